@@ -1,0 +1,59 @@
+#pragma once
+// Injectable clocks. The game reads time only through these, so tests step frames on manual
+// clocks instead of sleeping.
+// - the device clock: monotonic seconds of real time (frame gaps, slices, audio ramps);
+// - the wall clock: UTC seconds since 1970 (game time is built on it with the server adjustment);
+// - the local time-zone offset in seconds east of UTC (midnight rollovers).
+
+#include <memory>
+
+namespace kelmora {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual double now() const = 0;
+};
+
+// Real monotonic time, in seconds since the clock was made.
+class RealDeviceClock : public Clock {
+ public:
+  RealDeviceClock();
+  double now() const override;
+
+ private:
+  double origin_;
+};
+
+// Real UTC time in seconds.
+class RealWallClock : public Clock {
+ public:
+  double now() const override;
+};
+
+// A clock that moves only when told to.
+class ManualClock : public Clock {
+ public:
+  explicit ManualClock(double start = 0) : now_(start) {}
+  double now() const override { return now_; }
+  void set(double t) { now_ = t; }
+  void advance(double dt) { now_ += dt; }
+
+ private:
+  double now_;
+};
+
+class Clocks {
+ public:
+  static const Clock& device();
+  static const Clock& wall();
+  static int timeZoneOffset();
+
+  static void setDevice(std::shared_ptr<Clock> clock);
+  static void setWall(std::shared_ptr<Clock> clock);
+  static void setTimeZoneOffset(int secondsEastOfUtc);
+  // Back to real time and the system's zone.
+  static void useReal();
+};
+
+}  // namespace kelmora

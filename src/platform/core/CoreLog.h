@@ -1,0 +1,20 @@
+#pragma once
+// The platform layer's way to report problems before (and below) the framework's Logging.
+// Logging installs itself as the sink when it is built; until then lines go to standard error.
+// Levels are the framework's: DEBUG 10, INFO 20, X 25, WARN 30, TODO 35, ERROR 40, CRITICAL 50.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace kelmora {
+
+enum class LogLevel : int { Debug = 10, Info = 20, X = 25, Warn = 30, Todo = 35, Error = 40, Critical = 50 };
+
+using LogSink = std::function<void(LogLevel level, std::string_view logger, std::string_view message)>;
+
+// Replaces the sink; an empty function restores the standard-error default.
+void setCoreLogSink(LogSink sink);
+void coreLog(LogLevel level, std::string_view logger, std::string_view message);
+
+}  // namespace kelmora

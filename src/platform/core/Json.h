@@ -1,0 +1,37 @@
+#pragma once
+// JSON at the edges (files, documents, server messages), on the dynamic value type.
+//
+// Encoding:
+// - a table whose keys are exactly 1..n (n >= 1) is an array; any other table is an object whose
+//   numeric keys are written as decimal text ("%.14g");
+// - the empty table is written as {} (readers accept [] and {} alike);
+// - NaN and the infinities are written as 0; whole numbers without a fraction; other numbers in
+//   the shortest form that reads back to the same double;
+// - keys in the table's own order (array part, then insertion order), so the same state writes
+//   the same bytes;
+// - objects and functions cannot be written: they are logged and left out (nil in an array);
+// - text that is not valid UTF-8 has its bad bytes written as U+FFFD, so the output always reads
+//   back.
+//
+// Decoding is total: malformed input, nesting deeper than kMaxDepth, or trailing garbage gives
+// nil and a log line, never an exception. JSON null reads as absent (nil); in an array it leaves
+// a hole.
+
+#include <string>
+#include <string_view>
+
+#include "platform/core/Value.h"
+
+namespace kelmora::json {
+
+constexpr int kMaxDepth = 256;
+
+struct EncodeOptions {
+  bool pretty = false;  // two-space indentation, one entry per line
+};
+
+std::string encode(const Value& value, const EncodeOptions& options = {});
+// Nil for bad input; `error`, when given, receives the reason.
+Value decode(std::string_view text, std::string* error = nullptr);
+
+}  // namespace kelmora::json

@@ -1,0 +1,218 @@
+#pragma once
+// The one dynamic value type for all plain data: configuration, descriptions, records, save
+// documents, server messages and event arguments.
+//
+// It behaves like a Lua value:
+// - nil, boolean, number (double), text, table, object reference and function;
+// - only nil and false are false (0 and "" are true);
+// - tables are shared by reference: copying a Value that holds a table copies the reference, so
+//   code that edits a description in place is seen by every holder of it;
+// - a table has an array part indexed from 1 (holes allowed) and an insertion-ordered hash part;
+//   setting a key to nil removes it;
+// - numbers become text as "%.14g" does (formatNumber).
+//
+// Equality (operator==) is raw equality: numbers by value, texts by content, tables, objects and
+// functions by identity.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace kelmora {
+
+class Value;
+class Table;
+class Object;
+
+using TablePtr = std::shared_ptr<Table>;
+using ObjectPtr = std::shared_ptr<Object>;
+using Args = std::vector<Value>;
+using NativeFunction = std::function<Value(const Args&)>;
+
+// A function stored in the tree (size multipliers, prices by count). `name` is what data files
+// and logs call it.
+struct Function {
+  NativeFunction fn;
+  std::string name;
+};
+using FunctionPtr = std::shared_ptr<Function>;
+
+enum class Type : std::uint8_t { Nil, Boolean, Number, String, Table, Object, Function };
+
+const char* typeName(Type t);
+
+// "%.14g", as every log, template, text box and formatter writes numbers.
+std::string formatNumber(double d);
+
+// Lenient conversion for "number or numeric text" fields: numbers pass, text that is a whole
+// decimal or floating-point number (surrounding blanks allowed) converts, anything else is nil.
+Value toNumber(const Value& v);
+
+class Value {
+ public:
+  Value() noexcept = default;
+  Value(std::nullptr_t) noexcept {}
+  Value(bool b) noexcept : v_(b) {}
+  template <typename N, typename = std::enable_if_t<std::is_arithmetic_v<N> && !std::is_same_v<N, bool>>>
+  Value(N n) noexcept : v_(static_cast<double>(n)) {}
+  Value(const char* s) : v_(std::string(s ? s : "")) {}
+  Value(std::string s) : v_(std::move(s)) {}
+  Value(std::string_view s) : v_(std::string(s)) {}
+  Value(TablePtr t) : v_(std::move(t)) { if (!std::get<TablePtr>(v_)) v_ = std::monostate{}; }
+  Value(FunctionPtr f) : v_(std::move(f)) { if (!std::get<FunctionPtr>(v_)) v_ = std::monostate{}; }
+  template <typename T, typename = std::enable_if_t<std::is_base_of_v<Object, T>>>
+  Value(std::shared_ptr<T> o) : v_(std::static_pointer_cast<Object>(std::move(o))) {
+    if (!std::get<ObjectPtr>(v_)) v_ = std::monostate{};
+  }
+
+  // A new, empty table.
+  static Value table();
+  // A table with these key/value pairs, in this order.
+  static Value record(std::initializer_list<std::pair<Value, Value>> entries);
+  // A table whose array part holds these values (1-based).
+  static Value list(std::initializer_list<Value> items);
+  static Value list(std::vector<Value> items);
+  static Value function(NativeFunction fn, std::string name = {});
+
+  Type type() const noexcept { return static_cast<Type>(v_.index()); }
+  bool isNil() const noexcept { return type() == Type::Nil; }
+  bool isBool() const noexcept { return type() == Type::Boolean; }
+  bool isNumber() const noexcept { return type() == Type::Number; }
+  bool isString() const noexcept { return type() == Type::String; }
+  bool isTable() const noexcept { return type() == Type::Table; }
+  bool isObject() const noexcept { return type() == Type::Object; }
+  bool isFunction() const noexcept { return type() == Type::Function; }
+
+  // Lua truth: everything but nil and false.
+  bool truthy() const noexcept {
+    return !(isNil() || (isBool() && !std::get<bool>(v_)));
+  }
+  explicit operator bool() const noexcept { return truthy(); }
+
+  // Typed reads. A value of another type gives the fallback (or an empty text / null pointer).
+  bool asBool(bool fallback = false) const noexcept { return isBool() ? std::get<bool>(v_) : fallback; }
+  double asNumber(double fallback = 0) const noexcept { return isNumber() ? std::get<double>(v_) : fallback; }
+  int asInt(int fallback = 0) const noexcept;
+  std::int64_t asInt64(std::int64_t fallback = 0) const noexcept;
+  const std::string& asString() const noexcept;
+  std::string asString(std::string_view fallback) const { return isString() ? std::get<std::string>(v_) : std::string(fallback); }
+  const TablePtr& asTable() const noexcept;
+  Table* tablePtr() const noexcept { return isTable() ? std::get<TablePtr>(v_).get() : nullptr; }
+  const ObjectPtr& asObject() const noexcept;
+  template <typename T>
+  std::shared_ptr<T> as() const {
+    return isObject() ? std::dynamic_pointer_cast<T>(std::get<ObjectPtr>(v_)) : nullptr;
+  }
+  const FunctionPtr& asFunction() const noexcept;
+
+  // Calls a function value; anything else is logged and gives nil.
+  Value call(const Args& args = {}) const;
+
+  // Table shortcuts. Reading from a non-table gives nil; writing to one is logged and ignored.
+  Value get(const Value& key) const;
+  Value operator[](const Value& key) const { return get(key); }
+  Value operator[](const char* key) const { return get(Value(key)); }
+  Value operator[](int index) const { return get(Value(index)); }
+  const Value& set(const Value& key, Value value) const;
+  // Reads a dotted path of text keys ("a.b.c"); nil as soon as a step is missing.
+  Value path(std::string_view dotted) const;
+  // Array length of a table (the border of its array part); 0 for anything else.
+  std::size_t len() const noexcept;
+  void append(Value value) const;
+
+  // Raw equality: numbers by value, texts by content, references by identity.
+  bool operator==(const Value& other) const noexcept;
+  bool operator!=(const Value& other) const noexcept { return !(*this == other); }
+  std::size_t hash() const noexcept;
+
+  // Lua's tostring: "nil", "true", numbers by formatNumber, texts as they are,
+  // "table: 0x..." and "function: 0x...", objects by their own text form.
+  std::string toString() const;
+
+  // Identity of a reference value (tables, objects, functions), else null.
+  const void* identity() const noexcept;
+
+ private:
+  std::variant<std::monostate, bool, double, std::string, TablePtr, ObjectPtr, FunctionPtr> v_;
+};
+
+struct ValueHash {
+  std::size_t operator()(const Value& v) const noexcept { return v.hash(); }
+};
+
+// A table: array part for keys 1..n, insertion-ordered hash part for the rest.
+class Table {
+ public:
+  Table() = default;
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+
+  Value get(const Value& key) const;
+  Value get(std::string_view key) const { return get(Value(key)); }
+  // Setting nil removes the key. A nil or NaN key is logged and ignored, as Lua refuses it.
+  void set(const Value& key, Value value);
+  void set(std::string_view key, Value value) { set(Value(key), std::move(value)); }
+  bool has(const Value& key) const { return !get(key).isNil(); }
+
+  // The border of the array part (Lua's #t): the array part's size, trailing nils dropped.
+  std::size_t length() const noexcept { return array_.size(); }
+  // t[#t + 1] = value.
+  void append(Value value);
+  // Appends to the array part even when the value is nil, leaving a hole that later entries keep
+  // their positions after (decoded arrays, list literals). Trailing holes are dropped.
+  void appendRaw(Value value);
+  void trimTrailingHoles();
+  // table.insert(t, pos, value) and table.remove(t, pos) on the array part (1-based).
+  void insert(std::size_t pos, Value value);
+  Value remove(std::size_t pos);
+  Value removeLast();
+  void clear();
+
+  // Number of non-nil entries in both parts.
+  std::size_t count() const noexcept;
+  bool empty() const noexcept { return count() == 0; }
+  // True when the keys are exactly 1..n with n >= 1 (what encodes as a JSON array).
+  bool isSequence() const noexcept;
+
+  // Visits every entry: the array part from 1 (holes skipped), then the hash part in insertion
+  // order. Assigning to existing keys (nil included) during the walk is safe; adding keys is not.
+  template <typename F>
+  void forEach(F&& f) const {
+    for (std::size_t i = 0; i < array_.size(); ++i) {
+      if (!array_[i].isNil()) f(Value(static_cast<double>(i + 1)), array_[i]);
+    }
+    for (std::size_t i = 0; i < hash_.size(); ++i) {
+      if (!hash_[i].value.isNil()) f(hash_[i].key, hash_[i].value);
+    }
+  }
+  // Snapshot of the entries, for walks whose work changes the table.
+  std::vector<std::pair<Value, Value>> entries() const;
+  // Direct access to the array part (index 0 is key 1).
+  const std::vector<Value>& arrayPart() const noexcept { return array_; }
+
+ private:
+  struct Entry {
+    Value key;
+    Value value;
+  };
+  static bool arrayIndex(const Value& key, std::size_t& index) noexcept;
+  void migrateFromHash();
+  void eraseHash(const Value& key);
+  void compact();
+
+  std::vector<Value> array_;
+  std::vector<Entry> hash_;
+  std::unordered_map<Value, std::size_t, ValueHash> index_;
+  std::size_t tombstones_ = 0;
+};
+
+}  // namespace kelmora

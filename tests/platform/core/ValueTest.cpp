@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/core/Object.h"
+#include "platform/core/Value.h"
+#include "support/LogCapture.h"
+
+using namespace kelmora;
+
+TEST(Value, TruthinessKeepsNilFalseZeroAndEmptyApart) {
+  struct Case {
+    Value v;
+    bool truthy;
+    Type type;
+  } cases[] = {
+      {Value(), false, Type::Nil},         {Value(false), false, Type::Boolean},
+      {Value(true), true, Type::Boolean},  {Value(0), true, Type::Number},
+      {Value(""), true, Type::String},     {Value::table(), true, Type::Table},
+      {Value(nullptr), false, Type::Nil},  {Value(TablePtr()), false, Type::Nil},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.v.truthy(), c.truthy) << c.v.toString();
+    EXPECT_EQ(c.v.type(), c.type) << c.v.toString();
+  }
+  EXPECT_NE(Value(), Value(false));
+  EXPECT_NE(Value(0), Value(false));
+  EXPECT_NE(Value(0), Value("0"));
+}
+
+TEST(Value, TablesAreSharedByReference) {
+  Value all = Value::record({{"size_multipliers", Value::table()}});
+  Value game = Value::table();
+  game.set("size_multipliers", all["size_multipliers"]);
+  all["size_multipliers"].set("ui", 0.5);
+  EXPECT_EQ(game.path("size_multipliers.ui"), Value(0.5));
+  Value copy = all;
+  copy.set("new", true);
+  EXPECT_TRUE(all["new"].truthy());
+  EXPECT_NE(Value::table(), Value::table()) << "two tables are two identities";
+}
+
+TEST(Value, ArrayPartIsOneBasedWithHolesAndMigration) {
+  Value t = Value::table();
+  t.set(3, "c");  // ahead of the array part: waits in the hash part
+  EXPECT_EQ(t.len(), 0u);
+  t.set(1, "a");
+  EXPECT_EQ(t.len(), 1u);
+  t.set(2, "b");  // fills the gap: 3 joins the array part
+  EXPECT_EQ(t.len(), 3u);
+  EXPECT_EQ(t[3], Value("c"));
+  EXPECT_TRUE(t.tablePtr()->isSequence());
+
+  t.set(2, Value());  // a hole in the middle keeps the border
+  EXPECT_EQ(t.len(), 3u);
+  EXPECT_FALSE(t.tablePtr()->isSequence());
+  t.set(3, Value());  // removing the last entry drops trailing holes
+  EXPECT_EQ(t.len(), 1u);
+
+  Value keys = Value::table();
+  keys.set(1.5, "x");
+  keys.set(-1, "y");
+  keys.set(0, "z");
+  keys.set(-0.0, "zz");
+  EXPECT_EQ(keys.len(), 0u);
+  EXPECT_EQ(keys[0], Value("zz"));
+  EXPECT_EQ(keys.tablePtr()->count(), 3u);
+}
+
+TEST(Value, InsertionOrderAndRemovalDuringWalk) {
+  Value t = Value::table();
+  const char* names[] = {"zeta", "alpha", "mid", "beta"};
+  for (const char* n : names) t.set(n, n);
+  std::vector<std::string> seen;
+  t.tablePtr()->forEach([&](const Value& k, const Value&) {
+    seen.push_back(k.asString());
+    t.set(k, Value());  // clearing while walking is allowed
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"zeta", "alpha", "mid", "beta"}));
+  EXPECT_TRUE(t.tablePtr()->empty());
+
+  // Many removals compact the hash part without losing order of the survivors.
+  for (int i = 0; i < 200; ++i) t.set("k" + std::to_string(i), i);
+  for (int i = 0; i < 200; i += 2) t.set("k" + std::to_string(i), Value());
+  std::vector<int> order;
+  t.tablePtr()->forEach([&](const Value&, const Value& v) { order.push_back(v.asInt()); });
+  ASSERT_EQ(order.size(), 100u);
+  for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], static_cast<int>(2 * i + 1));
+}
+
+TEST(Value, InsertRemoveOnArrayPart) {
+  Value t = Value::list({1, 2, 3});
+  t.tablePtr()->insert(1, 0);
+  t.tablePtr()->insert(5, 4);
+  EXPECT_EQ(t.len(), 5u);
+  EXPECT_EQ(t[1], Value(0));
+  EXPECT_EQ(t.tablePtr()->remove(2), Value(1));
+  EXPECT_EQ(t.tablePtr()->removeLast(), Value(4));
+  EXPECT_EQ(t.len(), 3u);
+  EXPECT_EQ(t.tablePtr()->remove(9), Value());
+}
+
+TEST(Value, BadKeysAndNonTablesAreLoggedNotFatal) {
+  test::LogCapture log;
+  Value t = Value::table();
+  t.set(Value(), 1);
+  t.set(std::numeric_limits<double>::quiet_NaN(), 1);
+  EXPECT_TRUE(t.tablePtr()->empty());
+  Value n = 5;
+  n.set("x", 1);
+  EXPECT_EQ(n["x"], Value());
+  EXPECT_EQ(Value("text").call(), Value());
+  EXPECT_GE(log.count(LogLevel::Error), 4u);
+}
+
+TEST(Value, NumbersPrintLikePercent14g) {
+  struct Case {
+    double d;
+    const char* text;
+  } cases[] = {{1, "1"},          {-3, "-3"},         {0.5, "0.5"},           {1e15, "1e+15"},
+               {123456789012345.0, "1.2345678901234e+14"}, {0.1 + 0.2, "0.3"}, {1e100, "1e+100"}};
+  for (const auto& c : cases) EXPECT_EQ(formatNumber(c.d), c.text);
+  EXPECT_EQ(Value(2.0).toString(), "2");
+  EXPECT_EQ(Value(true).toString(), "true");
+  EXPECT_EQ(Value().toString(), "nil");
+}
+
+TEST(Value, ToNumberIsLenient) {
+  struct Case {
+    Value in;
+    Value out;
+  } cases[] = {{Value(12), Value(12)},     {Value("42"), Value(42)},     {Value(" 1.5 "), Value(1.5)},
+               {Value("1e3"), Value(1000)}, {Value("0x10"), Value(16)},  {Value("-7"), Value(-7)},
+               {Value("abc"), Value()},     {Value("12abc"), Value()},   {Value(""), Value()},
+               {Value(true), Value()},      {Value(), Value()}};
+  for (const auto& c : cases) EXPECT_EQ(toNumber(c.in), c.out) << c.in.toString();
+}
+
+TEST(Value, FunctionsLiveInTheTree) {
+  Value multipliers = Value::table();
+  multipliers.set("ui", Value::function([](const Args&) { return Value(0.5); }, "ui"));
+  multipliers.set("twice", Value::function([](const Args& a) { return Value(a.at(0).asNumber() * 2); }));
+  EXPECT_EQ(multipliers["ui"].call(), Value(0.5));
+  EXPECT_EQ(multipliers["twice"].call({21}), Value(42));
+  EXPECT_EQ(multipliers["ui"].asFunction()->name, "ui");
+}

@@ -1,0 +1,28 @@
+#include "support/LogCapture.h"
+
+namespace kelmora::test {
+
+LogCapture::LogCapture() {
+  setCoreLogSink([this](LogLevel level, std::string_view logger, std::string_view message) {
+    lines_.push_back(LogLine{level, std::string(logger), std::string(message)});
+  });
+}
+
+LogCapture::~LogCapture() { setCoreLogSink(nullptr); }
+
+bool LogCapture::contains(const std::string& text, LogLevel level) const {
+  for (const auto& l : lines_) {
+    if (l.level >= level && l.message.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::size_t LogCapture::count(LogLevel atLeast) const {
+  std::size_t n = 0;
+  for (const auto& l : lines_) {
+    if (l.level >= atLeast) ++n;
+  }
+  return n;
+}
+
+}  // namespace kelmora::test
