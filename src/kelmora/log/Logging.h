@@ -1,0 +1,158 @@
+#pragma once
+// Named loggers and the logging configuration.
+//
+// Every module logs through a logger obtained from the Logging singleton under a dotted name, as a
+// rule its class-name string. The configuration (config.log: levelnames, formatters, handlers and
+// loggers keyed by dotted prefixes) decides levels and handlers; applying it again re-levels and
+// re-handles every logger made so far, except levels that code set.
+//
+// In C++ a module keeps a LoggerHandle:
+//   static LoggerHandle log("kelmora.map.Map");
+//   log->warn("no cell at", x, y);
+// Values of any kind are accepted (texts, numbers, tables, objects); a message below the
+// logger's level builds no text.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/core/Singleton.h"
+#include "platform/core/Value.h"
+
+namespace kelmora {
+
+class Handler;
+
+class Logger : public Object {
+  KEL_CLASS(Logger, "kelmora.log.Logger", Object)
+ public:
+  enum Level : int { DEBUG = 10, INFO = 20, X = 25, WARN = 30, TODO = 35, ERROR = 40, CRITICAL = 50 };
+
+  explicit Logger(std::string name = {}) : _name(std::move(name)) {}
+
+  const std::string& getName() const { return _name; }
+  // A level set by code (resettable absent or false) survives later applications of the
+  // configuration; the configuration passes true.
+  void setLevel(int level, std::optional<bool> resettable = std::nullopt);
+  int getLevel() const { return _level; }
+  bool isResettable() const { return _resettable; }
+  void addHandler(std::shared_ptr<Handler> handler);
+  void clearHandlers() { _handlers.clear(); }
+  const std::vector<std::shared_ptr<Handler>>& getHandlers() const { return _handlers; }
+
+  bool enabled(int level) const { return level >= _level; }
+  void log(int level, const Args& values);
+
+  template <typename... A> void debug(const A&... a) { emit(DEBUG, a...); }
+  template <typename... A> void info(const A&... a) { emit(INFO, a...); }
+  template <typename... A> void x(const A&... a) { emit(X, a...); }
+  template <typename... A> void warn(const A&... a) { emit(WARN, a...); }
+  template <typename... A> void todo(const A&... a) { emit(TODO, a...); }
+  template <typename... A> void error(const A&... a) { emit(ERROR, a...); }
+  template <typename... A> void critical(const A&... a) { emit(CRITICAL, a...); }
+  // Hands the values to the debug window registered with Logging, when there is one.
+  template <typename... A> void wnd(const A&... a) { wndValues(Args{Value(a)...}); }
+
+ private:
+  template <typename... A>
+  void emit(int level, const A&... a) {
+    if (level < _level) return;
+    log(level, Args{Value(a)...});
+  }
+  void wndValues(const Args& values);
+
+  std::string _name;
+  int _level = 0;
+  std::vector<std::shared_ptr<Handler>> _handlers;
+  bool _resettable = true;
+};
+using LoggerPtr = std::shared_ptr<Logger>;
+
+// Formats one line from (level, logger name, values).
+class Formatter : public Object {
+  KEL_CLASS(Formatter, "kelmora.log.formatters.Formatter", Object)
+ public:
+  Formatter(Value config = {}, Value levelnames = {}) : _config(std::move(config)), _levelnames(std::move(levelnames)) {}
+  virtual std::string format(int level, const std::string& name, const Args& values);
+
+ protected:
+  Value _config;
+  Value _levelnames;
+};
+
+// Receives messages that pass a logger's level.
+class Handler : public Object {
+  KEL_CLASS(Handler, "kelmora.log.handlers.Handler", Object)
+ public:
+  explicit Handler(Value config = {});
+  void setFormatter(std::shared_ptr<Formatter> formatter) { _formatter = std::move(formatter); }
+  virtual void handle(int level, const std::string& name, const Args& values);
+  int getLevel() const { return _level; }
+
+ protected:
+  Value _config;
+  int _level = 0;
+  std::shared_ptr<Formatter> _formatter;
+};
+
+// Anything that shows log values (the debug window).
+class LogWindow {
+ public:
+  virtual ~LogWindow() = default;
+  virtual void addLog(const Args& values) = 0;
+};
+
+class Logging : public Object, public Singleton<Logging> {
+  KEL_CLASS(Logging, "kelmora.log.Logging", Object)
+ public:
+  Logging();
+  ~Logging() override;
+
+  // A new logger for the name (every request makes a new one); `level`, when given, is set as a
+  // level set by code.
+  LoggerPtr getLogger(const std::string& name, std::optional<int> level = std::nullopt);
+  void setConfig(const Value& configuration);
+  // Applies the configuration given, or config.log when none is.
+  void initConfig(const Value& configuration = {});
+  bool isInitialized() const { return _initialized; }
+  void setDebugWindow(LogWindow* window) { _debugWindow = window; }
+  LogWindow* getDebugWindow() const { return _debugWindow; }
+
+  // The logger that platform-level reports (coreLog) of this name go to.
+  Logger& getLoggerCached(const std::string& name);
+
+  // The configured level and handler names of a dotted name.
+  int levelFor(const std::string& name) const;
+  std::vector<std::string> handlerNamesFor(const std::string& name) const;
+
+ private:
+  void applyTo(Logger& logger);
+
+  bool _initialized = false;
+  Value _levelnames;
+  Value _formatters;  // name -> Formatter object
+  Value _handlers;    // name -> Handler object
+  Value _loggerConfig;
+  std::vector<LoggerPtr> _loggers;
+  LogWindow* _debugWindow = nullptr;
+  Value _coreLoggers = Value::table();
+};
+
+// A module's logger, fetched on first use and again after the services are rebuilt (tests).
+class LoggerHandle {
+ public:
+  explicit LoggerHandle(const char* name, std::optional<int> level = std::nullopt) : name_(name), level_(level) {}
+  Logger* operator->() { return &get(); }
+  Logger& operator*() { return get(); }
+  Logger& get();
+
+ private:
+  const char* name_;
+  std::optional<int> level_;
+  LoggerPtr logger_;
+  std::uint64_t generation_ = 0;
+};
+
+}  // namespace kelmora

@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include "platform/os/Crypto.h"
+
+using namespace kelmora::platform;
+
+TEST(Crypto, KnownDigests) {
+  EXPECT_EQ(md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
+  EXPECT_EQ(md5Hex("The quick brown fox jumps over the lazy dog"), "9e107d9d372bb6826bd81d3542a419d6");
+  EXPECT_EQ(sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST(Crypto, Base64RoundTripAndRejects) {
+  const char* samples[] = {"", "f", "fo", "foo", "foob", "fooba", "foobar", "\xff\x00\x01"};
+  for (const char* s : samples) {
+    std::string in(s);
+    EXPECT_EQ(base64Decode(base64Encode(in)), in);
+  }
+  EXPECT_EQ(base64Encode("foobar"), "Zm9vYmFy");
+  EXPECT_EQ(base64Decode("Zm9v\nYmE="), std::optional<std::string>("fooba"));
+  EXPECT_EQ(base64Decode("Zm9vYmE"), std::optional<std::string>("fooba"));  // unpadded
+  const char* bad[] = {"Zm9v!", "Z", "Zm=9v", "Zm9vY===", "====", "Zm9vYmE=x"};
+  for (const char* b : bad) EXPECT_FALSE(base64Decode(b).has_value()) << b;
+}
+
+TEST(Crypto, DeflateInflateAndBadStreams) {
+  std::string data(100000, 'a');
+  data += "tail";
+  std::string packed = deflate(data);
+  EXPECT_LT(packed.size(), data.size() / 10);
+  EXPECT_EQ(inflate(packed), data);
+  EXPECT_FALSE(inflate(packed.substr(0, packed.size() / 2)).has_value());
+  EXPECT_FALSE(inflate("not zlib at all").has_value());
+  EXPECT_FALSE(inflate(packed, 1000).has_value());  // over the limit
+  EXPECT_EQ(randomBytes(16).size(), 16u);
+  EXPECT_NE(randomBytes(16), randomBytes(16));
+}
