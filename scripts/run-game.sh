@@ -12,4 +12,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
   args=(--headless "${args[@]}")
 fi
-exec "$BUILD_DIR/korvane" "${args[@]}"
+exec "$BUILD_DIR/bin/korvane" "${args[@]}"
