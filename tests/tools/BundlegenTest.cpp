@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Json.h"
+
+namespace fs = std::filesystem;
+using kelmora::Value;
+
+namespace {
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+}  // namespace
+
+TEST(Bundlegen, WritesImagesAtlasesAndSounds) {
+  fs::path dir = fs::temp_directory_path() / ("bundlegen_test_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "manifest.json") << R"({
+    "images": [{"file": "a/pic.png", "w": 32, "h": 16, "color": "ff0000"}],
+    "atlases": [{"file": "ui/ui_1.atlas", "image": "ui/ui_1.png", "scale": 2,
+                 "frames": [{"name": "button.png", "w": 40, "h": 20}, {"name": "icon.png", "w": 10, "h": 30}]}],
+    "sounds": [{"file": "sounds/click.wav", "seconds": 0.1, "hz": 880}]
+  })";
+  std::string cmd = std::string(KEL_BUNDLEGEN) + " " + (dir / "manifest.json").string() + " " + (dir / "out").string() +
+                    " /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf > /dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+
+  EXPECT_EQ(slurp(dir / "out/a/pic.png").substr(1, 3), "PNG");
+  std::string wav = slurp(dir / "out/sounds/click.wav");
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(wav.size(), 44u + 2205u * 2u);
+
+  Value atlas = kelmora::json::decode(slurp(dir / "out/ui/ui_1.atlas"));
+  ASSERT_TRUE(atlas.isTable());
+  EXPECT_EQ(atlas.path("meta.image"), Value("ui/ui_1.png"));
+  EXPECT_EQ(atlas.path("meta.scale"), Value(2));
+  Value button = atlas["frames"]["button.png"];
+  Value icon = atlas["frames"]["icon.png"];
+  EXPECT_EQ(button.path("frame.w"), Value(40));
+  EXPECT_EQ(icon.path("frame.x"), Value(41)) << "frames are packed side by side, one pixel apart";
+  EXPECT_EQ(atlas.path("meta.size.w"), Value(52));
+  EXPECT_EQ(atlas.path("meta.size.h"), Value(30));
+  EXPECT_EQ(slurp(dir / "out/ui/ui_1.png").substr(1, 3), "PNG");
+  fs::remove_all(dir);
+}

@@ -1,0 +1,268 @@
+// Writes placeholder bundle files from a manifest, so the game runs and can be looked at before
+// real art exists. Every picture is a flat colour with a border and its own name written on it,
+// so a person can tell on a screenshot which file is showing.
+//
+// Usage: korvane_bundlegen MANIFEST OUTPUT_DIR FONT_FILE
+//
+// Manifest (JSON):
+//   "images":  [{"file": "loading.png", "w": 1136, "h": 640, "color": "203040", "label": "..."}]
+//   "atlases": [{"file": "ui/ui_1.atlas", "image": "ui/ui_1.png", "scale": 1,
+//                "frames": [{"name": "button.png", "w": 200, "h": 80, "color": "4080c0"}]}]
+//   "sounds":  [{"file": "sounds/click.wav", "seconds": 0.2, "hz": 880}]
+// "label" defaults to the file or frame name. Files are rewritten only when their bytes change,
+// so the build stays incremental.
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+#include "platform/core/Json.h"
+#include "platform/core/Value.h"
+
+namespace fs = std::filesystem;
+using kelmora::Value;
+
+namespace {
+
+struct Image {
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgba;
+  Image(int w_, int h_) : w(w_), h(h_), rgba(static_cast<std::size_t>(w_) * h_ * 4, 0) {}
+  void put(int x, int y, unsigned r, unsigned g, unsigned b, unsigned a) {
+    if (x < 0 || y < 0 || x >= w || y >= h) return;
+    unsigned char* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+    p[0] = static_cast<unsigned char>(r);
+    p[1] = static_cast<unsigned char>(g);
+    p[2] = static_cast<unsigned char>(b);
+    p[3] = static_cast<unsigned char>(a);
+  }
+};
+
+void parseColor(const std::string& hex, unsigned& r, unsigned& g, unsigned& b) {
+  unsigned v = 0x808080;
+  if (hex.size() == 6) v = static_cast<unsigned>(std::stoul(hex, nullptr, 16));
+  r = (v >> 16) & 255;
+  g = (v >> 8) & 255;
+  b = v & 255;
+}
+
+// Draws a labelled tile into `img` at (ox, oy).
+void drawTile(Image& img, int ox, int oy, int w, int h, const std::string& color, const std::string& label,
+              TTF_Font* font) {
+  unsigned r, g, b;
+  parseColor(color, r, g, b);
+  int border = std::max(1, std::min(w, h) / 40);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      bool edge = x < border || y < border || x >= w - border || y >= h - border;
+      if (edge) {
+        img.put(ox + x, oy + y, 255, 255, 255, 255);
+      } else {
+        img.put(ox + x, oy + y, r, g, b, 255);
+      }
+    }
+  }
+  if (!font || label.empty() || w < 8 || h < 8) return;
+  SDL_Color white{255, 255, 255, 255};
+  SDL_Surface* text = TTF_RenderUTF8_Blended(font, label.c_str(), white);
+  if (!text) return;
+  SDL_Surface* conv = SDL_ConvertSurfaceFormat(text, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(text);
+  if (!conv) return;
+  // Scale the label to fit the tile with a margin (nearest neighbour is enough for a label).
+  double s = std::min({1.0, (w * 0.9) / conv->w, (h * 0.5) / conv->h});
+  int tw = std::max(1, static_cast<int>(conv->w * s));
+  int th = std::max(1, static_cast<int>(conv->h * s));
+  int tx = ox + (w - tw) / 2;
+  int ty = oy + (h - th) / 2;
+  auto* px = static_cast<unsigned char*>(conv->pixels);
+  for (int y = 0; y < th; ++y) {
+    for (int x = 0; x < tw; ++x) {
+      int sx = std::min(conv->w - 1, static_cast<int>(x / s));
+      int sy = std::min(conv->h - 1, static_cast<int>(y / s));
+      unsigned char* p = px + sy * conv->pitch + sx * 4;
+      unsigned a = p[3];
+      if (!a) continue;
+      unsigned char* d = &img.rgba[(static_cast<std::size_t>(ty + y) * img.w + (tx + x)) * 4];
+      for (int c = 0; c < 3; ++c) d[c] = static_cast<unsigned char>((p[c] * a + d[c] * (255 - a)) / 255);
+    }
+  }
+  SDL_FreeSurface(conv);
+}
+
+bool writeIfChanged(const fs::path& path, const std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (in) {
+    std::stringstream ss;
+    ss << in.rdbuf();
+    if (ss.str() == bytes) return true;
+  }
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+std::string encodePng(const Image& img) {
+  std::string out;
+  stbi_write_png_to_func(
+      [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
+      &out, img.w, img.h, 4, img.rgba.data(), img.w * 4);
+  return out;
+}
+
+std::string encodeWav(double seconds, double hz) {
+  const int rate = 22050;
+  int n = std::max(1, static_cast<int>(seconds * rate));
+  std::string pcm;
+  pcm.reserve(static_cast<std::size_t>(n) * 2);
+  for (int i = 0; i < n; ++i) {
+    double t = static_cast<double>(i) / rate;
+    double env = std::min(1.0, std::min(t * 50, (seconds - t) * 50));  // no clicks
+    auto s = static_cast<int16_t>(std::sin(2 * M_PI * hz * t) * env * 8000);
+    pcm += static_cast<char>(s & 0xFF);
+    pcm += static_cast<char>((s >> 8) & 0xFF);
+  }
+  auto u32 = [](std::string& s, uint32_t v) {
+    for (int k = 0; k < 4; ++k) s += static_cast<char>((v >> (8 * k)) & 0xFF);
+  };
+  auto u16 = [](std::string& s, uint16_t v) {
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>(v >> 8);
+  };
+  std::string w = "RIFF";
+  u32(w, 36 + static_cast<uint32_t>(pcm.size()));
+  w += "WAVEfmt ";
+  u32(w, 16);
+  u16(w, 1);
+  u16(w, 1);
+  u32(w, rate);
+  u32(w, rate * 2);
+  u16(w, 2);
+  u16(w, 16);
+  w += "data";
+  u32(w, static_cast<uint32_t>(pcm.size()));
+  return w + pcm;
+}
+
+std::string labelOf(const Value& rec, const std::string& fallback) {
+  return rec["label"].isString() ? rec["label"].asString() : fs::path(fallback).stem().string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s MANIFEST OUTPUT_DIR FONT_FILE\n", argv[0]);
+    return 2;
+  }
+  std::ifstream in(argv[1]);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  Value manifest = kelmora::json::decode(ss.str());
+  if (!manifest.isTable()) {
+    std::fprintf(stderr, "bundlegen: %s is not a JSON object\n", argv[1]);
+    return 1;
+  }
+  fs::path out = argv[2];
+  if (TTF_Init() != 0) {
+    std::fprintf(stderr, "bundlegen: TTF_Init failed: %s\n", TTF_GetError());
+    return 1;
+  }
+  TTF_Font* font = TTF_OpenFont(argv[3], 48);
+  if (!font) std::fprintf(stderr, "bundlegen: no font %s; labels left out\n", argv[3]);
+  int written = 0;
+
+  Value images = manifest["images"];
+  for (std::size_t i = 1; i <= images.len(); ++i) {
+    Value rec = images[static_cast<int>(i)];
+    std::string file = rec["file"].asString();
+    int w = rec["w"].asInt(64), h = rec["h"].asInt(64);
+    if (file.empty() || w <= 0 || h <= 0 || w > 8192 || h > 8192) continue;
+    Image img(w, h);
+    drawTile(img, 0, 0, w, h, rec["color"].asString("808080"), labelOf(rec, file), font);
+    if (!writeIfChanged(out / file, encodePng(img))) return 1;
+    ++written;
+  }
+
+  Value atlases = manifest["atlases"];
+  for (std::size_t i = 1; i <= atlases.len(); ++i) {
+    Value rec = atlases[static_cast<int>(i)];
+    std::string file = rec["file"].asString();
+    std::string imageName = rec["image"].asString();
+    Value frames = rec["frames"];
+    if (file.empty() || imageName.empty() || !frames.isTable()) continue;
+    // Shelf packing, one pixel apart, in manifest order.
+    const int maxWidth = 2048;
+    struct Placed {
+      int x, y, w, h;
+    };
+    std::vector<Placed> placed;
+    int x = 0, y = 0, shelf = 0, width = 0;
+    for (std::size_t f = 1; f <= frames.len(); ++f) {
+      Value fr = frames[static_cast<int>(f)];
+      int w = std::clamp(fr["w"].asInt(64), 1, maxWidth), h = std::clamp(fr["h"].asInt(64), 1, 4096);
+      if (x + w > maxWidth) {
+        x = 0;
+        y += shelf + 1;
+        shelf = 0;
+      }
+      placed.push_back({x, y, w, h});
+      x += w + 1;
+      shelf = std::max(shelf, h);
+      width = std::max(width, x);
+    }
+    int height = y + shelf;
+    if (placed.empty() || height <= 0) continue;
+    Image img(width, height);
+    Value framesOut = Value::table();
+    for (std::size_t f = 1; f <= frames.len(); ++f) {
+      Value fr = frames[static_cast<int>(f)];
+      const Placed& p = placed[f - 1];
+      std::string name = fr["name"].asString();
+      drawTile(img, p.x, p.y, p.w, p.h, fr["color"].asString("808080"), labelOf(fr, name), font);
+      framesOut.set(name, Value::record({
+                              {"frame", Value::record({{"x", p.x}, {"y", p.y}, {"w", p.w}, {"h", p.h}})},
+                              {"rotated", false},
+                              {"trimmed", false},
+                              {"spriteSourceSize", Value::record({{"x", 0}, {"y", 0}, {"w", p.w}, {"h", p.h}})},
+                              {"sourceSize", Value::record({{"w", p.w}, {"h", p.h}})},
+                          }));
+    }
+    Value meta = Value::record({{"image", imageName},
+                                {"size", Value::record({{"w", width}, {"h", height}})},
+                                {"scale", rec["scale"].isNil() ? Value(1) : rec["scale"]},
+                                {"format", "RGBA8888"}});
+    Value doc = Value::record({{"frames", framesOut}, {"meta", meta}});
+    if (!writeIfChanged(out / imageName, encodePng(img))) return 1;
+    if (!writeIfChanged(out / file, kelmora::json::encode(doc, {.pretty = true}))) return 1;
+    written += 2;
+  }
+
+  Value sounds = manifest["sounds"];
+  for (std::size_t i = 1; i <= sounds.len(); ++i) {
+    Value rec = sounds[static_cast<int>(i)];
+    std::string file = rec["file"].asString();
+    if (file.empty()) continue;
+    double seconds = std::clamp(rec["seconds"].asNumber(0.2), 0.01, 30.0);
+    if (!writeIfChanged(out / file, encodeWav(seconds, rec["hz"].asNumber(440)))) return 1;
+    ++written;
+  }
+
+  if (font) TTF_CloseFont(font);
+  TTF_Quit();
+  std::printf("bundlegen: %d files in %s\n", written, out.string().c_str());
+  return 0;
+}
