@@ -16,6 +16,8 @@
 // Lifetime: owners hold shared_ptr, everyone else weak_ptr or ids. destroy() is idempotent; it
 // calls onDestroy() once and leaves a tombstone that isDestroyed() reports.
 
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,10 +42,13 @@ struct ClassInfo {
 
 class Object : public std::enable_shared_from_this<Object> {
  public:
-  Object() = default;
+  Object() noexcept { liveCount_.fetch_add(1, std::memory_order_relaxed); }
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
-  virtual ~Object() = default;
+  virtual ~Object() { liveCount_.fetch_sub(1, std::memory_order_relaxed); }
+
+  // Number of objects alive right now (the collector tuning and the debug overlay read it).
+  static std::size_t liveCount() noexcept { return liveCount_.load(std::memory_order_relaxed); }
 
   static const ClassInfo& staticClass() noexcept {
     static const ClassInfo info{"Object", nullptr};
@@ -68,6 +73,7 @@ class Object : public std::enable_shared_from_this<Object> {
 
  private:
   bool destroyed_ = false;
+  static inline std::atomic<std::size_t> liveCount_{0};
 };
 
 template <typename T>
