@@ -3,16 +3,23 @@
 namespace kelmora::test {
 
 LogCapture::LogCapture() {
-  setCoreLogSink([this](LogLevel level, std::string_view logger, std::string_view message) {
+  tap_ = addLogTap([this](LogLevel level, std::string_view logger, std::string_view message) {
     lines_.push_back(LogLine{level, std::string(logger), std::string(message)});
   });
 }
 
-LogCapture::~LogCapture() { setCoreLogSink(nullptr); }
+LogCapture::~LogCapture() { removeLogTap(tap_); }
 
 bool LogCapture::contains(const std::string& text, LogLevel level) const {
   for (const auto& l : lines_) {
     if (l.level >= level && l.message.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool LogCapture::containsFrom(const std::string& logger, const std::string& text, LogLevel level) const {
+  for (const auto& l : lines_) {
+    if (l.logger == logger && l.level >= level && l.message.find(text) != std::string::npos) return true;
   }
   return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Records what the platform layer logs while it lives, so tests can check that bad input gave a
-// log line. Restores the previous sink when it goes.
+// Records every line logged while it lives, whether it went through coreLog (the platform layer)
+// or through a framework logger (Logging), and whatever the levels let through, so tests can check
+// that bad input gave a log line. Capturing does not change what is written to the console.
 
 #include <string>
 #include <vector>
@@ -19,14 +20,19 @@ class LogCapture {
  public:
   LogCapture();
   ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
   const std::vector<LogLine>& lines() const { return lines_; }
   // True when some line at or above `level` contains `text`.
   bool contains(const std::string& text, LogLevel level = LogLevel::Debug) const;
+  // True when a line of the named logger at or above `level` contains `text`.
+  bool containsFrom(const std::string& logger, const std::string& text, LogLevel level = LogLevel::Debug) const;
   std::size_t count(LogLevel atLeast) const;
   void clear() { lines_.clear(); }
 
  private:
   std::vector<LogLine> lines_;
+  int tap_ = 0;
 };
 
 }  // namespace kelmora::test

@@ -1,10 +1,37 @@
 #include "kelmora/log/Logging.h"
 
-#include <cstdio>
+#include <map>
 
-#include "platform/core/CoreLog.h"
+#include "kelmora/config/Config.h"
+#include "kelmora/log/Inspect.h"
+#include "kelmora/log/formatters/SimpleFormatter.h"
+#include "kelmora/log/handlers/ConsoleHandler.h"
+#include "platform/core/Assert.h"
+#include "platform/core/Switches.h"
 
 namespace kelmora {
+
+namespace {
+std::map<std::string, FormatterFactory>& formatterClasses() {
+  static std::map<std::string, FormatterFactory> m = {
+      {SimpleFormatter::MODULE,
+       [](const Value& c, const Value& names) { return std::make_shared<SimpleFormatter>(c, names); }}};
+  return m;
+}
+
+std::map<std::string, HandlerFactory>& handlerClasses() {
+  static std::map<std::string, HandlerFactory> m = {
+      {ConsoleHandler::MODULE, [](const Value& c) { return std::make_shared<ConsoleHandler>(c); }}};
+  return m;
+}
+
+std::string valueText(const Value& v) {
+  if (v.isTable()) return inspect(v);
+  return v.toString();
+}
+}  // namespace
+
+// ---- Logger -----------------------------------------------------------------------------------
 
 void Logger::setLevel(int level, std::optional<bool> resettable) {
   if (!_resettable && resettable.has_value()) return;
@@ -17,6 +44,7 @@ void Logger::addHandler(std::shared_ptr<Handler> handler) {
 }
 
 void Logger::log(int level, const Args& values) {
+  if (logTapsActive()) tapLog(static_cast<LogLevel>(level), _name, Logging::messageText(values));
   if (level < _level) return;
   for (const auto& h : _handlers) h->handle(level, _name, values);
 }
@@ -26,18 +54,59 @@ void Logger::wndValues(const Args& values) {
   if (auto* w = Logging::instance().getDebugWindow()) w->addLog(values);
 }
 
-std::string Formatter::format(int level, const std::string& name, const Args& values) {
-  std::string text = name + " " + std::to_string(level) + ":";
-  for (const auto& v : values) text += " " + v.toString();
-  return text;
+// ---- Formatter and Handler bases ------------------------------------------------------------
+
+std::string Formatter::format(int, const std::string&, const Args&) {
+  kelAssert(false, "Formatter has no format");
+  return {};
 }
 
 Handler::Handler(Value config) : _config(std::move(config)) { _level = _config["level"].asInt(0); }
 
-void Handler::handle(int level, const std::string& name, const Args& values) {
-  if (level < _level) return;
-  std::string line = _formatter ? _formatter->format(level, name, values) : Formatter().format(level, name, values);
-  std::fprintf(stdout, "%s\n", line.c_str());
+void Handler::handle(int, const std::string&, const Args&) { kelAssert(false, "Logging Handler not implemented"); }
+
+// ---- Logging ----------------------------------------------------------------------------------
+
+const Value& Logging::LEVELS() {
+  static const Value levels = Value::record({{"DEBUG", 10},
+                                             {"INFO", 20},
+                                             {"X", 25},
+                                             {"WARN", 30},
+                                             {"TODO", 35},
+                                             {"ERROR", 40},
+                                             {"CRITICAL", 50}});
+  return levels;
+}
+
+void Logging::registerFormatterClass(const std::string& module, FormatterFactory factory) {
+  formatterClasses()[module] = std::move(factory);
+}
+
+void Logging::registerHandlerClass(const std::string& module, HandlerFactory factory) {
+  handlerClasses()[module] = std::move(factory);
+}
+
+void Logging::messageText(const Args& values, std::vector<std::string>& scratch, std::string& out) {
+  scratch.clear();
+  for (const auto& v : values) scratch.push_back(valueText(v));
+  out.clear();
+  for (std::size_t i = 0; i < scratch.size(); ++i) {
+    if (i) out += ' ';
+    out += scratch[i];
+  }
+}
+
+std::string Logging::messageText(const Args& values) {
+  std::vector<std::string> scratch;
+  std::string out;
+  messageText(values, scratch, out);
+  return out;
+}
+
+void Logging::putReleaseTableInPlace(const Value& configRoot) {
+  if (Switches::debug()) return;
+  Value release = configRoot["release_log"]["loggers"];
+  if (release.isTable() && configRoot["log"].isTable()) configRoot["log"].set("loggers", release);
 }
 
 Logging::Logging() {
@@ -71,30 +140,51 @@ LoggerPtr Logging::getLogger(const std::string& name, std::optional<int> level) 
 }
 
 void Logging::initConfig(const Value& configuration) {
-  Value c = configuration;
-  if (c.isNil()) {
-    // The framework default until config.log exists: root level 20 on the console.
-    c = Value::record({{"loggers", Value::record({{"", Value::record({{"level", 20},
-                                                                      {"handlers", Value::list({"console"})}})}})},
-                       {"handlers", Value::record({{"console", Value::record({{"level", 10}})}})}});
-  }
-  setConfig(c);
+  setConfig(configuration.isNil() ? config()["log"] : configuration);
 }
 
 void Logging::setConfig(const Value& configuration) {
-  _levelnames = configuration["levelnames"];
+  std::vector<std::string> problems;
+  _levelnames = configuration["levelnames"].isTable() ? configuration["levelnames"] : Value::table();
   _formatters = Value::table();
   _handlers = Value::table();
+  if (auto f = configuration["formatters"].tablePtr()) {
+    f->forEach([&](const Value& key, const Value& record) {
+      std::string cls = record["formatter"].asString("");
+      auto it = formatterClasses().find(cls);
+      if (it == formatterClasses().end()) {
+        problems.push_back("Unknown formatter class '" + cls + "' for formatter '" + key.toString() + "'");
+        return;
+      }
+      _formatters.set(key, Value(it->second(record, _levelnames)));
+    });
+  }
   if (auto h = configuration["handlers"].tablePtr()) {
     h->forEach([&](const Value& key, const Value& record) {
-      auto handler = std::make_shared<Handler>(record);
-      handler->setFormatter(std::make_shared<Formatter>(Value(), _levelnames));
+      std::string cls = record["handler"].asString("");
+      auto it = handlerClasses().find(cls);
+      if (it == handlerClasses().end()) {
+        problems.push_back("Unknown handler class '" + cls + "' for handler '" + key.toString() + "'");
+        return;
+      }
+      auto handler = it->second(record);
+      if (!handler) return;
+      Value fname = record["formatter"];
+      if (auto formatter = _formatters.get(fname).as<Formatter>()) {
+        handler->setFormatter(formatter);
+      } else if (!fname.isNil()) {
+        problems.push_back("Unknown formatter '" + fname.toString() + "' for handler '" + key.toString() + "'");
+      }
       _handlers.set(key, Value(handler));
     });
   }
   _loggerConfig = configuration["loggers"].isTable() ? configuration["loggers"] : Value::table();
   for (auto& l : _loggers) applyTo(*l);
   _initialized = true;
+  if (!problems.empty()) {
+    auto& self = getLoggerCached("kelmora.log.Logging");
+    for (const auto& p : problems) self.error(p);
+  }
 }
 
 int Logging::levelFor(const std::string& name) const {
@@ -102,8 +192,7 @@ int Logging::levelFor(const std::string& name) const {
   std::size_t pos = 0;
   while (!name.empty()) {
     std::size_t dot = name.find('.', pos);
-    std::string prefix = name.substr(0, dot);
-    Value entry = _loggerConfig.get(Value(prefix));
+    Value entry = _loggerConfig.get(Value(name.substr(0, dot)));
     if (entry.isTable() && entry["level"].isNumber()) level = entry["level"].asInt();
     if (dot == std::string::npos) break;
     pos = dot + 1;

@@ -12,11 +12,13 @@
 // Values of any kind are accepted (texts, numbers, tables, objects); a message below the
 // logger's level builds no text.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/core/CoreLog.h"
 #include "platform/core/Object.h"
 #include "platform/core/Singleton.h"
 #include "platform/core/Value.h"
@@ -43,6 +45,7 @@ class Logger : public Object {
   const std::vector<std::shared_ptr<Handler>>& getHandlers() const { return _handlers; }
 
   bool enabled(int level) const { return level >= _level; }
+  // Writes the values when the level passes: each handler in order gets (level, name, values).
   void log(int level, const Args& values);
 
   template <typename... A> void debug(const A&... a) { emit(DEBUG, a...); }
@@ -58,7 +61,8 @@ class Logger : public Object {
  private:
   template <typename... A>
   void emit(int level, const A&... a) {
-    if (level < _level) return;
+    // Below the level nothing is built, unless a test is capturing every line.
+    if (level < _level && !logTapsActive()) return;
     log(level, Args{Value(a)...});
   }
   void wndValues(const Args& values);
@@ -70,24 +74,29 @@ class Logger : public Object {
 };
 using LoggerPtr = std::shared_ptr<Logger>;
 
-// Formats one line from (level, logger name, values).
+// Formats one line from (level, logger name, values). Abstract: the base's format fails the
+// assertion "Formatter has no format" and gives nothing.
 class Formatter : public Object {
   KEL_CLASS(Formatter, "kelmora.log.formatters.Formatter", Object)
  public:
   Formatter(Value config = {}, Value levelnames = {}) : _config(std::move(config)), _levelnames(std::move(levelnames)) {}
   virtual std::string format(int level, const std::string& name, const Args& values);
+  const Value& getConfig() const { return _config; }
 
  protected:
   Value _config;
   Value _levelnames;
 };
 
-// Receives messages that pass a logger's level.
+// Receives messages that pass a logger's level; drops those below its own level (the record's
+// `level`, default 0). Abstract: the base's handle fails the assertion "Logging Handler not
+// implemented".
 class Handler : public Object {
   KEL_CLASS(Handler, "kelmora.log.handlers.Handler", Object)
  public:
   explicit Handler(Value config = {});
   void setFormatter(std::shared_ptr<Formatter> formatter) { _formatter = std::move(formatter); }
+  const std::shared_ptr<Formatter>& getFormatter() const { return _formatter; }
   virtual void handle(int level, const std::string& name, const Args& values);
   int getLevel() const { return _level; }
 
@@ -104,11 +113,32 @@ class LogWindow {
   virtual void addLog(const Args& values) = 0;
 };
 
+// Builds formatters and handlers from the class named in their configuration record.
+using FormatterFactory = std::function<std::shared_ptr<Formatter>(const Value& config, const Value& levelnames)>;
+using HandlerFactory = std::function<std::shared_ptr<Handler>(const Value& config)>;
+
 class Logging : public Object, public Singleton<Logging> {
   KEL_CLASS(Logging, "kelmora.log.Logging", Object)
  public:
   Logging();
   ~Logging() override;
+
+  // DEBUG 10, INFO 20, X 25, WARN 30, TODO 35, ERROR 40, CRITICAL 50.
+  static const Value& LEVELS();
+
+  // Formatter and handler classes by the module name that configuration records give
+  // ("kelmora.log.formatters.SimpleFormatter", "kelmora.log.handlers.ConsoleHandler" are built in).
+  static void registerFormatterClass(const std::string& module, FormatterFactory factory);
+  static void registerHandlerClass(const std::string& module, HandlerFactory factory);
+
+  // The text of a message: each value's text (nil as "nil", plain records pretty-printed,
+  // objects by their text form) joined by single blanks.
+  static std::string messageText(const Args& values);
+  static void messageText(const Args& values, std::vector<std::string>& scratch, std::string& out);
+
+  // Without the debug switch, puts `release_log.loggers` of the tree in place of `log.loggers`
+  // (when the tree has a release table), so a release build writes warnings and worse only.
+  static void putReleaseTableInPlace(const Value& configRoot);
 
   // A new logger for the name (every request makes a new one); `level`, when given, is set as a
   // level set by code.
@@ -119,6 +149,9 @@ class Logging : public Object, public Singleton<Logging> {
   bool isInitialized() const { return _initialized; }
   void setDebugWindow(LogWindow* window) { _debugWindow = window; }
   LogWindow* getDebugWindow() const { return _debugWindow; }
+  const Value& getFormatters() const { return _formatters; }
+  const Value& getHandlers() const { return _handlers; }
+  const std::vector<LoggerPtr>& getLoggers() const { return _loggers; }
 
   // The logger that platform-level reports (coreLog) of this name go to.
   Logger& getLoggerCached(const std::string& name);

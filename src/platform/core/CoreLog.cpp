@@ -1,6 +1,7 @@
 #include "platform/core/CoreLog.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace kelmora {
 
@@ -9,7 +10,41 @@ LogSink& sink() {
   static LogSink s;
   return s;
 }
+
+struct Tap {
+  int id;
+  LogSink fn;
+};
+std::vector<Tap>& taps() {
+  static std::vector<Tap> t;
+  return t;
+}
+int nextTapId = 0;
 }  // namespace
+
+int addLogTap(LogSink tap) {
+  taps().push_back(Tap{++nextTapId, std::move(tap)});
+  return nextTapId;
+}
+
+void removeLogTap(int id) {
+  auto& t = taps();
+  for (auto it = t.begin(); it != t.end(); ++it) {
+    if (it->id == id) {
+      t.erase(it);
+      return;
+    }
+  }
+}
+
+bool logTapsActive() noexcept { return !taps().empty(); }
+
+void tapLog(LogLevel level, std::string_view logger, std::string_view message) {
+  auto snapshot = taps();
+  for (const auto& t : snapshot) {
+    if (t.fn) t.fn(level, logger, message);
+  }
+}
 
 void setCoreLogSink(LogSink s) { sink() = std::move(s); }
 
@@ -18,6 +53,7 @@ void coreLog(LogLevel level, std::string_view logger, std::string_view message) 
     sink()(level, logger, message);
     return;
   }
+  if (logTapsActive()) tapLog(level, logger, message);
   if (level < LogLevel::Warn) return;
   std::fprintf(stderr, "%.*s %d: %.*s\n", static_cast<int>(logger.size()), logger.data(),
                static_cast<int>(level), static_cast<int>(message.size()), message.data());

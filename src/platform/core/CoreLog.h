@@ -17,4 +17,12 @@ using LogSink = std::function<void(LogLevel level, std::string_view logger, std:
 void setCoreLogSink(LogSink sink);
 void coreLog(LogLevel level, std::string_view logger, std::string_view message);
 
+// Test seam: taps see every line that is logged, through coreLog or through the framework's
+// loggers, before any level filters it. Logging reports its own lines with tapLog; coreLog taps
+// its lines itself only while no sink is installed (with a sink, the sink's logger taps them).
+int addLogTap(LogSink tap);
+void removeLogTap(int id);
+bool logTapsActive() noexcept;
+void tapLog(LogLevel level, std::string_view logger, std::string_view message);
+
 }  // namespace kelmora
