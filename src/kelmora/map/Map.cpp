@@ -1,0 +1,630 @@
+#include "kelmora/map/Map.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "kelmora/log/Logging.h"
+#include "platform/core/Assert.h"
+#include "platform/core/Switches.h"
+
+namespace kelmora {
+
+namespace {
+LoggerHandle log("kelmora.map.Map");
+
+// Floor division and modulo (towards minus infinity), as the index arithmetic needs for
+// negative indices.
+MapIndex floorDiv(MapIndex a, MapIndex n) {
+  MapIndex q = a / n;
+  if ((a % n != 0) && ((a < 0) != (n < 0))) --q;
+  return q;
+}
+MapIndex floorMod(MapIndex a, MapIndex n) { return a - n * floorDiv(a, n); }
+
+bool isWhole(double v) { return std::floor(v) == v; }
+}  // namespace
+
+bool MapBox::contains(const MapPair& p) const noexcept {
+  return std::abs(p.x - centre.x) <= halfExtents.x && std::abs(p.y - centre.y) <= halfExtents.y;
+}
+
+const std::vector<MapPair>& Map::Offsets::Normal() {
+  static const std::vector<MapPair> v{{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+  return v;
+}
+const std::vector<MapPair>& Map::Offsets::Diagonal() {
+  static const std::vector<MapPair> v{{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+  return v;
+}
+const std::vector<MapPair>& Map::Offsets::All() {
+  static const std::vector<MapPair> v{{0, -1}, {0, 1}, {-1, 0}, {1, 0}, {-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+  return v;
+}
+
+Map::Map(ZOrderAlgorithm zOrderAlgorithm) : _zOrderAlgorithm(zOrderAlgorithm) {}
+
+void Map::initMapObjectGrid(const Value& gridData, MapPair gridSize, MapPair cellSize, MapBox boundary, int /*nodeSize*/,
+                            int fillValue) {
+  _w = std::max(0, static_cast<int>(gridSize.x));
+  _h = std::max(0, static_cast<int>(gridSize.y));
+  _objectGridSize = {static_cast<double>(_w), static_cast<double>(_h)};
+  _cellSize = cellSize;
+  _cellDiagonalSize = {cellSize.x / 2, cellSize.y / 2};
+  _fullSize = {cellSize.x * _w, cellSize.x * _h};
+  const auto tiles = static_cast<std::size_t>(_w) * static_cast<std::size_t>(_h);
+  _objectGrid.assign(tiles, fillValue);
+  _originalObjectGrid.assign(tiles, fillValue);
+  _objectMapDense.assign(tiles, nullptr);
+  _objectMapOutside.clear();
+  _placed.clear();
+  _objectTreeBounds = boundary;
+  _ready = true;
+  _setupObjectGridFromData(gridData);
+}
+
+void Map::_setupObjectGridFromData(const Value& data) {
+  if (!data.isTable()) return;
+  for (int r = 0; r < _h; ++r) {
+    for (int c = 0; c < _w; ++c) {
+      const int value = static_cast<int>(data[c + r * _w + 1].asNumber(0));
+      const double gx = c + 1, gy = _h - r;
+      writeCurrent(gx, gy, value);
+      _afterSetObjectGridValue(gx, gy);
+      writeOriginal(gx, gy, value);
+    }
+  }
+}
+
+// --- conversions ------------------------------------------------------------------------
+
+MapPair& Map::getCellToGridCoords(double x, double y, MapPair& target) const {
+  target.x = std::floor((x + y) / 2) + 1;
+  target.y = y - x + 1;
+  return target;
+}
+
+const MapPair& Map::getCellToGridCoords(double x, double y) { return getCellToGridCoords(x, y, _gridPair); }
+
+MapPair& Map::getGridToCellCoords(double gx, double gy, MapPair& target) const {
+  target.x = std::floor(gx - gy / 2);
+  target.y = std::floor(gx + gy / 2) - 1;
+  return target;
+}
+
+MapPair Map::getGridToCellCoords(double gx, double gy) const {
+  MapPair p;
+  return getGridToCellCoords(gx, gy, p);
+}
+
+const MapPair& Map::getGridToCellCoordsFast(double gx, double gy) { return getGridToCellCoords(gx, gy, _cellPair); }
+
+namespace {
+// The cell whose diamond holds the world point: in cell axes the diamonds are unit squares
+// centred on whole cells. A point on a shared edge goes to the cell with the greater coordinate.
+MapPair cellOfWorld(const MapPair& world, const MapPair& cellSize) {
+  const double u = (world.x - cellSize.x / 2) / (cellSize.x / 2);  // x + y
+  const double v = (world.y - cellSize.y / 4) / (cellSize.y / 2);  // y - x
+  return {std::floor((u - v) / 2 + 0.5), std::floor((u + v) / 2 + 0.5)};
+}
+}  // namespace
+
+const MapPair& Map::getGridPosFromWorld(const MapPair& world) {
+  const MapPair cell = cellOfWorld(world, _cellSize);
+  return getCellToGridCoords(cell.x, cell.y, _worldToGridPair);
+}
+
+MapPair Map::getCellPosFromWorld(const MapPair& world) const { return cellOfWorld(world, _cellSize); }
+
+const MapPair& Map::getCellPosFromWorldFast(const MapPair& world) {
+  _cellPair = cellOfWorld(world, _cellSize);
+  return _cellPair;
+}
+
+const MapPair& Map::getWorldPosFromCell(const MapPair& cell) {
+  getCellToGridCoords(cell.x, cell.y);  // the grid pair follows every cell conversion
+  _worldPair.x = (cell.x + cell.y) * _cellSize.x / 2 + _cellSize.x / 2;
+  _worldPair.y = (cell.y - cell.x) * _cellSize.y / 2 + _cellSize.y / 4;
+  return _worldPair;
+}
+
+const MapPair& Map::gridToWorld(double gx, double gy) {
+  _worldPair.x = (gx - 1) * _cellSize.x + _cellSize.x / 2 + (std::fmod(gy, 2.0) == 0 ? _cellSize.x / 2 : 0);
+  _worldPair.y = (gy - 1) * _cellSize.y / 2 + _cellSize.y / 4;
+  return _worldPair;
+}
+
+const MapPair& Map::getCellPosFromObjectWorld(const MapPlaceable& object) {
+  const MapPair root = object.getRootLocation();
+  _worldPair = {root.x, root.y + _cellSize.y / 2};
+  _cellPair = cellOfWorld(_worldPair, _cellSize);
+  return _cellPair;
+}
+
+void Map::setObjectCellPos(MapPlaceable& object, const MapPair& cell) {
+  const MapPair anchor = cell;  // the cell may be one of our own shared pairs
+  const MapPair& world = getWorldPosFromCell(anchor);
+  object.setRootLocation(world.x, world.y - _cellSize.y / 2);
+  object.setCellPos(anchor);
+}
+
+MapPair Map::getOffsetFromCell(double dx, double dy, bool extraHalfY) const {
+  return {(dx + dy) * _cellSize.x / 2, (dy - dx) * _cellSize.y / 2 + (extraHalfY ? _cellSize.y / 2 : 0)};
+}
+
+MapIndex Map::getObjectMapIndexFromGridCoords(double gx, double gy) const {
+  return static_cast<MapIndex>(std::floor(static_cast<double>(_h) * gy + gx));
+}
+
+MapIndex Map::getObjectMapIndexFromCell(double x, double y) const {
+  MapPair g;
+  getCellToGridCoords(x, y, g);
+  return getObjectMapIndexFromGridCoords(g.x, g.y);
+}
+
+MapPair& Map::getCellFromObjectMapIndex(MapIndex index, MapPair& target) const {
+  if (_h <= 0) return target = {};
+  const auto gx = static_cast<double>(floorMod(index, _h));
+  const auto gy = static_cast<double>(floorDiv(index, _h));
+  return getGridToCellCoords(gx, gy, target);
+}
+
+MapPair Map::getCellFromObjectMapIndex(MapIndex index) const {
+  MapPair p;
+  return getCellFromObjectMapIndex(index, p);
+}
+
+const MapPair& Map::getCellFromObjectMapIndexFast(MapIndex index) { return getCellFromObjectMapIndex(index, _cellPair); }
+
+bool Map::isGridPosInBounds(double gx, double gy) const {
+  return isWhole(gx) && isWhole(gy) && gx >= 1 && gx <= _w && gy >= 1 && gy <= _h;
+}
+
+bool Map::isCellInGridBounds(const MapPair& cell) const {
+  MapPair g;
+  getCellToGridCoords(cell.x, cell.y, g);
+  return isGridPosInBounds(g.x, g.y);
+}
+
+// --- cell sets --------------------------------------------------------------------------
+
+const MapPairs& Map::getCellIndices(const MapPair& anchor, const MapPair& size) {
+  const MapPair a = anchor, s = size;  // either may live in the list being refilled
+  _cellIndices.clear();
+  for (int i = 0; i < s.x; ++i) {
+    for (int j = 0; j < s.y; ++j) _cellIndices.push_back({a.x - i, a.y + j});
+  }
+  return _cellIndices;
+}
+
+MapPairs Map::getNeighbors(const MapPair& cell, bool diagonal, const std::vector<int>& cellTypes) const {
+  MapPairs out;
+  for (const MapPair& o : diagonal ? Offsets::All() : Offsets::Normal()) {
+    const MapPair n{cell.x + o.x, cell.y + o.y};
+    if (!cellTypes.empty()) {
+      const auto value = getObjectGridValue(n.x, n.y);
+      if (!value || std::find(cellTypes.begin(), cellTypes.end(), *value) == cellTypes.end()) continue;
+    }
+    out.push_back(n);
+  }
+  return out;
+}
+
+MapPairs Map::getCellsInRadius(const MapPair& start, double radius) const {
+  const MapPair walk{std::floor(start.x + 0.5), std::floor(start.y + 0.5)};
+  const MapPair lo{std::floor(start.x), std::floor(start.y)};
+  const MapPair hi{std::ceil(start.x), std::ceil(start.y)};
+  auto within = [&](double x, double y) { return std::hypot(x - start.x, y - start.y) <= radius; };
+  MapPairs deltas;
+  for (double y = walk.y;; ++y) {
+    bool any = false;
+    for (double x = walk.x; within(x, y); ++x) {
+      deltas.push_back({x - lo.x, y - lo.y});
+      any = true;
+    }
+    if (!any) break;
+  }
+  MapPairs out;
+  out.reserve(deltas.size() * 4);
+  for (const MapPair& d : deltas) {
+    out.push_back({lo.x + d.x, lo.y + d.y});
+    out.push_back({lo.x + d.x, hi.y - d.y});
+    out.push_back({hi.x - d.x, lo.y + d.y});
+    out.push_back({hi.x - d.x, hi.y - d.y});
+  }
+  return out;
+}
+
+bool Map::traceTowards(double startX, double startY, double endX, double endY, const TraceCheck& check) {
+  const double dx = endX - startX, dy = endY - startY;
+  const double length = std::sqrt(dx * dx + dy * dy);
+  const double ux = length > 0 ? dx / length : 0, uy = length > 0 ? dy / length : 0;
+  const double ex = std::floor(endX + 0.5), ey = std::floor(endY + 0.5);
+  // Between whole cells the end is met within round(length) steps; the bound only stops a walk
+  // between non-whole points that would step past the end for ever.
+  const int maxSteps = static_cast<int>(std::ceil(length)) + 1;
+  double px = startX, py = startY;
+  for (int step = 0; step <= maxSteps; ++step) {
+    const double cx = std::floor(px + 0.5), cy = std::floor(py + 0.5);
+    if (!check(*this, cx, cy)) return false;
+    if (cx == ex && cy == ey) return true;
+    px += ux;
+    py += uy;
+  }
+  return false;
+}
+
+double Map::getDistanceToCenter(double x, double y) {
+  const MapPair& g = getCellToGridCoords(x, y);
+  return std::hypot(g.x - _w / 2.0, g.y - _h / 2.0);
+}
+
+// --- storage ----------------------------------------------------------------------------
+
+std::int64_t Map::tileSlot(double gx, double gy) const {
+  if (!isGridPosInBounds(gx, gy)) return -1;
+  return (static_cast<std::int64_t>(gy) - 1) * _w + (static_cast<std::int64_t>(gx) - 1);
+}
+
+std::int64_t Map::indexSlot(MapIndex index) const {
+  if (_h <= 0) return -1;
+  const MapIndex gx = floorMod(index, _h), gy = floorDiv(index, _h);
+  if (gx < 1 || gx > _w || gy < 1 || gy > _h) return -1;
+  return (gy - 1) * _w + (gx - 1);
+}
+
+void Map::writeCurrent(double gx, double gy, int value) {
+  if (auto s = tileSlot(gx, gy); s >= 0) _objectGrid[static_cast<std::size_t>(s)] = value;
+}
+void Map::writeOriginal(double gx, double gy, int value) {
+  if (auto s = tileSlot(gx, gy); s >= 0) _originalObjectGrid[static_cast<std::size_t>(s)] = value;
+}
+int Map::getCurrentGridValue(double gx, double gy) const {
+  auto s = tileSlot(gx, gy);
+  return s >= 0 ? _objectGrid[static_cast<std::size_t>(s)] : 0;
+}
+int Map::readOriginal(double gx, double gy) const {
+  auto s = tileSlot(gx, gy);
+  return s >= 0 ? _originalObjectGrid[static_cast<std::size_t>(s)] : 0;
+}
+
+std::int64_t Map::cellKey(double x, double y) {
+  return static_cast<std::int64_t>(std::floor(y)) * 1000 + static_cast<std::int64_t>(std::floor(x));
+}
+
+Map::ObjectRef Map::getObjectOnCellIndex(MapIndex index) const {
+  if (auto s = indexSlot(index); s >= 0) return _objectMapDense[static_cast<std::size_t>(s)];
+  auto it = _objectMapOutside.find(index);
+  return it == _objectMapOutside.end() ? nullptr : it->second;
+}
+
+Map::ObjectRef Map::getObjectOnCell(const MapPair& cell) const {
+  return getObjectOnCellIndex(getObjectMapIndexFromCell(cell.x, cell.y));
+}
+
+void Map::setObjectAt(MapIndex index, const ObjectRef& object) {
+  if (auto s = indexSlot(index); s >= 0) {
+    _objectMapDense[static_cast<std::size_t>(s)] = object;
+  } else {
+    _objectMapOutside[index] = object;
+  }
+}
+
+void Map::clearObjectAt(MapIndex index, const MapPlaceable& owner) {
+  if (auto s = indexSlot(index); s >= 0) {
+    auto& slot = _objectMapDense[static_cast<std::size_t>(s)];
+    if (slot.get() == &owner) slot.reset();
+    return;
+  }
+  auto it = _objectMapOutside.find(index);
+  if (it != _objectMapOutside.end() && it->second.get() == &owner) _objectMapOutside.erase(it);
+}
+
+// --- placement --------------------------------------------------------------------------
+
+bool Map::_placementFilter(MapPlaceable&, const MapPair&) { return false; }
+
+bool Map::canPlaceObject(MapPlaceable& object, const MapPair& pos) {
+  if (_hasPlacementFilter) return _placementFilter(object, pos);
+  return areCellsFree(pos, object.getCellSize());
+}
+
+bool Map::isOnMap(const MapPlaceable& object) const {
+  return std::any_of(_placed.begin(), _placed.end(), [&](const Placed& p) { return p.object.get() == &object; });
+}
+
+std::string Map::placementMessage(MapPlaceable& object, const MapPair& pos) const {
+  const auto* asObject = dynamic_cast<const Object*>(&object);
+  const ObjectRef other = getObjectOnCell(pos);
+  return "Obj id: " + object.getId().toString() + " obj class: " + (asObject ? asObject->getClass().text() : "?") +
+         ", Pos: " + formatNumber(pos.x) + "," + formatNumber(pos.y) +
+         ", foreign object on pos currently:" + (other ? other->getId().toString() : std::string("[no object]"));
+}
+
+bool Map::addMapObject(const ObjectRef& object, const MapPair& pos, bool updateGridValues) {
+  if (!object) return false;
+  const MapPair anchor = pos;
+  if (Switches::debug()) KEL_ASSERT(canPlaceObject(*object, anchor), placementMessage(*object, anchor));
+  // Whatever the placement test said, never take cells from another object (removing either
+  // would otherwise restore tiles under the other) and never enter one object twice.
+  if (isOnMap(*object)) {
+    log->error("Map object is already on the map:", object->getId());
+    return false;
+  }
+  for (const MapPair& cell : getCellIndices(anchor, object->getCellSize())) {
+    const ObjectRef other = getObjectOnCell(cell);
+    if (other && other != object) {
+      log->error("Refused placement over another object:", placementMessage(*object, anchor));
+      return false;
+    }
+  }
+
+  setObjectCellPos(*object, anchor);
+  _fillCellsWithObject(object);
+  setObjectGrid(*object, std::nullopt, updateGridValues);
+
+  Placed placed{object, _objectTreeBounds.contains(anchor)};
+  if (!placed.inTree) {
+    log->warn("Couldn't insert map object into bounds of quad tree!", object->getId(), "pos:", anchor.x, anchor.y);
+  }
+  _placed.push_back(std::move(placed));
+
+  object->setMap(this);
+  // The draw order gives the object its priority and graph node here.
+  object->onMapAdd();
+  const auto callbacks = _mapObjectAddCallbacks;  // a callback may change the list
+  for (const auto& c : callbacks) c.fn(object);
+  return true;
+}
+
+bool Map::removeMapObject(const ObjectRef& object) {
+  if (!object) return false;
+  auto it = std::find_if(_placed.begin(), _placed.end(), [&](const Placed& p) { return p.object == object; });
+  if (it == _placed.end()) {
+    log->warn("Tried to remove a map object that is not on the map:", object->getId());
+    return false;
+  }
+  const ObjectRef keep = object;  // the caller's reference may be the one we drop
+  keep->removeRootFromLayer();
+  _placed.erase(it);
+  _clearCells(*keep);
+  const auto callbacks = _mapObjectRemovalCallbacks;
+  for (const auto& c : callbacks) c.fn(keep);
+  keep->onMapRemoval();
+  keep->setMap(nullptr);
+  return true;
+}
+
+void Map::_fillCellsWithObject(const ObjectRef& object) {
+  const MapPairs cells = getCellIndices(object->getCellPos(), object->getCellSize());
+  for (const MapPair& c : cells) setObjectAt(getObjectMapIndexFromCell(c.x, c.y), object);
+}
+
+void Map::_clearCells(const MapPlaceable& object) {
+  const MapPairs cells = getCellIndices(object.getCellPos(), object.getCellSize());
+  for (const MapPair& c : cells) {
+    const MapIndex index = getObjectMapIndexFromCell(c.x, c.y);
+    if (getObjectOnCellIndex(index).get() != &object) continue;  // not ours: leave its tile alone
+    clearObjectAt(index, object);
+    MapPair g;
+    getCellToGridCoords(c.x, c.y, g);
+    _afterSetObjectGridValue(g.x, g.y);
+    const int original = readOriginal(g.x, g.y);
+    writeCurrent(g.x, g.y, original);
+    _gridValues[cellKey(c.x, c.y)] = original;
+  }
+}
+
+bool Map::isCellFree(double x, double y) const {
+  MapPair g;
+  getCellToGridCoords(x, y, g);
+  if (!isGridPosInBounds(g.x, g.y)) return false;
+  return !_objectMapDense[static_cast<std::size_t>(tileSlot(g.x, g.y))];
+}
+
+bool Map::isCellFree(const MapPair& cell) const { return isCellFree(cell.x, cell.y); }
+
+bool Map::areCellsFree(const MapPair& anchor, const MapPair& size) {
+  for (const MapPair& c : getCellIndices(anchor, size)) {
+    if (!isCellFree(c)) return false;
+  }
+  return true;
+}
+
+bool Map::areCellsInGridBounds(const MapPair& anchor, const MapPair& size) {
+  const MapPairs& cells = getCellIndices(anchor, size);
+  if (cells.empty()) return false;
+  return std::all_of(cells.begin(), cells.end(), [&](const MapPair& c) { return isCellInGridBounds(c); });
+}
+
+bool Map::areGridCellsFree(const MapPair& anchor, const MapPair& size) { return areGridCellsSpecificValues(anchor, size, {1, 2}); }
+
+bool Map::areGridCellsSpecificValues(const MapPair& anchor, const MapPair& size, const std::vector<int>& values) {
+  const MapPairs& cells = getCellIndices(anchor, size);
+  if (cells.empty() || values.empty()) return false;
+  for (const MapPair& c : cells) {
+    MapPair g;
+    getCellToGridCoords(c.x, c.y, g);
+    const int v = getCurrentGridValue(g.x, g.y);
+    if (std::find(values.begin(), values.end(), v) == values.end()) return false;
+  }
+  return true;
+}
+
+// --- tile values ------------------------------------------------------------------------
+
+void Map::_afterSetObjectGridValue(double gx, double gy) {
+  for (const auto& action : _afterUpdateGridValueActions) action(*this, gx, gy);
+}
+
+void Map::setObjectGrid(const MapPlaceable& object, std::optional<int> value, bool updateGridValues) {
+  const MapPairs cells = getCellIndices(object.getCellPos(), object.getCellSize());
+  const Value perCell = value ? Value() : object.getCells();
+  int running = 1;
+  for (const MapPair& c : cells) {
+    int v = 0;
+    if (value) {
+      v = *value;
+    } else if (perCell.isTable()) {
+      v = static_cast<int>(perCell[running].asNumber(0));
+    }
+    ++running;
+    MapPair g;
+    getCellToGridCoords(c.x, c.y, g);
+    writeCurrent(g.x, g.y, v);
+    _afterSetObjectGridValue(g.x, g.y);
+    if (updateGridValues) _gridValues[cellKey(c.x, c.y)] = getCurrentGridValue(g.x, g.y);
+  }
+}
+
+void Map::setObjectGridValue(double gx, double gy, int value, bool permanent) {
+  writeCurrent(gx, gy, value);
+  MapPair cell;
+  getGridToCellCoords(gx, gy, cell);
+  _gridValues[cellKey(cell.x, cell.y)] = value;
+  _afterSetObjectGridValue(gx, gy);
+  if (permanent) writeOriginal(gx, gy, value);
+}
+
+void Map::setObjectGridValues(const std::vector<GridValue>& values, bool permanent) {
+  const std::vector<GridValue> copy = values;  // may be our own shared list
+  for (const GridValue& v : copy) setObjectGridValue(v.gx, v.gy, v.value, permanent);
+}
+
+const std::vector<GridValue>& Map::getObjectGridValues(const MapPair& anchor, const MapPair& size) {
+  _objectGridValues.clear();
+  for (const MapPair& c : getCellIndices(anchor, size)) {
+    MapPair g;
+    getCellToGridCoords(c.x, c.y, g);
+    _objectGridValues.push_back({g.x, g.y, getCurrentGridValue(g.x, g.y)});
+  }
+  return _objectGridValues;
+}
+
+std::optional<int> Map::getObjectGridValue(double x, double y) const {
+  auto it = _gridValues.find(cellKey(x, y));
+  if (it == _gridValues.end()) return std::nullopt;
+  return it->second;
+}
+
+int Map::getOriginalObjectGridValue(const MapPair& cell) const {
+  MapPair g;
+  getCellToGridCoords(cell.x, cell.y, g);
+  return readOriginal(g.x, g.y);
+}
+
+void Map::convertObjectGridAtCells(const MapPairs& cells, const std::vector<std::pair<int, int>>& conversion,
+                                   bool permanent) {
+  const MapPairs list = cells;  // may be our own footprint list, which the writes below reuse
+  for (const MapPair& c : list) {
+    MapPair g;
+    getCellToGridCoords(c.x, c.y, g);
+    const std::int64_t key = cellKey(c.x, c.y);
+    for (const auto& [from, to] : conversion) {
+      auto it = _gridValues.find(key);
+      if (it != _gridValues.end() && it->second == from) {
+        writeCurrent(g.x, g.y, to);
+        _afterSetObjectGridValue(g.x, g.y);
+        _gridValues[key] = to;
+      }
+      if (permanent && readOriginal(g.x, g.y) == from) writeOriginal(g.x, g.y, to);
+    }
+  }
+}
+
+void Map::initGrid() {
+  _gridValues.clear();
+  MapPair cell;
+  for (int gy = 1; gy <= _h; ++gy) {
+    for (int gx = 1; gx <= _w; ++gx) {
+      getGridToCellCoords(gx, gy, cell);
+      _gridValues[cellKey(cell.x, cell.y)] = getCurrentGridValue(gx, gy);
+    }
+  }
+}
+
+// --- lookups ----------------------------------------------------------------------------
+
+Map::ObjectRef Map::getClosestObject(const ClassInfo* cls, const MapPair& worldPos, const ObjectFilter& filter) {
+  ObjectRef best;
+  double bestDistance = 0;
+  auto examine = [&](const ObjectRef& o) {
+    if (!o) return;
+    const auto* asObject = dynamic_cast<const Object*>(o.get());
+    if (!asObject || !asObject->isInstanceOf(cls)) return;
+    if (filter && !filter(o)) return;
+    const MapPair at = o->getRootLocation();
+    const double d = std::abs(at.x - worldPos.x) + std::abs(at.y - worldPos.y);
+    if (!best || d < bestDistance) {
+      best = o;
+      bestDistance = d;
+    }
+  };
+  // Ascending object-map index: the tiles of the grid, then the cells outside it.
+  for (const auto& o : _objectMapDense) examine(o);
+  for (const auto& [index, o] : _objectMapOutside) examine(o);
+  return best;
+}
+
+std::vector<Map::ObjectRef>& Map::getCloseObjects(const MapPair& cell, const MapPair& halfExtents,
+                                                  std::vector<ObjectRef>& list) {
+  const MapBox box{cell, halfExtents};
+  for (const Placed& p : _placed) {
+    if (p.inTree && box.contains(p.object->getCellPos())) list.push_back(p.object);
+  }
+  return list;
+}
+
+std::vector<Map::ObjectRef> Map::getCloseObjects(const MapPair& cell, const MapPair& halfExtents) {
+  std::vector<ObjectRef> list;
+  getCloseObjects(cell, halfExtents, list);
+  return list;
+}
+
+std::vector<Map::ObjectRef> Map::getObjectsBelowCell(const MapPair& cell, int distance, const ClassInfo* cls, int width) {
+  std::vector<ObjectRef> found;
+  const int k = width / 2;
+  for (int i = 0; i < width; ++i) {
+    const MapPair start{cell.x - k + i, cell.y - k + i};
+    for (int step = 0; step < distance; ++step) {
+      const MapPair c{start.x + step, start.y - step};
+      if (!isCellInGridBounds(c)) continue;
+      ObjectRef o = getObjectOnCell(c);
+      if (!o) continue;
+      if (cls) {
+        const auto* asObject = dynamic_cast<const Object*>(o.get());
+        if (!asObject || !asObject->isInstanceOf(cls)) continue;
+      }
+      if (std::find(found.begin(), found.end(), o) == found.end()) found.push_back(std::move(o));
+    }
+  }
+  return found;
+}
+
+// --- callbacks --------------------------------------------------------------------------
+
+void Map::setCallback(std::vector<Callback>& list, const Value& reference, ObjectCallback fn) {
+  for (auto& c : list) {
+    if (c.reference == reference) {
+      c.fn = std::move(fn);
+      return;
+    }
+  }
+  list.push_back({reference, std::move(fn)});
+}
+
+void Map::dropCallback(std::vector<Callback>& list, const Value& reference) {
+  list.erase(std::remove_if(list.begin(), list.end(), [&](const Callback& c) { return c.reference == reference; }),
+             list.end());
+}
+
+void Map::addMapObjectAddCallback(const Value& reference, ObjectCallback callback) {
+  setCallback(_mapObjectAddCallbacks, reference, std::move(callback));
+}
+void Map::addMapObjectRemovalCallback(const Value& reference, ObjectCallback callback) {
+  setCallback(_mapObjectRemovalCallbacks, reference, std::move(callback));
+}
+void Map::removeMapObjectAddCallback(const Value& reference) { dropCallback(_mapObjectAddCallbacks, reference); }
+void Map::removeMapObjectRemovalCallback(const Value& reference) { dropCallback(_mapObjectRemovalCallbacks, reference); }
+
+}  // namespace kelmora

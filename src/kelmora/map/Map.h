@@ -1,0 +1,281 @@
+#pragma once
+// The isometric object map: a diamond grid of tile values, the objects placed on its cells, the
+// lookup from a cell to the object covering it, and every conversion between the four ways the
+// game names a place (cell coordinates, grid coordinates, world positions, object-map indices).
+//
+// Geometry (cell size cw x ch, grid W columns x H rows):
+// - cell (0, 0) is grid tile (1, 1); gx = floor((x + y) / 2) + 1, gy = y - x + 1 and back
+//   x = floor(gx - gy / 2), y = floor(gx + gy / 2) - 1;
+// - the centre of cell (x, y) is ((x + y) cw/2 + cw/2, (y - x) ch/2 + ch/4), y growing upwards;
+// - the object-map index of a cell is H * gy + gx (the stride is the row count H);
+// - an object of size (w, h) anchored at (x, y) covers x - w + 1 .. x by y .. y + h - 1, listed in
+//   footprint order: x from the anchor downwards, and for each x, y from the anchor upwards.
+//
+// Shared results: conversions named "...Fast", the grid pair of getCellToGridCoords, the world
+// pair, the world-to-grid pair, getCellIndices and getObjectGridValues answer in storage that
+// belongs to the map and is rewritten by later calls; a caller that keeps one copies it. The
+// other conversions return new pairs by value.
+//
+// Tile values: the current grid is what placement writes and the game tests; the original grid
+// is what a tile returns to when an object leaves it; the tile-value cache mirrors the current
+// grid by cell (key y * 1000 + x) and is what the walkability tests read without conversions.
+//
+// Rendering (the layer, origin, overlay and background) lives behind the scene graph and is
+// attached later; everything here works and is tested without a window.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "kelmora/map/MapTypes.h"
+#include "platform/core/Object.h"
+#include "platform/core/Value.h"
+
+namespace kelmora {
+
+// An axis-aligned box in cell coordinates, given by its centre and half extents.
+struct MapBox {
+  MapPair centre;
+  MapPair halfExtents;
+  bool contains(const MapPair& p) const noexcept;
+};
+
+// One tile write or read: grid position and value.
+struct GridValue {
+  double gx = 0;
+  double gy = 0;
+  int value = 0;
+};
+
+class Map : public Object {
+  KEL_CLASS(Map, "kelmora.map.Map", Object)
+ public:
+  using ObjectRef = std::shared_ptr<MapPlaceable>;
+  using ObjectCallback = std::function<void(const ObjectRef&)>;
+  using GridAction = std::function<void(Map&, double gx, double gy)>;
+  using TraceCheck = std::function<bool(Map&, double x, double y)>;
+  using ObjectFilter = std::function<bool(const ObjectRef&)>;
+
+  // Draw-order algorithms; the colony map uses YLoc.
+  enum class ZOrderAlgorithm { None = 0, CellPrioritySetters = 1, DynamicCells = 2, YLoc = 3 };
+
+  // Neighbour offsets of getNeighbors: Normal (sides), Diagonal (corners), All (both, sides first).
+  struct Offsets {
+    static const std::vector<MapPair>& Normal();
+    static const std::vector<MapPair>& Diagonal();
+    static const std::vector<MapPair>& All();
+  };
+
+  // Node capacity of the object index when none is given.
+  static constexpr int DEFAULT_NODE_SIZE = 5;
+
+  explicit Map(ZOrderAlgorithm zOrderAlgorithm = ZOrderAlgorithm::CellPrioritySetters);
+
+  // Builds the object grid: both tile grids W x H filled with fillValue, the tile data (a flat
+  // list of W * H values, top row first) when given, and the bounds of the object index.
+  void initMapObjectGrid(const Value& gridData, MapPair gridSize, MapPair cellSize, MapBox boundary,
+                         int nodeSize = DEFAULT_NODE_SIZE, int fillValue = 1);
+  // Loads a flat list of W * H tile values, stored row by row from the top row, into both grids.
+  void _setupObjectGridFromData(const Value& data);
+  bool isReady() const { return _ready; }
+
+  // --- geometry -------------------------------------------------------------------------
+  ZOrderAlgorithm getZOrderAlgorithm() const { return _zOrderAlgorithm; }
+  // The grid's column and row counts.
+  std::pair<int, int> getSize() const { return {_w, _h}; }
+  const MapPair& getCellSize() const { return _cellSize; }
+  const MapPair& getCellDiagonalSize() const { return _cellDiagonalSize; }
+  const MapPair& getObjectGridSize() const { return _objectGridSize; }
+  // (cw * W, cw * H): the base of the y-based draw order.
+  const MapPair& getFullSize() const { return _fullSize; }
+
+  // --- conversions ----------------------------------------------------------------------
+  const MapPair& getCellToGridCoords(double x, double y);
+  const MapPair& getCellToGridCoords(const MapPair& cell) { return getCellToGridCoords(cell.x, cell.y); }
+  MapPair& getCellToGridCoords(double x, double y, MapPair& target) const;
+  const MapPair& getCellToGridCoordsFast(double x, double y) { return getCellToGridCoords(x, y); }
+
+  // A new pair; the Fast form (the shared cell pair) is the "no new table" form.
+  MapPair getGridToCellCoords(double gx, double gy) const;
+  MapPair& getGridToCellCoords(double gx, double gy, MapPair& target) const;
+  const MapPair& getGridToCellCoordsFast(double gx, double gy);
+
+  // The tile whose diamond contains the world point; may lie outside the grid.
+  const MapPair& getGridPosFromWorld(const MapPair& world);
+  MapPair getCellPosFromWorld(const MapPair& world) const;
+  // The same in the shared cell pair (the "no new table" form).
+  const MapPair& getCellPosFromWorldFast(const MapPair& world);
+  // The centre of the cell's tile; a half-whole cell gives the footprint's true centre.
+  const MapPair& getWorldPosFromCell(const MapPair& cell);
+  const MapPair& gridToWorld(double gx, double gy);
+  // The cell an object's root prop snaps to: the tile holding (propX, propY + ch/2).
+  const MapPair& getCellPosFromObjectWorld(const MapPlaceable& object);
+  // Moves the root prop to the bottom corner of the cell's diamond and stores the cell.
+  void setObjectCellPos(MapPlaceable& object, const MapPair& cell);
+  // World offset of a cell difference, plus ch/2 on y when extraHalfY is set.
+  MapPair getOffsetFromCell(double dx, double dy, bool extraHalfY = false) const;
+
+  MapIndex getObjectMapIndexFromCell(double x, double y) const;
+  MapIndex getObjectMapIndexFromCell(const MapPair& cell) const { return getObjectMapIndexFromCell(cell.x, cell.y); }
+  MapIndex getObjectMapIndexFromCellFast(double x, double y) const { return getObjectMapIndexFromCell(x, y); }
+  MapIndex getObjectMapIndexFromCellCoords(double x, double y) const { return getObjectMapIndexFromCell(x, y); }
+  MapIndex getObjectMapIndexFromCellCoords(const MapPair& cell) const { return getObjectMapIndexFromCell(cell); }
+  MapIndex getObjectMapIndexFromGridCoords(double gx, double gy) const;
+  MapPair getCellFromObjectMapIndex(MapIndex index) const;
+  MapPair& getCellFromObjectMapIndex(MapIndex index, MapPair& target) const;
+  const MapPair& getCellFromObjectMapIndexFast(MapIndex index);
+
+  bool isCellInGridBounds(const MapPair& cell) const;
+  // Position 0 .. W*H-1 of the grid tile an index names, or -1 outside the grid (for tables kept
+  // densely per tile).
+  std::int64_t getTileSlot(MapIndex index) const { return indexSlot(index); }
+  bool isGridPosInBounds(double gx, double gy) const;
+
+  // --- cell sets ------------------------------------------------------------------------
+  // The footprint in footprint order, in the shared footprint list; empty for a size below 1.
+  const MapPairs& getCellIndices(const MapPair& anchor, const MapPair& size);
+  // Side neighbours (or all eight with diagonal); with cell types only those whose cached tile
+  // value is one of them. Not tested against the grid bounds.
+  MapPairs getNeighbors(const MapPair& cell, bool diagonal = false, const std::vector<int>& cellTypes = {}) const;
+  // Cells within a Euclidean radius of a (possibly half-whole) start, as four mirrored quarters;
+  // cells on an axis through a whole start coordinate repeat.
+  MapPairs getCellsInRadius(const MapPair& start, double radius) const;
+  // Walks the straight line from start to end in unit steps, rounding to cells, while the check
+  // passes; true when the end cell is reached.
+  bool traceTowards(double startX, double startY, double endX, double endY, const TraceCheck& check);
+  // Distance in grid units between the cell's tile and (W/2, H/2).
+  double getDistanceToCenter(double x, double y);
+
+  // --- placement ------------------------------------------------------------------------
+  // Places the object with its anchor at pos. Under the debug switch a refused placement fails
+  // the assertion; otherwise it goes on, except that a footprint cell held by another object, or
+  // an object already on the map, refuses the placement (false, nothing changed).
+  bool addMapObject(const ObjectRef& object, const MapPair& pos, bool updateGridValues = true);
+  // Takes a placed object off the map; an object that is not on it is left alone (false).
+  bool removeMapObject(const ObjectRef& object);
+  // The placement hook's answer, or areCellsFree when the hook is switched off.
+  bool canPlaceObject(MapPlaceable& object, const MapPair& pos);
+  // Makes canPlaceObject fall back to areCellsFree.
+  void clearPlacementFilter() { _hasPlacementFilter = false; }
+  bool isOnMap(const MapPlaceable& object) const;
+
+  bool isCellFree(const MapPair& cell) const;
+  bool isCellFree(double x, double y) const;
+  bool areCellsFree(const MapPair& anchor, const MapPair& size);
+  bool areCellsInGridBounds(const MapPair& anchor, const MapPair& size);
+  // Every footprint tile of the current grid holds 1 or 2.
+  bool areGridCellsFree(const MapPair& anchor, const MapPair& size);
+  bool areGridCellsSpecificValues(const MapPair& anchor, const MapPair& size, const std::vector<int>& values);
+
+  // --- tile values ----------------------------------------------------------------------
+  // Writes the object's tile values (value when given, else its per-cell values, else 0) on its
+  // footprint; updateGridValues also refreshes the cache.
+  void setObjectGrid(const MapPlaceable& object, std::optional<int> value = std::nullopt, bool updateGridValues = true);
+  void setObjectGridValue(double gx, double gy, int value, bool permanent = false);
+  void setObjectGridValues(const std::vector<GridValue>& values, bool permanent = false);
+  // The footprint's current values in footprint order, in the shared value list.
+  const std::vector<GridValue>& getObjectGridValues(const MapPair& anchor, const MapPair& size);
+  // The cached current value of a cell; nothing when the cache holds none.
+  std::optional<int> getObjectGridValue(double x, double y) const;
+  int getOriginalObjectGridValue(const MapPair& cell) const;
+  // Current-grid read by grid position (0 outside the grid).
+  int getCurrentGridValue(double gx, double gy) const;
+  // Each pair old -> new, in order, on every listed cell's cached value (and, when permanent, on
+  // its original value).
+  void convertObjectGridAtCells(const MapPairs& cells, const std::vector<std::pair<int, int>>& conversion,
+                                bool permanent = true);
+  const std::unordered_map<std::int64_t, int>& getGridValues() const { return _gridValues; }
+  void initGrid();
+  void addAfterUpdateGridValueAction(GridAction action) { _afterUpdateGridValueActions.push_back(std::move(action)); }
+  static std::int64_t cellKey(double x, double y);
+
+  // --- lookups --------------------------------------------------------------------------
+  ObjectRef getObjectOnCell(const MapPair& cell) const;
+  ObjectRef getObjectOnCellIndex(MapIndex index) const;
+  // Nearest object of the class (Manhattan distance of its root prop); the first one met wins a
+  // tie. The object map is walked by ascending index.
+  ObjectRef getClosestObject(const ClassInfo* cls, const MapPair& worldPos, const ObjectFilter& filter = {});
+  // Placed objects whose anchor lies in the box centred on the cell, appended to list.
+  std::vector<ObjectRef>& getCloseObjects(const MapPair& cell, const MapPair& halfExtents, std::vector<ObjectRef>& list);
+  std::vector<ObjectRef> getCloseObjects(const MapPair& cell, const MapPair& halfExtents);
+  // Objects under the cell on the screen, in the order found, each once.
+  std::vector<ObjectRef> getObjectsBelowCell(const MapPair& cell, int distance = 1, const ClassInfo* cls = nullptr,
+                                             int width = 3);
+
+  // One callback per reference; a second one under the same reference replaces the first.
+  void addMapObjectAddCallback(const Value& reference, ObjectCallback callback);
+  void addMapObjectRemovalCallback(const Value& reference, ObjectCallback callback);
+  void removeMapObjectAddCallback(const Value& reference);
+  void removeMapObjectRemovalCallback(const Value& reference);
+
+ protected:
+  // The placement test of a subclass; the base accepts nothing.
+  virtual bool _placementFilter(MapPlaceable& object, const MapPair& pos);
+  void _afterSetObjectGridValue(double gx, double gy);
+
+ private:
+  struct Callback {
+    Value reference;
+    ObjectCallback fn;
+  };
+  static void setCallback(std::vector<Callback>& list, const Value& reference, ObjectCallback fn);
+  static void dropCallback(std::vector<Callback>& list, const Value& reference);
+
+  // Dense slot of an in-grid tile, or -1.
+  std::int64_t tileSlot(double gx, double gy) const;
+  std::int64_t indexSlot(MapIndex index) const;
+  void writeCurrent(double gx, double gy, int value);
+  void writeOriginal(double gx, double gy, int value);
+  int readOriginal(double gx, double gy) const;
+  void _fillCellsWithObject(const ObjectRef& object);
+  void _clearCells(const MapPlaceable& object);
+  void setObjectAt(MapIndex index, const ObjectRef& object);
+  void clearObjectAt(MapIndex index, const MapPlaceable& owner);
+  std::string placementMessage(MapPlaceable& object, const MapPair& pos) const;
+
+  ZOrderAlgorithm _zOrderAlgorithm;
+  bool _ready = false;
+  bool _hasPlacementFilter = true;
+
+  int _w = 0;
+  int _h = 0;
+  MapPair _objectGridSize;
+  MapPair _cellSize;
+  MapPair _cellDiagonalSize;
+  MapPair _fullSize;
+
+  std::vector<int> _objectGrid;          // current tile values, slot (gy-1)*W + gx-1
+  std::vector<int> _originalObjectGrid;  // values tiles return to
+
+  // Object map: dense for in-grid tiles, ordered for the rest.
+  std::vector<ObjectRef> _objectMapDense;
+  std::map<MapIndex, ObjectRef> _objectMapOutside;
+
+  // Placed objects in placement order; inTree is false for an anchor outside the index bounds.
+  struct Placed {
+    ObjectRef object;
+    bool inTree = false;
+  };
+  std::vector<Placed> _placed;
+  MapBox _objectTreeBounds;
+
+  std::unordered_map<std::int64_t, int> _gridValues;
+  std::vector<GridAction> _afterUpdateGridValueActions;
+  std::vector<Callback> _mapObjectAddCallbacks;
+  std::vector<Callback> _mapObjectRemovalCallbacks;
+
+  // Shared results.
+  MapPair _gridPair;
+  MapPair _cellPair;
+  MapPair _worldPair;
+  MapPair _worldToGridPair;
+  MapPairs _cellIndices;
+  std::vector<GridValue> _objectGridValues;
+};
+
+}  // namespace kelmora

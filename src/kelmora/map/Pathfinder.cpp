@@ -1,0 +1,255 @@
+#include "kelmora/map/Pathfinder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kelmora/log/Logging.h"
+#include "kelmora/map/Map.h"
+#include "platform/core/Clock.h"
+
+namespace kelmora {
+
+namespace {
+LoggerHandle log("kelmora.map.Pathfinder");
+}  // namespace
+
+bool Pathfinder::DEBUG = false;
+
+Pathfinder::Pathfinder(Map& map, std::string debugTexture) : _map(map), _debugTexture(std::move(debugTexture)) {
+  setFilterFunc({});
+  const auto [w, h] = _map.getSize();
+  _gridNodes.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), Node{});
+  if (DEBUG) {
+    _debugTiles.assign(_gridNodes.size(), 0);
+    _debugBuilt = true;
+  }
+}
+
+void Pathfinder::setFilterFunc(FilterFunc filter) {
+  if (filter) {
+    _filter = std::move(filter);
+  } else {
+    _filter = [this](double x, double y) { return _map.isCellFree(x, y); };
+  }
+}
+
+void Pathfinder::setWhitelist(const Value& whitelist) {
+  _whitelist = whitelist;
+  _whitelistInUse = whitelist.isTable() && whitelist.tablePtr()->count() > 0;
+}
+
+void Pathfinder::clearNecessaryTables() {
+  // A new stamp forgets every grid node at once; the wrap-around restarts from a clean table.
+  if (++_stamp == 0) {
+    std::fill(_gridNodes.begin(), _gridNodes.end(), Node{});
+    _stamp = 1;
+  }
+  _outsideNodes.clear();
+  _open = {};
+  _openCount = 0;
+  _closedCount = 0;
+}
+
+void Pathfinder::abort() {
+  if (_searching) _aborted = true;
+}
+
+std::int64_t Pathfinder::slotOf(MapIndex index) const { return _map.getTileSlot(index); }
+
+Pathfinder::Node* Pathfinder::findNode(MapIndex index) {
+  if (auto s = slotOf(index); s >= 0 && static_cast<std::size_t>(s) < _gridNodes.size()) {
+    Node& n = _gridNodes[static_cast<std::size_t>(s)];
+    return n.stamp == _stamp ? &n : nullptr;
+  }
+  auto it = _outsideNodes.find(index);
+  return it == _outsideNodes.end() ? nullptr : &it->second;
+}
+
+Pathfinder::Node& Pathfinder::node(MapIndex index) {
+  if (auto s = slotOf(index); s >= 0 && static_cast<std::size_t>(s) < _gridNodes.size()) {
+    Node& n = _gridNodes[static_cast<std::size_t>(s)];
+    if (n.stamp != _stamp) {
+      n = Node{};
+      n.stamp = _stamp;
+    }
+    return n;
+  }
+  Node& n = _outsideNodes[index];
+  n.stamp = _stamp;
+  return n;
+}
+
+double Pathfinder::_costEstimate(MapIndex a, MapIndex b) {
+  _map.getCellFromObjectMapIndex(a, _scratchA);
+  _map.getCellFromObjectMapIndex(b, _scratchB);
+  return (std::abs(_scratchA.x - _scratchB.x) + std::abs(_scratchA.y - _scratchB.y)) / _highestCostDivider;
+}
+
+double Pathfinder::_distance(MapIndex a, MapIndex n) {
+  _map.getCellFromObjectMapIndex(a, _scratchA);
+  _map.getCellFromObjectMapIndex(n, _scratchB);
+  const double dx = _scratchA.x - _scratchB.x, dy = _scratchA.y - _scratchB.y;
+  return std::sqrt(dx * dx + dy * dy) / getCost(n);
+}
+
+Value Pathfinder::_isInWhitelist(double x, double y) const {
+  if (!_whitelistInUse) return false;
+  return _whitelist.get(Value(_map.getObjectMapIndexFromCell(x, y)));
+}
+
+void Pathfinder::tryCandidate(std::vector<MapIndex>& list, double x, double y) {
+  if (_filter(x, y) || _isInWhitelist(x, y).truthy()) list.push_back(_map.getObjectMapIndexFromCell(x, y));
+}
+
+void Pathfinder::_addDirectNeighbors(std::vector<MapIndex>& list, double x, double y) {
+  tryCandidate(list, x, y + 1);
+  tryCandidate(list, x, y - 1);
+  tryCandidate(list, x + 1, y);
+  tryCandidate(list, x - 1, y);
+}
+
+const std::vector<MapIndex>& Pathfinder::_getNeighbors(MapIndex index) {
+  _neighbors.clear();
+  const MapPair c = _map.getCellFromObjectMapIndex(index);
+  if (_neighborType == NeighborType::Direct) {
+    _addDirectNeighbors(_neighbors, c.x, c.y);
+  } else {
+    for (double x = c.x - 1; x <= c.x + 1; ++x) {
+      for (double y = c.y - 1; y <= c.y + 1; ++y) {
+        if (x != c.x || y != c.y) tryCandidate(_neighbors, x, y);
+      }
+    }
+  }
+  return _neighbors;
+}
+
+MapPath Pathfinder::_reconstructPath(MapIndex reached) {
+  MapPath path;
+  MapIndex at = reached;
+  for (;;) {
+    path.push_back(at);
+    const Node* n = findNode(at);
+    if (!n || !n->hasCameFrom) break;
+    at = n->cameFrom;
+  }
+  std::reverse(path.begin(), path.end());
+  if (_debugBuilt) {
+    for (std::size_t i = 1; i < path.size(); ++i) _setCellDebug(_map.getCellFromObjectMapIndex(path[i]), 3);
+  }
+  clearNecessaryTables();
+  return path;
+}
+
+void Pathfinder::_setCellDebug(const MapPair& cell, int tile) {
+  if (!_debugBuilt) return;
+  MapPair g;
+  _map.getCellToGridCoords(cell.x, cell.y, g);
+  if (!_map.isGridPosInBounds(g.x, g.y)) return;
+  const auto w = _map.getSize().first;
+  _debugTiles[static_cast<std::size_t>((static_cast<int>(g.y) - 1) * w + static_cast<int>(g.x) - 1)] = tile;
+}
+
+void Pathfinder::clearDebug() { std::fill(_debugTiles.begin(), _debugTiles.end(), 0); }
+
+int Pathfinder::getDebugTile(double gx, double gy) const {
+  if (!_debugBuilt || !_map.isGridPosInBounds(gx, gy)) return 0;
+  const auto w = _map.getSize().first;
+  return _debugTiles[static_cast<std::size_t>((static_cast<int>(gy) - 1) * w + static_cast<int>(gx) - 1)];
+}
+
+std::optional<MapPath> Pathfinder::getPath(const MapPair& startCell, const MapPair& endCell) {
+  if (_debugBuilt) clearDebug();
+  const bool debugLog = log->enabled(Logger::DEBUG);
+  if (debugLog) log->debug("start", startCell.toValue(), endCell.toValue());
+
+  const MapIndex s = _map.getObjectMapIndexFromCell(startCell.x, startCell.y);
+  const MapIndex e = _map.getObjectMapIndexFromCell(endCell.x, endCell.y);
+
+  clearNecessaryTables();
+  {
+    Node& start = node(s);
+    start.g = 0;
+    start.f = _costEstimate(s, e);
+    start.state = 1;
+    _open.push({start.f, _serial++, s});
+    _openCount = 1;
+  }
+
+  const double began = Clocks::device().now();
+  _searching = true;
+  while (!_aborted && _openCount > 0) {
+    // Lowest f first; entries left behind by a later improvement are skipped.
+    const OpenEntry top = _open.top();
+    _open.pop();
+    Node* cur = findNode(top.index);
+    if (!cur || cur->state != 1 || cur->f != top.f) continue;
+    const MapIndex current = top.index;
+
+    bool cutoff = false;
+    if (_cutoff) cutoff = _cutoff(_map.getCellFromObjectMapIndex(current));
+    if (current == e || cutoff) {
+      if (debugLog) {
+        log->debug("found path, took", Clocks::device().now() - began);
+        log->debug("num closed:", static_cast<double>(_closedCount), " num open:", static_cast<double>(_openCount));
+      }
+      MapPath path = _reconstructPath(current);
+      _searching = false;
+      _aborted = false;
+      return path;
+    }
+
+    cur->state = 2;
+    --_openCount;
+    ++_closedCount;
+    const double gCurrent = cur->g;
+
+    const std::vector<MapIndex> neighbours = _getNeighbors(current);
+    for (MapIndex n : neighbours) {
+      if (_debugBuilt) _setCellDebug(_map.getCellFromObjectMapIndex(n), 1);
+      Node* known = findNode(n);
+      if (known && known->state == 2) continue;
+      const double t = gCurrent + _distance(current, n);
+      const bool isOpen = known && known->state == 1;
+      if (!isOpen || t < known->g) {
+        Node& nn = node(n);
+        nn.cameFrom = current;
+        nn.hasCameFrom = true;
+        nn.g = t;
+        nn.f = (1 - _weight) * t + _weight * _costEstimate(n, e);
+        if (!isOpen) {
+          nn.state = 1;
+          ++_openCount;
+        }
+        _open.push({nn.f, _serial++, n});
+      }
+    }
+  }
+
+  if (debugLog) log->debug("found no path");
+  clearNecessaryTables();
+  _searching = false;
+  _aborted = false;
+  return std::nullopt;
+}
+
+void PathCache::cache(const Value& start, const Value& finish, const std::optional<MapPath>& path) {
+  if (!path) return;
+  auto& row = _paths[start];
+  row.try_emplace(finish, *path);
+}
+
+std::optional<MapPath> PathCache::getPath(const Value& start, const Value& finish) {
+  if (auto row = _paths.find(start); row != _paths.end()) {
+    if (auto it = row->second.find(finish); it != row->second.end()) return it->second;
+  }
+  if (auto row = _paths.find(finish); row != _paths.end()) {
+    if (auto it = row->second.find(start); it != row->second.end()) {
+      MapPath reversed(it->second.rbegin(), it->second.rend());
+      _paths[start].try_emplace(finish, reversed);
+      return reversed;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace kelmora
