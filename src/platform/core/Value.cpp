@@ -231,6 +231,21 @@ bool Table::arrayIndex(const Value& key, std::size_t& index) noexcept {
 }
 
 Value Table::get(const Value& key) const {
+  if (!fallback_) return rawGet(key);
+  Value v = rawGet(key);
+  if (v.isNil()) return (*fallback_)(*this, key);
+  return v;
+}
+
+void Table::setIndexFallback(IndexFallback fallback) {
+  if (fallback) {
+    fallback_ = std::make_unique<IndexFallback>(std::move(fallback));
+  } else {
+    fallback_.reset();
+  }
+}
+
+Value Table::rawGet(const Value& key) const {
   std::size_t i;
   if (arrayIndex(key, i) && i <= array_.size()) return array_[i - 1];
   if (index_.empty()) return {};

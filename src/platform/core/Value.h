@@ -156,12 +156,20 @@ class Table {
   Table(const Table&) = delete;
   Table& operator=(const Table&) = delete;
 
+  // A read: the raw value, or, for a key the table lacks, what the lookup fallback gives.
   Value get(const Value& key) const;
   Value get(std::string_view key) const { return get(Value(key)); }
+  // The stored value only, never the fallback.
+  Value rawGet(const Value& key) const;
+  // Lookup fallback for keys the table lacks (Lua's __index function); an empty function removes
+  // it. Raw reads, has() and walks never consult it.
+  using IndexFallback = std::function<Value(const Table& table, const Value& key)>;
+  void setIndexFallback(IndexFallback fallback);
+  bool hasIndexFallback() const noexcept { return fallback_ != nullptr; }
   // Setting nil removes the key. A nil or NaN key is logged and ignored, as Lua refuses it.
   void set(const Value& key, Value value);
   void set(std::string_view key, Value value) { set(Value(key), std::move(value)); }
-  bool has(const Value& key) const { return !get(key).isNil(); }
+  bool has(const Value& key) const { return !rawGet(key).isNil(); }
 
   // The border of the array part (Lua's #t): the array part's size, trailing nils dropped.
   std::size_t length() const noexcept { return array_.size(); }
@@ -213,6 +221,7 @@ class Table {
   std::vector<Entry> hash_;
   std::unordered_map<Value, std::size_t, ValueHash> index_;
   std::size_t tombstones_ = 0;
+  std::unique_ptr<IndexFallback> fallback_;
 };
 
 }  // namespace kelmora
