@@ -1,0 +1,86 @@
+#pragma once
+// Turns plain records (a decoded save) back into objects, filling existing ones or creating
+// new ones.
+//
+// A table carrying "__id" is an object record. Its object is taken from the fill table when the
+// id is there, else made by the creation table (a class made without arguments, or a factory
+// that receives the raw record). Its entries are read first, with the object as their parent,
+// so nested records are rebuilt before it; then the object's deserialize(data, parent) runs
+// with the converted entries ("__id" still among them) and the parent of the table being read.
+// A record whose id is registered nowhere is logged ("There is no class with the id ...
+// registered.") and left out; its siblings are still read. Tables without "__id" are read as
+// plain tables with the same parent. The top level is read with the init order (those keys
+// first, in list order) and no parent.
+//
+// Input is outside data: a value of the wrong kind is copied or skipped, never trusted, and
+// nesting deeper than kMaxDepth is cut with an error line.
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/core/Value.h"
+
+namespace kelmora {
+
+class Logger;
+
+// Which classes a save can rebuild, keyed by the "__id" text of their records.
+class CreationTable {
+ public:
+  using Factory = std::function<ObjectPtr(const Value& record)>;
+
+  // A class made without arguments, filed under "class <name>".
+  template <typename T>
+  CreationTable& add() {
+    return add(T::staticClass().text(), [](const Value&) -> ObjectPtr { return std::make_shared<T>(); });
+  }
+  // A factory that builds T from the raw record, filed under T's "__id" text.
+  template <typename T>
+  CreationTable& add(Factory factory) {
+    return add(T::staticClass().text(), std::move(factory));
+  }
+  // Any id, taken unchanged.
+  CreationTable& add(std::string id, Factory factory);
+  // Every class of the registry, made without arguments.
+  CreationTable& addRegistry(const ClassRegistry& registry);
+
+  const Factory* find(const std::string& id) const;
+  std::size_t size() const { return _factories.size(); }
+
+ private:
+  std::unordered_map<std::string, Factory> _factories;
+};
+
+class Deserializer : public Object {
+  KEL_CLASS(Deserializer, "kelmora.serialization.Deserializer", Object)
+ public:
+  static constexpr int kMaxDepth = 256;
+
+  // Text keys map an "__id" to the object to fill; any other key (a list of objects) files the
+  // object under its own class's "__id" text.
+  void setFillTable(const Value& fillTable);
+  void setCreationTable(CreationTable creationTable);
+  // Top-level keys read first, in this order; nil for none.
+  void setInitOrder(const Value& initOrder);
+  // Rebuilds a whole serialised table and gives the rebuilt table.
+  Value deserialize(const Value& data);
+
+  // Removes every "__id" entry from the table and every table inside it, in place.
+  static void stripDeserialization(const Value& data);
+
+  static Logger& logger();
+
+ private:
+  Value readTable(const Table& table, const Value& order, const Value& parent, int depth);
+  // Reads one entry; false when it is to be left out.
+  bool readEntry(const Value& value, const Value& parent, int depth, Value& out);
+
+  std::unordered_map<std::string, ObjectPtr> _fillTable;
+  CreationTable _creationTable;
+  Value _initOrder;
+};
+
+}  // namespace kelmora

@@ -1,0 +1,38 @@
+#pragma once
+// What a saved class offers the save document.
+//
+// A class whose objects are written into the save derives from Object (for its class-name
+// string, which tags its record as "__id" = "class <name>") and from Serializable:
+//
+//   class Crate : public Object, public Serializable {
+//     KEL_CLASS(Crate, "korvane.game.map.objects.Crate", Object)
+//    public:
+//     Value serialize() override { return Value::record({{"x", _x}, {"loot", _loot}}); }
+//     void deserialize(const Value& data, const Value& parent) override { _x = data["x"].asNumber(); ... }
+//   };
+//
+// - serialize() gives a plain record (or nil for "nothing but the class"). Its values may be
+//   numbers, texts, booleans, plain tables and other objects, which are written as their own
+//   records; NaN is written as 0. Keep the class-name string unchanged: old saves find the class
+//   by it.
+// - deserialize(data, parent) receives the record with every nested record already rebuilt into
+//   its object (children are restored before their parent), "__id" still among the entries, and
+//   the object that holds this one (nil at the top level). Read defensively: a save may come
+//   from an older version or be damaged, so a missing or mistyped entry keeps the default.
+// - onDeserialized() is the second phase, run by the owner once the whole tree is restored
+//   (the colony load calls it on every map object, then on the player), when references to
+//   siblings can be resolved. The deserializer itself never calls it.
+
+#include "platform/core/Value.h"
+
+namespace kelmora {
+
+class Serializable {
+ public:
+  virtual ~Serializable() = default;
+  virtual Value serialize() = 0;
+  virtual void deserialize(const Value& data, const Value& parent) = 0;
+  virtual void onDeserialized() {}
+};
+
+}  // namespace kelmora

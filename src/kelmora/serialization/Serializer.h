@@ -1,0 +1,45 @@
+#pragma once
+// Turns a tree of objects and plain values into plain records that JSON can hold: the format of
+// the save document's contents.
+//
+// Every object becomes its record: "__id" = "class " + its class-name string, with the
+// converted result of its serialize() laid over it. Plain tables become new tables with the same
+// keys; NaN becomes 0; numbers, texts and booleans stay. A function, or an object that is not
+// Serializable, is logged as an error and left out while its siblings are still written. An
+// object reached twice is written twice (the tree has no sharing); the caller keeps it acyclic,
+// and a tree nested deeper than kMaxDepth is cut there with an error rather than overflowing the
+// stack.
+
+#include <memory>
+
+#include "platform/core/Object.h"
+#include "platform/core/Value.h"
+
+namespace kelmora {
+
+class Logger;
+
+class Serializer : public Object {
+  KEL_CLASS(Serializer, "kelmora.serialization.Serializer", Object)
+ public:
+  static constexpr int kMaxDepth = 256;
+
+  // The root table; initially an empty table.
+  void setSerializationTable(Value serializationTable);
+  // The converted root table.
+  Value serialize();
+  // Converts any table by the rules above into a new table.
+  Value _serializeObjects(const Value& objects);
+
+  // The logger "kelmora.serialization.Serializer".
+  static Logger& logger();
+
+ private:
+  Value convertTable(const Table& table, int depth);
+  // Converts one value; false when it is to be left out.
+  bool convert(const Value& key, const Value& value, int depth, Value& out);
+
+  Value _serializationTable = Value::table();
+};
+
+}  // namespace kelmora

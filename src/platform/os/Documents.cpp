@@ -1,0 +1,120 @@
+#include "platform/os/Documents.h"
+
+#include <cstdio>
+
+#include "platform/os/Crypto.h"
+#include "platform/os/Files.h"
+#include "platform/os/Settings.h"
+
+namespace kelmora::platform {
+
+std::optional<std::string> FileMedium::load(const std::string& name) const { return files::readText(name); }
+bool FileMedium::store(const std::string& name, std::string_view bytes) { return files::writeAtomic(name, bytes); }
+bool FileMedium::move(const std::string& from, const std::string& to) {
+  if (std::rename(from.c_str(), to.c_str()) != 0) return false;
+  files::syncFolder(to);
+  return true;
+}
+void FileMedium::erase(const std::string& name) { files::removeFile(name); }
+bool FileMedium::exists(const std::string& name) const { return files::fileExists(name); }
+
+std::optional<std::string> KeyValueMedium::load(const std::string& name) const { return store_->get(name); }
+bool KeyValueMedium::store(const std::string& name, std::string_view bytes) {
+  return store_->set(name, std::string(bytes));
+}
+bool KeyValueMedium::move(const std::string& from, const std::string& to) {
+  auto v = store_->get(from);
+  if (!v || !store_->set(to, *v)) return false;
+  store_->remove(from);
+  return true;
+}
+void KeyValueMedium::erase(const std::string& name) { store_->remove(name); }
+bool KeyValueMedium::exists(const std::string& name) const { return store_->has(name); }
+
+namespace documents {
+
+namespace {
+std::function<void(const char*)>& stepHook() {
+  static std::function<void(const char*)> hook;
+  return hook;
+}
+void step(const char* name) {
+  if (stepHook()) stepHook()(name);
+}
+}  // namespace
+
+std::string checksum(std::string_view stored) {
+  std::string salted(stored);
+  salted += documentSalt();
+  return md5Hex(salted);
+}
+
+std::string sidecarName(const std::string& name) { return name + kChecksumSuffix; }
+std::string pendingName(const std::string& name) { return name + kChecksumSuffix + kPendingSuffix; }
+
+std::optional<std::string> verifiedChecksum(const DocumentMedium& medium, const std::string& name,
+                                            std::string_view stored) {
+  std::string sum = checksum(stored);
+  if (medium.load(sidecarName(name)) == sum) return sum;
+  if (medium.load(pendingName(name)) == sum) return sum;
+  return std::nullopt;
+}
+
+std::optional<std::string> verifiedChecksum(const DocumentMedium& medium, const std::string& name) {
+  auto stored = medium.load(name);
+  if (!stored) return std::nullopt;
+  return verifiedChecksum(medium, name, *stored);
+}
+
+void recover(DocumentMedium& medium, const std::string& name) {
+  const std::string pending = pendingName(name);
+  auto pendingSum = medium.load(pending);
+  if (!pendingSum) return;
+  auto stored = medium.load(name);
+  if (stored && checksum(*stored) == *pendingSum && medium.load(sidecarName(name)) != *pendingSum) {
+    if (medium.move(pending, sidecarName(name))) return;
+  }
+  medium.erase(pending);
+}
+
+bool commit(DocumentMedium& medium, const std::string& name, std::string_view stored, const std::string& sum) {
+  recover(medium, name);
+  const std::string pending = pendingName(name);
+  if (!medium.store(pending, sum)) return false;
+  step("pending");
+  if (!medium.store(name, stored)) {
+    medium.erase(pending);
+    return false;
+  }
+  step("document");
+  if (!medium.move(pending, sidecarName(name))) return false;
+  step("sidecar");
+  return true;
+}
+
+bool storeUnguarded(DocumentMedium& medium, const std::string& name, std::string_view stored) {
+  medium.erase(pendingName(name));
+  medium.erase(sidecarName(name));
+  return medium.store(name, stored);
+}
+
+bool replaceSidecar(DocumentMedium& medium, const std::string& name, const std::string& sum) {
+  recover(medium, name);
+  return medium.store(sidecarName(name), sum);
+}
+
+void remove(DocumentMedium& medium, const std::string& name) {
+  medium.erase(sidecarName(name));
+  medium.erase(pendingName(name));
+  medium.erase(name);
+}
+
+std::mutex& lock() {
+  static std::mutex m;
+  return m;
+}
+
+void setStepHook(std::function<void(const char* step)> hook) { stepHook() = std::move(hook); }
+
+}  // namespace documents
+}  // namespace kelmora::platform

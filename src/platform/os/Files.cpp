@@ -1,0 +1,131 @@
+#include "platform/os/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace kelmora::platform::files {
+
+namespace {
+
+bool writeAll(int fd, std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+void syncFolder(const std::string& path) {
+  fs::path parent = fs::path(path).parent_path();
+  if (parent.empty()) parent = ".";
+  int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+std::optional<std::string> readText(const std::string& path) {
+  std::error_code ec;
+  if (path.empty() || !fs::is_regular_file(path, ec)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream out;
+  out << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return std::move(out).str();
+}
+
+bool writeAtomic(const std::string& path, std::string_view bytes) {
+  if (path.empty()) return false;
+  std::error_code ec;
+  fs::path parent = fs::path(path).parent_path();
+  if (!parent.empty() && !fs::is_directory(parent, ec)) fs::create_directories(parent, ec);
+  std::string temp = path + ".tmp";
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  syncFolder(path);
+  return true;
+}
+
+bool fileExists(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+bool dirExists(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_directory(path, ec);
+}
+
+bool removeFile(const std::string& path) {
+  if (path.empty()) return false;
+  std::error_code ec;
+  return fs::remove(path, ec);
+}
+
+bool makeDirectories(const std::string& path) {
+  std::error_code ec;
+  if (dirExists(path)) return true;
+  fs::create_directories(path, ec);
+  return dirExists(path);
+}
+
+std::vector<DirEntry> listDirectory(const std::string& path) {
+  std::vector<DirEntry> out;
+  std::error_code ec;
+  fs::directory_iterator it(path, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    std::error_code e2;
+    bool dir = it->is_directory(e2) && !it->is_symlink(e2);
+    out.push_back(DirEntry{it->path().filename().string(), dir});
+  }
+  return out;
+}
+
+std::string absolutePath(const std::string& path) {
+  std::error_code ec;
+  fs::path p = fs::absolute(path, ec);
+  if (ec) return path;
+  return p.lexically_normal().string();
+}
+
+std::string currentDirectory() {
+  std::error_code ec;
+  fs::path p = fs::current_path(ec);
+  return ec ? std::string(".") : p.string();
+}
+
+bool isWindows() {
+#ifdef _WIN32
+  return true;
+#else
+  return false;
+#endif
+}
+
+char separator() { return isWindows() ? '\\' : '/'; }
+
+}  // namespace kelmora::platform::files

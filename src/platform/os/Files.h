@@ -1,0 +1,49 @@
+#pragma once
+// The file system, for the framework's file service and the bundle lookup.
+//
+// Every call is total: a missing file, a missing folder or a refused operation gives false,
+// nothing or an empty list, never an exception.
+//
+// writeAtomic replaces a file whole and durably: the bytes go to a temporary file beside it
+// ("<path>.tmp"), which is flushed to the disk (fsync) and then renamed over the path, and the
+// folder itself is flushed, so after a crash or a kill the path holds either its old or its new
+// contents, never a mix.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelmora::platform::files {
+
+// The whole contents of a regular file, or nothing when it cannot be read.
+std::optional<std::string> readText(const std::string& path);
+// Replaces (or creates) the file; missing parent folders are created. False on failure.
+bool writeAtomic(const std::string& path, std::string_view bytes);
+// True when a regular file (symbolic links followed) exists at the path.
+bool fileExists(const std::string& path);
+// True when a folder exists at the path.
+bool dirExists(const std::string& path);
+// Deletes a file; true when it existed and is gone.
+bool removeFile(const std::string& path);
+bool makeDirectories(const std::string& path);
+// Flushes the folder that holds the path, so a rename inside it survives a power loss.
+void syncFolder(const std::string& path);
+
+struct DirEntry {
+  std::string name;
+  bool isDirectory;
+};
+// The entries of a folder (without "." and ".."), in the order the system lists them. Folders
+// reached through symbolic links count as files, so a listing never loops.
+std::vector<DirEntry> listDirectory(const std::string& path);
+
+// The absolute, normalised form of a path (relative paths against the working directory).
+std::string absolutePath(const std::string& path);
+std::string currentDirectory();
+
+// Whether the program runs on Windows, and its folder separator there ("\") or elsewhere ("/").
+bool isWindows();
+char separator();
+
+}  // namespace kelmora::platform::files

@@ -1,0 +1,211 @@
+#include "kelmora/serialization/Deserializer.h"
+
+#include <gtest/gtest.h>
+
+#include "kelmora/serialization/SaveFixtures.h"
+#include "kelmora/serialization/Serializer.h"
+#include "kelmora/tools/LogRecorder.h"
+#include "platform/core/Assert.h"
+#include "platform/core/Json.h"
+#include "platform/core/Switches.h"
+
+using namespace kelmora;
+using kelmora::test::Crate;
+using kelmora::test::LogRecorder;
+using kelmora::test::Marker;
+using kelmora::test::restoreOrder;
+using kelmora::test::Transient;
+
+namespace {
+
+Value parse(const char* text) {
+  Value v = json::decode(text);
+  EXPECT_TRUE(v.isTable()) << text;
+  return v;
+}
+
+class DeserializerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    restoreOrder().clear();
+    reader.setCreationTable(CreationTable().add<Crate>().add<Marker>());
+  }
+  Deserializer reader;
+};
+
+}  // namespace
+
+TEST_F(DeserializerTest, ChildrenAreRestoredBeforeTheirParentAndReceiveIt) {
+  auto controller = std::make_shared<test::Colony>();
+  reader.setFillTable(Value::list({controller}));
+  Value out = reader.deserialize(parse(R"({"gameController":{"__id":"class test.save.Colony","name":"root",
+      "parts":[{"__id":"class test.save.Crate","name":"a"},{"box":{"__id":"class test.save.Crate","name":"b"}}],
+      "n":2}})"));
+
+  ASSERT_EQ(out["gameController"].as<test::Colony>(), controller);
+  EXPECT_EQ(restoreOrder(), (std::vector<std::string>{"a", "b", "root"}));
+  EXPECT_TRUE(controller->parent.isNil());
+  EXPECT_EQ(controller->received["__id"], Value("class test.save.Colony"));
+  EXPECT_EQ(controller->received["n"], Value(2));
+
+  auto a = controller->received["parts"][1].as<Crate>();
+  auto b = controller->received["parts"][2]["box"].as<Crate>();
+  ASSERT_TRUE(a && b);
+  // A record nested in a plain table inside an object's record still gets that object.
+  EXPECT_NE(a, controller);
+  EXPECT_EQ(a->parent.as<test::Colony>(), controller);
+  EXPECT_EQ(b->parent.as<test::Colony>(), controller);
+}
+
+TEST_F(DeserializerTest, RoundTripThroughJsonRebuildsEqualObjects) {
+  auto original = std::make_shared<Crate>(Value::record(
+      {{"name", "root"}, {"items", Value::list({std::make_shared<Crate>(Value::record({{"name", "x"}, {"n", 5}})),
+                                               std::make_shared<Marker>()})}}));
+  Serializer writer;
+  writer.setSerializationTable(Value::record({{"root", original}}));
+  Value out = reader.deserialize(json::decode(json::encode(writer.serialize())));
+
+  auto root = out["root"].as<Crate>();
+  ASSERT_TRUE(root);
+  EXPECT_NE(root, original);
+  EXPECT_EQ(root->received["name"], Value("root"));
+  auto x = root->received["items"][1].as<Crate>();
+  ASSERT_TRUE(x);
+  EXPECT_EQ(x->received["n"], Value(5));
+  auto marker = root->received["items"][2].as<Marker>();
+  ASSERT_TRUE(marker);
+  // An object that saved nothing is restored from a record that holds only its id.
+  EXPECT_EQ(marker->calls, 1);
+  EXPECT_EQ(json::encode(marker->received), R"({"__id":"class test.save.Marker"})");
+}
+
+TEST_F(DeserializerTest, AnObjectSavedTwiceComesBackAsTwoObjects) {
+  auto shared = std::make_shared<Crate>(Value::record({{"name", "s"}}));
+  Serializer writer;
+  Value out = reader.deserialize(writer._serializeObjects(Value::record({{"a", shared}, {"b", shared}})));
+  ASSERT_TRUE(out["a"].as<Crate>() && out["b"].as<Crate>());
+  EXPECT_NE(out["a"].as<Crate>(), out["b"].as<Crate>());
+}
+
+TEST_F(DeserializerTest, UnknownIdsAreLoggedAndSkippedWhileSiblingsAreRead) {
+  auto rec = LogRecorder::attach(Deserializer::logger());
+  Value out = reader.deserialize(parse(R"({"list":[{"__id":"class nowhere.Gone","name":"g"},
+      {"__id":"class test.save.Crate","name":"ok"}],"bad":{"__id":42},"other":{"__id":"class test.save.Crate","name":"o"}})"));
+  EXPECT_TRUE(out["list"][1].isNil());
+  EXPECT_TRUE(out["list"][2].as<Crate>());
+  EXPECT_TRUE(out["bad"].isNil());
+  EXPECT_TRUE(out["other"].as<Crate>());
+  EXPECT_TRUE(rec->contains("There is no class with the id class nowhere.Gone registered."));
+  EXPECT_TRUE(rec->contains("There is no class with the id 42 registered."));
+  EXPECT_EQ(restoreOrder().size(), 2u);
+}
+
+TEST_F(DeserializerTest, InitOrderKeysAreReadFirstInListOrder) {
+  reader.setInitOrder(Value::list({"z", "missing", "m"}));
+  reader.deserialize(parse(R"({"a":{"__id":"class test.save.Crate","name":"a"},
+      "m":{"__id":"class test.save.Crate","name":"m"},"z":{"__id":"class test.save.Crate","name":"z"}})"));
+  EXPECT_EQ(restoreOrder(), (std::vector<std::string>{"z", "m", "a"}));
+}
+
+TEST_F(DeserializerTest, FillTableComesBeforeCreationAndAcceptsBothForms) {
+  auto byKey = std::make_shared<Crate>();
+  auto marker = std::make_shared<Marker>();
+  reader.setFillTable(Value::record({{"class test.save.Crate", byKey}, {1, marker}}));
+  Value out = reader.deserialize(parse(R"({"c":{"__id":"class test.save.Crate","name":"c"},
+      "m":{"__id":"class test.save.Marker"}})"));
+  EXPECT_EQ(out["c"].as<Crate>(), byKey);
+  EXPECT_EQ(out["m"].as<Marker>(), marker);
+  EXPECT_EQ(byKey->calls, 1);
+  EXPECT_EQ(marker->calls, 1);
+}
+
+TEST_F(DeserializerTest, FactoriesReceiveTheRawRecord) {
+  Value seen;
+  CreationTable table;
+  table.add<Crate>([&](const Value& record) {
+    seen = record;
+    return std::make_shared<Crate>();
+  });
+  table.add("custom id", [](const Value&) { return std::make_shared<Marker>(); });
+  reader.setCreationTable(std::move(table));
+  Value out = reader.deserialize(parse(R"({"c":{"__id":"class test.save.Crate","name":"raw"},"d":{"__id":"custom id"}})"));
+  EXPECT_EQ(seen["name"], Value("raw"));
+  EXPECT_TRUE(out["c"].as<Crate>());
+  EXPECT_TRUE(out["d"].as<Marker>());
+}
+
+TEST_F(DeserializerTest, RegistryClassesCanBeCreated) {
+  ClassRegistry registry;
+  registry.add<Crate>();
+  Deserializer r;
+  r.setCreationTable(CreationTable().addRegistry(registry));
+  EXPECT_TRUE(r.deserialize(parse(R"({"c":{"__id":"class test.save.Crate"}})"))["c"].as<Crate>());
+}
+
+TEST_F(DeserializerTest, AFactoryThatGivesNothingStopsDebugBuildsAndIsSkippedOtherwise) {
+  CreationTable table;
+  table.add<Crate>([](const Value&) { return ObjectPtr(); });
+  reader.setCreationTable(std::move(table));
+  Value data = parse(R"({"c":{"__id":"class test.save.Crate"},"n":1})");
+
+  Assertions::installSwitch();
+  {
+    ScopedSwitch debug("_DEBUG");
+    EXPECT_THROW(reader.deserialize(data), ScriptError);
+  }
+  auto rec = LogRecorder::attach(Deserializer::logger());
+  Value out = reader.deserialize(data);
+  EXPECT_TRUE(out["c"].isNil());
+  EXPECT_EQ(out["n"], Value(1));
+  EXPECT_TRUE(rec->contains("gave no object"));
+}
+
+TEST_F(DeserializerTest, ObjectsThatCannotBeRestoredAreLoggedAndSkipped) {
+  auto rec = LogRecorder::attach(Deserializer::logger());
+  reader.setFillTable(Value::record({{"class test.save.Transient", std::make_shared<Transient>()}}));
+  Value out = reader.deserialize(parse(R"({"t":{"__id":"class test.save.Transient"},"k":3})"));
+  EXPECT_TRUE(out["t"].isNil());
+  EXPECT_EQ(out["k"], Value(3));
+  EXPECT_TRUE(rec->contains("class test.save.Transient does not implement deserialize!"));
+}
+
+TEST_F(DeserializerTest, AOneElementListIsReadLikeTheSingleRecord) {
+  auto achievements = std::make_shared<Crate>();
+  reader.setFillTable(Value::list({achievements}));
+  Serializer writer;
+  Value saved = writer._serializeObjects(Value::list({std::make_shared<Crate>(Value::record({{"name", "q"}}))}));
+  ASSERT_EQ(saved.len(), 1u);
+  EXPECT_EQ(saved[1]["__id"], Value("class test.save.Crate"));
+  Value out = reader.deserialize(Value::record({{"achievements", saved}}));
+  EXPECT_EQ(out["achievements"][1].as<Crate>(), achievements);
+  EXPECT_EQ(achievements->received["name"], Value("q"));
+}
+
+TEST_F(DeserializerTest, WrongShapesAndDeepNestingNeverCrash) {
+  auto rec = LogRecorder::attach(Deserializer::logger());
+  // Scalars and lists where records were expected are copied as they are.
+  Value out = reader.deserialize(parse(R"({"a":[1,"x",null,false],"b":"text"})"));
+  EXPECT_EQ(out["a"][2], Value("x"));
+  EXPECT_EQ(out["b"], Value("text"));
+  EXPECT_TRUE(reader.deserialize(Value(5)).isTable());
+
+  // A tree deeper than any save is cut with an error line.
+  Value root = Value::table();
+  Value at = root;
+  for (int i = 0; i < 3 * Deserializer::kMaxDepth; ++i) {
+    Value next = Value::record({{"__id", "class test.save.Crate"}});
+    at.set("in", next);
+    at = next;
+  }
+  reader.deserialize(root);
+  EXPECT_TRUE(rec->contains("nested deeper than"));
+}
+
+TEST(Deserializer, StripDeserializationRemovesEveryIdInPlace) {
+  Value data = json::decode(R"({"__id":"class a","p":{"__id":"class b","q":[{"__id":"class c","v":1}]},"keep":2})");
+  Value inner = data["p"];
+  Deserializer::stripDeserialization(data);
+  EXPECT_EQ(json::encode(data), R"({"p":{"q":[{"v":1}]},"keep":2})");
+  EXPECT_EQ(data["p"].identity(), inner.identity());
+  Deserializer::stripDeserialization(Value(3));  // not a table: nothing happens
+}
