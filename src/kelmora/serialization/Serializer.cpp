@@ -4,19 +4,12 @@
 
 #include "kelmora/log/Logging.h"
 #include "kelmora/serialization/Serializable.h"
+#include "kelmora/tools/TableHelpers.h"
 
 namespace kelmora {
 
 namespace {
 LoggerHandle log("kelmora.serialization.Serializer");
-
-// The converted serialize() result laid over the record that holds "__id".
-Value mergeOver(const Value& base, const Value& over) {
-  Value out = Value::table();
-  if (auto b = base.tablePtr()) b->forEach([&](const Value& k, const Value& v) { out.set(k, v); });
-  if (auto o = over.tablePtr()) o->forEach([&](const Value& k, const Value& v) { out.set(k, v); });
-  return out;
-}
 }  // namespace
 
 Logger& Serializer::logger() { return log.get(); }
@@ -56,7 +49,7 @@ bool Serializer::convert(const Value& key, const Value& value, int depth, Value&
       }
       Value record = Value::record({{"__id", object->getClass().text()}});
       Value data = saved->serialize();
-      if (auto t = data.tablePtr()) record = mergeOver(record, convertTable(*t, depth + 1));
+      if (auto t = data.tablePtr()) record = _::merge(record, convertTable(*t, depth + 1));
       out = record;
       return true;
     }

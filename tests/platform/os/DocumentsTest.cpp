@@ -1,0 +1,178 @@
+#include "platform/os/Documents.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+#include <stdexcept>
+
+#include "platform/os/Crypto.h"
+#include "platform/os/Files.h"
+#include "platform/os/Settings.h"
+#include "platform/os/TempFolder.h"
+
+using namespace kelmora::platform;
+using kelmora::test::TempFolder;
+
+namespace {
+
+// Version v of a test document: its number, then filler of a size that changes with v, so a
+// document torn between two versions would be caught by its checksum.
+std::string versionText(int v) {
+  std::string text = "version=" + std::to_string(v) + ";";
+  text.append(1000 + static_cast<std::size_t>(v % 7) * 3000, static_cast<char>('a' + v % 26));
+  return text;
+}
+int versionOf(const std::string& text) {
+  if (text.rfind("version=", 0) != 0) return -1;
+  return std::atoi(text.c_str() + 8);
+}
+
+// The version that reads back, or -1 when no valid document does.
+int readBack(const DocumentMedium& medium, const std::string& name) {
+  auto stored = medium.load(name);
+  if (!stored || !documents::verifiedChecksum(medium, name, *stored)) return -1;
+  return versionOf(*stored);
+}
+
+struct HookReset {
+  ~HookReset() { documents::setStepHook(nullptr); }
+};
+
+}  // namespace
+
+TEST(Documents, ChecksumIsSaltedLowerCaseMd5) {
+  std::string sum = documents::checksum("hello");
+  EXPECT_EQ(sum, md5Hex("hello" + documentSalt()));
+  EXPECT_EQ(sum.size(), 32u);
+  EXPECT_EQ(sum.find_first_not_of("0123456789abcdef"), std::string::npos);
+}
+
+TEST(Documents, CommitWritesThePairAndLeavesNothingPending) {
+  TempFolder dir;
+  FileMedium files;
+  std::string doc = dir / "save";
+  ASSERT_TRUE(documents::commit(files, doc, "text", documents::checksum("text")));
+  EXPECT_EQ(files::readText(doc), std::string("text"));
+  EXPECT_EQ(files::readText(doc + ".checksum"), documents::checksum("text"));
+  EXPECT_FALSE(files::fileExists(doc + ".checksum.new"));
+  EXPECT_EQ(documents::verifiedChecksum(files, doc), documents::checksum("text"));
+
+  // An altered sidecar or document fails the check.
+  files::writeAtomic(doc + ".checksum", documents::checksum("other"));
+  EXPECT_FALSE(documents::verifiedChecksum(files, doc).has_value());
+  ASSERT_TRUE(documents::replaceSidecar(files, doc, documents::checksum("text")));
+  EXPECT_TRUE(documents::verifiedChecksum(files, doc).has_value());
+
+  documents::remove(files, doc);
+  EXPECT_FALSE(files.exists(doc));
+  EXPECT_FALSE(files.exists(doc + ".checksum"));
+}
+
+// An interrupted write at each of its steps, on both media: the old document reads back until the
+// new one has been stored, the new one from then on, and the next write cleans up.
+TEST(Documents, AnInterruptedCommitKeepsAValidPairAtEveryStep) {
+  HookReset reset;
+  TempFolder dir;
+  auto store = std::make_shared<MemoryKeyValueStore>();
+  struct Case {
+    const char* medium;
+    const char* stopAfter;  // nullptr: stop before the first step
+    int expected;
+  };
+  const Case cases[] = {{"file", nullptr, 1}, {"file", "pending", 1}, {"file", "document", 2}, {"file", "sidecar", 2},
+                        {"kv", nullptr, 1},   {"kv", "pending", 1},   {"kv", "document", 2},   {"kv", "sidecar", 2}};
+  int n = 0;
+  for (const auto& c : cases) {
+    FileMedium files;
+    KeyValueMedium kv(store);
+    DocumentMedium& medium = std::string(c.medium) == "file" ? static_cast<DocumentMedium&>(files) : kv;
+    std::string name = std::string(c.medium) == "file" ? dir / ("doc" + std::to_string(n)) : "doc" + std::to_string(n);
+    ++n;
+    ASSERT_TRUE(documents::commit(medium, name, versionText(1), documents::checksum(versionText(1))));
+    std::string stop = c.stopAfter ? c.stopAfter : "";
+    documents::setStepHook([&](const char* step) {
+      if (stop.empty() || stop == step) throw std::runtime_error("crash");
+    });
+    EXPECT_THROW(documents::commit(medium, name, versionText(2), documents::checksum(versionText(2))), std::runtime_error);
+    documents::setStepHook(nullptr);
+    EXPECT_EQ(readBack(medium, name), c.expected) << c.medium << " " << stop;
+
+    ASSERT_TRUE(documents::commit(medium, name, versionText(3), documents::checksum(versionText(3))));
+    EXPECT_EQ(readBack(medium, name), 3);
+    EXPECT_FALSE(medium.exists(documents::pendingName(name)));
+  }
+}
+
+TEST(Documents, ASidecarSetFromOutsideWinsOverAnInterruptedWrite) {
+  HookReset reset;
+  KeyValueMedium kv(std::make_shared<MemoryKeyValueStore>());
+  ASSERT_TRUE(documents::commit(kv, "d", "one", documents::checksum("one")));
+  documents::setStepHook([](const char* step) {
+    if (std::string(step) == "document") throw std::runtime_error("crash");
+  });
+  EXPECT_THROW(documents::commit(kv, "d", "two", documents::checksum("two")), std::runtime_error);
+  documents::setStepHook(nullptr);
+  ASSERT_TRUE(documents::verifiedChecksum(kv, "d").has_value());
+  ASSERT_TRUE(documents::replaceSidecar(kv, "d", "not the checksum"));
+  EXPECT_FALSE(documents::verifiedChecksum(kv, "d").has_value());
+}
+
+// Real kills of a writer process, at step boundaries and at arbitrary instants: a valid document
+// always reads back, never older than the last write that had stored its text.
+TEST(Documents, AKilledWriterAlwaysLeavesAValidDocument) {
+  HookReset reset;
+  std::mt19937 random(20261227);
+  const int trials = 120;
+  for (int trial = 0; trial < trials; ++trial) {
+    TempFolder dir;
+    FileMedium files;
+    std::string doc = dir / "save";
+    ASSERT_TRUE(documents::commit(files, doc, versionText(0), documents::checksum(versionText(0))));
+    // Even trials kill at an exact step, odd ones from outside after the child reported `steps`.
+    const bool exact = trial % 2 == 0;
+    const int steps = std::uniform_int_distribution<int>(1, 24)(random);
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(pipeFds[0]);
+      int done = 0;
+      documents::setStepHook([&](const char*) {
+        ++done;
+        if (exact && done == steps) ::raise(SIGKILL);
+        if (!exact) (void)!::write(pipeFds[1], "s", 1);
+      });
+      for (int v = 1;; ++v) {
+        std::string text = versionText(v);
+        if (!documents::commit(files, doc, text, documents::checksum(text))) ::_exit(3);
+      }
+    }
+    ::close(pipeFds[1]);
+    if (!exact) {
+      char buffer;
+      for (int i = 0; i < steps; ++i) ASSERT_EQ(::read(pipeFds[0], &buffer, 1), 1);
+      ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(pipeFds[0]);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "trial " << trial;
+
+    // Three steps per write; the text of write v is stored at its step 3v - 1.
+    const int storedBeforeKill = (steps + 1) / 3;
+    int version = readBack(files, doc);
+    if (exact) {
+      EXPECT_EQ(version, storedBeforeKill) << "trial " << trial << " killed after step " << steps;
+    } else {
+      EXPECT_GE(version, storedBeforeKill) << "trial " << trial;
+    }
+    // The next write recovers and succeeds.
+    ASSERT_TRUE(documents::commit(files, doc, versionText(99), documents::checksum(versionText(99))));
+    EXPECT_EQ(readBack(files, doc), 99);
+    EXPECT_FALSE(files.exists(documents::pendingName(doc)));
+  }
+}

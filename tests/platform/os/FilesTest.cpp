@@ -1,0 +1,63 @@
+#include "platform/os/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/os/TempFolder.h"
+
+using namespace kelmora::platform;
+using kelmora::test::TempFolder;
+
+TEST(Files, AtomicWritesReplaceWholeAndCreateFolders) {
+  TempFolder dir;
+  std::string path = dir / "a/b/doc.txt";
+  EXPECT_FALSE(files::readText(path).has_value());
+  ASSERT_TRUE(files::writeAtomic(path, std::string("first\0with nul", 14)));
+  EXPECT_EQ(files::readText(path), std::string("first\0with nul", 14));
+  ASSERT_TRUE(files::writeAtomic(path, "2"));
+  EXPECT_EQ(files::readText(path), std::string("2"));
+  // No temporary is left behind.
+  EXPECT_FALSE(files::fileExists(path + ".tmp"));
+  EXPECT_TRUE(files::fileExists(path));
+  EXPECT_FALSE(files::dirExists(path));
+  EXPECT_TRUE(files::dirExists(dir / "a/b"));
+  EXPECT_FALSE(files::fileExists(dir / "a"));
+}
+
+TEST(Files, FailuresGiveNothingRatherThanThrowing) {
+  TempFolder dir;
+  EXPECT_FALSE(files::readText("").has_value());
+  EXPECT_FALSE(files::readText(dir.path()).has_value());  // a folder is not a file
+  EXPECT_FALSE(files::writeAtomic("", "x"));
+  ASSERT_TRUE(files::writeAtomic(dir / "file", "x"));
+  EXPECT_FALSE(files::writeAtomic(dir / "file/below", "x"));  // a file stands where a folder must
+  EXPECT_FALSE(files::removeFile(dir / "missing"));
+  EXPECT_TRUE(files::removeFile(dir / "file"));
+  EXPECT_FALSE(files::fileExists(dir / "file"));
+  EXPECT_TRUE(files::listDirectory(dir / "missing").empty());
+}
+
+TEST(Files, ListingNamesFilesAndFolders) {
+  TempFolder dir;
+  files::writeAtomic(dir / "x", "1");
+  files::writeAtomic(dir / "s/y", "2");
+  std::filesystem::create_directory_symlink(dir.path(), dir / "loop");
+  auto entries = files::listDirectory(dir.path());
+  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].name, "loop");
+  EXPECT_FALSE(entries[0].isDirectory);  // a linked folder is never walked into
+  EXPECT_EQ(entries[1].name, "s");
+  EXPECT_TRUE(entries[1].isDirectory);
+  EXPECT_EQ(entries[2].name, "x");
+  EXPECT_FALSE(entries[2].isDirectory);
+}
+
+TEST(Files, AbsolutePathsAreNormalised) {
+  std::string cwd = files::currentDirectory();
+  EXPECT_EQ(files::absolutePath("a/../b"), (std::filesystem::path(cwd) / "b").string());
+  EXPECT_EQ(files::absolutePath("/x/./y"), "/x/y");
+  EXPECT_EQ(files::separator(), '/');
+}
