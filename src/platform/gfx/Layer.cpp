@@ -1,0 +1,115 @@
+#include "platform/gfx/Layer.h"
+
+#include <algorithm>
+
+#include "platform/gfx/Renderer.h"
+#include "platform/gfx/Window.h"
+
+namespace kelmora::gfx {
+
+Affine Viewport::projection() const {
+  double sx = scaleX != 0 ? 2.0 / scaleX : 0, sy = scaleY != 0 ? 2.0 / scaleY : 0;
+  return Affine::scaling(sx, sy);
+}
+
+void Layer::insertProp(PropPtr prop) {
+  if (!prop || prop.get() == this) return;
+  auto self = std::static_pointer_cast<Layer>(shared_from_this());
+  if (auto old = prop->layer_.lock()) {
+    if (old == self) return;
+    old->removeProp(prop);
+  }
+  prop->layer_ = self;
+  prop->serial_ = nextSerial_++;
+  // Appending keeps the order when the new prop is not below the last one.
+  if (!props_.empty() && sorted_ && props_.back()->priority_ > prop->priority_) sorted_ = false;
+  props_.push_back(std::move(prop));
+}
+
+void Layer::removeProp(const PropPtr& prop) {
+  if (!prop) return;
+  auto it = std::find(props_.begin(), props_.end(), prop);
+  if (it == props_.end()) return;
+  props_.erase(it);
+  prop->layer_.reset();
+}
+
+bool Layer::hasProp(const PropPtr& prop) const {
+  return prop && prop->layer_.lock().get() == this;
+}
+
+void Layer::clear() {
+  for (auto& p : props_) p->layer_.reset();
+  props_.clear();
+}
+
+const std::vector<PropPtr>& Layer::props() const {
+  if (!sorted_) {
+    std::sort(props_.begin(), props_.end(), [](const PropPtr& a, const PropPtr& b) {
+      if (a->priority_ != b->priority_) return a->priority_ < b->priority_;
+      return a->serial_ < b->serial_;
+    });
+    sorted_ = true;
+  }
+  return props_;
+}
+
+Affine Layer::contentToClip() const {
+  Affine view = camera_ ? camera_->viewMatrix() : Affine{};
+  return viewport_.projection() * view * worldMatrix();
+}
+
+Vec2 Layer::worldToWnd(double x, double y, double targetHeight) const {
+  Vec2 c = contentToClip().apply(x, y);
+  double px = viewport_.x + (c.x + 1) * 0.5 * viewport_.width;
+  double py = viewport_.y + (c.y + 1) * 0.5 * viewport_.height;  // from the bottom
+  return {px, targetHeight - py};
+}
+
+Vec2 Layer::wndToWorld(double x, double y, double targetHeight) const {
+  double py = targetHeight - y;
+  double cx = viewport_.width != 0 ? (x - viewport_.x) / viewport_.width * 2 - 1 : 0;
+  double cy = viewport_.height != 0 ? (py - viewport_.y) / viewport_.height * 2 - 1 : 0;
+  return contentToClip().inverse().apply(cx, cy);
+}
+
+Vec2 Layer::worldToWnd(double x, double y) const {
+  double h = Window::get().isOpen() ? Window::get().height() : viewport_.height;
+  return worldToWnd(x, y, h);
+}
+
+Vec2 Layer::wndToWorld(double x, double y) const {
+  double h = Window::get().isOpen() ? Window::get().height() : viewport_.height;
+  return wndToWorld(x, y, h);
+}
+
+PropPtr Layer::propForPoint(double x, double y) const {
+  const auto& list = props();
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    if ((*it)->isVisible() && (*it)->inside(x, y)) return *it;
+  }
+  return nullptr;
+}
+
+std::vector<PropPtr> Layer::propListForPoint(double x, double y) const {
+  std::vector<PropPtr> out;
+  const auto& list = props();
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    if ((*it)->isVisible() && (*it)->inside(x, y)) out.push_back(*it);
+  }
+  return out;
+}
+
+void Layer::draw(DrawContext& ctx) {
+  if (!isVisible()) return;
+  ctx.toClip = contentToClip();
+  ctx.layerColor = worldColor();
+  ctx.layerShader = shader_.get();
+  // Copy: a prop's draw may not change the list, but be safe against re-sorting.
+  const auto& list = props();
+  for (const auto& p : list) {
+    if (p->isVisible()) p->draw(ctx);
+  }
+}
+
+}  // namespace kelmora::gfx

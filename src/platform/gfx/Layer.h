@@ -1,0 +1,81 @@
+#pragma once
+// Layers: ordered sets of props drawn through a viewport and an optional camera.
+//
+// Viewport: the pixel rectangle it covers on its target and its scale, the world units across
+// it. With scale = size (the render service's setup) one unit is one pixel; the origin is the
+// centre and y grows upwards.
+// Layer: a Prop itself, so a layer has colour, visibility, a transform and a parent; its colour
+// and visibility apply to everything it draws, and its own transform places its content. Props
+// are drawn by priority (lower first), equal priorities in insertion order. A layer's shader is
+// used by the props that have none. Window coordinates are pixels from the top left.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/Prop.h"
+
+namespace kelmora::gfx {
+
+struct Viewport {
+  // Pixel rectangle on the target, from its bottom left.
+  double x = 0, y = 0, width = 0, height = 0;
+  // World units across the viewport.
+  double scaleX = 0, scaleY = 0;
+  // Size and scale both w × h: one unit per pixel.
+  static Viewport pixels(double w, double h) { return {0, 0, w, h, w, h}; }
+  // World (after the camera) to clip space.
+  Affine projection() const;
+};
+
+class Layer;
+using LayerPtr = std::shared_ptr<Layer>;
+
+class Layer : public Prop {
+  KEL_CLASS(Layer, "kelmora.platform.gfx.Layer", Prop)
+ public:
+  Layer() = default;
+  explicit Layer(const Viewport& vp) : viewport_(vp) {}
+
+  void setViewport(const Viewport& vp) { viewport_ = vp; }
+  const Viewport& getViewport() const { return viewport_; }
+  void setCamera(CameraPtr camera) { camera_ = std::move(camera); }
+  const CameraPtr& getCamera() const { return camera_; }
+
+  // Inserting twice keeps one entry; inserting a prop that is in another layer moves it.
+  void insertProp(PropPtr prop);
+  void removeProp(const PropPtr& prop);
+  bool hasProp(const PropPtr& prop) const;
+  void clear();
+  std::size_t propCount() const { return props_.size(); }
+  // Props in drawing order.
+  const std::vector<PropPtr>& props() const;
+
+  // World (layer) space to clip space: projection × camera view × inverse of the layer's own
+  // placement... applied to content, i.e. projection × view × layer world.
+  Affine contentToClip() const;
+  // Window pixels (y down from the top of the viewport's target of `targetHeight`) and world.
+  Vec2 worldToWnd(double x, double y, double targetHeight) const;
+  Vec2 wndToWorld(double x, double y, double targetHeight) const;
+  // Same, for the window the stage draws on.
+  Vec2 worldToWnd(double x, double y) const;
+  Vec2 wndToWorld(double x, double y) const;
+
+  // Hit tests at a world point: the topmost visible prop (the one drawn last), or all visible
+  // ones from top to bottom.
+  PropPtr propForPoint(double x, double y) const;
+  std::vector<PropPtr> propListForPoint(double x, double y) const;
+
+  std::optional<Rect> localBounds() const override { return std::nullopt; }
+  void draw(DrawContext& ctx) override;
+  void markUnsorted() { sorted_ = false; }
+
+ private:
+  Viewport viewport_;
+  CameraPtr camera_;
+  mutable std::vector<PropPtr> props_;
+  mutable bool sorted_ = true;
+  std::uint64_t nextSerial_ = 1;
+};
+
+}  // namespace kelmora::gfx

@@ -1,0 +1,260 @@
+// Scene-graph logic without a window: transforms, links, ordering, hit tests and actions.
+#include <gtest/gtest.h>
+
+#include "platform/core/Engine.h"
+#include "platform/gfx/Layer.h"
+#include "platform/gfx/Stage.h"
+#include "platform/gfx/GfxTestSupport.h"
+
+namespace kelmora::gfx {
+namespace {
+using test::quad;
+
+TEST(GfxTransform, ParentChainComposesLocRotScalePivot) {
+  auto parent = std::make_shared<Transform>();
+  parent->setLoc(100, 50);
+  parent->setRot(90);
+  parent->setScl(2);
+  auto child = std::make_shared<Prop>();
+  child->setLoc(10, 0);
+  child->setParent(parent);
+  Vec2 w = child->worldLoc();
+  EXPECT_NEAR(w.x, 100, 1e-9);
+  EXPECT_NEAR(w.y, 70, 1e-9);  // (10, 0) scaled by 2 then turned a quarter
+  EXPECT_NEAR(child->worldRot(), 90, 1e-9);
+
+  auto p = std::make_shared<Prop>();
+  p->setPiv(5, 5);
+  p->setRot(180);
+  Vec2 corner = p->modelToWorld(5, 5);  // the pivot stays at the location
+  EXPECT_NEAR(corner.x, 0, 1e-9);
+  EXPECT_NEAR(corner.y, 0, 1e-9);
+  Vec2 back = child->worldToModel(100, 74);  // 2 units up in the turned, doubled frame
+  EXPECT_NEAR(back.x, 2, 1e-9);
+  EXPECT_NEAR(back.y, 0, 1e-9);
+}
+
+TEST(GfxTransform, RelinkFollowsOnlyTheNewParentAndUnlinkClears) {
+  auto a = quad(10, 10, {1, 0, 0, 1});
+  auto b = quad(10, 10, {0, 1, 0, 1});
+  a->setLoc(100, 0);
+  b->setLoc(0, 100);
+  auto c = quad(10, 10);
+  c->setParent(a);
+  c->setParent(b);
+  EXPECT_EQ(c->getParent(), b);
+  EXPECT_NEAR(c->worldLoc().y, 100, 1e-9);
+  EXPECT_NEAR(c->worldLoc().x, 0, 1e-9);
+  b->setVisible(false);
+  EXPECT_FALSE(c->isVisible());
+  c->setParent(nullptr);
+  EXPECT_EQ(c->getParent(), nullptr);
+  EXPECT_TRUE(c->isVisible());
+  EXPECT_NEAR(c->worldLoc().y, 0, 1e-9);
+  // Unlinking a node without a parent is harmless.
+  c->setParent(nullptr);
+  EXPECT_EQ(c->getParent(), nullptr);
+}
+
+TEST(GfxTransform, ColourLinkAndVisibilityLinkFollowTheParent) {
+  auto parent = quad(10, 10, {0.5, 1, 1, 0.5});
+  auto child = quad(10, 10, {1, 0.5, 1, 1});
+  child->setParent(parent);
+  EXPECT_COLOR_NEAR(child->worldColor(), 0.5, 0.5, 1, 0.5, 1e-6);
+  // A transform parent has neither colour nor visibility: only the transform follows.
+  auto t = std::make_shared<Transform>();
+  child->setParent(t);
+  EXPECT_COLOR_NEAR(child->worldColor(), 1, 0.5, 1, 1, 1e-6);
+  EXPECT_TRUE(child->isVisible());
+  // Colour inheritance off (the text-box default) and on again.
+  child->setParent(parent);
+  child->setColorInheritance(false);
+  EXPECT_COLOR_NEAR(child->worldColor(), 1, 0.5, 1, 1, 1e-6);
+  child->setColorInheritance(true);
+  EXPECT_COLOR_NEAR(child->worldColor(), 0.5, 0.5, 1, 0.5, 1e-6);
+}
+
+TEST(GfxLayer, DrawOrderIsPriorityThenInsertion) {
+  auto layer = std::make_shared<Layer>(Viewport::pixels(100, 100));
+  auto a = quad(1, 1), b = quad(1, 1), c = quad(1, 1), d = quad(1, 1);
+  a->setPriority(5);
+  b->setPriority(1);
+  c->setPriority(5);
+  d->setPriority(-2.5);
+  for (auto& p : {a, b, c, d}) layer->insertProp(p);
+  layer->insertProp(a);  // twice: still one entry
+  std::vector<PropPtr> want{d, b, a, c};
+  EXPECT_EQ(layer->props(), want);
+  b->setPriority(10);
+  want = {d, a, c, b};
+  EXPECT_EQ(layer->props(), want);
+  // Moving a prop to another layer takes it out of the first.
+  auto other = std::make_shared<Layer>();
+  other->insertProp(a);
+  EXPECT_EQ(layer->propCount(), 3u);
+  EXPECT_EQ(a->getLayer(), other);
+  layer->removeProp(a);  // not there any more: no change
+  EXPECT_EQ(layer->propCount(), 3u);
+}
+
+TEST(GfxLayer, HitTestsFindTheTopmostVisibleProp) {
+  auto layer = std::make_shared<Layer>(Viewport::pixels(100, 100));
+  auto low = quad(40, 40);
+  auto high = quad(10, 10);
+  high->setPriority(2);
+  high->setLoc(10, 0);
+  auto hidden = quad(100, 100);
+  hidden->setPriority(9);
+  hidden->setVisible(false);
+  auto turned = quad(20, 4);
+  turned->setLoc(-30, 30);
+  turned->setRot(90);
+  for (auto& p : {low, high, hidden, turned}) layer->insertProp(p);
+  EXPECT_EQ(layer->propForPoint(10, 0), high);
+  EXPECT_EQ(layer->propForPoint(-10, 0), low);
+  EXPECT_EQ(layer->propForPoint(45, 45), nullptr);
+  EXPECT_EQ(layer->propListForPoint(12, 2), (std::vector<PropPtr>{high, low}));
+  EXPECT_EQ(layer->propForPoint(-30, 38), turned);  // the long side is vertical now
+  EXPECT_EQ(layer->propForPoint(-38, 30), nullptr);
+  EXPECT_TRUE(high->inside(16, 0, 2));
+  EXPECT_FALSE(high->inside(16, 0));
+}
+
+TEST(GfxLayer, WindowAndWorldCoordinatesWithCamera) {
+  Layer layer(Viewport::pixels(200, 100));
+  Vec2 w = layer.worldToWnd(0, 0, 100);
+  EXPECT_NEAR(w.x, 100, 1e-9);
+  EXPECT_NEAR(w.y, 50, 1e-9);
+  w = layer.worldToWnd(100, 50, 100);  // top right corner
+  EXPECT_NEAR(w.x, 200, 1e-9);
+  EXPECT_NEAR(w.y, 0, 1e-9);
+  auto cam = std::make_shared<Camera>();
+  cam->setScl(2);
+  cam->setLoc(10, 0);
+  layer.setCamera(cam);
+  w = layer.worldToWnd(30, 0, 100);
+  EXPECT_NEAR(w.x, 110, 1e-9);  // (30 − 10) / 2 to the right of the centre
+  Vec2 back = layer.wndToWorld(110, 50, 100);
+  EXPECT_NEAR(back.x, 30, 1e-9);
+  EXPECT_NEAR(back.y, 0, 1e-9);
+}
+
+TEST(GfxScissor, NestedRectanglesIntersectInWorldSpace) {
+  auto holder = std::make_shared<Transform>();
+  holder->setLoc(10, 10);
+  auto outer = std::make_shared<ScissorRect>(-20, -20, 20, 20);
+  outer->setParent(holder);
+  auto inner = std::make_shared<ScissorRect>(0, 0, 40, 40);
+  inner->setScissorRect(outer);
+  EXPECT_EQ(inner->worldRect(), (Rect{0, 0, 30, 30}));
+  auto disjoint = std::make_shared<ScissorRect>(100, 100, 110, 110);
+  disjoint->setScissorRect(outer);
+  EXPECT_TRUE(disjoint->worldRect().empty());
+}
+
+TEST(GfxActions, MovesSeeksAndFadesAdvanceWithEngineFrames) {
+  auto p = quad(1, 1);
+  auto move = p->moveLoc(100, 0, 1.0, Ease::Linear);
+  auto seek = p->seekRot(90, 0.5, Ease::Linear);
+  auto fade = p->seekColor(1, 1, 1, 0, 1.0, Ease::Linear);
+  bool done = false;
+  move->setListener([&] { done = true; });
+  Engine::get().step(0.25);
+  EXPECT_NEAR(p->getLoc().x, 25, 1e-9);
+  EXPECT_NEAR(p->getRot(), 45, 1e-9);
+  EXPECT_NEAR(p->getColor().a, 0.75, 1e-6);
+  Engine::get().stepFrames(3, 0.25);
+  EXPECT_NEAR(p->getLoc().x, 100, 1e-9);
+  EXPECT_NEAR(p->getRot(), 90, 1e-9);
+  EXPECT_NEAR(p->getColor().a, 0, 1e-6);
+  EXPECT_TRUE(done);
+  EXPECT_FALSE(move->isActive());
+  EXPECT_EQ(Stage::instance().actionCount(), 0u);
+}
+
+TEST(GfxActions, MovesAddUpAndStopOrLostTargetsEndQuietly) {
+  auto p = quad(1, 1);
+  p->moveLoc(10, 0, 1.0, Ease::SmoothStep);
+  p->moveLoc(0, 20, 1.0, Ease::EaseOut);
+  auto stopped = p->moveScl(1, 1, 1.0);
+  int completions = 0;
+  stopped->setListener([&] { ++completions; });
+  Engine::get().step(0.5);
+  stopped->stop();
+  Engine::get().stepFrames(2, 0.5);
+  EXPECT_NEAR(p->getLoc().x, 10, 1e-9);
+  EXPECT_NEAR(p->getLoc().y, 20, 1e-9);
+  EXPECT_NEAR(p->getScl().x, 1.5, 1e-9);  // stopped half way (smooth step at 0.5)
+  EXPECT_EQ(completions, 0);
+
+  std::weak_ptr<Prop> gone;
+  {
+    auto q = quad(1, 1);
+    gone = q;
+    auto a = q->moveLoc(5, 5, 1.0);
+    a->setListener([&] { ++completions; });
+  }
+  Engine::get().stepFrames(3, 0.5);
+  EXPECT_TRUE(gone.expired());
+  EXPECT_EQ(completions, 0);
+  EXPECT_EQ(Stage::instance().actionCount(), 0u);
+}
+
+TEST(GfxActions, AnActionStartedInsideAFrameFirstMovesInTheNext) {
+  auto p = quad(1, 1);
+  Engine::get().addFrameCallback([p](double) {
+    if (Engine::get().frame() == 1) p->moveLoc(10, 0, 0.5, Ease::Linear);
+  });
+  Engine::get().step(0.25);
+  EXPECT_NEAR(p->getLoc().x, 0, 1e-9);
+  Engine::get().step(0.25);
+  EXPECT_NEAR(p->getLoc().x, 5, 1e-9);
+}
+
+TEST(GfxEasing, CurvesRunFromZeroToOne) {
+  for (Ease e : {Ease::Linear, Ease::EaseIn, Ease::EaseOut, Ease::SoftEaseIn, Ease::SoftEaseOut, Ease::SharpEaseIn,
+                 Ease::SharpEaseOut, Ease::SmoothStep, Ease::SoftSmooth, Ease::SharpSmooth, Ease::BackOut,
+                 Ease::ElasticOut, Ease::BounceOut}) {
+    EXPECT_NEAR(applyEase(e, 0), 0, 1e-9) << int(e);
+    EXPECT_NEAR(applyEase(e, 1), 1, 1e-9) << int(e);
+  }
+  EXPECT_LT(applyEase(Ease::EaseIn, 0.5), 0.5);
+  EXPECT_GT(applyEase(Ease::EaseOut, 0.5), 0.5);
+  EXPECT_EQ(applyEase(Ease::Flat, 0.99), 0);
+  Curve custom([](double t) { return t * t; });
+  EXPECT_NEAR(custom(0.5), 0.25, 1e-12);
+}
+
+TEST(GfxColor, HexTextInAllLengthsAndBadInput) {
+  EXPECT_EQ(Color::fromHex("ff0000"), (Color{1, 0, 0, 1}));
+  EXPECT_EQ(Color::fromHex("#00ff0080")->a, 128 / 255.0f);
+  EXPECT_EQ(Color::fromHex("0f0"), (Color{0, 1, 0, 1}));
+  EXPECT_FALSE(Color::fromHex("12345").has_value());
+  EXPECT_FALSE(Color::fromHex("zz0000").has_value());
+}
+
+TEST(GfxDeck, TileDeckCutsRowsFromTheTopLeft) {
+  TileDeck d;
+  d.setGrid(4, 2);
+  EXPECT_EQ(d.tileUV(1), (Rect{0, 0, 0.25, 0.5}));
+  EXPECT_EQ(d.tileUV(6), (Rect{0.25, 0.5, 0.5, 1}));
+  QuadDeck q;
+  q.setUVRect(0, 1, 1, 0);
+  std::array<float, 8> upright{0, 0, 1, 0, 1, 1, 0, 1};
+  EXPECT_EQ(q.uvQuad(), upright);
+}
+
+TEST(GfxTexture, MissingAndCorruptFilesLogAndStayUsable) {
+  auto t = Texture::fromFile("/nonexistent/file.png");
+  EXPECT_FALSE(t->isLoaded());
+  const char junk[] = "not a png";
+  Texture bad;
+  EXPECT_FALSE(bad.loadFromMemory(junk, sizeof junk, "junk"));
+  std::uint8_t px[8] = {255, 0, 0, 128, 0, 0, 255, 255};
+  auto ok = Texture::fromPixels(2, 1, px);
+  EXPECT_TRUE(ok->isLoaded());
+  EXPECT_EQ(ok->width(), 2);
+}
+
+}  // namespace
+}  // namespace kelmora::gfx
