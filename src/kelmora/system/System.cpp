@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "kelmora/startup/Globals.h"
+#include "kelmora/tools/DynamicGCStep.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Switches.h"
 
@@ -44,7 +45,7 @@ System::System() {
   addOnMemoryWarningCallback([this] {
     if (!_allowMemoryCleanup) return;
     print("Forcing garbage collection!");
-    if (_collector) _collector->collectFull();
+    DynamicGCStep::instance().collectGarbage();
   });
   setAllowMemoryCleanup(true);
 }
@@ -116,16 +117,6 @@ int System::getDensityFactor() const {
     return factor;
   }
   return Globals::get("_SCREEN_SIMULATE_RETINA").truthy() ? 2 : 1;
-}
-
-void System::setAllowMemoryCleanup(bool allow) {
-  _allowMemoryCleanup = allow;
-  if (_collector) _collector->setRunning(allow);
-}
-
-void System::setCollector(std::shared_ptr<GarbageCollector> collector) {
-  _collector = std::move(collector);
-  if (_collector) _collector->setRunning(_allowMemoryCleanup);
 }
 
 void System::setupGameCallbacks(std::weak_ptr<PausableGame> game, std::weak_ptr<SaveTarget> sync) {

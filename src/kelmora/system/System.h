@@ -4,7 +4,7 @@
 // Which platform the game runs on (and the short platform id the server and the per-platform
 // configuration tables use), the app's version, a device identifier, the screen size (fixed by its
 // first request for the whole run) and density, the app's pause, resume and memory-warning
-// notifications, the garbage-collector switch and the script-compiler switches. The facts come
+// notifications, the memory clean-up switch and the script-compiler switches. The facts come
 // from platform::device(); missing facts fall back as documented on each getter.
 
 #include <functional>
@@ -19,15 +19,6 @@
 #include "platform/os/DeviceFacts.h"
 
 namespace kelmora {
-
-// What the memory-warning and clean-up switches drive. C++ has no collector of its own; the
-// service that owns memory tuning plugs one in with System::setCollector.
-class GarbageCollector {
- public:
-  virtual ~GarbageCollector() = default;
-  virtual void setRunning(bool running) = 0;
-  virtual void collectFull() = 0;
-};
 
 // What setupGameCallbacks drives.
 class PausableGame {
@@ -73,9 +64,9 @@ class System : public Object, public Singleton<System> {
   const platform::PixelSize& getScreenSize();
   int getDensityFactor() const;
 
-  void setAllowMemoryCleanup(bool allow);
+  // Whether memory warnings force a full collection (through DynamicGCStep).
+  void setAllowMemoryCleanup(bool allow) { _allowMemoryCleanup = allow; }
   bool getAllowMemoryCleanup() const { return _allowMemoryCleanup; }
-  void setCollector(std::shared_ptr<GarbageCollector> collector);
 
   void addOnPauseCallback(Callback f) { _onPauseCallbacks.push_back(std::move(f)); }
   void addOnResumeCallback(Callback f) { _onResumeCallbacks.push_back(std::move(f)); }
@@ -102,7 +93,6 @@ class System : public Object, public Singleton<System> {
   std::optional<platform::PixelSize> _screenSize;
   bool _allowMemoryCleanup = true;
   bool _disabledJit = false;
-  std::shared_ptr<GarbageCollector> _collector;
   std::optional<double> _lastMemorySave;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

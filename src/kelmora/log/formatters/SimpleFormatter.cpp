@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "kelmora/log/Template.h"
+#include "kelmora/localization/TextTemplates.h"
 #include "platform/core/Clock.h"
 
 namespace kelmora {
@@ -38,7 +38,7 @@ std::string SimpleFormatter::format(int level, const std::string& name, const Ar
   _format.set("level", level);
   _format.set("levelname", levelname.isNil() ? Value("") : levelname);
   _format.set("message", message);
-  return log_detail::fillTemplate(_config["format"].asString("${message}"), _format);
+  return fillTemplate(_config["format"].asString("${message}"), _format);
 }
 
 }  // namespace kelmora
