@@ -5,7 +5,7 @@
 
 #include "lib/spine/Animation.h"
 #include "platform/core/Json.h"
-#include "platform/os/FileRead.h"
+#include "platform/os/Files.h"
 
 namespace kelmora::spine {
 
@@ -172,7 +172,7 @@ bool SkeletonJson::isCached(const std::string& fileName) { return cachedData().c
 
 SkeletonDataPtr SkeletonJson::readSkeletonDataFile(const std::string& fileName, const std::string& base, Error* err) {
   std::string path = base + fileName;
-  auto contents = platform::readWholeFile(path);
+  auto contents = platform::files::readText(path);
   if (!contents) {
     fail(err, "Skeleton file not readable: " + path);
     return nullptr;
