@@ -1,0 +1,104 @@
+#include "kelmora/tools/QuadTree.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kelmora {
+namespace {
+
+struct Thing {
+  std::array<double, 2> pos;
+  std::array<double, 2> getCellPos() const { return pos; }
+};
+using ThingPtr = std::shared_ptr<Thing>;
+
+ThingPtr at(double x, double y) { return std::make_shared<Thing>(Thing{{x, y}}); }
+
+// A box from (0, 0) to (8, 8).
+std::unique_ptr<QuadTree<ThingPtr>> tree() { return std::make_unique<QuadTree<ThingPtr>>(AABB({4, 4}, {4, 4})); }
+
+TEST(QuadTree, FullNodeSplitsAndThenFillsItselfAgain) {
+  auto qp = tree();
+  auto& q = *qp;
+  EXPECT_STREQ(q.className(), "kelmora.tools.QuadTree");
+  // Five objects, one in each quarter but two in the north-east.
+  ThingPtr five[] = {at(1, 7), at(7, 7), at(1, 1), at(7, 1), at(6, 5)};
+  for (auto& t : five) EXPECT_TRUE(q.insert(t));
+  EXPECT_EQ(q.getObjects().size(), 5u);
+  EXPECT_EQ(q.getChild(0), nullptr);
+
+  ThingPtr sixth = at(2, 2);
+  EXPECT_TRUE(q.insert(sixth));
+  EXPECT_TRUE(q.getObjects().empty());
+  ASSERT_NE(q.getChild(0), nullptr);
+  EXPECT_EQ(q.getChild(0)->getObjects(), (std::vector<ThingPtr>{five[0]}));
+  EXPECT_EQ(q.getChild(1)->getObjects(), (std::vector<ThingPtr>{five[1], five[4]}));
+  EXPECT_EQ(q.getChild(2)->getObjects(), (std::vector<ThingPtr>{five[2], sixth}));
+  EXPECT_EQ(q.getChild(3)->getObjects(), (std::vector<ThingPtr>{five[3]}));
+  EXPECT_EQ(q.getChild(1)->getBoundary().toString(), "{6,6} [2,2]");
+  EXPECT_EQ(q.getChild(2)->getBoundary().toString(), "{2,2} [2,2]");
+
+  ThingPtr seventh = at(5, 3);
+  EXPECT_TRUE(q.insert(seventh));
+  EXPECT_EQ(q.getObjects(), (std::vector<ThingPtr>{seventh}));
+  EXPECT_EQ(q.toString(), "QuadTree. Bounds: {4,4} [4,4], num objects: 1");
+}
+
+TEST(QuadTree, InsertRespectsTheBoxEdges) {
+  auto qp = tree();
+  auto& q = *qp;
+  EXPECT_TRUE(q.insert(at(0, 0)));   // low edge inside
+  EXPECT_FALSE(q.insert(at(8, 4)));  // high edge outside
+  EXPECT_FALSE(q.insert(at(-1, 4)));
+}
+
+TEST(QuadTree, QueryRangeAndRemove) {
+  QuadTree<ThingPtr> q(AABB({4, 4}, {4, 4}), 2);
+  std::vector<ThingPtr> all;
+  for (int x = 0; x < 8; x += 2) {
+    for (int y = 0; y < 8; y += 2) {
+      all.push_back(at(x, y));
+      ASSERT_TRUE(q.insert(all.back()));
+    }
+  }
+  // The cells (0..3, 0..3): x and y in {0, 2}.
+  auto found = q.queryRange(AABB({2, 2}, {2, 2}));
+  EXPECT_EQ(found.size(), 4u);
+  for (const auto& t : found) {
+    EXPECT_LT(t->pos[0], 4);
+    EXPECT_LT(t->pos[1], 4);
+  }
+  std::vector<ThingPtr> into{all[0]};
+  EXPECT_EQ(&q.queryRange(AABB({20, 20}, {1, 1}), into), &into);
+  EXPECT_EQ(into.size(), 1u);
+  EXPECT_EQ(q.queryRange(AABB({4, 4}, {4, 4})).size(), 16u);
+
+  EXPECT_TRUE(q.remove(all[5]));
+  EXPECT_FALSE(q.remove(all[5]));
+  EXPECT_FALSE(q.remove(at(20, 20)));
+  EXPECT_FALSE(q.remove(at(0, 0)));  // the same place, another object
+  EXPECT_EQ(q.queryRange(AABB({4, 4}, {4, 4})).size(), 15u);
+}
+
+TEST(QuadTree, ValuePositionsAndACustomAccessor) {
+  struct Cell {
+    Value getCellPos() const { return Value::list({x, y}); }
+    double x, y;
+    bool operator==(const Cell& o) const { return x == o.x && y == o.y; }
+  };
+  QuadTree<Cell> cells(AABB({0, 0}, {10, 10}), 1);
+  EXPECT_TRUE(cells.insert(Cell{1, 1}));
+  EXPECT_TRUE(cells.insert(Cell{-5, -5}));
+  EXPECT_FALSE(cells.insert(Cell{10, 0}));
+  EXPECT_EQ(cells.queryRange(AABB({-5, -5}, {1, 1})).size(), 1u);
+
+  QuadTree<int> numbers(AABB({50, 50}, {50, 50}), 5, [](const int& n) { return AABB::Pair{double(n), double(n)}; });
+  for (int n = 0; n < 100; n += 7) EXPECT_TRUE(numbers.insert(n));
+  EXPECT_EQ(numbers.queryRange(AABB({10, 10}, {10, 10})), (std::vector<int>{0, 7, 14}));
+  std::vector<int> a{1}, b{2, 3};
+  EXPECT_EQ(QuadTree<int>::_tableConcat(a, b), (std::vector<int>{1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace kelmora
