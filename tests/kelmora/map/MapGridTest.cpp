@@ -1,0 +1,343 @@
+// Placement, tile values, the tile-value cache and the object lookups of the map.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "kelmora/map/Map.h"
+#include "kelmora/map/MapTestSupport.h"
+#include "platform/core/Assert.h"
+#include "platform/core/Switches.h"
+
+using namespace kelmora;
+using kelmora::test::block;
+using kelmora::test::Block;
+
+namespace {
+
+class MapGrid : public ::testing::Test {
+ protected:
+  void SetUp() override { test::initGrid(map, 16, 32); }
+  int current(const MapPair& cell) {
+    const MapPair g = map.getCellToGridCoords(cell);
+    return map.getCurrentGridValue(g.x, g.y);
+  }
+  void setTile(const MapPair& cell, int v, bool permanent = false) {
+    const MapPair g = map.getCellToGridCoords(cell);
+    map.setObjectGridValue(g.x, g.y, v, permanent);
+  }
+  test::OpenMap map;
+};
+
+// A 2 x 3 footprint anchored at (2, 5), inside the grid.
+const MapPairs kFootprint = {{2, 5}, {2, 6}, {2, 7}, {1, 5}, {1, 6}, {1, 7}};
+
+TEST(MapPlacementHook, PlainMapRefusesEveryPlacementUnlessTheHookIsCleared) {
+  Map plain;
+  test::initGrid(plain, 8, 16);
+  auto b = block("b", 1, 1);
+  EXPECT_FALSE(plain.canPlaceObject(*b, {3, 3}));
+  plain.clearPlacementFilter();
+  EXPECT_TRUE(plain.canPlaceObject(*b, {3, 3}));
+  EXPECT_FALSE(plain.canPlaceObject(*b, {40, 3}));  // off the grid
+}
+
+TEST_F(MapGrid, PlacingWritesPerCellValuesAndRemovingRestoresThem) {
+  setTile({1, 6}, 7, true);  // an original value that is not the fill value
+  auto b = block("house", 2, 3, Value::list({3, 3, 3, 4, 4, 4}));
+  ASSERT_TRUE(map.addMapObject(b, {2, 5}));
+  const std::vector<int> expected = {3, 3, 3, 4, 4, 4};
+  for (std::size_t i = 0; i < kFootprint.size(); ++i) {
+    EXPECT_EQ(current(kFootprint[i]), expected[i]);
+    EXPECT_EQ(map.getObjectGridValue(kFootprint[i].x, kFootprint[i].y), expected[i]);
+    EXPECT_EQ(map.getObjectOnCell(kFootprint[i]), b);
+  }
+  EXPECT_EQ(b->getCellPos(), (MapPair{2, 5}));
+  EXPECT_EQ(b->map(), &map);
+  EXPECT_EQ(b->adds, 1);
+  EXPECT_TRUE(map.isOnMap(*b));
+
+  ASSERT_TRUE(map.removeMapObject(b));
+  for (const MapPair& c : kFootprint) {
+    const int original = (c == MapPair{1, 6}) ? 7 : 1;
+    EXPECT_EQ(current(c), original);
+    EXPECT_EQ(map.getObjectGridValue(c.x, c.y), original);
+    EXPECT_EQ(map.getObjectOnCell(c), nullptr);
+  }
+  EXPECT_EQ(b->map(), nullptr);
+  EXPECT_EQ(b->removals, 1);
+  EXPECT_EQ(b->layerRemovals, 1);
+  EXPECT_FALSE(map.isOnMap(*b));
+}
+
+TEST_F(MapGrid, ObjectsWithoutOrWithShortPerCellValuesWriteZero) {
+  auto plain = block("plain", 2, 2);
+  ASSERT_TRUE(map.addMapObject(plain, {3, 3}));
+  for (const MapPair& c : map.getCellIndices({3, 3}, {2, 2})) EXPECT_EQ(current(c), 0);
+  auto shortList = block("short", 1, 3, Value::list({5}));
+  ASSERT_TRUE(map.addMapObject(shortList, {8, 8}));
+  EXPECT_EQ(current({8, 8}), 5);
+  EXPECT_EQ(current({8, 9}), 0);
+  EXPECT_EQ(current({8, 10}), 0);
+}
+
+TEST_F(MapGrid, EveryCellOfALargeObjectFindsItAndTheClosestSearchStaysStable) {
+  auto big = block("big", 3, 3);
+  auto far = std::make_shared<test::Crate>("far", MapPair{1, 1});
+  ASSERT_TRUE(map.addMapObject(big, {6, 6}));
+  ASSERT_TRUE(map.addMapObject(far, {12, 14}));
+  for (const MapPair& c : map.getCellIndices({6, 6}, {3, 3})) EXPECT_EQ(map.getObjectOnCell(c), big);
+  EXPECT_EQ(map.getObjectOnCellIndex(map.getObjectMapIndexFromCell(5, 7)), big);
+
+  int examined = 0;
+  const MapPair here = big->getRootLocation();
+  auto counting = [&](const Map::ObjectRef& o) {
+    if (o == big) ++examined;
+    return true;
+  };
+  EXPECT_EQ(map.getClosestObject(&Block::staticClass(), here, counting), big);
+  EXPECT_EQ(examined, 9);
+  // A class filter, a predicate, and nothing that qualifies.
+  EXPECT_EQ(map.getClosestObject(&test::Crate::staticClass(), here), far);
+  EXPECT_EQ(map.getClosestObject(&Block::staticClass(), here, [&](const Map::ObjectRef& o) { return o != big; }), far);
+  EXPECT_EQ(map.getClosestObject(&Map::staticClass(), here), nullptr);
+}
+
+TEST_F(MapGrid, FootprintTests) {
+  setTile({2, 2}, 2);
+  setTile({2, 3}, 1);
+  setTile({1, 2}, 2);
+  setTile({1, 3}, 1);
+  EXPECT_TRUE(map.areGridCellsFree({2, 2}, {2, 2}));
+  setTile({1, 3}, 5);
+  EXPECT_FALSE(map.areGridCellsFree({2, 2}, {2, 2}));
+  EXPECT_TRUE(map.areGridCellsSpecificValues({2, 2}, {2, 2}, {1, 2, 5}));
+  EXPECT_FALSE(map.areGridCellsSpecificValues({2, 2}, {2, 2}, {}));
+  // Tiles outside the grid are never free.
+  EXPECT_FALSE(map.areGridCellsFree({1, 0}, {1, 1}));
+  EXPECT_FALSE(map.areCellsInGridBounds({1, 0}, {1, 1}));
+  EXPECT_TRUE(map.areCellsInGridBounds({2, 2}, {2, 2}));
+  // An empty footprint.
+  EXPECT_TRUE(map.areCellsFree({2, 2}, {0, 1}));
+  EXPECT_FALSE(map.areCellsInGridBounds({2, 2}, {0, 1}));
+  EXPECT_FALSE(map.areGridCellsFree({2, 2}, {1, 0}));
+  EXPECT_FALSE(map.areGridCellsSpecificValues({2, 2}, {0, 0}, {1}));
+  // Occupied cells.
+  ASSERT_TRUE(map.addMapObject(block("b", 1, 1), {3, 6}));
+  EXPECT_FALSE(map.isCellFree({3, 6}));
+  EXPECT_FALSE(map.areCellsFree({4, 6}, {2, 1}));
+  EXPECT_TRUE(map.areCellsFree({5, 6}, {2, 1}));
+  EXPECT_FALSE(map.areCellsFree({5, 3}, {2, 1}));  // (4, 3) lies outside the grid
+}
+
+TEST_F(MapGrid, ConversionChangesCachedCurrentAndOriginalValues) {
+  const MapPairs cells = {{2, 2}, {2, 3}, {3, 3}, {4, 4}};
+  setTile({2, 2}, 5, true);            // both grids 5
+  setTile({2, 3}, 5);                  // current 5, original 1
+  setTile({3, 3}, 1);
+  map.setObjectGridValue(map.getCellToGridCoords(3, 3).x, map.getCellToGridCoords(3, 3).y, 1);
+  {
+    const MapPair g = map.getCellToGridCoords(3, 3);
+    map.setObjectGridValue(g.x, g.y, 5, true);
+    map.setObjectGridValue(g.x, g.y, 9);  // current 9, original 5
+  }
+  map.convertObjectGridAtCells(cells, {{5, 1}});
+  EXPECT_EQ(current({2, 2}), 1);
+  EXPECT_EQ(map.getOriginalObjectGridValue({2, 2}), 1);
+  EXPECT_EQ(current({2, 3}), 1);
+  EXPECT_EQ(map.getObjectGridValue(2, 3), 1);
+  EXPECT_EQ(current({3, 3}), 9);
+  EXPECT_EQ(map.getOriginalObjectGridValue({3, 3}), 1);
+
+  // Not permanent: the original stays. Several pairs chain on what the earlier ones left.
+  setTile({4, 4}, 6, true);
+  map.convertObjectGridAtCells({{4, 4}}, {{6, 7}, {7, 8}}, false);
+  EXPECT_EQ(current({4, 4}), 8);
+  EXPECT_EQ(map.getOriginalObjectGridValue({4, 4}), 6);
+}
+
+TEST_F(MapGrid, ConversionSkipsCellsWithoutACachedValueInTheCurrentGrid) {
+  Map raw;
+  raw.clearPlacementFilter();
+  raw.initMapObjectGrid({}, {8, 16}, {128, 96}, MapBox{{0, 0}, {50, 50}}, 5, 5);  // no initGrid
+  raw.convertObjectGridAtCells({{2, 2}}, {{5, 1}});
+  const MapPair g = raw.getCellToGridCoords(2, 2);
+  EXPECT_EQ(raw.getCurrentGridValue(g.x, g.y), 5);
+  EXPECT_EQ(raw.getOriginalObjectGridValue({2, 2}), 1);
+}
+
+TEST_F(MapGrid, InitGridMirrorsTheCurrentGrid) {
+  Map map;
+  map.initMapObjectGrid({}, {16, 32}, {128, 96}, MapBox{{0, 24}, {32, 32}}, 5, 3);
+  EXPECT_FALSE(map.getObjectGridValue(0, 0).has_value());
+  map.initGrid();
+  for (int gy = 1; gy <= 32; ++gy) {
+    for (int gx = 1; gx <= 16; ++gx) {
+      const MapPair c = map.getGridToCellCoords(gx, gy);
+      ASSERT_EQ(map.getObjectGridValue(c.x, c.y), 3);
+    }
+  }
+  EXPECT_FALSE(map.getObjectGridValue(1, 0).has_value());
+  EXPECT_EQ(map.getGridValues().size(), 16u * 32u);
+}
+
+TEST_F(MapGrid, TileDataIsReadTopRowFirst) {
+  // 2 x 3 grid: the list's first row is the top row (gy = 3).
+  Map small;
+  small.initMapObjectGrid(Value::list({1, 2, 3, 4, 5, 6}), {2, 3}, {128, 96}, MapBox{{0, 0}, {9, 9}});
+  std::vector<GridValue> written;
+  EXPECT_EQ(small.getCurrentGridValue(1, 3), 1);
+  EXPECT_EQ(small.getCurrentGridValue(2, 3), 2);
+  EXPECT_EQ(small.getCurrentGridValue(1, 2), 3);
+  EXPECT_EQ(small.getCurrentGridValue(2, 1), 6);
+  EXPECT_EQ(small.getOriginalObjectGridValue(small.getGridToCellCoords(2, 1)), 6);
+  EXPECT_EQ(small.getCurrentGridValue(3, 1), 0);  // outside
+}
+
+TEST_F(MapGrid, PreviewValuesAreSavedAndWrittenBack) {
+  setTile({1, 7}, 2, true);
+  const std::vector<GridValue> saved = map.getObjectGridValues({2, 5}, {2, 3});
+  ASSERT_EQ(saved.size(), 6u);
+  EXPECT_EQ(saved[5].value, 2);
+  EXPECT_EQ(&map.getObjectGridValues({2, 5}, {2, 3}), &map.getObjectGridValues({0, 0}, {1, 1}));
+  auto preview = block("preview", 2, 3);
+  preview->setCellPos({2, 5});
+  map.setObjectGrid(*preview, 9, false);
+  EXPECT_EQ(current({1, 7}), 9);
+  EXPECT_EQ(map.getObjectGridValue(1, 7), 2);  // the cache was not asked to follow
+  map.setObjectGridValues(saved);
+  for (const MapPair& c : kFootprint) EXPECT_EQ(current(c), (c == MapPair{1, 7} ? 2 : 1));
+}
+
+TEST_F(MapGrid, AfterUpdateActionsSeeEveryTileWrite) {
+  std::vector<MapPair> seen;
+  map.addAfterUpdateGridValueAction([&](Map& m, double gx, double gy) {
+    EXPECT_EQ(&m, &map);
+    seen.push_back({gx, gy});
+  });
+  auto b = block("b", 2, 1);
+  ASSERT_TRUE(map.addMapObject(b, {3, 3}));
+  EXPECT_EQ(seen, (std::vector<MapPair>{map.getCellToGridCoords(3, 3), map.getCellToGridCoords(2, 3)}));
+  seen.clear();
+  map.removeMapObject(b);
+  EXPECT_EQ(seen.size(), 2u);
+  seen.clear();
+  map.setObjectGridValue(2, 2, 4);
+  EXPECT_EQ(seen, (std::vector<MapPair>{{2, 2}}));
+}
+
+TEST_F(MapGrid, ObjectsBelowACell) {
+  auto left = block("left", 1, 1), mid = block("mid", 1, 1), right = block("right", 1, 1), low = block("low", 1, 1);
+  auto behind = block("behind", 1, 1);
+  ASSERT_TRUE(map.addMapObject(left, {4, 7}));
+  ASSERT_TRUE(map.addMapObject(mid, {5, 8}));
+  ASSERT_TRUE(map.addMapObject(right, {6, 9}));
+  ASSERT_TRUE(map.addMapObject(low, {6, 7}));     // one step down the screen from the centre cell
+  ASSERT_TRUE(map.addMapObject(behind, {5, 9}));  // above it
+  EXPECT_EQ(map.getObjectsBelowCell({5, 8}), (std::vector<Map::ObjectRef>{left, mid, right}));
+  EXPECT_EQ(map.getObjectsBelowCell({5, 8}, 2), (std::vector<Map::ObjectRef>{left, mid, low, right}));
+  EXPECT_EQ(map.getObjectsBelowCell({5, 8}, 1, &test::Crate::staticClass()), std::vector<Map::ObjectRef>{});
+  EXPECT_EQ(map.getObjectsBelowCell({5, 8}, 1, nullptr, 1), (std::vector<Map::ObjectRef>{mid}));
+}
+
+TEST_F(MapGrid, CloseObjectsComeFromTheBoundedIndex) {
+  Map bounded;
+  bounded.clearPlacementFilter();
+  bounded.initMapObjectGrid({}, {16, 32}, {128, 96}, MapBox{{0, 10}, {4, 4}});
+  bounded.initGrid();
+  auto near = block("near", 1, 1), edge = block("edge", 1, 1), outside = block("outside", 1, 1);
+  ASSERT_TRUE(bounded.addMapObject(near, {0, 10}));
+  ASSERT_TRUE(bounded.addMapObject(edge, {4, 14}));
+  ASSERT_TRUE(bounded.addMapObject(outside, {5, 10}));  // beyond the index: placed all the same
+  EXPECT_EQ(bounded.getObjectOnCell({5, 10}), outside);
+  EXPECT_EQ(bounded.getCloseObjects({0, 10}, {5, 5}), (std::vector<Map::ObjectRef>{near, edge}));
+  std::vector<Map::ObjectRef> list{outside};
+  EXPECT_EQ(&bounded.getCloseObjects({4, 14}, {0, 0}, list), &list);
+  EXPECT_EQ(list, (std::vector<Map::ObjectRef>{outside, edge}));
+  bounded.removeMapObject(edge);
+  EXPECT_EQ(bounded.getCloseObjects({0, 10}, {5, 5}), (std::vector<Map::ObjectRef>{near}));
+}
+
+TEST_F(MapGrid, CallbacksOnePerReferenceInOrder) {
+  std::vector<std::string> calls;
+  map.addMapObjectAddCallback("a", [&](const Map::ObjectRef& o) { calls.push_back("a1 " + o->getId().toString()); });
+  map.addMapObjectAddCallback("b", [&](const Map::ObjectRef&) { calls.push_back("b"); });
+  map.addMapObjectAddCallback("a", [&](const Map::ObjectRef&) { calls.push_back("a2"); });
+  map.addMapObjectRemovalCallback("r", [&](const Map::ObjectRef& o) {
+    // Removal callbacks run while the object still knows its map.
+    calls.push_back(std::string("r ") + (static_cast<Block&>(*o).map() ? "attached" : "detached"));
+  });
+  auto b = block("x", 1, 1);
+  map.addMapObject(b, {2, 2});
+  map.removeMapObject(b);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a2", "b", "r attached"}));
+  calls.clear();
+  map.removeMapObjectAddCallback("a");
+  map.removeMapObjectRemovalCallback("r");
+  map.addMapObject(b, {2, 2});
+  map.removeMapObject(b);
+  EXPECT_EQ(calls, (std::vector<std::string>{"b"}));
+}
+
+// Without the debug switch a refused placement goes on, but never over another object's cells.
+TEST_F(MapGrid, ReleasePlacementNeverTakesAnotherObjectsCells) {
+  Assertions::installSwitch();
+  auto first = block("first", 2, 2, Value::list({3, 3, 3, 3}));
+  auto second = block("second", 2, 2, Value::list({4, 4, 4, 4}));
+  ASSERT_TRUE(map.addMapObject(first, {5, 5}));
+  EXPECT_FALSE(map.addMapObject(second, {6, 6}));  // overlaps (5, 6)
+  EXPECT_FALSE(map.isOnMap(*second));
+  for (const MapPair& c : map.getCellIndices({5, 5}, {2, 2})) {
+    EXPECT_EQ(map.getObjectOnCell(c), first);
+    EXPECT_EQ(current(c), 3);
+  }
+  EXPECT_EQ(current({6, 6}), 1);
+  EXPECT_EQ(second->adds, 0);
+
+  // A refused hook alone does not stop it (the plain map refuses everything).
+  Map plain;
+  test::initGrid(plain, 8, 16);
+  auto lone = block("lone", 1, 1);
+  EXPECT_TRUE(plain.addMapObject(lone, {2, 2}));
+  EXPECT_FALSE(plain.addMapObject(lone, {3, 3}));  // already on the map
+  EXPECT_EQ(lone->getCellPos(), (MapPair{2, 2}));
+}
+
+TEST_F(MapGrid, RemovingTwiceLeavesTheNextObjectAlone) {
+  auto first = block("first", 2, 2);
+  ASSERT_TRUE(map.addMapObject(first, {5, 5}));
+  ASSERT_TRUE(map.removeMapObject(first));
+  auto next = block("next", 2, 2, Value::list({6, 6, 6, 6}));
+  ASSERT_TRUE(map.addMapObject(next, {5, 5}));
+  EXPECT_FALSE(map.removeMapObject(first));
+  for (const MapPair& c : map.getCellIndices({5, 5}, {2, 2})) {
+    EXPECT_EQ(map.getObjectOnCell(c), next);
+    EXPECT_EQ(current(c), 6);
+    EXPECT_EQ(map.getObjectGridValue(c.x, c.y), 6);
+  }
+  EXPECT_EQ(first->removals, 1);
+}
+
+TEST_F(MapGrid, DebugPlacementAssertsWithTheObjectAndTheForeignObject) {
+  Assertions::installSwitch();
+  ScopedSwitch debug("_DEBUG");
+  ASSERT_TRUE(map.addMapObject(block("first", 1, 1), {5, 5}));
+  try {
+    map.addMapObject(block("second", 1, 1), {5, 5});
+    FAIL() << "expected the placement assertion";
+  } catch (const ScriptError& e) {
+    EXPECT_STREQ(e.what(),
+                 "Obj id: second obj class: class tests.map.Block, Pos: 5,5, foreign object on pos currently:first");
+  }
+  Map plain;
+  test::initGrid(plain, 8, 16);
+  try {
+    plain.addMapObject(block("third", 1, 1), {2, 2});
+    FAIL() << "expected the placement assertion";
+  } catch (const ScriptError& e) {
+    EXPECT_STREQ(e.what(),
+                 "Obj id: third obj class: class tests.map.Block, Pos: 2,2, foreign object on pos currently:[no object]");
+  }
+}
+
+}  // namespace
