@@ -2,10 +2,15 @@
 // A minimal placeable object and map set-ups for the map tests.
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "kelmora/map/Map.h"
 #include "platform/core/Object.h"
+
+namespace kelmora {
+inline void PrintTo(const MapPair& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+}  // namespace kelmora
 
 namespace kelmora::test {
 
