@@ -4,7 +4,7 @@
 
 #include "platform/os/Crypto.h"
 #include "platform/os/Files.h"
-#include "platform/os/Settings.h"
+#include "platform/os/DeviceFacts.h"
 
 namespace kelmora::platform {
 
@@ -45,7 +45,7 @@ void step(const char* name) {
 
 std::string checksum(std::string_view stored) {
   std::string salted(stored);
-  salted += documentSalt();
+  salted += device().documentSalt();
   return md5Hex(salted);
 }
 

@@ -2,8 +2,8 @@
 // Checksummed documents, stored so that a crash never loses the last good one.
 //
 // A document "name" is guarded by its sidecar "name.checksum", which holds only the checksum:
-// 32 lower-case hexadecimal digits of the MD5 of the stored text with the document salt
-// (Settings.h) appended. A document reads as valid when its checksum equals the sidecar.
+// 32 lower-case hexadecimal digits of the MD5 of the stored text with the device's document salt
+// (DeviceFacts.h; the "document_salt" setting by default) appended. A document reads as valid when its checksum equals the sidecar.
 //
 // Replacing a document and its sidecar cannot be one atomic step, so a write leaves the new
 // checksum "pending" first:

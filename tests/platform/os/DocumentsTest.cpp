@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "platform/os/Crypto.h"
+#include "platform/os/DeviceFacts.h"
 #include "platform/os/Files.h"
 #include "platform/os/Settings.h"
 #include "platform/os/TempFolder.h"
@@ -46,6 +47,10 @@ struct HookReset {
 TEST(Documents, ChecksumIsSaltedLowerCaseMd5) {
   std::string sum = documents::checksum("hello");
   EXPECT_EQ(sum, md5Hex("hello" + documentSalt()));
+  auto salted = std::make_shared<FakeDeviceFacts>();
+  salted->salt = "pepper";
+  ScopedDeviceFacts scoped(salted);
+  EXPECT_EQ(documents::checksum("hello"), md5Hex("hellopepper"));
   EXPECT_EQ(sum.size(), 32u);
   EXPECT_EQ(sum.find_first_not_of("0123456789abcdef"), std::string::npos);
 }
