@@ -44,7 +44,7 @@ const std::vector<MapPair>& Map::Offsets::All() {
 
 Map::Map(ZOrderAlgorithm zOrderAlgorithm) : _zOrderAlgorithm(zOrderAlgorithm) {}
 
-void Map::initMapObjectGrid(const Value& gridData, MapPair gridSize, MapPair cellSize, MapBox boundary, int /*nodeSize*/,
+void Map::initMapObjectGrid(const Value& gridData, MapPair gridSize, MapPair cellSize, MapBox boundary, int nodeSize,
                             int fillValue) {
   _w = std::max(0, static_cast<int>(gridSize.x));
   _h = std::max(0, static_cast<int>(gridSize.y));
@@ -58,7 +58,10 @@ void Map::initMapObjectGrid(const Value& gridData, MapPair gridSize, MapPair cel
   _objectMapDense.assign(tiles, nullptr);
   _objectMapOutside.clear();
   _placed.clear();
-  _objectTreeBounds = boundary;
+  _objectTree = std::make_unique<QuadTree<ObjectRef>>(
+      AABB({boundary.centre.x, boundary.centre.y}, {boundary.halfExtents.x, boundary.halfExtents.y}),
+      static_cast<std::size_t>(std::max(1, nodeSize)),
+      [](const ObjectRef& o) { return AABB::Pair{o->getCellPos().x, o->getCellPos().y}; });
   _ready = true;
   _setupObjectGridFromData(gridData);
 }
@@ -330,7 +333,7 @@ bool Map::canPlaceObject(MapPlaceable& object, const MapPair& pos) {
 }
 
 bool Map::isOnMap(const MapPlaceable& object) const {
-  return std::any_of(_placed.begin(), _placed.end(), [&](const Placed& p) { return p.object.get() == &object; });
+  return std::any_of(_placed.begin(), _placed.end(), [&](const ObjectRef& p) { return p.get() == &object; });
 }
 
 std::string Map::placementMessage(MapPlaceable& object, const MapPair& pos) const {
@@ -363,11 +366,10 @@ bool Map::addMapObject(const ObjectRef& object, const MapPair& pos, bool updateG
   _fillCellsWithObject(object);
   setObjectGrid(*object, std::nullopt, updateGridValues);
 
-  Placed placed{object, _objectTreeBounds.contains(anchor)};
-  if (!placed.inTree) {
+  if (!_objectTree->insert(object)) {
     log->warn("Couldn't insert map object into bounds of quad tree!", object->getId(), "pos:", anchor.x, anchor.y);
   }
-  _placed.push_back(std::move(placed));
+  _placed.push_back(object);
 
   object->setMap(this);
   // The draw order gives the object its priority and graph node here.
@@ -379,7 +381,7 @@ bool Map::addMapObject(const ObjectRef& object, const MapPair& pos, bool updateG
 
 bool Map::removeMapObject(const ObjectRef& object) {
   if (!object) return false;
-  auto it = std::find_if(_placed.begin(), _placed.end(), [&](const Placed& p) { return p.object == object; });
+  auto it = std::find(_placed.begin(), _placed.end(), object);
   if (it == _placed.end()) {
     log->warn("Tried to remove a map object that is not on the map:", object->getId());
     return false;
@@ -387,6 +389,7 @@ bool Map::removeMapObject(const ObjectRef& object) {
   const ObjectRef keep = object;  // the caller's reference may be the one we drop
   keep->removeRootFromLayer();
   _placed.erase(it);
+  _objectTree->remove(keep);
   _clearCells(*keep);
   const auto callbacks = _mapObjectRemovalCallbacks;
   for (const auto& c : callbacks) c.fn(keep);
@@ -568,11 +571,8 @@ Map::ObjectRef Map::getClosestObject(const ClassInfo* cls, const MapPair& worldP
 
 std::vector<Map::ObjectRef>& Map::getCloseObjects(const MapPair& cell, const MapPair& halfExtents,
                                                   std::vector<ObjectRef>& list) {
-  const MapBox box{cell, halfExtents};
-  for (const Placed& p : _placed) {
-    if (p.inTree && box.contains(p.object->getCellPos())) list.push_back(p.object);
-  }
-  return list;
+  _closeAreaAABB.update({cell.x, cell.y}, {halfExtents.x, halfExtents.y});
+  return _objectTree ? _objectTree->queryRange(_closeAreaAABB, list) : list;
 }
 
 std::vector<Map::ObjectRef> Map::getCloseObjects(const MapPair& cell, const MapPair& halfExtents) {

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "kelmora/map/MapTypes.h"
+#include "kelmora/tools/QuadTree.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
 
@@ -256,13 +257,10 @@ class Map : public Object {
   std::vector<ObjectRef> _objectMapDense;
   std::map<MapIndex, ObjectRef> _objectMapOutside;
 
-  // Placed objects in placement order; inTree is false for an anchor outside the index bounds.
-  struct Placed {
-    ObjectRef object;
-    bool inTree = false;
-  };
-  std::vector<Placed> _placed;
-  MapBox _objectTreeBounds;
+  // Placed objects in placement order, and the quad tree of their anchors.
+  std::vector<ObjectRef> _placed;
+  std::unique_ptr<QuadTree<ObjectRef>> _objectTree;
+  AABB _closeAreaAABB;
 
   std::unordered_map<std::int64_t, int> _gridValues;
   std::vector<GridAction> _afterUpdateGridValueActions;
