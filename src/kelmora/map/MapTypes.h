@@ -19,6 +19,8 @@ struct MapPair {
   double y = 0;
 
   bool operator==(const MapPair& o) const noexcept { return x == o.x && y == o.y; }
+  // Component 0 is x, 1 is y (what array-like position readers expect).
+  double operator[](int i) const noexcept { return i == 0 ? x : y; }
   // {x, y} as a plain record, and back (missing components read as 0).
   Value toValue() const { return Value::list({x, y}); }
   static MapPair fromValue(const Value& v) { return {v[1].asNumber(), v[2].asNumber()}; }

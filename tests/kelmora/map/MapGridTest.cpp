@@ -245,14 +245,14 @@ TEST_F(MapGrid, CloseObjectsComeFromTheBoundedIndex) {
   bounded.clearPlacementFilter();
   bounded.initMapObjectGrid({}, {16, 32}, {128, 96}, MapBox{{0, 10}, {4, 4}});
   bounded.initGrid();
-  auto near = block("near", 1, 1), edge = block("edge", 1, 1), outside = block("outside", 1, 1);
+  auto near = block("near", 1, 1), edge = block("corner", 1, 1), outside = block("outside", 1, 1);
   ASSERT_TRUE(bounded.addMapObject(near, {0, 10}));
-  ASSERT_TRUE(bounded.addMapObject(edge, {4, 14}));
+  ASSERT_TRUE(bounded.addMapObject(edge, {3, 13}));
   ASSERT_TRUE(bounded.addMapObject(outside, {5, 10}));  // beyond the index: placed all the same
   EXPECT_EQ(bounded.getObjectOnCell({5, 10}), outside);
   EXPECT_EQ(bounded.getCloseObjects({0, 10}, {5, 5}), (std::vector<Map::ObjectRef>{near, edge}));
   std::vector<Map::ObjectRef> list{outside};
-  EXPECT_EQ(&bounded.getCloseObjects({4, 14}, {0, 0}, list), &list);
+  EXPECT_EQ(&bounded.getCloseObjects({3, 13}, {1, 1}, list), &list);
   EXPECT_EQ(list, (std::vector<Map::ObjectRef>{outside, edge}));
   bounded.removeMapObject(edge);
   EXPECT_EQ(bounded.getCloseObjects({0, 10}, {5, 5}), (std::vector<Map::ObjectRef>{near}));
