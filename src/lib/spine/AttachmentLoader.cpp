@@ -8,4 +8,6 @@ AttachmentPtr AttachmentLoader::newAttachment(std::string_view type, const std::
   return nullptr;
 }
 
+AttachmentImage AttachmentLoader::createImage(const AttachmentPtr&, Slot&, Skeleton&) { return AttachmentImage::FAILED(); }
+
 }  // namespace kelmora::spine

@@ -11,8 +11,21 @@
 
 #include "lib/spine/Error.h"
 #include "lib/spine/SkeletonData.h"
+#include "platform/gfx/Prop.h"
 
 namespace kelmora::spine {
+
+class Skeleton;
+class Slot;
+
+// What a loader gives for an attachment's image: a prop, nothing (a fault, reported by the
+// skeleton), or the FAILED marker (no image by design). Either way without a prop the skeleton
+// skips that attachment from then on.
+struct AttachmentImage {
+  gfx::PropPtr prop;
+  bool failed = false;
+  static AttachmentImage FAILED() { return AttachmentImage{nullptr, true}; }
+};
 
 class AttachmentLoader {
  public:
@@ -23,6 +36,10 @@ class AttachmentLoader {
   // A new region attachment named `name` for the type "region"; any other type fails with
   // "Unknown attachment type: TYPE (NAME)".
   virtual AttachmentPtr newAttachment(std::string_view type, const std::string& name, Error* err = nullptr);
+
+  // The prop that shows `attachment` on `slot`, made the first time the skeleton shows it. The
+  // prop needs no parent: the skeleton hangs it from its bone. The plain loader gives FAILED.
+  virtual AttachmentImage createImage(const AttachmentPtr& attachment, Slot& slot, Skeleton& skeleton);
 };
 using AttachmentLoaderPtr = std::shared_ptr<AttachmentLoader>;
 

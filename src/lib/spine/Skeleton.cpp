@@ -3,6 +3,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "kelmora/log/Logging.h"
+#include "lib/spine/AttachmentLoader.h"
+
 namespace kelmora::spine {
 
 void Bone::updateWorldTransform(bool flipX, bool flipY) {
@@ -83,7 +86,7 @@ std::shared_ptr<Skeleton> Skeleton::create(SkeletonDataPtr data, Error* err) {
   return std::make_shared<Skeleton>(std::move(data));
 }
 
-Skeleton::Skeleton(SkeletonDataPtr data_) : data(std::move(data_)) {
+Skeleton::Skeleton(SkeletonDataPtr data_) : data(std::move(data_)), prop(std::make_shared<gfx::Prop>()) {
   bones.reserve(data->bones.size());
   for (const auto& bd : data->bones) {
     bones.push_back(std::make_unique<Bone>(*bd, boneOf(bd->parent)));
@@ -170,6 +173,190 @@ bool Skeleton::setAttachment(std::string_view slotName, std::string_view attachm
   return true;
 }
 
-void Skeleton::attachmentReplaced(const RegionAttachment&) {}
+void Skeleton::attachmentReplaced(const RegionAttachment& attachment) {
+  auto it = images.find(&attachment);
+  if (it != images.end() && it->second) it->second->setVisible(false);
+}
+
+// ---- drawing
+
+namespace {
+bool flag(const gfx::PropPtr& p, const char* key) { return p->fields()[key].truthy(); }
+gfx::PropPtr propField(const gfx::PropPtr& p, const char* key) { return p->fields()[key].as<gfx::Prop>(); }
+}  // namespace
+
+gfx::PropPtr Skeleton::boneProxyOf(const gfx::PropPtr& image) { return image ? propField(image, "bone") : nullptr; }
+
+gfx::PropPtr Skeleton::imageFor(Slot& slot) {
+  const RegionAttachment* key = slot.attachment.get();
+  auto it = images.find(key);
+  if (it != images.end()) return it->second;
+  AttachmentImage made = data->attachmentLoader->createImage(slot.attachment, slot, *this);
+  if (!made.prop) {
+    if (!made.failed) runtimeLog().error("Error creating image: " + slot.attachment->name);
+    images[key] = nullptr;
+    return nullptr;
+  }
+  auto boneProxy = std::make_shared<gfx::Prop>();
+  boneProxy->setParent(prop);
+  if (flag(made.prop, "isTextbox")) {
+    auto textProxy = std::make_shared<gfx::Prop>();
+    textProxy->setParent(boneProxy);
+    made.prop->setParent(textProxy);
+    made.prop->fields().set("tbProxy", Value(textProxy));
+  } else {
+    made.prop->setParent(boneProxy);
+  }
+  made.prop->fields().set("bone", Value(boneProxy));
+  images[key] = made.prop;
+  return made.prop;
+}
+
+void Skeleton::updateWorldTransform(std::optional<double> dt) {
+  updateBones();
+  for (std::size_t i = 0; i < drawOrder.size(); ++i) {
+    Slot& slot = *drawOrder[i];
+    if (!slot.attachment) continue;
+    gfx::PropPtr image = imageFor(slot);
+    if (!image) continue;
+    if (priority) {
+      double p = 2.0 * static_cast<double>(i + 1) + *priority;
+      image->setPriority(p);
+      if (auto shadow = propField(image, "shadowProp")) shadow->setPriority(p - 1);
+    }
+    image->setVisible(true);
+    place(slot, image, dt);
+  }
+  if (debugBones) drawBones();
+}
+
+void Skeleton::place(Slot& slot, const gfx::PropPtr& image, std::optional<double> dt) {
+  const bool colorOverride = flag(image, "colorOverride");
+  if (slot.a == 0 && !colorOverride) {
+    image->setVisible(false);
+    return;
+  }
+  image->setVisible(true);
+  if (slot.data.additive) image->setBlendMode(gfx::BlendMode::Add);
+
+  const Bone& bone = slot.bone;
+  const RegionAttachment& att = *slot.attachment;
+  if (gfx::PropPtr proxy = propField(image, "bone")) {
+    double fx = flipX ? -1 : 1;
+    double fy = flipY ? 1 : -1;
+    double sx = bone.worldScaleX * fx, sy = -bone.worldScaleY * fy;
+    proxy->setRot(bone.worldRotation);
+    if (dt) {
+      proxy->seekLoc(bone.worldX, -bone.worldY, *dt, gfx::Ease::Linear);
+      proxy->seekScl(sx, sy, *dt, gfx::Ease::Linear);
+    } else {
+      proxy->setLoc(bone.worldX, -bone.worldY);
+      proxy->setScl(sx, sy);
+    }
+  }
+
+  if (gfx::PropPtr linked = propField(image, "linkedProp")) {
+    Value shader = linked->fields()["maskShader"];
+    if (auto* receiver = dynamic_cast<MaskSizeReceiver*>(shader.asObject().get())) {
+      receiver->setMaskSize(att.width, att.height, bone.worldScaleX, bone.worldScaleY);
+    }
+  }
+
+  const bool isTextbox = flag(image, "isTextbox");
+  const bool sclOverride = flag(image, "sclOverride");
+  if (!isTextbox) {
+    if (!dt || *dt <= 0) {
+      image->setLoc(att.x, -att.y);
+      image->setRot(-att.rotation);
+      if (!sclOverride) image->setScl(att.scaleX, att.scaleY);
+    } else {
+      image->seekLoc(std::floor(att.x), std::floor(-att.y), *dt, gfx::Ease::Linear);
+      image->seekRot(-att.rotation, *dt, gfx::Ease::Linear);
+      if (!sclOverride) image->seekScl(att.scaleX, att.scaleY, *dt, gfx::Ease::Linear);
+    }
+  } else if (gfx::PropPtr textProxy = propField(image, "tbProxy")) {
+    textProxy->setLoc(std::floor(att.x), std::floor(-att.y));
+    textProxy->setRot(-att.rotation);
+    if (!sclOverride) textProxy->setScl(att.scaleX, att.scaleY);
+  }
+
+  if (slot.colorChromaOverride) {
+    const auto& c = *slot.colorChromaOverride;
+    slot.r = c[0];
+    slot.g = c[1];
+    slot.b = c[2];
+  }
+  if (colorOverride) return;
+  // The scene graph premultiplies colours itself, so every prop takes the straight colour.
+  double r = slot.r / 255, g = slot.g / 255, b = slot.b / 255, a = slot.a / 255;
+  if (isTextbox) {
+    image->setColor(r, g, b, a);
+    return;
+  }
+  if (slot.getShader() && slot.isDirty()) {
+    image->setShader(slot.getShader());
+    slot.cleanDirty();
+  }
+  if (dt) {
+    image->seekColor(r, g, b, a, *dt, gfx::Ease::Linear);
+  } else {
+    image->setColor(r, g, b, a);
+  }
+}
+
+void Skeleton::drawBones() {
+  gfx::Vec2 root = prop->getLoc();
+  for (auto& b : bones) {
+    Bone& bone = *b;
+    if (!bone.line) {
+      bone.line = Graphics::create(bone.data.length, 1, debugLayer);
+      bone.line->setPenColor(1, 0, 0).drawLine({0, 0, bone.data.length, 1});
+      bone.circle = Graphics::create(6, 6, debugLayer);
+      bone.circle->setPenColor(0, 1, 0).fillCircle();
+    }
+    double x = bone.worldX + root.x;
+    double y = -bone.worldY + root.y;
+    double r = bone.worldRotation;
+    double sx = 1, sy = 1;
+    if (flipX) {
+      sx = -1;
+      r = -r;
+    }
+    if (flipY) {
+      sy = -1;
+      r = -r;
+    }
+    bone.line->prop->setScl(sx, sy);
+    bone.line->prop->setLoc(x, y);
+    bone.line->prop->setRot(-r);
+    bone.circle->prop->setLoc(x - 3, y - 3);
+  }
+}
+
+void Skeleton::setPriority(double base) {
+  priority = base;
+  updateWorldTransform(0.0);
+}
+
+void Skeleton::addToLayer(const gfx::LayerPtr& target) {
+  layer = target;
+  if (!layer) return;
+  for (const auto& p : props) {
+    if (!p) continue;
+    layer->insertProp(p);
+    if (auto shadow = propField(p, "shadowProp")) layer->insertProp(shadow);
+  }
+  layer->insertProp(prop);
+}
+
+void Skeleton::removeFromLayer() {
+  if (!layer) return;
+  for (const auto& [att, p] : images) {
+    if (!p) continue;
+    layer->removeProp(p);
+    if (auto shadow = propField(p, "shadowProp")) layer->removeProp(shadow);
+  }
+  layer->removeProp(prop);
+}
 
 }  // namespace kelmora::spine

@@ -1,19 +1,39 @@
 #pragma once
 // A posed instance of a skeleton's setup data: bones with local and world transforms and slots
-// with their colour and shown attachment, in the setup data's order.
+// with their colour and shown attachment, in the setup data's order, shown with one scene-graph
+// prop per attachment.
 //
 // The pose changes only through setToBindPose, the timelines (Animation.h), setSkin and
-// setAttachment; world transforms follow at the next updateBones / updateWorldTransform.
+// setAttachment; world transforms follow at the next updateBones, and the props at the next
+// updateWorldTransform.
+//
+// Drawing: every prop hangs from a bone proxy (a prop without a deck, never in a layer) that
+// follows its bone, and every proxy from the root `prop`, so moving, scaling, hiding or
+// colouring the root does so to the whole skeleton. A prop is made by the setup data's loader
+// the first time its attachment shows, and stays; a replaced attachment's prop is hidden. Props
+// are drawn at 2 * (draw-order position from 1) + `priority` when a base priority is set.
+// The skeleton's y-up space shows the right way round with flipX off and flipY on.
+//
+// Fields the skeleton reads on an attachment prop (its fields() table), all optional:
+//   isTextbox (placed through a second "text proxy", coloured without the root's colour),
+//   colorOverride (the owner sets the colour: never recoloured or hidden for a clear slot),
+//   sclOverride (the owner sets the scale), linkedProp (a prop whose "maskShader" receives this
+//   attachment's size and bone scale), shadowProp (inserted and removed with the prop).
+// Fields it sets: bone (the bone proxy) and, for text boxes, tbProxy.
 
 #include <array>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "lib/spine/Error.h"
+#include "lib/spine/Graphics.h"
 #include "lib/spine/SkeletonData.h"
+#include "platform/gfx/Layer.h"
+#include "platform/gfx/Shader.h"
 
 namespace kelmora::spine {
 
@@ -31,6 +51,8 @@ class Bone {
   // World transform; the rows (m00 m01) and (m10 m11) give world x and world y.
   double worldX = 0, worldY = 0, worldRotation = 0, worldScaleX = 0, worldScaleY = 0;
   double m00 = 0, m01 = 0, m10 = 0, m11 = 0;
+  // Bone overlay, made on the first debug pass.
+  GraphicsPtr line, circle;
 
   // Parents must be updated first. The flips mirror a root's position and the matrix.
   void updateWorldTransform(bool flipX, bool flipY);
@@ -59,11 +81,22 @@ class Slot {
   void setToBindPose();
   bool isDirty() const { return dirty_; }
   void cleanDirty() { dirty_ = false; }
+  // Given to the attachment's prop at the next update after an attachment change.
+  void setShader(gfx::ShaderPtr s) { shader_ = std::move(s); }
+  const gfx::ShaderPtr& getShader() const { return shader_; }
   void setAttachmentTime(double time);
   double getAttachmentTime() const;
 
  private:
   bool dirty_ = false;
+  gfx::ShaderPtr shader_;
+};
+
+// Receives the size of the attachment a masked image is clipped by (the slot mask shader).
+class MaskSizeReceiver {
+ public:
+  virtual ~MaskSizeReceiver() = default;
+  virtual void setMaskSize(double width, double height, double boneScaleX, double boneScaleY) = 0;
 };
 
 class Skeleton {
@@ -71,7 +104,7 @@ class Skeleton {
   // Null (with "skeletonData cannot be nil") without data.
   static std::shared_ptr<Skeleton> create(SkeletonDataPtr data, Error* err = nullptr);
   explicit Skeleton(SkeletonDataPtr data);
-  virtual ~Skeleton();
+  ~Skeleton();
   Skeleton(const Skeleton&) = delete;
   Skeleton& operator=(const Skeleton&) = delete;
 
@@ -87,8 +120,35 @@ class Skeleton {
   double cachePerSecond = 0;
   double time = 0;  // the skeleton clock
 
+  // Drawing.
+  gfx::PropPtr prop;  // the root; its fields may hold "actions" for the whole skeleton
+  // Attachment -> the prop that shows it; null when no image could be made (skipped from then on).
+  std::unordered_map<const RegionAttachment*, gfx::PropPtr> images;
+  gfx::LayerPtr layer;
+  std::optional<double> priority;  // base priority; none leaves priorities alone
+  bool propagateTouch = true;
+  bool debugBones = false;
+  gfx::LayerPtr debugLayer;
+  // Kept by whoever builds the skeleton (its loader's image factory fills them).
+  std::vector<gfx::PropPtr> props;                              // in the order made
+  std::unordered_map<std::string, gfx::PropPtr> propsBySlot;    // slot name -> prop
+  std::unordered_map<std::string, gfx::PropPtr> textboxes;      // text tag -> text box
+
   // World transform of every bone, in order.
   void updateBones();
+  // Bones, then every shown attachment's prop: made when new, prioritised, placed and coloured.
+  // Without dt everything is set at once; with dt (seconds, 0 included) the bone proxies'
+  // location and scale and the image colours are eased linearly over dt, and the images'
+  // placement too when dt > 0.
+  void updateWorldTransform(std::optional<double> dt = std::nullopt);
+  // Stores the base priority and runs updateWorldTransform(0).
+  void setPriority(double base);
+  // Inserts every made prop (with its shadow), then the root, and remembers the layer.
+  void addToLayer(const gfx::LayerPtr& layer);
+  // Removes every recorded image prop (with its shadow), then the root; keeps the layer.
+  void removeFromLayer();
+  // The bone proxy and text proxy of an attachment's prop (null until made).
+  static gfx::PropPtr boneProxyOf(const gfx::PropPtr& image);
   void setToBindPose();
   void setBonesToBindPose();
   void setSlotsToBindPose();
@@ -106,12 +166,14 @@ class Skeleton {
   bool setAttachment(std::string_view slotName, std::string_view attachmentName, Error* err = nullptr);
   void update(double delta) { time += delta; }
 
-  // Called when a slot stops showing `attachment` for another one; the drawn skeleton hides
-  // that attachment's prop.
-  virtual void attachmentReplaced(const RegionAttachment& attachment);
+  // Called when a slot stops showing `attachment` for another one: hides its prop.
+  void attachmentReplaced(const RegionAttachment& attachment);
 
  private:
   Bone* boneOf(const BoneData* boneData) const;
+  gfx::PropPtr imageFor(Slot& slot);
+  void place(Slot& slot, const gfx::PropPtr& image, std::optional<double> dt);
+  void drawBones();
 };
 using SkeletonPtr = std::shared_ptr<Skeleton>;
 
