@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kelmora/log/Logging.h"
+#include "kelmora/map/MapGridProp.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Switches.h"
 
@@ -42,7 +43,12 @@ const std::vector<MapPair>& Map::Offsets::All() {
   return v;
 }
 
-Map::Map(ZOrderAlgorithm zOrderAlgorithm) : _zOrderAlgorithm(zOrderAlgorithm) {}
+Map::Map(ZOrderAlgorithm zOrderAlgorithm)
+    : _zOrderAlgorithm(zOrderAlgorithm), _layer(std::make_shared<gfx::Layer>()), _origin(std::make_shared<gfx::Prop>()) {
+  _origin->setLoc(0, 0);
+  _origin->setScl(1);
+  _layer->insertProp(_origin);
+}
 
 void Map::initMapObjectGrid(const Value& gridData, MapPair gridSize, MapPair cellSize, MapBox boundary, int nodeSize,
                             int fillValue) {
@@ -64,7 +70,31 @@ void Map::initMapObjectGrid(const Value& gridData, MapPair gridSize, MapPair cel
       [](const ObjectRef& o) { return AABB::Pair{o->getCellPos().x, o->getCellPos().y}; });
   _ready = true;
   _setupObjectGridFromData(gridData);
+
+  if (_objectGridProp) _layer->removeProp(_objectGridProp);
+  _objectGridProp = std::make_shared<MapGridProp>(_objectGrid, _w, _h, cellSize.x, cellSize.y);
+  _objectGridProp->setPriority(OBJECT_GRID_PRIORITY);
+  _objectGridProp->setParent(_origin);
+  _objectGridProp->setColor(0, 0, 0, 0);
+  _layer->insertProp(_objectGridProp);
 }
+
+void Map::initGridTexture(gfx::TexturePtr texture, int xTiles, int yTiles) {
+  if (!_objectGridProp) {
+    log->warn("No object grid yet to give a texture to");
+    return;
+  }
+  _objectGridProp->setTileTexture(std::move(texture), xTiles, yTiles);
+}
+
+void Map::fadeGridTo(double r, double g, double b, double a) {
+  if (!_objectGridProp) return;
+  if (_fadeAction) _fadeAction->stop();
+  _fadeAction = _objectGridProp->seekColor(r, g, b, a, GRID_FADE_SECONDS, gfx::Ease::Linear);
+}
+
+void Map::fadeInGrid() { fadeGridTo(1, 1, 1, 1); }
+void Map::fadeOutGrid() { fadeGridTo(0, 0, 0, 0); }
 
 void Map::_setupObjectGridFromData(const Value& data) {
   if (!data.isTable()) return;

@@ -20,8 +20,10 @@
 // is what a tile returns to when an object leaves it; the tile-value cache mirrors the current
 // grid by cell (key y * 1000 + x) and is what the walkability tests read without conversions.
 //
-// Rendering (the layer, origin, overlay and background) lives behind the scene graph and is
-// attached later; everything here works and is tested without a window.
+// Rendering: the map owns one layer that carries everything it draws: the origin prop at (0, 0)
+// with scale 1 (so map space is world space), the tile-value overlay hanging from it, and the
+// root props of the placed objects. None of it needs a window; the render service decides when
+// the layer is drawn.
 
 #include <cstdint>
 #include <functional>
@@ -34,10 +36,13 @@
 
 #include "kelmora/map/MapTypes.h"
 #include "kelmora/tools/QuadTree.h"
+#include "platform/gfx/Layer.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
 
 namespace kelmora {
+
+class MapGridProp;
 
 // An axis-aligned box in cell coordinates, given by its centre and half extents.
 struct MapBox {
@@ -74,6 +79,9 @@ class Map : public Object {
 
   // Node capacity of the object index when none is given.
   static constexpr int DEFAULT_NODE_SIZE = 5;
+  // The overlay's priority until a background sets its own order.
+  static constexpr double OBJECT_GRID_PRIORITY = 999;
+  static constexpr double GRID_FADE_SECONDS = 0.5;
 
   explicit Map(ZOrderAlgorithm zOrderAlgorithm = ZOrderAlgorithm::CellPrioritySetters);
 
@@ -84,6 +92,20 @@ class Map : public Object {
   // Loads a flat list of W * H tile values, stored row by row from the top row, into both grids.
   void _setupObjectGridFromData(const Value& data);
   bool isReady() const { return _ready; }
+
+  // --- scene ----------------------------------------------------------------------------
+  std::vector<gfx::LayerPtr> getLayers() const { return {_layer}; }
+  const gfx::LayerPtr& getObjectLayer() const { return _layer; }
+  const gfx::PropPtr& getOrigin() const { return _origin; }
+  const gfx::PropPtr& getProp() const { return _origin; }
+  // The tile-value overlay (none before the object grid is built).
+  std::shared_ptr<MapGridProp> getObjectGridProp() const { return _objectGridProp; }
+  // Gives the overlay a tile deck of xTiles x yTiles tiles of the texture; may be called again to
+  // switch textures.
+  void initGridTexture(gfx::TexturePtr texture, int xTiles = 3, int yTiles = 1);
+  // Fade the overlay in to white or out to transparent, stopping a fade that still runs.
+  void fadeInGrid();
+  void fadeOutGrid();
 
   // --- geometry -------------------------------------------------------------------------
   ZOrderAlgorithm getZOrderAlgorithm() const { return _zOrderAlgorithm; }
@@ -239,8 +261,14 @@ class Map : public Object {
   void clearObjectAt(MapIndex index, const MapPlaceable& owner);
   std::string placementMessage(MapPlaceable& object, const MapPair& pos) const;
 
+  void fadeGridTo(double r, double g, double b, double a);
+
   ZOrderAlgorithm _zOrderAlgorithm;
   bool _ready = false;
+  gfx::LayerPtr _layer;
+  gfx::PropPtr _origin;
+  std::shared_ptr<MapGridProp> _objectGridProp;
+  gfx::ActionPtr _fadeAction;
   bool _hasPlacementFilter = true;
 
   int _w = 0;

@@ -1,0 +1,48 @@
+#include "kelmora/map/MapGridProp.h"
+
+#include <cmath>
+
+#include "platform/gfx/Renderer.h"
+
+namespace kelmora {
+
+void MapGridProp::setTileTexture(gfx::TexturePtr texture, int columns, int rows) {
+  auto deck = std::make_shared<gfx::TileDeck>();
+  if (texture) deck->setTexture(std::move(texture));
+  deck->setGrid(columns, rows);
+  deck->setRect(-cw_ / 2, -ch_ / 2, cw_ / 2, ch_ / 2);
+  setDeck(std::move(deck));
+}
+
+gfx::Vec2 MapGridProp::tileCentre(int gx, int gy) const {
+  return {(gx - 1) * cw_ + cw_ / 2 + (gy % 2 == 0 ? cw_ / 2 : 0), (gy - 1) * ch_ / 2 + ch_ / 4};
+}
+
+std::optional<gfx::Rect> MapGridProp::localBounds() const {
+  if (columns_ <= 0 || rows_ <= 0) return std::nullopt;
+  return gfx::Rect{0, -ch_ / 4, columns_ * cw_ + cw_ / 2, (rows_ - 1) * ch_ / 2 + 3 * ch_ / 4};
+}
+
+void MapGridProp::draw(gfx::DrawContext& ctx) {
+  const auto& deck = getDeck();
+  if (!deck || !values_) return;
+  const gfx::Color c = worldColor() * ctx.layerColor;
+  if (c.a <= 0) return;  // the faded-out overlay costs nothing
+  gfx::Shader* shader = getShader() ? getShader().get() : ctx.layerShader;
+  std::optional<gfx::Rect> clip;
+  if (getScissorRect()) clip = getScissorRect()->worldRect();
+  ctx.setState(deck->textures(), shader, getBlendMode(), clip);
+  const gfx::Affine base = ctx.toClip * worldMatrix();
+  for (int gy = 1; gy <= rows_; ++gy) {
+    for (int gx = 1; gx <= columns_; ++gx) {
+      const std::size_t slot = static_cast<std::size_t>((gy - 1) * columns_ + (gx - 1));
+      if (slot >= values_->size()) return;
+      const int v = (*values_)[slot];
+      if (v <= 0) continue;
+      const gfx::Vec2 at = tileCentre(gx, gy);
+      deck->emit(ctx, base * gfx::Affine::translation(at.x, at.y), c, v);
+    }
+  }
+}
+
+}  // namespace kelmora

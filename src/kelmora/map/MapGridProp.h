@@ -1,0 +1,37 @@
+#pragma once
+// A prop that draws a diamond grid of tile values: tile (gx, gy) of a W x H grid, cells cw x ch,
+// rows ch/2 apart and even rows shifted right by cw/2, drawn at its centre with item v of the
+// prop's tile deck (value 0 draws nothing). The values are read at draw time from storage the
+// owner keeps (the map's current grid, the pathfinder's debug tiles), slot (gy-1)*W + gx-1.
+
+#include <vector>
+
+#include "platform/gfx/Prop.h"
+
+namespace kelmora {
+
+class MapGridProp : public gfx::Prop {
+  KEL_CLASS(MapGridProp, "kelmora.map.MapGridProp", gfx::Prop)
+ public:
+  MapGridProp(const std::vector<int>& values, int columns, int rows, double cellWidth, double cellHeight)
+      : values_(&values), columns_(columns), rows_(rows), cw_(cellWidth), ch_(cellHeight) {}
+
+  // A tile deck of columns x rows tiles of the texture, each drawn cw x ch.
+  void setTileTexture(gfx::TexturePtr texture, int columns, int rows);
+  int getColumns() const { return columns_; }
+  int getRows() const { return rows_; }
+  // Centre of tile (gx, gy) in the prop's own space.
+  gfx::Vec2 tileCentre(int gx, int gy) const;
+
+  std::optional<gfx::Rect> localBounds() const override;
+  void draw(gfx::DrawContext& ctx) override;
+
+ private:
+  const std::vector<int>* values_;
+  int columns_;
+  int rows_;
+  double cw_;
+  double ch_;
+};
+
+}  // namespace kelmora
