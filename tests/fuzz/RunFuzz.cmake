@@ -1,0 +1,31 @@
+# cmake -DSOURCE_DIR=... -DBUILD_DIR=... -DCLANG=... -DCLANGXX=... -DSECONDS=n -P RunFuzz.cmake
+set(launcher "")
+find_program(CCACHE ccache)
+if(CCACHE)
+  set(launcher -DCMAKE_CXX_COMPILER_LAUNCHER=${CCACHE} -DCMAKE_C_COMPILER_LAUNCHER=${CCACHE})
+endif()
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/fuzz/clang -B ${BUILD_DIR} -G Ninja
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=${CLANG} -DCMAKE_CXX_COMPILER=${CLANGXX}
+    -DKEL_SOURCE_DIR=${SOURCE_DIR} ${launcher}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "configuring the fuzz build failed:\n${out}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target documents_fuzz
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "building the fuzz target failed:\n${out}")
+endif()
+# The fuzzer adds what it finds to a scratch corpus, never to the seeds in the source tree.
+set(scratch ${BUILD_DIR}/corpus)
+file(MAKE_DIRECTORY ${scratch})
+execute_process(
+  COMMAND ${BUILD_DIR}/documents_fuzz -max_total_time=${SECONDS} -timeout=10 -rss_limit_mb=2048
+    -max_len=65536 -print_final_stats=1 ${scratch} ${SOURCE_DIR}/tests/fuzz/corpus
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the fuzzer found a failure:\n${out}")
+endif()
+string(REGEX MATCH "stat::number_of_executed_units: [0-9]+" runs "${out}")
+message(STATUS "fuzz_documents: ${runs}")
