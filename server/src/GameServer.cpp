@@ -1,0 +1,378 @@
+#include "GameServer.h"
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/CoreLog.h"
+#include "platform/core/Json.h"
+#include "platform/os/Crypto.h"
+#include "platform/os/Settings.h"
+
+namespace korvane::server {
+
+using kelmora::LogLevel;
+using kelmora::coreLog;
+namespace json = kelmora::json;
+namespace platform = kelmora::platform;
+
+namespace {
+
+constexpr const char* kLog = "korvane.server.GameServer";
+
+std::string toHex(std::string_view bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+// Compares without an early exit, so the time taken tells nothing of where texts differ.
+bool constantTimeEquals(std::string_view a, std::string_view b) {
+  unsigned char diff = a.size() == b.size() ? 0 : 1;
+  std::size_t n = std::max(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+    unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+    diff |= static_cast<unsigned char>(x ^ y);
+  }
+  return diff == 0;
+}
+
+// Colony codes avoid look-alike characters; 32 symbols, so one random byte maps without bias.
+std::string randomCode() {
+  static const char* alphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+  std::string bytes = platform::randomBytes(8);
+  std::string code;
+  for (unsigned char c : bytes) code += alphabet[c % 32];
+  return code;
+}
+
+bool isText(const Value& v) { return v.isString(); }
+bool isNonEmptyText(const Value& v) { return v.isString() && !v.asString().empty(); }
+
+// A list whose every element is text.
+bool isTextList(const Value& v) {
+  const kelmora::Table* t = v.tablePtr();
+  if (!t) return false;
+  if (t->count() != t->length()) return t->empty();  // {} is the empty list
+  for (const Value& e : t->arrayPart())
+    if (!e.isString()) return false;
+  return true;
+}
+
+// One step of a dotted path: text keys, or array positions written as digits.
+Value step(const Value& node, const std::string& key) {
+  const kelmora::Table* t = node.tablePtr();
+  if (!t) return Value();
+  Value v = t->get(Value(key));
+  if (v.isNil() && !key.empty() && key.size() < 10 && key.find_first_not_of("0123456789") == std::string::npos)
+    v = t->get(Value(std::stod(key)));
+  return v;
+}
+
+std::vector<std::string> splitPath(const std::string& path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    auto dot = path.find('.', start);
+    parts.push_back(path.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+  return parts;
+}
+
+// The document inside a pushed state: Base64 of JSON. Nil when it is not that.
+Value decodeState(const std::string& data) {
+  auto raw = platform::base64Decode(data);
+  if (!raw) return Value();
+  return json::decode(*raw);
+}
+
+}  // namespace
+
+std::optional<ServerConfig> ServerConfig::fromJson(std::string_view text, std::string* error) {
+  Value v = json::decode(text);
+  if (!v.isTable()) {
+    if (error) *error = "the server configuration is not a JSON object";
+    return std::nullopt;
+  }
+  ServerConfig c;
+  c.data = platform::base64Encode(text);
+  c.checksum = platform::md5Hex(c.data + platform::documentSalt());
+  return c;
+}
+
+std::optional<ServerConfig> ServerConfig::fromFile(const std::string& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot read the server configuration " + path;
+    return std::nullopt;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  auto c = fromJson(ss.str(), error);
+  if (!c && error) *error += " (" + path + ")";
+  return c;
+}
+
+double GameServer::systemTime() {
+  using namespace std::chrono;
+  return static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count()) / 1000.0;
+}
+
+GameServer::GameServer(Storage& storage, ServerConfig config, Clock clock)
+    : storage_(storage), config_(std::move(config)), clock_(std::move(clock)) {}
+
+std::string GameServer::hashSecret(const std::string& saltHex, const std::string& secret) {
+  return platform::sha256Hex(saltHex + ":" + secret);
+}
+
+void GameServer::connected(const PeerPtr& peer) {
+  std::lock_guard lock(m_);
+  sessions_[peer->id()] = Session{peer, {}};
+}
+
+void GameServer::disconnected(const PeerPtr& peer) {
+  std::lock_guard lock(m_);
+  auto it = sessions_.find(peer->id());
+  if (it == sessions_.end()) return;
+  if (!it->second.userId.empty()) {
+    auto a = activePeer_.find(it->second.userId);
+    if (a != activePeer_.end() && a->second == peer->id()) activePeer_.erase(a);
+  }
+  sessions_.erase(it);
+}
+
+std::string GameServer::loggedInAs(const Peer& peer) {
+  std::lock_guard lock(m_);
+  auto it = sessions_.find(peer.id());
+  return it == sessions_.end() ? std::string() : it->second.userId;
+}
+
+void GameServer::sendError(const PeerPtr& peer, std::string_view type, std::string_view msg, std::string_view call,
+                           std::string_view property) {
+  Value e = Value::record({{"type", Value(type)}, {"msg", Value(msg)}, {"call", Value(call)}});
+  if (!property.empty()) e.set("property", Value(property));
+  peer->send("error", e);
+}
+
+void GameServer::handle(const PeerPtr& peer, const std::string& call, const Value& record) {
+  static const std::unordered_map<std::string, std::pair<Handler, bool>> calls = {
+      // call -> (operation, needs a login)
+      {"register", {&GameServer::onRegister, false}},
+      {"login", {&GameServer::onLogin, false}},
+      {"logout", {&GameServer::onLogout, false}},
+      {"pushState", {&GameServer::onPushState, true}},
+      {"pullState", {&GameServer::onPullState, true}},
+      {"getCurrentTime", {&GameServer::onGetCurrentTime, false}},
+      {"getPlayersStates", {&GameServer::onGetPlayersStates, true}},
+  };
+  auto it = calls.find(call);
+  if (it == calls.end()) {
+    coreLog(LogLevel::Info, kLog, "unknown call \"" + call + "\"");
+    return sendError(peer, "UnknownCall", "unknown call", call);
+  }
+  if (!record.isNil() && !record.isTable()) {
+    // Malformed login data has its own kind: the device registers again.
+    return sendError(peer, call == "login" ? "InvalidLoginData" : "InvalidData", "the record is not an object", call);
+  }
+  Value r = record.isNil() ? Value::table() : record;
+  if (it->second.second && loggedInAs(*peer).empty()) return sendError(peer, "NotLoggedIn", "log in first", call);
+  (this->*(it->second.first))(peer, r);
+}
+
+void GameServer::onRegister(const PeerPtr& peer, const Value& r) {
+  for (const char* field : {"deviceid", "platform"}) {
+    if (!isNonEmptyText(r[field])) return sendError(peer, "InvalidData", std::string(field) + " must be a non-empty text", "register", field);
+  }
+  if (!r["isNew"].isNil() && !r["isNew"].isBool())
+    return sendError(peer, "InvalidData", "isNew must be a boolean", "register", "isNew");
+
+  std::string secret = toHex(platform::randomBytes(32));
+  Account a;
+  a.secretSalt = toHex(platform::randomBytes(16));
+  a.secretHash = hashSecret(a.secretSalt, secret);
+  a.deviceId = r["deviceid"].asString();
+  a.platform = r["platform"].asString();
+  a.createdAt = clock_();
+  // Ids and codes are random; a collision (or a transient failure) gets a fresh pair.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    a.userId = toHex(platform::randomBytes(12));
+    a.code = randomCode();
+    if (storage_.createAccount(a)) {
+      coreLog(LogLevel::Info, kLog, "registered " + a.userId + " (" + a.platform + ")");
+      return peer->send("credentials", Value::record({{"userid", Value(a.userId)}, {"secret", Value(secret)}}));
+    }
+  }
+  sendError(peer, "ServerError", "the account could not be created", "register");
+}
+
+Value GameServer::stateSignature(const std::optional<StoredState>& state, bool clientHasState) {
+  if (!state) return Value();
+  Value sig = Value::table();
+  // A device without a save of its own (or one an operator points at the server's state) takes
+  // the server's state without asking.
+  if (state->overrideOnLogin || !clientHasState) sig.set("override_key", Value(true));
+  if (state->timestamp) sig.set("timestamp", Value(*state->timestamp));
+  sig.set("colonyAge", Value(state->colonyAge.value_or(0)));
+  return sig;
+}
+
+void GameServer::onLogin(const PeerPtr& peer, const Value& r) {
+  for (const char* field : {"userid", "secret"}) {
+    if (!isNonEmptyText(r[field])) return sendError(peer, "InvalidLoginData", std::string(field) + " must be a non-empty text", "login", field);
+  }
+  if (!r["isRelogin"].isNil() && !r["isRelogin"].isBool())
+    return sendError(peer, "InvalidLoginData", "isRelogin must be a boolean", "login", "isRelogin");
+  for (const char* field : {"stateChecksum", "configChecksum"}) {
+    if (!r[field].isNil() && !isText(r[field]))
+      return sendError(peer, "InvalidLoginData", std::string(field) + " must be a text", "login", field);
+  }
+  const std::string userId = r["userid"].asString();
+  auto account = storage_.findAccount(userId);
+  if (!account) return sendError(peer, "InvalidLoginData", "no such account", "login", "userid");
+  if (!constantTimeEquals(hashSecret(account->secretSalt, r["secret"].asString()), account->secretHash)) {
+    coreLog(LogLevel::Info, kLog, "wrong secret for " + userId);
+    return sendError(peer, "InvalidCreds", "wrong credentials", "login", "secret");
+  }
+
+  PeerPtr earlier;
+  {
+    std::lock_guard lock(m_);
+    auto& session = sessions_[peer->id()];
+    session.peer = peer;
+    if (!session.userId.empty() && session.userId != userId) {
+      auto a = activePeer_.find(session.userId);
+      if (a != activePeer_.end() && a->second == peer->id()) activePeer_.erase(a);
+    }
+    session.userId = userId;
+    auto [a, fresh] = activePeer_.try_emplace(userId, peer->id());
+    if (!fresh && a->second != peer->id()) {
+      auto old = sessions_.find(a->second);
+      if (old != sessions_.end()) {
+        old->second.userId.clear();
+        earlier = old->second.peer.lock();
+      }
+      a->second = peer->id();
+    }
+  }
+  if (earlier) {
+    coreLog(LogLevel::Info, kLog, "account " + userId + " logged in on another device");
+    earlier->send("loggedInOtherDevice", Value::table());
+  }
+
+  Value userData = Value::record({{"userid", Value(account->userId)}, {"code", Value(account->code)}});
+  if (account->group) userData.set("group", Value(*account->group));
+  Value answer = Value::record({{"userData", userData}, {"current_ts", Value(clock_())}});
+  Value sig = stateSignature(storage_.getState(userId), isNonEmptyText(r["stateChecksum"]));
+  if (!sig.isNil()) answer.set("stateSignature", sig);
+  if (!r["configChecksum"].isString() || r["configChecksum"].asString() != config_.checksum) {
+    answer.set("config", Value::record({{"data", Value(config_.data)}, {"checksum", Value(config_.checksum)}}));
+  }
+  coreLog(LogLevel::Info, kLog, "logged in " + userId);
+  peer->send("loggedIn", answer);
+}
+
+void GameServer::onLogout(const PeerPtr& peer, const Value&) {
+  // Also the answer of a device that was told of a login elsewhere, whose session already ended:
+  // nothing to refuse.
+  std::lock_guard lock(m_);
+  auto it = sessions_.find(peer->id());
+  if (it == sessions_.end() || it->second.userId.empty()) return;
+  auto a = activePeer_.find(it->second.userId);
+  if (a != activePeer_.end() && a->second == peer->id()) activePeer_.erase(a);
+  it->second.userId.clear();
+}
+
+void GameServer::onPushState(const PeerPtr& peer, const Value& r) {
+  for (const char* field : {"data", "checksum"}) {
+    if (!isNonEmptyText(r[field])) return sendError(peer, "InvalidData", std::string(field) + " must be a non-empty text", "pushState", field);
+  }
+  std::string userId = loggedInAs(*peer);
+  StoredState st;
+  st.data = r["data"].asString();
+  st.checksum = r["checksum"].asString();
+  st.updatedAt = clock_();
+  Value doc = decodeState(st.data);
+  if (doc.isTable()) {
+    Value ts = kelmora::toNumber(doc["timestamp"]);
+    if (ts.isNumber()) st.timestamp = ts.asNumber();
+    Value age = kelmora::toNumber(doc.path("gameController.colonyAge"));
+    if (age.isNumber()) st.colonyAge = age.asNumber();
+  } else {
+    coreLog(LogLevel::Info, kLog, "state of " + userId + " is not Base64 JSON; stored as it is");
+  }
+  if (!storage_.putState(userId, st)) return sendError(peer, "ServerError", "the state could not be stored", "pushState");
+  peer->send("statePushed", Value::record({{"checksum", Value(st.checksum)}}));
+}
+
+void GameServer::onPullState(const PeerPtr& peer, const Value&) {
+  std::string userId = loggedInAs(*peer);
+  auto st = storage_.getState(userId);
+  if (!st) return sendError(peer, "NoState", "no state stored", "pullState");
+  if (st->overrideOnLogin) {
+    // The device is taking the server's state, as asked; the next login needs no override.
+    StoredState cleared = *st;
+    cleared.overrideOnLogin = false;
+    storage_.putState(userId, cleared);
+  }
+  peer->send("state", Value::record({{"data", Value(st->data)},
+                                     {"updated_at", Value(st->updatedAt)},
+                                     {"checksum", Value(st->checksum)}}));
+}
+
+void GameServer::onGetCurrentTime(const PeerPtr& peer, const Value&) {
+  peer->send("currentTime", Value::record({{"date_ts", Value(clock_())}}));
+}
+
+Value GameServer::reduceDocument(const Value& document, const Value& paths) {
+  Value out = Value::table();
+  const kelmora::Table* list = paths.tablePtr();
+  if (!list || !document.isTable()) return out;
+  for (const Value& p : list->arrayPart()) {
+    if (!p.isString() || p.asString().empty()) continue;
+    auto parts = splitPath(p.asString());
+    Value node = document;
+    for (const auto& k : parts) {
+      node = step(node, k);
+      if (node.isNil()) break;
+    }
+    if (node.isNil()) continue;
+    Value dst = out;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+      Value next = dst[parts[i]];
+      if (!next.isTable()) {
+        next = Value::table();
+        dst.set(Value(parts[i]), next);
+      }
+      dst = next;
+    }
+    dst.set(Value(parts.back()), node);
+  }
+  return out;
+}
+
+void GameServer::onGetPlayersStates(const PeerPtr& peer, const Value& r) {
+  if (!isTextList(r["userids"])) return sendError(peer, "InvalidData", "userids must be a list of texts", "getPlayersStates", "userids");
+  if (!isTextList(r["filter"])) return sendError(peer, "InvalidData", "filter must be a list of texts", "getPlayersStates", "filter");
+  Value answer = Value::table();
+  for (const Value& id : r["userids"].tablePtr()->arrayPart()) {
+    const std::string& userId = id.asString();
+    if (answer[userId].isTable()) continue;
+    auto st = storage_.getState(userId);
+    if (!st) continue;
+    Value doc = decodeState(st->data);
+    if (!doc.isTable()) continue;
+    Value reduced = reduceDocument(doc, r["filter"]);
+    answer.set(Value(userId), Value::record({{"data", Value(platform::base64Encode(json::encode(reduced)))}}));
+  }
+  peer->send("playersStates", answer);
+}
+
+}  // namespace korvane::server

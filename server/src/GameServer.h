@@ -1,0 +1,98 @@
+#pragma once
+// The game server's protocol: accounts, login sessions and save states behind the calls
+// "register", "login", "logout", "pushState", "pullState", "getCurrentTime" and
+// "getPlayersStates", each answered with the event the game expects.
+//
+// It knows nothing of sockets: the transport hands it connected peers and their events, and it
+// answers through Peer::send. Calls of one peer arrive one at a time; calls of different peers may
+// arrive on several threads at once.
+//
+// Refusals are "error" events {type, msg, call, property}: "InvalidLoginData" (a login record
+// that is malformed or names no account: the device should register again), "InvalidCreds" (a
+// wrong secret), "InvalidData" (a field of another call is missing or of the wrong type),
+// "NotLoggedIn", "NoState" (a pull before any push), "UnknownCall" and "ServerError" (storage
+// failed; nothing was changed).
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "Storage.h"
+#include "platform/core/Value.h"
+
+namespace korvane::server {
+
+using kelmora::Value;
+
+class Peer {
+ public:
+  virtual ~Peer() = default;
+  virtual std::uint64_t id() const = 0;
+  virtual void send(std::string_view event, const Value& record) = 0;
+};
+using PeerPtr = std::shared_ptr<Peer>;
+
+// The server configuration as sent at login: Base64 of its JSON, and the checksum of that text
+// by the document rule (lower-case hex MD5 of the text with the document salt appended).
+struct ServerConfig {
+  std::string data;
+  std::string checksum;
+  // From the JSON text of a record; nothing when it is not one.
+  static std::optional<ServerConfig> fromJson(std::string_view jsonText, std::string* error = nullptr);
+  static std::optional<ServerConfig> fromFile(const std::string& path, std::string* error = nullptr);
+};
+
+class GameServer {
+ public:
+  // Server time in seconds of the UTC epoch.
+  using Clock = std::function<double()>;
+  static double systemTime();
+
+  GameServer(Storage& storage, ServerConfig config, Clock clock = &GameServer::systemTime);
+
+  void connected(const PeerPtr& peer);
+  void disconnected(const PeerPtr& peer);
+  // One call with its record (nil counts as the empty record).
+  void handle(const PeerPtr& peer, const std::string& call, const Value& record);
+
+  // The user id a peer is logged in as, or "".
+  std::string loggedInAs(const Peer& peer);
+
+  // The document reduced to the dotted paths (a list of texts): each path that leads to a value
+  // keeps that value under the same path; the rest is left out.
+  static Value reduceDocument(const Value& document, const Value& paths);
+  // Lower-case hex SHA-256 of the salt and the secret, as stored.
+  static std::string hashSecret(const std::string& saltHex, const std::string& secret);
+
+ private:
+  struct Session {
+    std::weak_ptr<Peer> peer;
+    std::string userId;
+  };
+  using Handler = void (GameServer::*)(const PeerPtr&, const Value&);
+
+  void onRegister(const PeerPtr& peer, const Value& record);
+  void onLogin(const PeerPtr& peer, const Value& record);
+  void onLogout(const PeerPtr& peer, const Value& record);
+  void onPushState(const PeerPtr& peer, const Value& record);
+  void onPullState(const PeerPtr& peer, const Value& record);
+  void onGetCurrentTime(const PeerPtr& peer, const Value& record);
+  void onGetPlayersStates(const PeerPtr& peer, const Value& record);
+
+  void sendError(const PeerPtr& peer, std::string_view type, std::string_view msg, std::string_view call,
+                 std::string_view property = {});
+  Value stateSignature(const std::optional<StoredState>& state, bool clientHasState);
+
+  Storage& storage_;
+  ServerConfig config_;
+  Clock clock_;
+  std::mutex m_;
+  std::unordered_map<std::uint64_t, Session> sessions_;        // by peer id
+  std::unordered_map<std::string, std::uint64_t> activePeer_;  // user id -> peer id
+};
+
+}  // namespace korvane::server

@@ -1,0 +1,174 @@
+#include "ServerApp.h"
+
+#include <fstream>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/core/CoreLog.h"
+#include "platform/os/Settings.h"
+
+namespace korvane::server {
+
+using kelmora::net::SocketIoServer;
+namespace platform = kelmora::platform;
+
+namespace {
+
+constexpr const char* kLog = "korvane.server.ServerApp";
+
+bool toNumber(const std::string& text, unsigned long long max, unsigned long long& out) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 19) return false;
+  out = std::stoull(text);
+  return out <= max;
+}
+
+// A transport connection as the protocol sees it.
+class ConnectionPeer : public Peer {
+ public:
+  explicit ConnectionPeer(SocketIoServer::ConnectionPtr c) : c_(std::move(c)) {}
+  std::uint64_t id() const override { return c_->id(); }
+  void send(std::string_view event, const Value& record) override { c_->emit(event, record); }
+
+ private:
+  SocketIoServer::ConnectionPtr c_;
+};
+
+}  // namespace
+
+// The peers of the live connections, by connection id.
+class ServerApp::Peers {
+ public:
+  PeerPtr add(const SocketIoServer::ConnectionPtr& c) {
+    auto p = std::make_shared<ConnectionPeer>(c);
+    std::lock_guard lock(m_);
+    map_[c->id()] = p;
+    return p;
+  }
+  PeerPtr find(std::uint64_t id) {
+    std::lock_guard lock(m_);
+    auto it = map_.find(id);
+    return it == map_.end() ? nullptr : it->second;
+  }
+  PeerPtr remove(std::uint64_t id) {
+    std::lock_guard lock(m_);
+    auto it = map_.find(id);
+    if (it == map_.end()) return nullptr;
+    PeerPtr p = it->second;
+    map_.erase(it);
+    return p;
+  }
+
+ private:
+  std::mutex m_;
+  std::unordered_map<std::uint64_t, PeerPtr> map_;
+};
+
+bool ServerOptions::parse(int argc, char** argv, ServerOptions& o, std::string& error) {
+  o.address = platform::setting("server_address", o.address);
+  o.certFile = platform::setting("server_tls_cert", o.certFile);
+  o.keyFile = platform::setting("server_tls_key", o.keyFile);
+  o.database = platform::setting("server_database", o.database);
+  o.configFile = platform::setting("server_config", o.configFile);
+  auto setNumber = [&](const std::string& name, const std::string& text, unsigned long long max, auto& field) {
+    unsigned long long v = 0;
+    if (!toNumber(text, max, v)) {
+      error = name + " must be a whole number up to " + std::to_string(max) + ", not \"" + text + "\"";
+      return false;
+    }
+    field = static_cast<std::remove_reference_t<decltype(field)>>(v);
+    return true;
+  };
+  std::string s;
+  if (!(s = platform::setting("server_port", "")).empty() && !setNumber("server_port", s, 65535, o.port)) return false;
+  if (!(s = platform::setting("net_max_message_bytes", "")).empty() &&
+      !setNumber("net_max_message_bytes", s, 1ull << 32, o.maxMessageBytes))
+    return false;
+  if (!(s = platform::setting("server_threads", "")).empty() && !setNumber("server_threads", s, 1024, o.threads)) return false;
+
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (i + 1 >= argc) {
+      error = "missing value after " + a;
+      return false;
+    }
+    std::string v = argv[++i];
+    if (a == "--address") o.address = v;
+    else if (a == "--port") { if (!setNumber(a, v, 65535, o.port)) return false; }
+    else if (a == "--cert") o.certFile = v;
+    else if (a == "--key") o.keyFile = v;
+    else if (a == "--database") o.database = v;
+    else if (a == "--config") o.configFile = v;
+    else if (a == "--max-message-bytes") { if (!setNumber(a, v, 1ull << 32, o.maxMessageBytes)) return false; }
+    else if (a == "--threads") { if (!setNumber(a, v, 1024, o.threads)) return false; }
+    else if (a == "--port-file") o.portFile = v;
+    else {
+      error = "unknown option " + a;
+      return false;
+    }
+  }
+  return true;
+}
+
+ServerApp::ServerApp(ServerOptions options) : options_(std::move(options)), peers_(std::make_shared<Peers>()) {}
+
+ServerApp::~ServerApp() { stop(); }
+
+bool ServerApp::start(std::string* error) {
+  std::string why;
+  storage_ = SqliteStorage::open(options_.database, &why);
+  if (!storage_) {
+    if (error) *error = why;
+    return false;
+  }
+  auto config = ServerConfig::fromFile(options_.configFile, &why);
+  if (!config) {
+    if (error) *error = why;
+    return false;
+  }
+  game_ = std::make_unique<GameServer>(*storage_, *config);
+
+  SocketIoServer::Options net;
+  net.address = options_.address;
+  net.port = options_.port;
+  net.certFile = options_.certFile;
+  net.keyFile = options_.keyFile;
+  net.maxMessageBytes = options_.maxMessageBytes;
+  net.threads = options_.threads;
+  SocketIoServer::Handlers h;
+  GameServer* game = game_.get();
+  auto peers = peers_;
+  h.onConnect = [game, peers](const SocketIoServer::ConnectionPtr& c) { game->connected(peers->add(c)); };
+  h.onEvent = [game, peers](const SocketIoServer::ConnectionPtr& c, const std::string& event, const Value& record) {
+    if (PeerPtr p = peers->find(c->id())) game->handle(p, event, record);
+  };
+  h.onDisconnect = [game, peers](const SocketIoServer::ConnectionPtr& c) {
+    if (PeerPtr p = peers->remove(c->id())) game->disconnected(p);
+  };
+  net_ = std::make_unique<SocketIoServer>(net, std::move(h));
+  if (!net_->start(&why)) {
+    if (error) *error = why;
+    return false;
+  }
+  kelmora::coreLog(kelmora::LogLevel::Info, kLog,
+                   "listening on " + options_.address + ":" + std::to_string(net_->port()) +
+                       (net_->secure() ? " (TLS)" : " (plain WebSocket, loopback only)"));
+  if (!options_.portFile.empty()) {
+    std::string tmp = options_.portFile + ".tmp";
+    {
+      std::ofstream f(tmp);
+      f << net_->port() << "\n";
+    }
+    std::rename(tmp.c_str(), options_.portFile.c_str());
+  }
+  return true;
+}
+
+void ServerApp::stop() {
+  // The transport goes first: no handler runs once it has stopped.
+  if (net_) net_->stop();
+  net_.reset();
+}
+
+std::uint16_t ServerApp::port() const { return net_ ? net_->port() : 0; }
+
+}  // namespace korvane::server

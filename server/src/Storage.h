@@ -1,0 +1,48 @@
+#pragma once
+// What the game server keeps: accounts and each account's save state. One interface, so that the
+// embedded SQLite store can be swapped for another database without touching the protocol.
+//
+// Implementations are safe to call from several threads at once. Every write is durable when it
+// returns true.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace korvane::server {
+
+struct Account {
+  std::string userId;
+  std::string code;        // the colony code shown to the player
+  std::string secretSalt;  // random bytes, hex
+  std::string secretHash;  // hex SHA-256 of salt + secret; the secret itself is never stored
+  std::string deviceId;
+  std::string platform;
+  std::optional<double> group;  // the player's configuration group, when one is assigned
+  double createdAt = 0;
+};
+
+struct StoredState {
+  std::string data;      // the save document exactly as pushed (Base64 of its JSON)
+  std::string checksum;  // the checksum pushed with it
+  double updatedAt = 0;  // server time of the push, seconds
+  // Read from the document at push time for the login's state signature; absent when the
+  // document does not hold them.
+  std::optional<double> timestamp;
+  std::optional<double> colonyAge;
+  // Set by an operator to make the device take the server's state at its next login.
+  bool overrideOnLogin = false;
+};
+
+class Storage {
+ public:
+  virtual ~Storage() = default;
+  // False when the user id or colony code is taken, or on a storage failure.
+  virtual bool createAccount(const Account& account) = 0;
+  virtual std::optional<Account> findAccount(const std::string& userId) = 0;
+  // Replaces the account's state. False on a storage failure (the old state is then kept).
+  virtual bool putState(const std::string& userId, const StoredState& state) = 0;
+  virtual std::optional<StoredState> getState(const std::string& userId) = 0;
+};
+
+}  // namespace korvane::server

@@ -1,0 +1,307 @@
+// The platform client against the platform server on loopback: plain and TLS, events both ways,
+// failed attempts, and bad input that must end one connection and nothing else.
+#include <gtest/gtest.h>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "platform/core/Json.h"
+#include "platform/net/SocketIoClient.h"
+#include "platform/net/SocketIoCodec.h"
+#include "platform/net/SocketIoServer.h"
+#include "platform/net/TestNet.h"
+
+using namespace kelmora;
+using namespace kelmora::net;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A server that answers every event "x" with "x.echo" carrying the same record, and counts
+// connects and disconnects.
+struct EchoServer {
+  explicit EchoServer(SocketIoServer::Options o = {}) {
+    o.port = 0;
+    o.threads = 2;
+    SocketIoServer::Handlers h;
+    h.onConnect = [this](const SocketIoServer::ConnectionPtr&) { ++connects; };
+    h.onDisconnect = [this](const SocketIoServer::ConnectionPtr&) { ++disconnects; };
+    h.onEvent = [this](const SocketIoServer::ConnectionPtr& c, const std::string& ev, const Value& rec) {
+      {
+        std::lock_guard lock(m);
+        events.push_back(ev);
+      }
+      if (ev == "bye") return c->close();
+      c->emit(ev + ".echo", rec);
+    };
+    server = std::make_unique<SocketIoServer>(o, std::move(h));
+    std::string error;
+    started = server->start(&error);
+    EXPECT_TRUE(started) << error;
+  }
+  std::string url(bool tls = false) const { return (tls ? "wss://127.0.0.1:" : "ws://127.0.0.1:") + std::to_string(server->port()); }
+
+  std::unique_ptr<SocketIoServer> server;
+  bool started = false;
+  std::atomic<int> connects{0};
+  std::atomic<int> disconnects{0};
+  std::mutex m;
+  std::vector<std::string> events;
+};
+
+struct Probe {
+  int connected = 0;
+  int disconnected = 0;
+  std::vector<std::string> errors;
+  std::vector<Value> echoes;
+  void attach(SocketIoClient& c) {
+    c.setOnConnect([this] { ++connected; });
+    c.setOnDisconnect([this] { ++disconnected; });
+    c.on("ping.echo", [this](const Value& r) { echoes.push_back(r); });
+  }
+  SocketIoClient::ErrorCallback onError() {
+    return [this](bool failed, const std::string& msg) {
+      EXPECT_TRUE(failed);
+      errors.push_back(msg);
+    };
+  }
+};
+
+}  // namespace
+
+TEST(SocketIoLoopback, PlainEventsBothWaysAndHeldMessages) {
+  EchoServer s;
+  auto c = SocketIoClient::create();
+  Probe p;
+  p.attach(*c);
+  c->connect(s.url(), p.onError());
+  // Sent while the attempt is under way: held and delivered once connected.
+  c->emit("ping", Value::record({{"n", 1}}));
+  ASSERT_TRUE(test::pumpUntil(*c, [&] { return p.echoes.size() == 1; }));
+  EXPECT_EQ(p.connected, 1);
+  EXPECT_TRUE(c->isConnected());
+  EXPECT_EQ(p.echoes[0]["n"].asNumber(), 1);
+  ASSERT_TRUE(c->emitJson("ping", R"({"text":"h\u00e9","list":[1,2]})"));
+  ASSERT_TRUE(test::pumpUntil(*c, [&] { return p.echoes.size() == 2; }));
+  EXPECT_EQ(p.echoes[1]["text"].asString(), "h\xc3\xa9");
+  EXPECT_EQ(p.echoes[1]["list"][2].asNumber(), 2);
+  EXPECT_FALSE(c->emitJson("ping", "{broken"));
+
+  // A handler bound again replaces the first: one delivery per event.
+  int second = 0;
+  c->on("ping.echo", [&](const Value&) { ++second; });
+  c->emit("ping", Value());
+  ASSERT_TRUE(test::pumpUntil(*c, [&] { return second == 1; }));
+  EXPECT_EQ(p.echoes.size(), 2u);
+}
+
+TEST(SocketIoLoopback, ServerCloseIsADisconnectAndCloseDeliversNothing) {
+  EchoServer s;
+  auto c = SocketIoClient::create();
+  Probe p;
+  p.attach(*c);
+  c->connect(s.url(), p.onError());
+  ASSERT_TRUE(test::pumpUntil(*c, [&] { return p.connected == 1; }));
+  c->emit("bye", Value());
+  ASSERT_TRUE(test::pumpUntil(*c, [&] { return p.disconnected == 1; }));
+  EXPECT_FALSE(c->isConnected());
+  EXPECT_TRUE(p.errors.empty());
+
+  // Reconnect on the same client, then close: no notice comes after close.
+  c->connect(s.url(), p.onError());
+  ASSERT_TRUE(test::pumpUntil(*c, [&] { return p.connected == 2; }));
+  c->emit("ping", Value());
+  c->close();
+  EXPECT_FALSE(test::pumpUntil(*c, [&] { return p.disconnected > 1 || !p.echoes.empty(); }, 200ms));
+  // Messages after close are dropped.
+  c->emit("ping", Value());
+  EXPECT_EQ(c->executeQueue(), 0u);
+}
+
+TEST(SocketIoLoopback, FailedAttemptsReachTheErrorCallback) {
+  // A port with nothing listening: take one from a server that has gone.
+  std::uint16_t deadPort;
+  {
+    EchoServer gone;
+    deadPort = gone.server->port();
+  }
+  const std::string urls[] = {
+      "ws://127.0.0.1:" + std::to_string(deadPort),  // refused
+      "http://127.0.0.1:1",                            // not a WebSocket address
+      "ws://:80",                                      // no host
+      "ws://127.0.0.1:port",                           // bad port
+  };
+  for (const auto& url : urls) {
+    auto c = SocketIoClient::create();
+    Probe p;
+    p.attach(*c);
+    c->connect(url, p.onError());
+    ASSERT_TRUE(test::pumpUntil(*c, [&] { return !p.errors.empty(); })) << url;
+    EXPECT_EQ(p.connected, 0) << url;
+    EXPECT_EQ(p.errors.size(), 1u) << url;
+    EXPECT_FALSE(c->isConnected());
+  }
+}
+
+TEST(SocketIoLoopback, TlsVerifiesTheServerCertificate) {
+  test::ScratchDir dir;
+  ASSERT_TRUE(test::writeSelfSignedCert(dir.file("cert.pem"), dir.file("key.pem")));
+  SocketIoServer::Options o;
+  o.certFile = dir.file("cert.pem");
+  o.keyFile = dir.file("key.pem");
+  EchoServer s(o);
+  ASSERT_TRUE(s.server->secure());
+
+  // Trusted through the CA file: connects and talks.
+  SocketIoClient::Options trusted;
+  trusted.caFile = dir.file("cert.pem");
+  auto c = SocketIoClient::create(trusted);
+  Probe p;
+  p.attach(*c);
+  c->connect(s.url(true), p.onError());
+  c->emit("ping", Value::record({{"secure", true}}));
+  ASSERT_TRUE(test::pumpUntil(*c, [&] { return p.echoes.size() == 1 || !p.errors.empty(); }));
+  ASSERT_TRUE(p.errors.empty()) << p.errors[0];
+  EXPECT_TRUE(p.echoes[0]["secure"].asBool());
+
+  // The system store does not know the certificate: the attempt fails.
+  auto untrusted = SocketIoClient::create(SocketIoClient::Options{});
+  Probe q;
+  q.attach(*untrusted);
+  untrusted->connect(s.url(true), q.onError());
+  ASSERT_TRUE(test::pumpUntil(*untrusted, [&] { return !q.errors.empty() || q.connected; }));
+  EXPECT_EQ(q.connected, 0);
+  EXPECT_NE(q.errors[0].find("TLS"), std::string::npos) << q.errors[0];
+
+  // A plain client cannot talk to the TLS server.
+  auto plain = SocketIoClient::create();
+  Probe r;
+  r.attach(*plain);
+  plain->connect(s.url(false), r.onError());
+  ASSERT_TRUE(test::pumpUntil(*plain, [&] { return !r.errors.empty() || r.connected; }));
+  EXPECT_EQ(r.connected, 0);
+}
+
+TEST(SocketIoLoopback, PlainServerOnlyOnLoopback) {
+  SocketIoServer::Options o;
+  o.address = "0.0.0.0";
+  o.port = 0;
+  SocketIoServer s(o, {});
+  std::string error;
+  EXPECT_FALSE(s.start(&error));
+  EXPECT_NE(error.find("TLS"), std::string::npos);
+}
+
+namespace {
+
+// A raw WebSocket peer that sends whatever frames a test wants.
+struct RawPeer {
+  boost::asio::io_context io;
+  boost::beast::websocket::stream<boost::asio::ip::tcp::socket> ws{io};
+  bool open(std::uint16_t port, const std::string& target = "/socket.io/?EIO=4&transport=websocket") {
+    boost::system::error_code ec;
+    ws.next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), port}, ec);
+    if (ec) return false;
+    ws.handshake("127.0.0.1", target, ec);
+    return !ec;
+  }
+  std::string read() {
+    boost::beast::flat_buffer b;
+    boost::system::error_code ec;
+    ws.read(b, ec);
+    if (ec) return "<closed>";
+    return boost::beast::buffers_to_string(b.data());
+  }
+  void send(const std::string& text, bool binary = false) {
+    boost::system::error_code ec;
+    ws.binary(binary);
+    ws.write(boost::asio::buffer(text), ec);
+  }
+};
+
+}  // namespace
+
+TEST(SocketIoLoopback, BadFramesGetAnErrorOrAClosedConnection) {
+  SocketIoServer::Options o;
+  o.maxMessageBytes = 1024;
+  EchoServer s(o);
+
+  RawPeer bad;
+  ASSERT_TRUE(bad.open(s.server->port()));
+  EXPECT_EQ(bad.read().substr(0, 1), "0");  // the Engine.IO handshake
+  bad.send("40");
+  EXPECT_EQ(bad.read().substr(0, 2), "40");
+  // Malformed frames: an "error" event each, and the connection goes on.
+  for (const char* f : {"42[\"a\",{]", "4", "9zz", "42[7]", "45-[\"x\"]"}) {
+    bad.send(f);
+    auto reply = decodeFrame(bad.read());
+    ASSERT_TRUE(reply) << f;
+    EXPECT_EQ(reply->event, "error") << f;
+    EXPECT_EQ(reply->payload["type"].asString(), "InvalidMessage") << f;
+  }
+  bad.send(R"(42["ok",{"still":true}])");
+  auto echo = decodeFrame(bad.read());
+  ASSERT_TRUE(echo);
+  EXPECT_EQ(echo->event, "ok.echo");
+  // Over the size limit: the connection is closed.
+  bad.send("42[\"big\",{\"x\":\"" + std::string(2000, 'a') + "\"}]");
+  EXPECT_EQ(bad.read(), "<closed>");
+
+  // Binary messages close too.
+  RawPeer bin;
+  ASSERT_TRUE(bin.open(s.server->port()));
+  bin.read();
+  bin.send("40");
+  bin.read();
+  bin.send("\x01\x02", true);
+  EXPECT_EQ(bin.read(), "<closed>");
+
+  // Other namespaces are refused; polling and other paths are not upgraded.
+  RawPeer nsp;
+  ASSERT_TRUE(nsp.open(s.server->port()));
+  nsp.read();
+  nsp.send("40/admin,");
+  EXPECT_EQ(nsp.read().substr(0, 9), "44/admin,");
+  RawPeer polling;
+  EXPECT_FALSE(polling.open(s.server->port(), "/socket.io/?EIO=4&transport=polling"));
+  RawPeer other;
+  EXPECT_FALSE(other.open(s.server->port(), "/elsewhere"));
+
+  // The server still serves a well-behaved client.
+  auto c = SocketIoClient::create();
+  Probe p;
+  p.attach(*c);
+  c->connect(s.url(), p.onError());
+  c->emit("ping", Value::record({{"n", 5}}));
+  ASSERT_TRUE(test::pumpUntil(*c, [&] { return p.echoes.size() == 1; }));
+}
+
+TEST(SocketIoLoopback, HeartbeatKeepsAQuietConnectionAndDropsADeadOne) {
+  SocketIoServer::Options o;
+  o.pingInterval = 50ms;
+  o.pingTimeout = 100ms;
+  EchoServer s(o);
+  auto c = SocketIoClient::create();
+  Probe p;
+  p.attach(*c);
+  c->connect(s.url(), p.onError());
+  ASSERT_TRUE(test::pumpUntil(*c, [&] { return p.connected == 1; }));
+  // Several ping rounds pass while the client answers them on its network thread.
+  EXPECT_FALSE(test::pumpUntil(*c, [&] { return p.disconnected > 0; }, 400ms));
+
+  // A peer that never answers the pings is dropped.
+  RawPeer mute;
+  ASSERT_TRUE(mute.open(s.server->port()));
+  mute.read();
+  mute.send("40");
+  mute.read();
+  std::string got;
+  while ((got = mute.read()) == "2") {
+  }
+  EXPECT_EQ(got, "<closed>");
+}

@@ -1,0 +1,369 @@
+// The protocol on its own: a recording peer, an in-memory or scratch-file database, a fixed clock.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <vector>
+
+#include "GameServer.h"
+#include "SqliteStorage.h"
+#include "platform/core/Json.h"
+#include "platform/net/TestNet.h"
+#include "platform/os/Crypto.h"
+#include "platform/os/Settings.h"
+#include "support/LogCapture.h"
+
+using namespace korvane::server;
+using kelmora::Value;
+namespace json = kelmora::json;
+namespace platform = kelmora::platform;
+
+namespace {
+
+struct Sent {
+  std::string event;
+  Value record;
+};
+
+class FakePeer : public Peer {
+ public:
+  explicit FakePeer(std::uint64_t id) : id_(id) {}
+  std::uint64_t id() const override { return id_; }
+  void send(std::string_view event, const Value& record) override {
+    // Through JSON, as the wire carries it.
+    sent.push_back({std::string(event), json::decode(json::encode(record))});
+  }
+  Sent last() const { return sent.empty() ? Sent{} : sent.back(); }
+  std::vector<Sent> sent;
+
+ private:
+  std::uint64_t id_;
+};
+
+const char* kConfig = R"({"localizations":{"en":{"HELLO":"Hi"}},"custom":{"starting_credits":5}})";
+
+std::string stateText(double timestamp, double colonyAge, const std::string& extra = "x") {
+  Value doc = Value::record({{"gameController", Value::record({{"colonyAge", colonyAge},
+                                                                {"player", Value::record({{"socialInfo", Value::record({{"fb", Value::record({{"uid", "f1"}})}})},
+                                                                                          {"credits", 7}})}})},
+                             {"timestamp", timestamp},
+                             {"extra", Value(extra)}});
+  return platform::base64Encode(json::encode(doc));
+}
+
+class GameServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    storage = SqliteStorage::open(":memory:");
+    ASSERT_TRUE(storage);
+    auto cfg = ServerConfig::fromJson(kConfig);
+    ASSERT_TRUE(cfg);
+    config = *cfg;
+    server = std::make_unique<GameServer>(*storage, config, [this] { return now; });
+  }
+  std::shared_ptr<FakePeer> connect() {
+    auto p = std::make_shared<FakePeer>(nextId++);
+    server->connected(p);
+    return p;
+  }
+  // Registers and logs in; gives the credentials.
+  Value registerAndLogin(const std::shared_ptr<FakePeer>& p) {
+    server->handle(p, "register", Value::record({{"deviceid", "dev-1"}, {"platform", "ios"}}));
+    Value creds = p->last().record;
+    server->handle(p, "login", Value::record({{"userid", creds["userid"]}, {"secret", creds["secret"]}}));
+    EXPECT_EQ(p->last().event, "loggedIn") << json::encode(p->last().record);
+    return creds;
+  }
+
+  std::unique_ptr<SqliteStorage> storage;
+  ServerConfig config;
+  std::unique_ptr<GameServer> server;
+  double now = 1766840000.5;
+  std::uint64_t nextId = 1;
+};
+
+}  // namespace
+
+TEST_F(GameServerTest, RegisterCreatesAnAccountAndKeepsOnlyAHash) {
+  auto p = connect();
+  server->handle(p, "register", Value::record({{"deviceid", "dev-1"}, {"platform", "android"}, {"isNew", true}}));
+  ASSERT_EQ(p->last().event, "credentials");
+  Value creds = p->last().record;
+  std::string id = creds["userid"].asString(), secret = creds["secret"].asString();
+  EXPECT_FALSE(id.empty());
+  EXPECT_GE(secret.size(), 32u);
+  auto account = storage->findAccount(id);
+  ASSERT_TRUE(account);
+  EXPECT_EQ(account->platform, "android");
+  EXPECT_EQ(account->code.size(), 8u);
+  EXPECT_EQ(account->secretHash, GameServer::hashSecret(account->secretSalt, secret));
+  EXPECT_EQ(account->secretHash.find(secret), std::string::npos);
+
+  // Two registrations never share an id or a secret.
+  server->handle(p, "register", Value::record({{"deviceid", "dev-1"}, {"platform", "android"}}));
+  EXPECT_NE(p->last().record["userid"].asString(), id);
+  EXPECT_NE(p->last().record["secret"].asString(), secret);
+}
+
+TEST_F(GameServerTest, LoginAnswersUserDataTimeAndConfiguration) {
+  auto p = connect();
+  Value creds = registerAndLogin(p);
+  Value answer = p->last().record;
+  EXPECT_EQ(answer["userData"]["userid"].asString(), creds["userid"].asString());
+  EXPECT_EQ(answer["userData"]["code"].asString(), storage->findAccount(creds["userid"].asString())->code);
+  EXPECT_TRUE(answer["userData"]["group"].isNil());
+  EXPECT_EQ(answer["current_ts"].asNumber(), now);
+  EXPECT_TRUE(answer["stateSignature"].isNil());  // nothing stored yet
+  // The configuration: Base64 of its JSON, its checksum by the document rule.
+  std::string data = answer["config"]["data"].asString();
+  EXPECT_EQ(platform::base64Decode(data), std::optional<std::string>(kConfig));
+  EXPECT_EQ(answer["config"]["checksum"].asString(), platform::md5Hex(data + platform::documentSalt()));
+
+  // With the current checksum the configuration is left out; with another it comes again.
+  server->handle(p, "login", Value::record({{"userid", creds["userid"]}, {"secret", creds["secret"]}, {"configChecksum", config.checksum}}));
+  EXPECT_TRUE(p->last().record["config"].isNil());
+  server->handle(p, "login", Value::record({{"userid", creds["userid"]}, {"secret", creds["secret"]}, {"configChecksum", "old"}, {"isRelogin", true}}));
+  EXPECT_EQ(p->last().record["config"]["checksum"].asString(), config.checksum);
+}
+
+TEST_F(GameServerTest, LoginRefusals) {
+  auto p = connect();
+  server->handle(p, "register", Value::record({{"deviceid", "d"}, {"platform", "ios"}}));
+  Value creds = p->last().record;
+  Value id = creds["userid"], secret = creds["secret"];
+  struct Case {
+    const char* what;
+    Value record;
+    const char* type;
+    const char* property;
+  } cases[] = {
+      {"no user id", Value::record({{"secret", secret}}), "InvalidLoginData", "userid"},
+      {"empty user id", Value::record({{"userid", ""}, {"secret", secret}}), "InvalidLoginData", "userid"},
+      {"number user id", Value::record({{"userid", 5}, {"secret", secret}}), "InvalidLoginData", "userid"},
+      {"no secret", Value::record({{"userid", id}}), "InvalidLoginData", "secret"},
+      {"bad relogin flag", Value::record({{"userid", id}, {"secret", secret}, {"isRelogin", "yes"}}), "InvalidLoginData", "isRelogin"},
+      {"bad checksum type", Value::record({{"userid", id}, {"secret", secret}, {"stateChecksum", 3}}), "InvalidLoginData", "stateChecksum"},
+      {"unknown account", Value::record({{"userid", "nobody"}, {"secret", secret}}), "InvalidLoginData", "userid"},
+      {"wrong secret", Value::record({{"userid", id}, {"secret", "guess"}}), "InvalidCreds", "secret"},
+      {"record not an object", Value("text"), "InvalidLoginData", ""},
+  };
+  for (const auto& c : cases) {
+    server->handle(p, "login", c.record);
+    ASSERT_EQ(p->last().event, "error") << c.what;
+    EXPECT_EQ(p->last().record["type"].asString(), c.type) << c.what;
+    EXPECT_EQ(p->last().record["call"].asString(), "login") << c.what;
+    EXPECT_EQ(p->last().record["property"].asString(""), c.property) << c.what;
+    EXPECT_FALSE(p->last().record["msg"].asString().empty()) << c.what;
+    EXPECT_EQ(server->loggedInAs(*p), "") << c.what;
+  }
+}
+
+TEST_F(GameServerTest, CallsThatNeedALogin) {
+  auto p = connect();
+  for (const char* call : {"pushState", "pullState", "getPlayersStates"}) {
+    server->handle(p, call, Value::record({{"data", "QQ=="}, {"checksum", "c"}, {"userids", Value::list({"a"})}, {"filter", Value::list({"b"})}}));
+    EXPECT_EQ(p->last().event, "error") << call;
+    EXPECT_EQ(p->last().record["type"].asString(), "NotLoggedIn") << call;
+  }
+  // The time needs none, and logout without a login is quietly accepted.
+  server->handle(p, "getCurrentTime", Value());
+  EXPECT_EQ(p->last().event, "currentTime");
+  EXPECT_EQ(p->last().record["date_ts"].asNumber(), now);
+  std::size_t before = p->sent.size();
+  server->handle(p, "logout", Value::table());
+  EXPECT_EQ(p->sent.size(), before);
+
+  server->handle(p, "fly", Value::table());
+  EXPECT_EQ(p->last().record["type"].asString(), "UnknownCall");
+  EXPECT_EQ(p->last().record["call"].asString(), "fly");
+}
+
+TEST_F(GameServerTest, PushAndPullKeepTheTextExactly) {
+  auto p = connect();
+  Value creds = registerAndLogin(p);
+  std::string data = stateText(1766830000, 3600);
+  server->handle(p, "pushState", Value::record({{"data", Value(data)}, {"checksum", "abc123"}}));
+  ASSERT_EQ(p->last().event, "statePushed");
+  EXPECT_EQ(p->last().record["checksum"].asString(), "abc123");
+  now += 10;
+  server->handle(p, "pullState", Value::table());
+  ASSERT_EQ(p->last().event, "state");
+  EXPECT_EQ(p->last().record["data"].asString(), data);
+  EXPECT_EQ(p->last().record["checksum"].asString(), "abc123");
+  EXPECT_EQ(p->last().record["updated_at"].asNumber(), now - 10);
+
+  // Text that is not Base64 JSON is still stored as it is.
+  server->handle(p, "pushState", Value::record({{"data", "not base64 at all!"}, {"checksum", "c2"}}));
+  server->handle(p, "pullState", Value::table());
+  EXPECT_EQ(p->last().record["data"].asString(), "not base64 at all!");
+
+  // Refused pushes leave the stored state alone.
+  for (Value bad : {Value::record({{"checksum", "c"}}), Value::record({{"data", 5}, {"checksum", "c"}}),
+                    Value::record({{"data", ""}, {"checksum", "c"}}), Value::record({{"data", "x"}})}) {
+    server->handle(p, "pushState", bad);
+    EXPECT_EQ(p->last().record["type"].asString(), "InvalidData");
+  }
+  server->handle(p, "pullState", Value::table());
+  EXPECT_EQ(p->last().record["data"].asString(), "not base64 at all!");
+}
+
+TEST_F(GameServerTest, PullBeforeAnyPushIsRefused) {
+  auto p = connect();
+  registerAndLogin(p);
+  server->handle(p, "pullState", Value::table());
+  EXPECT_EQ(p->last().event, "error");
+  EXPECT_EQ(p->last().record["type"].asString(), "NoState");
+}
+
+TEST_F(GameServerTest, LoginSignatureDescribesTheStoredState) {
+  auto p = connect();
+  Value creds = registerAndLogin(p);
+  server->handle(p, "pushState", Value::record({{"data", Value(stateText(1766830000, 3600))}, {"checksum", "c1"}}));
+  Value login = Value::record({{"userid", creds["userid"]}, {"secret", creds["secret"]}, {"stateChecksum", "c0"}});
+  server->handle(p, "login", login);
+  Value sig = p->last().record["stateSignature"];
+  EXPECT_EQ(sig["timestamp"].asNumber(), 1766830000);
+  EXPECT_EQ(sig["colonyAge"].asNumber(), 3600);
+  EXPECT_TRUE(sig["override_key"].isNil());
+  // A device without a save of its own is told to take the server's state.
+  server->handle(p, "login", Value::record({{"userid", creds["userid"]}, {"secret", creds["secret"]}}));
+  EXPECT_TRUE(p->last().record["stateSignature"]["override_key"].asBool());
+  // So is one that an operator points at the server's state, once.
+  ASSERT_TRUE(storage->setOverrideOnLogin(creds["userid"].asString(), true));
+  server->handle(p, "login", login);
+  EXPECT_TRUE(p->last().record["stateSignature"]["override_key"].asBool());
+  server->handle(p, "pullState", Value::table());
+  server->handle(p, "login", login);
+  EXPECT_TRUE(p->last().record["stateSignature"]["override_key"].isNil());
+}
+
+TEST_F(GameServerTest, SecondLoginTellsTheEarlierDevice) {
+  auto first = connect();
+  Value creds = registerAndLogin(first);
+  auto second = connect();
+  server->handle(second, "login", Value::record({{"userid", creds["userid"]}, {"secret", creds["secret"]}}));
+  EXPECT_EQ(second->last().event, "loggedIn");
+  EXPECT_EQ(first->last().event, "loggedInOtherDevice");
+  EXPECT_TRUE(first->last().record.isTable());
+  // The earlier device's session has ended; its logout is accepted quietly.
+  EXPECT_EQ(server->loggedInAs(*first), "");
+  server->handle(first, "logout", Value::table());
+  server->handle(first, "pullState", Value::table());
+  EXPECT_EQ(first->last().record["type"].asString(), "NotLoggedIn");
+  // The newer one is untouched, and a third login tells only the second.
+  EXPECT_EQ(server->loggedInAs(*second), creds["userid"].asString());
+  auto third = connect();
+  std::size_t firstSent = first->sent.size();
+  server->handle(third, "login", Value::record({{"userid", creds["userid"]}, {"secret", creds["secret"]}}));
+  EXPECT_EQ(second->last().event, "loggedInOtherDevice");
+  EXPECT_EQ(first->sent.size(), firstSent);
+  // Logging in again on the same connection tells nobody.
+  std::size_t secondSent = second->sent.size();
+  server->handle(third, "login", Value::record({{"userid", creds["userid"]}, {"secret", creds["secret"]}}));
+  EXPECT_EQ(second->sent.size(), secondSent);
+  // After a disconnect nobody is told.
+  server->disconnected(third);
+  auto fourth = connect();
+  server->handle(fourth, "login", Value::record({{"userid", creds["userid"]}, {"secret", creds["secret"]}}));
+  EXPECT_EQ(third->last().event, "loggedIn");
+}
+
+TEST_F(GameServerTest, LogoutEndsTheSession) {
+  auto p = connect();
+  registerAndLogin(p);
+  server->handle(p, "logout", Value::table());
+  server->handle(p, "pullState", Value::table());
+  EXPECT_EQ(p->last().record["type"].asString(), "NotLoggedIn");
+}
+
+TEST_F(GameServerTest, PlayersStatesAreReducedToThePaths) {
+  auto a = connect();
+  Value credsA = registerAndLogin(a);
+  server->handle(a, "pushState", Value::record({{"data", Value(stateText(5, 6, "secret-ish"))}, {"checksum", "c"}}));
+  auto b = connect();
+  Value credsB = registerAndLogin(b);  // has no state
+  server->handle(b, "getPlayersStates",
+                 Value::record({{"userids", Value::list({credsA["userid"], credsB["userid"], "nobody"})},
+                                {"filter", Value::list({"gameController.player.socialInfo", "timestamp", "missing.path"})}}));
+  ASSERT_EQ(b->last().event, "playersStates");
+  Value answer = b->last().record;
+  EXPECT_TRUE(answer[credsB["userid"]].isNil());
+  EXPECT_TRUE(answer["nobody"].isNil());
+  auto raw = platform::base64Decode(answer[credsA["userid"]]["data"].asString());
+  ASSERT_TRUE(raw);
+  Value doc = json::decode(*raw);
+  EXPECT_EQ(doc.path("gameController.player.socialInfo.fb.uid").asString(), "f1");
+  EXPECT_EQ(doc["timestamp"].asNumber(), 5);
+  EXPECT_TRUE(doc.path("gameController.player.credits").isNil());
+  EXPECT_TRUE(doc.path("gameController.colonyAge").isNil());
+  EXPECT_TRUE(doc["extra"].isNil());
+  EXPECT_TRUE(doc["missing"].isNil());
+
+  for (Value bad : {Value::record({{"filter", Value::list({"a"})}}),
+                    Value::record({{"userids", Value::list({1})}, {"filter", Value::list({"a"})}}),
+                    Value::record({{"userids", Value::list({"a"})}, {"filter", "a"}})}) {
+    server->handle(b, "getPlayersStates", bad);
+    EXPECT_EQ(b->last().record["type"].asString(), "InvalidData");
+  }
+}
+
+TEST(ReduceDocument, PathsTable) {
+  Value doc = json::decode(R"({"a":{"b":{"c":1,"d":2},"e":[10,20,30]},"f":"x"})");
+  struct Case {
+    const char* paths;
+    const char* expected;
+  } cases[] = {
+      {R"(["a.b.c"])", R"({"a":{"b":{"c":1}}})"},
+      {R"(["a.b.c","a.b.d"])", R"({"a":{"b":{"c":1,"d":2}}})"},
+      {R"(["f","a.e.2"])", R"({"f":"x","a":{"e":{"2":20}}})"},
+      {R"(["a.b.c.z","q",""])", R"({})"},
+      {R"(["a.b","a.b.c"])", R"({"a":{"b":{"c":1,"d":2}}})"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(json::encode(GameServer::reduceDocument(doc, json::decode(c.paths))), c.expected) << c.paths;
+  }
+}
+
+TEST(SqliteStorage, CommitsSurviveReopening) {
+  kelmora::test::ScratchDir dir;
+  std::string path = dir.file("server.db");
+  {
+    auto s = SqliteStorage::open(path);
+    ASSERT_TRUE(s);
+    Account a{"u1", "CODE1234", "salt", "hash", "dev", "ios", 2.0, 1.0};
+    ASSERT_TRUE(s->createAccount(a));
+    EXPECT_FALSE(s->createAccount(a));  // taken
+    Account sameCode = a;
+    sameCode.userId = "u2";
+    EXPECT_FALSE(s->createAccount(sameCode));
+    StoredState st;
+    st.data = std::string(100000, 'Q') + "'); DROP TABLE accounts; --";
+    st.checksum = "c";
+    st.updatedAt = 3;
+    st.timestamp = 4;
+    ASSERT_TRUE(s->putState("u1", st));
+    EXPECT_FALSE(s->putState("nobody", st));  // no such account
+  }
+  auto s = SqliteStorage::open(path);
+  ASSERT_TRUE(s);
+  auto a = s->findAccount("u1");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->group, std::optional<double>(2.0));
+  auto st = s->getState("u1");
+  ASSERT_TRUE(st);
+  EXPECT_EQ(st->data, std::string(100000, 'Q') + "'); DROP TABLE accounts; --");
+  EXPECT_EQ(st->timestamp, std::optional<double>(4));
+  EXPECT_FALSE(st->colonyAge);
+  EXPECT_FALSE(s->getState("nobody"));
+}
+
+TEST(ServerConfig, RefusesWhatIsNotAnObject) {
+  kelmora::test::LogCapture quiet;
+  std::string error;
+  EXPECT_FALSE(ServerConfig::fromJson("[1,2", &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(ServerConfig::fromFile("/nonexistent/config.json", &error));
+  // The shipped default is a valid configuration.
+  auto shipped = ServerConfig::fromFile(std::string(std::getenv("KEL_SOURCE_DIR")) + "/server/config/server-config.json");
+  ASSERT_TRUE(shipped);
+  EXPECT_TRUE(json::decode(*platform::base64Decode(shipped->data))["custom"].isTable());
+}

@@ -1,0 +1,152 @@
+// The server program's object over real sockets, with the platform client as the device.
+#include <gtest/gtest.h>
+
+#include "ServerApp.h"
+#include "platform/core/Json.h"
+#include "platform/net/SocketIoClient.h"
+#include "platform/net/TestNet.h"
+#include "platform/os/Crypto.h"
+
+using namespace korvane::server;
+using namespace kelmora;
+using net::SocketIoClient;
+
+namespace {
+
+// A device: one client that records every event it gets.
+struct Device {
+  explicit Device(const std::string& url, SocketIoClient::Options o = {}) : client(SocketIoClient::create(o)) {
+    client->setOnConnect([this] { connected = true; });
+    client->setOnDisconnect([this] { disconnected = true; });
+    for (const char* ev : {"credentials", "loggedIn", "statePushed", "state", "currentTime", "error",
+                           "loggedInOtherDevice", "playersStates"}) {
+      client->on(ev, [this, ev](const Value& r) { got.push_back({ev, r}); });
+    }
+    client->connect(url, [this](bool, const std::string& m) { failure = m; });
+  }
+  // Sends a call and waits for the next event of that name.
+  Value call(const std::string& name, const Value& record, const std::string& answer) {
+    std::size_t from = got.size();
+    client->emit(name, record);
+    return waitFor(answer, from);
+  }
+  Value waitFor(const std::string& answer, std::size_t from = 0) {
+    Value found;
+    test::pumpUntil(*client, [&] {
+      for (std::size_t i = from; i < got.size(); ++i)
+        if (got[i].first == answer) {
+          found = got[i].second;
+          return true;
+        }
+      return disconnected || !failure.empty();
+    });
+    return found;
+  }
+  std::unique_ptr<SocketIoClient> client;
+  bool connected = false;
+  bool disconnected = false;
+  std::string failure;
+  std::vector<std::pair<std::string, Value>> got;
+};
+
+class ServerEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ServerOptions o;
+    o.port = 0;
+    o.threads = 2;
+    o.database = dir.file("server.db");
+    o.configFile = std::string(std::getenv("KEL_SOURCE_DIR")) + "/server/config/server-config.json";
+    o.maxMessageBytes = 1 << 20;
+    app = std::make_unique<ServerApp>(o);
+    std::string error;
+    ASSERT_TRUE(app->start(&error)) << error;
+    url = "ws://127.0.0.1:" + std::to_string(app->port());
+  }
+  void TearDown() override { app->stop(); }
+
+  test::ScratchDir dir;
+  std::unique_ptr<ServerApp> app;
+  std::string url;
+};
+
+}  // namespace
+
+TEST_F(ServerEndToEnd, RegisterLoginPushPull) {
+  Device d(url);
+  Value creds = d.call("register", Value::record({{"deviceid", "d1"}, {"platform", "ios"}}), "credentials");
+  ASSERT_TRUE(creds["userid"].isString()) << d.failure;
+  Value login = Value::record({{"userid", creds["userid"]}, {"secret", creds["secret"]}});
+  Value in = d.call("login", login, "loggedIn");
+  EXPECT_EQ(in["userData"]["userid"].asString(), creds["userid"].asString());
+  EXPECT_TRUE(in["config"]["data"].isString());
+
+  // A large save, as the game pushes it.
+  std::string state = platform::base64Encode(json::encode(Value::record({{"timestamp", 12}, {"blob", std::string(300000, 'z')}})));
+  Value pushed = d.call("pushState", Value::record({{"data", Value(state)}, {"checksum", "sum"}}), "statePushed");
+  EXPECT_EQ(pushed["checksum"].asString(), "sum");
+  Value pulled = d.call("pullState", Value(), "state");
+  EXPECT_EQ(pulled["data"].asString(), state);
+  EXPECT_GT(d.call("getCurrentTime", Value(), "currentTime")["date_ts"].asNumber(), 1.7e9);
+
+  // Another device takes the account over; the first hears of it.
+  Device other(url);
+  other.call("login", login, "loggedIn");
+  EXPECT_TRUE(d.waitFor("loggedInOtherDevice").isTable());
+}
+
+TEST_F(ServerEndToEnd, OversizedMessagesEndOnlyThatConnection) {
+  Device d(url);
+  Value creds = d.call("register", Value::record({{"deviceid", "d1"}, {"platform", "ios"}}), "credentials");
+  d.call("login", Value::record({{"userid", creds["userid"]}, {"secret", creds["secret"]}}), "loggedIn");
+  d.call("pushState", Value::record({{"data", "Z29vZA=="}, {"checksum", "good"}}), "statePushed");
+
+  d.client->emit("pushState", Value::record({{"data", std::string(2 << 20, 'A')}, {"checksum", "huge"}}));
+  EXPECT_TRUE(test::pumpUntil(*d.client, [&] { return d.disconnected; }));
+
+  // The stored state is the last good one, and the server serves on.
+  Device again(url);
+  again.call("login", Value::record({{"userid", creds["userid"]}, {"secret", creds["secret"]}}), "loggedIn");
+  EXPECT_EQ(again.call("pullState", Value(), "state")["data"].asString(), "Z29vZA==");
+  Value err = again.call("pushState", Value::record({{"data", true}}), "error");
+  EXPECT_EQ(err["type"].asString(), "InvalidData");
+  err = again.call("noSuchCall", Value(), "error");
+  EXPECT_EQ(err["type"].asString(), "UnknownCall");
+}
+
+TEST_F(ServerEndToEnd, TlsWithACertificateFromSettings) {
+  app->stop();
+  ASSERT_TRUE(test::writeSelfSignedCert(dir.file("cert.pem"), dir.file("key.pem")));
+  ServerOptions o;
+  const char* argv[] = {"korvane-server", "--port", "0", "--threads", "1", "--cert", nullptr, "--key", nullptr,
+                        "--database", nullptr, "--config", nullptr};
+  std::string cert = dir.file("cert.pem"), key = dir.file("key.pem"), db = dir.file("tls.db");
+  std::string cfg = std::string(std::getenv("KEL_SOURCE_DIR")) + "/server/config/server-config.json";
+  argv[6] = cert.c_str();
+  argv[8] = key.c_str();
+  argv[10] = db.c_str();
+  argv[12] = cfg.c_str();
+  std::string error;
+  ASSERT_TRUE(ServerOptions::parse(13, const_cast<char**>(argv), o, error)) << error;
+  ServerApp tls(o);
+  ASSERT_TRUE(tls.start(&error)) << error;
+  SocketIoClient::Options trust;
+  trust.caFile = cert;
+  Device d("wss://127.0.0.1:" + std::to_string(tls.port()), trust);
+  Value creds = d.call("register", Value::record({{"deviceid", "d1"}, {"platform", "android"}}), "credentials");
+  EXPECT_TRUE(creds["secret"].isString()) << d.failure;
+}
+
+TEST(ServerOptions, CommandLineErrors) {
+  struct Case {
+    std::vector<const char*> args;
+  } cases[] = {{{"--port"}}, {{"--port", "70000"}}, {{"--port", "-1"}}, {{"--threads", "x"}}, {{"--what", "1"}}};
+  for (auto& c : cases) {
+    std::vector<const char*> argv = {"korvane-server"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    ServerOptions o;
+    std::string error;
+    EXPECT_FALSE(ServerOptions::parse(static_cast<int>(argv.size()), const_cast<char**>(argv.data()), o, error)) << c.args[0];
+    EXPECT_FALSE(error.empty());
+  }
+}
