@@ -6,6 +6,7 @@
 
 #include "kelmora/log/Logging.h"
 #include "kelmora/map/MapGridProp.h"
+#include "kelmora/tools/FileHandler.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Switches.h"
 
@@ -92,6 +93,52 @@ void Map::fadeGridTo(double r, double g, double b, double a) {
   if (_fadeAction) _fadeAction->stop();
   _fadeAction = _objectGridProp->seekColor(r, g, b, a, GRID_FADE_SECONDS, gfx::Ease::Linear);
 }
+
+namespace {
+MapBackgroundFactory& defaultBackgroundFactory() {
+  static MapBackgroundFactory factory;
+  return factory;
+}
+}  // namespace
+
+void Map::setDefaultBackgroundFactory(MapBackgroundFactory factory) { defaultBackgroundFactory() = std::move(factory); }
+
+void Map::initBackground(const std::string& filename, std::optional<MapPair> gridSize, std::optional<MapPair> cellSize,
+                         std::shared_ptr<Object> propTree, MapBackgroundFactory backgroundClass,
+                         std::function<bool(const std::string&)> orderLayers) {
+  MapBackground::Order order;
+  if (orderLayers) {
+    order.layers = std::move(orderLayers);
+  } else if (gridSize && cellSize) {
+    order.customOrder = cellSize->x * gridSize->y;
+  }
+  const MapBackgroundFactory& make = backgroundClass ? backgroundClass : defaultBackgroundFactory();
+  MapBackgroundPtr background = make ? make(_layer) : nullptr;
+  if (!background) {
+    log->error("No background map class to load", filename);
+    return;
+  }
+  _backgroundGrid = background;
+  background->setPropTree(std::move(propTree));
+  background->setCustomOrderFunc([this](double y) { return getYLocPriorityForWorldPos(y); });
+  const Value data = FileHandler::instance().readJsonFile(filename);
+  background->load(_origin, data, FileHandler::getPath(filename).value_or(""), order);
+  if (_objectGridProp) _objectGridProp->setPriority(getBackgroundGridFinalPriority() + 1);
+}
+
+void Map::disableRendering() {
+  if (_backgroundGrid) _backgroundGrid->disableRendering();
+}
+void Map::enableRendering() {
+  if (_backgroundGrid) _backgroundGrid->enableRendering();
+}
+
+void Map::_setBackgroundGridOffset(const MapPair& offset) {
+  if (!_backgroundGrid) return;
+  if (auto prop = _backgroundGrid->getMainProp()) prop->setLoc(offset.x, offset.y);
+}
+
+double Map::getBackgroundGridFinalPriority() const { return _backgroundGrid ? _backgroundGrid->getOrder() : 0; }
 
 void Map::fadeInGrid() { fadeGridTo(1, 1, 1, 1); }
 void Map::fadeOutGrid() { fadeGridTo(0, 0, 0, 0); }

@@ -34,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "kelmora/map/MapBackground.h"
 #include "kelmora/map/MapTypes.h"
 #include "kelmora/tools/QuadTree.h"
 #include "platform/gfx/Layer.h"
@@ -106,6 +107,25 @@ class Map : public Object {
   // Fade the overlay in to white or out to transparent, stopping a fade that still runs.
   void fadeInGrid();
   void fadeOutGrid();
+
+  // --- background -----------------------------------------------------------------------
+  // The background class used when initBackground is given none.
+  static void setDefaultBackgroundFactory(MapBackgroundFactory factory);
+  // Loads the background from a bundle file (Tiled JSON) beneath everything on the layer. With
+  // gridSize and cellSize the numeric custom order is cw * rows; orderLayers picks the layers
+  // whose props take the y-based order instead. The overlay then sits just above it.
+  void initBackground(const std::string& filename, std::optional<MapPair> gridSize = std::nullopt,
+                      std::optional<MapPair> cellSize = std::nullopt, std::shared_ptr<Object> propTree = nullptr,
+                      MapBackgroundFactory backgroundClass = {},
+                      std::function<bool(const std::string&)> orderLayers = {});
+  const MapBackgroundPtr& getBackground() const { return _backgroundGrid; }
+  void disableRendering();
+  void enableRendering();
+  void _setBackgroundGridOffset(const MapPair& offset);
+  // The background's final order (0 without one).
+  double getBackgroundGridFinalPriority() const;
+  // Priority of a world height under the y-based order: full height - y + base.
+  double getYLocPriorityForWorldPos(double y) const { return _fullSize.y - y + _ylocBasePriority; }
 
   // --- geometry -------------------------------------------------------------------------
   ZOrderAlgorithm getZOrderAlgorithm() const { return _zOrderAlgorithm; }
@@ -269,6 +289,8 @@ class Map : public Object {
   gfx::PropPtr _origin;
   std::shared_ptr<MapGridProp> _objectGridProp;
   gfx::ActionPtr _fadeAction;
+  MapBackgroundPtr _backgroundGrid;
+  double _ylocBasePriority = 0;
   bool _hasPlacementFilter = true;
 
   int _w = 0;

@@ -5,6 +5,7 @@
 
 #include "kelmora/log/Logging.h"
 #include "kelmora/map/Map.h"
+#include "kelmora/map/MapGridProp.h"
 #include "platform/core/Clock.h"
 
 namespace kelmora {
@@ -22,7 +23,16 @@ Pathfinder::Pathfinder(Map& map, std::string debugTexture) : _map(map), _debugTe
   if (DEBUG) {
     _debugTiles.assign(_gridNodes.size(), 0);
     _debugBuilt = true;
+    // Tiles 1 (reached) and 3 (path) of a 3 x 1 deck; the texture comes with the deck service.
+    _debugProp = std::make_shared<MapGridProp>(_debugTiles, w, h, _map.getCellSize().x, _map.getCellSize().y);
+    _debugProp->setTileTexture(nullptr, 3, 1);
+    _debugProp->setPriority(1000000);
+    if (_map.getObjectLayer()) _map.getObjectLayer()->insertProp(_debugProp);
   }
+}
+
+Pathfinder::~Pathfinder() {
+  if (_debugProp && _map.getObjectLayer()) _map.getObjectLayer()->removeProp(_debugProp);
 }
 
 void Pathfinder::setFilterFunc(FilterFunc filter) {

@@ -28,6 +28,7 @@
 
 namespace kelmora {
 
+class MapGridProp;
 using MapPath = std::vector<MapIndex>;
 
 class Pathfinder : public Object {
@@ -42,6 +43,7 @@ class Pathfinder : public Object {
   using CutoffFunc = std::function<bool(const MapPair& cell)>;
 
   explicit Pathfinder(Map& map, std::string debugTexture = {});
+  ~Pathfinder() override;
 
   void setNeighborType(NeighborType type) { _neighborType = type; }
   NeighborType getNeighborType() const { return _neighborType; }
@@ -67,6 +69,8 @@ class Pathfinder : public Object {
   // Overlay tile of a grid position while DEBUG is on (0 untouched, 1 reached, 3 on the path).
   int getDebugTile(double gx, double gy) const;
   const std::string& getDebugTexture() const { return _debugTexture; }
+  // The overlay prop in the map's layer (only while DEBUG was on at construction).
+  const std::shared_ptr<MapGridProp>& getDebugProp() const { return _debugProp; }
 
   // Parts of the search, for subclasses and tests.
   double _costEstimate(MapIndex a, MapIndex b);
@@ -126,6 +130,7 @@ class Pathfinder : public Object {
   MapPair _scratchB;
   std::vector<int> _debugTiles;
   bool _debugBuilt = false;
+  std::shared_ptr<MapGridProp> _debugProp;
 };
 
 // Found paths by start and finish key; a route asked the other way round is served reversed.

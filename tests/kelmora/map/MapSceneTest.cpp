@@ -7,6 +7,7 @@
 #include "kelmora/map/MapGridProp.h"
 #include "kelmora/map/MapTestSupport.h"
 #include "platform/core/Engine.h"
+#include "kelmora/map/MapBackground.h"
 #include "platform/gfx/Renderer.h"
 
 using namespace kelmora;
@@ -107,6 +108,90 @@ TEST(MapScene, OverlayDrawsEveryNonZeroTileAtItsCentreWithItsTile) {
   map.setObjectGridValue(2, 2, 3);
   overlay->draw(ctx);
   EXPECT_EQ(ctx.centres.size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+class FakeBackground : public MapBackground {
+ public:
+  explicit FakeBackground(gfx::LayerPtr layer) : layer(std::move(layer)), main(std::make_shared<gfx::Prop>()) {}
+  void setPropTree(std::shared_ptr<Object> t) override { tree = std::move(t); }
+  void setCustomOrderFunc(std::function<double(double)> f) override { orderFunc = std::move(f); }
+  void load(const gfx::PropPtr& p, const Value& d, const std::string& f, const Order& o) override {
+    parent = p;
+    data = d;
+    folder = f;
+    order = o;
+  }
+  double getOrder() const override { return 40; }
+  void disableRendering() override { rendering = false; }
+  void enableRendering() override { rendering = true; }
+  gfx::PropPtr getMainProp() const override { return main; }
+
+  gfx::LayerPtr layer;
+  gfx::PropPtr main;
+  std::shared_ptr<Object> tree;
+  std::function<double(double)> orderFunc;
+  gfx::PropPtr parent;
+  Value data = "unset";
+  std::string folder;
+  Order order;
+  bool rendering = true;
+};
+
+TEST(MapScene, BackgroundLoadsBeneathTheOverlay) {
+  test::OpenMap map;
+  test::initGrid(map, 4, 8);
+  std::shared_ptr<FakeBackground> made;
+  auto factory = [&](const gfx::LayerPtr& layer) {
+    made = std::make_shared<FakeBackground>(layer);
+    return made;
+  };
+  auto tree = std::make_shared<Object>();
+  map.initBackground("maps/missing_colony.json", MapPair{4, 8}, MapPair{128, 96}, tree, factory);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(map.getBackground(), made);
+  EXPECT_EQ(made->layer, map.getObjectLayer());
+  EXPECT_EQ(made->tree, tree);
+  EXPECT_EQ(made->parent, map.getOrigin());
+  EXPECT_TRUE(made->data.isNil());  // the file is missing: nothing to lay out
+  EXPECT_EQ(made->folder, "maps/");
+  ASSERT_TRUE(made->order.customOrder);
+  EXPECT_EQ(*made->order.customOrder, 128 * 8);
+  EXPECT_FALSE(made->order.layers);
+  // Props ordered by y use the map's y-based priority: full height (cw * H) - y.
+  EXPECT_EQ(made->orderFunc(100), 128 * 8 - 100);
+  EXPECT_EQ(map.getBackgroundGridFinalPriority(), 40);
+  EXPECT_EQ(map.getObjectGridProp()->getPriority(), 41);
+
+  map.disableRendering();
+  EXPECT_FALSE(made->rendering);
+  map.enableRendering();
+  EXPECT_TRUE(made->rendering);
+  map._setBackgroundGridOffset({12, -7});
+  EXPECT_EQ(made->main->getLoc().x, 12);
+  EXPECT_EQ(made->main->getLoc().y, -7);
+
+  // A layer test takes the place of the numeric order; the default class serves when none is given.
+  Map::setDefaultBackgroundFactory(factory);
+  map.initBackground("colony.json", std::nullopt, std::nullopt, nullptr, {},
+                     [](const std::string& name) { return name == "objects"; });
+  Map::setDefaultBackgroundFactory({});
+  EXPECT_FALSE(made->order.customOrder);
+  ASSERT_TRUE(made->order.layers);
+  EXPECT_TRUE(made->order.layers("objects"));
+  EXPECT_EQ(made->folder, "");
+}
+
+TEST(MapScene, NoBackgroundClassLoadsNothing) {
+  test::OpenMap map;
+  test::initGrid(map, 4, 8);
+  map.initBackground("colony.json");
+  EXPECT_EQ(map.getBackground(), nullptr);
+  EXPECT_EQ(map.getBackgroundGridFinalPriority(), 0);
+  map.disableRendering();  // harmless without one
 }
 
 }  // namespace

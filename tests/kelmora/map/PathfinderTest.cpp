@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kelmora/map/Map.h"
+#include "kelmora/map/MapGridProp.h"
 #include "kelmora/map/MapTestSupport.h"
 #include "kelmora/map/Pathfinder.h"
 
@@ -269,6 +270,9 @@ TEST_F(PathfinderTest, DebugOverlayMarksReachedAndPathCells) {
   Maze maze(map, {"...."});
   Pathfinder p(map, "debug_tiles.png");
   Pathfinder::DEBUG = false;
+  ASSERT_TRUE(p.getDebugProp());
+  EXPECT_TRUE(map.getObjectLayer()->hasProp(p.getDebugProp()));
+  EXPECT_EQ(p.getDebugProp()->getPriority(), 1000000);
   maze.apply(p);
   auto path = p.getPath(maze.cell(0, 0), maze.cell(3, 0));
   ASSERT_TRUE(path);
@@ -285,6 +289,7 @@ TEST_F(PathfinderTest, DebugOverlayMarksReachedAndPathCells) {
   EXPECT_EQ(tile(1, 0), 0);
   // Without the switch there is no overlay.
   Pathfinder quiet(map);
+  EXPECT_FALSE(quiet.getDebugProp());
   maze.apply(quiet);
   quiet.getPath(maze.cell(0, 0), maze.cell(3, 0));
   const MapPair g = map.getCellToGridCoords(maze.cell(1, 0));
