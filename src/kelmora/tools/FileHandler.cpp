@@ -5,6 +5,7 @@
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
 #include "kelmora/system/BundleFiles.h"
+#include "kelmora/tools/MathHelpers.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Json.h"
 #include "platform/os/BackgroundWorker.h"
@@ -22,7 +23,7 @@ namespace files = platform::files;
 namespace {
 LoggerHandle log("kelmora.tools.FileHandler");
 
-bool has(int args, int bit) { return (args & bit) != 0; }
+bool has(int args, int flag) { return math::hasbit(args, flag); }
 
 // The store itself, the same on the game thread and on the worker.
 bool storeOn(platform::DocumentMedium& medium, const std::string& name, int pathType, bool guarded,

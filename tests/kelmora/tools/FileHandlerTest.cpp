@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
 #include <stdexcept>
 
 #include "kelmora/config/Config.h"
@@ -293,4 +298,38 @@ TEST_F(FileHandlerTest, GetFilesListsOwnFilesBeforeSubFolders) {
   EXPECT_EQ(result.identity(), given.identity());
   EXPECT_EQ(json::encode(given), R"(["first","/s/y","/s/t/z"])");
   EXPECT_EQ(fh().getFiles(root / "missing").len(), 0u);
+}
+
+// A game killed while it saves: whatever instant the kill lands on, the save reads back, and it is
+// never older than the last save the game had finished.
+TEST_F(FileHandlerTest, ASaveKilledAtAnyInstantStillReadsBack) {
+  std::mt19937 random(7);
+  for (int trial = 0; trial < 30; ++trial) {
+    fh().writeFile("save", "0", PT::Documents, A::Base64);
+    const int finished = std::uniform_int_distribution<int>(0, 6)(random);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(fds[0]);
+      for (int v = 1;; ++v) {
+        std::string state = std::to_string(v) + std::string(static_cast<std::size_t>(v % 5) * 20000, 'x');
+        if (!fh().writeFile("save", state, PT::Documents, A::Base64)) ::_exit(3);
+        (void)!::write(fds[1], "w", 1);
+      }
+    }
+    ::close(fds[1]);
+    char c;
+    for (int i = 0; i < finished; ++i) ASSERT_EQ(::read(fds[0], &c, 1), 1);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(fds[0]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "trial " << trial;
+
+    auto back = fh().readFile("save", PT::Documents, A::Base64);
+    ASSERT_TRUE(back.has_value()) << "trial " << trial;
+    EXPECT_GE(std::atoi(back->c_str()), finished) << "trial " << trial;
+  }
 }
