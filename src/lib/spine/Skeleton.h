@@ -133,6 +133,8 @@ class Skeleton {
   std::vector<gfx::PropPtr> props;                              // in the order made
   std::unordered_map<std::string, gfx::PropPtr> propsBySlot;    // slot name -> prop
   std::unordered_map<std::string, gfx::PropPtr> textboxes;      // text tag -> text box
+  std::string cacheKey;  // pool key of the builder ("file-scale"); empty: never pooled
+  Value options;         // the builder's options of the first build
 
   // World transform of every bone, in order.
   void updateBones();
