@@ -207,7 +207,8 @@ Renderer& Renderer::get() {
 }
 
 ShaderPtr Renderer::defaultShader() {
-  static ShaderPtr s = [] {
+  // Kept for the whole run: GL objects must not be released during static teardown.
+  static auto* s = new ShaderPtr([] {
     auto p = std::make_shared<ShaderProgram>(ShaderProgram::standardVertexSource(), R"(precision mediump float;
 uniform sampler2D sampler;
 varying mediump vec2 uvVarying;
@@ -219,8 +220,8 @@ void main() {
                                              "default");
     p->declareSampler("sampler", 1);
     return std::make_shared<Shader>(p);
-  }();
-  return s;
+  }());
+  return *s;
 }
 
 void Renderer::drawLayers(const std::vector<LayerPtr>& layers, int width, int height) {

@@ -17,8 +17,8 @@ namespace kelmora::gfx {
 namespace {
 constexpr const char* kLog = "kelmora.platform.gfx";
 TexturePtr& defaultSlot() {
-  static TexturePtr t;
-  return t;
+  static auto* t = new TexturePtr();  // kept past static teardown, like the context
+  return *t;
 }
 }  // namespace
 

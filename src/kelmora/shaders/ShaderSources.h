@@ -1,0 +1,18 @@
+#pragma once
+// The fragment stages of the framework's recolouring shaders (OpenGL ES shading language 1.00).
+// They share the standard vertex stage (gfx::ShaderProgram::standardVertexSource): position
+// through, "uvVarying" at medium and "colorVarying" at low precision.
+
+namespace kelmora::shaders::source {
+
+extern const char* const kGrayscale;
+extern const char* const kGrayscaleText;
+extern const char* const kHsv;
+extern const char* const kLightness;
+extern const char* const kSaturation;
+extern const char* const kMask;
+extern const char* const kWrap;
+extern const char* const kSlotMaskVertex;
+extern const char* const kSlotMaskFragment;
+
+}  // namespace kelmora::shaders::source
