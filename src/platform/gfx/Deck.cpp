@@ -28,7 +28,7 @@ static void emitQuad(QuadSink& sink, const Affine& m, const Rect& r, const std::
   sink.pushQuad(c, uv, packPremultiplied(color));
 }
 
-QuadDeck::QuadDeck() { setUVRect(0, 1, 1, 0); }
+QuadDeck::QuadDeck() { QuadDeck::setUVRect(0, 1, 1, 0); }
 
 void QuadDeck::setRect(double xMin, double yMin, double xMax, double yMax) { rect_ = {xMin, yMin, xMax, yMax}; }
 

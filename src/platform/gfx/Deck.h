@@ -55,10 +55,12 @@ class QuadDeck : public Deck {
   KEL_CLASS(QuadDeck, "kelmora.platform.gfx.QuadDeck", Deck)
  public:
   QuadDeck();
-  void setRect(double xMin, double yMin, double xMax, double yMax);
+  // Both setters are virtual so a deck over an atlas frame can map them into its frame; the
+  // plain forms stay reachable as QuadDeck::setRect / QuadDeck::setUVRect.
+  virtual void setRect(double xMin, double yMin, double xMax, double yMax);
   Rect rect() const { return rect_; }
   // UL = (xMin, yMax), UR = (xMax, yMax), LR = (xMax, yMin), LL = (xMin, yMin).
-  void setUVRect(double xMin, double yMin, double xMax, double yMax);
+  virtual void setUVRect(double xMin, double yMin, double xMax, double yMax);
   // The four UV corners, u and v each, in corner order.
   void setUVQuad(const std::array<float, 8>& uv) { uv_ = uv; }
   const std::array<float, 8>& uvQuad() const { return uv_; }

@@ -111,6 +111,10 @@ void Texture::setPixels(int width, int height, const std::uint8_t* rgba, bool pr
   dirty_ = true;
 }
 
+void Texture::quantize() {
+  for (auto& c : pixels_) c = std::uint8_t(((c + 8) / 17) * 17);
+}
+
 void Texture::setWrap(bool wrap) {
   if (wrap_ != wrap) paramsDirty_ = true;
   wrap_ = wrap;

@@ -55,6 +55,9 @@ class Texture : public Object {
   bool loadFromMemory(const void* data, std::size_t size, std::string name = {});
   // Replaces the pixels (straight RGBA, top to bottom); uploaded again on next use.
   void setPixels(int width, int height, const std::uint8_t* rgba, bool premultiplied = false);
+  // Colour quantisation: rounds the pixels not yet uploaded to 4 bits per channel (the precision
+  // of a 16-bit texture), for atlases that do not need full colour. No effect once uploaded.
+  void quantize();
 
   bool isLoaded() const { return width_ > 0 && height_ > 0; }
   int width() const { return width_; }
