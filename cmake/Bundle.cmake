@@ -10,6 +10,10 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/bundle ${KEL_BUNDLE_OUT}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${KEL_DEJAVU_DIR}/DejaVuSans.ttf
           ${KEL_DEJAVU_DIR}/DejaVuSans-Bold.ttf ${KEL_DEJAVU_DIR}/DejaVuSansMono.ttf ${KEL_BUNDLE_OUT}/fonts/
+  # DejaVu faces under the names of the game's own fonts.
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${KEL_DEJAVU_DIR}/DejaVuSansCondensed-Bold.ttf
+          ${KEL_BUNDLE_OUT}/fonts/DIN_Condensed_Bold.ttf
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${KEL_DEJAVU_DIR}/DejaVuSans.ttf ${KEL_BUNDLE_OUT}/fonts/arial.ttf
   COMMAND korvane_bundlegen ${CMAKE_SOURCE_DIR}/bundle/placeholders.json ${KEL_BUNDLE_OUT}
           ${KEL_DEJAVU_DIR}/DejaVuSans-Bold.ttf
   COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/bundle.stamp

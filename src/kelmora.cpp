@@ -1,0 +1,79 @@
+#include "kelmora.h"
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <utility>
+
+#include "kelmora/config/Config.h"
+#include "kelmora/events/Events.h"
+#include "kelmora/localization/Localization.h"
+#include "kelmora/log/Logging.h"
+#include "kelmora/network/BackgroundDownloader.h"
+#include "kelmora/startup/PlatformBridges.h"
+#include "kelmora/system/BundleFiles.h"
+#include "kelmora/system/Cache.h"
+#include "kelmora/system/FontFactory.h"
+#include "kelmora/system/Steps.h"
+#include "kelmora/system/System.h"
+#include "kelmora/system/Unpacker.h"
+#include "kelmora/tools/DynamicGCStep.h"
+#include "kelmora/tools/FileHandler.h"
+#include "kelmora/tools/YieldHelper.h"
+#include "platform/core/Assert.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Random.h"
+
+namespace kelmora {
+
+namespace {
+
+template <typename T>
+std::pair<std::string, std::function<void()>> service() {
+  return {T::staticClass().name, [] { T::instance(); }};
+}
+
+// The services of the loader's eighth step, in order.
+const std::vector<std::pair<std::string, std::function<void()>>>& orderedServices() {
+  static const std::vector<std::pair<std::string, std::function<void()>>> list = {
+      service<Localization>(),
+      service<Events>(),
+      service<FontFactory>(),
+      service<Steps>(),
+      service<System>(),
+      service<Unpacker>(),
+      service<FileHandler>(),
+      service<BundleFiles>(),
+      service<Cache>(),
+      service<YieldHelper>(),
+      service<BackgroundDownloader>(),
+      service<DynamicGCStep>(),
+  };
+  return list;
+}
+
+}  // namespace
+
+const std::vector<std::string>& frameworkServiceOrder() {
+  static const std::vector<std::string> order = [] {
+    std::vector<std::string> o{Logging::staticClass().name};
+    for (const auto& [name, build] : orderedServices()) o.push_back(name);
+    return o;
+  }();
+  return order;
+}
+
+void loadFramework() {
+  // The helper namespaces and class extensions are compiled in; nothing to load for them.
+  Random::seed(static_cast<std::uint64_t>(std::floor(Clocks::wall().now())));
+  config();               // the framework configuration with its defaults
+  Logging::instance();    // the first service
+  installGlobalGuard();   // its logger request applies the default logging configuration
+  for (const auto& [name, build] : orderedServices()) build();
+  Assertions::installSwitch();
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+}
+
+void init() { loadFramework(); }
+
+}  // namespace kelmora
