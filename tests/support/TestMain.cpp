@@ -2,6 +2,8 @@
 // services built, no debug switches, the standard assertion.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/core/Assert.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Singleton.h"
@@ -20,6 +22,9 @@ class FreshWorld : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Sound goes nowhere in tests (CTest hands the discovered tests only the first entry of their
+  // environment list, so this is not left to it).
+  ::setenv("SDL_AUDIODRIVER", "dummy", 0);
   ::testing::InitGoogleTest(&argc, argv);
   // Switches come from the test's own ScopedSwitch, never from the caller's environment.
   const char* none[] = {"tests"};
