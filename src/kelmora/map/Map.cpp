@@ -27,10 +27,6 @@ MapIndex floorMod(MapIndex a, MapIndex n) { return a - n * floorDiv(a, n); }
 bool isWhole(double v) { return std::floor(v) == v; }
 }  // namespace
 
-bool MapBox::contains(const MapPair& p) const noexcept {
-  return std::abs(p.x - centre.x) <= halfExtents.x && std::abs(p.y - centre.y) <= halfExtents.y;
-}
-
 const std::vector<MapPair>& Map::Offsets::Normal() {
   static const std::vector<MapPair> v{{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
   return v;
@@ -423,6 +419,10 @@ std::string Map::placementMessage(MapPlaceable& object, const MapPair& pos) cons
 
 bool Map::addMapObject(const ObjectRef& object, const MapPair& pos, bool updateGridValues) {
   if (!object) return false;
+  if (!_ready) {
+    log->error("Map object placed before the object grid was built:", object->getId());
+    return false;
+  }
   const MapPair anchor = pos;
   if (Switches::debug()) KEL_ASSERT(canPlaceObject(*object, anchor), placementMessage(*object, anchor));
   // Whatever the placement test said, never take cells from another object (removing either

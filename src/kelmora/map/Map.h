@@ -49,7 +49,6 @@ class MapGridProp;
 struct MapBox {
   MapPair centre;
   MapPair halfExtents;
-  bool contains(const MapPair& p) const noexcept;
 };
 
 // One tile write or read: grid position and value.

@@ -42,6 +42,14 @@ TEST(MapPlacementHook, PlainMapRefusesEveryPlacementUnlessTheHookIsCleared) {
   EXPECT_FALSE(plain.canPlaceObject(*b, {40, 3}));  // off the grid
 }
 
+TEST(MapPlacementHook, NothingIsPlacedBeforeTheObjectGridExists) {
+  test::OpenMap map;
+  auto b = block("early", 1, 1);
+  EXPECT_FALSE(map.addMapObject(b, {0, 0}));
+  EXPECT_FALSE(map.removeMapObject(b));
+  EXPECT_TRUE(map.getCloseObjects({0, 0}, {5, 5}).empty());
+}
+
 TEST_F(MapGrid, PlacingWritesPerCellValuesAndRemovingRestoresThem) {
   setTile({1, 6}, 7, true);  // an original value that is not the fill value
   auto b = block("house", 2, 3, Value::list({3, 3, 3, 4, 4, 4}));
