@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kelmora/shaders/BlurShader.h"
 #include "kelmora/shaders/ShaderSources.h"
 #include "platform/gfx/Window.h"
 
@@ -110,6 +111,7 @@ void initShaders() {
   HSVShader::instance();
   LightnessShader::instance();
   SaturationShader::instance();
+  BlurShader::instance();
   MaskShader::instance();
   WrapShader::instance();
 }

@@ -114,8 +114,8 @@ class WrapShader : public Object, public Singleton<WrapShader> {
   gfx::ShaderProgramPtr _program;
 };
 
-// Builds the shader singletons in the loader's order: grey-scale, HSV, lightness, saturation
-// (the blur service follows them, built by its owner), mask, wrap.
+// Builds the shader singletons in the loader's order: grey-scale, HSV, lightness, saturation,
+// the blur service (BlurShader.h), mask, wrap.
 void initShaders();
 
 }  // namespace kelmora

@@ -10,6 +10,7 @@
 #include "kelmora/system/FontFactory.h"
 #include "kelmora/system/System.h"
 #include "kelmora/system/Unpacker.h"
+#include "kelmora/touches/TouchInputService.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Engine.h"
 #include "platform/core/StackTrace.h"
@@ -31,7 +32,9 @@ Value sizeValue(gfx::Vec2 v) { return Value::list({v.x, v.y}); }
 
 Logger& RenderService::logger() { return log.get(); }
 
-RenderService::RenderService() : _hudOrder(defaultHudOrder()) {}
+RenderService::RenderService()
+    : _hudOrder(defaultHudOrder()),
+      _loadingLock([](bool locked) { TouchInputService::instance().disableForLoading(locked); }) {}
 
 RenderService::~RenderService() {
   if (_spinnerTask) _spinnerTask->stop();

@@ -120,7 +120,7 @@ class RenderService : public Object, public Singleton<RenderService> {
   void hideText();
   const gfx::TextBoxPtr& getTextBox() const { return _textBox; }
 
-  // The touch lock the loading screen holds; the start-up wires the touch service here.
+  // The touch lock the loading screen holds: the touch service's, unless a test replaces it.
   void setLoadingLock(LoadingLock lock) { _loadingLock = std::move(lock); }
 
   static Logger& logger();
