@@ -49,6 +49,8 @@ const std::vector<Source>& sources() {
       {B::GAME_CENTER, {std::string(B::GAME_CENTER) + ".ios"}},
       {B::GOOGLE_PLAY, {std::string(B::GOOGLE_PLAY) + ".android"}},
       {B::GOOGLE_ANALYTICS, mobile(B::GOOGLE_ANALYTICS)},
+      {B::CRASHLYTICS, mobile(B::CRASHLYTICS)},
+      {B::FIREBASE, mobile(B::FIREBASE)},
       {B::KONGREGATE, own(B::KONGREGATE)},
       {B::KEYBOARD, mobile(B::KEYBOARD)},
       {B::NOTIFICATIONS, mobile(B::NOTIFICATIONS)},

@@ -57,6 +57,8 @@ class PlatformBridges {
   static constexpr const char* GAME_CENTER = "GameCenterBridge";
   static constexpr const char* GOOGLE_PLAY = "GooglePlayBridge";
   static constexpr const char* GOOGLE_ANALYTICS = "GoogleAnalyticsBridge";
+  static constexpr const char* CRASHLYTICS = "CrashlyticsBridge";      // the crash reporter
+  static constexpr const char* FIREBASE = "FirebaseBridge";            // the Firebase event log
   static constexpr const char* KONGREGATE = "KongregateBridge";
   static constexpr const char* KEYBOARD = "KeyboardBridge";         // on-screen keyboard
   static constexpr const char* NOTIFICATIONS = "NotificationsBridge";

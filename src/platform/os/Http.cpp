@@ -35,7 +35,27 @@ long millis(double seconds) { return seconds > 0 ? static_cast<long>(seconds * 1
 
 }  // namespace
 
-Response get(const Request& request) {
+Response get(const Request& request) { return perform(request); }
+
+std::string urlEncode(std::string_view text) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+                 c == '_' || c == '~';
+    if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+Response perform(const Request& request) {
   globalInit();
   Response out;
   CURL* curl = curl_easy_init();
@@ -57,6 +77,16 @@ Response get(const Request& request) {
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+  curl_slist* headers = nullptr;
+  if (request.postBody) {
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.postBody->data());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.postBody->size()));
+    headers = curl_slist_append(headers, ("Content-Type: " + request.contentType).c_str());
+    // The whole body goes at once, without waiting for a "100 Continue".
+    headers = curl_slist_append(headers, "Expect:");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  }
   CURLcode code = curl_easy_perform(curl);
   if (code == CURLE_OK) {
     out.transferred = true;
@@ -67,6 +97,7 @@ Response get(const Request& request) {
                               : (errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
   }
   curl_easy_cleanup(curl);
+  if (headers) curl_slist_free_all(headers);
   return out;
 }
 
@@ -76,7 +107,7 @@ std::shared_ptr<AsyncGet> AsyncGet::start(Request request) {
   // The thread holds the job, so the game may drop its handle at any time; the time-out bounds
   // the thread's life.
   std::thread([job, request = std::move(request)] {
-    Response r = get(request);
+    Response r = perform(request);
     {
       std::lock_guard<std::mutex> lock(job->mutex_);
       job->response_ = std::move(r);

@@ -1,7 +1,8 @@
 #pragma once
-// HTTP GET through libcurl, for downloads the game asks for by address (network images).
+// HTTP GET and POST through libcurl, for downloads the game asks for by address (network images)
+// and reports it sends (crash reports).
 //
-// `get` blocks the calling thread until the answer has arrived or the time-out has passed; the
+// `get` (and `perform`, which also posts) blocks the calling thread until the answer has arrived or the time-out has passed; the
 // game thread never calls it directly: `AsyncGet` runs it on a thread of its own and the game
 // thread looks at `done()` (a task that waits for it, resumed once per frame) and takes the result
 // itself, so no game code runs off the game thread. Every call is total: a refused connection, a
@@ -12,7 +13,9 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace kelmora::platform::http {
 
@@ -26,6 +29,9 @@ struct Request {
   std::size_t maxBytes = 32u << 20;
   // Follows redirections (at most five).
   bool followRedirects = true;
+  // Set: the request is a POST with this body, of this content type.
+  std::optional<std::string> postBody;
+  std::string contentType = "text/plain; charset=utf-8";
 };
 
 struct Response {
@@ -38,9 +44,15 @@ struct Response {
   bool ok() const { return transferred && status >= 200 && status < 300; }
 };
 
+// Percent-encodes every byte but the unreserved characters (letters, digits, "-._~"), for a value
+// put into a query.
+std::string urlEncode(std::string_view text);
+
+// Performs the request: a POST when it has a body, else a GET.
+Response perform(const Request& request);
 Response get(const Request& request);
 
-// One GET on a thread of its own.
+// One request (GET or POST) on a thread of its own.
 class AsyncGet {
  public:
   static std::shared_ptr<AsyncGet> start(Request request);
