@@ -42,6 +42,10 @@ class GlBatch final : public DrawContext {
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
     haveState_ = false;
+    appliedShader_ = nullptr;
+    boundIds_ = {0, 0, 0, 0};
+    glActiveTexture(GL_TEXTURE0);
+    activeUnit_ = 0;
     appliedBlend_ = -1;
     appliedScissor_.reset();
     scissorOn_ = false;
@@ -56,6 +60,7 @@ class GlBatch final : public DrawContext {
 
   void setState(const std::vector<TexturePtr>& textures, Shader* shader, BlendMode blend,
                 const std::optional<Rect>& clip) override {
+    std::uint64_t uploadsBefore = Texture::uploads();
     std::array<unsigned, 4> ids{0, 0, 0, 0};
     std::size_t n = std::min<std::size_t>(textures.size(), ids.size());
     for (std::size_t i = 0; i < n; ++i) ids[i] = textures[i] ? textures[i]->glId() : 0;
@@ -63,6 +68,8 @@ class GlBatch final : public DrawContext {
     for (std::size_t i = 0; i < ids.size(); ++i) {
       if (i < std::max<std::size_t>(n, 1) && ids[i] == 0) ids[i] = Texture::defaultTexture()->glId();
     }
+    // An upload bound its texture on the active unit.
+    if (Texture::uploads() != uploadsBefore) boundIds_[activeUnit_] = 0;
     std::optional<PixelRect> sc;
     if (clip) sc = toPixels(*clip);
     Shader* sh = shader ? shader : Renderer::defaultShader().get();
@@ -89,17 +96,22 @@ class GlBatch final : public DrawContext {
       return;
     }
     Renderer& r = Renderer::get();
-    if (!shader_->apply()) {
-      // A program that does not compile draws nothing (it logged once).
-      vertices_.clear();
-      return;
+    // A shader's uniforms may change between frames: apply it once per frame and on a change.
+    if (shader_ != appliedShader_) {
+      if (!shader_->apply()) {
+        // A program that does not compile draws nothing (it logged once).
+        vertices_.clear();
+        return;
+      }
+      appliedShader_ = shader_;
     }
     for (std::size_t i = 0; i < ids_.size(); ++i) {
-      if (!ids_[i]) continue;
-      glActiveTexture(GL_TEXTURE0 + GLenum(i));
+      if (!ids_[i] || boundIds_[i] == ids_[i]) continue;
+      if (activeUnit_ != i) glActiveTexture(GL_TEXTURE0 + GLenum(i));
+      activeUnit_ = i;
       glBindTexture(GL_TEXTURE_2D, ids_[i]);
+      boundIds_[i] = ids_[i];
     }
-    glActiveTexture(GL_TEXTURE0);
     applyBlend(blend_);
     applyScissor();
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -117,6 +129,8 @@ class GlBatch final : public DrawContext {
   void end() {
     flush();
     glDisable(GL_SCISSOR_TEST);
+    glActiveTexture(GL_TEXTURE0);
+    activeUnit_ = 0;
   }
 
  private:
@@ -186,6 +200,9 @@ class GlBatch final : public DrawContext {
   bool haveState_ = false;
   std::array<unsigned, 4> ids_{};
   Shader* shader_ = nullptr;
+  Shader* appliedShader_ = nullptr;
+  std::array<unsigned, 4> boundIds_{};
+  std::size_t activeUnit_ = 0;
   BlendMode blend_ = BlendMode::Normal;
   std::optional<PixelRect> scissor_;
   std::optional<PixelRect> appliedScissor_;

@@ -36,6 +36,8 @@ bool Image::savePng(const std::string& path) const {
   return true;
 }
 
+std::uint64_t Texture::uploads_ = 0;
+
 Texture::~Texture() { releaseGl(); }
 
 void Texture::releaseGl() {
@@ -131,6 +133,8 @@ unsigned Texture::glId() {
     return d.get() == this ? 0 : d->glId();
   }
   if (!Window::contextAlive()) return 0;
+  if (id_ && !dirty_ && !paramsDirty_) return id_;
+  ++uploads_;
   if (!id_) {
     glGenTextures(1, &id_);
     paramsDirty_ = true;
@@ -183,6 +187,8 @@ FrameBufferTexture::~FrameBufferTexture() {
 
 unsigned FrameBufferTexture::glId() {
   if (!Window::contextAlive()) return 0;
+  if (id_ && !paramsDirty_) return id_;
+  ++uploads_;
   if (!id_) {
     glGenTextures(1, &id_);
     glBindTexture(GL_TEXTURE_2D, id_);

@@ -77,6 +77,9 @@ class Texture : public Object {
   // The texture drawn in place of missing ones (and by untextured quads).
   static void setDefault(TexturePtr texture);
   static TexturePtr defaultTexture();
+  // Counts the times glId() had to bind a texture to upload it (the renderer's binding cache
+  // watches it).
+  static std::uint64_t uploads() { return uploads_; }
 
  protected:
   void releaseGl();
@@ -89,6 +92,7 @@ class Texture : public Object {
   Filter filter_ = Filter::Linear;
   std::vector<std::uint8_t> pixels_;  // premultiplied, kept until uploaded
   std::string name_;
+  static std::uint64_t uploads_;
 };
 
 class FrameBufferTexture;

@@ -89,6 +89,10 @@ void Window::present() {
   SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
 }
 
+void Window::finish() {
+  if (context_) glFinish();
+}
+
 Image Window::capture() {
   if (!context_ || !screen_) return {};
   return screen_->capture();

@@ -34,6 +34,9 @@ class Window {
   Image capture();
   bool saveScreenshot(const std::string& path);
 
+  // Waits until the GPU has finished every command issued so far (timing measurements).
+  void finish();
+
   // True while a GL context exists (GPU objects may be released).
   static bool contextAlive();
   // Makes the context current (for code that talks GL directly).
