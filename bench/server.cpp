@@ -22,6 +22,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Json.h"
@@ -116,11 +117,9 @@ struct Result {
   std::vector<double> latenciesMs;
 };
 
-Result runFlows(int port, const std::string& state) {
-  Result r;
-  std::string url = "ws://127.0.0.1:" + std::to_string(port);
-  std::vector<Device> devices(kClients);
-  auto start = Clock::now();
+// One driver thread's share of the clients: it owns them and delivers their queues.
+void drive(const std::string& url, const std::string& state, int clients, Result& r) {
+  std::vector<Device> devices(clients);
   auto next = [&](Device& d, const char* call, Value record) {
     d.sent = Clock::now();
     ++d.stage;
@@ -154,7 +153,7 @@ Result runFlows(int port, const std::string& state) {
     d.client->on("error", [p](const Value&) { p->stage = -1; });
     d.client->connect(url, [p](bool, const std::string&) { p->stage = -1; });
   }
-  auto deadline = start + std::chrono::seconds(120);
+  auto deadline = Clock::now() + std::chrono::seconds(120);
   for (;;) {
     std::size_t delivered = 0;
     int open = 0;
@@ -165,8 +164,27 @@ Result runFlows(int port, const std::string& state) {
     if (open == 0 || Clock::now() > deadline) break;
     if (delivered == 0) devices.front().client->waitForQueue(std::chrono::milliseconds(1));
   }
-  r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   for (auto& d : devices) d.client->close();
+}
+
+Result runFlows(int port, const std::string& state) {
+  // The clients' network work and their JSON are spread over a few threads, so that the servers,
+  // not the clients, are what is measured.
+  setenv("KORVANE_NET_CLIENT_THREADS", "4", 0);
+  constexpr int kDrivers = 4;
+  std::string url = "ws://127.0.0.1:" + std::to_string(port);
+  std::vector<Result> parts(kDrivers);
+  auto start = Clock::now();
+  std::vector<std::thread> drivers;
+  for (int i = 0; i < kDrivers; ++i)
+    drivers.emplace_back([&, i] { drive(url, state, kClients / kDrivers, parts[i]); });
+  for (auto& t : drivers) t.join();
+  Result r;
+  r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  for (auto& p : parts) {
+    r.completed += p.completed;
+    r.latenciesMs.insert(r.latenciesMs.end(), p.latenciesMs.begin(), p.latenciesMs.end());
+  }
   return r;
 }
 

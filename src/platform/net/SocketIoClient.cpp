@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <algorithm>
 #include <deque>
+#include <map>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -32,7 +34,8 @@ namespace {
 
 constexpr const char* kLog = "kelmora.net.SocketIoClient";
 
-// The one network thread of the clients; it lives while any client does.
+// The network threads of the clients (one, or the setting "net_client_threads" for tools that
+// drive many clients); they live while any client does.
 class NetWorker {
  public:
   static std::shared_ptr<NetWorker> acquire() {
@@ -49,12 +52,19 @@ class NetWorker {
   ~NetWorker() {
     guard_.reset();
     // Every client closed its sockets before letting go, so the loop runs out of work.
-    thread_.join();
+    for (auto& t : threads_) t.join();
   }
   asio::io_context& io() { return io_; }
 
  private:
-  NetWorker() : guard_(asio::make_work_guard(io_)), thread_([this] { run(); }) {}
+  NetWorker() : guard_(asio::make_work_guard(io_)) {
+    int n = 1;
+    try {
+      n = std::clamp(std::stoi(platform::setting("net_client_threads", "1")), 1, 64);
+    } catch (...) {
+    }
+    for (int i = 0; i < n; ++i) threads_.emplace_back([this] { run(); });
+  }
   void run() {
     for (;;) {
       try {
@@ -67,8 +77,29 @@ class NetWorker {
   }
   asio::io_context io_;
   asio::executor_work_guard<asio::io_context::executor_type> guard_;
-  std::thread thread_;
+  std::vector<std::thread> threads_;
 };
+
+// One TLS client context per CA choice, shared by every client: loading the trust store is the
+// costly part of a context.
+std::shared_ptr<ssl::context> clientTlsContext(const std::string& caFile) {
+  static std::mutex m;
+  static std::map<std::string, std::weak_ptr<ssl::context>> cache;
+  std::lock_guard lock(m);
+  if (auto c = cache[caFile].lock()) return c;
+  auto c = std::make_shared<ssl::context>(ssl::context::tls_client);
+  c->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                 ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+  boost::system::error_code ec;
+  if (!caFile.empty()) {
+    c->load_verify_file(caFile, ec);
+    if (ec) coreLog(LogLevel::Error, kLog, "cannot read CA file " + caFile + ": " + ec.message());
+  } else {
+    c->set_default_verify_paths(ec);
+  }
+  cache[caFile] = c;
+  return c;
+}
 
 struct Url {
   bool tls = false;
@@ -117,11 +148,12 @@ std::optional<Url> parseUrl(std::string_view url, std::string& error) {
 
 }  // namespace
 
-// The network side of one client. Everything but the queue and the atomics runs on the worker
-// thread (one thread, so no strand is needed); each attempt has a generation so that late
+// The network side of one client. Everything but the queue and the atomics runs on the client's
+// strand; each attempt has a generation so that late
 // completions of an ended one are ignored.
 class SocketIoClient::Impl : public std::enable_shared_from_this<SocketIoClient::Impl> {
  public:
+  using Strand = asio::strand<asio::io_context::executor_type>;
   enum class Kind { Connected, Disconnected, Error, Event };
   struct Item {
     Kind kind;
@@ -131,24 +163,14 @@ class SocketIoClient::Impl : public std::enable_shared_from_this<SocketIoClient:
   };
 
   Impl(asio::io_context& io, Options options)
-      : io_(io),
+      : strand_(asio::make_strand(io)),
         options_(std::move(options)),
-        sslCtx_(ssl::context::tls_client),
-        resolver_(io_),
-        pingTimer_(io_),
-        deadline_(io_) {
-    sslCtx_.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
-                        ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
-    boost::system::error_code ec;
-    if (!options_.caFile.empty()) {
-      sslCtx_.load_verify_file(options_.caFile, ec);
-      if (ec) coreLog(LogLevel::Error, kLog, "cannot read CA file " + options_.caFile + ": " + ec.message());
-    } else {
-      sslCtx_.set_default_verify_paths(ec);
-    }
-  }
+        resolver_(strand_),
+        pingTimer_(strand_),
+        deadline_(strand_) {}
 
-  asio::io_context& ioContext() { return io_; }
+  // Every operation of this client runs on its strand.
+  const Strand& executor() const { return strand_; }
 
   // --- any thread ------------------------------------------------------------------------------
 
@@ -186,9 +208,10 @@ class SocketIoClient::Impl : public std::enable_shared_from_this<SocketIoClient:
     if (!u) return fail(gen, error + ": " + url);
     url_ = *u;
     if (url_.tls) {
-      secure_ = std::make_shared<Link<SecureWs>>(io_, sslCtx_);
+      if (!tls_) tls_ = clientTlsContext(options_.caFile);
+      secure_ = std::make_shared<Link<SecureWs>>(strand_, *tls_);
     } else {
-      plain_ = std::make_shared<Link<PlainWs>>(io_);
+      plain_ = std::make_shared<Link<PlainWs>>(strand_);
     }
     deadline_.expires_after(options_.handshakeTimeout);
     deadline_.async_wait([self = shared_from_this(), gen](boost::system::error_code ec) {
@@ -419,9 +442,9 @@ class SocketIoClient::Impl : public std::enable_shared_from_this<SocketIoClient:
     secure_.reset();
   }
 
-  asio::io_context& io_;
+  Strand strand_;
   Options options_;
-  ssl::context sslCtx_;
+  std::shared_ptr<ssl::context> tls_;
   tcp::resolver resolver_;
   asio::steady_timer pingTimer_;
   asio::steady_timer deadline_;
@@ -471,7 +494,7 @@ void SocketIoClient::connect(const std::string& url, ErrorCallback onError) {
   onError_ = std::move(onError);
   std::uint64_t gen = impl_->begin();
   impl_->take();
-  asio::post(impl_->ioContext(), [impl = impl_, gen, url] { impl->start(gen, url); });
+  asio::post(impl_->executor(), [impl = impl_, gen, url] { impl->start(gen, url); });
 }
 
 bool SocketIoClient::isConnected() const { return impl_->connected(); }
@@ -483,7 +506,7 @@ void SocketIoClient::close() {
   // Wait for the sockets to close so that nothing outlives the client on the network thread.
   auto done = std::make_shared<std::promise<void>>();
   auto fut = done->get_future();
-  asio::post(impl_->ioContext(), [impl = impl_, done] {
+  asio::post(impl_->executor(), [impl = impl_, done] {
     impl->stop();
     done->set_value();
   });
@@ -492,7 +515,7 @@ void SocketIoClient::close() {
 
 void SocketIoClient::emit(const std::string& event, const Value& record) {
   auto text = std::make_shared<std::string>(encodeEvent(event, record));
-  asio::post(impl_->ioContext(), [impl = impl_, gen = impl_->generation(), text] { impl->send(gen, text); });
+  asio::post(impl_->executor(), [impl = impl_, gen = impl_->generation(), text] { impl->send(gen, text); });
 }
 
 bool SocketIoClient::emitJson(const std::string& event, std::string_view jsonText) {

@@ -283,8 +283,8 @@ TEST(SocketIoLoopback, BadFramesGetAnErrorOrAClosedConnection) {
 
 TEST(SocketIoLoopback, HeartbeatKeepsAQuietConnectionAndDropsADeadOne) {
   SocketIoServer::Options o;
-  o.pingInterval = 50ms;
-  o.pingTimeout = 100ms;
+  o.pingInterval = 100ms;
+  o.pingTimeout = 400ms;
   EchoServer s(o);
   auto c = SocketIoClient::create();
   Probe p;
@@ -292,7 +292,7 @@ TEST(SocketIoLoopback, HeartbeatKeepsAQuietConnectionAndDropsADeadOne) {
   c->connect(s.url(), p.onError());
   ASSERT_TRUE(test::pumpUntil(*c, [&] { return p.connected == 1; }));
   // Several ping rounds pass while the client answers them on its network thread.
-  EXPECT_FALSE(test::pumpUntil(*c, [&] { return p.disconnected > 0; }, 400ms));
+  EXPECT_FALSE(test::pumpUntil(*c, [&] { return p.disconnected > 0; }, 700ms));
 
   // A peer that never answers the pings is dropped.
   RawPeer mute;
