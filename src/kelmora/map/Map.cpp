@@ -6,6 +6,7 @@
 
 #include "kelmora/log/Logging.h"
 #include "kelmora/map/MapGridProp.h"
+#include "kelmora/system/RenderService.h"
 #include "kelmora/tools/FileHandler.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Switches.h"
@@ -41,7 +42,9 @@ const std::vector<MapPair>& Map::Offsets::All() {
 }
 
 Map::Map(ZOrderAlgorithm zOrderAlgorithm)
-    : _zOrderAlgorithm(zOrderAlgorithm), _layer(std::make_shared<gfx::Layer>()), _origin(std::make_shared<gfx::Prop>()) {
+    : _zOrderAlgorithm(zOrderAlgorithm),
+      _layer(RenderService::instance().createLayer()),
+      _origin(std::make_shared<gfx::Prop>()) {
   _origin->setLoc(0, 0);
   _origin->setScl(1);
   _layer->insertProp(_origin);
