@@ -1,20 +1,22 @@
 // The start entry: the host's set-up, then the main entry, then the engine's frames.
 //
 // Desktop options: --headless (no window needed), --frames N (stop after N frames), --dt SECONDS
-// (step every frame by a fixed delta instead of real time). Debug switches: --_DEBUG,
+// (step every frame by a fixed delta instead of real time), --screenshot PATH (save the last
+// frame as PNG). Debug switches: --_DEBUG,
 // --_CHEATS, ... (see platform/core/Switches.h).
-
-#include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
+#include <filesystem>
 
 #include "main.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Singleton.h"
 #include "platform/core/Switches.h"
+#include "platform/gfx/Window.h"
+#include "platform/os/Host.h"
 
 namespace {
 
@@ -22,6 +24,7 @@ struct Options {
   bool headless = false;
   long frames = -1;  // run until asked to stop
   double dt = 0;     // 0: real time
+  std::string screenshot;
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -44,6 +47,10 @@ bool parse(int argc, char** argv, Options& o) {
       const char* v = next("--dt");
       if (!v) return false;
       o.dt = std::strtod(v, nullptr);
+    } else if (a == "--screenshot") {
+      const char* v = next("--screenshot");
+      if (!v) return false;
+      o.screenshot = std::filesystem::absolute(v).string();
     } else if (a.substr(0, 3) == "--_" || a.substr(0, 1) == "_") {
       // a debug switch, read by Switches
     } else {
@@ -54,15 +61,6 @@ bool parse(int argc, char** argv, Options& o) {
   return true;
 }
 
-// The program folder: the bundle and the user data lie beside it ("../resources/Bundle",
-// "../userdata"). The desktop has one folder for every processor.
-void enterProgramFolder(const char* argv0) {
-  std::error_code ec;
-  auto exe = std::filesystem::canonical("/proc/self/exe", ec);
-  if (ec) exe = std::filesystem::absolute(argv0, ec);
-  if (!ec) std::filesystem::current_path(exe.parent_path(), ec);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,13 +68,14 @@ int main(int argc, char** argv) {
   Options options;
   if (!parse(argc, argv, options)) return 2;
   if (options.headless) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    kelmora::platform::setDefaultEnvironment("SDL_VIDEODRIVER", "offscreen");
+    kelmora::platform::setDefaultEnvironment("SDL_AUDIODRIVER", "dummy");
   }
-  SDL_version v;
-  SDL_GetVersion(&v);
-  std::printf("Engine: SDL %d.%d.%d, processor: %s\n", v.major, v.minor, v.patch, SDL_GetPlatform());
-  enterProgramFolder(argv[0]);
+  std::printf("Engine: %s, processor: %s\n", kelmora::platform::hostDescription().c_str(),
+              kelmora::platform::processorArchitecture().c_str());
+  // The bundle and the user data lie beside the program folder ("../resources/Bundle",
+  // "../userdata"); the desktop has one program folder for every processor.
+  kelmora::platform::enterProgramFolder(argv[0]);
 
   korvane::mainEntry();
   std::printf("Bootstrap Complete\n");
@@ -89,6 +88,10 @@ int main(int argc, char** argv) {
   } else {
     engine.run(keepGoing);
   }
+  if (!options.screenshot.empty() && !kelmora::gfx::Window::get().saveScreenshot(options.screenshot)) {
+    std::fprintf(stderr, "could not save the screenshot %s\n", options.screenshot.c_str());
+  }
   engine.scheduler().clear();
+  kelmora::Services::get().resetAll();
   return 0;
 }

@@ -5,18 +5,24 @@
 #include <functional>
 #include <utility>
 
+#include "kelmora/achievements/AchievementService.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/events/Events.h"
 #include "kelmora/localization/Localization.h"
 #include "kelmora/log/Logging.h"
 #include "kelmora/network/BackgroundDownloader.h"
+#include "kelmora/shaders/Shaders.h"
 #include "kelmora/startup/PlatformBridges.h"
 #include "kelmora/system/BundleFiles.h"
 #include "kelmora/system/Cache.h"
+#include "kelmora/system/DeckService.h"
 #include "kelmora/system/FontFactory.h"
+#include "kelmora/system/Keyboard.h"
+#include "kelmora/system/RenderService.h"
 #include "kelmora/system/Steps.h"
 #include "kelmora/system/System.h"
 #include "kelmora/system/Unpacker.h"
+#include "kelmora/touches/TouchInputService.h"
 #include "kelmora/tools/DynamicGCStep.h"
 #include "kelmora/tools/FileHandler.h"
 #include "kelmora/tools/YieldHelper.h"
@@ -37,14 +43,25 @@ std::pair<std::string, std::function<void()>> service() {
 const std::vector<std::pair<std::string, std::function<void()>>>& orderedServices() {
   static const std::vector<std::pair<std::string, std::function<void()>>> list = {
       service<Localization>(),
+      service<AchievementService>(),
       service<Events>(),
+      service<BundleFiles>(),  // the bundle-file lookup of the texture service
+      service<DeckService>(),
       service<FontFactory>(),
+      service<Keyboard>(),
+      service<RenderService>(),
       service<Steps>(),
       service<System>(),
       service<Unpacker>(),
       service<FileHandler>(),
-      service<BundleFiles>(),
+      service<TouchInputService>(),
       service<Cache>(),
+      service<GrayscaleShader>(),
+      service<HSVShader>(),
+      service<LightnessShader>(),
+      service<SaturationShader>(),
+      service<MaskShader>(),
+      service<WrapShader>(),
       service<YieldHelper>(),
       service<BackgroundDownloader>(),
       service<DynamicGCStep>(),

@@ -1,15 +1,19 @@
 #include "main.h"
 
 #include "config/GameConfig.h"
+#include "game/GameController.h"
 #include "env.h"
 #include "kelmora.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
+#include "kelmora/system/DeckService.h"
+#include "kelmora/system/RenderService.h"
 #include "kelmora/system/System.h"
 #include "kelmora/system/Unpacker.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Task.h"
 #include "startup/StartTask.h"
+#include "ui/hud/UIHelper.h"
 
 namespace korvane {
 
@@ -22,7 +26,9 @@ void mainEntry() {
   kelmora::System::instance().initJit();
 
   // The game's modules. None of them may read config.game: it is still empty.
+  UIHelper::instance();
   loadGameConfiguration();
+  GameController::instance();
 
   std::string environment = kelmora::Config::pickEnvironment();
   kelmora::Config::loadConfiguration(environment);
@@ -33,7 +39,12 @@ void mainEntry() {
   static kelmora::LoggerHandle log("korvane.main", kelmora::Logger::DEBUG);
   log->info("Starting Korvane (" + environment + ")");
 
+  kelmora::DeckService::instance().initService();
   kelmora::Unpacker::instance().initFunctions(config()["game"]["size_multipliers"]);
+  auto& render = kelmora::RenderService::instance();
+  render.initialize({"HUD", "WINDOW", "DIALOG", "DEBUG"});
+  const auto& screen = kelmora::System::instance().getScreenSize();
+  render.createWindow({static_cast<double>(screen.width), static_cast<double>(screen.height)});
   kelmora::System::instance().disableJit();
 
   kelmora::Engine::startTask(

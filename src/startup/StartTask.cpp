@@ -1,9 +1,25 @@
 #include "startup/StartTask.h"
 
+#include "achievements/GameFactories.h"
+#include "game/GameController.h"
+#include "game/Player.h"
+#include "game/map/MapController.h"
+#include "kelmora/achievements/AchievementService.h"
+#include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
+#include "kelmora/system/DeckService.h"
+#include "kelmora/system/RenderService.h"
+#include "kelmora/tools/FileHandler.h"
+#include "kelmora/tools/ToolHelpers.h"
+#include "kelmora/touches/TouchInputService.h"
+#include "platform/core/Switches.h"
 #include "platform/core/Task.h"
+#include "ui/UIController.h"
 
 namespace korvane {
+
+using kelmora::config;
+using kelmora::Scheduler;
 
 namespace {
 bool loaded = false;
@@ -11,15 +27,66 @@ kelmora::LoggerHandle& log() {
   static kelmora::LoggerHandle l("korvane.startup.StartTask");
   return l;
 }
+
+// What the start task built; the game controller owns the map controller, the UI root is kept
+// here until the UI shell owns it.
+std::shared_ptr<UIController> uiRoot;
 }  // namespace
 
 void initializeGame() {
-  kelmora::Scheduler::yield();
+  auto& render = kelmora::RenderService::instance();
+  render.initializeMainFrameBuffer();
+  Scheduler::yield();
+  kelmora::DeckService::instance().loadAtlasMetadataFromConfig(config()["loading_atlas"]);
   loadGame();
 }
 
 void loadGame() {
-  kelmora::Scheduler::yield();
+  auto& render = kelmora::RenderService::instance();
+  render.showLoadingScreen(config()["game"]["loading_texture"].asString("loading.png"));
+  Scheduler::yield();
+  Scheduler::yield();
+  kelmora::DeckService::instance().loadAtlasMetadataFromConfig(config()["atlases"]);
+
+  // The quest engine's factories must be in place before the player exists.
+  auto& quests = kelmora::AchievementService::instance();
+  quests.setTaskFactory(std::make_shared<AchievementTaskFactory>());
+  quests.setRewardFactory(std::make_shared<AchievementRewardFactory>());
+  quests.setRequirementFactory(std::make_shared<AchievementRequirementFactory>());
+
+  auto& game = GameController::instance();
+  game.setPlayer(std::make_shared<Player>());
+
+  auto mapController = std::make_shared<MapController>();
+  game.setMapController(mapController);
+
+  uiRoot = std::make_shared<UIController>(mapController);
+
+  std::vector<kelmora::gfx::LayerPtr> layers = mapController->getLayers();
+  for (auto& l : uiRoot->getLayers()) layers.push_back(l);
+  render.setLayers(layers);
+
+  auto& touches = kelmora::TouchInputService::instance();
+  touches.addTouchReceiver(uiRoot);
+  touches.addTouchReceiver(mapController);
+
+  mapController->getMap()->initGrid();
+  touches.start();
+  game.start(true);
+
+  Scheduler::yield();
+  game.setDefaultCameraBoundariesPosition();
+  Scheduler::yield();
+
+  // A first launch whose first load has not saved yet logs in to the platform's game services.
+  kelmora::_::performAfterDelay(2, [] {
+    std::string saveName = config()["data"]["user_data"].asString("user_data.json");
+    if (kelmora::FileHandler::instance().fileExists(saveName, kelmora::FileHandler::PATH_TYPE::Documents)) return;
+    auto social = GameController::instance().getSocialController();
+    social->login(kelmora::SocialController::NETWORKS::GooglePlay);
+    social->login(kelmora::SocialController::NETWORKS::GameCenter);
+  });
+  uiRoot->showHud();
   loaded = true;
   log()->info("Game loaded");
 }

@@ -25,6 +25,9 @@ namespace kelmora {
 class Services {
  public:
   static Services& get();
+  // At exit the services go newest first, as in resetAll, so a destructor may still ask for the
+  // services built before it.
+  ~Services() { resetAll(); }
 
   // Destroys every service, newest first, and forgets them; the next request builds anew.
   void resetAll();

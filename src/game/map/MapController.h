@@ -1,0 +1,34 @@
+#pragma once
+// The colony map's controller: the colony map with its layers and a background layer. It is the
+// second touch receiver of the game (after the UI root, before the camera). The building tools
+// (selectors, demolisher, buyer, road designer) arrive with the colony map.
+
+#include <memory>
+#include <vector>
+
+#include "kelmora/map/Map.h"
+#include "kelmora/touches/TouchReceiver.h"
+#include "platform/core/Object.h"
+#include "platform/gfx/Layer.h"
+
+namespace korvane {
+
+class MapController : public kelmora::Object, public kelmora::TouchReceiver {
+  KEL_CLASS(MapController, "korvane.game.map.MapController", kelmora::Object)
+ public:
+  MapController();
+
+  // The colony map's layers, as one flat list.
+  std::vector<kelmora::gfx::LayerPtr> getMapLayers() const;
+  // The background layer followed by the map's layers.
+  std::vector<kelmora::gfx::LayerPtr> getLayers() const;
+  const std::shared_ptr<kelmora::Map>& getMap() const { return _map; }
+
+  bool handleTouch(const std::shared_ptr<kelmora::Touch>& touch) override;
+
+ private:
+  std::shared_ptr<kelmora::Map> _map;
+  kelmora::gfx::LayerPtr _background;
+};
+
+}  // namespace korvane
