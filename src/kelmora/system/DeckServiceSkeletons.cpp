@@ -5,6 +5,7 @@
 
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
+#include "kelmora/shaders/SlotMaskShader.h"
 #include "kelmora/system/BundleFiles.h"
 #include "kelmora/system/DeckServiceTextSlots.h"
 #include "lib/spine/SkeletonJson.h"
@@ -64,9 +65,18 @@ double SkeletonPropSource::multiplier(const std::string& name) {
 }
 
 gfx::PropPtr SkeletonPropSource::elementProp(const Value&) { return nullptr; }
-ObjectPtr SkeletonPropSource::makeMaskShader(const gfx::PropPtr&, const gfx::CameraPtr&) { return nullptr; }
-gfx::ShaderPtr SkeletonPropSource::shaderOf(const ObjectPtr&) { return nullptr; }
-void SkeletonPropSource::linkMask(const ObjectPtr&, const gfx::PropPtr&, const gfx::LayerPtr&) {}
+ObjectPtr SkeletonPropSource::makeMaskShader(const gfx::PropPtr&, const gfx::CameraPtr& camera) {
+  return std::make_shared<spine::MaskShader>(camera);
+}
+
+gfx::ShaderPtr SkeletonPropSource::shaderOf(const ObjectPtr& maskShader) {
+  auto m = std::dynamic_pointer_cast<spine::MaskShader>(maskShader);
+  return m ? m->getShader() : nullptr;
+}
+
+void SkeletonPropSource::linkMask(const ObjectPtr& maskShader, const gfx::PropPtr& maskProp, const gfx::LayerPtr& layer) {
+  if (auto m = std::dynamic_pointer_cast<spine::MaskShader>(maskShader)) m->linkProp(maskProp, layer);
+}
 
 // ---- text boxes of text slots
 

@@ -18,7 +18,8 @@
 // reading another skeleton never drops or steals a waiting link.
 //
 // What the builder needs from the rest of the rendering services goes through SkeletonPropSource;
-// the default source loads whole images and fonts from the bundle.
+// the default source loads whole images and fonts from the bundle and makes slot mask shaders;
+// it knows no UI-kit elements yet.
 
 #include <deque>
 #include <map>
@@ -55,7 +56,7 @@ class SkeletonPropSource {
   // The prop an element of the older UI kit shows (a skeleton element's main prop, else its
   // transformation prop), shown first when needed; null for anything that is no element.
   virtual gfx::PropPtr elementProp(const Value& element);
-  // A slot mask shader made for `masked` and `camera`; null where masks are not available.
+  // A slot mask shader made for `masked` and `camera` (null: no masking).
   virtual ObjectPtr makeMaskShader(const gfx::PropPtr& masked, const gfx::CameraPtr& camera);
   // The drawing shader of a mask shader object.
   virtual gfx::ShaderPtr shaderOf(const ObjectPtr& maskShader);

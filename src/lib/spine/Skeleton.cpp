@@ -3,7 +3,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "kelmora/events/Events.h"
 #include "kelmora/log/Logging.h"
+#include "kelmora/shaders/SlotMaskShader.h"
+#include "kelmora/touches/TouchInputService.h"
 #include "lib/spine/AttachmentLoader.h"
 
 namespace kelmora::spine {
@@ -256,9 +259,8 @@ void Skeleton::place(Slot& slot, const gfx::PropPtr& image, std::optional<double
   }
 
   if (gfx::PropPtr linked = propField(image, "linkedProp")) {
-    Value shader = linked->fields()["maskShader"];
-    if (auto* receiver = dynamic_cast<MaskSizeReceiver*>(shader.asObject().get())) {
-      receiver->setMaskSize(att.width, att.height, bone.worldScaleX, bone.worldScaleY);
+    if (auto mask = linked->fields()["maskShader"].as<MaskShader>()) {
+      mask->getSizeColor() = {float(att.width), float(att.height), float(bone.worldScaleX), float(bone.worldScaleY)};
     }
   }
 
@@ -357,6 +359,85 @@ void Skeleton::removeFromLayer() {
     if (auto shadow = propField(p, "shadowProp")) layer->removeProp(shadow);
   }
   layer->removeProp(prop);
+}
+
+// ---- touches
+
+namespace {
+// A prop without a slot name is refused by no filter.
+bool refused(const gfx::PropPtr& p) {
+  Value label = p->fields()["slotName"];
+  return !label.isNil() && !TouchInputService::instance().canTouchLabel(label);
+}
+}  // namespace
+
+const std::vector<gfx::PropPtr>& Skeleton::propsAtPoint(const TouchPoint& point) {
+  hits_.clear();
+  if (!layer) return hits_;
+  gfx::Vec2 world = layer->wndToWorld(point.x, point.y);
+  std::vector<gfx::PropPtr> under = layer->propListForPoint(world.x, world.y);
+  for (const auto& p : props) {
+    if (p && std::find(under.begin(), under.end(), p) != under.end()) hits_.push_back(p);
+  }
+  return hits_;
+}
+
+bool Skeleton::handleTouch(const TouchPtr& touch, const Value& cameFrom) {
+  if (!touch) return false;
+  const auto& hits = propsAtPoint(touch->getScreenPosition());
+  gfx::PropPtr taker;
+  for (const auto& p : hits) {
+    if (p->fields()["actions"].truthy()) {
+      taker = p;
+      break;
+    }
+  }
+  if (taker) {
+    bool allTouches = layer && layer->fields()["allTouches"].truthy();
+    if (!allTouches && refused(taker)) return true;
+    if (!touch->getInitialTouchUI() && touch->getType() == Touch::TYPE::Down) touch->setInitialTouchUI(taker);
+    return handlePropTouch(taker, touch, cameFrom);
+  }
+  if (!hits.empty()) {
+    if (prop->fields()["actions"].truthy()) {
+      if (refused(prop)) return true;
+      return handlePropTouch(prop, touch, cameFrom);
+    }
+    return !propagateTouch;
+  }
+  return false;
+}
+
+bool Skeleton::handlePropTouch(const gfx::PropPtr& p, const TouchPtr& touch, const Value& cameFrom) {
+  Value actions = p->fields()["actions"];
+  if (!actions.truthy()) return false;
+  auto run = [&](const Value& action) { return action.call({Value(touch), cameFrom}).truthy(); };
+  const bool initial = touch->getInitialTouchUI() == std::static_pointer_cast<Object>(p);
+  switch (touch->getType()) {
+    case Touch::TYPE::Move: {
+      Value move = actions[Touch::TYPE::Move];
+      return move.isFunction() ? run(move) : initial;
+    }
+    case Touch::TYPE::Down: {
+      Value down = actions[Touch::TYPE::Down];
+      return down.isFunction() && run(down);
+    }
+    case Touch::TYPE::Up: {
+      Value up = actions[Touch::TYPE::Up];
+      if (up.isFunction() && (initial || (!touch->getInitialTouchUI() && touch->canTouchUI()))) {
+        if (!touch->canTouchUI()) return false;
+        bool claimed = run(up);
+        if (claimed) {
+          Events::instance().fire(EVENTS::TouchedSlot, p->fields()["slotName"]);
+          touch->setCanSelect(false);
+        }
+        return claimed;
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 }  // namespace kelmora::spine

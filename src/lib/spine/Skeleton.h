@@ -17,8 +17,10 @@
 // Fields the skeleton reads on an attachment prop (its fields() table), all optional:
 //   isTextbox (placed through a second "text proxy", coloured without the root's colour),
 //   colorOverride (the owner sets the colour: never recoloured or hidden for a clear slot),
-//   sclOverride (the owner sets the scale), linkedProp (a prop whose "maskShader" receives this
-//   attachment's size and bone scale), shadowProp (inserted and removed with the prop).
+//   sclOverride (the owner sets the scale), linkedProp (a prop whose "maskShader", a slot mask
+//   shader, receives this attachment's size and bone scale), shadowProp (inserted and removed
+//   with the prop), actions (touch type -> function(touch, cameFrom) giving true to claim the
+//   touch) and slotName (the touch label and the "touch_slot" argument).
 // Fields it sets: bone (the bone proxy) and, for text boxes, tbProxy.
 
 #include <array>
@@ -29,6 +31,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kelmora/touches/Touch.h"
 #include "lib/spine/Error.h"
 #include "lib/spine/Graphics.h"
 #include "lib/spine/SkeletonData.h"
@@ -92,15 +95,13 @@ class Slot {
   gfx::ShaderPtr shader_;
 };
 
-// Receives the size of the attachment a masked image is clipped by (the slot mask shader).
-class MaskSizeReceiver {
- public:
-  virtual ~MaskSizeReceiver() = default;
-  virtual void setMaskSize(double width, double height, double boneScaleX, double boneScaleY) = 0;
-};
 
 class Skeleton {
  public:
+  struct EVENTS {
+    static constexpr const char* TouchedSlot = "touch_slot";
+  };
+
   // Null (with "skeletonData cannot be nil") without data.
   static std::shared_ptr<Skeleton> create(SkeletonDataPtr data, Error* err = nullptr);
   explicit Skeleton(SkeletonDataPtr data);
@@ -151,6 +152,17 @@ class Skeleton {
   void removeFromLayer();
   // The bone proxy and text proxy of an attachment's prop (null until made).
   static gfx::PropPtr boneProxyOf(const gfx::PropPtr& image);
+
+  // Touches: the first prop under the touch (in `props` order) that has actions takes it,
+  // unless the tutorial's label filter refuses its slot (then the touch is swallowed); a touch
+  // on props without actions goes to the root's actions, or is claimed when propagateTouch is
+  // off. A tap released on the prop it went down on runs the up action, and a true result fires
+  // "touch_slot" with the slot's name.
+  bool handleTouch(const TouchPtr& touch, const Value& cameFrom = Value());
+  // The skeleton's props under a window point, in `props` order; the list is reused by the next
+  // lookup.
+  const std::vector<gfx::PropPtr>& propsAtPoint(const TouchPoint& windowPoint);
+  bool handlePropTouch(const gfx::PropPtr& prop, const TouchPtr& touch, const Value& cameFrom);
   void setToBindPose();
   void setBonesToBindPose();
   void setSlotsToBindPose();
@@ -176,6 +188,7 @@ class Skeleton {
   gfx::PropPtr imageFor(Slot& slot);
   void place(Slot& slot, const gfx::PropPtr& image, std::optional<double> dt);
   void drawBones();
+  std::vector<gfx::PropPtr> hits_;
 };
 using SkeletonPtr = std::shared_ptr<Skeleton>;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/spine/SpineTestSupport.h"
+#include "kelmora/shaders/SlotMaskShader.h"
 #include "platform/core/Engine.h"
 #include "platform/gfx/Stage.h"
 #include "support/LogCapture.h"
@@ -184,23 +185,20 @@ TEST(SkeletonProps, ImagesThatCannotBeMadeAreSkippedForGood) {
 }
 
 TEST(SkeletonProps, LayersTextProxiesAndMaskSizes) {
-  struct Receiver : Object, MaskSizeReceiver {
-    double w = 0, h = 0, sx = 0, sy = 0;
-    void setMaskSize(double w_, double h_, double sx_, double sy_) override { w = w_, h = h_, sx = sx_, sy = sy_; }
-  };
   Drawn d;
   d.loader->texts = {"b"};
   auto layer = std::make_shared<gfx::Layer>();
   d.s->updateWorldTransform();
   auto masked = std::make_shared<gfx::Prop>();
-  auto receiver = std::make_shared<Receiver>();
-  masked->fields().set("maskShader", Value(std::static_pointer_cast<Object>(receiver)));
+  auto mask = std::make_shared<MaskShader>();
+  masked->fields().set("maskShader", Value(mask));
   d.of("a")->fields().set("linkedProp", Value(masked));
   auto shadow = std::make_shared<gfx::Prop>();
   d.of("b")->fields().set("shadowProp", Value(shadow));
   d.s->updateWorldTransform();
-  EXPECT_EQ(receiver->w, 10);
-  EXPECT_EQ(receiver->sx, 1);
+  EXPECT_EQ(mask->getSizeColor().r, 10);
+  EXPECT_EQ(mask->getSizeColor().g, 10);
+  EXPECT_EQ(mask->getSizeColor().b, 1);
 
   // A text box is placed through a text proxy under its bone proxy.
   auto text = d.of("b");
