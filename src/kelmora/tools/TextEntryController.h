@@ -44,8 +44,12 @@ class TextEntryController : public Object {
   const std::string& getGhostText() const { return _ghostText; }
   // Colours as hex text (nil-like empty optional for none) or as components 0-255.
   void setGhostTextColor(std::optional<std::string> hex);
+  void setGhostTextColor(const std::string& hex) { setGhostTextColor(std::optional<std::string>(hex)); }
+  void setGhostTextColor(const char* hex) { setGhostTextColor(std::optional<std::string>(hex)); }
   void setGhostTextColor(double r, double g, double b, std::optional<double> a = std::nullopt);
   void setTextColor(std::optional<std::string> hex);
+  void setTextColor(const std::string& hex) { setTextColor(std::optional<std::string>(hex)); }
+  void setTextColor(const char* hex) { setTextColor(std::optional<std::string>(hex)); }
   void setTextColor(double r, double g, double b, std::optional<double> a = std::nullopt);
   const std::optional<std::string>& getGhostTextColor() const { return _ghostColor; }
   const std::optional<std::string>& getTextColor() const { return _textColor; }

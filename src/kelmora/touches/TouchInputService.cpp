@@ -28,12 +28,13 @@ using Kind = platform::InputEvent::Kind;
 }  // namespace
 
 TouchInputService::~TouchInputService() {
-  if (_inputListener && platform::InputSource::exists()) platform::InputSource::instance().removeListener(_inputListener);
+  if (auto input = _input.lock()) input->removeListener(_inputListener);
 }
 
 void TouchInputService::start() {
   if (_started) return;
   _started = true;
+  _input = platform::InputSource::shared();
   if (platform::InputSource::instance().devices().pointer) {
     startPointer();
   } else {

@@ -31,6 +31,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Singleton.h"
 #include "platform/core/Value.h"
+#include "platform/gfx/InputSource.h"
 
 namespace kelmora {
 
@@ -114,6 +115,7 @@ class TouchInputService : public Object, public Singleton<TouchInputService> {
   MouseInputControllerPtr _mouseInputController;
   TouchPoint _mousePos;
   bool _started = false;
+  std::weak_ptr<platform::InputSource> _input;
   int _inputListener = 0;
 };
 

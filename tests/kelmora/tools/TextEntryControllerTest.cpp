@@ -31,8 +31,8 @@ class TextEntry : public ::testing::Test {
   // The popups' set-up: ghost text, its colour, white text, the text kept.
   void popupStyle() {
     entry->setGhostText("Name", true);
-    entry->setGhostTextColor(std::string("6e5744"));
-    entry->setTextColor(std::string("ffffff"));
+    entry->setGhostTextColor("6e5744");
+    entry->setTextColor("ffffff");
     entry->setMaintainEnteredText(true);
     entry->switchToGhostText();
   }
@@ -65,8 +65,10 @@ TEST_F(TextEntry, ColourMarkup) {
   EXPECT_EQ(entry->getGhostTextColor(), std::optional<std::string>("ff0000"));
   entry->setGhostTextColor(255, 0, 0, 128);
   EXPECT_EQ(entry->getGhostTextColor(), std::optional<std::string>("ff000080"));
-  entry->setTextColor(std::string("ffffff"));
+  entry->setTextColor("ffffff");
   EXPECT_EQ(entry->applyTextColor("a"), "<c:ffffff>a</>");
+  entry->setTextColor(std::nullopt);  // back to no colour
+  EXPECT_EQ(entry->applyTextColor("a"), "a");
 }
 
 TEST_F(TextEntry, GhostTextShowsWhenAskedAndFollowsItsColour) {
@@ -75,7 +77,7 @@ TEST_F(TextEntry, GhostTextShowsWhenAskedAndFollowsItsColour) {
   entry->setGhostText("Name", true);
   EXPECT_EQ(shown(), "Name");
   // The colour rebuilds the coloured placeholder but leaves the box alone.
-  entry->setGhostTextColor(std::string("6e5744"));
+  entry->setGhostTextColor("6e5744");
   EXPECT_EQ(shown(), "Name");
   entry->switchToGhostText();
   EXPECT_EQ(shown(), "<c:6e5744>Name</>");
@@ -191,7 +193,7 @@ TEST_F(TextEntry, SymbolLimitCountsBytesAndNeverSplitsACharacter) {
 
 TEST_F(TextEntry, WidthLimitMeasuresTheLaidOutText) {
   box->setFont(gfx::Font::open(fontPath(), 20));
-  entry->setTextColor(std::string("ffffff"));
+  entry->setTextColor("ffffff");
   box->setString("ab");
   double two = box->getStringSize().x;
   box->setString("abc");
@@ -229,7 +231,7 @@ TEST(TextEntryWithoutKeyboard, BeginStillWritesAndTheCallerSetsTheText) {
   PlatformBridges::installAliases();
   auto box = std::make_shared<gfx::TextBox>();
   auto entry = initTextEntry(box);
-  entry->setTextColor(std::string("ffffff"));
+  entry->setTextColor("ffffff");
   entry->setMaintainEnteredText(true);
   entry->setEnteredText("kept");
   EXPECT_EQ(box->text(), "");  // not writing, not forced
