@@ -1,0 +1,40 @@
+#pragma once
+// Synthetic fingers for the camera tests: each event updates the record as the touch service
+// does (a release or cancel is marked dismissed before it is offered) and offers it to a receiver.
+
+#include <memory>
+
+#include "kelmora/touches/Touch.h"
+#include "kelmora/touches/TouchReceiver.h"
+#include "platform/core/Engine.h"
+
+namespace kelmora::test {
+
+class Finger {
+ public:
+  Finger(TouchReceiver& receiver, int id) : receiver_(receiver), id_(id) {}
+
+  bool down(double x, double y) {
+    touch = std::make_shared<Touch>(Value(id_), TouchPoint{x, y}, Touch::TYPE::Down);
+    return receiver_.handleTouch(touch);
+  }
+  bool moveTo(double x, double y) { return offer(Touch::TYPE::Move, x, y); }
+  bool up() { return offer(Touch::TYPE::Up, touch->getScreenPosition().x, touch->getScreenPosition().y); }
+  bool upAt(double x, double y) { return offer(Touch::TYPE::Up, x, y); }
+  bool cancel() { return offer(Touch::TYPE::Cancel, touch->getScreenPosition().x, touch->getScreenPosition().y); }
+
+  TouchPtr touch;
+
+ private:
+  bool offer(int type, double x, double y) {
+    touch->update(type, TouchPoint{x, y});
+    if (type == Touch::TYPE::Up || type == Touch::TYPE::Cancel) touch->setDismissed(true);
+    return receiver_.handleTouch(touch);
+  }
+  TouchReceiver& receiver_;
+  int id_;
+};
+
+inline void frames(int n, double dt = 1.0 / 60) { Engine::get().stepFrames(n, dt); }
+
+}  // namespace kelmora::test
