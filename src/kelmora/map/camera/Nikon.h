@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "kelmora/map/camera/CameraTypes.h"
+#include "kelmora/map/camera/CullingCamera.h"
 #include "kelmora/map/camera/nikon/NikonFollow.h"
 #include "kelmora/map/camera/nikon/NikonMove.h"
 #include "kelmora/map/camera/nikon/NikonShake.h"
@@ -47,6 +48,7 @@ class Nikon : public Object,
               public Singleton<Nikon>,
               public TouchReceiver,
               public PositionalCamera,
+              public CullingCamera,
               public NikonMove,
               public NikonFollow,
               public NikonShake {
@@ -115,7 +117,7 @@ class Nikon : public Object,
   void removePostUpdateCallback(int id);
 
   // Within the render bounds, edges included; false for no prop.
-  bool isVisible(const gfx::TransformPtr& prop) const;
+  bool isVisible(const gfx::TransformPtr& prop) const override;
 
   void update(double delta);
 

@@ -1,0 +1,14 @@
+#pragma once
+// What a drawn world object asks of the camera it culls against.
+
+#include "platform/gfx/Prop.h"
+
+namespace kelmora {
+
+class CullingCamera {
+ public:
+  virtual ~CullingCamera() = default;
+  virtual bool isVisible(const gfx::TransformPtr& prop) const = 0;
+};
+
+}  // namespace kelmora
