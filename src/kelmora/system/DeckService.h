@@ -108,6 +108,8 @@ class ImageDeck : public gfx::QuadDeck {
 };
 using ImageDeckPtr = std::shared_ptr<ImageDeck>;
 
+class SkeletonBuilder;
+
 class DeckService : public Object, public Singleton<DeckService> {
   KEL_CLASS(DeckService, "kelmora.system.DeckService", Object)
  public:
@@ -176,10 +178,13 @@ class DeckService : public Object, public Singleton<DeckService> {
 
   // The script-skeleton builder's pool keyed by file and scale.
   Value _skeletonPool;
+  // The script-skeleton builder, with the pool it uses (DeckServiceSkeletons.h).
+  SkeletonBuilder& skeletons();
 
   static Logger& logger();
 
  private:
+  std::shared_ptr<SkeletonBuilder> _skeletons;
   gfx::TexturePtr _cacheTexture(const std::string& name, bool strong, bool noBundle);
   gfx::TexturePtr lookup(const std::string& name);
   void fetchFinished(const std::string& address, const std::string& cachePath,

@@ -7,9 +7,11 @@
 #include "kelmora/log/Logging.h"
 #include "kelmora/shaders/SlotMaskShader.h"
 #include "kelmora/system/BundleFiles.h"
+#include "kelmora/system/DeckService.h"
+#include "kelmora/system/FontFactory.h"
+#include "kelmora/system/Unpacker.h"
 #include "kelmora/system/DeckServiceTextSlots.h"
 #include "lib/spine/SkeletonJson.h"
-#include "platform/gfx/Texture.h"
 #include "platform/os/Files.h"
 
 namespace kelmora {
@@ -36,33 +38,18 @@ std::string SkeletonPropSource::pathForBundleFile(const std::string& name) {
 }
 
 std::shared_ptr<gfx::QuadDeck> SkeletonPropSource::deckForImage(const std::string& image) {
-  auto deck = std::make_shared<gfx::QuadDeck>();
-  deck->setTexture(gfx::Texture::fromFile(pathForBundleFile(image)));
-  return deck;
+  return DeckService::instance().deckForImage(image).first;
 }
 
 std::shared_ptr<gfx::QuadDeck> SkeletonPropSource::deckForMultiImage(const std::vector<std::string>& images) {
-  auto deck = std::make_shared<gfx::QuadDeck>();
-  std::vector<gfx::TexturePtr> textures;
-  for (const auto& i : images) textures.push_back(gfx::Texture::fromFile(pathForBundleFile(i)));
-  deck->setTextures(std::move(textures));
-  return deck;
+  return DeckService::instance().deckForMultiImage(images);
 }
 
 gfx::FontPtr SkeletonPropSource::getFont(const std::string& file, int size, int outline) {
-  std::string key = file + "|" + std::to_string(size) + "|" + std::to_string(outline);
-  auto it = fonts_.find(key);
-  if (it != fonts_.end()) return it->second;
-  auto font = gfx::Font::open(Config::getBundlePath() + file, size, outline);
-  fonts_[key] = font;
-  return font;
+  return FontFactory::instance().getFont(Value(file), Value(size), Value(outline));
 }
 
-double SkeletonPropSource::multiplier(const std::string& name) {
-  Value fn = config()["game"]["size_multipliers"][name];
-  if (!fn.isFunction()) return 1;
-  return fn.call().asNumber(1);
-}
+double SkeletonPropSource::multiplier(const std::string& name) { return Unpacker::instance().multiplier(Value(name)); }
 
 gfx::PropPtr SkeletonPropSource::elementProp(const Value&) { return nullptr; }
 ObjectPtr SkeletonPropSource::makeMaskShader(const gfx::PropPtr&, const gfx::CameraPtr& camera) {
@@ -267,6 +254,11 @@ gfx::PropPtr ScriptAttachmentLoader::makeTextBox(const spine::RegionAttachment& 
 }
 
 // ---- the builder
+
+SkeletonBuilder& DeckService::skeletons() {
+  if (!_skeletons) _skeletons = std::make_shared<SkeletonBuilder>();
+  return *_skeletons;
+}
 
 SkeletonBuilder::SkeletonBuilder(SkeletonPropSourcePtr source)
     : source_(source ? std::move(source) : std::make_shared<SkeletonPropSource>()) {}

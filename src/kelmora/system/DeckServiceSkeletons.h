@@ -18,8 +18,9 @@
 // reading another skeleton never drops or steals a waiting link.
 //
 // What the builder needs from the rest of the rendering services goes through SkeletonPropSource;
-// the default source loads whole images and fonts from the bundle and makes slot mask shaders;
-// it knows no UI-kit elements yet.
+// the default source asks the bundle lookup, the deck service, the font factory and the size
+// multipliers, and makes slot mask shaders; it knows no UI-kit elements yet. The deck service's
+// own builder is DeckService::instance().skeletons().
 
 #include <deque>
 #include <map>
@@ -51,7 +52,7 @@ class SkeletonPropSource {
   virtual std::shared_ptr<gfx::QuadDeck> deckForMultiImage(const std::vector<std::string>& images);
   // The font of a bundle font file at a size and outline width, one object per triple.
   virtual gfx::FontPtr getFont(const std::string& file, int size, int outline);
-  // The named size multiplier (config.game.size_multipliers); 1 without one.
+  // The named size multiplier.
   virtual double multiplier(const std::string& name);
   // The prop an element of the older UI kit shows (a skeleton element's main prop, else its
   // transformation prop), shown first when needed; null for anything that is no element.
@@ -62,9 +63,6 @@ class SkeletonPropSource {
   virtual gfx::ShaderPtr shaderOf(const ObjectPtr& maskShader);
   // Links a masked prop's mask shader to the prop of its mask slot.
   virtual void linkMask(const ObjectPtr& maskShader, const gfx::PropPtr& maskProp, const gfx::LayerPtr& layer);
-
- private:
-  std::map<std::string, gfx::FontPtr> fonts_;
 };
 using SkeletonPropSourcePtr = std::shared_ptr<SkeletonPropSource>;
 

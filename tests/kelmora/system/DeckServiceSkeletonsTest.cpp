@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "kelmora/config/Config.h"
+#include "kelmora/system/DeckService.h"
 #include "kelmora/system/DeckServiceSkeletons.h"
+#include "kelmora/system/Unpacker.h"
 #include "support/LogCapture.h"
 
 using namespace kelmora;
@@ -263,4 +265,11 @@ TEST(SkeletonBuilder, TextSlotsBecomeScaledTextBoxesWithShadows) {
   EXPECT_DOUBLE_EQ(shadow->getTextSize(), 15);
   EXPECT_TRUE(b.layer->hasProp(shadow));
   EXPECT_FALSE(plain->getShadow());
+}
+
+TEST(SkeletonBuilder, TheDeckServiceHostsOneBuilderWithTheDefaultSource) {
+  SkeletonBuilder& b = DeckService::instance().skeletons();
+  EXPECT_EQ(&b, &DeckService::instance().skeletons());
+  ASSERT_TRUE(b.source());
+  EXPECT_DOUBLE_EQ(b.source()->multiplier("shadow_scale"), Unpacker::instance().multiplier(Value("shadow_scale")));
 }
