@@ -12,10 +12,14 @@
 #include "kelmora/log/Logging.h"
 #include "kelmora/network/BackgroundDownloader.h"
 #include "kelmora/shaders/Shaders.h"
+#include "kelmora/startup/CrashHook.h"
 #include "kelmora/startup/PlatformBridges.h"
+#include "kelmora/system/Analytics.h"
+#include "kelmora/system/AudioService.h"
 #include "kelmora/system/BundleFiles.h"
 #include "kelmora/system/Cache.h"
 #include "kelmora/system/DeckService.h"
+#include "kelmora/system/Firebase.h"
 #include "kelmora/system/FontFactory.h"
 #include "kelmora/system/Keyboard.h"
 #include "kelmora/system/RenderService.h"
@@ -45,8 +49,11 @@ const std::vector<std::pair<std::string, std::function<void()>>>& orderedService
       service<Localization>(),
       service<AchievementService>(),
       service<Events>(),
+      service<Analytics>(),
+      service<AudioService>(),
       service<BundleFiles>(),  // the bundle-file lookup of the texture service
       service<DeckService>(),
+      service<Firebase>(),
       service<FontFactory>(),
       service<Keyboard>(),
       service<RenderService>(),
@@ -88,6 +95,7 @@ void loadFramework() {
   installGlobalGuard();   // its logger request applies the default logging configuration
   for (const auto& [name, build] : orderedServices()) build();
   Assertions::installSwitch();
+  installCrashHook();     // errors escaping a task from here on reach the crash hook
   std::setvbuf(stdout, nullptr, _IONBF, 0);
 }
 
