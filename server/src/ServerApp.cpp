@@ -49,6 +49,10 @@ class ServerApp::Peers {
     auto it = map_.find(id);
     return it == map_.end() ? nullptr : it->second;
   }
+  void clear() {
+    std::lock_guard lock(m_);
+    map_.clear();
+  }
   PeerPtr remove(std::uint64_t id) {
     std::lock_guard lock(m_);
     auto it = map_.find(id);
@@ -164,8 +168,10 @@ bool ServerApp::start(std::string* error) {
 }
 
 void ServerApp::stop() {
-  // The transport goes first: no handler runs once it has stopped.
+  // The transport goes first: no handler runs once it has stopped. The connections go before
+  // the transport's event loop does.
   if (net_) net_->stop();
+  peers_->clear();
   net_.reset();
 }
 
