@@ -8,6 +8,7 @@
 #include "kelmora/system/DeckServiceTestSupport.h"
 #include "kelmora/system/RenderService.h"
 #include "kelmora/system/Unpacker.h"
+#include "kelmora/touches/TouchInputService.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Engine.h"
 #include "platform/gfx/Stage.h"
@@ -79,6 +80,16 @@ TEST_F(RenderServiceLoadingTest, ShowAndHideFireTheirEventsAndHoldTheTouchLock) 
   EXPECT_EQ(recorder->seen,
             (std::vector<std::string>{"start_loading", "start_loading", "finish_loading", "finish_loading"}));
   EXPECT_EQ(locks, (std::vector<bool>{true, true, false, false}));
+}
+
+TEST_F(RenderServiceLoadingTest, TheTouchServiceIsLockedWhileTheScreenShows) {
+  DeckService::instance().initService();
+  rs().createWindow({32, 32});
+  auto& touches = TouchInputService::instance();
+  rs().showLoadingScreen("loading.jpg");
+  EXPECT_TRUE(touches.isDisabledForLoading());
+  rs().hideLoadingScreen();
+  EXPECT_FALSE(touches.isDisabledForLoading());
 }
 
 TEST_F(RenderServiceLoadingTest, TheSpinnerTurnsEveryFrameUntilTheScreenGoes) {
