@@ -9,12 +9,8 @@ namespace kelmora {
 using CameraPair = std::array<double, 2>;
 
 // The listener position that positional sound asks a camera for: the camera's x and y, and a
-// height that grows with the zoom.
-struct Fictional3DPos {
-  double x = 0;
-  double y = 0;
-  double z = 0;
-};
+// height that grows with the zoom ({x, y, z}, the shape the audio service reads).
+using Fictional3DPos = std::array<double, 3>;
 
 // What positional sound needs of a camera; both cameras offer it, so the sound side can hold
 // either without knowing which.

@@ -9,6 +9,12 @@
 // _location + _offset. The effective bounds are the plain bounds shrunk by an inset that grows
 // with the zoom goal.
 //
+// Configuration: `zoom` of the `camera` section is read once, when the state is built; the other
+// keys each time they are used. The game replaces the framework's section with its own record,
+// which lacks most of them: a key that is missing takes the framework's default (zoom_variation
+// 0.3, position_variation 500, scale_base {1136, 640}, speed_zoom 8, speed_position 12,
+// scroll_time 2).
+//
 // Tasks (cooperative, one step per frame): the correction after a gesture, the smoothing toward
 // the goal, and the fling. Starting one anew replaces its previous run.
 

@@ -50,9 +50,9 @@ TEST(CameraController, NamesLimitsAndPositions) {
   cc.forceCameraPosition(30, -40);
   cc.getCamera()->setScl(2 * kH, 2 * kH);
   auto p = cc.getFictional3DPos();
-  EXPECT_DOUBLE_EQ(p.x, 30);
-  EXPECT_DOUBLE_EQ(p.y, -40);
-  EXPECT_NEAR(p.z, 1200, 1e-9);
+  EXPECT_DOUBLE_EQ(p[0], 30);
+  EXPECT_DOUBLE_EQ(p[1], -40);
+  EXPECT_NEAR(p[2], 1200, 1e-9);
   EXPECT_NEAR(cc.getTrueZoom(), 2, 1e-12);
   auto a = cc.getCameraPosition();
   EXPECT_EQ(a, (CameraController::Point{30, -40}));
@@ -363,6 +363,38 @@ TEST(CameraController, SeekZoomMovesAndZoomsWithinZeroAndTheMaximum) {
   auto second = cc.seekZoom(std::nullopt, 1.0, {10, 10});
   EXPECT_FALSE(first->isActive());
   EXPECT_NE(first, second);
+}
+
+TEST(CameraController, SmoothingClampsToTheBoundsWhenForcedAndTakesTheGivenFrameTime) {
+  auto& cc = controller(1000);
+  auto& state = cc.getState();
+  cc.getCamera()->setScl(2, 2);
+  cc.forceCameraPosition(0, 0);
+  cc.setForceBound(true);
+  state.setDeltaTimeFunction([] { return 5.0; });  // counts as 1 s: each step lands on the goal
+  std::vector<double> seen;
+  int id = state.addCameraSeekCallback([&](CameraZoomState&, double x, double, double) { seen.push_back(x); });
+  cc.setPosition(5000, 0);
+  frames(1);
+  double posVar = state.getPositionVariation();
+  EXPECT_NEAR(camX(), state._effectiveMax().x + posVar, 1e-9);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_NEAR(seen.back(), camX(), 1e-9);
+  state.removeCameraSeekCallback(id);
+  std::size_t n = seen.size();
+  state.forceRunSeekPositionCallbacks();
+  EXPECT_EQ(seen.size(), n);
+
+  int zooms = 0;
+  int zid = cc.addZoomCallback([&](double) { ++zooms; });
+  state.updateZoomValue();
+  EXPECT_EQ(zooms, 1);
+  cc.removeZoomCallback(zid);
+  state.updateZoomValue();
+  EXPECT_EQ(zooms, 1);
+  cc.stopAllCoroutines();
+  EXPECT_FALSE(state.isSmoothing());
+  EXPECT_FALSE(state.isActive());
 }
 
 TEST(CameraController, LayersCarryTheCamera) {

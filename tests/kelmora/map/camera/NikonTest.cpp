@@ -434,11 +434,11 @@ TEST(Nikon, FictionalPositionGrowsWithTrueZoom) {
   cam.getCamera()->setLoc(12, -7);
   cam.getCamera()->setScl(2 * kScreenScale, 2 * kScreenScale);
   auto p = cam.getFictional3DPos();
-  EXPECT_DOUBLE_EQ(p.x, 12);
-  EXPECT_DOUBLE_EQ(p.y, -7);
-  EXPECT_NEAR(p.z, 1200, 1e-9);
+  EXPECT_DOUBLE_EQ(p[0], 12);
+  EXPECT_DOUBLE_EQ(p[1], -7);
+  EXPECT_NEAR(p[2], 1200, 1e-9);
   cam.setFictionalBaseHeight(100);
-  EXPECT_NEAR(cam.getFictional3DPos().z, 200, 1e-9);
+  EXPECT_NEAR(cam.getFictional3DPos()[2], 200, 1e-9);
 }
 
 TEST(Nikon, LayersCarryTheCameraWhileDriven) {
