@@ -15,6 +15,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Singleton.h"
 #include "platform/core/Switches.h"
+#include "platform/gfx/InputSource.h"
 #include "platform/gfx/Window.h"
 #include "platform/os/Host.h"
 
@@ -82,7 +83,10 @@ int main(int argc, char** argv) {
 
   auto& engine = kelmora::Engine::get();
   long frame = 0;
-  auto keepGoing = [&] { return options.frames < 0 || frame++ < options.frames; };
+  auto keepGoing = [&] {
+    if (kelmora::platform::InputSource::instance().quitRequested()) return false;
+    return options.frames < 0 || frame++ < options.frames;
+  };
   if (options.dt > 0) {
     while (keepGoing()) engine.step(options.dt);
   } else {

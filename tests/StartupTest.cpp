@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <unistd.h>
 
 #include "kelmora.h"
 #include "kelmora/config/Config.h"
@@ -55,4 +57,80 @@ TEST(Startup, DebugBuildKeepsTheDebugLoggerTable) {
   auto game = Logging::instance().getLogger("korvane.game.GameController");
   EXPECT_TRUE(game->enabled(Logger::INFO));
   EXPECT_FALSE(game->enabled(Logger::DEBUG));
+}
+
+#include "achievements/GameFactories.h"
+#include "game/GameController.h"
+#include "game/Player.h"
+#include "game/map/MapController.h"
+#include "kelmora/achievements/AchievementService.h"
+#include "kelmora/system/RenderService.h"
+#include "kelmora/tools/DebugWindow.h"
+#include "kelmora/touches/TouchInputService.h"
+#include "ui/UIController.h"
+
+TEST(Startup, StartTaskWiresTheGameInOrder) {
+  ScopedSwitch debug("_DEBUG");
+  korvane::mainEntry();
+  Engine::get().stepFrames(12, 1.0 / 60);
+  ASSERT_TRUE(korvane::gameLoaded());
+
+  auto& game = korvane::GameController::instance();
+  ASSERT_TRUE(game.getPlayer());
+  EXPECT_TRUE(game.getPlayer()->isSetUp());
+  EXPECT_TRUE(game.isStarted());
+  EXPECT_TRUE(std::dynamic_pointer_cast<korvane::AchievementTaskFactory>(
+      AchievementService::instance().getTaskFactory()))
+      << "the game's factories replace the framework's";
+
+  auto receivers = TouchInputService::instance().getTouchReceivers();
+  ASSERT_GE(receivers.size(), 2u);
+  EXPECT_EQ(receivers[0].get(), static_cast<TouchReceiver*>(korvane::getUIRoot().get()));
+  EXPECT_EQ(receivers[1].get(), static_cast<TouchReceiver*>(game.getMapController().get()));
+  EXPECT_TRUE(korvane::getUIRoot()->handleDuringLoading);
+  EXPECT_TRUE(korvane::getUIRoot()->isHudShown());
+
+  // The render service's layers: the map controller's, then the UI root's.
+  const auto& layers = RenderService::instance().getLayers();
+  auto mapLayers = game.getMapController()->getLayers();
+  ASSERT_GE(layers.size(), mapLayers.size());
+  EXPECT_EQ(layers[0], mapLayers[0]);
+  EXPECT_TRUE(korvane::getDebugWindow()) << "a debug build has the debug window";
+}
+
+TEST(Startup, ReleaseBuildHasNoDebugWindow) {
+  korvane::mainEntry();
+  Engine::get().stepFrames(12, 1.0 / 60);
+  ASSERT_TRUE(korvane::gameLoaded());
+  EXPECT_FALSE(korvane::getDebugWindow());
+}
+
+#include "kelmora/startup/PlatformBridges.h"
+#include "kelmora/tools/FileHandler.h"
+
+TEST(Startup, GameServiceLoginsTwoSecondsLaterOnlyWithoutASave) {
+  for (bool saved : {false, true}) {
+    Engine::resetForTest();
+    Services::get().resetAll();
+    auto googlePlay = std::make_shared<RecordingBridge>();
+    PlatformBridges::offer("GooglePlayBridge.android", googlePlay);
+    korvane::mainEntry();
+    // Documents of this test go to a folder of its own.
+    auto docs = std::filesystem::temp_directory_path() / ("startup_docs_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(docs);
+    config()["game"].set("documents_path", docs.string());
+    Engine::get().stepFrames(12, 1.0 / 60);
+    ASSERT_TRUE(korvane::gameLoaded());
+    auto& files = FileHandler::instance();
+    if (saved) {
+      files.writeFile("user_data.json", "{}", FileHandler::PATH_TYPE::Documents);
+    } else {
+      files.deleteFile("user_data.json", FileHandler::PATH_TYPE::Documents);
+    }
+    Engine::get().stepSeconds(1.5, 0.1);
+    EXPECT_TRUE(googlePlay->calls.empty()) << "not before two seconds";
+    Engine::get().stepSeconds(1.0, 0.1);
+    EXPECT_EQ(googlePlay->calls.size(), saved ? 0u : 1u) << (saved ? "with a save" : "without a save");
+    std::filesystem::remove_all(docs);
+  }
 }

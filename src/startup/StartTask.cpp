@@ -9,6 +9,7 @@
 #include "kelmora/log/Logging.h"
 #include "kelmora/system/DeckService.h"
 #include "kelmora/system/RenderService.h"
+#include "kelmora/tools/DebugWindow.h"
 #include "kelmora/tools/FileHandler.h"
 #include "kelmora/tools/ToolHelpers.h"
 #include "kelmora/touches/TouchInputService.h"
@@ -31,10 +32,13 @@ kelmora::LoggerHandle& log() {
 // What the start task built; the game controller owns the map controller, the UI root is kept
 // here until the UI shell owns it.
 std::shared_ptr<UIController> uiRoot;
+std::shared_ptr<kelmora::DebugWindow> debugWindow;
 }  // namespace
 
 void initializeGame() {
   auto& render = kelmora::RenderService::instance();
+  // While the loading screen shows, only receivers that handle touches during loading get them.
+  render.setLoadingLock([](bool locked) { kelmora::TouchInputService::instance().disableForLoading(locked); });
   render.initializeMainFrameBuffer();
   Scheduler::yield();
   kelmora::DeckService::instance().loadAtlasMetadataFromConfig(config()["loading_atlas"]);
@@ -44,6 +48,10 @@ void initializeGame() {
 void loadGame() {
   auto& render = kelmora::RenderService::instance();
   render.showLoadingScreen(config()["game"]["loading_texture"].asString("loading.png"));
+  if (kelmora::Switches::debug()) {
+    debugWindow = std::make_shared<kelmora::DebugWindow>();
+    debugWindow->initialize();
+  }
   Scheduler::yield();
   Scheduler::yield();
   kelmora::DeckService::instance().loadAtlasMetadataFromConfig(config()["atlases"]);
@@ -91,8 +99,13 @@ void loadGame() {
   log()->info("Game loaded");
 }
 
+const std::shared_ptr<UIController>& getUIRoot() { return uiRoot; }
+const std::shared_ptr<kelmora::DebugWindow>& getDebugWindow() { return debugWindow; }
+
 void runStartTask() {
   loaded = false;
+  uiRoot.reset();
+  debugWindow.reset();
   initializeGame();
 }
 

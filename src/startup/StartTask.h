@@ -3,7 +3,15 @@
 // player, the camera, the map controller, the UI root, their layers and touch receivers, and the
 // start of the game controller).
 
+#include <memory>
+
+namespace kelmora {
+class DebugWindow;
+}
+
 namespace korvane {
+
+class UIController;
 
 // Runs both steps inside the current task.
 void runStartTask();
@@ -11,5 +19,8 @@ void initializeGame();
 void loadGame();
 // True once loadGame has finished.
 bool gameLoaded();
+// What the start task built: the UI root, and the debug window of a debug build.
+const std::shared_ptr<UIController>& getUIRoot();
+const std::shared_ptr<kelmora::DebugWindow>& getDebugWindow();
 
 }  // namespace korvane

@@ -43,6 +43,7 @@ Texture::~Texture() { releaseGl(); }
 void Texture::releaseGl() {
   if (id_ && Window::contextAlive()) glDeleteTextures(1, &id_);
   id_ = 0;
+  accountGpu(0);
 }
 
 TexturePtr Texture::fromFile(const std::string& path) {
@@ -143,6 +144,7 @@ unsigned Texture::glId() {
   if (dirty_) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+    accountGpu(static_cast<std::size_t>(width_) * height_ * 4);
     pixels_.clear();
     pixels_.shrink_to_fit();
     dirty_ = false;
@@ -193,6 +195,7 @@ unsigned FrameBufferTexture::glId() {
     glGenTextures(1, &id_);
     glBindTexture(GL_TEXTURE_2D, id_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    accountGpu(static_cast<std::size_t>(width_) * height_ * 4);
     paramsDirty_ = true;
   }
   glBindTexture(GL_TEXTURE_2D, id_);

@@ -62,6 +62,8 @@ class Texture : public Object {
   bool isLoaded() const { return width_ > 0 && height_ > 0; }
   int width() const { return width_; }
   int height() const { return height_; }
+  // Bytes of texture memory held on the GPU by all live textures (the debug overlay's figure).
+  static std::size_t liveBytes() { return liveBytes_; }
   Vec2 size() const { return {double(width_), double(height_)}; }
   const std::string& name() const { return name_; }
   void setName(std::string n) { name_ = std::move(n); }
@@ -84,6 +86,12 @@ class Texture : public Object {
  protected:
   void releaseGl();
   unsigned id_ = 0;
+  std::size_t gpuBytes_ = 0;  // what this texture adds to liveBytes_
+  static inline std::size_t liveBytes_ = 0;
+  void accountGpu(std::size_t bytes) {
+    liveBytes_ = liveBytes_ - gpuBytes_ + bytes;
+    gpuBytes_ = bytes;
+  }
   int width_ = 0;
   int height_ = 0;
   bool dirty_ = false;
