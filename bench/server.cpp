@@ -115,6 +115,7 @@ struct Result {
   int completed = 0;
   double seconds = 0;
   std::vector<double> latenciesMs;
+  std::vector<double> byCall[4];  // register, login, pushState, pullState
 };
 
 // One driver thread's share of the clients: it owns them and delivers their queues.
@@ -126,7 +127,9 @@ void drive(const std::string& url, const std::string& state, int clients, Result
     d.client->emit(call, record);
   };
   auto answered = [&](Device& d) {
-    r.latenciesMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - d.sent).count());
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - d.sent).count();
+    r.latenciesMs.push_back(ms);
+    if (d.stage >= 1 && d.stage <= 4) r.byCall[d.stage - 1].push_back(ms);
   };
   for (auto& d : devices) {
     d.client = SocketIoClient::create(SocketIoClient::Options{});
@@ -170,8 +173,8 @@ void drive(const std::string& url, const std::string& state, int clients, Result
 Result runFlows(int port, const std::string& state) {
   // The clients' network work and their JSON are spread over a few threads, so that the servers,
   // not the clients, are what is measured.
-  setenv("KORVANE_NET_CLIENT_THREADS", "4", 0);
-  constexpr int kDrivers = 4;
+  setenv("KORVANE_NET_CLIENT_THREADS", "8", 0);
+  constexpr int kDrivers = 8;
   std::string url = "ws://127.0.0.1:" + std::to_string(port);
   std::vector<Result> parts(kDrivers);
   auto start = Clock::now();
@@ -184,20 +187,26 @@ Result runFlows(int port, const std::string& state) {
   for (auto& p : parts) {
     r.completed += p.completed;
     r.latenciesMs.insert(r.latenciesMs.end(), p.latenciesMs.begin(), p.latenciesMs.end());
+    for (int c = 0; c < 4; ++c) r.byCall[c].insert(r.byCall[c].end(), p.byCall[c].begin(), p.byCall[c].end());
   }
   return r;
 }
 
+double percentile(std::vector<double>& v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[static_cast<std::size_t>(q * (v.size() - 1))];
+}
+
 void report(benchmark::State& st, Result& r) {
-  std::sort(r.latenciesMs.begin(), r.latenciesMs.end());
-  auto pct = [&](double q) {
-    return r.latenciesMs.empty() ? 0.0 : r.latenciesMs[static_cast<std::size_t>(q * (r.latenciesMs.size() - 1))];
-  };
+  auto pct = [&](double q) { return percentile(r.latenciesMs, q); };
   st.SetIterationTime(r.seconds);
   st.counters["flows_per_s"] = r.completed / r.seconds;
   st.counters["completed"] = r.completed;
   st.counters["p50_ms"] = pct(0.50);
   st.counters["p99_ms"] = pct(0.99);
+  const char* names[] = {"p99_register_ms", "p99_login_ms", "p99_push_ms", "p99_pull_ms"};
+  for (int c = 0; c < 4; ++c) st.counters[names[c]] = percentile(r.byCall[c], 0.99);
   if (r.completed != kClients) st.SkipWithError("not every client completed its flow");
 }
 
@@ -209,7 +218,7 @@ std::string makeState() {
 
 void BM_GameServer(benchmark::State& st) {
   fs::path src = sourceDir();
-  ServerProcess server({(exeDir() / "korvane-server").string(), "--port", "0", "--database", ":memory:", "--config",
+  ServerProcess server({(exeDir() / "korvane-server").string(), "--port", "0", "--threads", "4", "--database", ":memory:", "--config",
                         (src / "server/config/server-config.json").string()},
                        {"KORVANE_SERVER_LOG_LEVEL=40"});
   if (!server.port()) return st.SkipWithError("the game server did not start");

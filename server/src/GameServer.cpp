@@ -219,8 +219,13 @@ Value GameServer::stateSignature(const std::optional<StoredState>& state, bool c
   // A device without a save of its own (or one an operator points at the server's state) takes
   // the server's state without asking.
   if (state->overrideOnLogin || !clientHasState) sig.set("override_key", Value(true));
-  if (state->timestamp) sig.set("timestamp", Value(*state->timestamp));
-  sig.set("colonyAge", Value(state->colonyAge.value_or(0)));
+  // Read from the document here rather than at every push: a device pushes every minute and
+  // logs in once a session.
+  Value doc = decodeState(state->data);
+  Value ts = kelmora::toNumber(doc["timestamp"]);
+  if (ts.isNumber()) sig.set("timestamp", ts);
+  Value age = kelmora::toNumber(doc.path("gameController.colonyAge"));
+  sig.set("colonyAge", Value(age.isNumber() ? age.asNumber() : 0.0));
   return sig;
 }
 
@@ -299,15 +304,6 @@ void GameServer::onPushState(const PeerPtr& peer, const Value& r) {
   st.data = r["data"].asString();
   st.checksum = r["checksum"].asString();
   st.updatedAt = clock_();
-  Value doc = decodeState(st.data);
-  if (doc.isTable()) {
-    Value ts = kelmora::toNumber(doc["timestamp"]);
-    if (ts.isNumber()) st.timestamp = ts.asNumber();
-    Value age = kelmora::toNumber(doc.path("gameController.colonyAge"));
-    if (age.isNumber()) st.colonyAge = age.asNumber();
-  } else {
-    coreLog(LogLevel::Info, kLog, "state of " + userId + " is not Base64 JSON; stored as it is");
-  }
   if (!storage_.putState(userId, st)) return sendError(peer, "ServerError", "the state could not be stored", "pushState");
   peer->send("statePushed", Value::record({{"checksum", Value(st.checksum)}}));
 }

@@ -26,8 +26,6 @@ CREATE TABLE IF NOT EXISTS states (
   data TEXT NOT NULL,
   checksum TEXT NOT NULL,
   updated_at REAL NOT NULL,
-  save_timestamp REAL,
-  colony_age REAL,
   override_on_login INTEGER NOT NULL DEFAULT 0
 );
 )";
@@ -91,12 +89,11 @@ bool SqliteStorage::prepare(std::string* error) {
        "SELECT user_id, code, secret_salt, secret_hash, device_id, platform, player_group, created_at "
        "FROM accounts WHERE user_id = ?1"},
       {&upsertState_,
-       "INSERT INTO states (user_id, data, checksum, updated_at, save_timestamp, colony_age, override_on_login) "
-       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT(user_id) DO UPDATE SET data = excluded.data, "
-       "checksum = excluded.checksum, updated_at = excluded.updated_at, save_timestamp = excluded.save_timestamp, "
-       "colony_age = excluded.colony_age, override_on_login = excluded.override_on_login"},
+       "INSERT INTO states (user_id, data, checksum, updated_at, override_on_login) "
+       "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT(user_id) DO UPDATE SET data = excluded.data, "
+       "checksum = excluded.checksum, updated_at = excluded.updated_at, override_on_login = excluded.override_on_login"},
       {&selectState_,
-       "SELECT data, checksum, updated_at, save_timestamp, colony_age, override_on_login FROM states WHERE user_id = ?1"},
+       "SELECT data, checksum, updated_at, override_on_login FROM states WHERE user_id = ?1"},
       {&setOverride_, "UPDATE states SET override_on_login = ?2 WHERE user_id = ?1"},
   };
   for (auto& e : list) {
@@ -164,9 +161,7 @@ bool SqliteStorage::putState(const std::string& userId, const StoredState& st) {
   bindText(upsertState_, 2, st.data);
   bindText(upsertState_, 3, st.checksum);
   sqlite3_bind_double(upsertState_, 4, st.updatedAt);
-  bindOptional(upsertState_, 5, st.timestamp);
-  bindOptional(upsertState_, 6, st.colonyAge);
-  sqlite3_bind_int(upsertState_, 7, st.overrideOnLogin ? 1 : 0);
+  sqlite3_bind_int(upsertState_, 5, st.overrideOnLogin ? 1 : 0);
   if (sqlite3_step(upsertState_) != SQLITE_DONE) {
     logError("cannot store state");
     return false;
@@ -187,9 +182,7 @@ std::optional<StoredState> SqliteStorage::getState(const std::string& userId) {
   st.data = columnText(selectState_, 0);
   st.checksum = columnText(selectState_, 1);
   st.updatedAt = sqlite3_column_double(selectState_, 2);
-  st.timestamp = columnOptional(selectState_, 3);
-  st.colonyAge = columnOptional(selectState_, 4);
-  st.overrideOnLogin = sqlite3_column_int(selectState_, 5) != 0;
+  st.overrideOnLogin = sqlite3_column_int(selectState_, 3) != 0;
   return st;
 }
 

@@ -26,10 +26,6 @@ struct StoredState {
   std::string data;      // the save document exactly as pushed (Base64 of its JSON)
   std::string checksum;  // the checksum pushed with it
   double updatedAt = 0;  // server time of the push, seconds
-  // Read from the document at push time for the login's state signature; absent when the
-  // document does not hold them.
-  std::optional<double> timestamp;
-  std::optional<double> colonyAge;
   // Set by an operator to make the device take the server's state at its next login.
   bool overrideOnLogin = false;
 };

@@ -339,7 +339,6 @@ TEST(SqliteStorage, CommitsSurviveReopening) {
     st.data = std::string(100000, 'Q') + "'); DROP TABLE accounts; --";
     st.checksum = "c";
     st.updatedAt = 3;
-    st.timestamp = 4;
     ASSERT_TRUE(s->putState("u1", st));
     EXPECT_FALSE(s->putState("nobody", st));  // no such account
   }
@@ -351,8 +350,8 @@ TEST(SqliteStorage, CommitsSurviveReopening) {
   auto st = s->getState("u1");
   ASSERT_TRUE(st);
   EXPECT_EQ(st->data, std::string(100000, 'Q') + "'); DROP TABLE accounts; --");
-  EXPECT_EQ(st->timestamp, std::optional<double>(4));
-  EXPECT_FALSE(st->colonyAge);
+  EXPECT_EQ(st->updatedAt, 3);
+  EXPECT_EQ(st->checksum, "c");
   EXPECT_FALSE(s->getState("nobody"));
 }
 

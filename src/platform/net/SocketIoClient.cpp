@@ -538,24 +538,27 @@ void SocketIoClient::off(const std::string& event) { handlers_.erase(event); }
 
 std::size_t SocketIoClient::executeQueue() {
   std::size_t n = 0;
-  // Callbacks may connect or close again; items of an ended attempt are then skipped.
-  for (auto& item : impl_->take()) {
-    if (item.gen != impl_->generation()) break;
+  // Callbacks may connect, close or even destroy this client. Each callback runs from a copy, and
+  // after it only the local reference to the network side is touched: a new attempt, a close or
+  // the destructor (which closes) changes the generation and ends the loop.
+  std::shared_ptr<Impl> impl = impl_;
+  for (auto& item : impl->take()) {
+    if (item.gen != impl->generation()) break;
     ++n;
     switch (item.kind) {
       case Impl::Kind::Connected:
-        if (onConnect_) onConnect_();
+        if (Notice cb = onConnect_) cb();
         break;
       case Impl::Kind::Disconnected:
-        if (onDisconnect_) onDisconnect_();
+        if (Notice cb = onDisconnect_) cb();
         break;
       case Impl::Kind::Error:
-        if (onError_) onError_(true, item.name);
+        if (ErrorCallback cb = onError_) cb(true, item.name);
         break;
       case Impl::Kind::Event: {
         auto it = handlers_.find(item.name);
         if (it != handlers_.end()) {
-          EventHandler h = it->second;  // the handler may replace itself
+          EventHandler h = it->second;
           h(item.payload);
         }
         break;

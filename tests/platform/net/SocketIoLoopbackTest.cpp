@@ -123,6 +123,44 @@ TEST(SocketIoLoopback, ServerCloseIsADisconnectAndCloseDeliversNothing) {
   EXPECT_EQ(c->executeQueue(), 0u);
 }
 
+TEST(SocketIoLoopback, AnOwnerMayDropTheClientInsideItsCallbacks) {
+  EchoServer s;
+  // Dropped in the disconnect notice, as an owner that clears its connection on a disconnect does.
+  auto c = SocketIoClient::create();
+  SocketIoClient* raw = c.get();
+  bool connected = false;
+  c->setOnConnect([&] { connected = true; });
+  c->setOnDisconnect([&] { c.reset(); });
+  c->connect(s.url(), [](bool, const std::string&) {});
+  ASSERT_TRUE(test::pumpUntil(*raw, [&] { return connected; }));
+  c->emit("bye", Value());
+  // The queue is delivered by hand here: the pump helper would touch the gone client.
+  auto until = std::chrono::steady_clock::now() + 10s;
+  while (c && std::chrono::steady_clock::now() < until) {
+    raw->waitForQueue(100ms);
+    raw->executeQueue();
+  }
+  EXPECT_FALSE(c);
+
+  // Dropped in an event handler, with more events queued behind it.
+  auto d = SocketIoClient::create();
+  SocketIoClient* rawD = d.get();
+  int handled = 0;
+  d->on("ping.echo", [&](const Value&) {
+    ++handled;
+    d.reset();
+  });
+  d->connect(s.url(), [](bool, const std::string&) {});
+  for (int i = 0; i < 5; ++i) d->emit("ping", Value());
+  until = std::chrono::steady_clock::now() + 10s;
+  while (d && std::chrono::steady_clock::now() < until) {
+    rawD->waitForQueue(100ms);
+    rawD->executeQueue();
+  }
+  EXPECT_FALSE(d);
+  EXPECT_EQ(handled, 1);
+}
+
 TEST(SocketIoLoopback, FailedAttemptsReachTheErrorCallback) {
   // A port with nothing listening: take one from a server that has gone.
   std::uint16_t deadPort;
