@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "kelmora/achievements/AchievementService.h"
+#include "kelmora/animation/AnimationService.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/events/Events.h"
 #include "kelmora/localization/Localization.h"
@@ -49,6 +50,7 @@ const std::vector<std::pair<std::string, std::function<void()>>>& orderedService
       service<Localization>(),
       service<AchievementService>(),
       service<Events>(),
+      service<AnimationService>(),
       service<Analytics>(),
       service<AudioService>(),
       service<BundleFiles>(),  // the bundle-file lookup of the texture service

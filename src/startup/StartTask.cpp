@@ -4,6 +4,7 @@
 #include "game/GameController.h"
 #include "game/Player.h"
 #include "game/map/MapController.h"
+#include "kelmora/animation/AnimationService.h"
 #include "kelmora/achievements/AchievementService.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
@@ -79,6 +80,7 @@ void loadGame() {
   touches.addTouchReceiver(mapController);
 
   mapController->getMap()->initGrid();
+  kelmora::AnimationService::instance().addParts("peeps/peep.json", config()["peep_data"]["parts"]);
   touches.start();
   game.start(true);
 
