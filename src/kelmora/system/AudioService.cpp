@@ -5,6 +5,7 @@
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
 #include "kelmora/system/BundleFiles.h"
+#include "kelmora/system/System.h"
 #include "kelmora/tools/MathHelpers.h"
 #include "kelmora/tools/ToolHelpers.h"
 
@@ -19,6 +20,9 @@ LoggerHandle& log() {
 Value audioConfig() { return config()["audio"]; }
 
 double volumeOf(const Value& settings) { return settings["volume"].asNumber(1); }
+
+// The brand a web build's device environment reports.
+constexpr const char* kWebBrand = "HTML5";
 }  // namespace
 
 AudioService::AudioService() {
@@ -75,13 +79,20 @@ void AudioService::preloadSounds() {
   }
 }
 
-AudioService::SoundPtr AudioService::createSound(const Value& settings, bool stream, double& baseVolume) {
+AudioService::SoundPtr AudioService::createSound(const Value& settings, bool stream, double& baseVolume,
+                                                  bool effect) {
   Value file = settings["filename"];
   if (!file.isString()) {
     log()->error("Sound record without a file name:", settings);
     return nullptr;
   }
-  auto sound = platform::audio().load(BundleFiles::instance().pathForBundleFile(file.asString()), stream);
+  std::string name = file.asString();
+  // Web builds ship their effects as MP3.
+  if (effect && System::instance().getPlatform() == kWebBrand) {
+    auto at = name.find(".ogg");
+    if (at != std::string::npos) name.replace(at, 4, ".mp3");
+  }
+  auto sound = platform::audio().load(BundleFiles::instance().pathForBundleFile(name), stream);
   if (!sound) return nullptr;
   baseVolume = volumeOf(settings);
   sound->setVolume(baseVolume);
@@ -97,7 +108,7 @@ void AudioService::loadSound(const std::string& key, const Value& settings) {
   pool.offset = settings["offset"];
   pool.settings = settings;
   Instance first;
-  first.sound = createSound(settings, settings["stream"].truthy(), first.baseVolume);
+  first.sound = createSound(settings, settings["stream"].truthy(), first.baseVolume, true);
   // A file that does not load leaves the key unplayable (the load was logged).
   if (!first.sound) return;
   pool.sounds.push_back(std::move(first));
@@ -156,7 +167,7 @@ AudioService::Played AudioService::playSound(const std::string& key, Callback ca
     }
     if (!found && static_cast<double>(pool.sounds.size()) < pool.max.asNumber(0)) {
       Instance more;
-      more.sound = createSound(pool.settings, pool.settings["stream"].truthy(), more.baseVolume);
+      more.sound = createSound(pool.settings, pool.settings["stream"].truthy(), more.baseVolume, true);
       if (more.sound) {
         pool.sounds.push_back(std::move(more));
         found = &pool.sounds.back();

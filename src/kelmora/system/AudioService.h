@@ -148,7 +148,8 @@ class AudioService : public Object, public Singleton<AudioService> {
   const Music* getCachedMusic(const std::string& key) const;
 
  private:
-  SoundPtr createSound(const Value& settings, bool stream, double& baseVolume);
+  // `effect`: a sound effect's file, which web builds swap for its MP3 form.
+  SoundPtr createSound(const Value& settings, bool stream, double& baseVolume, bool effect = false);
   void startWatchdog();
   void stopWatchdog();
   void watchdogTick();

@@ -14,8 +14,9 @@ double clampVolume(double v) {
 }
 
 std::shared_ptr<AudioDevice>& current() {
-  static std::shared_ptr<AudioDevice> d;
-  return d;
+  // Never destroyed: sounds held by services that outlive static destruction still find it.
+  static auto* d = new std::shared_ptr<AudioDevice>();
+  return *d;
 }
 }  // namespace
 

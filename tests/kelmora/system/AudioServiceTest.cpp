@@ -7,6 +7,7 @@
 
 #include "kelmora/config/Config.h"
 #include "kelmora/system/BundleFiles.h"
+#include "platform/os/DeviceFacts.h"
 #include "platform/core/Engine.h"
 #include "support/LogCapture.h"
 
@@ -501,6 +502,21 @@ TEST_F(AudioServiceTest, ResumeReplaysTheSwitchedMusic) {
   a._resume();
   EXPECT_TRUE(combat->isPlaying());
   EXPECT_TRUE(a.hasWatchdog());
+}
+
+TEST_F(AudioServiceTest, WebBuildsLoadTheMp3FormOfEffectsOnly) {
+  auto web = std::make_shared<platform::FakeDeviceFacts>();
+  web->brand = "HTML5";
+  platform::ScopedDeviceFacts onWeb(web);
+  auto& a = playing();
+  bool effect = false, track = false;
+  for (const auto& l : device->loads) {
+    effect = effect || l.path == path("sfx/tap.mp3");
+    track = track || l.path == path("music/theme.ogg");
+  }
+  EXPECT_TRUE(effect);
+  EXPECT_TRUE(track);
+  EXPECT_TRUE(a.hasSound("click"));
 }
 
 TEST_F(AudioServiceTest, FilesThatDoNotLoadLeaveTheKeyUnplayable) {
