@@ -1,4 +1,6 @@
-# cmake -DSOURCE_DIR=... -DBUILD_DIR=... -DCLANG=... -DCLANGXX=... -DSECONDS=n -P RunFuzz.cmake
+# cmake -DSOURCE_DIR=... -DBUILD_DIR=... -DCLANG=... -DCLANGXX=... -DSECONDS=n [-DBUILD_ONLY=ON] -P RunFuzz.cmake
+# The build runs it with BUILD_ONLY (so the test itself only runs the fuzzer); the test builds
+# again, which is a no-op when nothing changed.
 set(launcher "")
 find_program(CCACHE ccache)
 if(CCACHE)
@@ -16,6 +18,9 @@ execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target documents
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "building the fuzz target failed:\n${out}")
+endif()
+if(BUILD_ONLY)
+  return()
 endif()
 # The fuzzer adds what it finds to a scratch corpus, never to the seeds in the source tree.
 set(scratch ${BUILD_DIR}/corpus)
