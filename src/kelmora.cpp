@@ -14,6 +14,7 @@
 #include "kelmora/network/BackgroundDownloader.h"
 #include "kelmora/shaders/Shaders.h"
 #include "kelmora/startup/CrashHook.h"
+#include "kelmora/startup/LocalConfig.h"
 #include "kelmora/startup/PlatformBridges.h"
 #include "kelmora/system/Analytics.h"
 #include "kelmora/system/AudioService.h"
@@ -63,6 +64,7 @@ const std::vector<std::pair<std::string, std::function<void()>>>& orderedService
       service<System>(),
       service<Unpacker>(),
       service<FileHandler>(),
+      service<LocalConfig>(),
       service<TouchInputService>(),
       service<Cache>(),
       service<GrayscaleShader>(),
@@ -98,6 +100,8 @@ void loadFramework() {
   for (const auto& [name, build] : orderedServices()) build();
   Assertions::installSwitch();
   installCrashHook();     // errors escaping a task from here on reach the crash hook
+  // Before anything asks for the screen size, so the development "devices" globals decide it.
+  Config::setupLocalConfiguration();
   std::setvbuf(stdout, nullptr, _IONBF, 0);
 }
 

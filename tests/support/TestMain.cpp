@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/core/Assert.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Singleton.h"
 #include "platform/core/Switches.h"
+#include "platform/os/TempFolder.h"
 
 namespace {
 class FreshWorld : public ::testing::EmptyTestEventListener {
@@ -26,9 +28,13 @@ int main(int argc, char** argv) {
   // environment list, so this is not left to it).
   ::setenv("SDL_AUDIODRIVER", "dummy", 0);
   ::testing::InitGoogleTest(&argc, argv);
-  // Switches come from the test's own ScopedSwitch, never from the caller's environment.
-  const char* none[] = {"tests"};
-  kelmora::Switches::init(1, none, false);
+  // Switches come from the test's own ScopedSwitch, never from the caller's environment. The one
+  // exception keeps the development local files of a test run in a folder of its own, never in
+  // the developer's.
+  kelmora::test::TempFolder localConfig;
+  std::string localConfigSwitch = "--_LOCALCONFIG_DIR=" + localConfig.path();
+  const char* args[] = {"tests", localConfigSwitch.c_str()};
+  kelmora::Switches::init(2, args, false);
   ::testing::UnitTest::GetInstance()->listeners().Append(new FreshWorld);
   return RUN_ALL_TESTS();
 }

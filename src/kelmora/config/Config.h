@@ -41,6 +41,8 @@ class Config {
   static std::string getDocumentsPath();
   // Whether the environment pickEnvironment() gives now has `localconfig`.
   static bool hasLocalConfig();
+  // Development only: sets up the local files "devices" and "globals_temp" (startup/LocalConfig.h).
+  static void setupLocalConfiguration();
 
   // The framework's default logging configuration (the `log` section).
   static Value defaultLogConfig();
