@@ -69,6 +69,7 @@ void Map::initMapObjectGrid(const Value& gridData, MapPair gridSize, MapPair cel
       static_cast<std::size_t>(std::max(1, nodeSize)),
       [](const ObjectRef& o) { return AABB::Pair{o->getCellPos().x, o->getCellPos().y}; });
   _ready = true;
+  if (!_zOrderStatus) _zOrderStatus = ZOrderStatus::Idle;
   _setupObjectGridFromData(gridData);
 
   if (_objectGridProp) _layer->removeProp(_objectGridProp);
@@ -452,7 +453,7 @@ bool Map::addMapObject(const ObjectRef& object, const MapPair& pos, bool updateG
   _placed.push_back(object);
 
   object->setMap(this);
-  // The draw order gives the object its priority and graph node here.
+  drawOrderOnAdd(object);
   object->onMapAdd();
   const auto callbacks = _mapObjectAddCallbacks;  // a callback may change the list
   for (const auto& c : callbacks) c.fn(object);
@@ -471,6 +472,7 @@ bool Map::removeMapObject(const ObjectRef& object) {
   _placed.erase(it);
   _objectTree->remove(keep);
   _clearCells(*keep);
+  drawOrderOnRemove(keep);
   const auto callbacks = _mapObjectRemovalCallbacks;
   for (const auto& c : callbacks) c.fn(keep);
   keep->onMapRemoval();

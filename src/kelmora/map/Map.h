@@ -39,11 +39,14 @@
 #include "kelmora/tools/QuadTree.h"
 #include "platform/gfx/Layer.h"
 #include "platform/core/Object.h"
+#include "platform/core/Task.h"
 #include "platform/core/Value.h"
 
 namespace kelmora {
 
 class MapGridProp;
+class CellPrioritySetter;
+class Graph;
 
 // An axis-aligned box in cell coordinates, given by its centre and half extents.
 struct MapBox {
@@ -84,6 +87,7 @@ class Map : public Object {
   static constexpr double GRID_FADE_SECONDS = 0.5;
 
   explicit Map(ZOrderAlgorithm zOrderAlgorithm = ZOrderAlgorithm::CellPrioritySetters);
+  ~Map() override;
 
   // Builds the object grid: both tile grids W x H filled with fillValue, the tile data (a flat
   // list of W * H values, top row first) when given, and the bounds of the object index.
@@ -125,6 +129,40 @@ class Map : public Object {
   double getBackgroundGridFinalPriority() const;
   // Priority of a world height under the y-based order: full height - y + base.
   double getYLocPriorityForWorldPos(double y) const { return _fullSize.y - y + _ylocBasePriority; }
+
+  // --- draw order -----------------------------------------------------------------------
+  // Under YLoc an object's priority is full height - the y of its centre (+ base): lower on the
+  // screen covers higher. The graph algorithms sort the placed objects (and, under
+  // CellPrioritySetters, one node per cell) so that whatever stands behind is drawn first, and
+  // hand out priorities from the background's final order + 264 in steps of 64.
+  enum class ZOrderStatus { None = 0, Idle = 1, Calculating = 2, Queued = 3 };
+  static constexpr double OBJECT_PRIORITY_INCREMENT = 64;
+  static constexpr double OBJECT_PRIORITY_EXTRA = 200;
+  static constexpr MapPair PROXIMITY_RANGE{10, 10};
+
+  // Recomputes every placed object's priority. With multiframe the graph work is sliced over
+  // frames and the call must run inside a cooperative task. At most one pass runs and one more
+  // waits, however many requests arrive meanwhile.
+  void recalculateZOrder(bool multiframe = false);
+  void initCellPrioritySetters(bool multiframe = false);
+  double _getYLocPriorityForObject(const MapPlaceable& object);
+  double getHighestPriority() const { return _highestPriority; }
+  // The stored priority of a cell; under DynamicCells one is computed on demand.
+  std::optional<double> getCellPriority(const MapPair& cell);
+  void setCellPriority(const MapPair& cell, double priority);
+  std::optional<double> getObjectPriority(const MapPlaceable& object);
+  std::optional<ZOrderStatus> getZOrderStatus() const { return _zOrderStatus; }
+  const std::shared_ptr<Graph>& getObjectGraph() const { return _objectGraph; }
+  CellPrioritySetter* getCellPrioritySetter(const MapPair& cell) const;
+  void setCellPriorityHeightLimit(int rows) { _cellPriorityHeightLimit = rows; }
+  void setYLocBasePriority(double base) { _ylocBasePriority = base; }
+  // Decides by grid position which cells get a priority setter.
+  void setCellPrioritySetterFilter(std::function<bool(const MapPair& gridPos)> filter) {
+    _cellPrioritySetterFilter = std::move(filter);
+  }
+  bool _isABehindB(const MapPlaceable& a, const MapPlaceable& b) const;
+  ObjectRef _getObjectAboveCell(const MapPair& cell);
+  void _generateCellPriority(const MapPair& cell);
 
   // --- geometry -------------------------------------------------------------------------
   ZOrderAlgorithm getZOrderAlgorithm() const { return _zOrderAlgorithm; }
@@ -281,6 +319,24 @@ class Map : public Object {
   std::string placementMessage(MapPlaceable& object, const MapPair& pos) const;
 
   void fadeGridTo(double r, double g, double b, double a);
+
+  void _recalculateDependencies(bool multiframe);
+  void _populateGraphWithCells(bool multiframe);
+  void _setPriorities(const Value& list, bool multiframe);
+  void drawOrderOnAdd(const ObjectRef& object);
+  void drawOrderOnRemove(const ObjectRef& object);
+  void destroyCellPrioritySetters(bool multiframe);
+
+  std::optional<ZOrderStatus> _zOrderStatus;
+  std::shared_ptr<Graph> _objectGraph;
+  std::unordered_map<MapIndex, double> _cellPriorities;
+  std::unordered_map<MapIndex, std::shared_ptr<CellPrioritySetter>> _cellPrioritySetters;
+  bool _cellPrioritySettersInitialized = false;
+  std::function<bool(const MapPair&)> _cellPrioritySetterFilter;
+  int _cellPriorityHeightLimit = 1;
+  double _highestPriority = 0;
+  TaskPtr _queuedZOrderTask;
+  std::vector<ObjectRef> _closeScratch;
 
   ZOrderAlgorithm _zOrderAlgorithm;
   bool _ready = false;

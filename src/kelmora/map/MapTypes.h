@@ -54,6 +54,20 @@ class MapPlaceable {
   virtual void setRootLocation(double x, double y) = 0;
   // Takes the root prop off the map's layer when the object leaves the map.
   virtual void removeRootFromLayer() {}
+
+  // Draw order: the priority the map gives, the height in cells the behind test grows the
+  // footprint by, and the footprint's centre cell (half-whole for an even side).
+  virtual void setPriority(double /*priority*/, bool /*force*/) {}
+  virtual double getVerticalSize() const { return 5; }
+  // The priority last given (what a cell in front of the object is ordered above).
+  virtual double getDrawPriority() const { return 0; }
+  // False once the object has no root prop to order (destroyed).
+  virtual bool hasRoot() const { return true; }
+  virtual MapPair getCenterCellPos() const {
+    const MapPair& c = getCellPos();
+    const MapPair s = getCellSize();
+    return {c.x - (s.x - 1) * 0.5, c.y + (s.y - 1) * 0.5};
+  }
 };
 
 }  // namespace kelmora

@@ -1,0 +1,409 @@
+#include "kelmora/map/GameObject.h"
+
+#include <algorithm>
+
+#include "kelmora/log/Logging.h"
+#include "kelmora/map/camera/DefaultCamera.h"
+#include "kelmora/system/DeckService.h"
+
+namespace kelmora {
+
+namespace {
+LoggerHandle log("kelmora.map.GameObject");
+
+// The "gameObject" tag: a weak handle, so a prop never keeps its object alive.
+class GameObjectHandle : public Object {
+  KEL_CLASS(GameObjectHandle, "kelmora.map.GameObject.Handle", Object)
+ public:
+  explicit GameObjectHandle(std::weak_ptr<GameObject> o) : object(std::move(o)) {}
+  std::weak_ptr<GameObject> object;
+};
+
+double num(const Value& list, int i, double fallback) { return list[i].isNumber() ? list[i].asNumber() : fallback; }
+
+gfx::BlendMode blendFrom(const Value& v) {
+  const std::string& s = v.asString();
+  if (s == "add" || s == "additive") return gfx::BlendMode::Add;
+  return gfx::BlendMode::Normal;
+}
+}  // namespace
+
+GameObjectChildFactory& GameObjectChildFactory::instance() {
+  static GameObjectChildFactory factory;
+  return factory;
+}
+
+std::shared_ptr<CullingCamera> GameObject::DEFAULT_CAMERA() { return DefaultCamera::get(); }
+void GameObject::setDefaultCamera(const std::shared_ptr<CullingCamera>& camera) { DefaultCamera::set(camera); }
+
+std::shared_ptr<GameObject> GameObject::fromProp(const gfx::PropPtr& p) {
+  if (!p) return nullptr;
+  auto handle = p->fields()["gameObject"].as<GameObjectHandle>();
+  return handle ? handle->object.lock() : nullptr;
+}
+
+GameObject::GameObject(gfx::LayerPtr layer) : _layer(std::move(layer)), _camera(DEFAULT_CAMERA()) {}
+
+GameObject::~GameObject() {
+  for (auto& t : _timers) t->cancel();
+}
+
+void GameObject::tag(const gfx::PropPtr& p, const Value& id) const {
+  if (!p) return;
+  Value f = p->fields();
+  f.set("id", id);
+  // A const object may still be tagged: the handle only reads it back weakly.
+  std::weak_ptr<GameObject> self = sharedFrom(const_cast<GameObject*>(this));
+  f.set("gameObject", Value(std::make_shared<GameObjectHandle>(self)));
+}
+
+void GameObject::loadConfig(const Value& id, const Value& cfg) {
+  prop = std::make_shared<gfx::Prop>();
+  if (_layer) _layer->insertProp(prop);
+  _id = id;
+  const Value layers = cfg["layers"];
+  for (std::size_t i = 1; i <= layers.len(); ++i) {
+    const Value layerCfg = layers[static_cast<int>(i)];
+    if (!layerCfg.isTable()) continue;
+    gfx::PropPtr child;
+    if (layerCfg["spine"]) {
+      if (auto s = createSkeletonProp(id, layerCfg)) child = s->mainProp();
+    } else if (layerCfg["frame_animation"]) {
+      child = createAnimationProp(id, layerCfg, cfg["parts_map"]);
+    } else if (layerCfg["particle"]) {
+      child = createParticleProp(id, layerCfg);
+    } else {
+      child = createImageProp(id, layerCfg);
+    }
+    if (child && _objectOffset) child->addLoc(_objectOffset->first, _objectOffset->second);
+  }
+  const Value scale = cfg["scale"];
+  if (scale.isTable()) prop->setScl(num(scale, 1, 1), num(scale, 2, 1));
+}
+
+void GameObject::insertProp(const Value& id, const gfx::PropPtr& p, double priority, const Value& name,
+                            GameObjectChildPtr animated) {
+  if (!p) return;
+  tag(p, id);
+  Value f = p->fields();
+  f.set("offsetPriority", priority);
+  if (name.isString()) {
+    f.set("name", name);
+    if (!_namedProps) _namedProps.emplace();
+    auto it = std::find_if(_namedProps->begin(), _namedProps->end(), [&](auto& e) { return e.first == name.asString(); });
+    if (it != _namedProps->end()) it->second = p;
+    else _namedProps->emplace_back(name.asString(), p);
+  }
+  _props.push_back({p, std::move(animated), priority});
+}
+
+gfx::PropPtr GameObject::getPropByName(const std::string& name) const {
+  if (!_namedProps) return nullptr;
+  for (const auto& [n, p] : *_namedProps) {
+    if (n == name) return p;
+  }
+  return nullptr;
+}
+
+void GameObject::removeProp(const gfx::PropPtr& p) {
+  _props.erase(std::remove_if(_props.begin(), _props.end(), [&](const Child& c) { return c.prop == p; }), _props.end());
+  if (_namedProps) {
+    _namedProps->erase(std::remove_if(_namedProps->begin(), _namedProps->end(), [&](auto& e) { return e.second == p; }),
+                       _namedProps->end());
+  }
+  if (_cachedImages) _cachedImages->erase(std::remove(_cachedImages->begin(), _cachedImages->end(), p), _cachedImages->end());
+}
+
+gfx::PropPtr GameObject::createImageProp(const Value& id, const Value& layerCfg) {
+  const Value size = layerCfg["size"];
+  if (!size.isTable()) {
+    log->error("Image layer without a size:", id);
+    return nullptr;
+  }
+  const double s = layerCfg["scale"].asNumber(1);
+  const double w = num(size, 1, 0) * s, h = num(size, 2, 0) * s;
+  const Value texture = layerCfg["texture"];
+  const bool wrap = layerCfg["wrap"].asBool(false);
+  auto& decks = DeckService::instance();
+  gfx::DeckPtr deck;
+  if (texture.isTable()) {
+    std::vector<std::string> paths;
+    for (std::size_t i = 1; i <= texture.len(); ++i) paths.push_back(texture[static_cast<int>(i)].asString());
+    auto quad = decks.deckForMultiImage(paths, wrap);
+    quad->setRect(-w / 2, -h / 2, w / 2, h / 2);
+    deck = quad;
+  } else {
+    auto quad = decks.deckForImage(texture.asString(), wrap).first;
+    quad->setRect(-w / 2, -h / 2, w / 2, h / 2);
+    const Value uv = layerCfg["uv"];
+    if (uv.isTable()) quad->setUVRect(num(uv, 1, 0), num(uv, 2, 1), num(uv, 3, 1), num(uv, 4, 0));
+    deck = quad;
+  }
+  auto image = std::make_shared<gfx::Prop>();
+  image->setDeck(deck);
+  const Value offset = layerCfg["offset"];
+  image->setLoc(num(offset, 1, 0), num(offset, 2, 0));
+  const Value pivot = layerCfg["pivot"];
+  if (pivot.isTable()) image->setPiv(num(pivot, 1, 0), num(pivot, 2, 0));
+  const Value color = layerCfg["color"];
+  if (color.isTable()) image->setColor(num(color, 1, 1), num(color, 2, 1), num(color, 3, 1), num(color, 4, 1));
+  if (layerCfg["blend"]) image->setBlendMode(blendFrom(layerCfg["blend"]));
+  if (_layer) _layer->insertProp(image);
+  image->setParent(prop);
+  if (!_cachedImages) _cachedImages.emplace();
+  _cachedImages->push_back(image);
+  insertProp(_id, image, layerCfg["priority"].asNumber(0), layerCfg["name"]);
+  return image;
+}
+
+gfx::PropPtr GameObject::createAnimationProp(const Value& id, const Value& layerCfg, const Value& partsMap) {
+  auto& make = GameObjectChildFactory::instance().frameAnimation;
+  if (!make) {
+    log->warn("No frame-animation builder; layer skipped:", id, layerCfg["frame_animation"]);
+    return nullptr;
+  }
+  GameObjectChildFactory::FrameAnimationArgs args{_parts, _partColors, _partShaders, this};
+  const Value frameId = layerCfg["id"];
+  const Value entry = partsMap[frameId];
+  if (entry.isTable()) {
+    if (entry["parts"]) args.parts = entry["parts"];
+    if (entry["colors"]) args.colors = entry["colors"];
+    if (entry["shaders"]) args.shaders = entry["shaders"];
+  }
+  GameObjectChildPtr anim = make(_layer, layerCfg, args);
+  if (!anim || !anim->mainProp()) return nullptr;
+  gfx::PropPtr p = anim->mainProp();
+  p->setParent(prop);
+  insertProp(id, p, layerCfg["priority"].asNumber(0), layerCfg["name"], anim);
+  if (!frameId.isNil()) {
+    if (!_cachedAnimControllers) _cachedAnimControllers.emplace();
+    auto it = std::find_if(_cachedAnimControllers->begin(), _cachedAnimControllers->end(),
+                           [&](auto& e) { return e.first == frameId; });
+    if (it != _cachedAnimControllers->end()) it->second = anim;
+    else _cachedAnimControllers->emplace_back(frameId, anim);
+  }
+  return p;
+}
+
+GameObjectChildPtr GameObject::getFrameAnimation(const Value& frameId) const {
+  if (!_cachedAnimControllers) return nullptr;
+  for (const auto& [k, a] : *_cachedAnimControllers) {
+    if (k == frameId) return a;
+  }
+  return nullptr;
+}
+
+GameObjectChildPtr GameObject::createSkeletonProp(const Value& id, const Value& layerCfg, const Value& uniqueId) {
+  auto& make = GameObjectChildFactory::instance().skeleton;
+  if (!make) {
+    log->warn("No skeleton builder; layer skipped:", id);
+    return nullptr;
+  }
+  GameObjectChildPtr skeleton = make(_layer, layerCfg);
+  if (!skeleton || !skeleton->mainProp()) return nullptr;
+  _setupSkeletonProp(skeleton, id, uniqueId.isNil() ? layerCfg["spine"]["id"] : uniqueId);
+  insertProp(id, skeleton->mainProp(), layerCfg["priority"].asNumber(0), layerCfg["name"], skeleton);
+  if (!_cachedSkeletons) _cachedSkeletons.emplace();
+  _cachedSkeletons->push_back(skeleton);
+  return skeleton;
+}
+
+void GameObject::_setupSkeletonProp(const GameObjectChildPtr& skeleton, const Value& id, const Value& uniqueId) {
+  skeleton->start();
+  skeleton->mainProp()->setParent(prop);
+  tag(skeleton->mainProp(), id);
+  skeleton->uniqueId = uniqueId;
+  skeleton->mainProp()->fields().set("uniqueId", uniqueId);
+  for (const auto& extra : skeleton->extraProps()) {
+    tag(extra, id);
+    extra->fields().set("uniqueId", uniqueId);
+  }
+}
+
+void GameObject::removeSkeletonProp(const GameObjectChildPtr& skeleton, bool skipDestruction) {
+  if (!_cachedSkeletons) return;
+  auto it = std::find(_cachedSkeletons->begin(), _cachedSkeletons->end(), skeleton);
+  if (it == _cachedSkeletons->end()) return;
+  _cachedSkeletons->erase(it);
+  if (!skipDestruction) skeleton->destroy();
+}
+
+bool GameObject::updatePlaceholder() {
+  if (!_cachedSkeletons) return false;
+  bool any = false;
+  for (const auto& s : *_cachedSkeletons) {
+    if (!s->isPlaceholder()) continue;
+    any = true;
+    const Value id = s->mainProp() ? s->mainProp()->fields()["id"] : _id;
+    const double priority = s->mainProp() ? s->mainProp()->getPriority() : 0;
+    const Value uniqueId = s->uniqueId;
+    if (s->rebuild() && s->mainProp()) {
+      _setupSkeletonProp(s, id, uniqueId);
+      s->setPriority(priority);
+    }
+  }
+  return any;
+}
+
+gfx::PropPtr GameObject::createParticleProp(const Value& id, const Value& layerCfg, std::optional<double> scale) {
+  auto& make = GameObjectChildFactory::instance().particle;
+  if (!make) {
+    log->warn("No particle builder; layer skipped:", id);
+    return nullptr;
+  }
+  const Value record = layerCfg["particle"];
+  const double layerScale = record.isTable() ? record["scale"].asNumber(1) : 1;
+  GameObjectChildPtr particle = make(_layer, record, scale.value_or(1) * layerScale);
+  if (!particle || !particle->mainProp()) return nullptr;
+  const Value offset = layerCfg["offset"];
+  particle->mainProp()->setLoc(num(offset, 1, 0), num(offset, 2, 0));
+  particle->start();
+  particle->mainProp()->setParent(prop);
+  _setupParticleTimers(particle, record);
+  insertProp(id, particle->mainProp(), layerCfg["priority"].asNumber(0), layerCfg["name"], particle);
+  if (!_cachedParticles) _cachedParticles.emplace();
+  _cachedParticles->push_back(particle);
+  return particle->mainProp();
+}
+
+void GameObject::_setupParticleTimers(const GameObjectChildPtr& particle, const Value& record) {
+  if (!record.isTable()) return;
+  const Value angle = record["emitterAngle"];
+  if (angle.isTable()) particle->setEmitterAngle(num(angle, 1, 0), num(angle, 2, 0));
+  // The delayed actions hold the object weakly and check that it is still loaded: one that
+  // fires after a destruction does nothing.
+  std::weak_ptr<GameObject> self = sharedFrom(this);
+  std::weak_ptr<GameObjectChild> weakParticle = particle;
+  if (record["stopEmitTime"].isNumber()) {
+    _timers.push_back(Engine::get().after(record["stopEmitTime"].asNumber(), [self, weakParticle] {
+      auto o = self.lock();
+      auto p = weakParticle.lock();
+      if (o && o->isLoaded() && p) p->stopEmission();
+    }));
+  }
+  if (record["destroyTime"].isNumber()) {
+    _timers.push_back(Engine::get().after(record["destroyTime"].asNumber(), [self] {
+      if (auto o = self.lock(); o && o->isLoaded()) o->destroy();
+    }));
+  }
+}
+
+void GameObject::setFlip(bool flipX, bool flipY) {
+  if (_cachedSkeletons) for (auto& s : *_cachedSkeletons) s->setFlip(flipX, flipY);
+}
+
+void GameObject::setShader(const gfx::ShaderPtr& shader) {
+  if (_cachedSkeletons) for (auto& s : *_cachedSkeletons) s->setShader(shader);
+}
+
+void GameObject::setSkin(const std::string& skin) {
+  if (_cachedSkeletons) for (auto& s : *_cachedSkeletons) s->setSkin(skin);
+}
+
+void GameObject::update(double deltaTime) {
+  if (!prop) return;
+  const bool visible = _camera ? _camera->isVisible(prop) : true;
+  prop->fields().set("_isVisible", visible);
+  if (!visible) return;
+  for (const auto& c : _props) {
+    if (c.is(GameObjectChild::Kind::FrameAnimation) || c.is(GameObjectChild::Kind::Skeleton)) c.animated->update(deltaTime);
+  }
+}
+
+bool GameObject::intersects(double x, double y, double pad) const {
+  if (!prop) return false;
+  if (prop->inside(x, y, pad)) return true;
+  for (const auto& c : _props) {
+    if (c.prop && c.prop->inside(x, y, pad)) return true;
+    if (c.is(GameObjectChild::Kind::Skeleton)) {
+      for (const auto& extra : c.animated->extraProps()) {
+        if (extra && extra->inside(x, y, pad)) return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool GameObject::handleTouch(const Value& touch) {
+  for (const auto& c : _props) {
+    if (c.animated && c.animated->handleTouch(touch)) return true;
+  }
+  return false;
+}
+
+void GameObject::setPriority(double priority, bool) {
+  _pastPriority = priority;
+  if (!prop) return;
+  const double p = priority + _priorityOffset;
+  prop->setPriority(p);
+  if (_cachedAnimControllers) for (auto& [k, a] : *_cachedAnimControllers) a->setPriority(p);
+  for (const auto& c : _props) {
+    const double own = p + c.offsetPriority;
+    if (c.is(GameObjectChild::Kind::FrameAnimation)) continue;  // its controller orders its parts
+    if (c.animated) {
+      c.animated->setPriority(own);
+      if (c.prop) c.prop->setPriority(own);
+    } else if (c.prop) {
+      c.prop->setPriority(own);
+    }
+  }
+}
+
+double GameObject::getPriority() const { return prop ? prop->getPriority() : 0; }
+
+void GameObject::stopAnimations(std::optional<double> time) {
+  _stoppedAnimations = true;
+  if (!_cachedSkeletons) return;
+  for (auto& s : *_cachedSkeletons) {
+    if (time) s->setAnimationTime(*time);
+    s->stop();
+  }
+}
+
+void GameObject::startAnimations() {
+  _stoppedAnimations = false;
+  if (!_visible || !_cachedSkeletons) return;
+  for (auto& s : *_cachedSkeletons) s->start();
+}
+
+void GameObject::setVisible(bool value) {
+  if (value == _visible || !prop) return;
+  _visible = value;
+  prop->setVisible(value);
+  for (const auto& c : _props) {
+    if (c.is(GameObjectChild::Kind::Particle)) {
+      c.animated->setVisible(value);
+    } else if (c.is(GameObjectChild::Kind::Skeleton)) {
+      if (value && !_stoppedAnimations) c.animated->start();
+      else c.animated->stop();
+      c.animated->setVisible(value);
+    } else if (c.is(GameObjectChild::Kind::FrameAnimation)) {
+      continue;  // shown through the frame index below
+    } else if (c.prop) {
+      c.prop->setVisible(value);
+    }
+  }
+  if (_cachedAnimControllers) for (auto& [k, a] : *_cachedAnimControllers) a->setVisible(value);
+  if (value) setPriority(_pastPriority);
+}
+
+void GameObject::setParent(const gfx::TransformPtr& parent) {
+  if (prop) prop->setParent(parent);
+}
+
+void GameObject::destroy() {
+  if (!_layer) return;
+  for (auto& t : _timers) t->cancel();
+  _timers.clear();
+  if (prop) _layer->removeProp(prop);
+  for (const auto& c : _props) {
+    if (c.animated) c.animated->destroy();
+    else if (c.prop) _layer->removeProp(c.prop);
+  }
+  _layer.reset();
+  _props.clear();
+  _namedProps.reset();
+  prop.reset();
+}
+
+}  // namespace kelmora

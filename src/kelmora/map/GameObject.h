@@ -1,0 +1,131 @@
+#pragma once
+// A drawn world object: one root prop that its owner places, scales, parents and orders, and the
+// children built from a layer description (ObjectLayerConfig): images, frame animations,
+// skeletons and particle emitters, each hanging from the root prop.
+//
+// Layer description: { layers = {...}, scale = {sx, sy}, parts_map = {[frame id] = {parts,
+// colors, shaders}} }. A layer record with `spine` is a skeleton, else with `frame_animation` a
+// frame animation, else with `particle` a particle emitter, else an image (`texture`, `size`,
+// `scale`, `uv`, `pivot`, `color`, `blend`, `wrap`). Every kind reads `name`, `priority` (offset
+// above the object's priority) and `offset`.
+//
+// Every child prop is tagged in its fields: "id" (the object's id), "gameObject" (a weak handle,
+// see fromProp), "offsetPriority" and, for a named child, "name". The root prop's field
+// "_isVisible" holds the latest culling answer. The object does no work by itself: its owner calls
+// update, which culls against the camera that was the default when the object was made and
+// advances animations only when visible.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kelmora/map/GameObjectChild.h"
+#include "kelmora/map/camera/CullingCamera.h"
+#include "platform/core/Object.h"
+#include "platform/core/Value.h"
+#include "platform/gfx/Layer.h"
+#include "platform/gfx/Prop.h"
+#include "platform/core/Engine.h"
+
+namespace kelmora {
+
+class GameObject : public Object {
+  KEL_CLASS(GameObject, "kelmora.map.GameObject", Object)
+ public:
+  // One child: its prop, the animated part when it has one, its priority offset.
+  struct Child {
+    gfx::PropPtr prop;
+    GameObjectChildPtr animated;
+    double offsetPriority = 0;
+    bool isImage() const { return !animated; }
+    bool is(GameObjectChild::Kind k) const { return animated && animated->kind() == k; }
+  };
+
+  // The camera objects cull against; each object keeps the one of the moment it was made.
+  static std::shared_ptr<CullingCamera> DEFAULT_CAMERA();
+  static void setDefaultCamera(const std::shared_ptr<CullingCamera>& camera);
+  // The object a tagged prop belongs to (none when it is gone or the prop is not tagged).
+  static std::shared_ptr<GameObject> fromProp(const gfx::PropPtr& prop);
+
+  explicit GameObject(gfx::LayerPtr layer);
+  ~GameObject() override;
+
+  virtual void loadConfig(const Value& id, const Value& cfg);
+  void insertProp(const Value& id, const gfx::PropPtr& prop, double priority, const Value& name,
+                  GameObjectChildPtr animated = nullptr);
+  gfx::PropPtr getPropByName(const std::string& name) const;
+  void removeProp(const gfx::PropPtr& prop);
+
+  virtual gfx::PropPtr createImageProp(const Value& id, const Value& layerCfg);
+  virtual gfx::PropPtr createAnimationProp(const Value& id, const Value& layerCfg, const Value& partsMap);
+  virtual GameObjectChildPtr createSkeletonProp(const Value& id, const Value& layerCfg, const Value& uniqueId = {});
+  void removeSkeletonProp(const GameObjectChildPtr& skeleton, bool skipDestruction = false);
+  virtual bool updatePlaceholder();
+  virtual gfx::PropPtr createParticleProp(const Value& id, const Value& layerCfg, std::optional<double> scale = {});
+
+  void setFlip(bool flipX, bool flipY);
+  void setShader(const gfx::ShaderPtr& shader);
+  void setPriorityOffset(double offset) { _priorityOffset = offset; }
+  double getPriorityOffset() const { return _priorityOffset; }
+  void setSkin(const std::string& skin);
+  Value getId() const { return _id; }
+
+  virtual void update(double deltaTime);
+  bool intersects(double x, double y, double pad = 0) const;
+  bool handleTouch(const Value& touch);
+  virtual void setPriority(double priority, bool force = false);
+  double getPriority() const;
+  void stopAnimations(std::optional<double> time = std::nullopt);
+  void startAnimations();
+  virtual void setVisible(bool value);
+  bool isVisible() const { return _visible; }
+  void setParent(const gfx::TransformPtr& parent);
+
+  // Nothing until the first child of the kind.
+  const std::optional<std::vector<gfx::PropPtr>>& getImages() const { return _cachedImages; }
+  const std::optional<std::vector<GameObjectChildPtr>>& getSpineSkeletons() const { return _cachedSkeletons; }
+  const std::optional<std::vector<GameObjectChildPtr>>& getParticles() const { return _cachedParticles; }
+  GameObjectChildPtr getFrameAnimation(const Value& frameId) const;
+  const std::vector<Child>& getChildren() const { return _props; }
+  const gfx::LayerPtr& getLayer() const { return _layer; }
+  const std::shared_ptr<CullingCamera>& getCamera() const { return _camera; }
+  // Whether the object was made and not destroyed.
+  bool isLoaded() const { return static_cast<bool>(prop); }
+
+  virtual void destroy();
+
+  gfx::PropPtr prop;
+
+ protected:
+  void _setupSkeletonProp(const GameObjectChildPtr& skeleton, const Value& id, const Value& uniqueId);
+  // Starts, angles and schedules the stop and destruction of a new particle child.
+  void _setupParticleTimers(const GameObjectChildPtr& particle, const Value& record);
+  void tag(const gfx::PropPtr& p, const Value& id) const;
+
+  gfx::LayerPtr _layer;
+  std::vector<Child> _props;
+  Value _id;
+  std::shared_ptr<CullingCamera> _camera;
+  bool _visible = true;
+  double _pastPriority = -1;
+  double _priorityOffset = 0;
+  bool _stoppedAnimations = false;
+  std::optional<std::vector<gfx::PropPtr>> _cachedImages;
+  std::optional<std::vector<GameObjectChildPtr>> _cachedSkeletons;
+  std::optional<std::vector<GameObjectChildPtr>> _cachedParticles;
+  std::optional<std::vector<std::pair<Value, GameObjectChildPtr>>> _cachedAnimControllers;
+  std::optional<std::vector<std::pair<std::string, gfx::PropPtr>>> _namedProps;
+  std::vector<TimerPtr> _timers;
+
+  // Set by subclasses before loadConfig.
+  std::optional<std::pair<double, double>> _objectOffset;
+  Value _parts;
+  Value _partColors;
+  Value _partShaders;
+};
+
+using GameObjectPtr = std::shared_ptr<GameObject>;
+
+}  // namespace kelmora

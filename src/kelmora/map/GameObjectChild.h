@@ -1,0 +1,78 @@
+#pragma once
+// The animated children a drawn world object can carry besides plain image props: frame
+// animations, skeletons and particle emitters. The object only talks to them through this
+// interface; the builders that make them are installed in GameObjectChildFactory, so the map
+// does not depend on how each kind animates.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Value.h"
+#include "platform/gfx/Layer.h"
+#include "platform/gfx/Prop.h"
+#include "platform/gfx/Shader.h"
+
+namespace kelmora {
+
+class GameObject;
+
+class GameObjectChild {
+ public:
+  enum class Kind { FrameAnimation, Skeleton, Particle };
+  virtual ~GameObjectChild() = default;
+  virtual Kind kind() const = 0;
+  // The prop that hangs from the object (an animation's transform, a skeleton's main prop, a
+  // particle carrier).
+  virtual gfx::PropPtr mainProp() const = 0;
+  // Further props of a skeleton (slot props drawn separately), tagged like the main prop.
+  virtual std::vector<gfx::PropPtr> extraProps() const { return {}; }
+
+  virtual void update(double /*dt*/) {}
+  virtual void setPriority(double priority) = 0;
+  virtual void setVisible(bool visible) = 0;
+  virtual void start() {}
+  virtual void stop() {}
+  // Removes everything the child put into its layer.
+  virtual void destroy() = 0;
+  virtual bool handleTouch(const Value& /*touch*/) { return false; }
+
+  // Skeletons.
+  virtual void setFlip(bool /*x*/, bool /*y*/) {}
+  virtual void setShader(const gfx::ShaderPtr& /*shader*/) {}
+  virtual void setSkin(const std::string& /*skin*/) {}
+  // Forces the animation time and poses the skeleton once at it.
+  virtual void setAnimationTime(double /*time*/) {}
+  virtual std::optional<double> getAnimationLength(const std::string& /*name*/) const { return std::nullopt; }
+  // False when the runtime cannot start an animation part-way.
+  virtual bool setStartTime(double /*time*/) { return false; }
+  virtual bool isPlaceholder() const { return false; }
+  virtual bool rebuild() { return false; }
+  Value uniqueId;
+
+  // Particles.
+  virtual void setEmitterAngle(double /*min*/, double /*max*/) {}
+  virtual void stopEmission() {}
+};
+
+using GameObjectChildPtr = std::shared_ptr<GameObjectChild>;
+
+// Builders of the animated kinds. A kind without a builder is skipped with a warning.
+struct GameObjectChildFactory {
+  struct FrameAnimationArgs {
+    Value parts;
+    Value colors;
+    Value shaders;
+    GameObject* owner = nullptr;
+  };
+  std::function<GameObjectChildPtr(const gfx::LayerPtr&, const Value& layerCfg, const FrameAnimationArgs&)> frameAnimation;
+  std::function<GameObjectChildPtr(const gfx::LayerPtr&, const Value& layerCfg)> skeleton;
+  // The particle record (a file path or a table) at the scale given.
+  std::function<GameObjectChildPtr(const gfx::LayerPtr&, const Value& particle, double scale)> particle;
+
+  static GameObjectChildFactory& instance();
+};
+
+}  // namespace kelmora

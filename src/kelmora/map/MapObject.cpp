@@ -1,0 +1,171 @@
+#include "kelmora/map/MapObject.h"
+
+#include <algorithm>
+
+#include "kelmora/log/Logging.h"
+#include "kelmora/map/Map.h"
+#include "kelmora/tools/MathHelpers.h"
+
+namespace kelmora {
+
+namespace {
+LoggerHandle log("kelmora.map.MapObject");
+
+MapPair pairOf(const Value& v) { return {v[1].asNumber(), v[2].asNumber()}; }
+}  // namespace
+
+MapObject::MapObject(gfx::LayerPtr layer) : GameObject(std::move(layer)) {}
+
+void MapObject::loadConfig(const Value& id, const Value& cfg, int variation, int rotation) {
+  _config = cfg;
+  const int v = variation > 0 ? variation : 1;
+  Value rotations = cfg["variations"].isTable() ? cfg["variations"][v]["rotations"] : cfg["rotations"];
+  const int count = static_cast<int>(rotations.len());
+  int r = rotation > 0 ? rotation : 1;
+  if (r > count) r = 1;
+  _configNode = rotations[r];
+  if (!_configNode.isTable()) {
+    log->error("Map object configuration without rotations:", id);
+    _configNode = Value::table();
+  }
+  GameObject::loadConfig(id, _configNode);
+  _cellSize = pairOf(_configNode["size"]);
+  _cells = _configNode["cells"];
+  _verticalSize = cfg["vertical_size"].asNumber(DEFAULT_VERTICAL_SIZE);
+  _variation = v;
+  _rotation = r;
+  _setPropsToGridTransform();
+}
+
+void MapObject::_setPropsToGridTransform() {
+  _gridTransform = std::make_shared<gfx::Prop>();
+  if (_layer) _layer->insertProp(_gridTransform);
+  _gridTransform->setParent(prop);
+  for (const auto& c : _props) {
+    if (c.prop) c.prop->setParent(_gridTransform);
+  }
+}
+
+void MapObject::pushToGridTransform(const gfx::PropPtr& p) {
+  if (p && _gridTransform) p->setParent(_gridTransform);
+}
+
+void MapObject::setMap(Map* map) {
+  _map = map;
+  if (!_gridTransform) return;
+  if (!map) {
+    _gridTransform->setLoc(0, 0);
+    return;
+  }
+  const MapPair& cs = map->getCellSize();
+  const double w = _cellSize.x, h = _cellSize.y;
+  _gridTransform->setLoc((h - w) * cs.x / 4, (w + h) * cs.y / 4);
+}
+
+const MapPair& MapObject::getCellWorldPos() const {
+  static const MapPair none;
+  return _map ? _map->getWorldPosFromCell(_cellPos) : none;
+}
+
+MapPair MapObject::getCenterCellPos() const {
+  return {_cellPos.x - (_cellSize.x - 1) * 0.5, _cellPos.y + (_cellSize.y - 1) * 0.5};
+}
+
+const MapPair& MapObject::getCenterCellWorldPos() const {
+  static const MapPair none;
+  return _map ? _map->getWorldPosFromCell(getCenterCellPos()) : none;
+}
+
+int MapObject::getRotationCount() const {
+  if (!_config.isTable()) return 0;
+  const Value rotations = _config["variations"].isTable() ? _config["variations"][_variation]["rotations"] : _config["rotations"];
+  return static_cast<int>(rotations.len());
+}
+
+bool MapObject::reachesMapObject(const MapObject& other, double radius) {
+  return reaches(other.getCellPos(), other.getCellSize(), radius);
+}
+
+void MapObject::_updateAABB(const MapPair& centre, double halfWidth, double halfHeight) {
+  if (!_AABB) _AABB = std::make_shared<AABB>();
+  _AABB->update({centre.x, centre.y}, {halfWidth, halfHeight});
+}
+
+bool MapObject::reaches(const MapPair& cellPos, const MapPair& cellSize, double radius) {
+  const MapPair c = getCenterCellPos();
+  _updateAABB({cellPos.x - cellSize.x * 0.5, cellPos.y + cellSize.y * 0.5}, cellSize.x * 0.5, cellSize.y * 0.5);
+  const auto& b = *_AABB;
+  const double nx = std::clamp(c.x, b.center[0] - b.halfDimension[0], b.center[0] + b.halfDimension[0]);
+  const double ny = std::clamp(c.y, b.center[1] - b.halfDimension[1], b.center[1] + b.halfDimension[1]);
+  const double dx = c.x - nx, dy = c.y - ny;
+  return dx * dx + dy * dy < radius * radius;
+}
+
+bool MapObject::updatePlaceholder() {
+  const bool result = GameObject::updatePlaceholder();
+  for (const auto& c : _props) pushToGridTransform(c.prop);
+  return result;
+}
+
+void MapObject::_randomizeSpineAnimations() {
+  for (const auto& c : _props) {
+    if (!c.is(GameObjectChild::Kind::Skeleton)) continue;
+    const auto length = c.animated->getAnimationLength("idle");
+    if (length) c.animated->setStartTime(math::randomFloat(0, 1) * *length);
+  }
+}
+
+MapPair MapObject::getRootLocation() const {
+  if (!prop) return {};
+  const auto l = prop->getLoc();
+  return {l.x, l.y};
+}
+
+void MapObject::setRootLocation(double x, double y) {
+  if (prop) prop->setLoc(x, y);
+}
+
+void MapObject::removeRootFromLayer() {
+  if (prop && _layer) _layer->removeProp(prop);
+}
+
+void MapObject::destroy() {
+  if (_layer && _gridTransform) _layer->removeProp(_gridTransform);
+  GameObject::destroy();
+}
+
+ParticleObject::ParticleObject(gfx::LayerPtr layer, double particleScale)
+    : GameObject(std::move(layer)), _particleScale(particleScale) {}
+
+gfx::PropPtr ParticleObject::createParticleProp(const Value& id, const Value& layerCfg, std::optional<double> scale) {
+  auto& make = GameObjectChildFactory::instance().particle;
+  if (!make) {
+    log->warn("No particle builder; layer skipped:", id);
+    return nullptr;
+  }
+  const Value record = layerCfg["particle"];
+  const double layerScale = record.isTable() ? record["scale"].asNumber(1) : 1;
+  GameObjectChildPtr particle = make(_layer, record, scale.value_or(_particleScale) * layerScale);
+  if (!particle || !particle->mainProp()) return nullptr;
+  const Value offset = layerCfg["offset"];
+  particle->mainProp()->setLoc(offset[1].asNumber(), offset[2].asNumber());
+  particle->mainProp()->setParent(prop);
+  if (record.isTable() && record["startAfterTime"].isNumber()) {
+    std::weak_ptr<GameObject> self = sharedFrom(static_cast<GameObject*>(this));
+    std::weak_ptr<GameObjectChild> weakParticle = particle;
+    _timers.push_back(Engine::get().after(record["startAfterTime"].asNumber(), [self, weakParticle] {
+      auto o = self.lock();
+      auto p = weakParticle.lock();
+      if (o && o->isLoaded() && p) p->start();
+    }));
+  } else {
+    particle->start();
+  }
+  _setupParticleTimers(particle, record);
+  insertProp(id, particle->mainProp(), layerCfg["priority"].asNumber(0), layerCfg["name"], particle);
+  if (!_cachedParticles) _cachedParticles.emplace();
+  _cachedParticles->push_back(particle);
+  return particle->mainProp();
+}
+
+}  // namespace kelmora

@@ -1,0 +1,219 @@
+// The map's draw order: y-based priorities, the graph passes over objects and cells, queued
+// passes sliced over frames, and cell priorities made on demand.
+#include <gtest/gtest.h>
+
+#include "kelmora/map/CellPrioritySetter.h"
+#include "kelmora/map/WorldTestSupport.h"
+#include "kelmora/tools/Graph.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Engine.h"
+
+using namespace kelmora;
+using ZA = Map::ZOrderAlgorithm;
+
+namespace {
+
+// Every reading moves the device clock past a slice, so every yield point of a sliced pass
+// gives up the frame.
+class TickingClock : public Clock {
+ public:
+  double now() const override { return t += 0.02; }
+  mutable double t = 0;
+};
+
+}  // namespace
+
+TEST(MapDrawOrder, YLocPriorityIsFullHeightMinusTheCentre) {
+  auto layer = test::layer();
+  test::OrderMap map(ZA::YLoc);
+  map.grid(128, 128);
+  EXPECT_EQ(map.getFullSize().y, 128.0 * 128);
+  EXPECT_EQ(map.getYLocPriorityForWorldPos(500), 128.0 * 128 - 500);
+  auto back = test::mapObject(layer, "back", 2, 2);
+  auto front = test::mapObject(layer, "front");
+  ASSERT_TRUE(map.addMapObject(back, {20, 30}));
+  ASSERT_TRUE(map.addMapObject(front, {20, 10}));
+  const double centreY = map.getWorldPosFromCell(back->getCenterCellPos()).y;
+  EXPECT_EQ(back->getPriority(), 128.0 * 128 - centreY);
+  EXPECT_GT(front->getPriority(), back->getPriority());  // lower on the screen covers
+  EXPECT_EQ(map.getObjectPriority(*front), 128.0 * 128 - front->prop->getLoc().y);
+
+  back->prop->setPriority(0);
+  map.setYLocBasePriority(1000);
+  map.recalculateZOrder();
+  EXPECT_EQ(back->getPriority(), 128.0 * 128 - centreY + 1000);
+  EXPECT_EQ(map.getZOrderStatus(), Map::ZOrderStatus::Idle);
+  EXPECT_EQ(map.getHighestPriority(), 0);
+  EXPECT_FALSE(map.getCellPriority({1, 1}));
+}
+
+TEST(MapDrawOrder, GraphPassPutsObjectsBehindFirst) {
+  for (ZA algorithm : {ZA::None, ZA::DynamicCells, ZA::CellPrioritySetters}) {
+    auto layer = test::layer();
+    test::OrderMap map(algorithm);
+    map.grid(8, 16);
+    auto a = test::mapObject(layer, "A");
+    auto b = test::mapObject(layer, "B");
+    auto far = test::mapObject(layer, "far");
+    // Placed front first, so only the behind test can order them.
+    ASSERT_TRUE(map.addMapObject(b, {3, 4}));
+    ASSERT_TRUE(map.addMapObject(a, {3, 5}));
+    ASSERT_TRUE(map.addMapObject(far, {-2, 14}));
+    EXPECT_TRUE(map._isABehindB(*a, *b));
+    EXPECT_FALSE(map._isABehindB(*b, *a));
+    map.recalculateZOrder();
+    EXPECT_LT(a->getPriority(), b->getPriority()) << int(algorithm);
+    EXPECT_EQ(map.getZOrderStatus(), Map::ZOrderStatus::Idle);
+    double n = 3;
+    if (algorithm == ZA::CellPrioritySetters) n += 8 * 16;
+    EXPECT_EQ(map.getHighestPriority(), map.getBackgroundGridFinalPriority() + 264 + 64 * n);
+    EXPECT_GE(a->getPriority(), 264);
+  }
+}
+
+TEST(MapDrawOrder, BehindTestGrowsTheFootprintByTheVerticalSize) {
+  auto layer = test::layer();
+  test::OrderMap map(ZA::None);
+  map.grid(8, 16);
+  struct Case {
+    MapPair a, b;
+    double vertical;
+    bool behind;
+  };
+  const Case cases[] = {
+      {{3, 5}, {3, 4}, 5, true},
+      {{3, 9}, {3, 4}, 5, true},   // ay <= by + v
+      {{3, 10}, {3, 4}, 5, false},
+      {{3, 4}, {3, 5}, 5, false},  // in front
+      {{-2, 4}, {3, 4}, 5, true},  // ax >= bx - v
+      {{-3, 4}, {3, 4}, 5, false},
+      {{3, 5}, {3, 4}, 0, false},
+  };
+  for (const Case& c : cases) {
+    auto a = test::mapObject(layer, "a");
+    auto b = test::mapObject(layer, "b", 1, 1, c.vertical);
+    a->setCellPos(c.a);
+    b->setCellPos(c.b);
+    EXPECT_EQ(map._isABehindB(*a, *b), c.behind) << c.a.x << "," << c.a.y << " v" << c.vertical;
+  }
+}
+
+TEST(MapDrawOrder, CellSettersOrderCellsAroundObjects) {
+  auto layer = test::layer();
+  test::OrderMap map(ZA::CellPrioritySetters);
+  map.grid(6, 12);
+  auto o = test::mapObject(layer, "o", 2, 2);
+  ASSERT_TRUE(map.addMapObject(o, {2, 6}));
+  map.recalculateZOrder();
+  for (MapPair c : {MapPair{2, 5}, MapPair{0, 8}, MapPair{2, 6}, MapPair{1, 7}}) ASSERT_TRUE(map.getCellPriority(c));
+  // A free cell in front of the object is drawn after it, one behind it before.
+  EXPECT_GT(*map.getCellPriority({2, 5}), o->getPriority());
+  EXPECT_LT(*map.getCellPriority({0, 8}), o->getPriority());
+  // Footprint cells on the front edges come after the object, the others before.
+  EXPECT_GT(*map.getCellPriority({2, 6}), o->getPriority());
+  EXPECT_LT(*map.getCellPriority({1, 7}), o->getPriority());
+  auto* setter = map.getCellPrioritySetter({2, 5});
+  ASSERT_TRUE(setter);
+  EXPECT_EQ(setter->getPriority(), *map.getCellPriority({2, 5}));
+  // A second pass keeps the setters.
+  map.recalculateZOrder();
+  EXPECT_EQ(map.getCellPrioritySetter({2, 5}), setter);
+}
+
+TEST(MapDrawOrder, SetterFilterAndDebugLabels) {
+  auto layer = test::layer();
+  test::OrderMap map(ZA::CellPrioritySetters);
+  map.grid(4, 4);
+  map.setCellPrioritySetterFilter([](const MapPair& g) { return g.y == 1; });
+  CellPrioritySetter::DEBUG_MODE = true;
+  map.initCellPrioritySetters();
+  CellPrioritySetter::DEBUG_MODE = false;
+  auto* first = map.getCellPrioritySetter(map.getGridToCellCoords(1, 1));
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(map.getCellPrioritySetter(map.getGridToCellCoords(1, 2)));
+  ASSERT_TRUE(first->getTextBox());
+  EXPECT_EQ(first->getTextBox()->getColor().r, 1);  // red while still 0
+  EXPECT_EQ(first->getTextBox()->getColor().g, 0);
+  CellPrioritySetter::DEBUG_MODE = true;
+  first->setPriority(300);
+  CellPrioritySetter::DEBUG_MODE = false;
+  EXPECT_EQ(first->getTextBox()->text(), "300");
+  EXPECT_EQ(first->getTextBox()->getColor().g, 1);
+}
+
+TEST(MapDrawOrder, DynamicCellsComputePrioritiesOnDemand) {
+  auto layer = test::layer();
+  test::OrderMap map(ZA::DynamicCells);
+  map.grid(8, 16);
+  auto o = test::mapObject(layer, "o");
+  ASSERT_TRUE(map.addMapObject(o, {4, 4}));
+  map.recalculateZOrder();
+  const double base = map.getBackgroundGridFinalPriority();
+  EXPECT_EQ(*map.getCellPriority({0, 10}), base + 136);
+  // (3, 5): the object stands on its front neighbour (x + 1, y - 1).
+  EXPECT_EQ(*map.getCellPriority({3, 5}), o->getPriority() + 64);
+  o->prop->setPriority(5000);
+  EXPECT_EQ(*map.getCellPriority({3, 5}), o->getPriority() - 5000 + 264 + 64);  // kept until the next pass
+  map.recalculateZOrder();
+  EXPECT_EQ(*map.getCellPriority({3, 5}), o->getPriority() + 64);
+}
+
+TEST(MapDrawOrder, RequestsBeforeTheGridAreIgnored) {
+  test::OrderMap map(ZA::None);
+  map.recalculateZOrder();
+  EXPECT_FALSE(map.getZOrderStatus());
+  EXPECT_EQ(map.getHighestPriority(), 0);
+}
+
+TEST(MapDrawOrder, RequestsDuringASlicedPassQueueExactlyOneMore) {
+  auto layer = test::layer();
+  test::OrderMap map(ZA::None);
+  map.grid(8, 16);
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(map.addMapObject(test::mapObject(layer, "o"), {double(i), double(i)}));
+  auto clock = std::make_shared<TickingClock>();
+  Clocks::setDevice(clock);
+  int passes = 0;
+  Engine::startTask([&] {
+    map.recalculateZOrder(true);
+    ++passes;
+  });
+  Engine::get().step(0.016);
+  ASSERT_EQ(map.getZOrderStatus(), Map::ZOrderStatus::Calculating);
+  map.recalculateZOrder();
+  EXPECT_EQ(map.getZOrderStatus(), Map::ZOrderStatus::Queued);
+  map.recalculateZOrder();
+  EXPECT_EQ(map.getZOrderStatus(), Map::ZOrderStatus::Queued);
+  std::vector<Map::ZOrderStatus> seen;
+  for (int i = 0; i < 400 && !(passes == 1 && map.getZOrderStatus() == Map::ZOrderStatus::Idle && seen.size() > 1); ++i) {
+    Engine::get().step(0.016);
+    seen.push_back(*map.getZOrderStatus());
+  }
+  EXPECT_EQ(passes, 1);
+  // The queued pass ran in its own task: the status went back to Calculating once more.
+  EXPECT_NE(std::find(seen.begin(), seen.end(), Map::ZOrderStatus::Calculating), seen.end());
+  for (int i = 0; i < 400; ++i) Engine::get().step(0.016);
+  EXPECT_EQ(map.getZOrderStatus(), Map::ZOrderStatus::Idle);
+}
+
+TEST(MapDrawOrder, RemovedObjectsLeaveTheGraph) {
+  auto layer = test::layer();
+  test::OrderMap map(ZA::None);
+  map.grid(8, 16);
+  auto a = test::mapObject(layer, "a");
+  ASSERT_TRUE(map.addMapObject(a, {2, 2}));
+  EXPECT_EQ(map.getObjectGraph()->getNodes().len(), 1u);
+  ASSERT_TRUE(map.removeMapObject(a));
+  EXPECT_EQ(map.getObjectGraph()->getNodes().len(), 0u);
+}
+
+TEST(MapDrawOrder, AnObjectWithoutARootStopsThePriorityPass) {
+  auto layer = test::layer();
+  test::OrderMap map(ZA::None);
+  map.grid(8, 16);
+  auto a = test::mapObject(layer, "a");
+  ASSERT_TRUE(map.addMapObject(a, {2, 2}));
+  a->destroy();
+  map.recalculateZOrder();
+  EXPECT_EQ(map.getHighestPriority(), map.getBackgroundGridFinalPriority() + 264);
+  EXPECT_EQ(map.getZOrderStatus(), Map::ZOrderStatus::Idle);
+}
