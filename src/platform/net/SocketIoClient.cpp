@@ -540,7 +540,9 @@ std::size_t SocketIoClient::executeQueue() {
   std::size_t n = 0;
   // Callbacks may connect, close or even destroy this client. Each callback runs from a copy, and
   // after it only the local reference to the network side is touched: a new attempt, a close or
-  // the destructor (which closes) changes the generation and ends the loop.
+  // the destructor (which closes) changes the generation and ends the loop. The network threads
+  // are held too, so that the network side never outlives them.
+  std::shared_ptr<void> worker = worker_;
   std::shared_ptr<Impl> impl = impl_;
   for (auto& item : impl->take()) {
     if (item.gen != impl->generation()) break;
