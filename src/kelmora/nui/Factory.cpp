@@ -1,0 +1,79 @@
+#include "kelmora/nui/Factory.h"
+
+#include "kelmora/log/Logging.h"
+#include "kelmora/nui/panels/Panel.h"
+
+namespace kelmora::nui {
+
+namespace {
+Logger& log() {
+  static LoggerHandle handle("kelmora.nui.Factory");
+  return *handle;
+}
+}  // namespace
+
+Factory::Factory() {
+  Maker panel = [] { return std::make_shared<Panel>(); };
+  registerType("Panel", panel);
+  registerType(Panel::staticClass().name, panel);
+}
+
+void Factory::registerType(const std::string& name, Maker maker) { _makers[name] = std::move(maker); }
+
+PanelPtr Factory::make(const Value& type) {
+  if (type.isNil()) return std::make_shared<Panel>();
+  if (type.isString()) {
+    auto it = _makers.find(type.asString());
+    if (it != _makers.end()) return it->second();
+  }
+  if (type.isFunction()) {
+    if (auto p = type.call().as<Panel>()) return p;
+  }
+  log().error("Unknown panel type", type);
+  return std::make_shared<Panel>();
+}
+
+Value Factory::createList(const Value& descriptions) {
+  Value out = Value::table();
+  if (!descriptions.isTable()) return out;
+  if (descriptions[1].isNil()) {
+    out.append(Value(create(descriptions)));
+    return out;
+  }
+  for (std::size_t i = 1; i <= descriptions.len(); ++i) out.append(Value(create(descriptions[int(i)])));
+  return out;
+}
+
+PanelPtr Factory::create(const Value& description) {
+  if (!description.isTable()) {
+    log().error("A panel description must be a table, got", description);
+    return nullptr;
+  }
+  // A list of descriptions: the first root stands for the call; createList gives them all.
+  if (!description[1].isNil()) return create(description[1]);
+  Value children;
+  Value given = description["children"];
+  if (given.isTable()) {
+    children = Value::table();
+    if (!given[1].isNil()) {
+      for (std::size_t i = 1; i <= given.len(); ++i) _insertChild(children, description, given[int(i)]);
+    } else {
+      _insertChild(children, description, given);
+    }
+  }
+  PanelPtr panel = make(description["type"]);
+  panel->initialize();
+  panel->init(description, children);
+  return panel;
+}
+
+void Factory::_insertChild(const Value& children, const Value& parentDescription, const Value& childDescription) {
+  if (!childDescription.isTable()) return;
+  Value parentScaler = parentDescription["scaler"];
+  if (parentScaler.truthy() && childDescription.tablePtr()->rawGet(Value("scaler")).isNil()) {
+    childDescription.set("scaler", parentScaler);
+  }
+  if (auto child = create(childDescription)) children.append(Value(child));
+}
+
+}  // namespace kelmora::nui
