@@ -46,7 +46,9 @@ function(kel_library NAME)
     gtest_discover_tests(${NAME}_tests
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-      PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;KEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};KEL_BINARY_DIR=${CMAKE_BINARY_DIR};${KL_TEST_ENV}"
+      # The test main sets the headless drivers and the folders itself (only the first entry of
+      # an environment list reaches discovered tests).
+      PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen"
       DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()

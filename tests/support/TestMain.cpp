@@ -24,9 +24,13 @@ class FreshWorld : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Sound goes nowhere in tests (CTest hands the discovered tests only the first entry of their
-  // environment list, so this is not left to it).
+  // Headless drawing, silent sound and the source and build folders. CTest hands the discovered
+  // tests only the first entry of their environment list, so these are not left to it; a value
+  // already set wins.
+  ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
   ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+  ::setenv("KEL_SOURCE_DIR", KEL_TEST_SOURCE_DIR, 0);
+  ::setenv("KEL_BINARY_DIR", KEL_TEST_BINARY_DIR, 0);
   ::testing::InitGoogleTest(&argc, argv);
   // Switches come from the test's own ScopedSwitch, never from the caller's environment. The one
   // exception keeps the development local files of a test run in a folder of its own, never in
