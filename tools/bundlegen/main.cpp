@@ -9,6 +9,10 @@
 //   "atlases": [{"file": "ui/ui_1.atlas", "image": "ui/ui_1.png", "scale": 1,
 //                "frames": [{"name": "button.png", "w": 200, "h": 80, "color": "4080c0"}]}]
 //   "sounds":  [{"file": "sounds/click.wav", "seconds": 0.2, "hz": 880}]
+//   "particles": [{"file": "particles/dust/dust.pex", "color": "c0a080", "max": 40, "life": 1,
+//                  "speed": 60, "size": 24, "duration": -1, "additive": false}]
+//              Each effect file gets a soft round texture of its colour beside it (same stem,
+//              ".png"), 32 × 32.
 // "label" defaults to the file or frame name. Files are rewritten only when their bytes change,
 // so the build stays incremental.
 
@@ -157,6 +161,60 @@ std::string encodeWav(double seconds, double hz) {
   return w + pcm;
 }
 
+// A white-to-transparent disc tinted by the colour: the usual particle sprite.
+Image softDot(int size, const std::string& color) {
+  unsigned r, g, b;
+  parseColor(color, r, g, b);
+  Image img(size, size);
+  double c = (size - 1) / 2.0;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      double d = std::hypot(x - c, y - c) / (size / 2.0);
+      double a = std::clamp(1 - d, 0.0, 1.0);
+      img.put(x, y, r, g, b, static_cast<unsigned>(a * a * 255));
+    }
+  }
+  return img;
+}
+
+std::string particleEffect(const Value& rec, const std::string& texture) {
+  unsigned r, g, b;
+  parseColor(rec["color"].asString("ffffff"), r, g, b);
+  auto num = [](double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", v);
+    return std::string(buf);
+  };
+  auto value = [&](const char* name, double v) { return std::string("  <") + name + " value=\"" + num(v) + "\"/>\n"; };
+  auto color = [&](const char* name, double a) {
+    return std::string("  <") + name + " red=\"" + num(r / 255.0) + "\" green=\"" + num(g / 255.0) + "\" blue=\"" +
+           num(b / 255.0) + "\" alpha=\"" + num(a) + "\"/>\n";
+  };
+  double size = rec["size"].asNumber(24);
+  std::string x = "<?xml version=\"1.0\"?>\n<particleEmitterConfig>\n";
+  x += "  <texture name=\"" + texture + "\"/>\n";
+  x += "  <sourcePositionVariance x=\"" + num(size / 2) + "\" y=\"" + num(size / 2) + "\"/>\n";
+  x += value("speed", rec["speed"].asNumber(60));
+  x += value("speedVariance", rec["speed"].asNumber(60) / 3);
+  x += value("particleLifeSpan", rec["life"].asNumber(1));
+  x += value("particleLifespanVariance", rec["life"].asNumber(1) / 4);
+  x += value("angle", 90);
+  x += value("angleVariance", 180);
+  x += "  <gravity x=\"0\" y=\"0\"/>\n";
+  x += color("startColor", 1);
+  x += color("finishColor", 0);
+  x += value("maxParticles", rec["max"].asNumber(40));
+  x += value("startParticleSize", size);
+  x += value("startParticleSizeVariance", size / 4);
+  x += value("finishParticleSize", size / 2);
+  x += value("duration", rec["duration"].asNumber(-1));
+  x += value("emitterType", 0);
+  x += value("blendFuncSource", 1);
+  x += value("blendFuncDestination", rec["additive"].truthy() ? 1 : 771);
+  x += "</particleEmitterConfig>\n";
+  return x;
+}
+
 std::string labelOf(const Value& rec, const std::string& fallback) {
   return rec["label"].isString() ? rec["label"].asString() : fs::path(fallback).stem().string();
 }
@@ -259,6 +317,19 @@ int main(int argc, char** argv) {
     double seconds = std::clamp(rec["seconds"].asNumber(0.2), 0.01, 30.0);
     if (!writeIfChanged(out / file, encodeWav(seconds, rec["hz"].asNumber(440)))) return 1;
     ++written;
+  }
+
+  Value particles = manifest["particles"];
+  for (std::size_t i = 1; i <= particles.len(); ++i) {
+    Value rec = particles[static_cast<int>(i)];
+    std::string file = rec["file"].asString();
+    if (file.empty()) continue;
+    fs::path texture = fs::path(file).stem().string() + ".png";
+    if (!writeIfChanged(out / fs::path(file).parent_path() / texture,
+                        encodePng(softDot(32, rec["color"].asString("ffffff")))))
+      return 1;
+    if (!writeIfChanged(out / file, particleEffect(rec, texture.string()))) return 1;
+    written += 2;
   }
 
   if (font) TTF_CloseFont(font);
