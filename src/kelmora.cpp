@@ -24,6 +24,7 @@
 #include "kelmora/system/Firebase.h"
 #include "kelmora/system/FontFactory.h"
 #include "kelmora/system/Keyboard.h"
+#include "kelmora/system/ProTimer.h"
 #include "kelmora/system/RenderService.h"
 #include "kelmora/system/Steps.h"
 #include "kelmora/system/System.h"
@@ -63,6 +64,7 @@ const std::vector<std::pair<std::string, std::function<void()>>>& orderedService
       service<Steps>(),
       service<System>(),
       service<Unpacker>(),
+      service<ProTimer>(),
       service<FileHandler>(),
       service<LocalConfig>(),
       service<TouchInputService>(),
