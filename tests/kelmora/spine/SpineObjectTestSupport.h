@@ -1,0 +1,37 @@
+#pragma once
+// Skeleton objects for tests: the deck service's builder reads skeletons from the runtime's test
+// data and makes plain quads (no textures) for images.
+
+#include <memory>
+#include <string>
+
+#include "kelmora/system/DeckService.h"
+#include "kelmora/system/DeckServiceSkeletons.h"
+#include "platform/gfx/Deck.h"
+#include "platform/gfx/Texture.h"
+
+namespace kelmora::spinetest {
+
+struct DataSource : SkeletonPropSource {
+  std::string pathForBundleFile(const std::string& name) override {
+    if (name.rfind("spine/", 0) == 0) return "tests/kelmora/spine/data/" + name.substr(6);
+    return "tests/lib/spine/data/" + name;
+  }
+  std::shared_ptr<gfx::QuadDeck> deckForImage(const std::string&) override {
+    auto deck = std::make_shared<gfx::QuadDeck>();
+    if (solid) deck->setTexture(gfx::Texture::solid(4, 4, {0, 0, 1, 1}));
+    return deck;
+  }
+  gfx::FontPtr getFont(const std::string&, int, int) override { return nullptr; }
+  double multiplier(const std::string&) override { return 1; }
+  bool solid = false;
+};
+
+inline std::shared_ptr<DataSource> useTestSkeletons(bool solid = false) {
+  auto source = std::make_shared<DataSource>();
+  source->solid = solid;
+  DeckService::instance().skeletons() = SkeletonBuilder(source);
+  return source;
+}
+
+}  // namespace kelmora::spinetest
