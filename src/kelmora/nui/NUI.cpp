@@ -2,6 +2,7 @@
 
 #include "kelmora/log/Logging.h"
 #include "kelmora/nui/Factory.h"
+#include "kelmora/nui/Updater.h"
 #include "kelmora/nui/panels/Panel.h"
 #include "kelmora/shaders/BlurShader.h"
 #include "kelmora/shaders/Shaders.h"
@@ -61,6 +62,8 @@ NUI::NUI() {
       {"Image", "kelmora.nui.visuals.Image"},
       {"Prop", "kelmora.nui.visuals.Prop"},
       {"Spine", "kelmora.nui.visuals.Spine"},
+      {"Factory", Value(Factory::shared())},
+      {"Updater", Value(Updater::shared())},
       {"Touch", Value::record({{"TYPE", Value::record({{"Down", 0}, {"Move", 1}, {"Up", 2}, {"Release", 2},
                                                        {"Cancel", 3}, {"WheelMove", 4}})}})},
   });

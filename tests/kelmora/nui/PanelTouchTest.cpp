@@ -66,19 +66,13 @@ TEST_F(PanelTouch, ShortFormRunsOnATapInsideAndCancelsOutside) {
   tap(60, 0);
   EXPECT_EQ(taps, 1);
   // Press, move out, release outside: no call, the cancel is reported handled.
-  touch(T::Down, 60, 0);
-  touch(T::Move, 150, 150);
-  bool consumed = false;
-  auto after = std::make_shared<nui::test::NuiFixture*>(nullptr);
-  (void)after;
-  consumed = root->handleTouch([&] {
-    auto t = TouchInputService::instance().getTouch(Value(0));
-    t->update(T::Up, {150 + W / 2.0, H / 2.0 - 150});
-    return t;
-  }());
-  EXPECT_TRUE(consumed);
+  auto t = std::make_shared<Touch>(Value(1), TouchPoint{60 + W / 2.0, H / 2.0}, T::Down);
+  EXPECT_TRUE(root->handleTouch(t));
+  t->update(T::Move, {150 + W / 2.0, H / 2.0 - 150});
+  EXPECT_TRUE(root->handleTouch(t));
+  t->update(T::Up, {150 + W / 2.0, H / 2.0 - 150});
+  EXPECT_TRUE(root->handleTouch(t));
   EXPECT_EQ(taps, 1);
-  TouchInputService::instance().clearTouches();
 }
 
 TEST_F(PanelTouch, CallbackResultsDecideHandledAndAllCallbacksRun) {

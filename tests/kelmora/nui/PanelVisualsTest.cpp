@@ -246,3 +246,43 @@ TEST_F(PanelVisuals, AHeadlessFrameShowsTheTreeClippedToItsRoot) {
 
 }  // namespace
 }  // namespace kelmora::nui
+
+#include "kelmora/shaders/BlurShader.h"
+#include "kelmora/system/RenderService.h"
+
+namespace kelmora::nui {
+namespace {
+
+TEST_F(PanelVisuals, ALayerShaderPanelShowsItsVisualOnTheBlurLayerWhileShowing) {
+  auto& rs = RenderService::instance();
+  rs.initialize();
+  rs.createWindow({double(W), double(H)});
+  rs.initializeMainFrameBuffer();
+  auto& blur = BlurShader::instance();
+  blur.init("HUD", rs.getMainFrameBuffer()->getBuffer());
+  Value blurValue = NUI::tables()["Shaders"]["Layer"]["Blur"];
+  ASSERT_EQ(blurValue.as<BlurShader>().get(), &blur);
+
+  // Without a visual of its own the panel gets a rectangle that fills its box.
+  auto back = make(Value::record({{"size", pair(80, 60)}, {"layershader", blurValue}, {"debug", true}}));
+  auto rect = std::dynamic_pointer_cast<ImageVisual>(back->getVisual());
+  ASSERT_TRUE(rect);
+  EXPECT_EQ(rect->getDeck()->rect().xMax, 40);
+  back->show(layer);
+  EXPECT_EQ(blur.getBlurCount(), 1);
+  EXPECT_TRUE(blur.getLayer()->hasProp(rect->getProp()));
+  EXPECT_TRUE(layer->hasProp(back->getDebugVisual()->rectangle()));
+
+  // With an image, the image goes on the blur layer; two pushes nest.
+  auto withImage = make(Value::record({{"size", pair(10, 10)}, {"layershader", blurValue}, {"image", "red.png"}}));
+  withImage->show(layer);
+  EXPECT_EQ(blur.getBlurCount(), 2);
+  EXPECT_TRUE(blur.getLayer()->hasProp(std::dynamic_pointer_cast<ImageVisual>(withImage->getVisual())->getProp()));
+  withImage->hide();
+  back->hide();
+  EXPECT_EQ(blur.getBlurCount(), 0);
+  EXPECT_FALSE(blur.getLayer()->hasProp(rect->getProp()));
+}
+
+}  // namespace
+}  // namespace kelmora::nui
