@@ -24,6 +24,7 @@
 #include "kelmora/system/Firebase.h"
 #include "kelmora/system/FontFactory.h"
 #include "kelmora/system/Keyboard.h"
+#include "kelmora/system/PropFactory.h"
 #include "kelmora/system/ProTimer.h"
 #include "kelmora/system/RenderService.h"
 #include "kelmora/system/Steps.h"
@@ -60,6 +61,7 @@ const std::vector<std::pair<std::string, std::function<void()>>>& orderedService
       service<Firebase>(),
       service<FontFactory>(),
       service<Keyboard>(),
+      service<PropFactory>(),
       service<RenderService>(),
       service<Steps>(),
       service<System>(),
