@@ -6,6 +6,7 @@
 
 #include "kelmora/log/Logging.h"
 #include "kelmora/map/MapGridProp.h"
+#include "kelmora/map/TileGrid.h"
 #include "kelmora/system/RenderService.h"
 #include "kelmora/tools/FileHandler.h"
 #include "platform/core/Assert.h"
@@ -96,7 +97,7 @@ void Map::fadeGridTo(double r, double g, double b, double a) {
 
 namespace {
 MapBackgroundFactory& defaultBackgroundFactory() {
-  static MapBackgroundFactory factory;
+  static MapBackgroundFactory factory = [](const gfx::LayerPtr& layer) { return std::make_shared<TileGrid>(layer); };
   return factory;
 }
 }  // namespace

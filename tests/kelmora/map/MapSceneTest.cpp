@@ -186,6 +186,7 @@ TEST(MapScene, BackgroundLoadsBeneathTheOverlay) {
 }
 
 TEST(MapScene, NoBackgroundClassLoadsNothing) {
+  Map::setDefaultBackgroundFactory({});
   test::OpenMap map;
   test::initGrid(map, 4, 8);
   map.initBackground("colony.json");

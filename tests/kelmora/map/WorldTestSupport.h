@@ -2,6 +2,7 @@
 // Stand-ins for the animated children of drawn world objects, a camera with a fixed answer and a
 // map of a chosen draw-order algorithm, for the game-object, map-object and draw-order tests.
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "kelmora/map/GameObject.h"
 #include "kelmora/map/Map.h"
 #include "kelmora/map/MapObject.h"
+#include "kelmora/config/Config.h"
+#include "kelmora/system/DeckService.h"
 #include "kelmora/system/RenderService.h"
 
 namespace kelmora::test {
@@ -116,6 +119,18 @@ class OrderMap : public Map {
     initGrid();
   }
 };
+
+// Points the deck service at the bundle the build assembles (with the generated placeholder art).
+inline void useGeneratedBundle() {
+  const char* bin = std::getenv("KEL_BINARY_DIR");
+  Value game = config()["game"];
+  if (!game.isTable()) {
+    game = Value::table();
+    config().set("game", game);
+  }
+  game.set("bundle_path", std::string(bin ? bin : "build") + "/resources/Bundle/");
+  DeckService::instance().initService();
+}
 
 inline gfx::LayerPtr layer() { return std::make_shared<gfx::Layer>(); }
 
