@@ -188,3 +188,20 @@ TEST_F(PanelDrag, ForceDragHandsTheRestOfTheTouchToANewPanel) {
 
 }  // namespace
 }  // namespace kelmora::nui
+
+namespace kelmora::nui {
+namespace {
+
+TEST_F(PanelDrag, ATargetDestroyedDuringTheDragSendsThePanelHome) {
+  build();
+  touch(T::Down, -120, 0);
+  touch(T::Move, 120, 0);
+  targetPanel->destroy();
+  touch(T::Move, 0, 120);
+  touch(T::Up, 0, 120);
+  EXPECT_EQ(d->getParent(), home);
+  EXPECT_FALSE(d->isDragging());
+}
+
+}  // namespace
+}  // namespace kelmora::nui

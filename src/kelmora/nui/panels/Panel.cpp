@@ -313,6 +313,10 @@ PanelPtr Panel::insert(const PanelPtr& child, int position) {
     return self();
   }
   if (_destroyed) return self();
+  if (child->isDestroyedPanel() || child.get() == this) {
+    log().warn("Inserting a destroyed panel or a panel into itself, id:", id);
+    return self();
+  }
   getChildren();
   insertOne(child, position);
   _updateLayout();
@@ -326,7 +330,7 @@ PanelPtr Panel::insert(const std::vector<PanelPtr>& children, int position) {
   int at = position;
   std::vector<PanelPtr> inserted;
   for (auto& c : children) {
-    if (!c) continue;
+    if (!c || c->isDestroyedPanel() || c.get() == this) continue;
     insertOne(c, at++);
     inserted.push_back(c);
   }

@@ -359,6 +359,12 @@ void Panel::_onDragRelease(const TouchPtr& touch) {
     if (found != remembered) T = forced ? forced : P ? P : remembered;
   }
   _forcedTarget.reset();
+  // A target destroyed during the drag: back into the parent, else the panel stays where it is.
+  if (T->isDestroyedPanel()) T = P;
+  if (!T || T->isDestroyedPanel()) {
+    _dragTarget.reset();
+    return;
+  }
   PanelPtr oldParent = P ? P : T;
   PanelPtr me = self();
   if (T != P) {
