@@ -27,6 +27,7 @@
 #include "kelmora/system/PropFactory.h"
 #include "kelmora/system/ProTimer.h"
 #include "kelmora/system/RenderService.h"
+#include "kelmora/system/SpineParser.h"
 #include "kelmora/system/Steps.h"
 #include "kelmora/system/System.h"
 #include "kelmora/system/Unpacker.h"
@@ -67,6 +68,7 @@ const std::vector<std::pair<std::string, std::function<void()>>>& orderedService
       service<System>(),
       service<Unpacker>(),
       service<ProTimer>(),
+      service<SpineParser>(),
       service<FileHandler>(),
       service<LocalConfig>(),
       service<TouchInputService>(),
