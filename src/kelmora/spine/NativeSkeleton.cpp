@@ -1,0 +1,460 @@
+#include "kelmora/spine/NativeSkeleton.h"
+
+#include <cmath>
+
+#include "kelmora/log/Logging.h"
+#include "kelmora/system/DeckService.h"
+#include "lib/spine/SkeletonJson.h"
+#include "platform/core/Engine.h"
+#include "platform/os/Files.h"
+
+namespace kelmora::spine {
+
+namespace {
+LoggerHandle nlog("kelmora.spine.NativeSkeleton");
+}
+
+bool NativeAttachment::containsWorldPoint(double x, double y) const {
+  gfx::Rect r = hitRect ? *hitRect : gfx::Rect{-width / 2, -height / 2, width / 2, height / 2};
+  auto p = worldToModel(x, y);
+  return r.contains(p.x, p.y);
+}
+
+// Draws attachments for the runtime: the slot processor first, else a quad of the image.
+class NativeSkeleton::Loader : public AttachmentLoader {
+ public:
+  explicit Loader(SkeletonPropSourcePtr s) : source(std::move(s)) {}
+  SkeletonPropSourcePtr source;
+  std::weak_ptr<NativeSkeleton> owner;
+
+  AttachmentImage createImage(const AttachmentPtr& att, Slot& slot, Skeleton& skeleton) override {
+    gfx::PropPtr p;
+    auto o = owner.lock();
+    if (o && o->processor_) {
+      Value data = Value::record({{"path", att->name},
+                                  {"width", att->width},
+                                  {"height", att->height},
+                                  {"scaleX", att->scaleX},
+                                  {"scaleY", att->scaleY},
+                                  {"r", slot.r / 255},
+                                  {"g", slot.g / 255},
+                                  {"b", slot.b / 255},
+                                  {"a", slot.a / 255}});
+      p = o->processor_(*o, slot.name(), data);
+    }
+    if (!p) {
+      std::shared_ptr<gfx::QuadDeck> deck = source ? source->deckForImage(att->name + ".png") : nullptr;
+      if (!deck) deck = std::make_shared<gfx::QuadDeck>();
+      deck->setRect(-att->width / 2, att->height / 2, att->width / 2, -att->height / 2);
+      p = std::make_shared<gfx::Prop>();
+      p->setDeck(deck);
+    }
+    p->fields().set("slotName", slot.name());
+    if (o && o->shader_) p->setShader(o->shader_);
+    if (o && o->scissor_) p->setScissorRect(o->scissor_);
+    skeleton.props.push_back(p);
+    skeleton.propsBySlot[slot.name()] = p;
+    if (skeleton.layer) skeleton.layer->insertProp(p);
+    return AttachmentImage{p};
+  }
+};
+
+NativeSkeleton::NativeSkeleton() = default;
+
+NativeSkeleton::~NativeSkeleton() {
+  if (task_) task_->stop();
+}
+
+SkeletonDataPtr NativeSkeleton::loadData(const std::string& file, const std::string& /*atlas*/, double scale,
+                                         SkeletonPropSourcePtr source) {
+  if (!source) source = DeckService::instance().skeletons().source();
+  if (!source) source = std::make_shared<SkeletonPropSource>();
+  std::string path = source->pathForBundleFile(file);
+  if (!platform::files::fileExists(path)) {
+    nlog->error("Skeleton file not found at " + path);
+    return nullptr;
+  }
+  SkeletonJson reader(std::make_shared<Loader>(source));
+  reader.scale = scale;
+  Error err;
+  auto data = reader.readSkeletonDataFile(path, "", &err);
+  if (!data) nlog->error("Skeleton file could not be read: " + path + ": " + err.message);
+  return data;
+}
+
+void NativeSkeleton::init(const SkeletonDataPtr& data) {
+  if (!data) return;
+  if (auto l = std::dynamic_pointer_cast<Loader>(data->attachmentLoader)) {
+    l->owner = std::static_pointer_cast<NativeSkeleton>(shared_from_this());
+  }
+  skeleton_ = Skeleton::create(data);
+  skeleton_->flipY = true;
+  skeleton_->setToBindPose();
+}
+
+void NativeSkeleton::setFlip(bool flipX, bool flipY) {
+  if (!skeleton_) return;
+  skeleton_->flipX = flipX;
+  skeleton_->flipY = !flipY;
+}
+
+void NativeSkeleton::setToSetupPose() {
+  if (skeleton_) skeleton_->setToBindPose();
+}
+
+void NativeSkeleton::initAnimationState() { tracks_.clear(); }
+
+void NativeSkeleton::startAnimation() {
+  if (animating_) return;
+  animating_ = true;
+  std::weak_ptr<NativeSkeleton> weak = std::static_pointer_cast<NativeSkeleton>(shared_from_this());
+  task_ = Engine::startTask(
+      [weak] {
+        while (true) {
+          {
+            auto self = weak.lock();
+            if (!self || !self->animating_) return;
+            self->advance(Engine::get().frameDelta());
+          }
+          Scheduler::yield();
+        }
+      },
+      "NativeSkeleton");
+}
+
+void NativeSkeleton::stopAnimation() {
+  animating_ = false;
+  if (task_) {
+    task_->stop();
+    task_ = nullptr;
+  }
+}
+
+void NativeSkeleton::advance(double dt) {
+  if (!skeleton_) return;
+  std::vector<std::pair<int, int>> done;
+  for (auto& [n, t] : tracks_) {
+    if (!t.animation) continue;
+    t.mixTime += dt;
+    if (t.previous) {
+      t.previousTime += dt;
+      if (t.mixTime >= t.mixDuration) t.previous = nullptr;
+    }
+    if (t.forcedTime) continue;
+    t.time += dt;
+    double end = t.endTime ? *t.endTime : t.animation->duration;
+    if (t.loop) {
+      while (end > 0 && t.time >= end) {
+        t.time -= end;
+        ++t.loops;
+        done.emplace_back(n, t.loops);
+      }
+    } else if (!t.completed && t.time >= end) {
+      t.completed = true;
+      t.time = end;
+      done.emplace_back(n, 0);
+    }
+  }
+  skeleton_->update(dt);
+  forceUpdate();
+  auto self = shared_from_this();
+  for (const auto& [n, count] : done) {
+    if (listener_) listener_(n - 1, count);
+  }
+}
+
+void NativeSkeleton::apply() {
+  for (auto& [n, t] : tracks_) {
+    if (!t.animation) continue;
+    double time = t.time;
+    if (t.forcedTime) time = t.forcedFraction ? *t.forcedTime * t.animation->duration : *t.forcedTime;
+    if (t.previous && t.mixDuration > 0) {
+      t.previous->apply(*skeleton_, t.previousTime, t.previousLoop);
+      t.animation->mix(*skeleton_, time, t.loop, std::min(1.0, t.mixTime / t.mixDuration));
+    } else {
+      t.animation->apply(*skeleton_, time, t.loop);
+    }
+  }
+}
+
+void NativeSkeleton::forceUpdate() {
+  if (!skeleton_) return;
+  apply();
+  skeleton_->updateWorldTransform();
+  decorate();
+}
+
+void NativeSkeleton::decorate() {
+  for (const auto& slot : skeleton_->slots) {
+    if (!slot->attachment) continue;
+    auto it = skeleton_->images.find(slot->attachment.get());
+    if (it == skeleton_->images.end() || !it->second) continue;
+    auto at = actionTransforms_.find(slot->name());
+    if (at != actionTransforms_.end()) {
+      auto c = it->second->getColor();
+      const auto& m = at->second;
+      it->second->setColor(c.r * m.color.r, c.g * m.color.g, c.b * m.color.b, c.a * m.color.a);
+      auto s = it->second->getScl();
+      it->second->setScl(s.x * m.scaleX, s.y * m.scaleY);
+    }
+  }
+  for (auto& [key, att] : attachments_) {
+    if (att->getParent()) continue;
+    auto data = getAttachmentData(key.first, key.second);
+    if (!data) continue;
+    auto it = skeleton_->images.find(data.get());
+    if (it != skeleton_->images.end() && it->second) att->setParent(it->second);
+  }
+  for (auto& [raw, prop] : overrides_) {
+    auto parent = std::dynamic_pointer_cast<gfx::Prop>(raw->getParent());
+    if (!parent) continue;
+    if (parent->getDeck()) {
+      parent->fields().set("overriddenDeck", Value(std::static_pointer_cast<Object>(parent->getDeck())));
+      parent->setDeck(nullptr);
+    }
+    prop->setPriority(parent->getPriority());
+  }
+}
+
+bool NativeSkeleton::setAnimation(const std::string& name, int track, bool loop) {
+  if (!skeleton_) return false;
+  auto anim = skeleton_->data->findAnimation(name);
+  if (!anim) {
+    nlog->error("Animation not found: " + name);
+    return false;
+  }
+  Track& t = tracks_[track];
+  Track next;
+  next.animation = anim;
+  next.loop = loop;
+  if (t.animation) {
+    auto mix = mixes_.find(t.animation->name + "|" + name);
+    if (mix != mixes_.end() && mix->second > 0) {
+      next.previous = t.animation;
+      next.previousTime = t.time;
+      next.previousLoop = t.loop;
+      next.mixDuration = mix->second;
+    }
+  }
+  t = next;
+  return true;
+}
+
+void NativeSkeleton::setStartTime(int track, double seconds) {
+  auto it = tracks_.find(track);
+  if (it != tracks_.end()) it->second.time = seconds;
+}
+
+void NativeSkeleton::setEndTime(int track, double seconds) {
+  auto it = tracks_.find(track);
+  if (it != tracks_.end()) it->second.endTime = seconds;
+}
+
+void NativeSkeleton::setForcedTime(int track, std::optional<double> time, bool fraction) {
+  auto it = tracks_.find(track);
+  if (it == tracks_.end()) return;
+  it->second.forcedTime = time;
+  it->second.forcedFraction = fraction;
+}
+
+std::string NativeSkeleton::getCurrentAnimation(int track) const {
+  auto it = tracks_.find(track);
+  return it != tracks_.end() && it->second.animation ? it->second.animation->name : std::string();
+}
+
+const NativeSkeleton::Track* NativeSkeleton::track(int n) const {
+  auto it = tracks_.find(n);
+  return it == tracks_.end() ? nullptr : &it->second;
+}
+
+void NativeSkeleton::clearTrack(int n) { tracks_.erase(n); }
+
+bool NativeSkeleton::hasAnimation(const std::string& name) const {
+  return skeleton_ && skeleton_->data->findAnimation(name) != nullptr;
+}
+
+double NativeSkeleton::animationDuration(const std::string& name) const {
+  auto a = skeleton_ ? skeleton_->data->findAnimation(name) : nullptr;
+  return a ? a->duration : 0;
+}
+
+void NativeSkeleton::setMix(const std::string& from, const std::string& to, double seconds) {
+  mixes_[from + "|" + to] = seconds;
+}
+
+bool NativeSkeleton::setSkin(const std::string& name) {
+  if (!skeleton_) return false;
+  Error err;
+  if (!skeleton_->setSkin(name, false, &err)) {
+    nlog->error(err.message);
+    return false;
+  }
+  skeleton_->setSlotsToBindPose();
+  return true;
+}
+
+std::string NativeSkeleton::getSkin() const {
+  return skeleton_ && skeleton_->skin ? skeleton_->skin->name() : std::string();
+}
+
+void NativeSkeleton::finishTracks() {
+  std::vector<int> ns;
+  for (const auto& [n, t] : tracks_) {
+    if (t.animation && !t.loop && !t.completed) ns.push_back(n);
+  }
+  for (int n : ns) finishTrack(n);
+}
+
+void NativeSkeleton::finishTrack(int n) {
+  auto it = tracks_.find(n);
+  if (it == tracks_.end() || !it->second.animation || it->second.completed) return;
+  Track& t = it->second;
+  t.forcedTime.reset();
+  t.time = t.endTime ? *t.endTime : t.animation->duration;
+  t.completed = !t.loop;
+  int count = t.loop ? ++t.loops : 0;
+  if (t.loop) t.time = 0;
+  forceUpdate();
+  auto self = shared_from_this();
+  if (listener_) listener_(n - 1, count);
+}
+
+std::string NativeSkeleton::getSlotAttachmentName(const std::string& slot) const {
+  if (!skeleton_) return {};
+  Slot* s = skeleton_->findSlot(slot);
+  if (!s || !s->attachment) return {};
+  // The skin key the shown attachment is listed under.
+  int index = skeleton_->data->findSlotIndex(slot);
+  for (const auto& skin : {skeleton_->skin, skeleton_->data->defaultSkin}) {
+    if (!skin) continue;
+    for (const auto& e : skin->entries()) {
+      if (e.slotIndex == index && e.attachment == s->attachment) return e.name;
+    }
+  }
+  return s->attachment->name;
+}
+
+AttachmentPtr NativeSkeleton::getAttachmentData(const std::string& slot, const std::string& attachment) const {
+  if (!skeleton_ || !skeleton_->findSlot(slot)) return nullptr;
+  int index = skeleton_->data->findSlotIndex(slot);
+  AttachmentPtr a;
+  if (skeleton_->skin) a = skeleton_->skin->getAttachment(index, attachment);
+  if (!a && skeleton_->data->defaultSkin) a = skeleton_->data->defaultSkin->getAttachment(index, attachment);
+  return a;
+}
+
+NativeAttachmentPtr NativeSkeleton::getAttachment(const std::string& slot, const std::string& attachment,
+                                                  bool onlyActive) {
+  auto data = getAttachmentData(slot, attachment);
+  if (!data) return nullptr;
+  if (onlyActive) {
+    Slot* s = skeleton_->findSlot(slot);
+    if (!s || s->attachment != data) return nullptr;
+  }
+  auto key = std::make_pair(slot, attachment);
+  auto it = attachments_.find(key);
+  if (it != attachments_.end()) return it->second;
+  auto a = std::make_shared<NativeAttachment>();
+  a->slotName = slot;
+  a->attachmentName = attachment;
+  a->width = data->width;
+  a->height = data->height;
+  auto img = skeleton_->images.find(data.get());
+  if (img != skeleton_->images.end() && img->second) a->setParent(img->second);
+  attachments_[key] = a;
+  return a;
+}
+
+void NativeSkeleton::setSlotOverride(const NativeAttachmentPtr& att, const gfx::PropPtr& prop,
+                                     const std::shared_ptr<NativeSkeleton>& nested) {
+  if (!att) return;
+  auto old = overrides_.find(att.get());
+  if (old != overrides_.end()) {
+    if (auto l = layer()) l->removeProp(old->second);
+    overrides_.erase(old);
+  }
+  auto oldNested = nested_.find(att.get());
+  if (oldNested != nested_.end()) {
+    if (layer()) oldNested->second->removeFromLayer();
+    nested_.erase(oldNested);
+  }
+  auto parent = std::dynamic_pointer_cast<gfx::Prop>(att->getParent());
+  if (!prop) {
+    if (parent) {
+      if (auto deck = parent->fields()["overriddenDeck"].as<gfx::Deck>()) parent->setDeck(deck);
+      parent->fields().set("overriddenDeck", Value());
+    }
+    return;
+  }
+  prop->setParent(att);
+  overrides_[att.get()] = prop;
+  if (nested) nested_[att.get()] = nested;
+  if (auto l = layer()) {
+    l->insertProp(prop);
+    if (nested) nested->insertInto(l);
+  }
+  if (skeleton_) decorate();
+}
+
+gfx::PropPtr NativeSkeleton::getSlotOverride(const NativeAttachmentPtr& att) const {
+  auto it = overrides_.find(att.get());
+  return it == overrides_.end() ? nullptr : it->second;
+}
+
+void NativeSkeleton::setSlotActionTransform(const std::string& slot, const ActionTransform& t) {
+  actionTransforms_[slot] = t;
+}
+
+NativeSkeleton::ActionTransform NativeSkeleton::getSlotActionTransform(const std::string& slot) const {
+  auto it = actionTransforms_.find(slot);
+  return it == actionTransforms_.end() ? ActionTransform{} : it->second;
+}
+
+void NativeSkeleton::clearSlotActionTransform(const std::string& slot) { actionTransforms_.erase(slot); }
+
+const gfx::PropPtr& NativeSkeleton::root() const { return skeleton_ ? skeleton_->prop : emptyRoot_; }
+
+void NativeSkeleton::insertInto(const gfx::LayerPtr& l) {
+  if (!skeleton_ || !l) return;
+  skeleton_->addToLayer(l);
+  for (auto& [raw, prop] : overrides_) l->insertProp(prop);
+  for (auto& [raw, n] : nested_) n->insertInto(l);
+}
+
+void NativeSkeleton::removeFromLayer() {
+  if (!skeleton_) return;
+  if (auto l = skeleton_->layer) {
+    for (auto& [raw, prop] : overrides_) l->removeProp(prop);
+  }
+  for (auto& [raw, n] : nested_) n->removeFromLayer();
+  skeleton_->removeFromLayer();
+  skeleton_->layer = nullptr;
+}
+
+void NativeSkeleton::setPriority(double priority) {
+  if (skeleton_) skeleton_->setPriority(priority);
+}
+
+void NativeSkeleton::setShader(const gfx::ShaderPtr& shader) {
+  shader_ = shader;
+  if (!skeleton_) return;
+  skeleton_->prop->setShader(shader);
+  for (const auto& p : skeleton_->props) p->setShader(shader);
+}
+
+void NativeSkeleton::setScissorRect(const gfx::ScissorRectPtr& rect) {
+  scissor_ = rect;
+  if (!skeleton_) return;
+  skeleton_->prop->setScissorRect(rect);
+  for (const auto& p : skeleton_->props) p->setScissorRect(rect);
+}
+
+bool NativeSkeleton::containsWorldPoint(double x, double y) const {
+  if (!skeleton_) return false;
+  for (const auto& p : skeleton_->props) {
+    if (p->isVisible() && p->inside(x, y)) return true;
+  }
+  return false;
+}
+
+}  // namespace kelmora::spine

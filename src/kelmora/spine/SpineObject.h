@@ -1,0 +1,137 @@
+#pragma once
+// The extended native skeleton: a NativeSkeleton with the framework's operations, so one object is
+// both the drawn skeleton and the skeleton object of panels and map decorations.
+//
+//   auto s = SpineObject::create(layer, Value::record({{"spine", Value::record({{"file", "x.json"}})}}));
+//   s->setAnimation("show", [](SpineObject&, int track, int count) { return false; });
+//
+// Animation keys map (settings.animations) to a name, a record {animation, start, finish, force,
+// setup} or a per-track list of those; an unmapped key is the animation name. Per track, a play
+// loops (no callback), plays once (false) or plays once and asks its callback at each completion
+// whether to play again. Flags choose show and hide animations; destroy() waits for a running hide
+// animation. Attachment overrides draw images or nested skeletons in place of attachments.
+//
+// A skeleton file that cannot be read leaves an inert object (logged).
+//
+// Tests: finishAnimation(track) jumps a single play to its end and runs its completion path;
+// getCurrentAnimation(track) and getSkin() report what is shown.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kelmora/log/Logging.h"
+#include "kelmora/spine/NativeSkeleton.h"
+#include "platform/core/Value.h"
+#include "platform/gfx/Layer.h"
+
+namespace kelmora::spine {
+
+class SpineObject : public NativeSkeleton {
+  KEL_CLASS(SpineObject, "kelmora.spine.SpineObject", NativeSkeleton)
+ public:
+  static constexpr const char* RUNTIME = "extended";
+  enum FLAGS : unsigned {
+    None = 0,
+    DefaultShow = 1,
+    DefaultHide = 2,
+    DefaultShowHide = 3,
+    ShowOnce = 4,
+    HideOnce = 8,
+    LegacyFont = 16,
+    MultiTouch = 32,
+  };
+  struct Events {
+    static constexpr const char* TouchedSlot = "touch_slot";
+  };
+  // Called at each completion of a single play: (object, track, count); true plays it again.
+  using SequenceCallback = std::function<bool(SpineObject&, int track, int count)>;
+
+  // Creates, initialises, shows (when a layer is given) and loops "idle". `settings` is a
+  // description with a `spine` record (or the record itself).
+  static std::shared_ptr<SpineObject> create(const gfx::LayerPtr& layer, const Value& settings);
+
+  SpineObject() = default;
+
+  // Fields.
+  SpineObject* skeletonSelf() { return _initialized ? this : nullptr; }
+  gfx::LayerPtr _layer;
+  Value _settings;
+  double _initScale = 1;
+  bool _initialized = false;
+  unsigned _flags = 0;
+  Value _lock;
+  gfx::TransformPtr _hideProp;
+  gfx::TransformPtr _lastParent;
+  bool _hiding = false;
+  bool _destroy = false;
+  bool _destroyed = false;
+  Value _strings = Value::table(), _textboxes = Value::table(), _spoolActions = Value::table();
+  Value _touches = Value::table();
+  Value _selectedSlot, _selectedAttachment;
+  std::vector<ObjectPtr> _actions, _activeActions;
+  // Text slots plug in here: asked when a slot's drawing is built.
+  SlotProcessor textSlotProcessor;
+
+  gfx::PropPtr getMainProp() const { return root(); }
+  const std::vector<gfx::PropPtr>& getExtraProps() const { return extra_; }
+  unsigned getFlags() const { return _flags; }
+  void setFlags(unsigned flags) { _flags = flags; }
+
+  SpineObject& setAnimation(const std::string& key, bool loop = true, int track = 1);
+  SpineObject& setAnimation(const std::string& key, SequenceCallback callback, int track = 1);
+  void mapAnimation(const std::string& key, const Value& value);
+  void init(const SkeletonDataPtr& spinedata = nullptr);
+  void show(const gfx::LayerPtr& layer = nullptr);
+  void start();
+  void stop();
+  void hide();
+  void destroy();
+  // `prop`: a texture name, an image description {texture, size, scale}, a nested skeleton
+  // description (a table with `spine`) or a prop. Null when the attachment does not exist.
+  Value setAttachment(const std::string& slot, const Value& prop);
+  Value setAttachment(const std::string& slot, const std::optional<std::string>& attachment, const Value& prop);
+  gfx::PropPtr getAttachmentProp(const std::string& slot, const std::optional<std::string>& attachment = std::nullopt);
+  NativeAttachmentPtr getInternalAttachment(const std::string& slot,
+                                            const std::optional<std::string>& attachment = std::nullopt,
+                                            bool onlyActive = false);
+  AttachmentPtr getAttachment(const std::string& slot, const std::optional<std::string>& attachment = std::nullopt);
+  void setShader(const gfx::ShaderPtr& shader);
+  void setScissorRect(const gfx::ScissorRectPtr& rect);
+  bool hasAnimation(const std::string& key) const;
+  void setSkin(const std::string& skin);
+  int bestTrack(const std::string& key) const;
+  // The parent transform of the drawing.
+  void setParent(const gfx::TransformPtr& parent) { root()->setParent(parent); }
+  gfx::TransformPtr getParent() const { return root()->getParent(); }
+  void setLoc(double x, double y) { root()->setLoc(x, y); }
+
+  void finishAnimation(int track = 1) { finishTrack(track); }
+  // The nested skeleton objects made for overrides.
+  const std::map<NativeAttachment*, std::shared_ptr<SpineObject>>& nestedObjects() const { return nestedObjects_; }
+
+ private:
+  void playMapping(const Value& mapping, int track, bool loop);
+  void playRecord(const Value& record, int track, bool loop);
+  void onComplete(int track, int count);
+  void completeDestroy();
+  Value mappingOf(const std::string& key) const;
+  struct TrackCallback {
+    bool once = false;
+    SequenceCallback fn;
+  };
+  std::map<int, TrackCallback> _callbacks;
+  std::map<int, int> _callbackLoops;
+  std::map<NativeAttachment*, Value> _internalAttachments;
+  std::map<NativeAttachment*, gfx::PropPtr> overrideProps_;
+  std::map<NativeAttachment*, std::shared_ptr<SpineObject>> nestedObjects_;
+  gfx::ScissorRectPtr _scissorRect;
+  gfx::ShaderPtr objectShader_;
+  std::vector<gfx::PropPtr> extra_;
+  LoggerHandle log_{"kelmora.spine.SpineObject"};
+};
+using SpineObjectPtr = std::shared_ptr<SpineObject>;
+
+}  // namespace kelmora::spine

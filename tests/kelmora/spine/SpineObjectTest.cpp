@@ -1,0 +1,201 @@
+#include "kelmora/spine/SpineObject.h"
+
+#include <gtest/gtest.h>
+
+#include "SpineObjectTestSupport.h"
+#include "platform/core/Engine.h"
+#include "support/LogCapture.h"
+
+using namespace kelmora;
+using namespace kelmora::spine;
+
+namespace {
+
+// badge.json: "idle" and "spin" last 1 s, "show" and "hide" 0.5 s, "move" 4 s.
+Value badge(Value extra = Value()) {
+  Value spine = Value::record({{"file", "spine/badge.json"}});
+  if (auto* t = extra.tablePtr()) t->forEach([&](const Value& k, const Value& v) { spine.set(k, v); });
+  return Value::record({{"spine", spine}});
+}
+
+struct Spine : ::testing::Test {
+  void SetUp() override { spinetest::useTestSkeletons(); }
+  gfx::LayerPtr layer = std::make_shared<gfx::Layer>();
+  gfx::TransformPtr parent = std::make_shared<gfx::Transform>();
+  SpineObjectPtr make(Value extra = Value(), bool withLayer = false) {
+    auto o = SpineObject::create(withLayer ? layer : nullptr, badge(extra));
+    o->setParent(parent);
+    return o;
+  }
+};
+
+}  // namespace
+
+TEST_F(Spine, CreationLoopsIdleAndMappingsChooseTracksAndTimes) {
+  auto o = make(Value::record({{"animations", Value::record({{"both", Value::list({"spin", "idle"})},
+                                                             {"late", Value::record({{"animation", "move"}, {"start", 3}})}})}}));
+  EXPECT_EQ(o->getCurrentAnimation(1), "idle");
+  EXPECT_TRUE(o->track(1)->loop);
+  o->setAnimation("both");
+  EXPECT_EQ(o->getCurrentAnimation(1), "spin");
+  EXPECT_EQ(o->getCurrentAnimation(2), "idle");
+  EXPECT_TRUE(o->track(2)->loop);
+  o->setAnimation("late");
+  EXPECT_EQ(o->getCurrentAnimation(1), "move");
+  EXPECT_NEAR(o->track(1)->time, 3, 1e-9);
+  EXPECT_TRUE(o->hasAnimation("both"));
+  o->mapAnimation("ghost", "missing");
+  EXPECT_TRUE(o->hasAnimation("ghost"));
+  EXPECT_TRUE(o->hasAnimation("spin"));
+  EXPECT_FALSE(o->hasAnimation("nothing"));
+}
+
+TEST_F(Spine, CompletionCallbacksReplayWhileTheyAskAndADroppedOneNeverRuns) {
+  auto o = make();
+  o->start();
+  int dropped = 0;
+  std::vector<int> counts;
+  o->setAnimation("spin", SpineObject::SequenceCallback([&](SpineObject&, int, int) { return bool(++dropped); }));
+  o->setAnimation("show", SpineObject::SequenceCallback([&](SpineObject&, int track, int count) {
+    EXPECT_EQ(track, 1);
+    counts.push_back(count);
+    return counts.size() < 3;
+  }));
+  Engine::get().stepFrames(20, 0.1);
+  EXPECT_EQ(dropped, 0);
+  EXPECT_EQ(counts, (std::vector<int>{0, 1, 2}));
+
+  // The test seam ends a single play at once; a looping one is left alone.
+  bool done = false;
+  o->setAnimation("spin", SpineObject::SequenceCallback([&](SpineObject&, int, int) { return !(done = true); }));
+  o->finishAnimation();
+  EXPECT_TRUE(done);
+  o->setAnimation("idle");
+  o->finishAnimation();
+  EXPECT_EQ(o->getCurrentAnimation(), "idle");
+}
+
+TEST_F(Spine, ShowOncePlaysShowThenIdleAndAShowWithoutLayerKeepsTheFlag) {
+  auto o = make(Value::record({{"flags", int(SpineObject::ShowOnce)}}));
+  o->show();  // no layer yet
+  EXPECT_TRUE(o->getFlags() & SpineObject::ShowOnce);
+  o->show(layer);
+  EXPECT_EQ(o->getCurrentAnimation(), "show");
+  o->finishAnimation();
+  EXPECT_EQ(o->getCurrentAnimation(), "idle");
+  o->show(layer);
+  EXPECT_EQ(o->getCurrentAnimation(), "idle");
+}
+
+TEST_F(Spine, HideAnimationTakesTheObjectOffWhenItEndsUnlessShownAgain) {
+  auto o = make(Value::record({{"flags", int(SpineObject::DefaultHide)}}));
+  o->show(layer);
+  ASSERT_EQ(o->root()->getLayer(), layer);
+  o->hide();
+  EXPECT_TRUE(o->_hiding);
+  EXPECT_EQ(o->getCurrentAnimation(), "hide");
+  EXPECT_NE(o->getParent(), parent);
+  o->show();
+  EXPECT_EQ(o->getParent(), parent);
+  o->finishAnimation();
+  EXPECT_EQ(o->root()->getLayer(), layer);  // the called-off hide does nothing
+
+  o->hide();
+  o->finishAnimation();
+  EXPECT_EQ(o->root()->getLayer(), nullptr);
+  EXPECT_EQ(o->getParent(), parent);
+}
+
+TEST_F(Spine, DestroyWaitsForTheHideAnimation) {
+  auto waiting = make(Value::record({{"flags", int(SpineObject::DefaultHide)}}));
+  waiting->show(layer);
+  waiting->destroy();
+  EXPECT_TRUE(waiting->_initialized);
+  EXPECT_EQ(waiting->root()->getLayer(), layer);
+  waiting->finishAnimation();
+  EXPECT_FALSE(waiting->_initialized);
+  EXPECT_EQ(waiting->root()->getLayer(), nullptr);
+
+  auto atOnce = make();
+  atOnce->show(layer);
+  atOnce->destroy();
+  EXPECT_FALSE(atOnce->_initialized);
+  EXPECT_EQ(atOnce->root()->getLayer(), nullptr);
+}
+
+TEST_F(Spine, AttachmentOverrides) {
+  auto o = make(Value::record({{"scale", 2}}));
+  o->show(layer);
+  // A texture name: an image of the attachment's size, drawn in its place.
+  EXPECT_TRUE(o->setAttachment("icon", "star.png").isString());
+  auto img = o->getAttachmentProp("icon");
+  ASSERT_TRUE(img);
+  auto rect = std::dynamic_pointer_cast<gfx::QuadDeck>(img->getDeck())->rect();
+  EXPECT_NEAR(rect.width(), 40, 1e-9);
+  EXPECT_EQ(img->getLayer(), layer);
+
+  // An image description with a size and no scale takes the object's scale, for the build only.
+  Value desc = Value::record({{"texture", "star.png"}, {"size", Value::list({10, 10})}});
+  o->setAttachment("frame", desc);
+  auto framed = o->getAttachmentProp("frame");
+  EXPECT_NEAR(std::dynamic_pointer_cast<gfx::QuadDeck>(framed->getDeck())->rect().width(), 20, 1e-9);
+  EXPECT_TRUE(desc["scale"].isNil());
+
+  // A nested skeleton: its record comes back as it was.
+  Value nestedSpine = Value::record({{"file", "spine/badge.json"}});
+  o->setAttachment("icon", std::optional<std::string>("icon_big"), Value::record({{"spine", nestedSpine}}));
+  EXPECT_EQ(nestedSpine.len(), 0u);
+  EXPECT_TRUE(nestedSpine["scale"].isNil() && nestedSpine["runtime"].isNil());
+  EXPECT_EQ(o->nestedObjects().size(), 1u);
+
+  // A missing attachment: logged, nothing.
+  test::LogCapture logs;
+  EXPECT_TRUE(o->setAttachment("icon", std::optional<std::string>("nope"), "x.png").isNil());
+  EXPECT_TRUE(logs.contains("No internal attachment in"));
+}
+
+TEST_F(Spine, AttachmentObjectsAreStableAndFollowTheirAttachment) {
+  auto o = make();
+  o->show(layer);
+  auto a = o->getInternalAttachment("icon");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a, o->getInternalAttachment("icon", std::optional<std::string>("icon")));
+  EXPECT_FALSE(o->getInternalAttachment("icon", std::optional<std::string>("icon_big"), true));
+  EXPECT_EQ(a->fields()["slot"].asString(""), "icon");
+  o->root()->setLoc(100, 0);
+  o->forceUpdate();
+  EXPECT_TRUE(a->containsWorldPoint(110, 0));
+  EXPECT_FALSE(a->containsWorldPoint(100, 8));
+  EXPECT_EQ(o->getSlotAttachmentName("icon"), "icon");
+}
+
+TEST_F(Spine, SkinMixesAndActionTransforms) {
+  auto o = make(Value::record({{"skin", "gold"}, {"mixes", Value::list({Value::list({"idle", "spin", 0.5})})}}));
+  EXPECT_EQ(o->getSkin(), "gold");
+  o->start();
+  Engine::get().step(0.1);
+  o->setAnimation("spin");
+  EXPECT_EQ(o->track(1)->previous->name, "idle");
+  Engine::get().stepFrames(6, 0.1);
+  EXPECT_FALSE(o->track(1)->previous);
+
+  o->setSlotActionTransform("icon", {{1, 0, 0, 0.5}, 2, 2});
+  o->forceUpdate();
+  auto icon = o->skeleton()->propsBySlot["icon"];
+  EXPECT_NEAR(icon->getColor().g, 0, 1e-9);
+  EXPECT_NEAR(icon->getColor().a, 0.5, 1e-9);
+}
+
+TEST_F(Spine, AMissingFileLeavesAnInertObject) {
+  test::LogCapture logs;
+  auto o = SpineObject::create(layer, Value::record({{"spine", Value::record({{"file", "spine/nowhere.json"}})}}));
+  EXPECT_TRUE(logs.contains("Skeleton file not found at"));
+  o->start();
+  o->setAnimation("idle");
+  o->setSkin("gold");
+  EXPECT_TRUE(o->setAttachment("icon", "x.png").isNil());
+  Engine::get().stepFrames(3, 0.1);
+  o->hide();
+  o->destroy();
+  EXPECT_EQ(o->getCurrentAnimation(), "");
+}
