@@ -8,7 +8,6 @@ Updater::Updater() { initialize(); }
 
 void Updater::initialize() {
   _objects.clear();
-  std::weak_ptr<Updater> weak;
   _loop = GameLoop::create(std::nullopt, [this](double dt) { _updateObjects(dt); }, true, "Updater");
 }
 
