@@ -5,6 +5,7 @@
 #include "kelmora/log/Logging.h"
 #include "kelmora/ui/elements/Image.h"
 #include "kelmora/ui/elements/List.h"
+#include "kelmora/ui/elements/Scroll.h"
 #include "platform/core/Assert.h"
 
 namespace kelmora::ui {
@@ -27,6 +28,7 @@ const std::vector<UIFactory::ElementClass>& UIFactory::ELEMENTS() {
   static const std::vector<ElementClass> classes = {
       {Image::NAME, [] { return std::make_shared<Image>(); }},
       {List::NAME, [] { return std::make_shared<List>(); }},
+      {Scroll::NAME, [] { return std::make_shared<Scroll>(); }},
       {UIElement::NAME, [] { return std::make_shared<UIElement>(); }},
   };
   return classes;

@@ -136,8 +136,15 @@ class UIElement : public Object {
   virtual bool isPlaceholder() const { return false; }
   virtual bool updatePlaceholder() { return false; }
 
+  // Whether the touch lies inside the element's rectangle (for containers that pass touches on).
+  bool containsTouch(const TouchPtr& touch) { return _isTouchInside(touch); }
+
   // The prop all of the element's props hang from.
   gfx::PropPtr _transformation;
+  // Marks a scroll keeps on its children: the 1-based index of the data item shown, and whether
+  // the data source asked the scroll to pass over the element.
+  std::optional<int> scrollOrder;
+  bool ignoredByAdapter = false;
 
  protected:
   virtual bool _shouldHandleTouch(const TouchPtr& touch);
