@@ -65,11 +65,17 @@ NativeSkeleton::~NativeSkeleton() {
   if (task_) task_->stop();
 }
 
-SkeletonDataPtr NativeSkeleton::loadData(const std::string& file, const std::string& /*atlas*/, double scale,
+SkeletonDataPtr NativeSkeleton::loadData(const std::string& file, const std::string& atlas, double scale,
                                          SkeletonPropSourcePtr source) {
   if (!source) source = DeckService::instance().skeletons().source();
   if (!source) source = std::make_shared<SkeletonPropSource>();
-  std::string path = source->pathForBundleFile(file);
+  return loadDataAt(source->pathForBundleFile(file), atlas, scale, source);
+}
+
+SkeletonDataPtr NativeSkeleton::loadDataAt(const std::string& path, const std::string& /*atlasPath*/, double scale,
+                                           SkeletonPropSourcePtr source) {
+  if (!source) source = DeckService::instance().skeletons().source();
+  if (!source) source = std::make_shared<SkeletonPropSource>();
   if (!platform::files::fileExists(path)) {
     nlog->error("Skeleton file not found at " + path);
     return nullptr;

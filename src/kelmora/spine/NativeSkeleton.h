@@ -75,6 +75,9 @@ class NativeSkeleton : public Object {
   // log line, when the file is missing or unreadable. The atlas path is kept for the record only.
   static SkeletonDataPtr loadData(const std::string& file, const std::string& atlas, double scale,
                                   SkeletonPropSourcePtr source = nullptr);
+  // The same for a full path.
+  static SkeletonDataPtr loadDataAt(const std::string& path, const std::string& atlasPath, double scale,
+                                    SkeletonPropSourcePtr source = nullptr);
 
   // Poses a new skeleton from the data; the props go into `layer` when one is given later.
   void init(const SkeletonDataPtr& data);

@@ -90,10 +90,9 @@ void ScriptSkeletonObject::setForceTime(std::optional<double> time) {
 }
 
 void ScriptSkeletonObject::_start() {
+  if (skeleton && skeleton->priority) skeleton->setPriority(*skeleton->priority);
   SkeletonObject::_start();
   if (!skeleton) return;
-  if (skeleton->priority) skeleton->setPriority(*skeleton->priority);
-  if (!animationAssigned) switchAnimation("idle", true);
   setCulling(_cullingEnabled);
 }
 

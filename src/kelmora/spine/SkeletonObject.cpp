@@ -169,7 +169,10 @@ void SkeletonObject::animationComplete() {
   if (taken) taken();
 }
 
-void SkeletonObject::_start() { log_->debug("_start"); }
+void SkeletonObject::_start() {
+  log_->debug("_start");
+  if (!animationAssigned) switchAnimation("idle", true);
+}
 
 void SkeletonObject::start() {
   log_->debug("start");

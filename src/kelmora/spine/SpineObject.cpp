@@ -32,13 +32,18 @@ gfx::PropPtr imageProp(const std::string& texture, double w, double h) {
 }  // namespace
 
 std::shared_ptr<SpineObject> SpineObject::create(const gfx::LayerPtr& layer, const Value& settings) {
+  return createWithData(layer, settings, nullptr);
+}
+
+std::shared_ptr<SpineObject> SpineObject::createWithData(const gfx::LayerPtr& layer, const Value& settings,
+                                                         const SkeletonDataPtr& data) {
   auto o = std::make_shared<SpineObject>();
   o->_layer = layer;
   o->_settings = settings["spine"].isTable() ? settings["spine"] : settings;
   if (!o->_settings.isTable()) o->_settings = Value::table();
   o->_initScale = o->_settings["scale"].asNumber(1);
   if (o->_settings["scaler"].isString()) o->_initScale *= Unpacker::instance().multiplier(o->_settings["scaler"]);
-  o->init();
+  o->init(data);
   o->show();
   o->setAnimation("idle");
   return o;
@@ -64,6 +69,8 @@ void SpineObject::init(const SkeletonDataPtr& spinedata) {
       auto o = weak.lock();
       if (!o || o->_destroyed) return;
       int track = index + 1;
+      if (o->onTrackComplete) o->onTrackComplete(track);
+      if (o->_destroyed) return;
       o->onComplete(track, o->_callbackLoops[track] + count);
     });
   }

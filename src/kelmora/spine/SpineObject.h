@@ -24,6 +24,7 @@
 
 #include "kelmora/log/Logging.h"
 #include "kelmora/spine/NativeSkeleton.h"
+#include "kelmora/touches/Touch.h"
 #include "platform/core/Value.h"
 #include "platform/gfx/Layer.h"
 
@@ -52,6 +53,9 @@ class SpineObject : public NativeSkeleton {
   // Creates, initialises, shows (when a layer is given) and loops "idle". `settings` is a
   // description with a `spine` record (or the record itself).
   static std::shared_ptr<SpineObject> create(const gfx::LayerPtr& layer, const Value& settings);
+  // The same with skeleton data already loaded.
+  static std::shared_ptr<SpineObject> createWithData(const gfx::LayerPtr& layer, const Value& settings,
+                                                     const SkeletonDataPtr& data);
 
   SpineObject() = default;
 
@@ -74,6 +78,10 @@ class SpineObject : public NativeSkeleton {
   std::vector<ObjectPtr> _actions, _activeActions;
   // Text slots plug in here: asked when a slot's drawing is built.
   SlotProcessor textSlotProcessor;
+  // Told the track number of every completion (before the track's callback).
+  std::function<void(int track)> onTrackComplete;
+  // The touch record of the last press on the whole skeleton.
+  TouchPtr touchDown;
 
   gfx::PropPtr getMainProp() const { return root(); }
   const std::vector<gfx::PropPtr>& getExtraProps() const { return extra_; }

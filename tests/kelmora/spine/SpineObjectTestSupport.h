@@ -2,6 +2,7 @@
 // Skeleton objects for tests: the deck service's builder reads skeletons from the runtime's test
 // data and makes plain quads (no textures) for images.
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -13,7 +14,9 @@
 namespace kelmora::spinetest {
 
 struct DataSource : SkeletonPropSource {
+  std::map<std::string, std::string> paths;  // bundle name -> path, before the rules below
   std::string pathForBundleFile(const std::string& name) override {
+    if (auto it = paths.find(name); it != paths.end()) return it->second;
     if (name.rfind("spine/", 0) == 0) return "tests/kelmora/spine/data/" + name.substr(6);
     return "tests/lib/spine/data/" + name;
   }
