@@ -4,7 +4,7 @@
 
 #include "kelmora/log/Logging.h"
 #include "kelmora/map/camera/DefaultCamera.h"
-#include "kelmora/system/DeckService.h"
+#include "kelmora/system/PropFactory.h"
 
 namespace kelmora {
 
@@ -21,15 +21,10 @@ class GameObjectHandle : public Object {
 
 double num(const Value& list, int i, double fallback) { return list[i].isNumber() ? list[i].asNumber() : fallback; }
 
-gfx::BlendMode blendFrom(const Value& v) {
-  const std::string& s = v.asString();
-  if (s == "add" || s == "additive") return gfx::BlendMode::Add;
-  return gfx::BlendMode::Normal;
-}
 }  // namespace
 
 GameObjectChildFactory& GameObjectChildFactory::instance() {
-  static GameObjectChildFactory factory;
+  static GameObjectChildFactory factory = defaults();
   return factory;
 }
 
@@ -115,40 +110,12 @@ void GameObject::removeProp(const gfx::PropPtr& p) {
 }
 
 gfx::PropPtr GameObject::createImageProp(const Value& id, const Value& layerCfg) {
-  const Value size = layerCfg["size"];
-  if (!size.isTable()) {
+  if (!layerCfg["size"].isTable()) {
     log->error("Image layer without a size:", id);
     return nullptr;
   }
-  const double s = layerCfg["scale"].asNumber(1);
-  const double w = num(size, 1, 0) * s, h = num(size, 2, 0) * s;
-  const Value texture = layerCfg["texture"];
-  const bool wrap = layerCfg["wrap"].asBool(false);
-  auto& decks = DeckService::instance();
-  gfx::DeckPtr deck;
-  if (texture.isTable()) {
-    std::vector<std::string> paths;
-    for (std::size_t i = 1; i <= texture.len(); ++i) paths.push_back(texture[static_cast<int>(i)].asString());
-    auto quad = decks.deckForMultiImage(paths, wrap);
-    quad->setRect(-w / 2, -h / 2, w / 2, h / 2);
-    deck = quad;
-  } else {
-    auto quad = decks.deckForImage(texture.asString(), wrap).first;
-    quad->setRect(-w / 2, -h / 2, w / 2, h / 2);
-    const Value uv = layerCfg["uv"];
-    if (uv.isTable()) quad->setUVRect(num(uv, 1, 0), num(uv, 2, 1), num(uv, 3, 1), num(uv, 4, 0));
-    deck = quad;
-  }
-  auto image = std::make_shared<gfx::Prop>();
-  image->setDeck(deck);
-  const Value offset = layerCfg["offset"];
-  image->setLoc(num(offset, 1, 0), num(offset, 2, 0));
-  const Value pivot = layerCfg["pivot"];
-  if (pivot.isTable()) image->setPiv(num(pivot, 1, 0), num(pivot, 2, 0));
-  const Value color = layerCfg["color"];
-  if (color.isTable()) image->setColor(num(color, 1, 1), num(color, 2, 1), num(color, 3, 1), num(color, 4, 1));
-  if (layerCfg["blend"]) image->setBlendMode(blendFrom(layerCfg["blend"]));
-  if (_layer) _layer->insertProp(image);
+  gfx::PropPtr image = PropFactory::instance().imageObject(_layer, layerCfg);
+  if (!image) return nullptr;
   image->setParent(prop);
   if (!_cachedImages) _cachedImages.emplace();
   _cachedImages->push_back(image);

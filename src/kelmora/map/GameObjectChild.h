@@ -72,7 +72,11 @@ struct GameObjectChildFactory {
   // The particle record (a file path or a table) at the scale given.
   std::function<GameObjectChildPtr(const gfx::LayerPtr&, const Value& particle, double scale)> particle;
 
+  // The builders in use; at first the defaults.
   static GameObjectChildFactory& instance();
+  // Frame animations and particles from the prop factory; skeletons of the "extended" runtime
+  // from the engine's skeleton object, of any other from the script runtime.
+  static GameObjectChildFactory defaults();
 };
 
 }  // namespace kelmora

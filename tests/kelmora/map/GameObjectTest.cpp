@@ -269,10 +269,32 @@ TEST(GameObject, DestroyEmptiesTheLayerOnceAndStopsUpdates) {
 }
 
 TEST(GameObject, KindsWithoutABuilderAreSkipped) {
+  GameObjectChildFactory::instance() = {};
   auto layer = test::layer();
   auto o = make(layer, config({Value::record({{"spine", Value::table()}}), Value::record({{"particle", "p"}}),
                                Value::record({{"frame_animation", "f"}}), image("a")}));
   EXPECT_EQ(o->getChildren().size(), 1u);
   EXPECT_FALSE(o->getSpineSkeletons());
   EXPECT_EQ(layer->propCount(), 2u);
+  GameObjectChildFactory::instance() = GameObjectChildFactory::defaults();
+}
+
+TEST(GameObject, DefaultBuildersTakeMissingFilesQuietly) {
+  test::useGeneratedBundle();
+  auto layer = test::layer();
+  auto o = make(layer, config({Value::record({{"spine", Value::record({{"runtime", "extended"}, {"file", "missing.json"}})}}),
+                               Value::record({{"frame_animation", "missing.json"}, {"id", "f"}, {"size", Value::list({8, 8})},
+                                              {"offset", Value::list({0, 0})}}),
+                               Value::record({{"particle", "missing.pex"}}),
+                               Value::record({{"texture", "maps/worldtest/rock.png"}, {"size", Value::list({8, 8})},
+                                              {"color", "ff0000"}, {"blend", "add"}})}));
+  o->setPriority(3);
+  o->update(0.1);
+  o->setVisible(false);
+  o->setVisible(true);
+  ASSERT_TRUE(o->getImages());
+  EXPECT_EQ((*o->getImages())[0]->getBlendMode(), gfx::BlendMode::Add);
+  EXPECT_EQ((*o->getImages())[0]->getColor().g, 0);
+  o->destroy();
+  EXPECT_EQ(layer->propCount(), 0u);
 }

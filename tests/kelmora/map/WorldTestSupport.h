@@ -91,7 +91,7 @@ class FakeChildren {
       return c;
     };
   }
-  ~FakeChildren() { GameObjectChildFactory::instance() = {}; }
+  ~FakeChildren() { GameObjectChildFactory::instance() = GameObjectChildFactory::defaults(); }
   std::shared_ptr<FakeChild> make(GameObjectChild::Kind k, const gfx::LayerPtr& l, const Value& cfg) {
     auto c = std::make_shared<FakeChild>(k, l);
     c->cfg = cfg;

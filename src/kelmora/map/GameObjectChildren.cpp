@@ -1,0 +1,148 @@
+// The builders a drawn world object uses by default: frame animations and particle emitters from
+// the prop factory, skeletons from the engine's skeleton object ("extended" runtime) or the
+// framework's script runtime.
+#include <cmath>
+
+#include "kelmora/log/Logging.h"
+#include "kelmora/map/GameObject.h"
+#include "kelmora/spine/ScriptSkeletonObject.h"
+#include "kelmora/spine/SpineObject.h"
+#include "kelmora/system/PropFactory.h"
+
+namespace kelmora {
+
+namespace {
+LoggerHandle log("kelmora.map.GameObject");
+
+class FrameAnimationChild : public GameObjectChild {
+ public:
+  FrameAnimationChild(gfx::PropPtr prop, AnimationControllerPtr controller)
+      : prop_(std::move(prop)), controller_(std::move(controller)) {}
+  Kind kind() const override { return Kind::FrameAnimation; }
+  gfx::PropPtr mainProp() const override { return prop_; }
+  void update(double dt) override { controller_->update(dt); }
+  void setPriority(double p) override { controller_->setPriority(p); }
+  void setVisible(bool v) override { controller_->setVisible(v); }
+  void destroy() override { controller_->destroy(); }
+  const AnimationControllerPtr& controller() const { return controller_; }
+
+ private:
+  gfx::PropPtr prop_;
+  AnimationControllerPtr controller_;
+};
+
+class ParticleChild : public GameObjectChild {
+ public:
+  ParticleChild(gfx::PropPtr prop, particles::ParticlePtr particle) : prop_(std::move(prop)), particle_(std::move(particle)) {}
+  Kind kind() const override { return Kind::Particle; }
+  gfx::PropPtr mainProp() const override { return prop_; }
+  void setPriority(double p) override { particle_->setPriority(p); }
+  void setVisible(bool v) override { particle_->setVisible(v); }
+  void start() override { particle_->start(); }
+  void destroy() override { particle_->destroy(); }
+  void setEmitterAngle(double mn, double mx) override { particle_->setEmitterAngle(mn, mx); }
+  void stopEmission() override { particle_->stopEmitting(); }
+
+ private:
+  gfx::PropPtr prop_;
+  particles::ParticlePtr particle_;
+};
+
+// The engine's skeleton object animates itself; its update has nothing to add.
+class SpineChild : public GameObjectChild {
+ public:
+  explicit SpineChild(std::shared_ptr<spine::SpineObject> s) : s_(std::move(s)) {}
+  Kind kind() const override { return Kind::Skeleton; }
+  gfx::PropPtr mainProp() const override { return s_->getMainProp(); }
+  std::vector<gfx::PropPtr> extraProps() const override { return s_->getExtraProps(); }
+  void setPriority(double p) override { s_->setPriority(p); }
+  void setVisible(bool v) override {
+    if (v) s_->show();
+    else s_->hide();
+  }
+  void start() override { s_->start(); }
+  void stop() override { s_->stop(); }
+  void destroy() override { s_->destroy(); }
+  void setFlip(bool x, bool y) override { s_->setFlip(x, y); }
+  void setShader(const gfx::ShaderPtr& shader) override { s_->setShader(shader); }
+  void setSkin(const std::string& skin) override { s_->setSkin(skin); }
+  void setAnimationTime(double time) override {
+    s_->setForcedTime(1, time);
+    s_->forceUpdate();
+  }
+  std::optional<double> getAnimationLength(const std::string& name) const override {
+    if (!s_->hasAnimation(name)) return std::nullopt;
+    const double d = s_->animationDuration(name);
+    return std::isfinite(d) && d > 0 ? std::optional<double>(d) : std::nullopt;
+  }
+  bool setStartTime(double time) override {
+    s_->setStartTime(1, time);
+    return true;
+  }
+
+ private:
+  std::shared_ptr<spine::SpineObject> s_;
+};
+
+class ScriptSkeletonChild : public GameObjectChild {
+ public:
+  explicit ScriptSkeletonChild(std::shared_ptr<spine::ScriptSkeletonObject> s) : s_(std::move(s)) {}
+  Kind kind() const override { return Kind::Skeleton; }
+  gfx::PropPtr mainProp() const override { return s_->getMainProp(); }
+  std::vector<gfx::PropPtr> extraProps() const override { return s_->getExtraProps(); }
+  void update(double dt) override { s_->update(dt); }
+  void setPriority(double p) override {
+    if (auto m = s_->getMainProp()) m->setPriority(p);
+  }
+  void setVisible(bool v) override { s_->setVisible(v); }
+  void start() override { s_->start(); }
+  void stop() override { s_->stop(); }
+  void destroy() override { s_->destroy(); }
+  void setFlip(bool x, bool y) override { s_->setFlip(x, y); }
+  void setShader(const gfx::ShaderPtr& shader) override { s_->setShader(shader); }
+  void setSkin(const std::string& skin) override { s_->setSkin(skin); }
+  void setAnimationTime(double time) override {
+    s_->setForceTime(time);
+    s_->forceUpdate();
+  }
+  bool isPlaceholder() const override { return s_->isPlaceholder(); }
+  bool rebuild() override { return s_->updatePlaceholder(); }
+
+ private:
+  std::shared_ptr<spine::ScriptSkeletonObject> s_;
+};
+}  // namespace
+
+GameObjectChildFactory GameObjectChildFactory::defaults() {
+  GameObjectChildFactory f;
+  f.frameAnimation = [](const gfx::LayerPtr& layer, const Value& cfg, const FrameAnimationArgs& args) -> GameObjectChildPtr {
+    if (!layer) return nullptr;
+    gfx::PropPtr prop = PropFactory::instance().frameAnimation(layer, cfg, args.parts, args.colors, args.shaders);
+    if (!prop) return nullptr;
+    auto controller = prop->fields()["animationController"].as<AnimationController>();
+    if (!controller) return nullptr;
+    if (args.owner) controller->setObject(sharedFrom(static_cast<Object*>(args.owner)));
+    return std::make_shared<FrameAnimationChild>(prop, controller);
+  };
+  f.particle = [](const gfx::LayerPtr& layer, const Value& particle, double scale) -> GameObjectChildPtr {
+    gfx::PropPtr prop = PropFactory::instance().particleObject(layer, Value::record({{"particle", particle}}), scale);
+    if (!prop) return nullptr;
+    auto p = prop->fields()["particle"].as<particles::Particle>();
+    if (!p) return nullptr;
+    return std::make_shared<ParticleChild>(prop, p);
+  };
+  f.skeleton = [](const gfx::LayerPtr& layer, const Value& cfg) -> GameObjectChildPtr {
+    const Value spineCfg = cfg["spine"];
+    if (spineCfg["runtime"].asString() == "extended") {
+      auto s = spine::SpineObject::create(layer, cfg);
+      if (!s || !s->getMainProp()) return nullptr;
+      return std::make_shared<SpineChild>(s);
+    }
+    auto s = spine::SkeletonObject::make<spine::ScriptSkeletonObject>(layer, cfg);
+    if (!s || !s->getMainProp()) return nullptr;
+    return std::make_shared<ScriptSkeletonChild>(s);
+  };
+  return f;
+}
+
+}  // namespace kelmora
