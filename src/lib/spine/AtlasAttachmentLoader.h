@@ -1,0 +1,56 @@
+#pragma once
+// An attachment loader whose images are regions of one Spine text atlas: the atlas's texture is
+// fetched from the deck service and given the page's filters, and one quad deck holds an entry
+// per region (entry k, from 1, is the k-th region). Each image is a prop showing its region's
+// entry, sized to the attachment and pivoted at its centre, inserted into the loader's layer.
+//
+// The texture keeps one filter for both directions: the page's magnifying filter decides
+// (Nearest gives nearest, anything else linear). An attachment whose name is no region of the
+// atlas gets no image (FAILED).
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lib/spine/Atlas.h"
+#include "lib/spine/AttachmentLoader.h"
+#include "platform/gfx/Deck.h"
+#include "platform/gfx/Layer.h"
+
+namespace kelmora::spine {
+
+// A deck of many textured quads over one texture; item k (from 1) is entry k.
+class AtlasDeck : public gfx::Deck {
+  KEL_CLASS(AtlasDeck, "kelmora.spine.AtlasDeck", gfx::Deck)
+ public:
+  // Adds an entry with the UV rectangle (upright: v downwards from the image's top row) and the
+  // default geometry; gives its number.
+  int addEntry(double uMin, double vMin, double uMax, double vMax);
+  void setRect(int index, double xMin, double yMin, double xMax, double yMax);
+  int count() const { return static_cast<int>(entries_.size()); }
+  const gfx::QuadDeck* entry(int index) const;
+
+  gfx::Rect bounds(int index) const override;
+  void emit(gfx::QuadSink& sink, const gfx::Affine& toTarget, const gfx::Color& color, int index) const override;
+
+ private:
+  std::vector<std::shared_ptr<gfx::QuadDeck>> entries_;
+};
+
+class AtlasAttachmentLoader : public AttachmentLoader {
+ public:
+  AtlasAttachmentLoader(AtlasPtr atlas, const std::string& textureName, gfx::LayerPtr layer);
+
+  // A new prop showing the attachment's region, inserted into the layer; none for an unknown
+  // region.
+  gfx::PropPtr createImage(const RegionAttachment& attachment);
+  AttachmentImage createImage(const AttachmentPtr& attachment, Slot& slot, Skeleton& skeleton) override;
+
+  AtlasPtr atlas;
+  gfx::LayerPtr layer;
+  std::shared_ptr<AtlasDeck> deck;
+  std::map<std::string, int> names;  // region name -> entry number (the first region of a name)
+};
+
+}  // namespace kelmora::spine
