@@ -8,12 +8,16 @@
 #include "kelmora/achievements/AchievementService.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
+#include "kelmora/system/AudioService.h"
 #include "kelmora/system/DeckService.h"
 #include "kelmora/system/RenderService.h"
+#include "kelmora/system/System.h"
 #include "kelmora/tools/DebugWindow.h"
 #include "kelmora/tools/FileHandler.h"
 #include "kelmora/tools/ToolHelpers.h"
 #include "kelmora/touches/TouchInputService.h"
+#include "kelmora/ui/UIFactory.h"
+#include "kelmora/ui/elements/Spine.h"
 #include "platform/core/Switches.h"
 #include "platform/core/Task.h"
 #include "ui/UIController.h"
@@ -34,6 +38,57 @@ kelmora::LoggerHandle& log() {
 // here until the UI shell owns it.
 std::shared_ptr<UIController> uiRoot;
 std::shared_ptr<kelmora::DebugWindow> debugWindow;
+std::shared_ptr<kelmora::ui::UIElement> splash;
+
+// The splash: a screen-sized container holding the splash skeleton, scaled by the vertical UI
+// multiplier.
+kelmora::Value splashDescription() {
+  using kelmora::Value;
+  const auto& screen = kelmora::System::instance().getScreenSize();
+  Value child = Value::record({
+      {"typeId", "spine"},
+      {"id", "loading_screen"},
+      {"depth", 150},
+      {"method", "vertical_ui"},
+      {"position", Value::list({"center", "center"})},
+      {"offset", Value::list({0, 0})},
+      {"spine", Value::record({{"file", "loading/splash_screen.json"},
+                               {"scale", 1},
+                               {"animations", Value::record({{"idle", "appear"}})}})},
+  });
+  return Value::record({
+      {"typeId", "container"},
+      {"position", Value::list({"center", "center"})},
+      {"size", Value::list({screen.width, screen.height})},
+      {"offset", Value::list({0, 0})},
+      {"children", Value::list({child})},
+  });
+}
+
+void hideSplash() {
+  if (splash) splash->hide();
+}
+
+// Shows the splash on the loading layer and runs loadGame when its animation has played once.
+void playSplash() {
+  auto& render = kelmora::RenderService::instance();
+  kelmora::AudioService::instance().preloadSounds();
+  splash = kelmora::ui::UIFactory::Instance().createUI(splashDescription());
+  auto skeleton = splash ? std::dynamic_pointer_cast<kelmora::ui::Spine>(splash->getElementById("loading_screen")) : nullptr;
+  if (skeleton) splash->show(render.getLoadingLayer());
+  kelmora::_::performAfterDelay(0.001, [] { kelmora::AudioService::instance().playSound("startup_logo"); });
+  if (!skeleton || !skeleton->_skeleton || !skeleton->_skeleton->getMainProp()) {
+    // Without a splash to wait for, the game must still load.
+    log()->error("No splash skeleton; loading the game at once");
+    hideSplash();
+    loadGame();
+    return;
+  }
+  skeleton->switchAnimation("idle", false, [] {
+    hideSplash();
+    loadGame();
+  });
+}
 }  // namespace
 
 void initializeGame() {
@@ -43,7 +98,11 @@ void initializeGame() {
   render.initializeMainFrameBuffer();
   Scheduler::yield();
   kelmora::DeckService::instance().loadAtlasMetadataFromConfig(config()["loading_atlas"]);
-  loadGame();
+  if (kelmora::Switches::debug()) {
+    loadGame();
+    return;
+  }
+  playSplash();
 }
 
 void loadGame() {
@@ -103,11 +162,13 @@ void loadGame() {
 
 const std::shared_ptr<UIController>& getUIRoot() { return uiRoot; }
 const std::shared_ptr<kelmora::DebugWindow>& getDebugWindow() { return debugWindow; }
+const std::shared_ptr<kelmora::ui::UIElement>& getSplash() { return splash; }
 
 void runStartTask() {
   loaded = false;
   uiRoot.reset();
   debugWindow.reset();
+  splash.reset();
   initializeGame();
 }
 

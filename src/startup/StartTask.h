@@ -7,6 +7,9 @@
 
 namespace kelmora {
 class DebugWindow;
+namespace ui {
+class UIElement;
+}
 }
 
 namespace korvane {
@@ -22,5 +25,7 @@ bool gameLoaded();
 // What the start task built: the UI root, and the debug window of a debug build.
 const std::shared_ptr<UIController>& getUIRoot();
 const std::shared_ptr<kelmora::DebugWindow>& getDebugWindow();
+// The splash of a release build (none in a debug build).
+const std::shared_ptr<kelmora::ui::UIElement>& getSplash();
 
 }  // namespace korvane

@@ -2,6 +2,7 @@
 
 #include "kelmora/log/Logging.h"
 #include "kelmora/shaders/Shaders.h"
+#include "kelmora/spine/ScriptSkeletonObject.h"
 #include "kelmora/system/DeckService.h"
 #include "platform/core/Assert.h"
 
@@ -120,6 +121,16 @@ gfx::PropPtr PropFactory::particleObject(const gfx::LayerPtr& layer, const Value
   double x = 0, y = 0;
   if (readPair(cfg["offset"], x, y)) effect->getProp()->setLoc(x, y);
   return effect->getProp();
+}
+
+spine::SkeletonObjectPtr PropFactory::skeletonObject(const gfx::LayerPtr& layer, const Value& settings,
+                                                     const Value& actions, const Value& animationCallbacks) {
+  Value runtime = settings["spine"]["runtime"];
+  if (runtime == Value("c++") || runtime == Value("extended")) {
+    // The native runtimes are not part of this build yet: the script runtime stands in.
+    log->warn("skeleton runtime not available, using the script runtime:", runtime, settings["spine"]["file"]);
+  }
+  return spine::SkeletonObject::make<spine::ScriptSkeletonObject>(layer, settings, actions, animationCallbacks);
 }
 
 }  // namespace kelmora

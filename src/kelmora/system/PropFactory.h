@@ -16,11 +16,16 @@
 //
 // Particle record (particleObject): `particle`, a file name or {file, scale (1)}, and `offset`.
 // The result is the effect's carrier prop (field "particle": the Particle), not started.
+//
+// Skeleton settings (skeletonObject): the skeleton object's settings record; `spine.runtime`
+// picks the runtime: "c++" the native object, "extended" the extended native object (moved by
+// `offset`), anything else, none included, the script runtime.
 
 #include <memory>
 
 #include "kelmora/animation/AnimationController.h"
 #include "kelmora/particles/Particle.h"
+#include "kelmora/spine/SkeletonObject.h"
 #include "platform/core/Object.h"
 #include "platform/core/Singleton.h"
 #include "platform/core/Value.h"
@@ -43,6 +48,10 @@ class PropFactory : public Object, public Singleton<PropFactory> {
                               const Value& partColors = {}, const Value& partShaders = {});
   // A particle effect made for `layer`, loaded at the record's scale times `scale`; its prop.
   gfx::PropPtr particleObject(const gfx::LayerPtr& layer, const Value& cfg, double scale = 1);
+
+  // The skeleton object of the settings' runtime.
+  spine::SkeletonObjectPtr skeletonObject(const gfx::LayerPtr& layer, const Value& settings, const Value& actions = {},
+                                          const Value& animationCallbacks = {});
 
   // "add", "multiply", "alpha", "replace"; anything else is the normal mode.
   static gfx::BlendMode blendMode(const Value& v);

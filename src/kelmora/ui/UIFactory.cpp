@@ -6,6 +6,7 @@
 #include "kelmora/ui/elements/Image.h"
 #include "kelmora/ui/elements/List.h"
 #include "kelmora/ui/elements/Scroll.h"
+#include "kelmora/ui/elements/Spine.h"
 #include "platform/core/Assert.h"
 
 namespace kelmora::ui {
@@ -29,6 +30,7 @@ const std::vector<UIFactory::ElementClass>& UIFactory::ELEMENTS() {
       {Image::NAME, [] { return std::make_shared<Image>(); }},
       {List::NAME, [] { return std::make_shared<List>(); }},
       {Scroll::NAME, [] { return std::make_shared<Scroll>(); }},
+      {Spine::NAME, [] { return std::make_shared<Spine>(); }},
       {UIElement::NAME, [] { return std::make_shared<UIElement>(); }},
   };
   return classes;

@@ -1,0 +1,58 @@
+#include "kelmora/ui/elements/Spine.h"
+
+#include "kelmora/log/Logging.h"
+#include "kelmora/system/PropFactory.h"
+
+namespace kelmora::ui {
+
+namespace {
+LoggerHandle log("kelmora.ui.elements.Spine");
+}  // namespace
+
+void Spine::initFromConfig(const Value& config) {
+  UIElement::initFromConfig(config);
+  spineConfig_ = config["spine"];
+  method_ = config["method"];
+  depth_ = config["depth"];
+}
+
+void Spine::show(gfx::LayerPtr layer) {
+  bool wasShowing = isShowing();
+  UIElement::show(layer);
+  if (wasShowing || !getLayer()) return;
+  if (!_skeleton) {
+    if (!spineConfig_.isTable()) {
+      log->error("skeleton element without a spine description");
+      return;
+    }
+    // The element places the skeleton: it hangs at the transformation without an offset of its own.
+    Value settings = Value::record({{"spine", spineConfig_}, {"method", method_}, {"depth", depth_}});
+    _skeleton = PropFactory::instance().skeletonObject(getLayer(), settings);
+    if (!_skeleton) return;
+    _skeleton->setParent(_transformation);
+    if (auto main = _skeleton->getMainProp()) main->setPriority(getDepth());
+    _skeleton->start();
+  } else {
+    _skeleton->show();
+  }
+}
+
+void Spine::hide() {
+  UIElement::hide();
+  if (_skeleton) _skeleton->hide();
+}
+
+void Spine::switchAnimation(const std::string& name, bool loop, std::function<void()> callback) {
+  if (!_skeleton) {
+    log->warn("switchAnimation before the first show:", name);
+    return;
+  }
+  _skeleton->switchAnimation(name, loop, std::move(callback));
+}
+
+void Spine::onDestroy() {
+  if (_skeleton) _skeleton->destroy();
+  _skeleton.reset();
+}
+
+}  // namespace kelmora::ui

@@ -1,0 +1,92 @@
+// The release start-up: the splash skeleton plays once on the loading layer, the start-up sound
+// sounds, and the game loads from the splash's end. Runs from the build's program folder so the
+// desktop bundle path reaches the generated bundle.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "kelmora/config/Config.h"
+#include "kelmora/system/AudioService.h"
+#include "kelmora/system/RenderService.h"
+#include "kelmora/ui/elements/Spine.h"
+#include "main.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Switches.h"
+#include "startup/StartTask.h"
+#include "support/LogCapture.h"
+
+using namespace kelmora;
+
+namespace {
+
+class InProgramFolder {
+ public:
+  InProgramFolder() {
+    const char* bin = std::getenv("KEL_BINARY_DIR");
+    std::filesystem::current_path(std::filesystem::path(bin ? bin : "build") / "bin");
+  }
+  ~InProgramFolder() { std::filesystem::current_path(previous_); }
+
+ private:
+  std::filesystem::path previous_ = std::filesystem::current_path();
+};
+
+TEST(StartTaskSplash, ReleaseStartUpPlaysTheSplashThenLoadsTheGame) {
+  InProgramFolder folder;
+  test::LogCapture capture;
+  korvane::mainEntry();
+  // The start-up sound, as the game's sound table names it.
+  config()["audio"]["sounds"].set("startup_logo", Value::record({{"filename", "sfx/sounds/startup_logo.ogg"}}));
+  Engine::get().stepFrames(3, 1.0 / 60);
+
+  auto splash = korvane::getSplash();
+  ASSERT_TRUE(splash) << "a release build shows the splash";
+  auto element = std::dynamic_pointer_cast<ui::Spine>(splash->getElementById("loading_screen"));
+  ASSERT_TRUE(element);
+  ASSERT_TRUE(element->_skeleton);
+  auto main = element->_skeleton->getMainProp();
+  ASSERT_TRUE(main) << "the splash skeleton file was read";
+  EXPECT_EQ(element->_skeleton->getCurrentAnimation(), "appear");
+  // The skeleton's pictures are on the loading layer.
+  auto loading = RenderService::instance().getLoadingLayer();
+  ASSERT_TRUE(loading);
+  bool skeletonShown = false;
+  for (const auto& p : loading->props()) {
+    for (auto t = p->getParent(); t; t = t->getParent()) skeletonShown = skeletonShown || t == main;
+  }
+  EXPECT_TRUE(skeletonShown);
+  EXPECT_TRUE(splash->isShowing());
+  const auto* sound = AudioService::instance().getSound("startup_logo");
+  ASSERT_TRUE(sound);
+  EXPECT_FALSE(sound->sounds.empty()) << "the sounds are loaded before the splash";
+  EXPECT_FALSE(korvane::gameLoaded()) << "the game waits for the splash";
+
+  Engine::get().stepSeconds(1.0, 1.0 / 60);
+  EXPECT_FALSE(korvane::gameLoaded()) << "the appear animation lasts 1.5 s";
+
+  for (int i = 0; i < 120 && !korvane::gameLoaded(); ++i) Engine::get().step(1.0 / 60);
+  ASSERT_TRUE(korvane::gameLoaded());
+  EXPECT_FALSE(splash->isShowing()) << "the splash is hidden before the game loads";
+  EXPECT_FALSE(capture.contains("No splash skeleton"));
+}
+
+TEST(StartTaskSplash, ADebugBuildShowsNoSplash) {
+  InProgramFolder folder;
+  ScopedSwitch debug("_DEBUG");
+  korvane::mainEntry();
+  Engine::get().stepFrames(12, 1.0 / 60);
+  EXPECT_TRUE(korvane::gameLoaded());
+  EXPECT_FALSE(korvane::getSplash());
+}
+
+TEST(StartTaskSplash, AMissingSplashFileStillLoadsTheGame) {
+  // The tests' own folder holds no bundle: the skeleton cannot be read.
+  test::LogCapture capture;
+  korvane::mainEntry();
+  Engine::get().stepFrames(12, 1.0 / 60);
+  EXPECT_TRUE(korvane::gameLoaded());
+  EXPECT_TRUE(capture.contains("No splash skeleton"));
+}
+
+}  // namespace
