@@ -18,6 +18,7 @@
 #include "kelmora/touches/TouchInputService.h"
 #include "kelmora/ui/UIFactory.h"
 #include "kelmora/ui/elements/Spine.h"
+#include "platform/core/Singleton.h"
 #include "platform/core/Switches.h"
 #include "platform/core/Task.h"
 #include "ui/UIController.h"
@@ -29,6 +30,8 @@ using kelmora::Scheduler;
 
 namespace {
 bool loaded = false;
+// The services' generation the flag belongs to: a rebuilt world (tests) has not loaded the game.
+std::uint64_t loadedGeneration = 0;
 kelmora::LoggerHandle& log() {
   static kelmora::LoggerHandle l("korvane.startup.StartTask");
   return l;
@@ -157,6 +160,7 @@ void loadGame() {
   });
   uiRoot->showHud();
   loaded = true;
+  loadedGeneration = kelmora::Services::get().generation();
   log()->info("Game loaded");
 }
 
@@ -172,6 +176,6 @@ void runStartTask() {
   initializeGame();
 }
 
-bool gameLoaded() { return loaded; }
+bool gameLoaded() { return loaded && loadedGeneration == kelmora::Services::get().generation(); }
 
 }  // namespace korvane
