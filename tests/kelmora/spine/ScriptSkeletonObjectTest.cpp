@@ -181,3 +181,22 @@ TEST_F(ScriptObject, AMissingFileLeavesAnInertObject) {
   o->destroy();
   EXPECT_EQ(o->getCurrentAnimation(), "");
 }
+
+TEST_F(ScriptObject, AnimateToTimeEasesTheForcedTimeWhileRunning) {
+  auto stopped = make();
+  stopped->animateToTime(1.0, 0.5);
+  Engine::get().step(0.1);
+  EXPECT_NEAR(*stopped->_pastTime, 1.0, 1e-9);  // not running: the end at the first step
+
+  auto o = make();
+  o->start();
+  o->animateToTime(1.0, 0.5);
+  Engine::get().stepFrames(3, 0.1);
+  ASSERT_TRUE(o->_pastTime);
+  EXPECT_GT(*o->_pastTime, 0.0);
+  EXPECT_LT(*o->_pastTime, 1.0);
+  EXPECT_NEAR(o->animationState->currentTime, *o->_pastTime, 1e-9);
+  Engine::get().stepFrames(5, 0.1);
+  EXPECT_NEAR(*o->_pastTime, 1.0, 1e-9);
+  EXPECT_TRUE(o->forceTime);
+}

@@ -199,3 +199,18 @@ TEST_F(Spine, AMissingFileLeavesAnInertObject) {
   o->destroy();
   EXPECT_EQ(o->getCurrentAnimation(), "");
 }
+
+TEST_F(Spine, RecordMappingsForceAFractionOrEndEarly) {
+  auto o = make(Value::record({{"animations", Value::record({{"half", Value::record({{"animation", "move"}, {"force", 0.5}})},
+                                                             {"short", Value::record({{"animation", "move"}, {"finish", 1}})}})}}));
+  o->start();
+  o->setAnimation("half");
+  Engine::get().stepFrames(3, 0.1);
+  EXPECT_NEAR(o->skeleton()->findBone("icon")->worldX, 30, 1e-6);  // 10 + half of 40
+  int completions = 0;
+  o->setAnimation("short", SpineObject::SequenceCallback([&](SpineObject&, int, int) { return ++completions, false; }));
+  Engine::get().stepFrames(9, 0.1);
+  EXPECT_EQ(completions, 0);
+  Engine::get().stepFrames(2, 0.1);
+  EXPECT_EQ(completions, 1);
+}
