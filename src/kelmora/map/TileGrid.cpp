@@ -520,3 +520,116 @@ void TileGrid::setupWindAnimations(const std::vector<std::string>& suffixes) {
 }
 
 }  // namespace kelmora
+
+namespace kelmora {
+
+void OrderedTileGrid::_convertStaggeredToInternalStaggered(const Value& document) {
+  const double half = document["tilewidth"].asNumber() * 0.5;
+  const Value layers = document["layers"];
+  for (std::size_t i = 1; i <= layers.len(); ++i) {
+    const Value layer = layers[static_cast<int>(i)];
+    if (layer["type"].asString() != "objectgroup") continue;
+    const Value objects = layer["objects"];
+    for (std::size_t k = 1; k <= objects.len(); ++k) {
+      const Value o = objects[static_cast<int>(k)];
+      if (o.isTable()) o.set("x", o["x"].asNumber() + half);
+    }
+  }
+  document.set("orientation", "staggered-internal");
+}
+
+std::optional<double> OrderedTileGrid::getLayerOrder(const std::string& layerName) const {
+  auto it = _layerOrders.find(layerName);
+  return it == _layerOrders.end() ? std::nullopt : std::optional<double>(it->second);
+}
+
+BackgroundDeckPtr OrderedTileGrid::_prepareObjectDeck(std::uint32_t gid) {
+  BackgroundDeckPtr deck = TileGrid::_prepareObjectDeck(gid);
+  if (!deck || !_shiftedDecks.insert(gid).second) return deck;
+  const double shift = deck->tile ? deck->tilewidth * 0.5 : deck->realSize.x * 0.5;
+  const gfx::Rect r = deck->image()->rect();
+  deck->image()->setRect(r.xMin + shift, r.yMin, r.xMax + shift, r.yMax);
+  return deck;
+}
+
+void OrderedTileGrid::load(const gfx::PropPtr& origin, const Value& document, const std::string& imagePath, const Order&) {
+  _imagePath = imagePath;
+  _prop = std::make_shared<gfx::Prop>();
+  _prop->setLoc(0, 0);
+  _prop->setScl(1);
+  _prop->setParent(origin);
+  if (_layer) _layer->insertProp(_prop);
+  _data = document;
+  if (!document.isTable()) {
+    log->error("Map document is not a table. Will not load grid.");
+    return;
+  }
+  const MapPair renderOffset{0, document["height"].asNumber() * (document["tileheight"].asNumber() + 1) * 0.5};
+  _convertStaggeredToInternalStaggered(document);
+  _size = {document["width"].asNumber(), document["height"].asNumber()};
+  _generateGids(document);
+  const Value layers = document["layers"];
+  for (std::size_t i = 1; i <= layers.len(); ++i) {
+    const Value layer = layers[static_cast<int>(i)];
+    _order *= 2;
+    if (!layer.isTable()) continue;
+    const std::string name = layer["name"].asString();
+    _layerOrders[name] = _order;
+    if (layer["visible"] == Value(false)) continue;
+    const std::string type = layer["type"].asString();
+    if (type == "objectgroup") {
+      const bool useTree = _propTree && (!_propTree->filter || _propTree->filter(name));
+      _order = _addOrderedObjects(name, layer["objects"], _order, layer["opacity"].asNumber(1), renderOffset, useTree);
+    } else if (type == "tilelayer") {
+      _addTileset(layer, _order);
+    }
+  }
+  log->debug("Grid size:", _size.x, _size.y);
+}
+
+double OrderedTileGrid::_addOrderedObjects(const std::string& layerName, const Value& objects, double order, double opacity,
+                                           const MapPair& renderOffset, bool useTree) {
+  double result = order;
+  const double top = _data["height"].asNumber() * _data["tilewidth"].asNumber();
+  for (std::size_t i = objects.len(); i >= 1; --i) {
+    const Value object = objects[static_cast<int>(i)];
+    if (object["visible"] == Value(false) || !object["gid"].isNumber()) continue;
+    const double x = object["x"].asNumber(), y = renderOffset.y - object["y"].asNumber();
+    gfx::PropPtr p;
+    GameObjectPtr decoration;
+    if (layerName == "spine_objects") {
+      // Built as the plain background builds them, at the offset position.
+      Value moved = Value::record({{"gid", object["gid"]}, {"x", x}, {"y", y}, {"properties", object["properties"]}});
+      decoration = _makeSpineObject(moved);
+      if (!decoration) continue;
+      p = decoration->prop;
+    } else {
+      BackgroundDeckPtr deck = _prepareObjectDeck(gidOf(object["gid"]));
+      if (!deck) continue;
+      p = std::make_shared<gfx::Prop>();
+      p->setDeck(deck);
+      p->setLoc(x, y);
+      p->setRot(-object["rotation"].asNumber());
+      auto [sx, sy] = _getPropScale(object, *deck);
+      p->setScl(sx, sy);
+      p->setColor(opacity, opacity, opacity, opacity);
+      p->setParent(_prop);
+      if (_layer) _layer->insertProp(p);
+    }
+    const gfx::Vec2 world = p->worldLoc();
+    const double q = top - world.y;
+    if (decoration) decoration->setPriority(order + q);
+    else p->setPriority(order + q);
+    result = std::max(result, q);
+    if (useTree) {
+      BackgroundPropItem item{{world.x, world.y}, decoration, {}};
+      if (!decoration) item.props.push_back(p);
+      _propTree->insert(item);
+    }
+    if (decoration) _spineObjects.push_back(decoration);
+    else _props.push_back(p);
+  }
+  return result;
+}
+
+}  // namespace kelmora

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -128,7 +129,7 @@ class TileGrid : public Object, public MapBackground {
 
  protected:
   void _generateGids(const Value& document);
-  BackgroundDeckPtr _prepareObjectDeck(std::uint32_t gid);
+  virtual BackgroundDeckPtr _prepareObjectDeck(std::uint32_t gid);
   std::shared_ptr<gfx::TileDeck> _prepareGridDeck(const Value& tileset);
   virtual std::pair<double, double> _getPropScale(const Value& object, const BackgroundDeck& deck) const;
   double _addObjects(const std::string& layerName, const Value& objects, double order, double opacity,
@@ -157,6 +158,29 @@ class TileGrid : public Object, public MapBackground {
   bool _renderingEnabled = true;
   std::optional<std::vector<std::string>> _windAnimationCfg;
   std::vector<TaskPtr> _windTasks;
+};
+
+// A background whose every layer is ordered above the highest priority of the layer before it:
+// each layer starts at twice the running order, and an object layer's props take that start plus
+// their height below the top of the document (document height x tile width - world y). Takes
+// staggered documents only, always with the render offset, laid out half a tile to the right.
+class OrderedTileGrid : public TileGrid {
+  KEL_CLASS(OrderedTileGrid, "kelmora.map.OrderedTileGrid", TileGrid)
+ public:
+  using TileGrid::TileGrid;
+  void load(const gfx::PropPtr& origin, const Value& document, const std::string& imagePath, const Order& customOrder) override;
+  // The order at which the layer started; nothing for a layer the document does not have.
+  std::optional<double> getLayerOrder(const std::string& layerName) const;
+  static void _convertStaggeredToInternalStaggered(const Value& document);
+
+ protected:
+  BackgroundDeckPtr _prepareObjectDeck(std::uint32_t gid) override;
+  double _addOrderedObjects(const std::string& layerName, const Value& objects, double order, double opacity,
+                            const MapPair& renderOffset, bool useTree);
+
+ private:
+  std::map<std::string, double> _layerOrders;
+  std::set<std::uint32_t> _shiftedDecks;
 };
 
 }  // namespace kelmora

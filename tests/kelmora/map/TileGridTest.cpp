@@ -321,3 +321,49 @@ TEST(TileGrid, MalformedDocumentsLoadWhatTheyCan) {
     SUCCEED();
   }
 }
+
+TEST(OrderedTileGrid, EachLayerStartsAboveTheLayerBefore) {
+  test::useGeneratedBundle();
+  auto layer = test::layer();
+  auto origin = std::make_shared<gfx::Prop>();
+  auto grid = std::make_shared<OrderedTileGrid>(layer);
+  auto tree = std::make_shared<BackgroundPropTree>(AABB({0, 0}, {5000, 5000}));
+  grid->setPropTree(tree);
+  grid->load(origin, doc(R"({"orientation": "staggered", "width": 2, "height": 4, "tilewidth": 64, "tileheight": 32,
+    "tilesets": [{"firstgid": 1, "name": "g", "image": "ground.png", "imagewidth": 128, "imageheight": 32,
+                  "tilewidth": 64, "tileheight": 32},
+                 {"firstgid": 3, "name": "d", "tiles": {"0": {"image": "rock.png"}}}],
+    "layers": [{"type": "tilelayer", "name": "ground", "width": 2, "height": 4, "data": [1, 2, 2, 1, 1, 1, 2, 2]},
+      {"type": "objectgroup", "name": "first", "objects": [{"gid": 3, "x": 0, "y": 10}, {"gid": 3, "x": 40, "y": 50}]},
+      {"type": "objectgroup", "name": "second", "objects": [{"gid": 3, "x": 0, "y": 0}]}]})"),
+             "maps/worldtest/", {});
+  const double offsetY = 4 * 33 * 0.5;
+  const double top = 4 * 64;
+  EXPECT_EQ(grid->getLayerOrder("ground"), 0);
+  EXPECT_EQ(grid->getLayerOrder("first"), 0);
+  const auto& props = grid->getProps();
+  ASSERT_EQ(props.size(), 4u);
+  // Reverse list order, half a tile to the right, y below the render offset.
+  EXPECT_EQ(props[1]->getLoc().x, 40 + 32);
+  EXPECT_EQ(props[1]->getLoc().y, offsetY - 50);
+  EXPECT_EQ(props[1]->getPriority(), top - (offsetY - 50));
+  EXPECT_EQ(props[2]->getPriority(), top - (offsetY - 10));
+  const double firstEnd = top - (offsetY - 50);
+  EXPECT_EQ(grid->getLayerOrder("second"), 2 * firstEnd);
+  EXPECT_EQ(props[3]->getPriority(), 2 * firstEnd + top - offsetY);
+  EXPECT_EQ(grid->getOrder(), std::max(2 * firstEnd, top - offsetY));
+  EXPECT_FALSE(grid->getLayerOrder("missing"));
+  // The deck is moved right by half its width, once.
+  auto deck = std::dynamic_pointer_cast<BackgroundDeck>(props[1]->getDeck());
+  EXPECT_EQ(deck->image()->rect().xMin, 0);
+  // Even data rows start one tile in; no tile is lost.
+  const auto& g = *grid->getMainGrid();
+  EXPECT_EQ(g.width, 3);
+  EXPECT_EQ(g.get(1, 4), 1);  // data row 1 (odd) as it stands
+  EXPECT_EQ(g.get(1, 3), 0);  // data row 2 (even) shifted
+  EXPECT_EQ(g.get(2, 3), 2);
+  EXPECT_EQ(g.get(3, 3), 1);
+  std::vector<BackgroundPropItem> found;
+  tree->queryRange(AABB({0, 0}, {5000, 5000}), found);
+  EXPECT_EQ(found.size(), 3u);
+}
