@@ -2,7 +2,9 @@
 
 #include "kelmora/log/Logging.h"
 #include "kelmora/shaders/Shaders.h"
+#include "kelmora/spine/NativeSkeletonObject.h"
 #include "kelmora/spine/ScriptSkeletonObject.h"
+#include "kelmora/spine/SpineObject.h"
 #include "kelmora/system/DeckService.h"
 #include "platform/core/Assert.h"
 
@@ -123,12 +125,17 @@ gfx::PropPtr PropFactory::particleObject(const gfx::LayerPtr& layer, const Value
   return effect->getProp();
 }
 
-spine::SkeletonObjectPtr PropFactory::skeletonObject(const gfx::LayerPtr& layer, const Value& settings,
-                                                     const Value& actions, const Value& animationCallbacks) {
+ObjectPtr PropFactory::skeletonObject(const gfx::LayerPtr& layer, const Value& settings, const Value& actions,
+                                      const Value& animationCallbacks) {
   Value runtime = settings["spine"]["runtime"];
-  if (runtime == Value("c++") || runtime == Value("extended")) {
-    // The native runtimes are not part of this build yet: the script runtime stands in.
-    log->warn("skeleton runtime not available, using the script runtime:", runtime, settings["spine"]["file"]);
+  if (runtime == Value("c++")) {
+    return spine::SkeletonObject::make<spine::NativeSkeletonObject>(layer, settings, actions, animationCallbacks);
+  }
+  if (runtime == Value(spine::SpineObject::RUNTIME)) {
+    auto object = spine::SpineObject::create(layer, settings);
+    double x = 0, y = 0;
+    if (object && readPair(settings["offset"], x, y)) object->setLoc(x, y);
+    return object;
   }
   return spine::SkeletonObject::make<spine::ScriptSkeletonObject>(layer, settings, actions, animationCallbacks);
 }

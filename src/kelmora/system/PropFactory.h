@@ -49,9 +49,10 @@ class PropFactory : public Object, public Singleton<PropFactory> {
   // A particle effect made for `layer`, loaded at the record's scale times `scale`; its prop.
   gfx::PropPtr particleObject(const gfx::LayerPtr& layer, const Value& cfg, double scale = 1);
 
-  // The skeleton object of the settings' runtime.
-  spine::SkeletonObjectPtr skeletonObject(const gfx::LayerPtr& layer, const Value& settings, const Value& actions = {},
-                                          const Value& animationCallbacks = {});
+  // The skeleton object of the settings' runtime: a spine::SkeletonObject (script and native
+  // runtimes) or a spine::SpineObject (extended); null when none could be made.
+  ObjectPtr skeletonObject(const gfx::LayerPtr& layer, const Value& settings, const Value& actions = {},
+                           const Value& animationCallbacks = {});
 
   // "add", "multiply", "alpha", "replace"; anything else is the normal mode.
   static gfx::BlendMode blendMode(const Value& v);

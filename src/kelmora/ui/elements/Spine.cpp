@@ -27,8 +27,13 @@ void Spine::show(gfx::LayerPtr layer) {
     }
     // The element places the skeleton: it hangs at the transformation without an offset of its own.
     Value settings = Value::record({{"spine", spineConfig_}, {"method", method_}, {"depth", depth_}});
-    _skeleton = PropFactory::instance().skeletonObject(getLayer(), settings);
-    if (!_skeleton) return;
+    auto made = PropFactory::instance().skeletonObject(getLayer(), settings);
+    _skeleton = std::dynamic_pointer_cast<spine::SkeletonObject>(made);
+    if (!_skeleton) {
+      log->error("skeleton element needs a script or native skeleton runtime:", spineConfig_["runtime"]);
+      if (made) made->destroy();
+      return;
+    }
     _skeleton->setParent(_transformation);
     if (auto main = _skeleton->getMainProp()) main->setPriority(getDepth());
     _skeleton->start();
