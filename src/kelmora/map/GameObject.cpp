@@ -37,6 +37,11 @@ std::shared_ptr<GameObject> GameObject::fromProp(const gfx::PropPtr& p) {
   return handle ? handle->object.lock() : nullptr;
 }
 
+std::weak_ptr<GameObject> GameObject::weakSelf() const {
+  // Empty for an object not held by a shared pointer: its tags and timers then lead nowhere.
+  return std::static_pointer_cast<GameObject>(std::const_pointer_cast<Object>(weak_from_this().lock()));
+}
+
 GameObject::GameObject(gfx::LayerPtr layer) : _layer(std::move(layer)), _camera(DEFAULT_CAMERA()) {}
 
 GameObject::~GameObject() {
@@ -48,8 +53,7 @@ void GameObject::tag(const gfx::PropPtr& p, const Value& id) const {
   Value f = p->fields();
   f.set("id", id);
   // A const object may still be tagged: the handle only reads it back weakly.
-  std::weak_ptr<GameObject> self = sharedFrom(const_cast<GameObject*>(this));
-  f.set("gameObject", Value(std::make_shared<GameObjectHandle>(self)));
+  f.set("gameObject", Value(std::make_shared<GameObjectHandle>(weakSelf())));
 }
 
 void GameObject::loadConfig(const Value& id, const Value& cfg) {
@@ -239,7 +243,7 @@ void GameObject::_setupParticleTimers(const GameObjectChildPtr& particle, const 
   if (angle.isTable()) particle->setEmitterAngle(num(angle, 1, 0), num(angle, 2, 0));
   // The delayed actions hold the object weakly and check that it is still loaded: one that
   // fires after a destruction does nothing.
-  std::weak_ptr<GameObject> self = sharedFrom(this);
+  std::weak_ptr<GameObject> self = weakSelf();
   std::weak_ptr<GameObjectChild> weakParticle = particle;
   if (record["stopEmitTime"].isNumber()) {
     _timers.push_back(Engine::get().after(record["stopEmitTime"].asNumber(), [self, weakParticle] {

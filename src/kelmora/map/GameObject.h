@@ -103,6 +103,7 @@ class GameObject : public Object {
   // Starts, angles and schedules the stop and destruction of a new particle child.
   void _setupParticleTimers(const GameObjectChildPtr& particle, const Value& record);
   void tag(const gfx::PropPtr& p, const Value& id) const;
+  std::weak_ptr<GameObject> weakSelf() const;
 
   gfx::LayerPtr _layer;
   std::vector<Child> _props;

@@ -121,7 +121,9 @@ GameObjectChildFactory GameObjectChildFactory::defaults() {
     if (!prop) return nullptr;
     auto controller = prop->fields()["animationController"].as<AnimationController>();
     if (!controller) return nullptr;
-    if (args.owner) controller->setObject(sharedFrom(static_cast<Object*>(args.owner)));
+    if (args.owner) {
+      if (auto owner = args.owner->weak_from_this().lock()) controller->setObject(owner);
+    }
     return std::make_shared<FrameAnimationChild>(prop, controller);
   };
   f.particle = [](const gfx::LayerPtr& layer, const Value& particle, double scale) -> GameObjectChildPtr {

@@ -151,7 +151,7 @@ gfx::PropPtr ParticleObject::createParticleProp(const Value& id, const Value& la
   particle->mainProp()->setLoc(offset[1].asNumber(), offset[2].asNumber());
   particle->mainProp()->setParent(prop);
   if (record.isTable() && record["startAfterTime"].isNumber()) {
-    std::weak_ptr<GameObject> self = sharedFrom(static_cast<GameObject*>(this));
+    std::weak_ptr<GameObject> self = weakSelf();
     std::weak_ptr<GameObjectChild> weakParticle = particle;
     _timers.push_back(Engine::get().after(record["startAfterTime"].asNumber(), [self, weakParticle] {
       auto o = self.lock();

@@ -488,7 +488,7 @@ void TileGrid::setupWindAnimations(const std::vector<std::string>& suffixes) {
   for (auto& t : _windTasks) t->stop();
   _windTasks.clear();
   std::vector<BackgroundDeck*> seen;
-  std::weak_ptr<TileGrid> self = sharedFrom(this);
+  std::weak_ptr<TileGrid> self = std::static_pointer_cast<TileGrid>(weak_from_this().lock());
   const double s = getWindAnimationPropScale();
   for (const auto& p : _props) {
     auto deck = std::dynamic_pointer_cast<BackgroundDeck>(p->getDeck());

@@ -298,3 +298,14 @@ TEST(GameObject, DefaultBuildersTakeMissingFilesQuietly) {
   o->destroy();
   EXPECT_EQ(layer->propCount(), 0u);
 }
+
+TEST(GameObject, AnObjectNotHeldSharedStillLoads) {
+  test::FakeChildren fakes;
+  auto layer = test::layer();
+  GameObject o(layer);
+  o.loadConfig("plain", config({image("a"), Value::record({{"particle", Value::record({{"file", "p"}, {"destroyTime", 1}})}})}));
+  EXPECT_EQ(GameObject::fromProp(o.getPropByName("a")), nullptr);
+  Engine::get().stepSeconds(2, 0.1);
+  EXPECT_TRUE(o.isLoaded());  // its timers lead nowhere
+  o.destroy();
+}

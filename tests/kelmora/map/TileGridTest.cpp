@@ -2,6 +2,7 @@
 // orders, decks and flips, decorations, rendering switch and swaying decks.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -366,4 +367,27 @@ TEST(OrderedTileGrid, EachLayerStartsAboveTheLayerBefore) {
   std::vector<BackgroundPropItem> found;
   tree->queryRange(AABB({0, 0}, {5000, 5000}), found);
   EXPECT_EQ(found.size(), 3u);
+}
+
+TEST(TileGrid, IsTheMapsDefaultBackground) {
+  test::useGeneratedBundle();
+  test::OrderMap map(Map::ZOrderAlgorithm::YLoc);
+  map.grid(4, 8);
+  // The fixture's images sit beside it in the bundle's map folder.
+  const char* bin = std::getenv("KEL_BINARY_DIR");
+  const std::string target = std::string(bin ? bin : "build") + "/resources/Bundle/maps/worldtest/worldtest_map.json";
+  {
+    std::ofstream out(target);
+    out << json::encode(fixture("worldtest.json"));
+  }
+  map.initBackground("maps/worldtest/worldtest_map.json");
+  auto background = std::dynamic_pointer_cast<TileGrid>(map.getBackground());
+  ASSERT_TRUE(background);
+  EXPECT_EQ(map.getBackgroundGridFinalPriority(), 14);
+  EXPECT_EQ(map.getObjectGridProp()->getPriority(), 15);
+  EXPECT_EQ(background->getMainProp()->getParent(), map.getOrigin());
+  ASSERT_TRUE(background->getPropByName("rock.png"));
+  auto deck = std::dynamic_pointer_cast<BackgroundDeck>(background->getPropByName("rock.png")->getDeck());
+  EXPECT_EQ(deck->realSize.x, 32);  // found through the document's folder
+  std::filesystem::remove(target);
 }
