@@ -14,6 +14,7 @@
 #include "kelmora/network/BackgroundDownloader.h"
 #include "kelmora/shaders/Shaders.h"
 #include "kelmora/startup/CrashHook.h"
+#include "kelmora/startup/Globals.h"
 #include "kelmora/startup/LocalConfig.h"
 #include "kelmora/startup/PlatformBridges.h"
 #include "kelmora/system/Analytics.h"
@@ -104,6 +105,8 @@ void loadFramework() {
   Logging::instance();    // the first service
   installGlobalGuard();   // its logger request applies the default logging configuration
   for (const auto& [name, build] : orderedServices()) build();
+  // The skeleton query service is also published under its class's name.
+  Globals::set("SpineParser", Value(Services::get().instance<SpineParser>()));
   Assertions::installSwitch();
   installCrashHook();     // errors escaping a task from here on reach the crash hook
   // Before anything asks for the screen size, so the development "devices" globals decide it.

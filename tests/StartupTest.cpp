@@ -7,6 +7,8 @@
 #include "kelmora.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
+#include "kelmora/startup/Globals.h"
+#include "kelmora/system/SpineParser.h"
 #include "main.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Singleton.h"
@@ -32,6 +34,7 @@ TEST(Startup, FrameworkServicesAreBuiltInTheLoadersOrder) {
     EXPECT_GE(pos, last) << name << " was built before a service that comes earlier";
     last = pos;
   }
+  EXPECT_EQ(Globals::get("SpineParser").as<SpineParser>().get(), &SpineParser::instance());
 }
 
 TEST(Startup, MainEntryPicksTheDesktopEnvironmentAndKeepsMainAtDebug) {
