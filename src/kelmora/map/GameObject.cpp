@@ -310,7 +310,10 @@ void GameObject::setPriority(double priority, bool) {
   if (_cachedAnimControllers) for (auto& [k, a] : *_cachedAnimControllers) a->setPriority(p);
   for (const auto& c : _props) {
     const double own = p + c.offsetPriority;
-    if (c.is(GameObjectChild::Kind::FrameAnimation)) continue;  // its controller orders its parts
+    if (c.is(GameObjectChild::Kind::FrameAnimation)) {
+      if (c.prop) c.prop->setPriority(own);  // its controller ordered its parts above
+      continue;
+    }
     if (c.animated) {
       c.animated->setPriority(own);
       if (c.prop) c.prop->setPriority(own);

@@ -107,6 +107,7 @@ TEST(GameObject, PriorityReachesEveryChildWithItsOffset) {
   EXPECT_EQ(fakes.made[0]->priority, 114);       // skeleton
   EXPECT_EQ(fakes.made[0]->prop_->getPriority(), 114);
   EXPECT_EQ(fakes.made[1]->priority, 110);       // frame animation: its controller orders its parts
+  EXPECT_EQ(fakes.made[1]->prop_->getPriority(), 117);
   EXPECT_EQ(fakes.made[2]->priority, 111);       // particle
   EXPECT_EQ(o->getFrameAnimation("legs"), fakes.made[1]);
   EXPECT_EQ(fakes.made[0]->uniqueId, Value("u1"));

@@ -118,6 +118,11 @@ TEST(MapDrawOrder, CellSettersOrderCellsAroundObjects) {
   // A second pass keeps the setters.
   map.recalculateZOrder();
   EXPECT_EQ(map.getCellPrioritySetter({2, 5}), setter);
+  // One cell on its own: one above the object in front of it, else 30.
+  map._generateCellPriority({1, 7});
+  EXPECT_EQ(map.getCellPrioritySetter({1, 7})->getPriority(), o->getPriority() + 1);
+  map._generateCellPriority({0, 10});
+  EXPECT_EQ(map.getCellPrioritySetter({0, 10})->getPriority(), 30);
 }
 
 TEST(MapDrawOrder, SetterFilterAndDebugLabels) {
