@@ -131,8 +131,10 @@ void Spine::hide() {
     if (stateCallbacks_.count(STATE_TYPE::HIDE)) {
       runState(STATE_TYPE::HIDE);
     } else {
+      // Only hidden: its frame task may be the one running a finish callback that hid this
+      // element and goes on working (the start-up loads the game there). The object is dropped
+      // with the element, by setSpine or by initFromConfig.
       _skeleton->hide();
-      _skeleton->destroy();
     }
     isShowing_ = false;
   }

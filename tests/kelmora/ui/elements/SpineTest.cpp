@@ -132,7 +132,7 @@ TEST_F(SpineTest, DefaultHideKeepsTheSkeletonUntilItsHideAnimationEnds) {
   EXPECT_TRUE(layer->hasProp(main)) << "still playing its hide animation";
   for (int i = 0; i < 8; ++i) frame(0.1);
   EXPECT_FALSE(layer->hasProp(main));
-  // Without a hide callback the skeleton goes at once, and the next show puts it back.
+  // Without a hide callback the skeleton leaves the layer at once; the element keeps it.
   auto plain = hero();
   plain->show(layer);
   auto kept = plain->_skeleton;
