@@ -39,6 +39,18 @@ int intOf(const Value& v, int fallback = 0) {
   return static_cast<int>(d);
 }
 
+// The entry of a local tile id: keyed by the id as text, or a list entry whose `id` is it.
+Value tileEntry(const Value& tiles, int index) {
+  Value tile = tiles[std::to_string(index)];
+  if (!tile.isNil()) return tile;
+  const auto* t = tiles.tablePtr();
+  if (!t) return {};
+  t->forEach([&](const Value&, const Value& v) {
+    if (tile.isNil() && v["id"].isNumber() && v["id"].asNumber() == index) tile = v;
+  });
+  return tile;
+}
+
 int floorDiv(int a, int b) { return static_cast<int>(std::floor(static_cast<double>(a) / b)); }
 
 // Captures the quads of the wrapped image to redraw them at other corners.
@@ -170,10 +182,12 @@ void TileGrid::_generateGids(const Value& document) {
     if (ts["tiles"].isTable()) {
       const auto* t = ts["tiles"].tablePtr();
       Value keys = Value::table();
-      t->forEach([&](const Value& k, const Value&) { keys.append(k); });
+      // Keyed by local id as text, or (later versions of the format) a list of tiles with `id`.
+      t->forEach([&](const Value& k, const Value& v) { keys.append(v["id"].isNumber() ? v["id"] : k); });
       for (std::size_t k = 1; k <= keys.len(); ++k) {
         const Value key = keys[static_cast<int>(k)];
         const double local = key.isNumber() ? key.asNumber() : std::atof(key.asString().c_str());
+        if (!(local >= 0) || local > 1e9) continue;
         _gids[first + static_cast<std::uint32_t>(local)] = ts;
       }
     } else {
@@ -212,8 +226,7 @@ BackgroundDeckPtr TileGrid::_prepareObjectDeck(std::uint32_t gid) {
   BackgroundDeckPtr deck;
   double w = 0, h = 0;
   if (ts["tiles"].isTable()) {
-    Value tile = ts["tiles"][std::to_string(index)];
-    if (tile.isNil()) tile = ts["tiles"][index];
+    Value tile = tileEntry(ts["tiles"], index);
     const std::string image = tile["image"].asString();
     auto quad = decks.deckForImage(_imagePath + image).first;
     deck = std::make_shared<BackgroundDeck>(quad);

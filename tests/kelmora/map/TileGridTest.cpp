@@ -391,3 +391,14 @@ TEST(TileGrid, IsTheMapsDefaultBackground) {
   EXPECT_EQ(deck->realSize.x, 32);  // found through the document's folder
   std::filesystem::remove(target);
 }
+
+TEST(TileGrid, TileListsOfLaterFormatVersionsByTheirIds) {
+  Loaded l;
+  l.load(doc(R"({"orientation": "staggered", "width": 2, "height": 2, "tilewidth": 64, "tileheight": 32,
+    "tilesets": [{"firstgid": 1, "name": "d", "tiles": [{"id": 4, "image": "rock.png"}, {"id": 0, "image": "tree_01.png"}]}],
+    "layers": [{"type": "objectgroup", "name": "decor", "objects": [{"gid": 5, "x": 0, "y": 0}, {"gid": 1, "x": 9, "y": 0},
+      {"gid": 2, "x": 9, "y": 0}]}]})"));
+  ASSERT_EQ(l.grid->getProps().size(), 2u);
+  EXPECT_EQ(l.grid->getPropByName("rock.png"), l.grid->getProps()[0]);
+  EXPECT_EQ(l.grid->getPropByName("tree_01.png"), l.grid->getProps()[1]);
+}
