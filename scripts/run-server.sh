@@ -5,11 +5,15 @@
 # (--port N, --config FILE, ...); stop it with Ctrl-C.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
 BUILD_DIR=${BUILD_DIR:-build}
 RUN_DIR=${RUN_DIR:-$BUILD_DIR/server-run}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target korvane-server
+# scripts/run-game.sh has installed and built everything already when it sets SKIP_BUILD.
+if [ -z "${SKIP_BUILD:-}" ]; then
+  bash scripts/install-deps.sh
+  export CCACHE_BASEDIR="$(pwd)"
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target korvane-server
+fi
 mkdir -p "$RUN_DIR"
 if [ ! -s "$RUN_DIR/cert.pem" ] || [ ! -s "$RUN_DIR/key.pem" ]; then
   echo "making a self-signed loopback certificate in $RUN_DIR"

@@ -44,6 +44,8 @@ struct EchoServer {
     started = server->start(&error);
     EXPECT_TRUE(started) << error;
   }
+  // The server stops before the members its handlers write to go away.
+  ~EchoServer() { server.reset(); }
   std::string url(bool tls = false) const { return (tls ? "wss://127.0.0.1:" : "ws://127.0.0.1:") + std::to_string(server->port()); }
 
   std::unique_ptr<SocketIoServer> server;
