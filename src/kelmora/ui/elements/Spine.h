@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kelmora/spine/SkeletonObject.h"
+#include "lib/spine/Skeleton.h"
 #include "kelmora/ui/elements/UIElement.h"
 
 namespace kelmora::ui {
@@ -78,6 +79,9 @@ class Spine : public UIElement {
   // `filename`: an image name, an element of this kit, or another attachment value.
   void setAttachment(const std::string& slotName, const std::string& attachmentName, const Value& filename);
   void addAnimationCallback(const std::string& animation, std::function<void()> callback);
+  // The named attachment of a slot and a slot by name, on a script-runtime skeleton.
+  spine::AttachmentPtr getAttachment(const std::string& slot, const std::string& attachment) const;
+  spine::Slot* findSlot(const std::string& name) const;
   gfx::PropPtr getPropBySlot(const std::string& slotName) const;
   bool isPlaceholder() const override;
   bool updatePlaceholder() override;

@@ -6,6 +6,9 @@
 
 #include "kelmora/ui/UIFactory.h"
 #include "kelmora/ui/UiTestSupport.h"
+#include "kelmora/ui/elements/Image.h"
+#include "platform/gfx/Stage.h"
+#include "platform/gfx/Window.h"
 
 namespace kelmora::ui {
 namespace {
@@ -318,6 +321,38 @@ TEST_F(ScrollTest, ADataSourceFillsOnlyTheView) {
   EXPECT_EQ(s->getElements().front()->scrollOrder, 1);
   s->hide();
   EXPECT_EQ(s->getElementsCount(), 0u);
+}
+
+}  // namespace
+}  // namespace kelmora::ui
+
+namespace kelmora::ui {
+namespace {
+
+// On a headless frame: the view clips its children, and scrolling moves what shows.
+TEST_F(ScrollTest, TheViewClipsItsChildrenOnAFrame) {
+  bundle.image("red.png", 4, 4, [](int, int) { return kelmora::test::Rgba8{255, 0, 0, 255}; });
+  bundle.image("green.png", 4, 4, [](int, int) { return kelmora::test::Rgba8{0, 255, 0, 255}; });
+  auto s = make(kRow, 0, 0);
+  for (const char* name : {"red.png", "green.png", "red.png"}) {
+    auto image = std::make_shared<Image>();
+    image->setSize(80, 50);
+    image->setTexture(name);
+    s->addElement(image);
+  }
+  gfx::Stage::instance().setRenderTable({layer});
+  auto pixel = [&](int wx, int wy) {
+    gfx::Stage::instance().render();
+    gfx::Image img = gfx::Window::get().capture();
+    return img.at(wx + 100, 49 - wy);
+  };
+  // The view covers world x −100..0 and y 0..50: the first image and a part of the second.
+  EXPECT_NEAR(pixel(-90, 25).r, 1, 0.02);
+  EXPECT_NEAR(pixel(-10, 25).g, 1, 0.02);
+  EXPECT_NEAR(pixel(30, 25).g, 0, 0.02) << "the rest of the second image is clipped";
+  s->scrollToPosition({80, 0});
+  EXPECT_NEAR(pixel(-90, 25).g, 1, 0.02);
+  EXPECT_NEAR(pixel(-10, 25).r, 1, 0.02);
 }
 
 }  // namespace

@@ -97,6 +97,9 @@ TEST_F(SpineTest, FirstShowMakesTheSkeletonAndAPlayCallsBackWhenItEnds) {
   ASSERT_TRUE(slotProp);
   EXPECT_TRUE(layer->hasProp(slotProp));
   EXPECT_EQ(splash->getCurrentAnimation(), "idle");
+  EXPECT_TRUE(splash->findSlot("head"));
+  EXPECT_FALSE(splash->findSlot("tail"));
+  EXPECT_TRUE(splash->getAttachment("head", "face_red"));
   int finished = 0;
   splash->switchAnimation("intro", false, [&] {
     ++finished;
