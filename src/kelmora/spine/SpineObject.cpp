@@ -1,5 +1,7 @@
 #include "kelmora/spine/SpineObject.h"
 
+#include "kelmora/spine/SpineActions.h"
+
 #include "kelmora/system/DeckService.h"
 #include "kelmora/system/Unpacker.h"
 #include "platform/gfx/Deck.h"
@@ -102,6 +104,7 @@ void SpineObject::init(const SkeletonDataPtr& spinedata) {
   }
   _lock = _settings["lock"];
   _flags = unsigned(_settings["flags"].asNumber(0));
+  setupPressActions();
   forceUpdate();
 }
 
@@ -412,6 +415,8 @@ bool SpineObject::hasAnimation(const std::string& key) const {
 
 void SpineObject::setSkin(const std::string& skin) {
   NativeSkeleton::setSkin(skin);
+  for (const auto& a : _actions)
+    if (auto action = std::dynamic_pointer_cast<SpineActions>(a)) action->switchSkin();
   forceUpdate();
 }
 

@@ -117,6 +117,33 @@ class SpineObject : public NativeSkeleton {
   void setLoc(double x, double y) { root()->setLoc(x, y); }
 
   void finishAnimation(int track = 1) { finishTrack(track); }
+
+  // Slot touches (SpineObjectTouches.cpp). Registrations per touch type, slot and attachment;
+  // a callback's nil or true result counts as handled. A handled release fires "touch_slot".
+  // onTouch forms: (slot, callback): positive callbacks for down, move and cancel, `callback` for
+  // up; (slot, attachmentName, callback): the same for that attachment; (slot, touchType,
+  // callback); (slot, attachmentName, touchType, callback).
+  SpineObject& onTouch(const std::string& slot, const Value& a, const Value& b = {}, const Value& c = {});
+  SpineObject& clearTouch(const std::string& slot, const Value& a = {}, const Value& b = {});
+  bool isActiveAttachment(const NativeAttachmentPtr& attachment);
+  bool isPointInAttachment(const NativeAttachmentPtr& attachment, double x, double y);
+  bool hasTouchableOnPoint(double x, double y);
+  bool onTouchEnter(const TouchPtr& touch);
+  bool onTouchMove(const TouchPtr& touch);
+  bool onMouseMove(const TouchPtr& touch);
+  bool onTouchCancel(const TouchPtr& touch);
+  bool onTouchRelease(const TouchPtr& touch);
+  bool handleTouch(const TouchPtr& touch);
+  SpineObject& lock(bool flag);
+  bool isLocked() const { return _lock.truthy(); }
+  // Advances the running press actions.
+  void update(double deltaTime);
+  void addActiveAction(const ObjectPtr& action);
+  void removeActiveAction(const ObjectPtr& action);
+  // Builds the press actions of settings.touch (a map slot -> entry, or a list of entries).
+  void setupPressActions();
+  // The touch's point in the world space of the object's layer.
+  std::optional<gfx::Vec2> layerPoint(const TouchPtr& touch) const;
   // The nested skeleton objects made for overrides.
   const std::map<NativeAttachment*, std::shared_ptr<SpineObject>>& nestedObjects() const { return nestedObjects_; }
 
