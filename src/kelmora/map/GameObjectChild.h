@@ -74,8 +74,8 @@ struct GameObjectChildFactory {
 
   // The builders in use; at first the defaults.
   static GameObjectChildFactory& instance();
-  // Frame animations and particles from the prop factory; skeletons of the "extended" runtime
-  // from the engine's skeleton object, of any other from the script runtime.
+  // Frame animations, particles and skeleton objects (of the runtime `spine.runtime` names)
+  // from the prop factory.
   static GameObjectChildFactory defaults();
 };
 

@@ -1,11 +1,9 @@
-// The builders a drawn world object uses by default: frame animations and particle emitters from
-// the prop factory, skeletons from the engine's skeleton object ("extended" runtime) or the
-// framework's script runtime.
+// The builders a drawn world object uses by default: images, frame animations, particle emitters
+// and skeleton objects all come from the prop factory.
 #include <cmath>
 
 #include "kelmora/log/Logging.h"
 #include "kelmora/map/GameObject.h"
-#include "kelmora/spine/ScriptSkeletonObject.h"
 #include "kelmora/spine/SpineObject.h"
 #include "kelmora/system/PropFactory.h"
 
@@ -84,9 +82,10 @@ class SpineChild : public GameObjectChild {
   std::shared_ptr<spine::SpineObject> s_;
 };
 
-class ScriptSkeletonChild : public GameObjectChild {
+// The script and native runtimes behind the framework's skeleton object.
+class SkeletonObjectChild : public GameObjectChild {
  public:
-  explicit ScriptSkeletonChild(std::shared_ptr<spine::ScriptSkeletonObject> s) : s_(std::move(s)) {}
+  explicit SkeletonObjectChild(std::shared_ptr<spine::SkeletonObject> s) : s_(std::move(s)) {}
   Kind kind() const override { return Kind::Skeleton; }
   gfx::PropPtr mainProp() const override { return s_->getMainProp(); }
   std::vector<gfx::PropPtr> extraProps() const override { return s_->getExtraProps(); }
@@ -109,7 +108,7 @@ class ScriptSkeletonChild : public GameObjectChild {
   bool rebuild() override { return s_->updatePlaceholder(); }
 
  private:
-  std::shared_ptr<spine::ScriptSkeletonObject> s_;
+  std::shared_ptr<spine::SkeletonObject> s_;
 };
 }  // namespace
 
@@ -134,15 +133,16 @@ GameObjectChildFactory GameObjectChildFactory::defaults() {
     return std::make_shared<ParticleChild>(prop, p);
   };
   f.skeleton = [](const gfx::LayerPtr& layer, const Value& cfg) -> GameObjectChildPtr {
-    const Value spineCfg = cfg["spine"];
-    if (spineCfg["runtime"].asString() == "extended") {
-      auto s = spine::SpineObject::create(layer, cfg);
-      if (!s || !s->getMainProp()) return nullptr;
+    ObjectPtr made = PropFactory::instance().skeletonObject(layer, cfg);
+    if (auto s = std::dynamic_pointer_cast<spine::SpineObject>(made)) {
+      if (!s->getMainProp()) return nullptr;
       return std::make_shared<SpineChild>(s);
     }
-    auto s = spine::SkeletonObject::make<spine::ScriptSkeletonObject>(layer, cfg);
-    if (!s || !s->getMainProp()) return nullptr;
-    return std::make_shared<ScriptSkeletonChild>(s);
+    if (auto s = std::dynamic_pointer_cast<spine::SkeletonObject>(made)) {
+      if (!s->getMainProp()) return nullptr;
+      return std::make_shared<SkeletonObjectChild>(s);
+    }
+    return nullptr;
   };
   return f;
 }
