@@ -32,6 +32,12 @@ class FakeSkeleton : public spine::SkeletonObject {
     ++touches;
     return takes;
   }
+  // Takes up its real skeleton at the first try: a new main prop.
+  bool updatePlaceholder() override {
+    _placeholderData = false;
+    main = std::make_shared<gfx::Prop>();
+    return true;
+  }
 };
 
 struct Recorder : EventHandler {
@@ -234,6 +240,27 @@ TEST_F(SpineTest, RecordedSkinAndOffsetWithoutASkeleton) {
   e->show(layer);
   e->setDepth(7);
   EXPECT_EQ(made.back()->getMainProp()->getPriority(), 7);
+}
+
+TEST_F(SpineTest, PlaceholderSkeletonsTakeUpTheirRealSkeleton) {
+  Spine::setSkeletonMaker([this](const gfx::LayerPtr& l, const Value& d, const Value& a, const Value& c) {
+    auto s = spine::SkeletonObject::make<FakeSkeleton>(l, d, a, c);
+    s->_placeholderData = true;
+    made.push_back(s);
+    return s;
+  });
+  auto e = hero();
+  e->show(layer);
+  ASSERT_EQ(UIElement::PLACEHOLDERS().size(), 1u);
+  EXPECT_TRUE(e->isPlaceholder());
+  auto before = made[0]->main;
+  UIElement::UpdatePlaceholders();
+  EXPECT_TRUE(UIElement::PLACEHOLDERS().empty());
+  EXPECT_FALSE(e->isPlaceholder());
+  const auto props = e->getProps();
+  EXPECT_EQ(std::count(props.begin(), props.end(), before), 0);
+  EXPECT_EQ(std::count(props.begin(), props.end(), made[0]->main), 1);
+  EXPECT_EQ(made[0]->main->getParent(), e->_transformation);
 }
 
 }  // namespace
