@@ -4,6 +4,7 @@
 
 #include "kelmora/map/GameObject.h"
 #include "kelmora/map/WorldTestSupport.h"
+#include "kelmora/spine/SpineObjectTestSupport.h"
 #include "platform/core/Engine.h"
 
 using namespace kelmora;
@@ -309,4 +310,26 @@ TEST(GameObject, AnObjectNotHeldSharedStillLoads) {
   Engine::get().stepSeconds(2, 0.1);
   EXPECT_TRUE(o.isLoaded());  // its timers lead nowhere
   o.destroy();
+}
+
+TEST(GameObject, EngineSkeletonLayer) {
+  spinetest::useTestSkeletons();
+  auto layer = test::layer();
+  Value spine = Value::record({{"runtime", "extended"}, {"file", "spine/badge.json"}, {"id", "badge-1"}});
+  auto o = make(layer, config({Value::record({{"spine", spine}, {"priority", 2}, {"offset", Value::list({0, 0})}})}));
+  ASSERT_TRUE(o->getSpineSkeletons());
+  ASSERT_EQ(o->getSpineSkeletons()->size(), 1u);
+  const auto& s = (*o->getSpineSkeletons())[0];
+  EXPECT_EQ(s->mainProp()->getParent(), o->prop);
+  EXPECT_EQ(s->uniqueId, Value("badge-1"));
+  EXPECT_EQ(GameObject::fromProp(s->mainProp()), o);
+  o->setPriority(40);
+  EXPECT_EQ(s->mainProp()->getPriority(), 42);
+  ASSERT_TRUE(s->getAnimationLength("idle"));
+  EXPECT_DOUBLE_EQ(*s->getAnimationLength("idle"), 1);
+  o->stopAnimations(0.5);
+  o->setVisible(false);
+  o->setVisible(true);
+  o->destroy();
+  EXPECT_FALSE(layer->hasProp(s->mainProp()));
 }
