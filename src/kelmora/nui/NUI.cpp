@@ -5,7 +5,10 @@
 #include "kelmora/nui/Updater.h"
 #include "kelmora/nui/panels/Panel.h"
 #include "kelmora/shaders/BlurShader.h"
+#include "kelmora/nui/demo/Test.h"
 #include "kelmora/shaders/Shaders.h"
+#include "kelmora/system/RenderService.h"
+#include "kelmora/touches/TouchInputService.h"
 #include "kelmora/system/System.h"
 #include "kelmora/tools/ToolHelpers.h"
 
@@ -74,6 +77,15 @@ Value NUI::tables() { return instance()._tables; }
 Value NUI::ScreenSize() { return instance()._screenSize; }
 Value NUI::NoSize() { return instance()._noSize; }
 Value NUI::Globals() { return instance()._globals; }
+
+void NUI::test() {
+  auto& render = RenderService::instance();
+  auto layer = render.createLayer("HUD");
+  render.addLayers({layer});
+  auto root = demo::Test::open(layer);
+  instance()._galleries.push_back(root);
+  TouchInputService::instance().insertTouchReceiver(root, 1);
+}
 
 PanelPtr NUI::create(const Value& description, const Value&) {
   instance();

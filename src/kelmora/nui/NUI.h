@@ -13,6 +13,7 @@
 //   root->show(layer);
 
 #include <memory>
+#include <vector>
 
 #include "platform/core/Object.h"
 #include "platform/core/Singleton.h"
@@ -89,11 +90,17 @@ class NUI : public Object, public Singleton<NUI> {
   static PanelPtr create(const Value& description, const Value& layer = {});
   static Value createAll(const Value& descriptions);
 
+  // Opens the demonstration gallery over everything on screen: a new "HUD" layer, drawn, and the
+  // gallery's root first in the touch chain. Nothing closes it.
+  static void test();
+
  private:
   Value _tables;
   Value _screenSize;
   Value _noSize;
   Value _globals;
+  // Open galleries live for the rest of the run (the touch chain holds its receivers weakly).
+  std::vector<PanelPtr> _galleries;
 };
 
 }  // namespace kelmora::nui

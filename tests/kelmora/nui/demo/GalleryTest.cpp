@@ -1,0 +1,292 @@
+// The demonstration gallery and its scenes, headless: every scene opens, draws and is saved
+// as a screenshot (build/screenshots/nui-demo/<scene>.png) for a person to look at; the gallery
+// opens and closes scenes, and the scenes' buttons do what they show.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kelmora/config/Config.h"
+#include "kelmora/nui/NuiTestSupport.h"
+#include "kelmora/nui/demo/Scenes.h"
+#include "kelmora/nui/demo/SceneKit.h"
+#include "kelmora/nui/demo/Test.h"
+#include "kelmora/nui/visuals/Visual.h"
+#include "kelmora/system/DeckService.h"
+#include "kelmora/system/RenderService.h"
+#include "platform/gfx/Stage.h"
+#include "platform/gfx/TextBox.h"
+
+namespace kelmora::nui::demo {
+namespace {
+
+using T = Touch::TYPE;
+
+class Gallery : public ::testing::Test {
+ protected:
+  static constexpr int W = 1136, H = 640;
+  void SetUp() override {
+    ASSERT_TRUE(gfx::Window::get().open("nui demo", W, H));
+    const char* bin = std::getenv("KEL_BINARY_DIR");
+    binary = bin ? bin : "build";
+    Value game = config()["game"];
+    if (!game.isTable()) {
+      game = Value::table();
+      config().set("game", game);
+    }
+    game.set("bundle_path", binary + "/resources/Bundle/");
+    DeckService::instance().initService();
+    layer = std::make_shared<gfx::Layer>(gfx::Viewport::pixels(W, H));
+    Unpacker::instance().initFunctions(Value::record({{"default", test::multiplier(1)}, {"ui", test::multiplier(0.5)}}));
+    setConsoleHook([this](const std::string& line) { lines.push_back(line); });
+  }
+  void TearDown() override { setConsoleHook(nullptr); }
+
+  PanelPtr open(const std::string& name) {
+    auto builder = scene(name);
+    if (!builder) return nullptr;
+    auto root = builder();
+    root->show(layer);
+    TouchInputService::instance().addTouchReceiver(root);
+    return root;
+  }
+  // Runs the release callbacks of a panel, as a tap inside it would.
+  static void press(const PanelPtr& p) {
+    ASSERT_TRUE(p);
+    p->_callTouchCallbacks(Value(int(T::Up)), std::make_shared<Touch>(Value(0), TouchPoint{0, 0}, T::Up));
+  }
+  static void touch(int type, double x, double y) {
+    TouchInputService::instance().onTouch(type, Value(0), {x + W / 2.0, H / 2.0 - y});
+  }
+  static void touchAt(int type, const PanelPtr& p, double dx = 0, double dy = 0) {
+    auto w = p->getProp()->worldLoc();
+    touch(type, w.x + dx, w.y + dy);
+  }
+  static std::string label(const PanelPtr& p) {
+    auto v = p->getDebugVisual()->label()->getString();
+    return v.isString() ? v.asString() : v.toString();
+  }
+  void shoot(const std::string& name) {
+    auto& stage = gfx::Stage::instance();
+    stage.setRenderTable({layer});
+    stage.setClearColor({0.1, 0.1, 0.15, 1});
+    stage.render();
+    auto dir = std::filesystem::path(binary) / "screenshots" / "nui-demo";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(gfx::Window::get().saveScreenshot((dir / (name + ".png")).string())) << name;
+  }
+  static void step(double dt = 1.0 / 60) { Engine::get().step(dt); }
+
+  std::string binary;
+  gfx::LayerPtr layer;
+  std::vector<std::string> lines;
+};
+
+TEST_F(Gallery, EveryBuiltSceneOpensFreshAndIsSaved) {
+  for (const auto& name : demo::Test::entryNames()) {
+    auto builder = scene(name);
+    if (!builder) continue;
+    SCOPED_TRACE(name);
+    auto first = builder();
+    auto second = builder();
+    ASSERT_TRUE(first);
+    EXPECT_NE(first, second);
+    second->destroy();
+    first->show(layer);
+    EXPECT_TRUE(first->isShowing());
+    step();
+    shoot(name);
+    first->destroy();
+  }
+}
+
+TEST_F(Gallery, EntriesOpenScenesUnderBackAndBackDestroysThem) {
+  int builds = 0;
+  std::vector<PanelPtr> built;
+  SceneBuilder counted = [&] {
+    ++builds;
+    auto p = NUI::create(Value::record({{"id", "scene"}, {"debug", true}, {"size", test::pair(300, 300)}, {"priority", 5000}}));
+    built.push_back(p);
+    return p;
+  };
+  auto root = demo::Test::open(layer, {counted});
+  TouchInputService::instance().addTouchReceiver(root);
+  EXPECT_TRUE(root->isShowing());
+  auto scroll = root->find("scroll").first;
+  auto list = root->find("list").first;
+  ASSERT_TRUE(scroll && list);
+  ASSERT_EQ(list->getChildren().size(), 1u);
+  auto entry = list->getChildren()[0];
+  EXPECT_EQ(label(entry), "1");  // a builder entry is labelled by its place
+  EXPECT_EQ(builds, 0);
+
+  touchAt(T::Down, entry);
+  touchAt(T::Up, entry);
+  ASSERT_EQ(builds, 1);
+  EXPECT_EQ(scroll->getParent(), nullptr);
+  EXPECT_FALSE(scroll->isShowing());
+  EXPECT_TRUE(built[0]->isShowing());
+  auto back = root->getChildren().back();
+  EXPECT_EQ(label(back), "Back");
+  EXPECT_GT(back->getPriority(), built[0]->getPriority());
+
+  touchAt(T::Down, back);
+  touchAt(T::Up, back);
+  EXPECT_TRUE(built[0]->isDestroyedPanel());
+  EXPECT_FALSE(back->isShowing());
+  EXPECT_EQ(scroll->getParent(), root);
+  EXPECT_TRUE(scroll->isShowing());
+
+  touchAt(T::Down, entry);
+  touchAt(T::Up, entry);
+  ASSERT_EQ(builds, 2);
+  EXPECT_NE(built[1], built[0]);
+  EXPECT_TRUE(built[1]->isShowing());
+}
+
+TEST_F(Gallery, NamedEntriesAreLabelledByName) {
+  auto root = demo::Test::open(layer);
+  auto list = root->find("list").first;
+  ASSERT_EQ(list->getChildren().size(), 30u);
+  for (std::size_t i = 0; i < 30; ++i) EXPECT_EQ(label(list->getChildren()[i]), demo::Test::entryNames()[i]);
+  EXPECT_EQ(demo::Test::entryNames()[29], "forcedrag");
+}
+
+TEST_F(Gallery, EachOpeningGoesInFrontOnANewHudLayer) {
+  auto& render = RenderService::instance();
+  render.createWindow({double(W), double(H)});
+  auto before = render.getLayers().size();
+  NUI::test();
+  auto firstReceivers = TouchInputService::instance().getTouchReceivers();
+  ASSERT_FALSE(firstReceivers.empty());
+  auto first = firstReceivers.front();
+  NUI::test();
+  auto receivers = TouchInputService::instance().getTouchReceivers();
+  EXPECT_EQ(render.getLayers().size(), before + 2);
+  ASSERT_GE(receivers.size(), 2u);
+  EXPECT_NE(receivers.front(), first);
+  EXPECT_EQ(receivers[1], first);
+  EXPECT_EQ(RenderService::layerName(render.getLayers().back()), std::optional<std::string>("HUD"));
+}
+
+TEST_F(Gallery, ScalerInheritsOnlyWithinOneBuild) {
+  auto root = open("scaler");
+  const std::pair<const char*, double> sizes[] = {
+      {"inherited 100x100", 50}, {"cleared 100x100", 100}, {"forced 100x100", 50}, {"dynamic 100x100", 100}};
+  for (const auto& [id, w] : sizes) {
+    auto p = root->find(id).first;
+    ASSERT_TRUE(p) << id;
+    EXPECT_DOUBLE_EQ(p->getSize().first, w) << id;
+  }
+}
+
+TEST_F(Gallery, PriorityButtonsStepTheLocalPriority) {
+  auto root = open("priority");
+  auto red = root->find("red").first;
+  const double start = red->getLocalPriority();
+  press(root->find("+1 red").first);
+  press(root->find("+1 red").first);
+  EXPECT_DOUBLE_EQ(red->getLocalPriority(), start + 2);
+  const auto n = [](double v) { return demo::kit::number(v); };
+  EXPECT_EQ(label(red), n(red->getPriority()) + "( " + n(start + 2) + ")");
+  press(root->find("-1 red").first);
+  EXPECT_EQ(label(red), n(red->getPriority()) + "( " + n(start + 1) + ")");
+  // The absolute panel keeps its own priority.
+  EXPECT_DOUBLE_EQ(root->find("10 absolute").first->getPriority(), 10);
+}
+
+TEST_F(Gallery, VisibilityTogglesRememberTheChild) {
+  auto root = open("visibility");
+  auto parent = root->find("parent").first, child = root->find("child").first;
+  EXPECT_TRUE(parent->isShowing());
+  EXPECT_FALSE(child->isShowing());
+  press(root->find("toggle child").first);
+  EXPECT_TRUE(child->isShowing());
+  press(root->find("toggle parent").first);
+  EXPECT_FALSE(parent->isShowing());
+  EXPECT_FALSE(child->isShowing());
+  press(root->find("toggle parent").first);
+  EXPECT_TRUE(child->isShowing());
+  press(root->find("toggle child").first);
+  press(root->find("toggle parent").first);
+  press(root->find("toggle parent").first);
+  EXPECT_TRUE(parent->isShowing());
+  EXPECT_FALSE(child->isShowing());
+}
+
+TEST_F(Gallery, TouchesLabelTheirTypesAndLockCancels) {
+  auto root = open("touches");
+  auto parent = root->find("parent").first, child = root->find("child").first;
+  touchAt(T::Down, child);
+  EXPECT_EQ(label(child), "down");
+  touchAt(T::Up, child);
+  EXPECT_EQ(label(child), "release");
+  touchAt(T::Down, parent, -35, 0);
+  EXPECT_EQ(label(parent), "down");
+  touchAt(T::Up, parent, -35, 0);
+  EXPECT_EQ(label(parent), "release");
+
+  press(root->find("lock/unlock parent").first);
+  EXPECT_TRUE(parent->isLocked());
+  for (const auto& p : {child, parent}) {
+    touchAt(T::Down, p, p == parent ? -35 : 0, 0);
+    touchAt(T::Up, p, p == parent ? -35 : 0, 0);
+    EXPECT_NE(label(p), "release");
+  }
+  press(root->find("lock/unlock parent").first);
+  EXPECT_FALSE(parent->isLocked());
+
+  // The nested panels answer one type each, with a shared counter.
+  auto down = root->find("only down").first, up = root->find("only up").first;
+  touchAt(T::Down, down, 90, 0);
+  touchAt(T::Up, down, 90, 0);
+  EXPECT_EQ(label(down), "0");
+  touchAt(T::Down, up, 40, 0);
+  touchAt(T::Up, up, 40, 0);
+  EXPECT_EQ(label(up), "1");
+}
+
+TEST_F(Gallery, DynamicListsAddAndRemove) {
+  auto root = open("listdynamic");
+  auto lists = root->find("ui").first->getChildren();
+  ASSERT_EQ(lists.size(), 6u);
+  press(root->find("remove item").first);  // nothing to remove
+  for (const auto& l : lists) EXPECT_TRUE(l->getChildren().empty());
+  press(root->find("add item").first);
+  press(root->find("add item").first);
+  for (const auto& l : lists) EXPECT_EQ(l->getChildren().size(), 2u);
+  auto last = lists[0]->getChildren().back();
+  press(root->find("remove item").first);
+  for (const auto& l : lists) EXPECT_EQ(l->getChildren().size(), 1u);
+  EXPECT_FALSE(last->isShowing());
+}
+
+TEST_F(Gallery, ListMoveWrapsAround) {
+  auto root = open("listmove");
+  auto lists = root->find("ui").first->getChildren();
+  auto at = [](const PanelPtr& l) { return l->find("x").second; };
+  for (const auto& l : lists) EXPECT_EQ(at(l), 1);
+  press(root->find("-1").first);
+  for (const auto& l : lists) EXPECT_EQ(at(l), 10);
+  press(root->find("+1").first);
+  for (const auto& l : lists) EXPECT_EQ(at(l), 1);
+  for (int i = 0; i < 10; ++i) press(root->find("+1").first);
+  for (const auto& l : lists) EXPECT_EQ(at(l), 1);
+  EXPECT_EQ(lists[0]->getChildren().size(), 10u);
+}
+
+TEST_F(Gallery, DragTestClickableAndBounds) {
+  auto root = open("dragtest");
+  auto clickable = root->find("clickable").first;
+  press(clickable);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "draggable panel was clicked!");
+  auto limiter = root->find("limiter").first;
+  EXPECT_EQ(root->findAll("limited").size(), 5u);
+  ASSERT_TRUE(limiter);
+}
+
+}  // namespace
+}  // namespace kelmora::nui::demo
