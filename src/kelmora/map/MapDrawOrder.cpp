@@ -224,11 +224,12 @@ void Map::_recalculateDependencies(bool multiframe) {
     getCloseObjects({c.x - s.x / 2, c.y + s.y / 2}, PROXIMITY_RANGE, _closeScratch);
     for (const ObjectRef& b : _closeScratch) {
       slicer.yield(multiframe);
-      if (b == a) continue;
+      // The cheap geometric test first; the edge lookups only for pairs that would get one.
+      if (b == a || !_isABehindB(*a, *b)) continue;
       const Value bn(asNode(b));
       if (bn.isNil()) continue;
       if (_objectGraph->getEdge(node, bn) || _objectGraph->getEdge(bn, node)) continue;
-      if (_isABehindB(*a, *b)) _objectGraph->addEdge(node, bn);
+      _objectGraph->addEdge(node, bn);
     }
   }
 }
