@@ -59,7 +59,9 @@ void SpineObject::init(const SkeletonDataPtr& spinedata) {
   std::weak_ptr<SpineObject> weak = std::static_pointer_cast<SpineObject>(shared_from_this());
   setSlotProcessor([weak](NativeSkeleton& s, const std::string& slot, const Value& att) -> gfx::PropPtr {
     auto o = weak.lock();
-    return o && o->textSlotProcessor ? o->textSlotProcessor(s, slot, att) : nullptr;
+    if (!o) return nullptr;
+    if (o->textSlotProcessor) return o->textSlotProcessor(s, slot, att);
+    return o->_slotProcessor(s, slot, att);
   });
   NativeSkeleton::init(data);
   _initialized = true;

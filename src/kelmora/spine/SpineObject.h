@@ -16,6 +16,7 @@
 // Tests: finishAnimation(track) jumps a single play to its end and runs its completion path;
 // getCurrentAnimation(track) and getSkin() report what is shown.
 
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -27,6 +28,7 @@
 #include "kelmora/touches/Touch.h"
 #include "platform/core/Value.h"
 #include "platform/gfx/Layer.h"
+#include "platform/gfx/TextBox.h"
 
 namespace kelmora::spine {
 
@@ -142,6 +144,26 @@ class SpineObject : public NativeSkeleton {
   void removeActiveAction(const ObjectPtr& action);
   // Builds the press actions of settings.touch (a map slot -> entry, or a list of entries).
   void setupPressActions();
+  // Text slots (SpineObjectTextSlots.cpp): slots named "_text_" + tag + options draw a text box.
+  struct TextSlotName {
+    std::string tag;
+    std::optional<std::array<double, 3>> shadow;  // outline width, x offset, downward offset
+    gfx::Color shadowColor{0, 0, 0, 1};
+    std::optional<double> fontSize, lineSpacing;
+    std::optional<std::string> align, font;
+  };
+  // Nothing for a name that is no text slot.
+  static std::optional<TextSlotName> parseTextSlotName(const std::string& name);
+  static bool _isUsableTextboxString(const Value& value);
+  gfx::PropPtr _slotProcessor(NativeSkeleton& skeleton, const std::string& name, const Value& attachment);
+  gfx::TextBoxPtr setString(const std::string& tag, const Value& text);
+  gfx::TextBoxPtr getTextbox(const std::string& tag) const;
+  ObjectPtr getTextEntryController(const std::string& tag) const;
+  gfx::ActionPtr spool(const std::string& tag, double speed);
+  void revealTextBox(const std::string& tag);
+  bool isTextRevealed(const std::string& tag) const;
+  void clearSpoolActions() { _spoolActions = Value::table(); }
+
   // The touch's point in the world space of the object's layer.
   std::optional<gfx::Vec2> layerPoint(const TouchPtr& touch) const;
   // The nested skeleton objects made for overrides.

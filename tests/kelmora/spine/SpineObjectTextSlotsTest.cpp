@@ -1,0 +1,98 @@
+// Text slots of the extended skeleton: the slot-name grammar, tag settings, sizes under the scale
+// and the legacy font flag, shadows, setString before and after the box exists, and reveals.
+#include <gtest/gtest.h>
+
+#include "SpineObjectTestSupport.h"
+#include "kelmora/spine/SpineObject.h"
+
+using namespace kelmora;
+using namespace kelmora::spine;
+
+namespace {
+
+TEST(SpineTextSlots, SlotNamesCarryTagAndOptions) {
+  struct Case {
+    const char* name;
+    const char* tag;
+    std::optional<double> fs, ls;
+    std::optional<std::string> align, font;
+    bool shadow;
+  };
+  const Case cases[] = {
+      {"_text_TITLE[fs_24][a_lt]", "TITLE", 24, {}, "lt", {}, false},
+      {"_text_[ls_-4]", "", {}, -4, {}, {}, false},
+      {"_text_NAME-x[f_b][fs_12]", "NAME", 12, {}, {}, "b", false},
+      {"_text_N[s_2_3_4_ff000080]", "N", {}, {}, {}, {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = SpineObject::parseTextSlotName(c.name);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->tag, c.tag);
+    EXPECT_EQ(p->fontSize, c.fs);
+    EXPECT_EQ(p->lineSpacing, c.ls);
+    EXPECT_EQ(p->align, c.align);
+    EXPECT_EQ(p->font, c.font);
+    EXPECT_EQ(p->shadow.has_value(), c.shadow);
+  }
+  auto s = SpineObject::parseTextSlotName("_text_N[s_2_-3_4_ff000080]");
+  EXPECT_EQ((*s->shadow)[1], -3);
+  EXPECT_FLOAT_EQ(s->shadowColor.r, 1);
+  EXPECT_NEAR(s->shadowColor.a, 128.0 / 255, 1e-6);
+  EXPECT_FLOAT_EQ(SpineObject::parseTextSlotName("_text_N[s_1_1_1_000000]")->shadowColor.a, 1);
+  EXPECT_FALSE(SpineObject::parseTextSlotName("title"));
+}
+
+struct SpineText : ::testing::Test {
+  void SetUp() override { spinetest::useTestSkeletons(); }
+  SpineObjectPtr make(Value extra = Value()) {
+    Value spine = Value::record({{"file", "spine/titled.json"}});
+    if (auto* t = extra.tablePtr()) t->forEach([&](const Value& k, const Value& v) { spine.set(k, v); });
+    return SpineObject::create(layer, Value::record({{"spine", spine}}));
+  }
+  gfx::LayerPtr layer = std::make_shared<gfx::Layer>();
+};
+
+TEST_F(SpineText, TextsSizesAndAlignment) {
+  auto o = make(Value::record({{"scale", 0.5}}));
+  auto title = o->getTextbox("TITLE");
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->getString(), Value("TITLE"));
+  EXPECT_DOUBLE_EQ(title->getTextSize(), 12);
+  EXPECT_EQ(title->getHAlign(), gfx::TextBox::HAlign::Left);
+  EXPECT_EQ(title->getVAlign(), gfx::TextBox::VAlign::Top);
+  EXPECT_DOUBLE_EQ(o->getTextbox("PLAIN")->getTextSize(), 16) << "no size option: 16 whatever the scale";
+  EXPECT_EQ(o->setString("TITLE", Value("Bye")), title);
+  EXPECT_EQ(title->getString(), Value("Bye"));
+
+  auto tagged = make(Value::record({{"tags", Value::record({{"TITLE", "Hello"}})}}));
+  EXPECT_EQ(tagged->getTextbox("TITLE")->getString(), Value("Hello"));
+  auto sized = make(Value::record({{"tags", Value::record({{"TITLE", Value::record({{"size", 20}, {"string", "Hi"}})}})}}));
+  EXPECT_DOUBLE_EQ(sized->getTextbox("TITLE")->getTextSize(), 20) << "the tag's size wins over the option";
+  EXPECT_EQ(sized->getTextbox("TITLE")->getString(), Value("Hi"));
+
+  auto legacy = make(Value::record({{"flags", int(SpineObject::LegacyFont)}}));
+  auto box = legacy->getTextbox("TITLE");
+  EXPECT_DOUBLE_EQ(box->getTextSize(), 48);
+  EXPECT_DOUBLE_EQ(box->getRect().width(), 160) << "twice as wide";
+  EXPECT_DOUBLE_EQ(box->getRect().height(), 20 + 48) << "taller by the font size";
+}
+
+TEST_F(SpineText, ShadowsAndReveals) {
+  auto o = make();
+  auto note = o->getTextbox("NOTE");
+  ASSERT_TRUE(note);
+  EXPECT_FALSE(o->isTextRevealed("NOTE"));
+  EXPECT_FALSE(o->spool("NONE", 10));
+  auto action = o->spool("NOTE", 10);
+  ASSERT_TRUE(action);
+  o->revealTextBox("NOTE");
+  EXPECT_EQ(note->getReveal(), -1);
+  o->clearSpoolActions();
+  EXPECT_FALSE(o->isTextRevealed("NOTE"));
+  EXPECT_FALSE(o->getTextEntryController("NONE"));
+  EXPECT_TRUE(SpineObject::_isUsableTextboxString(Value(3)));
+  EXPECT_FALSE(SpineObject::_isUsableTextboxString(Value::table()));
+}
+
+}  // namespace
