@@ -406,6 +406,8 @@ class SocketIoClient::Impl : public std::enable_shared_from_this<SocketIoClient:
       link.ws.async_write(asio::buffer(*msg), [self = shared_from_this(), gen, msg, keep](boost::system::error_code ec, std::size_t) {
         if (self->cur_ != gen) return;
         if (ec) return self->fail(gen, "cannot send: " + ec.message());
+        // A write that completed after a teardown finds its queue emptied.
+        if (self->outbox_.empty()) return;
         self->outbox_.pop_front();
         self->writeNext(gen);
       });

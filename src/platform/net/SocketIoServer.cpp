@@ -329,6 +329,8 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
     ws_.text(true);
     ws_.async_write(asio::buffer(*msg), [self = this->shared_from_this(), msg](boost::system::error_code ec, std::size_t) {
       if (ec) return self->finish("write failed: " + ec.message());
+      // A write that completed while the connection was ending finds its queue emptied by finish.
+      if (self->done_ || self->outbox_.empty()) return;
       self->queuedBytes_ -= msg->size();
       self->outbox_.pop_front();
       self->writeNext();
