@@ -199,6 +199,7 @@ void registerInteractiveScenes() {
   r["listdynamic"] = listdynamic;
   r["listmove"] = listmove;
   registerDragScenes();
+  registerScrollScenes();
 }
 
 }  // namespace kelmora::nui::demo

@@ -16,6 +16,7 @@ std::map<std::string, SceneBuilder>& registry();
 void registerStaticScenes();
 void registerInteractiveScenes();
 void registerDragScenes();
+void registerScrollScenes();
 
 namespace kit {
 

@@ -37,6 +37,7 @@ class Gallery : public ::testing::Test {
       config().set("game", game);
     }
     game.set("bundle_path", binary + "/resources/Bundle/");
+    config()["fonts"].set("kelmora", "fonts/arial.ttf");
     DeckService::instance().initService();
     layer = std::make_shared<gfx::Layer>(gfx::Viewport::pixels(W, H));
     Unpacker::instance().initFunctions(Value::record({{"default", test::multiplier(1)}, {"ui", test::multiplier(0.5)}}));
@@ -286,6 +287,30 @@ TEST_F(Gallery, DragTestClickableAndBounds) {
   auto limiter = root->find("limiter").first;
   EXPECT_EQ(root->findAll("limited").size(), 5u);
   ASSERT_TRUE(limiter);
+}
+
+}  // namespace
+}  // namespace kelmora::nui::demo
+
+namespace kelmora::nui::demo {
+namespace {
+
+TEST_F(Gallery, ScrollerDynamicGreysEachNewItem) {
+  auto root = open("scrollerdynamic");
+  std::vector<PanelPtr> lists;
+  for (const char* id : {"ui_1", "ui_2"})
+    for (const auto& area : root->find(id).first->getChildren()) lists.push_back(area->getChildren().front());
+  ASSERT_EQ(lists.size(), 8u);
+  press(root->find("remove item").first);
+  for (const auto& l : lists) EXPECT_TRUE(l->getChildren().empty());
+  for (int i = 0; i < 3; ++i) press(root->find("add item").first);
+  for (const auto& l : lists) {
+    ASSERT_EQ(l->getChildren().size(), 3u);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(l->getChildren()[i]->getDebugVisual()->rectangle()->getColor().r, 0.1 * i, 1e-6);
+  }
+  press(root->find("remove item").first);
+  for (const auto& l : lists) EXPECT_EQ(l->getChildren().size(), 2u);
 }
 
 }  // namespace
