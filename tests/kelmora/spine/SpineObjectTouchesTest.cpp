@@ -29,9 +29,10 @@ struct SpineTouches : ::testing::Test {
     if (auto* t = extra.tablePtr()) t->forEach([&](const Value& k, const Value& v) { spine.set(k, v); });
     return SpineObject::create(layer, Value::record({{"spine", spine}}));
   }
-  // A touch over the layer point (x, y) of the 200 × 200 viewport.
-  static TouchPtr at(double x, double y, int type) {
-    return std::make_shared<Touch>(Value(1), TouchPoint{x + 100, 100 - y}, type);
+  // A touch over the layer point (x, y), whatever window is open.
+  TouchPtr at(double x, double y, int type) const {
+    auto w = layer->worldToWnd(x, y);
+    return std::make_shared<Touch>(Value(1), TouchPoint{w.x, w.y}, type);
   }
   // A callback that counts its calls and answers `result`.
   static Value counter(int& calls, Value result = Value()) {
