@@ -6,6 +6,7 @@
 #include "kelmora.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
+#include "kelmora/map/camera/CameraController.h"
 #include "kelmora/system/DeckService.h"
 #include "kelmora/system/RenderService.h"
 #include "kelmora/system/System.h"
@@ -26,6 +27,8 @@ void mainEntry() {
   kelmora::System::instance().initJit();
 
   // The game's modules. None of them may read config.game: it is still empty.
+  // The building modules load the map objects and, with them, the legacy camera controller.
+  kelmora::CameraController::instance();
   UIHelper::instance();
   loadGameConfiguration();
   GameController::instance();

@@ -67,6 +67,8 @@ TEST(Startup, DebugBuildKeepsTheDebugLoggerTable) {
 #include "game/Player.h"
 #include "game/map/MapController.h"
 #include "kelmora/achievements/AchievementService.h"
+#include "kelmora/map/camera/DefaultCamera.h"
+#include "kelmora/map/camera/Nikon.h"
 #include "kelmora/system/RenderService.h"
 #include "kelmora/tools/DebugWindow.h"
 #include "kelmora/touches/TouchInputService.h"
@@ -87,7 +89,9 @@ TEST(Startup, StartTaskWiresTheGameInOrder) {
       << "the game's factories replace the framework's";
 
   auto receivers = TouchInputService::instance().getTouchReceivers();
-  ASSERT_GE(receivers.size(), 2u);
+  ASSERT_EQ(receivers.size(), 3u);
+  EXPECT_EQ(receivers[2].get(), static_cast<TouchReceiver*>(&Nikon::instance())) << "UI, map, then the camera";
+  EXPECT_EQ(DefaultCamera::get().get(), static_cast<CullingCamera*>(&Nikon::instance()));
   EXPECT_EQ(receivers[0].get(), static_cast<TouchReceiver*>(korvane::getUIRoot().get()));
   EXPECT_EQ(receivers[1].get(), static_cast<TouchReceiver*>(game.getMapController().get()));
   EXPECT_TRUE(korvane::getUIRoot()->handleDuringLoading);

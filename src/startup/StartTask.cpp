@@ -8,6 +8,9 @@
 #include "kelmora/achievements/AchievementService.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
+#include "kelmora/map/camera/DefaultCamera.h"
+#include "kelmora/map/camera/Nikon.h"
+#include "kelmora/system/Analytics.h"
 #include "kelmora/system/AudioService.h"
 #include "kelmora/system/DeckService.h"
 #include "kelmora/system/RenderService.h"
@@ -75,7 +78,6 @@ void hideSplash() {
 // Shows the splash on the loading layer and runs loadGame when its animation has played once.
 void playSplash() {
   auto& render = kelmora::RenderService::instance();
-  kelmora::AudioService::instance().preloadSounds();
   splash = kelmora::ui::UIFactory::Instance().createUI(splashDescription());
   auto skeleton = splash ? std::dynamic_pointer_cast<kelmora::ui::Spine>(splash->getElementById("loading_screen")) : nullptr;
   if (skeleton) splash->show(render.getLoadingLayer());
@@ -92,15 +94,30 @@ void playSplash() {
     loadGame();
   });
 }
+// Hands the camera's listener position to the audio service.
+class CameraSoundPosition : public kelmora::AudioCamera {
+ public:
+  explicit CameraSoundPosition(std::weak_ptr<kelmora::Nikon> camera) : camera_(std::move(camera)) {}
+  std::array<double, 3> getFictional3DPos() const override {
+    auto c = camera_.lock();
+    return c ? c->getFictional3DPos() : std::array<double, 3>{0, 0, 0};
+  }
+
+ private:
+  std::weak_ptr<kelmora::Nikon> camera_;
+};
+std::shared_ptr<CameraSoundPosition> soundPosition;
 }  // namespace
 
 void initializeGame() {
+  kelmora::Analytics::instance().crashlyticsLog("initalizing game");
   auto& render = kelmora::RenderService::instance();
   // While the loading screen shows, only receivers that handle touches during loading get them.
   render.setLoadingLock([](bool locked) { kelmora::TouchInputService::instance().disableForLoading(locked); });
   render.initializeMainFrameBuffer();
   Scheduler::yield();
   kelmora::DeckService::instance().loadAtlasMetadataFromConfig(config()["loading_atlas"]);
+  kelmora::AudioService::instance().preloadSounds();
   if (kelmora::Switches::debug()) {
     loadGame();
     return;
@@ -116,7 +133,9 @@ void loadGame() {
     debugWindow->initialize();
   }
   Scheduler::yield();
+  kelmora::Analytics::instance().start(config()["game"]["google_analytics_track_id"]);
   Scheduler::yield();
+  kelmora::AudioService::instance().setBGMPlaylist(std::vector<std::string>{"main_music"});
   kelmora::DeckService::instance().loadAtlasMetadataFromConfig(config()["atlases"]);
 
   // The quest engine's factories must be in place before the player exists.
@@ -128,8 +147,15 @@ void loadGame() {
   auto& game = GameController::instance();
   game.setPlayer(std::make_shared<Player>());
 
+  // The camera is every game object's camera before the map controller builds any of them.
+  auto camera = kelmora::Nikon::shared();
+  kelmora::DefaultCamera::set(camera);
+
   auto mapController = std::make_shared<MapController>();
   game.setMapController(mapController);
+  camera->setLayers(mapController->getMapLayers());
+  soundPosition = std::make_shared<CameraSoundPosition>(camera);
+  kelmora::AudioService::instance().setCamera(soundPosition);
 
   uiRoot = std::make_shared<UIController>(mapController);
 
@@ -140,6 +166,7 @@ void loadGame() {
   auto& touches = kelmora::TouchInputService::instance();
   touches.addTouchReceiver(uiRoot);
   touches.addTouchReceiver(mapController);
+  touches.addTouchReceiver(camera);
 
   mapController->getMap()->initGrid();
   kelmora::AnimationService::instance().addParts("peeps/peep.json", config()["peep_data"]["parts"]);
