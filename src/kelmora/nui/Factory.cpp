@@ -1,7 +1,10 @@
 #include "kelmora/nui/Factory.h"
 
 #include "kelmora/log/Logging.h"
+#include "kelmora/nui/panels/List.h"
+#include "kelmora/nui/panels/ListView.h"
 #include "kelmora/nui/panels/Panel.h"
+#include "kelmora/nui/panels/Scroll.h"
 
 namespace kelmora::nui {
 
@@ -16,6 +19,18 @@ Factory::Factory() {
   Maker panel = [] { return std::make_shared<Panel>(); };
   registerType("Panel", panel);
   registerType(Panel::staticClass().name, panel);
+  registerKind<List>("List");
+  registerKind<Grid>("Grid");
+  registerKind<ListView>("ListView");
+  registerKind<GridView>("GridView");
+  registerKind<Scroll>("Scroll");
+}
+
+template <class P>
+void Factory::registerKind(const std::string& shortName) {
+  Maker maker = [] { return std::make_shared<P>(); };
+  registerType(shortName, maker);
+  registerType(P::staticClass().name, maker);
 }
 
 void Factory::registerType(const std::string& name, Maker maker) { _makers[name] = std::move(maker); }

@@ -37,6 +37,9 @@ class Factory : public Object, public Singleton<Factory> {
   void _insertChild(const Value& children, const Value& parentDescription, const Value& childDescription);
 
  private:
+  // Under a short name and the class-name string.
+  template <class P>
+  void registerKind(const std::string& shortName);
   PanelPtr make(const Value& type);
   std::map<std::string, Maker> _makers;
 };
