@@ -2,6 +2,10 @@
 
 #include "kelmora/spine/SpineObject.h"
 #include "kelmora/system/AudioService.h"
+#include "kelmora/touches/MouseInputController.h"
+#include "kelmora/touches/TouchInputService.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Task.h"
 #include "platform/core/Random.h"
 
 namespace kelmora::spine {
@@ -201,9 +205,35 @@ bool SpineActions::onMouseMove(const TouchPtr& touch) {
     return false;
   }
   if (_selected) return true;
+  _hoveredAttachment = _prop->getInternalAttachment(_slot, _attach, true);
   _selected = true;
   press(0.5, 0.5, 3, false);
+  startHoverMonitor();
   return true;
+}
+
+void SpineActions::startHoverMonitor() {
+  if (_monitoring) return;
+  _monitoring = true;
+  std::weak_ptr<SpineActions> weak = sharedFrom(this);
+  Engine::startTask(
+      [weak] {
+        while (true) {
+          Scheduler::yield();
+          auto self = weak.lock();
+          if (!self || !self->_prop || !self->_hoveredAttachment || !self->_monitoring) break;
+          const auto& mouse = TouchInputService::instance().getMouseInputController();
+          if (!mouse || !mouse->getMouseMoveTouch()) continue;
+          auto p = self->_prop->layerPoint(mouse->getMouseMoveTouch());
+          auto hovered = std::dynamic_pointer_cast<NativeAttachment>(self->_hoveredAttachment);
+          if (!p || !self->_prop->isPointInAttachment(hovered, p->x, p->y)) {
+            self->reset();
+            break;
+          }
+        }
+        if (auto self = weak.lock()) self->_monitoring = false;
+      },
+      "hover monitor");
 }
 
 void SpineActions::onTouchCancel(const TouchPtr&) {
@@ -215,12 +245,16 @@ void SpineActions::onTouchRelease(const TouchPtr&) {
 }
 
 void SpineActions::reset() {
+  _hoveredAttachment.reset();
+  _monitoring = false;
   _selected = false;
   release();
 }
 
 void SpineActions::onDestroy() {
   _prop = nullptr;
+  _hoveredAttachment.reset();
+  _monitoring = false;
   _cfg = Value();
   _alpha.reset();
   _expand.reset();

@@ -69,6 +69,11 @@ class SpineActions : public Object {
   bool _animating = false;
   double _approachRate = 1, _alphaIntensity = 1, _expandIntensity = 1;
   bool _selected = false;
+  // The attachment under the pointer while hovered; the monitor task springs the action back
+  // when the pointer leaves it without a move event reaching the skeleton.
+  std::shared_ptr<Object> _hoveredAttachment;
+  bool _monitoring = false;
+  void startHoverMonitor();
   double _time = 0.2, _expandValue = 0.2, _shrinkValue = 0.2;
 };
 
