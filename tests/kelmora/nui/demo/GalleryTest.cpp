@@ -315,3 +315,28 @@ TEST_F(Gallery, ScrollerDynamicGreysEachNewItem) {
 
 }  // namespace
 }  // namespace kelmora::nui::demo
+
+namespace kelmora::nui::demo {
+namespace {
+
+TEST_F(Gallery, ClippingCutsNestedAndSparesUnclipped) {
+  auto root = open("clipping");
+  step();
+  shoot("clipping");
+  gfx::Image img = gfx::Window::get().capture();
+  auto at = [&](const PanelPtr& p, double dx, double dy) {
+    auto w = p->getProp()->worldLoc();
+    return img.at(int(W / 2.0 + w.x + dx), int(H / 2.0 - 1 - (w.y + dy)));
+  };
+  auto noClip = root->find("no clip").first, doubleClip = root->find("double clip").first;
+  // "no clip" lies outside the clipping root and is drawn whole.
+  EXPECT_GT(at(noClip, 0, 0).g, 0.4);
+  EXPECT_GT(at(noClip, -20, 20).g, 0.4);
+  // "double clip" shows only inside "single clip".
+  auto redness = [](const gfx::Color& c) { return c.r - c.g; };
+  EXPECT_GT(redness(at(doubleClip, -12, 12)), 0.2);
+  EXPECT_LT(redness(at(doubleClip, 12, -12)), 0.05);
+}
+
+}  // namespace
+}  // namespace kelmora::nui::demo
