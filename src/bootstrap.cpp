@@ -2,7 +2,8 @@
 //
 // Desktop options: --headless (no window needed), --frames N (stop after N frames), --dt SECONDS
 // (step every frame by a fixed delta instead of real time), --screenshot PATH (save the last
-// frame as PNG). Debug switches: --_DEBUG,
+// frame as PNG), --script FILE (replay timed touches and keys, see startup/InputScript.h). Debug
+// switches: --_DEBUG,
 // --_CHEATS, ... (see platform/core/Switches.h).
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <filesystem>
 
 #include "main.h"
+#include "startup/InputScript.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Singleton.h"
 #include "platform/core/Switches.h"
@@ -26,6 +28,7 @@ struct Options {
   long frames = -1;  // run until asked to stop
   double dt = 0;     // 0: real time
   std::string screenshot;
+  std::string script;
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -52,6 +55,10 @@ bool parse(int argc, char** argv, Options& o) {
       const char* v = next("--screenshot");
       if (!v) return false;
       o.screenshot = std::filesystem::absolute(v).string();
+    } else if (a == "--script") {
+      const char* v = next("--script");
+      if (!v) return false;
+      o.script = std::filesystem::absolute(v).string();
     } else if (a.substr(0, 3) == "--_" || a.substr(0, 1) == "_") {
       // a debug switch, read by Switches
     } else {
@@ -80,6 +87,11 @@ int main(int argc, char** argv) {
 
   korvane::mainEntry();
   std::printf("Bootstrap Complete\n");
+  korvane::InputScript script;
+  if (!options.script.empty()) {
+    if (!script.load(options.script)) return 2;
+    script.start();
+  }
 
   auto& engine = kelmora::Engine::get();
   long frame = 0;

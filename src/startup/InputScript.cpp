@@ -1,0 +1,111 @@
+#include "startup/InputScript.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "kelmora/log/Logging.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Json.h"
+#include "platform/gfx/InputSource.h"
+#include "platform/gfx/Window.h"
+#include "platform/os/Files.h"
+
+namespace korvane {
+
+using kelmora::Value;
+using kelmora::platform::InputEvent;
+using kelmora::platform::InputSource;
+
+namespace {
+kelmora::LoggerHandle& log() {
+  static kelmora::LoggerHandle l("korvane.startup.InputScript");
+  return l;
+}
+
+InputEvent pointer(InputEvent::Kind kind, const Value& step, bool pressed = false) {
+  InputEvent e;
+  e.kind = kind;
+  e.x = step["x"].asNumber();
+  e.y = step["y"].asNumber();
+  e.button = InputSource::BUTTON_LEFT;
+  e.pressed = pressed;
+  return e;
+}
+}  // namespace
+
+bool InputScript::load(const std::string& path) {
+  auto text = kelmora::platform::files::readText(path);
+  if (!text) {
+    log()->error("Cannot read the input script", path);
+    return false;
+  }
+  return loadValue(kelmora::json::decode(*text));
+}
+
+bool InputScript::loadValue(const Value& steps) {
+  if (!steps.isTable()) {
+    log()->error("The input script is not a list of steps");
+    return false;
+  }
+  steps_ = steps;
+  return true;
+}
+
+void InputScript::start() {
+  frame_ = 0;
+  done_ = 0;
+  callback_ = kelmora::Engine::get().addFrameCallback([this](double) { runFrame(++frame_); });
+}
+
+void InputScript::runFrame(long frame) {
+  auto& input = InputSource::instance();
+  for (std::size_t i = 1; i <= steps_.len(); ++i) {
+    Value step = steps_[static_cast<int>(i)];
+    long at = static_cast<long>(step["frame"].asNumber(-1));
+    std::string type = step["type"].asString();
+    // A tap releases on the frame after its press.
+    if (type == "tap" && at + 1 == frame) {
+      input.deliver(pointer(InputEvent::Kind::PointerButton, step, false));
+      continue;
+    }
+    if (type == "key" && at + 1 == frame) {
+      InputEvent e;
+      e.kind = InputEvent::Kind::KeyUp;
+      e.key = step["key"].asInt();
+      input.deliver(e);
+      continue;
+    }
+    if (at != frame) continue;
+    ++done_;
+    if (type == "tap" || type == "down") {
+      input.deliver(pointer(InputEvent::Kind::PointerMove, step));
+      input.deliver(pointer(InputEvent::Kind::PointerButton, step, true));
+    } else if (type == "move") {
+      input.deliver(pointer(InputEvent::Kind::PointerMove, step));
+    } else if (type == "up") {
+      input.deliver(pointer(InputEvent::Kind::PointerButton, step, false));
+    } else if (type == "wheel") {
+      InputEvent e = pointer(InputEvent::Kind::Wheel, step);
+      e.wheel = step["amount"].asNumber(1);
+      input.deliver(e);
+    } else if (type == "key") {
+      InputEvent e;
+      e.kind = InputEvent::Kind::KeyDown;
+      e.key = step["key"].asInt();
+      input.deliver(e);
+    } else if (type == "text") {
+      InputEvent e;
+      e.kind = InputEvent::Kind::TextInput;
+      e.text = step["text"].asString();
+      input.deliver(e);
+    } else if (type == "screenshot") {
+      std::string path = step["path"].asString("screenshot.png");
+      if (!kelmora::gfx::Window::get().saveScreenshot(path)) log()->warn("Could not save the screenshot", path);
+    } else {
+      --done_;
+      log()->warn("Unknown input script step", type, "at frame", static_cast<double>(at));
+    }
+  }
+}
+
+}  // namespace korvane

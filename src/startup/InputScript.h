@@ -1,0 +1,39 @@
+#pragma once
+// A script of timed touches and keys for the desktop build, so a run can be replayed and looked
+// at headless. The script is a JSON list of steps, each done at the start of its frame (frames
+// counted from 1):
+//   {"frame": 120, "type": "tap", "x": 568, "y": 320}      press and release (next frame)
+//   {"frame": 130, "type": "down" | "move" | "up", "x": ..., "y": ...}   the left button
+//   {"frame": 140, "type": "wheel", "x": ..., "y": ..., "amount": 1}
+//   {"frame": 150, "type": "key", "key": 122}               press and release of a key code
+//   {"frame": 160, "type": "text", "text": "hello"}
+//   {"frame": 200, "type": "screenshot", "path": "shot.png"}
+// Positions are window pixels from the top left corner. Steps may come in any order; steps of one
+// frame run in the order written. A step the script cannot read is logged and skipped.
+
+#include <string>
+
+#include "platform/core/Value.h"
+
+namespace korvane {
+
+class InputScript {
+ public:
+  // Reads the script; false (and a log line) when the file cannot be read or is not a list.
+  bool load(const std::string& path);
+  bool loadValue(const kelmora::Value& steps);
+  // Starts feeding the steps to the input source, one frame at a time.
+  void start();
+  // Number of steps done so far.
+  int stepsDone() const { return done_; }
+
+ private:
+  void runFrame(long frame);
+
+  kelmora::Value steps_;
+  int done_ = 0;
+  long frame_ = 0;
+  int callback_ = 0;
+};
+
+}  // namespace korvane
