@@ -193,3 +193,30 @@ TEST_F(SpineTouches, HoverIsHalfAsStrongAndThreeTimesAsFast) {
 }
 
 }  // namespace
+
+#include "kelmora/touches/MouseInputController.h"
+#include "kelmora/touches/TouchInputService.h"
+#include "platform/core/Engine.h"
+
+namespace {
+
+TEST_F(SpineTouches, AHoverSpringsBackWhenThePointerLeavesBetweenMoves) {
+  auto& touches = TouchInputService::instance();
+  touches.start();
+  const auto& mouse = touches.getMouseInputController();
+  if (!mouse) GTEST_SKIP() << "no pointer on this device";
+  Value entry = Value::record({{"alpha", true}});
+  auto o = make(Value::record({{"touch", Value::record({{"icon", entry}})}}));
+  auto over = at(12, 2, Touch::TYPE::Move);
+  mouse->onMouseMove(over->getPosition());
+  EXPECT_TRUE(o->onMouseMove(over));
+  auto action = std::dynamic_pointer_cast<SpineActions>(o->_actions[0]);
+  Engine::get().stepFrames(2, 1.0 / 60);
+  EXPECT_TRUE(action->isSelected());
+  // The pointer moves away; the skeleton hears nothing of it, its monitor does.
+  mouse->onMouseMove(at(-90, -90, Touch::TYPE::Move)->getPosition());
+  Engine::get().stepFrames(2, 1.0 / 60);
+  EXPECT_FALSE(action->isSelected());
+}
+
+}  // namespace
