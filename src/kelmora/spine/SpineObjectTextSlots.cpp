@@ -5,6 +5,7 @@
 #include "kelmora/localization/LocalizedString.h"
 #include "kelmora/spine/SpineObject.h"
 #include "kelmora/system/FontFactory.h"
+#include "kelmora/tools/TextEntryController.h"
 
 namespace kelmora::spine {
 
@@ -135,6 +136,29 @@ gfx::PropPtr SpineObject::_slotProcessor(NativeSkeleton&, const std::string& nam
       shadow->setRect(-w / 2, -hgt / 2, w / 2, hgt / 2);
       shadow->setLoc(s[1] * scale, -s[2] * scale);
       if (lineSpacing) shadow->setLineSpacing(*lineSpacing);
+    }
+  }
+  Value entry = options["textEntry"];
+  if (entry.isTable()) {
+    auto controller = initTextEntry(box);
+    auto colour = [](const Value& c, auto setHex, auto setRgb) {
+      if (c.isString()) setHex(c.asString());
+      else if (c.isTable())
+        setRgb(c[1].asNumber(), c[2].asNumber(), c[3].asNumber(),
+               c[4].isNumber() ? std::optional<double>(c[4].asNumber()) : std::nullopt);
+    };
+    colour(
+        entry["ghostTextColor"], [&](const std::string& h) { controller->setGhostTextColor(h); },
+        [&](double r, double g, double b, std::optional<double> a) { controller->setGhostTextColor(r, g, b, a); });
+    colour(
+        entry["textColor"], [&](const std::string& h) { controller->setTextColor(h); },
+        [&](double r, double g, double b, std::optional<double> a) { controller->setTextColor(r, g, b, a); });
+    if (!entry["ghostText"].isNil()) controller->setGhostText(entry["ghostText"].toString(), true);
+    if (entry["maintainText"].isBool()) controller->setMaintainEnteredText(entry["maintainText"].asBool());
+    if (entry["maxSymbols"].isNumber()) controller->setMaxSymbols(entry["maxSymbols"].asInt());
+    if (!entry["maxTextWidth"].isNil() || !entry["maxTextHeight"].isNil()) {
+      auto opt = [](const Value& v) { return v.isNumber() ? std::optional<double>(v.asNumber()) : std::nullopt; };
+      controller->setMaxTextSize(opt(entry["maxTextWidth"]), opt(entry["maxTextHeight"]));
     }
   }
   box->fields().set("textTag", tag);

@@ -4,6 +4,7 @@
 
 #include "SpineObjectTestSupport.h"
 #include "kelmora/spine/SpineObject.h"
+#include "kelmora/tools/TextEntryController.h"
 
 using namespace kelmora;
 using namespace kelmora::spine;
@@ -91,6 +92,14 @@ TEST_F(SpineText, ShadowsAndReveals) {
   o->clearSpoolActions();
   EXPECT_FALSE(o->isTextRevealed("NOTE"));
   EXPECT_FALSE(o->getTextEntryController("NONE"));
+  EXPECT_FALSE(o->getTextEntryController("NOTE"));
+
+  Value entry = Value::record({{"ghostText", "Name?"}, {"ghostTextColor", "808080"}, {"maxSymbols", 8}});
+  auto editable = make(Value::record({{"tags", Value::record({{"PLAIN", Value::record({{"textEntry", entry}})}})}}));
+  auto controller = std::dynamic_pointer_cast<TextEntryController>(editable->getTextEntryController("PLAIN"));
+  ASSERT_TRUE(controller);
+  EXPECT_EQ(controller->getGhostText(), "Name?");
+  EXPECT_EQ(controller->getGhostTextColor(), std::optional<std::string>("808080"));
   EXPECT_TRUE(SpineObject::_isUsableTextboxString(Value(3)));
   EXPECT_FALSE(SpineObject::_isUsableTextboxString(Value::table()));
 }
