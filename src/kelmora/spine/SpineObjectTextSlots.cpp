@@ -4,6 +4,7 @@
 #include "kelmora/config/Config.h"
 #include "kelmora/localization/LocalizedString.h"
 #include "kelmora/spine/SpineObject.h"
+#include "kelmora/system/DeckService.h"
 #include "kelmora/system/FontFactory.h"
 #include "kelmora/tools/TextEntryController.h"
 
@@ -138,6 +139,21 @@ gfx::PropPtr SpineObject::_slotProcessor(NativeSkeleton&, const std::string& nam
       if (lineSpacing) shadow->setLineSpacing(*lineSpacing);
     }
   }
+  if (_settings["debug"].truthy() || options["debug"].truthy()) {
+    // A translucent box over the text's area, for laying out text slots.
+    auto deck = DeckService::instance().deckForImage("debug.png").first;
+    deck->setRect(-w / 2 / sx, -hgt / 2 / sy, w / 2 / sx, hgt / 2 / sy);
+    auto debugProp = std::make_shared<gfx::Prop>();
+    debugProp->setDeck(deck);
+    debugProp->setColor(0, 0, 0, 0.25);
+    debugProp->setLoc(box->getLoc().x, box->getLoc().y);
+    debugProp->setParent(box);
+    if (_scissorRect) debugProp->setScissorRect(_scissorRect);
+    if (_layer) _layer->insertProp(debugProp);
+    box->fields().set("debugProp", Value(debugProp));
+  }
+  if (_scissorRect) box->setScissorRect(_scissorRect);
+
   Value entry = options["textEntry"];
   if (entry.isTable()) {
     auto controller = initTextEntry(box);

@@ -100,6 +100,12 @@ TEST_F(SpineText, ShadowsAndReveals) {
   ASSERT_TRUE(controller);
   EXPECT_EQ(controller->getGhostText(), "Name?");
   EXPECT_EQ(controller->getGhostTextColor(), std::optional<std::string>("808080"));
+  auto debugged = make(Value::record({{"debug", true}}));
+  auto debugProp = debugged->getTextbox("TITLE")->fields()["debugProp"].as<gfx::Prop>();
+  ASSERT_TRUE(debugProp);
+  EXPECT_FLOAT_EQ(debugProp->getColor().a, 0.25f);
+  EXPECT_EQ(debugProp->getParent(), debugged->getTextbox("TITLE"));
+  EXPECT_FALSE(o->getTextbox("TITLE")->fields()["debugProp"].as<gfx::Prop>());
   EXPECT_TRUE(SpineObject::_isUsableTextboxString(Value(3)));
   EXPECT_FALSE(SpineObject::_isUsableTextboxString(Value::table()));
 }
