@@ -200,6 +200,7 @@ void registerInteractiveScenes() {
   r["listmove"] = listmove;
   registerDragScenes();
   registerScrollScenes();
+  registerViewScenes();
 }
 
 }  // namespace kelmora::nui::demo

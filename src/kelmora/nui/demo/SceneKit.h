@@ -17,6 +17,7 @@ void registerStaticScenes();
 void registerInteractiveScenes();
 void registerDragScenes();
 void registerScrollScenes();
+void registerViewScenes();
 
 namespace kit {
 

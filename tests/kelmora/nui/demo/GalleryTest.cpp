@@ -12,6 +12,8 @@
 #include "kelmora/nui/NuiTestSupport.h"
 #include "kelmora/nui/demo/Scenes.h"
 #include "kelmora/nui/demo/SceneKit.h"
+#include "kelmora/nui/panels/ListView.h"
+#include "kelmora/nui/panels/Scroll.h"
 #include "kelmora/nui/demo/Test.h"
 #include "kelmora/nui/visuals/Visual.h"
 #include "kelmora/system/DeckService.h"
@@ -336,6 +338,55 @@ TEST_F(Gallery, ClippingCutsNestedAndSparesUnclipped) {
   auto redness = [](const gfx::Color& c) { return c.r - c.g; };
   EXPECT_GT(redness(at(doubleClip, -12, 12)), 0.2);
   EXPECT_LT(redness(at(doubleClip, 12, -12)), 0.05);
+}
+
+}  // namespace
+}  // namespace kelmora::nui::demo
+
+namespace kelmora::nui::demo {
+namespace {
+
+TEST_F(Gallery, AnchorToggles) {
+  auto root = open("scrolleranchor");
+  auto scroll = std::dynamic_pointer_cast<Scroll>(root->find("scroll").first);
+  ASSERT_TRUE(scroll);
+  EXPECT_FALSE(scroll->getAnchor().truthy());
+  press(root->find("toggle anchor").first);
+  EXPECT_TRUE(scroll->getAnchor().truthy());
+  press(root->find("toggle anchor").first);
+  EXPECT_FALSE(scroll->getAnchor().truthy());
+}
+
+TEST_F(Gallery, ForceDragSharesItemsBetweenTheTwoInventories) {
+  auto root = open("forcedrag");
+  auto h = root->find("scrollHorizontal").first->find("inventory").first;
+  auto v = root->find("scrollVertical").first->find("inventory").first;
+  ASSERT_EQ(h->getChildren().size(), 10u);
+  ASSERT_EQ(v->getChildren().size(), 10u);
+  EXPECT_EQ(h->getChildren()[0]->getId(), Value("id_1"));
+  EXPECT_EQ(v->getChildren()[0]->getId(), Value("id_2"));
+  EXPECT_EQ(v->getChildren()[9]->getId(), Value("id_20"));
+  EXPECT_EQ(root->findAll("slot").size(), 3u);
+}
+
+TEST_F(Gallery, ViewsShowOnlyTheirWindowAndTintByIndex) {
+  auto root = open("listview");
+  step();
+  // The first list view, inside the first scroll area.
+  std::shared_ptr<ListView> first;
+  std::function<void(const PanelPtr&)> walk = [&](const PanelPtr& p) {
+    if (!first) first = std::dynamic_pointer_cast<ListView>(p);
+    for (const auto& c : p->getChildren()) walk(c);
+  };
+  walk(root);
+  ASSERT_TRUE(first);
+  auto [lo, hi] = first->getRangeOfVisibleIndexes();
+  EXPECT_GE(lo, 1);
+  EXPECT_LT(hi, 100);  // an 800-high window of 100-high items shows far fewer than 100
+  auto child = first->getChild(int(lo));
+  ASSERT_TRUE(child);
+  EXPECT_NEAR(child->getDebugVisual()->rectangle()->getColor().r, lo / 100.0, 1e-6);
+  EXPECT_EQ(label(child), std::to_string(int(lo)));
 }
 
 }  // namespace
