@@ -391,3 +391,30 @@ TEST_F(Gallery, ViewsShowOnlyTheirWindowAndTintByIndex) {
 
 }  // namespace
 }  // namespace kelmora::nui::demo
+
+namespace kelmora::nui::demo {
+namespace {
+
+TEST_F(Gallery, BackRestoresTheMenuWhereItWasScrolled) {
+  auto root = demo::Test::open(layer);
+  step();
+  shoot("gallery");
+  auto scroll = std::dynamic_pointer_cast<Scroll>(root->find("scroll").first);
+  ASSERT_TRUE(scroll);
+  scroll->scrollTo(0, 400, std::nullopt, std::nullopt, true);
+  step();
+  auto before = scroll->getScrollPosition();
+  auto list = root->find("list").first;
+  press(list->getChildren()[0]);  // "corners"
+  ASSERT_TRUE(root->find("corners").first);
+  step();
+  shoot("gallery-scene");
+  auto back = root->getChildren().back();
+  press(back);
+  EXPECT_FALSE(root->find("corners").first);
+  step();
+  EXPECT_EQ(scroll->getScrollPosition(), before);
+}
+
+}  // namespace
+}  // namespace kelmora::nui::demo
