@@ -418,3 +418,49 @@ TEST_F(Gallery, BackRestoresTheMenuWhereItWasScrolled) {
 
 }  // namespace
 }  // namespace kelmora::nui::demo
+
+namespace kelmora::nui::demo {
+namespace {
+
+TEST_F(Gallery, DragTestLimitsAndBounds) {
+  auto root = open("dragtest");
+  step();
+  auto topleft = root->find("topleft").first, topright = root->find("topright").first;
+  auto drag = [&](const PanelPtr& p, double tx, double ty) {
+    auto from = p->getProp()->worldLoc();
+    touch(T::Down, from.x, from.y);
+    for (int i = 1; i <= 10; ++i) {
+      touch(T::Move, from.x + (tx - from.x) * i / 10, from.y + (ty - from.y) * i / 10);
+      step();
+    }
+    touch(T::Up, tx, ty);
+    for (int i = 0; i < 240; ++i) step();
+  };
+  // The free square of "topright" onto the full "topleft": it goes home.
+  auto free = topright->getChildren()[2];
+  auto target = topleft->getProp()->worldLoc();
+  drag(free, target.x, target.y);
+  EXPECT_EQ(topleft->getChildren().size(), 3u);
+  EXPECT_EQ(free->getParent(), topright);
+
+  // A bounded square stays inside "limiter".
+  auto limiter = root->find("limiter").first;
+  auto limited = root->findAll("limited")[0];
+  auto box = limiter->getProp()->worldLoc();
+  auto [lw, lh] = limiter->getSize();
+  auto from = limited->getProp()->worldLoc();
+  touch(T::Down, from.x, from.y);
+  for (int i = 1; i <= 10; ++i) {
+    touch(T::Move, from.x - 40 * i, from.y + 40 * i);
+    step();
+  }
+  auto at = limited->getProp()->worldLoc();
+  auto [sw, sh] = limited->getSize();
+  EXPECT_TRUE(limited->isDragging());
+  EXPECT_GE(at.x - sw / 2, box.x - lw / 2 - 0.5);
+  EXPECT_LE(at.y + sh / 2, box.y + lh / 2 + 0.5);
+  touch(T::Up, from.x - 400, from.y + 400);
+}
+
+}  // namespace
+}  // namespace kelmora::nui::demo
