@@ -279,5 +279,24 @@ TEST_F(ScrollF, NestedScrollsEachFollowTheirOwnAxis) {
   touch(T::Up, -30, 70);
 }
 
+TEST_F(ScrollF, MoveCancelFollowsTheScalerAndDestroyDropsTheContent) {
+  auto s = tall(200, 1000, Value::record({{"scaler", "ui"}}));
+  // Box 400 high now; 15 of travel stays under the scaled 20.
+  auto child = s->find("content").first;
+  int cancelled = 0;
+  child->onTouch(int(T::Cancel), [&](const TouchPtr&) { ++cancelled; return Value(); });
+  touch(T::Down, 0, 0);
+  touch(T::Move, 0, 15);
+  EXPECT_EQ(cancelled, 0);
+  touch(T::Move, 0, 21);
+  EXPECT_EQ(cancelled, 1);
+  touch(T::Up, 0, 21);
+  s->destroy();
+  EXPECT_EQ(s->getContent(), nullptr);
+  EXPECT_TRUE(child->isDestroyedPanel());
+  EXPECT_EQ(s->scrollTo(0, 10), nullptr);
+  s->update(1.0 / 60);
+}
+
 }  // namespace
 }  // namespace kelmora::nui
