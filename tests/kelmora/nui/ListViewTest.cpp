@@ -16,7 +16,7 @@ using A = NUI::Align;
 using Fl = NUI::Flow;
 
 // Items of one size; odd/even types when `twoTypes`; records what the view asks.
-class Items : public Adapter {
+class Items : public GridView::Adapter {
  public:
   int count = 100;
   double w = 100, h = 100;

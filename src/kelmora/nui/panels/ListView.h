@@ -68,6 +68,8 @@ using AdapterPtr = std::shared_ptr<Adapter>;
 class ListView : public Panel {
   KEL_CLASS(ListView, "kelmora.nui.panels.ListView", Panel)
  public:
+  // Screens reach the adapter base through the view class too (ListView::Adapter).
+  using Adapter = ::kelmora::nui::Adapter;
   static constexpr double Inf = std::numeric_limits<double>::infinity();
 
   void initialize() override;
