@@ -22,6 +22,7 @@
 #include "kelmora/system/BundleFiles.h"
 #include "kelmora/system/Cache.h"
 #include "kelmora/system/DeckService.h"
+#include "kelmora/ui/SkeletonElements.h"
 #include "kelmora/system/Firebase.h"
 #include "kelmora/system/FontFactory.h"
 #include "kelmora/system/Keyboard.h"
@@ -105,6 +106,7 @@ void loadFramework() {
   Logging::instance();    // the first service
   installGlobalGuard();   // its logger request applies the default logging configuration
   for (const auto& [name, build] : orderedServices()) build();
+  ui::installSkeletonElements();  // skeleton attachment overrides may name UI elements
   // The skeleton query service is also published under its class's name.
   Globals::set("SpineParser", Value(Services::get().instance<SpineParser>()));
   Assertions::installSwitch();

@@ -51,7 +51,20 @@ gfx::FontPtr SkeletonPropSource::getFont(const std::string& file, int size, int 
 
 double SkeletonPropSource::multiplier(const std::string& name) { return Unpacker::instance().multiplier(Value(name)); }
 
-gfx::PropPtr SkeletonPropSource::elementProp(const Value&) { return nullptr; }
+namespace {
+SkeletonPropSource::ElementPropHook& elementHook() {
+  static SkeletonPropSource::ElementPropHook hook;
+  return hook;
+}
+}  // namespace
+
+void SkeletonPropSource::setElementPropHook(ElementPropHook hook) { elementHook() = std::move(hook); }
+
+gfx::PropPtr SkeletonPropSource::elementProp(const Value& element) {
+  const auto& hook = elementHook();
+  return hook ? hook(element) : nullptr;
+}
+
 ObjectPtr SkeletonPropSource::makeMaskShader(const gfx::PropPtr&, const gfx::CameraPtr& camera) {
   return std::make_shared<spine::MaskShader>(camera);
 }

@@ -19,10 +19,12 @@
 //
 // What the builder needs from the rest of the rendering services goes through SkeletonPropSource;
 // the default source asks the bundle lookup, the deck service, the font factory and the size
-// multipliers, and makes slot mask shaders; it knows no UI-kit elements yet. The deck service's
+// multipliers, and makes slot mask shaders; UI-kit elements it leaves to the hook the kit installs
+// (setElementPropHook), since rendering cannot depend on the kit. The deck service's
 // own builder is DeckService::instance().skeletons().
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -57,6 +59,9 @@ class SkeletonPropSource {
   // The prop an element of the older UI kit shows (a skeleton element's main prop, else its
   // transformation prop), shown first when needed; null for anything that is no element.
   virtual gfx::PropPtr elementProp(const Value& element);
+  // What the default elementProp asks; the UI kit installs it (none: no override is an element).
+  using ElementPropHook = std::function<gfx::PropPtr(const Value&)>;
+  static void setElementPropHook(ElementPropHook hook);
   // A slot mask shader made for `masked` and `camera` (null: no masking).
   virtual ObjectPtr makeMaskShader(const gfx::PropPtr& masked, const gfx::CameraPtr& camera);
   // The drawing shader of a mask shader object.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kelmora/ui/SkeletonElements.h"
 #include "kelmora/ui/elements/UIElement.h"
 
 namespace kelmora::ui {
@@ -24,7 +25,7 @@ class UIFactory : public Object {
   // A factory without a layer.
   static UIFactory& Instance();
 
-  explicit UIFactory(gfx::LayerPtr layer = nullptr) : layer_(std::move(layer)) {}
+  explicit UIFactory(gfx::LayerPtr layer = nullptr) : layer_(std::move(layer)) { installSkeletonElements(); }
   static std::shared_ptr<UIFactory> create(gfx::LayerPtr layer = nullptr) { return std::make_shared<UIFactory>(std::move(layer)); }
 
   void setLayer(gfx::LayerPtr layer) { layer_ = std::move(layer); }
