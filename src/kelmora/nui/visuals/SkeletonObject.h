@@ -1,8 +1,8 @@
 #pragma once
 // What a panel's skeleton visual needs of a skeleton object. The rendering services' skeleton
 // objects implement it; the kit builds them through the factory installed with
-// setSkeletonObjectFactory (the prop factory installs its own; tests install fakes). Without a
-// factory a skeleton visual logs an error and shows nothing.
+// setSkeletonObjectFactory (tests install fakes). Without one the kit builds them through the prop
+// factory and adapts them (visuals/SkeletonAdapter.h).
 
 #include <functional>
 #include <memory>

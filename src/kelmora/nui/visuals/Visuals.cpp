@@ -4,6 +4,7 @@
 #include "kelmora/log/Logging.h"
 #include "kelmora/nui/NUI.h"
 #include "kelmora/nui/panels/Panel.h"
+#include "kelmora/nui/visuals/SkeletonAdapter.h"
 #include "kelmora/nui/visuals/Visual.h"
 #include "kelmora/shaders/Shaders.h"
 #include "kelmora/system/DeckService.h"
@@ -17,11 +18,6 @@ namespace {
 SkeletonObjectFactory& factorySlot() {
   static SkeletonObjectFactory f;
   return f;
-}
-
-Logger& spineLog() {
-  static LoggerHandle handle("kelmora.nui.visuals.Spine");
-  return *handle;
 }
 
 void applyColor(const gfx::PropPtr& prop, const Value& color) {
@@ -187,7 +183,7 @@ void SpineVisual::initialize(const Value& cfg) {
   if (auto& make = skeletonObjectFactory()) {
     _skeleton = make(cfg);
   } else {
-    spineLog().error("No skeleton object factory installed; the skeleton visual shows nothing");
+    _skeleton = makeSkeletonObject(cfg);
   }
   spine.set("scale", designScale.isNil() ? Value(1) : designScale);
 }
