@@ -340,17 +340,8 @@ double TileGrid::_addObjects(const std::string& layerName, const Value& objects,
       if (!decoration) continue;
       p = decoration->prop;
     } else {
-      BackgroundDeckPtr deck = _prepareObjectDeck(gidOf(object["gid"]));
-      if (!deck) continue;
-      p = std::make_shared<gfx::Prop>();
-      p->setDeck(deck);
-      p->setLoc(x, y);
-      p->setRot(-object["rotation"].asNumber());
-      auto [sx, sy] = _getPropScale(object, *deck);
-      p->setScl(sx, sy);
-      p->setColor(opacity, opacity, opacity, opacity);
-      p->setParent(_prop);
-      if (_layer) _layer->insertProp(p);
+      p = _makeImageDecoration(object, x, y, opacity);
+      if (!p) continue;
     }
     double priority;
     if (customOrder.layers) {
@@ -617,17 +608,8 @@ double OrderedTileGrid::_addOrderedObjects(const std::string& layerName, const V
       if (!decoration) continue;
       p = decoration->prop;
     } else {
-      BackgroundDeckPtr deck = _prepareObjectDeck(gidOf(object["gid"]));
-      if (!deck) continue;
-      p = std::make_shared<gfx::Prop>();
-      p->setDeck(deck);
-      p->setLoc(x, y);
-      p->setRot(-object["rotation"].asNumber());
-      auto [sx, sy] = _getPropScale(object, *deck);
-      p->setScl(sx, sy);
-      p->setColor(opacity, opacity, opacity, opacity);
-      p->setParent(_prop);
-      if (_layer) _layer->insertProp(p);
+      p = _makeImageDecoration(object, x, y, opacity);
+      if (!p) continue;
     }
     const gfx::Vec2 world = p->worldLoc();
     const double q = top - world.y;
@@ -643,6 +625,21 @@ double OrderedTileGrid::_addOrderedObjects(const std::string& layerName, const V
     else _props.push_back(p);
   }
   return result;
+}
+
+gfx::PropPtr TileGrid::_makeImageDecoration(const Value& object, double x, double y, double opacity) {
+  BackgroundDeckPtr deck = _prepareObjectDeck(gidOf(object["gid"]));
+  if (!deck) return nullptr;
+  auto p = std::make_shared<gfx::Prop>();
+  p->setDeck(deck);
+  p->setLoc(x, y);
+  p->setRot(-object["rotation"].asNumber());
+  auto [sx, sy] = _getPropScale(object, *deck);
+  p->setScl(sx, sy);
+  p->setColor(opacity, opacity, opacity, opacity);
+  p->setParent(_prop);
+  if (_layer) _layer->insertProp(p);
+  return p;
 }
 
 }  // namespace kelmora

@@ -132,6 +132,9 @@ class TileGrid : public Object, public MapBackground {
   virtual BackgroundDeckPtr _prepareObjectDeck(std::uint32_t gid);
   std::shared_ptr<gfx::TileDeck> _prepareGridDeck(const Value& tileset);
   virtual std::pair<double, double> _getPropScale(const Value& object, const BackgroundDeck& deck) const;
+  // An image decoration of an object layer at (x, y), in the layer under the background's prop;
+  // nothing when its tile has no deck.
+  gfx::PropPtr _makeImageDecoration(const Value& object, double x, double y, double opacity);
   double _addObjects(const std::string& layerName, const Value& objects, double order, double opacity,
                      const std::string& drawOrder, const std::optional<MapPair>& renderOffset, const Order& customOrder);
   GameObjectPtr _makeSpineObject(const Value& object);
