@@ -1,6 +1,7 @@
 #pragma once
 // A one-shot HTTP server on the loopback interface for tests: accepts one connection, reads the
-// request head and its body (by Content-Length), answers with a fixed reply and closes.
+// request head and its body (by Content-Length), answers with a fixed reply and closes. A server
+// made with answer = false never answers: it holds the connection until the client gives up.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -14,7 +15,7 @@ namespace kelmora::test {
 
 class LoopbackServer {
  public:
-  explicit LoopbackServer(std::string reply) : reply_(std::move(reply)) {
+  explicit LoopbackServer(std::string reply, bool answer = true) : reply_(std::move(reply)), answer_(answer) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -79,11 +80,17 @@ class LoopbackServer {
         if (n <= 0) break;
         body_.append(buf, std::size_t(n));
       }
-      ::send(c, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+      if (answer_) {
+        ::send(c, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+      } else {
+        while (::recv(c, buf, sizeof buf, 0) > 0) {
+        }
+      }
     }
     ::close(c);
   }
   std::string reply_;
+  bool answer_ = true;
   int fd_ = -1;
   int port_ = 0;
   std::string head_;
