@@ -28,33 +28,32 @@ class NativeSkeleton::Loader : public AttachmentLoader {
   std::weak_ptr<NativeSkeleton> owner;
 
   AttachmentImage createImage(const AttachmentPtr& att, Slot& slot, Skeleton& skeleton) override {
-    gfx::PropPtr p;
     auto o = owner.lock();
-    if (o && o->processor_) {
-      Value data = Value::record({{"path", att->name},
-                                  {"width", att->width},
-                                  {"height", att->height},
-                                  {"scaleX", att->scaleX},
-                                  {"scaleY", att->scaleY},
-                                  {"r", slot.r / 255},
-                                  {"g", slot.g / 255},
-                                  {"b", slot.b / 255},
-                                  {"a", slot.a / 255}});
-      p = o->processor_(*o, slot.name(), data);
-    }
-    if (!p) {
-      std::shared_ptr<gfx::QuadDeck> deck = source ? source->deckForImage(att->name + ".png") : nullptr;
-      if (!deck) deck = std::make_shared<gfx::QuadDeck>();
-      deck->setRect(-att->width / 2, att->height / 2, att->width / 2, -att->height / 2);
-      p = std::make_shared<gfx::Prop>();
-      p->setDeck(deck);
-    }
+    std::shared_ptr<gfx::QuadDeck> deck = source ? source->deckForImage(att->name + ".png") : nullptr;
+    if (!deck) deck = std::make_shared<gfx::QuadDeck>();
+    deck->setRect(-att->width / 2, att->height / 2, att->width / 2, -att->height / 2);
+    gfx::PropPtr p = std::make_shared<gfx::Prop>();
+    p->setDeck(deck);
     p->fields().set("slotName", slot.name());
     if (o && o->shader_) p->setShader(o->shader_);
     if (o && o->scissor_) p->setScissorRect(o->scissor_);
     skeleton.props.push_back(p);
     skeleton.propsBySlot[slot.name()] = p;
     if (skeleton.layer) skeleton.layer->insertProp(p);
+    // The slot processor is asked once the drawing and the attachment object can be found.
+    if (o && o->processor_) {
+      Rgba c = att->color ? parseColor(*att->color) : Rgba{};
+      Value data = Value::record({{"path", att->name},
+                                  {"width", att->width},
+                                  {"height", att->height},
+                                  {"scaleX", att->scaleX},
+                                  {"scaleY", att->scaleY},
+                                  {"r", c.r / 255},
+                                  {"g", c.g / 255},
+                                  {"b", c.b / 255},
+                                  {"a", c.a / 255}});
+      o->built_.push_back(BuiltSlot{slot.name(), att, std::move(data)});
+    }
     return AttachmentImage{p};
   }
 };
@@ -187,7 +186,39 @@ void NativeSkeleton::forceUpdate() {
   if (!skeleton_) return;
   apply();
   skeleton_->updateWorldTransform();
+  processBuiltSlots();
   decorate();
+}
+
+bool NativeSkeleton::processBuiltSlots() {
+  if (built_.empty() || !skeleton_) return false;
+  std::vector<BuiltSlot> built;
+  built.swap(built_);
+  // The caller decorates once afterwards; overrides set meanwhile must not decorate again.
+  bool outer = building_;
+  building_ = true;
+  auto keep = shared_from_this();
+  for (auto& b : built) {
+    if (!processor_) break;
+    gfx::PropPtr p = processor_(*this, b.slot, b.data);
+    if (!p) continue;
+    auto att = attachmentFor(b.slot, b.attachment);
+    if (att) setSlotOverride(att, p);
+  }
+  building_ = outer;
+  return true;
+}
+
+NativeAttachmentPtr NativeSkeleton::attachmentFor(const std::string& slot, const AttachmentPtr& data) {
+  if (!skeleton_ || !data) return nullptr;
+  int index = skeleton_->data->findSlotIndex(slot);
+  for (const auto& skin : {skeleton_->skin, skeleton_->data->defaultSkin}) {
+    if (!skin) continue;
+    for (const auto& e : skin->entries()) {
+      if (e.slotIndex == index && e.attachment == data) return getAttachment(slot, e.name);
+    }
+  }
+  return nullptr;
 }
 
 void NativeSkeleton::decorate() {
@@ -399,7 +430,7 @@ void NativeSkeleton::setSlotOverride(const NativeAttachmentPtr& att, const gfx::
     l->insertProp(prop);
     if (nested) nested->insertInto(l);
   }
-  if (skeleton_) decorate();
+  if (skeleton_ && !building_) decorate();
 }
 
 gfx::PropPtr NativeSkeleton::getSlotOverride(const NativeAttachmentPtr& att) const {
@@ -422,9 +453,31 @@ const gfx::PropPtr& NativeSkeleton::root() const { return skeleton_ ? skeleton_-
 
 void NativeSkeleton::insertInto(const gfx::LayerPtr& l) {
   if (!skeleton_ || !l) return;
-  skeleton_->addToLayer(l);
-  for (auto& [raw, prop] : overrides_) l->insertProp(prop);
-  for (auto& [raw, n] : nested_) n->insertInto(l);
+  // Each override goes in right after the image it stands for, so that at equal priorities it
+  // keeps that slot's place in the draw order.
+  std::map<const gfx::Prop*, std::vector<NativeAttachment*>> byImage;
+  std::vector<NativeAttachment*> loose;
+  for (auto& [raw, prop] : overrides_) {
+    if (auto* image = dynamic_cast<const gfx::Prop*>(raw->getParent().get())) byImage[image].push_back(raw);
+    else loose.push_back(raw);
+  }
+  auto insertOverride = [&](NativeAttachment* raw) {
+    l->insertProp(overrides_[raw]);
+    if (auto n = nested_.find(raw); n != nested_.end()) n->second->insertInto(l);
+  };
+  skeleton_->layer = l;
+  for (const auto& p : skeleton_->props) {
+    if (!p) continue;
+    l->insertProp(p);
+    if (auto shadow = p->fields()["shadowProp"].as<gfx::Prop>()) l->insertProp(shadow);
+    if (auto it = byImage.find(p.get()); it != byImage.end()) {
+      for (auto* raw : it->second) insertOverride(raw);
+      byImage.erase(it);
+    }
+  }
+  l->insertProp(skeleton_->prop);
+  for (auto& [image, raws] : byImage) loose.insert(loose.end(), raws.begin(), raws.end());
+  for (auto* raw : loose) insertOverride(raw);
 }
 
 void NativeSkeleton::removeFromLayer() {
@@ -438,7 +491,9 @@ void NativeSkeleton::removeFromLayer() {
 }
 
 void NativeSkeleton::setPriority(double priority) {
-  if (skeleton_) skeleton_->setPriority(priority);
+  if (!skeleton_) return;
+  skeleton_->setPriority(priority);
+  if (processBuiltSlots()) decorate();
 }
 
 void NativeSkeleton::setShader(const gfx::ShaderPtr& shader) {

@@ -5,7 +5,8 @@
 //
 // Drawing reuses lib/spine: one prop per attachment under the root prop. What is added on top:
 // - a completion listener (track index from 0, loop count);
-// - a slot processor asked first whenever a slot's drawing is built (it may supply the prop);
+// - a slot processor asked whenever a slot's drawing has been built, once the drawing and its
+//   attachment object exist (it may supply a prop to draw in the attachment's place);
 // - per-slot action transforms (a colour and a scale multiplied into the slot's drawing);
 // - attachment objects: one stable prop per (slot, attachment) following that attachment, with its
 //   size and a hit rectangle; slot overrides draw a given prop in its place.
@@ -48,8 +49,10 @@ using NativeAttachmentPtr = std::shared_ptr<NativeAttachment>;
 class NativeSkeleton : public Object {
   KEL_CLASS(NativeSkeleton, "kelmora.spine.NativeSkeleton", Object)
  public:
-  // Called with (skeleton, slot name, attachment data record) when a slot's drawing is built;
-  // a prop result is drawn for that attachment, anything else lets the runtime draw the image.
+  // Called with (skeleton, slot name, attachment data record: path, width, height, scaleX, scaleY
+  // and the attachment's own colour r, g, b, a from 0 to 1) after a slot's drawing was built,
+  // within the same update, once the drawing and the attachment objects exist; a prop result
+  // becomes the attachment's override, anything else leaves the image.
   using SlotProcessor = std::function<gfx::PropPtr(NativeSkeleton&, const std::string&, const Value&)>;
   using CompletionListener = std::function<void(int trackIndex, int loopCount)>;
 
@@ -151,6 +154,16 @@ class NativeSkeleton : public Object {
   class Loader;
   void apply();
   void decorate();
+  // Asks the slot processor about the drawings built by the last pose; true when there were any.
+  bool processBuiltSlots();
+  NativeAttachmentPtr attachmentFor(const std::string& slot, const AttachmentPtr& data);
+  struct BuiltSlot {
+    std::string slot;
+    AttachmentPtr attachment;
+    Value data;
+  };
+  std::vector<BuiltSlot> built_;
+  bool building_ = false;
   SkeletonPtr skeleton_;
   gfx::PropPtr emptyRoot_ = std::make_shared<gfx::Prop>();
   std::map<int, Track> tracks_;

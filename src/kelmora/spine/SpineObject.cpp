@@ -270,10 +270,38 @@ void SpineObject::destroy() {
   }
 }
 
+namespace {
+// A text box follows the container that holds it, and its shadow follows the box that holds the
+// shadow: cut those links so that none of them keeps the others alive.
+void emptyTextContainer(const gfx::LayerPtr& container) {
+  for (const auto& p : container->props()) {
+    if (auto box = std::dynamic_pointer_cast<gfx::TextBox>(p)) {
+      if (const auto& shadow = box->getShadow()) shadow->setParent(nullptr);
+    }
+  }
+  container->clear();
+}
+}  // namespace
+
+SpineObject::~SpineObject() {
+  for (auto& [att, container] : textContainers_) emptyTextContainer(container);
+}
+
+void SpineObject::releaseTextContainers() {
+  auto containers = std::move(textContainers_);
+  textContainers_.clear();
+  for (auto& [att, container] : containers) {
+    if (getSlotOverride(att) == container) setSlotOverride(att, nullptr);
+    emptyTextContainer(container);
+    container->setParent(nullptr);
+  }
+}
+
 void SpineObject::completeDestroy() {
   _destroy = false;
   stopAnimation();
   removeFromLayer();
+  releaseTextContainers();
   for (auto& [att, n] : nestedObjects_) n->destroy();
   for (auto& [att, p] : overrideProps_) p->setParent(nullptr);
   nestedObjects_.clear();
@@ -400,10 +428,9 @@ void SpineObject::setShader(const gfx::ShaderPtr& shader) {
 }
 
 void SpineObject::setScissorRect(const gfx::ScissorRectPtr& rect) {
-  if (auto* t = _textboxes.tablePtr()) {
-    t->forEach([&](const Value&, const Value& v) {
-      if (auto p = v.as<gfx::Prop>()) p->setScissorRect(rect);
-    });
+  // Text boxes, their shadows and debug boxes.
+  for (auto& [att, container] : textContainers_) {
+    for (const auto& p : container->props()) p->setScissorRect(rect);
   }
   for (auto& [att, p] : overrideProps_) p->setScissorRect(rect);
   NativeSkeleton::setScissorRect(rect);

@@ -60,6 +60,7 @@ class SpineObject : public NativeSkeleton {
                                                      const SkeletonDataPtr& data);
 
   SpineObject() = default;
+  ~SpineObject() override;
 
   // Fields.
   SpineObject* skeletonSelf() { return _initialized ? this : nullptr; }
@@ -184,6 +185,9 @@ class SpineObject : public NativeSkeleton {
   std::map<NativeAttachment*, Value> _internalAttachments;
   std::map<NativeAttachment*, gfx::PropPtr> overrideProps_;
   std::map<NativeAttachment*, std::shared_ptr<SpineObject>> nestedObjects_;
+  // The layers that hold the text slots' boxes, with the attachment objects they stand in for.
+  std::vector<std::pair<NativeAttachmentPtr, gfx::LayerPtr>> textContainers_;
+  void releaseTextContainers();
   gfx::ScissorRectPtr _scissorRect;
   gfx::ShaderPtr objectShader_;
   std::vector<gfx::PropPtr> extra_;

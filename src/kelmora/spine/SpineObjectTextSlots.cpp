@@ -1,4 +1,5 @@
 // Text slots of the extended skeleton object.
+#include <cmath>
 #include <regex>
 
 #include "kelmora/config/Config.h"
@@ -6,6 +7,7 @@
 #include "kelmora/spine/SpineObject.h"
 #include "kelmora/system/DeckService.h"
 #include "kelmora/system/FontFactory.h"
+#include "kelmora/system/RenderService.h"
 #include "kelmora/tools/TextEntryController.h"
 
 namespace kelmora::spine {
@@ -96,7 +98,25 @@ gfx::PropPtr SpineObject::_slotProcessor(NativeSkeleton&, const std::string& nam
                                                        : std::string("default");
   Value fontPath = config()["fonts"][fontKey];
   if (!fontPath.isString()) fontPath = config()["fonts"]["default"];
-  xlog->debug("text slot", tag, "font", fontKey, "size", fontSize, "attachment", attachment["path"]);
+  std::optional<gfx::Color> shadowColor;
+  std::array<double, 3> shadowSet{0, 0, 0};
+  if (parsed->shadow) {
+    shadowSet = {(*parsed->shadow)[0] * scale, (*parsed->shadow)[1] * scale, (*parsed->shadow)[2] * scale};
+    shadowColor = parsed->shadowColor;
+  }
+  xlog->debug("text slot", tag, "options", name.substr(std::char_traits<char>::length(kPrefix) + tag.size()), "font",
+              fontKey, "size", fontSize, "line spacing", lineSpacing ? Value(*lineSpacing) : Value(), "attachment",
+              attachment["path"], "shadow",
+              shadowColor ? Value::list({shadowSet[0], shadowSet[1], shadowSet[2], shadowColor->r, shadowColor->g,
+                                         shadowColor->b, shadowColor->a})
+                          : Value());
+
+  // The text hangs from the attachment object of this slot's attachment.
+  auto att = getInternalAttachment(name, attachment["path"].asString(""));
+  if (!att) {
+    xlog->warn("No attachment object for text slot", name, attachment["path"]);
+    return nullptr;
+  }
 
   auto font = fontPath.isString() ? FontFactory::instance().getFont(fontPath, Value(fontSize)) : nullptr;
 
@@ -108,37 +128,63 @@ gfx::PropPtr SpineObject::_slotProcessor(NativeSkeleton&, const std::string& nam
   double sx = attachment["scaleX"].asNumber(1), sy = attachment["scaleY"].asNumber(1);
   w *= sx * (options["scale"].isTable() ? options["scale"][1].asNumber(1) : 1);
   hgt *= sy * (options["scale"].isTable() ? options["scale"][2].asNumber(1) : 1);
+  const gfx::Color attColor{float(attachment["r"].asNumber(1)), float(attachment["g"].asNumber(1)),
+                            float(attachment["b"].asNumber(1)), float(attachment["a"].asNumber(1))};
 
   auto box = std::make_shared<gfx::TextBox>();
+  gfx::TextBoxPtr shadow;
+  if (shadowColor && fontPath.isString()) {
+    auto shadowFont = FontFactory::instance().getFont(fontPath, Value(fontSize), Value(shadowSet[0]));
+    shadow = box->setupShadow(shadowFont, true);
+    shadow->setTextSize(fontSize);
+    shadow->setColor(*shadowColor);
+    shadow->setRect(-w / 2, -hgt / 2, w / 2, hgt / 2);
+    shadow->setLoc(shadowSet[1], -shadowSet[2]);
+    // The shadow fades with the slot: it takes the attachment object's alpha when it has the
+    // attachment's own alpha, else that alpha scales its own.
+    shadow->setAlphaLink(att, std::abs(attColor.a - shadowColor->a) < 1e-6 ? gfx::Prop::AlphaLink::Replace
+                                                                          : gfx::Prop::AlphaLink::Multiply);
+    shadow->setStyle(gfx::TextStyle{shadowFont, fontSize, shadow->getStyle().color});
+    if (lineSpacing) shadow->setLineSpacing(*lineSpacing);
+  }
   if (font) box->setFont(font);
   box->setTextSize(fontSize);
   box->setRect(-w / 2, -hgt / 2, w / 2, hgt / 2);
   box->setYFlip(true);
   box->setAlignment(h, v);
+  gfx::Vec2 offset{0, 0};
   if (options["offset"].isTable())
-    box->setLoc(options["offset"][1].asNumber() * scale, options["offset"][2].asNumber() * scale);
-  box->setColor(attachment["r"].asNumber(1), attachment["g"].asNumber(1), attachment["b"].asNumber(1),
-                attachment["a"].asNumber(1));
+    offset = {options["offset"][1].asNumber() * scale, options["offset"][2].asNumber() * scale};
+  box->setLoc(offset.x, offset.y);
+  box->setColor(attColor);
   box->setString(text);
   box->setScl(sx != 0 ? 1 / sx : 1, sy != 0 ? 1 / sy : 1);
   box->setColorInheritance(true);
   if (options["word_break"].isString())
     box->setWordBreak(options["word_break"].asString() == "char" ? gfx::TextBox::WordBreak::Char
                                                                  : gfx::TextBox::WordBreak::Word);
-  if (auto shader = options["shader"].as<gfx::Shader>()) box->setShader(shader);
+  auto shader = options["shader"].as<gfx::Shader>();
+  if (!shader) shader = objectShader_;
+  if (shader) box->setShader(shader);
   if (lineSpacing) box->setLineSpacing(*lineSpacing);
 
-  if (parsed->shadow && fontPath.isString()) {
-    auto& s = *parsed->shadow;
-    auto shadowFont = FontFactory::instance().getFont(fontPath, Value(fontSize), Value(s[0] * scale));
-    if (auto shadow = box->setupShadow(shadowFont, true)) {
-      shadow->setTextSize(fontSize);
-      shadow->setColor(parsed->shadowColor);
-      shadow->setRect(-w / 2, -hgt / 2, w / 2, hgt / 2);
-      shadow->setLoc(s[1] * scale, -s[2] * scale);
-      if (lineSpacing) shadow->setLineSpacing(*lineSpacing);
-    }
+  // The container stands in for the slot's image: drawn at its place in the draw order, it
+  // carries the slot's transform, visibility and colour to what it holds.
+  auto container = RenderService::instance().createLayer();
+  container->setParent(att);
+  // Images are drawn y-flipped into the slot's space, which runs y down; turned back, the text
+  // reads upright and the shadow and the offsets go the way they do in the layer.
+  container->setScl(1, -1);
+  if (shadow) {
+    container->insertProp(shadow);
+    shadow->setColor(*shadowColor);  // the box's colour call above reached the shadow too
   }
+  container->insertProp(box);
+  box->setParent(container);
+  setSlotOverride(att, container);
+  textContainers_.push_back({att, container});
+  _textboxes.set(tag, Value(box));
+
   if (_settings["debug"].truthy() || options["debug"].truthy()) {
     // A translucent box over the text's area, for laying out text slots.
     auto deck = DeckService::instance().deckForImage("debug.png").first;
@@ -146,10 +192,10 @@ gfx::PropPtr SpineObject::_slotProcessor(NativeSkeleton&, const std::string& nam
     auto debugProp = std::make_shared<gfx::Prop>();
     debugProp->setDeck(deck);
     debugProp->setColor(0, 0, 0, 0.25);
-    debugProp->setLoc(box->getLoc().x, box->getLoc().y);
-    debugProp->setParent(box);
+    debugProp->setLoc(offset.x, offset.y);
+    container->insertProp(debugProp);
+    debugProp->setParent(container);
     if (_scissorRect) debugProp->setScissorRect(_scissorRect);
-    if (_layer) _layer->insertProp(debugProp);
     box->fields().set("debugProp", Value(debugProp));
   }
   if (_scissorRect) box->setScissorRect(_scissorRect);
@@ -178,8 +224,8 @@ gfx::PropPtr SpineObject::_slotProcessor(NativeSkeleton&, const std::string& nam
     }
   }
   box->fields().set("textTag", tag);
-  _textboxes.set(tag, Value(box));
-  return box;
+  // The pose that built this slot goes on to place and decorate the new drawing.
+  return nullptr;
 }
 
 gfx::TextBoxPtr SpineObject::setString(const std::string& tag, const Value& text) {

@@ -102,14 +102,33 @@ std::vector<PropPtr> Layer::propListForPoint(double x, double y) const {
 
 void Layer::draw(DrawContext& ctx) {
   if (!isVisible()) return;
+  if (ctx.layerDepth > 0) {
+    drawNested(ctx);
+    return;
+  }
   ctx.toClip = contentToClip();
   ctx.layerColor = worldColor();
   ctx.layerShader = shader_.get();
-  // Copy: a prop's draw may not change the list, but be safe against re-sorting.
-  const auto& list = props();
-  for (const auto& p : list) {
+  ++ctx.layerDepth;
+  for (const auto& p : props()) {
     if (p->isVisible()) p->draw(ctx);
   }
+  --ctx.layerDepth;
+}
+
+void Layer::drawNested(DrawContext& ctx) {
+  // Layers inside layers inside... deeper than this are a cycle made through insertions.
+  constexpr int kMaxDepth = 32;
+  if (ctx.layerDepth >= kMaxDepth) return;
+  // The outer layer's space, camera and colour stay; only the shader default may change.
+  Shader* outerShader = ctx.layerShader;
+  if (shader_) ctx.layerShader = shader_.get();
+  ++ctx.layerDepth;
+  for (const auto& p : props()) {
+    if (p->isVisible()) p->draw(ctx);
+  }
+  --ctx.layerDepth;
+  ctx.layerShader = outerShader;
 }
 
 }  // namespace kelmora::gfx

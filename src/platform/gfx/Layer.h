@@ -8,6 +8,11 @@
 // and visibility apply to everything it draws, and its own transform places its content. Props
 // are drawn by priority (lower first), equal priorities in insertion order. A layer's shader is
 // used by the props that have none. Window coordinates are pixels from the top left.
+// Nested layers: a layer inserted into another layer (or drawn by another prop) is a group drawn
+// at its place in the outer layer's order. Its props are drawn in the outer layer's space, through
+// the outer camera and under the outer layer's colour; its viewport and camera are not used. Its
+// visibility gates its props and its shader is the default of its props; its own transform and
+// colour reach only props that link to it (setParent), so nothing is applied twice.
 
 #include <memory>
 #include <string>
@@ -71,6 +76,7 @@ class Layer : public Prop {
   void markUnsorted() { sorted_ = false; }
 
  private:
+  void drawNested(DrawContext& ctx);
   Viewport viewport_;
   CameraPtr camera_;
   mutable std::vector<PropPtr> props_;

@@ -124,6 +124,16 @@ void Prop::setColor(double r, double g, double b, double a) {
 
 Color Prop::worldColor() const {
   Color c = color_;
+  if (auto source = alphaSource_.lock()) {
+    // Links that go round in a circle stop here instead of recursing forever.
+    static thread_local int depth = 0;
+    if (depth < 64) {
+      ++depth;
+      float a = source->worldColor().a;
+      --depth;
+      c.a = alphaMode_ == AlphaLink::Replace ? a : c.a * a;
+    }
+  }
   if (colorLinked_) {
     if (auto* p = dynamic_cast<const Prop*>(parent_.get())) c = c * p->worldColor();
   }
@@ -151,6 +161,11 @@ void Prop::setParent(TransformPtr parent) {
   if (!parent_) return;
   visLinked_ = parent_->hasVisibility();
   relinkColor();
+}
+
+void Prop::setAlphaLink(const PropPtr& source, AlphaLink mode) {
+  alphaSource_ = source.get() == this ? std::weak_ptr<Prop>() : std::weak_ptr<Prop>(source);
+  alphaMode_ = mode;
 }
 
 void Prop::setColorInheritance(bool on) {

@@ -7,7 +7,8 @@
 //   priority (lower first; equal priorities keep insertion order), blend mode, shader and scissor
 //   rectangle. A prop is drawn when inserted into a Layer; parent links do not insert children,
 //   they only make position, rotation, scale, visibility and (by default) colour follow the
-//   parent. Text boxes and emitters link colour only when asked (setColorInheritance).
+//   parent. Text boxes and emitters link colour only when asked (setColorInheritance). A prop's
+//   alpha may also follow another prop's (setAlphaLink), parent or not.
 // ScissorRect: a clipping rectangle in its own local space; it may follow a Transform and be
 //   nested in another ScissorRect (the clip is the intersection).
 // Camera: a Transform whose inverse is a layer's view (a camera scale of 2 shows things at half
@@ -171,6 +172,13 @@ class Prop : public Transform {
   void setColorInheritance(bool on);
   bool colorInherited() const { return colorLinked_; }
   virtual bool linksColorByDefault() const { return true; }
+  // Alpha link: the alpha follows another prop's world alpha, taken as it is (Replace) or
+  // multiplied into this prop's own alpha (Multiply); null unlinks. Applied before the parent's
+  // colour link. The source is held weakly.
+  enum class AlphaLink { Replace, Multiply };
+  void setAlphaLink(const PropPtr& source, AlphaLink mode = AlphaLink::Replace);
+  PropPtr getAlphaSource() const { return alphaSource_.lock(); }
+  AlphaLink getAlphaLinkMode() const { return alphaMode_; }
 
   bool hasVisibility() const override { return true; }
   bool hasColor() const override { return true; }
@@ -206,6 +214,8 @@ class Prop : public Transform {
   ScissorRectPtr scissor_;
   std::weak_ptr<Layer> layer_;
   std::uint64_t serial_ = 0;
+  std::weak_ptr<Prop> alphaSource_;
+  AlphaLink alphaMode_ = AlphaLink::Replace;
 
  private:
   void relinkColor();

@@ -31,6 +31,7 @@ class GlBatch final : public DrawContext {
   void begin(int w, int h) {
     targetWidth = w;
     targetHeight = h;
+    layerDepth = 0;
     ensureBuffers();
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);

@@ -25,6 +25,9 @@ class DrawContext : public QuadSink {
   // Colour and shader that the layer passes to its props.
   Color layerColor;
   Shader* layerShader = nullptr;
+  // How many layers are being drawn around the current prop: 0 outside any layer, 1 in a layer
+  // the renderer draws, more in layers drawn as props of other layers (nested layers).
+  int layerDepth = 0;
   // Pixel size of the current target.
   int targetWidth = 0;
   int targetHeight = 0;

@@ -1,6 +1,6 @@
 #pragma once
 // Skeleton objects for tests: the deck service's builder reads skeletons from the runtime's test
-// data and makes plain quads (no textures) for images.
+// data and makes plain quads (no textures) for images, or solid ones (blue unless coloured).
 
 #include <map>
 #include <memory>
@@ -20,14 +20,16 @@ struct DataSource : SkeletonPropSource {
     if (name.rfind("spine/", 0) == 0) return "tests/kelmora/spine/data/" + name.substr(6);
     return "tests/lib/spine/data/" + name;
   }
-  std::shared_ptr<gfx::QuadDeck> deckForImage(const std::string&) override {
+  std::shared_ptr<gfx::QuadDeck> deckForImage(const std::string& image) override {
     auto deck = std::make_shared<gfx::QuadDeck>();
-    if (solid) deck->setTexture(gfx::Texture::solid(4, 4, {0, 0, 1, 1}));
+    auto c = colors.find(image);
+    if (solid) deck->setTexture(gfx::Texture::solid(4, 4, c != colors.end() ? c->second : gfx::Color{0, 0, 1, 1}));
     return deck;
   }
   gfx::FontPtr getFont(const std::string&, int, int) override { return nullptr; }
   double multiplier(const std::string&) override { return 1; }
   bool solid = false;
+  std::map<std::string, gfx::Color> colors;  // image file -> its solid colour (default blue)
 };
 
 inline std::shared_ptr<DataSource> useTestSkeletons(bool solid = false) {

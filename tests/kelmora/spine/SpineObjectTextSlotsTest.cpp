@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "SpineObjectTestSupport.h"
+#include "platform/gfx/GfxTestSupport.h"
+#include "kelmora/config/Config.h"
 #include "kelmora/spine/SpineObject.h"
 #include "kelmora/tools/TextEntryController.h"
 
@@ -46,10 +48,16 @@ TEST(SpineTextSlots, SlotNamesCarryTagAndOptions) {
 
 struct SpineText : ::testing::Test {
   void SetUp() override { spinetest::useTestSkeletons(); }
-  SpineObjectPtr make(Value extra = Value()) {
-    Value spine = Value::record({{"file", "spine/titled.json"}});
+  SpineObjectPtr make(Value extra = Value(), const char* file = "spine/titled.json") {
+    Value spine = Value::record({{"file", file}});
     if (auto* t = extra.tablePtr()) t->forEach([&](const Value& k, const Value& v) { spine.set(k, v); });
     return SpineObject::create(layer, Value::record({{"spine", spine}}));
+  }
+  // Shadows need a font file, even one that is missing.
+  static void nameAFont() {
+    Value fonts = Value::table();
+    fonts.set("default", "fonts/none.ttf");
+    config().set("fonts", fonts);
   }
   gfx::LayerPtr layer = std::make_shared<gfx::Layer>();
 };
@@ -104,10 +112,86 @@ TEST_F(SpineText, ShadowsAndReveals) {
   auto debugProp = debugged->getTextbox("TITLE")->fields()["debugProp"].as<gfx::Prop>();
   ASSERT_TRUE(debugProp);
   EXPECT_FLOAT_EQ(debugProp->getColor().a, 0.25f);
-  EXPECT_EQ(debugProp->getParent(), debugged->getTextbox("TITLE"));
+  EXPECT_EQ(debugProp->getParent(), debugged->getTextbox("TITLE")->getParent()) << "parented to the container";
   EXPECT_FALSE(o->getTextbox("TITLE")->fields()["debugProp"].as<gfx::Prop>());
   EXPECT_TRUE(SpineObject::_isUsableTextboxString(Value(3)));
   EXPECT_FALSE(SpineObject::_isUsableTextboxString(Value::table()));
+}
+
+// texts.json: the text slot T with a shadow, and LOST, whose attachment is listed under another
+// name than its path, so that no attachment object is found for it.
+TEST_F(SpineText, ATextSlotIsAContainerInTheSlotsPlace) {
+  const char* slot = "_text_T[fs_16][s_0_3_3_ff0000ff]";
+  nameAFont();
+  auto o = make(Value::record({{"debug", true}}), "spine/texts.json");
+  auto box = o->getTextbox("T");
+  ASSERT_TRUE(box);
+  auto container = std::dynamic_pointer_cast<gfx::Layer>(box->getParent());
+  ASSERT_TRUE(container) << "the box hangs from its container";
+  auto att = o->getInternalAttachment(slot);
+  ASSERT_TRUE(att);
+  EXPECT_EQ(container->getParent(), att);
+  EXPECT_EQ(o->getSlotOverride(att), container);
+  EXPECT_TRUE(layer->hasProp(container));
+  EXPECT_FALSE(layer->hasProp(box));
+  auto shadow = box->getShadow();
+  ASSERT_TRUE(shadow);
+  EXPECT_TRUE(container->hasProp(box));
+  EXPECT_TRUE(container->hasProp(shadow));
+  EXPECT_EQ(shadow->getAlphaSource(), att);
+  EXPECT_EQ(shadow->getAlphaLinkMode(), gfx::Prop::AlphaLink::Replace);
+  EXPECT_EQ(o->getTextbox("FADED")->getShadow()->getAlphaLinkMode(), gfx::Prop::AlphaLink::Multiply);
+  EXPECT_COLOR_NEAR(shadow->getColor(), 1, 0, 0, 1, 1e-6);
+  auto debugProp = box->fields()["debugProp"].as<gfx::Prop>();
+  ASSERT_TRUE(debugProp);
+  EXPECT_TRUE(container->hasProp(debugProp));
+  EXPECT_EQ(debugProp->getParent(), container);
+  // The slot's own image steps aside for the container.
+  auto image = std::dynamic_pointer_cast<gfx::Prop>(att->getParent());
+  ASSERT_TRUE(image);
+  EXPECT_FALSE(image->getDeck());
+
+  // No attachment object: no text box, no override, the image drawn as it is.
+  EXPECT_FALSE(o->getTextbox("LOST"));
+  auto lost = o->getInternalAttachment("_text_LOST");
+  ASSERT_TRUE(lost);
+  EXPECT_FALSE(o->getSlotOverride(lost));
+  auto lostImage = std::dynamic_pointer_cast<gfx::Prop>(lost->getParent());
+  ASSERT_TRUE(lostImage);
+  EXPECT_TRUE(lostImage->getDeck());
+
+  // The object's scissor rectangle reaches the box, its shadow and its debug box.
+  auto clip = std::make_shared<gfx::ScissorRect>(0, 0, 10, 10);
+  o->setScissorRect(clip);
+  EXPECT_EQ(box->getScissorRect(), clip);
+  EXPECT_EQ(shadow->getScissorRect(), clip);
+  EXPECT_EQ(debugProp->getScissorRect(), clip);
+
+  // Destruction takes the container out of the layer and lets it go.
+  std::weak_ptr<gfx::Layer> weakContainer = container;
+  std::weak_ptr<gfx::TextBox> weakBox = box;
+  o->destroy();
+  EXPECT_FALSE(layer->hasProp(container));
+  EXPECT_FALSE(o->getSlotOverride(att));
+  container.reset();
+  box.reset();
+  shadow.reset();
+  debugProp.reset();
+  EXPECT_TRUE(weakContainer.expired());
+  EXPECT_TRUE(weakBox.expired());
+}
+
+TEST_F(SpineText, AnObjectDroppedWithoutDestroyLetsItsTextGo) {
+  nameAFont();
+  std::weak_ptr<gfx::TextBox> weakBox, weakShadow;
+  {
+    auto o = make(Value(), "spine/texts.json");
+    weakBox = o->getTextbox("T");
+    weakShadow = o->getTextbox("T")->getShadow();
+    layer->clear();
+  }
+  EXPECT_TRUE(weakBox.expired());
+  EXPECT_TRUE(weakShadow.expired());
 }
 
 }  // namespace

@@ -68,6 +68,58 @@ TEST_F(GfxRender, HalfAlphaBlendsAndLayerColourTints) {
   EXPECT_COLOR_NEAR(at(img, 25, 25), 0, 0, 0.5, 1, 0.01);
 }
 
+TEST_F(GfxRender, NestedLayersDrawInTheOuterOrderSpaceCameraAndColour) {
+  auto cam = std::make_shared<Camera>();
+  cam->setLoc(10, 0);  // the outer view moves everything 10 units left
+  layer->setCamera(cam);
+  layer->setColor(1, 0.5, 1, 1);
+  auto back = quad(20, 20, {1, 0, 0, 1});
+  back->setPriority(1);
+  // The inner layer's own viewport and camera would move and shrink its content: both unused.
+  auto inner = std::make_shared<Layer>(Viewport::pixels(8, 8));
+  auto innerCam = std::make_shared<Camera>();
+  innerCam->setScl(4);
+  inner->setCamera(innerCam);
+  inner->setPriority(2);
+  inner->setLoc(10, 10);
+  auto held = quad(8, 8, {0, 1, 0, 1});
+  held->setParent(inner);  // follows the inner layer's transform through the link
+  inner->insertProp(held);
+  auto after = quad(4, 4, {1, 1, 1, 1});
+  after->setLoc(20, 0);
+  after->setPriority(3);
+  for (auto& p : {back, std::static_pointer_cast<Prop>(inner), after}) layer->insertProp(p);
+  Image img = frame();
+  EXPECT_COLOR_NEAR(at(img, -5, -5), 1, 0, 0, 1, 0.01);
+  // Inner content over the back, tinted by the outer layer.
+  EXPECT_COLOR_NEAR(at(img, -2, 8), 0, 0.5, 0, 1, 0.01);
+  EXPECT_COLOR_NEAR(at(img, 3, 13), 0, 0.5, 0, 1, 0.01);
+  EXPECT_COLOR_NEAR(at(img, 5, 10), 0, 0, 0, 1, 0.01);
+  // A later outer prop still has the outer state.
+  EXPECT_COLOR_NEAR(at(img, 10, 0), 1, 0.5, 1, 1, 0.01);
+  // Inner content is drawn at the inner layer's place in the outer order.
+  inner->setPriority(0);
+  img = frame();
+  EXPECT_COLOR_NEAR(at(img, -2, 8), 1, 0, 0, 1, 0.01);
+  EXPECT_COLOR_NEAR(at(img, -2, 12), 0, 0.5, 0, 1, 0.01);
+  // A hidden inner layer hides what it holds; the inner layer's colour reaches linked props.
+  inner->setVisible(false);
+  img = frame();
+  EXPECT_COLOR_NEAR(at(img, -2, 12), 0, 0, 0, 1, 0.01);
+  inner->setVisible(true);
+  inner->setColor(1, 1, 1, 0.5);
+  img = frame();
+  EXPECT_COLOR_NEAR(at(img, -2, 12), 0, 0.25, 0, 1, 0.01);
+  // Two layers inside each other: drawing stops instead of going round for ever.
+  auto a = std::make_shared<Layer>(Viewport::pixels(W, H));
+  auto b = std::make_shared<Layer>();
+  a->insertProp(b);
+  b->insertProp(a);
+  Stage::instance().setRenderTable({a});
+  frame();
+  b->clear();
+}
+
 TEST_F(GfxRender, NestedScissorsClipToTheirIntersection) {
   auto outer = std::make_shared<ScissorRect>(-20, -20, 20, 20);
   auto inner = std::make_shared<ScissorRect>(0, -30, 30, 30);

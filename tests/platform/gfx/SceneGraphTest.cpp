@@ -74,6 +74,38 @@ TEST(GfxTransform, ColourLinkAndVisibilityLinkFollowTheParent) {
   EXPECT_COLOR_NEAR(child->worldColor(), 0.5, 0.5, 1, 0.5, 1e-6);
 }
 
+TEST(GfxTransform, AlphaLinkTakesOrScalesAnotherPropsAlpha) {
+  auto holder = quad(10, 10, {1, 1, 1, 0.5});
+  auto source = quad(10, 10, {1, 1, 1, 0.8});
+  source->setParent(holder);  // world alpha 0.4
+  auto p = quad(10, 10, {1, 0, 0, 0.5});
+  p->setAlphaLink(source);
+  EXPECT_COLOR_NEAR(p->worldColor(), 1, 0, 0, 0.4, 1e-6);
+  p->setAlphaLink(source, Prop::AlphaLink::Multiply);
+  EXPECT_COLOR_NEAR(p->worldColor(), 1, 0, 0, 0.2, 1e-6);
+  holder->setColor(1, 1, 1, 0);
+  EXPECT_NEAR(p->worldColor().a, 0, 1e-6) << "follows later changes";
+  // Applied before the colour link to a parent.
+  auto parent = quad(10, 10, {1, 1, 1, 0.5});
+  holder->setColor(1, 1, 1, 1);
+  p->setParent(parent);
+  EXPECT_NEAR(p->worldColor().a, 0.5 * 0.8 * 0.5, 1e-6);  // own × source × parent
+  p->setAlphaLink(nullptr);
+  EXPECT_NEAR(p->worldColor().a, 0.25, 1e-6);
+  // Itself, a source that is gone, and a circle of links.
+  p->setAlphaLink(p);
+  EXPECT_FALSE(p->getAlphaSource());
+  {
+    auto gone = quad(1, 1, {1, 1, 1, 0});
+    p->setAlphaLink(gone);
+  }
+  EXPECT_NEAR(p->worldColor().a, 0.25, 1e-6);
+  auto a = quad(1, 1), b = quad(1, 1);
+  a->setAlphaLink(b);
+  b->setAlphaLink(a);
+  EXPECT_NEAR(a->worldColor().a, 1, 1e-6);
+}
+
 TEST(GfxLayer, DrawOrderIsPriorityThenInsertion) {
   auto layer = std::make_shared<Layer>(Viewport::pixels(100, 100));
   auto a = quad(1, 1), b = quad(1, 1), c = quad(1, 1), d = quad(1, 1);
