@@ -169,6 +169,7 @@ TEST_F(PanelSkeleton, NativePlaceholderSwappedForTheRealSkeletonKeepsWhatThePane
 
   auto after = skeleton->getMainProp();
   ASSERT_TRUE(after);
+  EXPECT_EQ(extendedSkeleton(skeleton), native->skeleton);
   EXPECT_NE(after, before);
   EXPECT_TRUE(layer->hasProp(after));
   EXPECT_FALSE(layer->hasProp(before));

@@ -132,6 +132,8 @@ class ExtendedAdapter final : public SkeletonObject {
     return m && m->onMouseMove(touch);
   }
 
+  spine::SpineObjectPtr extended() { return main(); }
+
  private:
   struct Registration {
     std::string slot;
@@ -402,6 +404,11 @@ SkeletonObjectPtr makeSkeletonObject(const Value& description) {
   auto adapted = adaptSkeletonObject(PropFactory::instance().skeletonObject(nullptr, description));
   if (!adapted) adapterLog().error("The skeleton of a panel could not be built");
   return adapted;
+}
+
+std::shared_ptr<spine::SpineObject> extendedSkeleton(const SkeletonObjectPtr& object) {
+  auto adapter = std::dynamic_pointer_cast<ExtendedAdapter>(object);
+  return adapter ? adapter->extended() : nullptr;
 }
 
 }  // namespace kelmora::nui

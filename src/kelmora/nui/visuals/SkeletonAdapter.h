@@ -6,6 +6,10 @@
 #include "kelmora/nui/visuals/SkeletonObject.h"
 #include "platform/core/Object.h"
 
+namespace kelmora::spine {
+class SpineObject;
+}
+
 namespace kelmora::nui {
 
 // Wraps an object made by PropFactory::skeletonObject; null when the object is none of the known
@@ -14,5 +18,10 @@ SkeletonObjectPtr adaptSkeletonObject(const ObjectPtr& object);
 
 // Builds the skeleton of a description through the prop factory and adapts it.
 SkeletonObjectPtr makeSkeletonObject(const Value& description);
+
+// The extended skeleton behind an adapted object (for the native runtime, the skeleton it draws),
+// for code that needs more than the kit's interface (texts, skins, mixes, queries); null for any
+// other object.
+std::shared_ptr<spine::SpineObject> extendedSkeleton(const SkeletonObjectPtr& object);
 
 }  // namespace kelmora::nui
