@@ -12,7 +12,8 @@
 // at its place in the outer layer's order. Its props are drawn in the outer layer's space, through
 // the outer camera and under the outer layer's colour; its viewport and camera are not used. Its
 // visibility gates its props and its shader is the default of its props; its own transform and
-// colour reach only props that link to it (setParent), so nothing is applied twice.
+// colour reach only props that link to it (setParent), so nothing is applied twice. A prop
+// parented to the layer that holds it keeps that layer alive: clear() the layer to let both go.
 
 #include <memory>
 #include <string>
