@@ -242,6 +242,10 @@ void NativeSkeleton::decorate() {
     auto it = skeleton_->images.find(data.get());
     if (it != skeleton_->images.end() && it->second) att->setParent(it->second);
   }
+  placeOverrides();
+}
+
+void NativeSkeleton::placeOverrides() {
   for (auto& [raw, prop] : overrides_) {
     auto parent = std::dynamic_pointer_cast<gfx::Prop>(raw->getParent());
     if (!parent) continue;
@@ -493,7 +497,9 @@ void NativeSkeleton::removeFromLayer() {
 void NativeSkeleton::setPriority(double priority) {
   if (!skeleton_) return;
   skeleton_->setPriority(priority);
+  // Overrides take their images' new priorities.
   if (processBuiltSlots()) decorate();
+  else placeOverrides();
 }
 
 void NativeSkeleton::setShader(const gfx::ShaderPtr& shader) {

@@ -154,6 +154,7 @@ class NativeSkeleton : public Object {
   class Loader;
   void apply();
   void decorate();
+  void placeOverrides();
   // Asks the slot processor about the drawings built by the last pose; true when there were any.
   bool processBuiltSlots();
   NativeAttachmentPtr attachmentFor(const std::string& slot, const AttachmentPtr& data);

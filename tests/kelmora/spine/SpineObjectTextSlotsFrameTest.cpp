@@ -50,6 +50,17 @@ TEST_F(SpineTextFrame, TextAndShadowAreDrawnInTheSlotsPlaceAndDrawOrder) {
   EXPECT_COLOR_NEAR(at(img, -20, 9), 0, 0, 1, 1, 0.02);  // the earlier slot lies under it
   EXPECT_COLOR_NEAR(at(img, 13, 6), 1, 0, 0, 1, 0.02);   // shadow to the right...
   EXPECT_COLOR_NEAR(at(img, -5, -2), 1, 0, 0, 1, 0.02);  // ...and below
+  // With a base priority the slots keep their order.
+  o->setPriority(10);
+  img = frame();
+  EXPECT_COLOR_NEAR(at(img, -6, 9), 1, 1, 1, 1, 0.02);
+  EXPECT_COLOR_NEAR(at(img, 0, 9), 0, 1, 0, 1, 0.02);
+  // Text reads upright: an upper half block lights the upper half of the line.
+  o->setString("T", "\xe2\x96\x80\xe2\x96\x80");
+  img = frame();
+  EXPECT_COLOR_NEAR(at(img, -6, 14), 1, 1, 1, 1, 0.02);
+  EXPECT_COLOR_NEAR(at(img, -6, 4), 0, 0, 1, 1, 0.02);
+  o->setString("T", "\xe2\x96\x88\xe2\x96\x88");
 
   // The bone moves the text and its shadow: the label halfway down, at y = 0.
   o->setAnimation("move");
