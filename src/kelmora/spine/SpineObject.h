@@ -79,7 +79,8 @@ class SpineObject : public NativeSkeleton {
   Value _touches = Value::table();
   Value _selectedSlot, _selectedAttachment;
   std::vector<ObjectPtr> _actions, _activeActions;
-  // Text slots plug in here: asked when a slot's drawing is built.
+  // Replaces the built-in text slots: asked once a slot's drawing and attachment object exist; a
+  // returned prop becomes the attachment's override.
   SlotProcessor textSlotProcessor;
   // Told the track number of every completion (before the track's callback).
   std::function<void(int track)> onTrackComplete;
@@ -145,7 +146,8 @@ class SpineObject : public NativeSkeleton {
   void removeActiveAction(const ObjectPtr& action);
   // Builds the press actions of settings.touch (a map slot -> entry, or a list of entries).
   void setupPressActions();
-  // Text slots (SpineObjectTextSlots.cpp): slots named "_text_" + tag + options draw a text box.
+  // Text slots (SpineObjectTextSlots.cpp): slots named "_text_" + tag + options draw a text box
+  // (with its shadow and debug box) in a container layer that overrides the slot's attachment.
   struct TextSlotName {
     std::string tag;
     std::optional<std::array<double, 3>> shadow;  // outline width, x offset, downward offset
