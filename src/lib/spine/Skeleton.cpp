@@ -8,6 +8,7 @@
 #include "kelmora/shaders/SlotMaskShader.h"
 #include "kelmora/touches/TouchInputService.h"
 #include "lib/spine/AttachmentLoader.h"
+#include "platform/gfx/TextBox.h"
 
 namespace kelmora::spine {
 
@@ -102,7 +103,12 @@ Skeleton::Skeleton(SkeletonDataPtr data_) : data(std::move(data_)), prop(std::ma
   }
 }
 
-Skeleton::~Skeleton() = default;
+Skeleton::~Skeleton() {
+  // A shadowed text box and its shadow hold each other; the skeleton owns both.
+  for (auto& [tag, box] : textboxes) {
+    if (auto text = std::dynamic_pointer_cast<gfx::TextBox>(box)) text->releaseShadow();
+  }
+}
 
 Bone* Skeleton::boneOf(const BoneData* boneData) const {
   for (const auto& b : bones) {

@@ -187,6 +187,12 @@ TextBoxPtr TextBox::setupShadow(FontPtr shadowFont, bool noOverrideColor) {
   return shadow;
 }
 
+void TextBox::releaseShadow() {
+  auto shadow = std::move(shadow_);
+  shadow_ = nullptr;
+  if (shadow && shadow->getParent().get() == this) shadow->setParent(nullptr);
+}
+
 void TextBox::layout() {
   if (!dirty_) return;
   dirty_ = false;

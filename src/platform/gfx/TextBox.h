@@ -104,6 +104,9 @@ class TextBox : public Prop {
   // four components to its alpha × the given alpha. The caller places and inserts the shadow.
   TextBoxPtr setupShadow(FontPtr shadowFont, bool noOverrideColor = false);
   const TextBoxPtr& getShadow() const { return shadow_; }
+  // The box holds its shadow and the shadow hangs from the box, so each keeps the other alive:
+  // an owner that is done with the box lets the shadow go here (the shadow stops following).
+  void releaseShadow();
   // On a shadow box: the factor of its overriding colour setter (1 at creation).
   void setAlpha(double a) { alpha_ = a; }
   double getAlpha() const { return alpha_; }

@@ -265,6 +265,16 @@ TEST(SkeletonBuilder, TextSlotsBecomeScaledTextBoxesWithShadows) {
   EXPECT_DOUBLE_EQ(shadow->getTextSize(), 15);
   EXPECT_TRUE(b.layer->hasProp(shadow));
   EXPECT_FALSE(plain->getShadow());
+
+  // The box and its shadow hold each other; they go with the skeleton.
+  std::weak_ptr<gfx::TextBox> weakBox = title, weakShadow = shadow;
+  s->removeFromLayer();
+  title.reset();
+  plain.reset();
+  shadow.reset();
+  s.reset();
+  EXPECT_TRUE(weakBox.expired());
+  EXPECT_TRUE(weakShadow.expired());
 }
 
 TEST(SkeletonBuilder, TheDeckServiceHostsOneBuilderWithTheDefaultSource) {

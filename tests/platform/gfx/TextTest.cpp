@@ -148,6 +148,21 @@ TEST(GfxText, ShadowMirrorsLaterCallsAndOverridesColour) {
   EXPECT_COLOR_NEAR(ks->getColor(), 1, 0, 0, 0.5, 1e-6);
 }
 
+TEST(GfxText, ReleasingTheShadowLetsBoxAndShadowGo) {
+  std::weak_ptr<TextBox> weakBox, weakShadow;
+  {
+    auto t = box("x", 10, 10);
+    auto s = t->setupShadow(nullptr);
+    weakBox = t;
+    weakShadow = s;
+    t->releaseShadow();
+    EXPECT_FALSE(t->getShadow());
+    EXPECT_FALSE(s->getParent());
+  }
+  EXPECT_TRUE(weakBox.expired());
+  EXPECT_TRUE(weakShadow.expired());
+}
+
 TEST(GfxText, ColourInheritanceChoiceHoldsAcrossSetParent) {
   auto parent = std::make_shared<Prop>();
   parent->setColor(0.5, 0.5, 0.5, 1);

@@ -133,6 +133,7 @@ class SpineVisual : public PropVisual {
 class DebugVisual : public Visual {
   KEL_CLASS(DebugVisual, "kelmora.nui.visuals.Debug", Visual)
  public:
+  ~DebugVisual() override;
   static constexpr const char* DEFAULT_IMAGE = "debug.png";
   static constexpr std::array<double, 4> DEFAULT_COLOR{0.5, 0.5, 0.5, 0.5};
   static constexpr double FONT_SIZE = 12;

@@ -303,7 +303,12 @@ void DebugVisual::updateClipping(const gfx::ScissorRectPtr& rect) {
   if (_text) _text->setScissorRect(rect);
 }
 
+DebugVisual::~DebugVisual() {
+  if (_text) _text->releaseShadow();
+}
+
 void DebugVisual::destroyVisual() {
+  if (_text) _text->releaseShadow();
   _visual.reset();
   _text.reset();
   _shadow.reset();
