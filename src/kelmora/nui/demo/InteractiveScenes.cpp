@@ -201,6 +201,7 @@ void registerInteractiveScenes() {
   registerDragScenes();
   registerScrollScenes();
   registerViewScenes();
+  registerSkeletonScenes();
 }
 
 }  // namespace kelmora::nui::demo

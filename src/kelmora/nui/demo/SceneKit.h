@@ -18,6 +18,7 @@ void registerInteractiveScenes();
 void registerDragScenes();
 void registerScrollScenes();
 void registerViewScenes();
+void registerSkeletonScenes();
 
 namespace kit {
 

@@ -15,7 +15,9 @@
 #include "kelmora/nui/panels/ListView.h"
 #include "kelmora/nui/panels/Scroll.h"
 #include "kelmora/nui/demo/Test.h"
+#include "kelmora/nui/visuals/SkeletonAdapter.h"
 #include "kelmora/nui/visuals/Visual.h"
+#include "kelmora/spine/SpineObject.h"
 #include "kelmora/system/DeckService.h"
 #include "kelmora/system/RenderService.h"
 #include "platform/gfx/Stage.h"
@@ -40,6 +42,7 @@ class Gallery : public ::testing::Test {
     }
     game.set("bundle_path", binary + "/resources/Bundle/");
     config()["fonts"].set("kelmora", "fonts/arial.ttf");
+    config()["fonts"].set("default", "fonts/DIN_Condensed_Bold.ttf");
     DeckService::instance().initService();
     layer = std::make_shared<gfx::Layer>(gfx::Viewport::pixels(W, H));
     Unpacker::instance().initFunctions(Value::record({{"default", test::multiplier(1)}, {"ui", test::multiplier(0.5)}}));
@@ -99,7 +102,8 @@ TEST_F(Gallery, EveryBuiltSceneOpensFreshAndIsSaved) {
     second->destroy();
     first->show(layer);
     EXPECT_TRUE(first->isShowing());
-    step();
+    // A second lets show animations finish before the picture is taken.
+    for (int i = 0; i < 60; ++i) step();
     shoot(name);
     first->destroy();
   }
@@ -460,6 +464,158 @@ TEST_F(Gallery, DragTestLimitsAndBounds) {
   EXPECT_GE(at.x - sw / 2, box.x - lw / 2 - 0.5);
   EXPECT_LE(at.y + sh / 2, box.y + lh / 2 + 0.5);
   touch(T::Up, from.x - 400, from.y + 400);
+}
+
+}  // namespace
+}  // namespace kelmora::nui::demo
+
+namespace kelmora::nui::demo {
+namespace {
+
+// The skeleton object behind a panel's skeleton visual.
+spine::SpineObjectPtr skeletonOf(const PanelPtr& p) { return p ? extendedSkeleton(p->getSpine()) : nullptr; }
+
+std::string textOf(const spine::SpineObjectPtr& s, const char* tag) {
+  auto box = s->getTextbox(tag);
+  if (!box) return "(no text box)";
+  auto v = box->getString();
+  return v.isString() ? v.asString() : v.toString();
+}
+
+// Down and up on the current place of a slot's attachment (a tap).
+void tapSlot(const spine::SpineObjectPtr& s, const char* slot) {
+  auto att = s->getInternalAttachment(slot, std::nullopt, true);
+  ASSERT_TRUE(att) << slot;
+  auto w = att->worldLocation();
+  TouchInputService::instance().onTouch(T::Down, Value(0), {w.x + 1136 / 2.0, 640 / 2.0 - w.y});
+  TouchInputService::instance().onTouch(T::Up, Value(0), {w.x + 1136 / 2.0, 640 / 2.0 - w.y});
+}
+
+TEST_F(Gallery, SpineTestCyclesElevenSkinsAndCountsButtonTaps) {
+  auto root = open("spinetest");
+  auto main = root->find("main").first;
+  auto s = skeletonOf(main);
+  ASSERT_TRUE(s);
+  for (int i = 0; i < 60; ++i) step();
+  EXPECT_EQ(textOf(s, "ANIMATED_TEXT"), "!!! ANIMATED_TEXT !!!");
+  EXPECT_EQ(s->getCurrentAnimation(1), "idle");
+
+  const char* expected[] = {"skin_01", "skin_02", "default", "skin_02", "skin_01", "default",
+                            "skin_01", "skin_02", "skin_01", "skin_02", "default", "skin_01"};
+  auto skin = root->find("skin").first;
+  for (const char* name : expected) {
+    press(skin);
+    EXPECT_EQ(s->getSkin(), name);
+    EXPECT_EQ(label(skin), std::string("skin: ") + name);
+  }
+
+  // Each tap on the skeleton's button counts into its text and hides the skeleton.
+  for (int taps = 1; taps <= 2; ++taps) {
+    SCOPED_TRACE(taps);
+    tapSlot(s, "button_click");
+    EXPECT_EQ(textOf(s, "BUTTON"), std::to_string(taps));
+    EXPECT_FALSE(main->isShowing());
+    EXPECT_TRUE(s->_hiding);
+    EXPECT_EQ(s->getCurrentAnimation(1), "disappear");
+    for (int i = 0; i < 60; ++i) step();
+    EXPECT_FALSE(s->_hiding);
+    EXPECT_FALSE(layer->hasProp(s->getMainProp()));
+    press(root->find("show").first);
+    EXPECT_TRUE(main->isShowing());
+    EXPECT_EQ(s->getCurrentAnimation(1), "appear");
+    for (int i = 0; i < 60; ++i) step();
+    EXPECT_EQ(s->getCurrentAnimation(1), "idle");
+  }
+  press(root->find("hide").first);
+  EXPECT_TRUE(s->_hiding);
+}
+
+TEST_F(Gallery, SpineTestMixesQueriesAndAttachments) {
+  auto root = open("spinetest");
+  auto s = skeletonOf(root->find("main").first);
+  ASSERT_TRUE(s);
+  for (int i = 0; i < 60; ++i) step();
+
+  const char* order[] = {"animation_mixing_scaling_1", "animation_mixing_scaling_2", "animation_mixing_translation_x_1",
+                         "animation_mixing_translation_x_2", "animation_mixing_translation_y",
+                         "animation_mixing_scaling_1"};
+  auto mix = root->find("mix").first;
+  for (int i = 0; i < 6; ++i) {
+    press(mix);
+    EXPECT_EQ(s->getCurrentAnimation(10), order[i]);
+    auto track = s->track(10);
+    ASSERT_TRUE(track);
+    EXPECT_TRUE(track->loop);
+    if (i > 0) {
+      // Every step blends over one second from the one before.
+      ASSERT_TRUE(track->previous) << i;
+      EXPECT_EQ(track->previous->name, order[i - 1]);
+      EXPECT_DOUBLE_EQ(track->mixDuration, 1);
+    }
+  }
+
+  press(root->find("query").first);
+  const std::vector<std::string> query = {"has animation\t\"animated_text\"?\ttrue",
+                                          "has animation\t\"none_animated_text\"?\tfalse",
+                                          "current animation on track 1:\tidle",
+                                          "current animation on track 2:\tanimated_text",
+                                          "attachment name for slot:\tbutton_glow"};
+  EXPECT_EQ(lines, query);
+
+  lines.clear();
+  tapSlot(s, "skinned_button_click");
+  EXPECT_EQ(lines, std::vector<std::string>{"skinned button click"});
+  EXPECT_TRUE(root->find("main").first->isShowing());
+
+  // The attachments: a nested skeleton and an image in their slots; the title's text box.
+  EXPECT_EQ(s->nestedObjects().size(), 1u);
+  EXPECT_TRUE(s->getAttachmentProp("slot_prop_spine_insert"));
+  EXPECT_TRUE(s->getAttachmentProp("slot_prop_image_replacement"));
+  EXPECT_EQ(textOf(s, "TITLE"), "Localized Title");
+}
+
+TEST_F(Gallery, SpineTouchTestOnlyTheFirstButtonOwnsItsSlot) {
+  auto root = open("spinetouchtest");
+  for (int i = 0; i < 60; ++i) step();
+  std::vector<PanelPtr> panels;
+  std::vector<spine::SpineObjectPtr> skeletons;
+  std::vector<int> downs(3, 0);
+  for (int i = 0; i < 3; ++i) {
+    panels.push_back(root->find("button" + std::to_string(i + 1)).first);
+    skeletons.push_back(skeletonOf(panels.back()));
+    ASSERT_TRUE(skeletons.back());
+    panels.back()->getSpine()->onTouch("green_button", Value(), Value(int(T::Down)), [&downs, i](const TouchPtr&) {
+      ++downs[i];
+      return Value();
+    });
+  }
+  shoot("spinetouchtest");
+  // The three buttons stand apart: left, middle, right.
+  auto at = [&](int i) { return skeletons[i]->getInternalAttachment("green_button", std::nullopt, true)->worldLocation(); };
+  EXPECT_LT(at(0).x, at(1).x - 100);
+  EXPECT_GT(at(2).x, at(1).x + 100);
+
+  struct Case {
+    const char* what;
+    gfx::Vec2 point;
+    int selected;        // index into panels
+    std::vector<int> downs;
+  };
+  const Case cases[] = {
+      {"on the first button", at(0), 0, {1, 0, 0}},
+      {"on the second button", at(1), 1, {1, 1, 0}},
+      {"on the third button", at(2), 1, {1, 1, 0}},
+      {"on no button", {at(1).x, at(1).y + 200}, 1, {1, 1, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    touch(T::Down, c.point.x, c.point.y);
+    EXPECT_EQ(root->getSelectedElement(), panels[c.selected]);
+    touch(T::Up, c.point.x, c.point.y);
+    EXPECT_EQ(downs, c.downs);
+  }
+  EXPECT_EQ(skeletons[0]->getCurrentAnimation(1), "idle");
+  EXPECT_EQ(textOf(skeletons[1], "BUTTON_TEXT"), "without flag 2");
 }
 
 }  // namespace
