@@ -25,7 +25,9 @@ gfx::PropPtr imageProp(const std::string& texture, double w, double h) {
   auto source = DeckService::instance().skeletons().source();
   std::shared_ptr<gfx::QuadDeck> deck = source ? source->deckForImage(texture) : nullptr;
   if (!deck) deck = std::make_shared<gfx::QuadDeck>();
-  deck->setRect(-w / 2, -h / 2, w / 2, h / 2);
+  // Attachments hang in the skeleton's y-down space; the rectangle is turned as the runtime turns
+  // the attachments' own images, so the picture stands upright.
+  deck->setRect(-w / 2, h / 2, w / 2, -h / 2);
   auto p = std::make_shared<gfx::Prop>();
   p->setDeck(deck);
   return p;
@@ -383,6 +385,8 @@ Value SpineObject::setAttachment(const std::string& slot, const std::optional<st
     nested->start();
     for (const auto& k : filled) sp.set(k, Value());
     override = nested->root();
+    // The nested skeleton lays itself out y-up like any root; under the attachment it is turned back.
+    override->setScl(1, -1);
   } else if (prop.isTable()) {
     bool fillSize = prop["size"].isNil();
     bool fillScale = !fillSize && prop["scale"].isNil();

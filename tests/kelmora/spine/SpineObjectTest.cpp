@@ -154,6 +154,36 @@ TEST_F(Spine, AttachmentOverrides) {
   EXPECT_TRUE(logs.contains("No internal attachment in"));
 }
 
+// Whether a prop's deck rectangle runs upwards in world space (its top edge above its bottom).
+bool upright(const gfx::PropPtr& p) {
+  auto r = std::dynamic_pointer_cast<gfx::QuadDeck>(p->getDeck())->rect();
+  return p->modelToWorld(0, r.yMax).y > p->modelToWorld(0, r.yMin).y;
+}
+
+TEST_F(Spine, AttachmentOverridesStandAsTheSkeletonsOwnImages) {
+  auto o = make();
+  o->show(layer);
+  auto own = o->getInternalAttachment("frame");
+  ASSERT_TRUE(own);
+  auto ownImage = std::dynamic_pointer_cast<gfx::Prop>(own->getParent());
+  ASSERT_TRUE(ownImage && ownImage->getDeck());
+  const bool expected = upright(ownImage);
+
+  o->setAttachment("icon", "star.png");
+  EXPECT_EQ(upright(o->getAttachmentProp("icon")), expected);
+  o->setAttachment("frame", Value::record({{"spine", Value::record({{"file", "spine/badge.json"}})}}));
+  ASSERT_EQ(o->nestedObjects().size(), 1u);
+  auto nested = o->nestedObjects().begin()->second;
+  auto nestedImage = std::dynamic_pointer_cast<gfx::Prop>(nested->getInternalAttachment("frame")->getParent());
+  ASSERT_TRUE(nestedImage);
+  EXPECT_EQ(upright(nestedImage), expected);
+  // The nested bones go the same way up as the outer ones.
+  auto outerIcon = o->getInternalAttachment("icon", std::optional<std::string>("icon"));
+  auto nestedIcon = nested->getInternalAttachment("icon");
+  EXPECT_GT(outerIcon->worldLocation().x, ownImage->worldLoc().x);
+  EXPECT_GT(nestedIcon->worldLocation().x, nestedImage->worldLoc().x);
+}
+
 TEST_F(Spine, AttachmentObjectsAreStableAndFollowTheirAttachment) {
   auto o = make();
   o->show(layer);

@@ -189,7 +189,12 @@ PanelPtr spinetouchtest() {
                                                                  {"expand", strings({"gift_additive", "green_button"})},
                                                                  {"alpha", "gift_additive"}})}})}});
     if (b.debug) spine.set("debug", true);
-    Value panel = Value::record({{"id", b.id}, {"debug", true}, {"size", NUI::ScreenSize()}, {"spine", spine}});
+    // Three screen-sized rectangles lie on top of each other: faint, so the buttons stay visible.
+    Value panel = Value::record({{"id", b.id},
+                                 {"debug", true},
+                                 {"color", rgba(0.5, 0.5, 0.5, 0.1)},
+                                 {"size", NUI::ScreenSize()},
+                                 {"spine", spine}});
     if (b.flagged) panel.set("flags", F::VisualTouchPriority);
     children.append(panel);
   }
