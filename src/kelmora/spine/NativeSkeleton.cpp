@@ -235,12 +235,13 @@ void NativeSkeleton::decorate() {
       it->second->setScl(s.x * m.scaleX, s.y * m.scaleY);
     }
   }
+  // An attachment object hangs from the image of what its key names in the current skin, so after
+  // a skin switch it (and whatever overrides it) moves over to the new skin's image.
   for (auto& [key, att] : attachments_) {
-    if (att->getParent()) continue;
     auto data = getAttachmentData(key.first, key.second);
     if (!data) continue;
     auto it = skeleton_->images.find(data.get());
-    if (it != skeleton_->images.end() && it->second) att->setParent(it->second);
+    if (it != skeleton_->images.end() && it->second && att->getParent() != it->second) att->setParent(it->second);
   }
   placeOverrides();
 }
@@ -254,6 +255,11 @@ void NativeSkeleton::placeOverrides() {
       parent->setDeck(nullptr);
     }
     prop->setPriority(parent->getPriority());
+    // A nested skeleton orders its own images from the place of the attachment it stands in.
+    auto nested = nested_.find(raw);
+    if (nested != nested_.end() && nested->second->skeleton_ && skeleton_->priority &&
+        nested->second->skeleton_->priority != parent->getPriority())
+      nested->second->setPriority(parent->getPriority());
   }
 }
 

@@ -61,6 +61,24 @@ TEST_F(PanelSkeleton, RealSkeletonJoinsTheLayerAndFollowsThePanel) {
   root->destroy();
 }
 
+TEST_F(PanelSkeleton, ExtendedSkeletonImagesDrawAboveThePanelInSlotOrder) {
+  auto root = make(Value::record({{"size", Value::list({300, 300})},
+                                  {"priority", 40},
+                                  {"spine", Value::record({{"file", "spine/badge.json"}})}}));
+  root->show(layer);
+  step();
+  auto s = extendedSkeleton(root->getSpine());
+  ASSERT_TRUE(s);
+  auto imageOf = [&](const char* slot) {
+    return std::dynamic_pointer_cast<gfx::Prop>(s->getInternalAttachment(slot)->getParent());
+  };
+  auto frame = imageOf("frame"), icon = imageOf("icon");
+  ASSERT_TRUE(frame && icon);
+  EXPECT_GT(frame->getPriority(), root->getPriority());
+  EXPECT_GT(icon->getPriority(), frame->getPriority());
+  root->destroy();
+}
+
 TEST_F(PanelSkeleton, ScriptRuntimeSkeletonDrawsInThePanelsLayerAndTakesSlotTouches) {
   auto root = make(Value::record(
       {{"size", Value::list({300, 300})},

@@ -177,11 +177,37 @@ TEST_F(Spine, AttachmentOverridesStandAsTheSkeletonsOwnImages) {
   auto nestedImage = std::dynamic_pointer_cast<gfx::Prop>(nested->getInternalAttachment("frame")->getParent());
   ASSERT_TRUE(nestedImage);
   EXPECT_EQ(upright(nestedImage), expected);
+  // With a base priority the nested images draw from the place of the attachment they stand in.
+  o->setPriority(10);
+  auto frameImage = std::dynamic_pointer_cast<gfx::Prop>(o->getInternalAttachment("frame")->getParent());
+  EXPECT_GE(nestedImage->getPriority(), frameImage->getPriority());
   // The nested bones go the same way up as the outer ones.
   auto outerIcon = o->getInternalAttachment("icon", std::optional<std::string>("icon"));
   auto nestedIcon = nested->getInternalAttachment("icon");
   EXPECT_GT(outerIcon->worldLocation().x, ownImage->worldLoc().x);
   EXPECT_GT(nestedIcon->worldLocation().x, nestedImage->worldLoc().x);
+}
+
+TEST_F(Spine, AttachmentOverridesFollowASkinSwitch) {
+  auto o = make();
+  o->show(layer);
+  o->setAttachment("icon", "star.png");
+  auto star = o->getAttachmentProp("icon");
+  ASSERT_TRUE(star);
+  auto imageOf = [&] {
+    auto data = o->getAttachmentData("icon", "icon");
+    return o->skeleton()->images.at(data.get());
+  };
+  const auto plain = imageOf();
+  o->setSkin("gold");
+  const auto gold = imageOf();
+  ASSERT_NE(gold, plain);
+  // The override now stands in the gold image's place, which no longer draws its own picture.
+  EXPECT_EQ(o->getInternalAttachment("icon")->getParent(), gold);
+  EXPECT_EQ(o->getAttachmentProp("icon"), star);
+  EXPECT_FALSE(gold->getDeck());
+  o->setSkin("default");
+  EXPECT_EQ(o->getInternalAttachment("icon")->getParent(), plain);
 }
 
 TEST_F(Spine, AttachmentObjectsAreStableAndFollowTheirAttachment) {

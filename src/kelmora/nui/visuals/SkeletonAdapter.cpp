@@ -82,6 +82,8 @@ class ExtendedAdapter final : public SkeletonObject {
   }
   void setPriority(double priority) override {
     priority_ = priority;
+    // The skeleton orders its slots' images from the priority; the root alone draws nothing.
+    if (auto m = main()) m->setPriority(priority);
     if (auto prop = getMainProp()) prop->setPriority(priority);
   }
   void setScissorRect(const gfx::ScissorRectPtr& rect) override {
@@ -159,6 +161,7 @@ class ExtendedAdapter final : public SkeletonObject {
       if (scissor_) m->setScissorRect(scissor_);
       if (shown_ && layer_) m->show(layer_);
       if (priority_) {
+        m->setPriority(*priority_);
         if (auto prop = m->getMainProp()) prop->setPriority(*priority_);
       }
     }
