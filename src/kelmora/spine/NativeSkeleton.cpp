@@ -93,6 +93,8 @@ void NativeSkeleton::init(const SkeletonDataPtr& data) {
     l->owner = std::static_pointer_cast<NativeSkeleton>(shared_from_this());
   }
   skeleton_ = Skeleton::create(data);
+  // Invisible slots serve as touch areas: their attachments keep following their bones.
+  skeleton_->placeHiddenSlots = true;
   skeleton_->flipY = true;
   skeleton_->setToBindPose();
 }

@@ -241,11 +241,13 @@ void Skeleton::updateWorldTransform(std::optional<double> dt) {
 
 void Skeleton::place(Slot& slot, const gfx::PropPtr& image, std::optional<double> dt) {
   const bool colorOverride = flag(image, "colorOverride");
-  if (slot.a == 0 && !colorOverride) {
+  const bool transparent = slot.a == 0 && !colorOverride;
+  if (transparent) {
     image->setVisible(false);
-    return;
+    if (!placeHiddenSlots) return;
+  } else {
+    image->setVisible(true);
   }
-  image->setVisible(true);
   if (slot.data.additive) image->setBlendMode(gfx::BlendMode::Add);
 
   const Bone& bone = slot.bone;

@@ -128,6 +128,9 @@ class Skeleton {
   gfx::LayerPtr layer;
   std::optional<double> priority;  // base priority; none leaves priorities alone
   bool propagateTouch = true;
+  // Keeps placing the props of fully transparent slots (while hidden), for owners that hit-test
+  // invisible slots under their transform.
+  bool placeHiddenSlots = false;
   bool debugBones = false;
   gfx::LayerPtr debugLayer;
   // Kept by whoever builds the skeleton (its loader's image factory fills them).

@@ -84,6 +84,21 @@ TEST_F(SpineTouches, ATapRunsTheReleaseCallbackAndFiresTouchSlot) {
   EXPECT_EQ(events->slots.size(), 3u);
 }
 
+TEST_F(SpineTouches, AnInvisibleSlotIsATouchAreaWhereItsBonePutsIt) {
+  auto o = make(Value::record({{"file", "spine/hitarea.json"}}));
+  int ups = 0;
+  o->onTouch("hit", counter(ups));
+  auto hit = o->getInternalAttachment("hit", std::nullopt, true);
+  ASSERT_TRUE(hit);
+  EXPECT_FALSE(std::dynamic_pointer_cast<gfx::Prop>(hit->getParent())->isVisible());
+  // The area is 40 x 20 around the button bone at (30, 0), not at the skeleton's origin.
+  EXPECT_TRUE(o->hasTouchableOnPoint(45, 5));
+  EXPECT_FALSE(o->hasTouchableOnPoint(0, 0));
+  EXPECT_TRUE(o->onTouchEnter(at(45, 5, Touch::TYPE::Down)));
+  EXPECT_TRUE(o->onTouchRelease(at(45, 5, Touch::TYPE::Up)));
+  EXPECT_EQ(ups, 1);
+}
+
 TEST_F(SpineTouches, TheHitTestFollowsTheAttachmentsTransformAndItsShownState) {
   auto o = make();
   int ups = 0;

@@ -7,6 +7,7 @@
 #include "kelmora/nui/demo/SceneKit.h"
 #include "kelmora/nui/visuals/SkeletonAdapter.h"
 #include "kelmora/spine/SpineObject.h"
+#include "kelmora/system/AudioService.h"
 #include "kelmora/system/DeckService.h"
 
 namespace kelmora::nui::demo {
@@ -19,10 +20,13 @@ using spine::SpineObject;
 
 constexpr const char* kAtlas = "debug_spritesheet.atlas";
 
-// The skeletons name their images by frame, so the atlas has to be known before they draw.
-void loadAtlas() {
+// The skeletons name their images by frame, so the atlas has to be known before they draw; their
+// press actions play "click", a development sound that no game configuration lists.
+void loadAssets() {
   auto& decks = DeckService::instance();
   if (!decks._getAtlasTextureMetadata("panel_background.png")) decks.loadAtlasMetadata(kAtlas, false);
+  auto& audio = AudioService::instance();
+  if (!audio.hasSound("click")) audio.loadSound("click", Value::record({{"filename", "sfx/sounds/click.ogg"}}));
 }
 
 Value strings(std::initializer_list<const char*> names) {
@@ -92,7 +96,7 @@ Value uiTestSkeleton() {
 }
 
 PanelPtr spinetest() {
-  loadAtlas();
+  loadAssets();
   Value main = Value::record({{"id", "main"},
                               {"size", NUI::ScreenSize()},
                               {"flags", F::TouchBlock},
@@ -166,7 +170,7 @@ PanelPtr spinetest() {
 }
 
 PanelPtr spinetouchtest() {
-  loadAtlas();
+  loadAssets();
   struct Button {
     const char* id;
     const char* show;

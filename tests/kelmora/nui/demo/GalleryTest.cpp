@@ -3,6 +3,8 @@
 // opens and closes scenes, and the scenes' buttons do what they show.
 #include <gtest/gtest.h>
 
+#include "kelmora/system/AudioService.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -493,6 +495,7 @@ void tapSlot(const spine::SpineObjectPtr& s, const char* slot) {
 
 TEST_F(Gallery, SpineTestCyclesElevenSkinsAndCountsButtonTaps) {
   auto root = open("spinetest");
+  EXPECT_TRUE(AudioService::instance().hasSound("click")) << "the press actions' sound";
   auto main = root->find("main").first;
   auto s = skeletonOf(main);
   ASSERT_TRUE(s);
