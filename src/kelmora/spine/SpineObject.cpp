@@ -267,6 +267,7 @@ void SpineObject::destroy() {
   hide();
   if (_hiding) {
     _destroy = true;
+    _keepUntilHidden = std::static_pointer_cast<SpineObject>(shared_from_this());
   } else {
     completeDestroy();
   }
@@ -286,6 +287,8 @@ void emptyTextContainer(const gfx::LayerPtr& container) {
 }  // namespace
 
 SpineObject::~SpineObject() {
+  // Dropped while still drawn: nothing would ever take the props off the layer again.
+  if (!_destroyed) removeFromLayer();
   for (auto& [att, container] : textContainers_) emptyTextContainer(container);
 }
 
@@ -300,6 +303,8 @@ void SpineObject::releaseTextContainers() {
 }
 
 void SpineObject::completeDestroy() {
+  auto keep = std::move(_keepUntilHidden);  // alive to the end of this call
+  _keepUntilHidden = nullptr;
   _destroy = false;
   stopAnimation();
   removeFromLayer();

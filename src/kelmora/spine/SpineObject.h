@@ -71,6 +71,8 @@ class SpineObject : public NativeSkeleton {
   unsigned _flags = 0;
   Value _lock;
   gfx::TransformPtr _hideProp;
+  // Held while a destruction waits for the hide animation: the owner has usually let go by then.
+  std::shared_ptr<SpineObject> _keepUntilHidden;
   gfx::TransformPtr _lastParent;
   bool _hiding = false;
   bool _destroy = false;

@@ -123,6 +123,30 @@ TEST_F(Spine, DestroyWaitsForTheHideAnimation) {
   EXPECT_EQ(atOnce->root()->getLayer(), nullptr);
 }
 
+TEST_F(Spine, AnOwnerLettingGoDuringTheHideAnimationStillSeesItEnd) {
+  auto o = make(Value::record({{"flags", int(SpineObject::DefaultHide)}}));
+  o->show(layer);
+  o->start();
+  auto root = o->root();
+  std::weak_ptr<SpineObject> weak = o;
+  o->destroy();
+  o.reset();
+  ASSERT_FALSE(weak.expired()) << "kept until the hide animation ends";
+  EXPECT_EQ(root->getLayer(), layer);
+  Engine::get().stepSeconds(2, 0.05);
+  EXPECT_TRUE(weak.expired());
+  EXPECT_EQ(root->getLayer(), nullptr);
+  EXPECT_TRUE(layer->props().empty());
+}
+
+TEST_F(Spine, ASkeletonDroppedWithoutDestroyLeavesTheLayer) {
+  auto o = make();
+  o->show(layer);
+  ASSERT_FALSE(layer->props().empty());
+  o.reset();
+  EXPECT_TRUE(layer->props().empty());
+}
+
 TEST_F(Spine, AttachmentOverrides) {
   auto o = make(Value::record({{"scale", 2}}));
   o->show(layer);
