@@ -6,6 +6,7 @@
 
 #include "SpineObjectTestSupport.h"
 #include "kelmora/config/Config.h"
+#include "kelmora/system/SourceBundle.h"
 #include "kelmora/spine/SpineObject.h"
 #include "platform/gfx/GfxTestSupport.h"
 
@@ -19,13 +20,7 @@ class SpineTextFrame : public gfx::test::RenderFixture {
     RenderFixture::SetUp();
     auto source = spinetest::useTestSkeletons(true);
     source->colors["cover.png"] = {0, 1, 0, 1};
-    const char* src = std::getenv("KEL_SOURCE_DIR");
-    Value game = config()["game"];
-    if (!game.isTable()) {
-      game = Value::table();
-      config().set("game", game);
-    }
-    game.set("bundle_path", std::string(src ? src : ".") + "/bundle");
+    test::useSourceBundle();
     Value fonts = Value::table();
     fonts.set("default", "fonts/DejaVuSans.ttf");
     config().set("fonts", fonts);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "kelmora/config/Config.h"
+#include "kelmora/system/SourceBundle.h"
 #include "platform/core/Assert.h"
 
 namespace kelmora {
@@ -13,13 +14,7 @@ namespace {
 class FontFactoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* src = std::getenv("KEL_SOURCE_DIR");
-    Value game = config()["game"];
-    if (!game.isTable()) {
-      game = Value::table();
-      config().set("game", game);
-    }
-    game.set("bundle_path", std::string(src ? src : ".") + "/bundle");
+    test::useSourceBundle();
   }
 };
 
