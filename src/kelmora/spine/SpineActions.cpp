@@ -17,9 +17,10 @@ SpineActions::SpineActions(SpineObject* prop, const Value& cfg, const Value& key
 void SpineActions::updateConfig(const Value& cfg, const Value& key) {
   _cfg = cfg;
   if (key.isString()) {
-    // Map form: the key is the slot; the record's first entry, else `attachment`, names the area.
+    // Map form: the key is the slot; the record's first entry, else its second, else
+    // `attachment`, names the area.
     _slot = key.asString();
-    Value a = cfg[1].isNil() ? cfg["attachment"] : cfg[1];
+    Value a = !cfg[1].isNil() ? cfg[1] : !cfg[2].isNil() ? cfg[2] : cfg["attachment"];
     _attach = a.isString() ? std::optional<std::string>(a.asString()) : std::nullopt;
   } else {
     Value s = cfg[1].isNil() ? cfg["slot"] : cfg[1];

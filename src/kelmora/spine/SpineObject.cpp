@@ -314,6 +314,8 @@ void SpineObject::completeDestroy() {
   nestedObjects_.clear();
   overrideProps_.clear();
   _internalAttachments.clear();
+  // Actions drop their pointer back to this object; one still held elsewhere then does nothing.
+  for (const auto& a : std::vector<ObjectPtr>(_actions)) a->destroy();
   _actions.clear();
   _activeActions.clear();
   _initialized = false;

@@ -123,6 +123,12 @@ int TextBox::glyphCount() {
   return int(laid_.size());
 }
 
+void TextBox::revealAll() {
+  if (spool_) spool_->stop();
+  setReveal(-1);
+  if (shadow_) shadow_->revealAll();
+}
+
 ActionPtr TextBox::spool(double glyphsPerSecond) {
   if (spool_) spool_->stop();
   setReveal(0);

@@ -77,7 +77,8 @@ class TextBox : public Prop {
   // Reveal: -1 shows every glyph.
   void setReveal(int glyphs);
   int getReveal() const { return reveal_; }
-  void revealAll() { setReveal(-1); }
+  // Shows the whole text now: a running spool ends, and the shadow (which spools along) follows.
+  void revealAll();
   // Number of glyphs laid out (visible characters, markup excluded).
   int glyphCount();
   // Reveals the glyphs one by one at `glyphsPerSecond`, from none; the action ends when all show.

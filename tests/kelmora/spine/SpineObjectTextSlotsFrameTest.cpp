@@ -8,6 +8,7 @@
 #include "kelmora/config/Config.h"
 #include "kelmora/system/SourceBundle.h"
 #include "kelmora/spine/SpineObject.h"
+#include "platform/core/Engine.h"
 #include "platform/gfx/GfxTestSupport.h"
 
 using namespace kelmora;
@@ -100,6 +101,26 @@ TEST_F(SpineTextFrame, TheScissorRectangleClipsTheText) {
   EXPECT_COLOR_NEAR(at(img, 6, 9), 0, 0, 0, 1, 0.02);
   EXPECT_COLOR_NEAR(at(img, 13, 6), 0, 0, 0, 1, 0.02);
   EXPECT_COLOR_NEAR(at(img, -5, -2), 1, 0, 0, 1, 0.02);
+}
+
+TEST_F(SpineTextFrame, RevealingShowsTheWholeTextAndItsShadowAtOnce) {
+  auto o = make();
+  auto box = o->getTextbox("T");
+  auto shadow = box->getShadow();
+  ASSERT_TRUE(shadow);
+  o->setString("T", "abcdefgh");
+  ASSERT_TRUE(o->spool("T", 4));  // two seconds for the eight letters
+  Engine::get().stepFrames(30, 1.0 / 60);
+  EXPECT_GT(box->getReveal(), 0);
+  EXPECT_LT(box->getReveal(), 8);
+  EXPECT_EQ(shadow->getReveal(), box->getReveal()) << "the shadow spools along";
+  o->revealTextBox("T");
+  EXPECT_EQ(box->getReveal(), -1);
+  EXPECT_EQ(shadow->getReveal(), -1) << "a shadow still spelling out the text would trail the text";
+  Engine::get().stepFrames(30, 1.0 / 60);
+  EXPECT_EQ(box->getReveal(), -1);
+  EXPECT_EQ(shadow->getReveal(), -1) << "the shadow's own spool ended too";
+  EXPECT_TRUE(o->isTextRevealed("T"));
 }
 
 }  // namespace

@@ -207,6 +207,28 @@ TEST_F(SpineTouches, HoverIsHalfAsStrongAndThreeTimesAsFast) {
   EXPECT_FLOAT_EQ(o->getSlotActionTransform("icon").color.a, 0);
 }
 
+TEST_F(SpineTouches, ActionEntriesNameTheirAttachmentAndDieWithTheObject) {
+  // Map form: an entry whose attachment is its second element presses only on that attachment.
+  Value second = Value::table();
+  second.set("alpha", true);
+  second.set(2, "icon_big");
+  auto o = make(Value::record({{"touch", Value::record({{"icon", second}})}}));
+  ASSERT_EQ(o->_actions.size(), 1u);
+  auto action = std::dynamic_pointer_cast<SpineActions>(o->_actions[0]);
+  o->onTouchEnter(at(12, 2, Touch::TYPE::Down));
+  EXPECT_FALSE(action->isSelected()) << "icon_big is not shown";
+  o->onTouchCancel(nullptr);
+  o->skeleton()->setAttachment("icon", "icon_big");
+  o->forceUpdate();
+  o->onTouchEnter(at(12, 2, Touch::TYPE::Down));
+  EXPECT_TRUE(action->isSelected());
+
+  // Destroying the object destroys its actions: one still held elsewhere answers nothing.
+  o->destroy();
+  EXPECT_TRUE(action->isDestroyed());
+  EXPECT_FALSE(action->onTouchEnter(at(12, 2, Touch::TYPE::Down)));
+}
+
 }  // namespace
 
 #include "kelmora/touches/MouseInputController.h"
