@@ -85,7 +85,10 @@ PanelPtr Factory::create(const Value& description) {
 void Factory::_insertChild(const Value& children, const Value& parentDescription, const Value& childDescription) {
   if (!childDescription.isTable()) return;
   Value parentScaler = parentDescription["scaler"];
-  if (parentScaler.truthy() && childDescription.tablePtr()->rawGet(Value("scaler")).isNil()) {
+  Value own = childDescription.tablePtr()->rawGet(Value("scaler"));
+  // "Inherit" reads as no scaler of its own.
+  bool inherits = own.isNil() || (own.isString() && own.asString() == "Inherit");
+  if (parentScaler.truthy() && inherits) {
     childDescription.set("scaler", parentScaler);
   }
   if (auto child = create(childDescription)) children.append(Value(child));

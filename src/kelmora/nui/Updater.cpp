@@ -17,8 +17,9 @@ void Updater::add(const std::shared_ptr<Updatable>& object) {
 }
 
 void Updater::remove(const Updatable* object) {
-  auto it = std::find_if(_objects.begin(), _objects.end(), [&](const Entry& e) { return e.raw == object; });
-  if (it != _objects.end()) _objects.erase(it);
+  // Every entry at that address: a dropped object's stale entry may share it with a live one.
+  _objects.erase(std::remove_if(_objects.begin(), _objects.end(), [&](const Entry& e) { return e.raw == object; }),
+                 _objects.end());
 }
 
 bool Updater::has(const Updatable* object) const {

@@ -205,3 +205,33 @@ TEST_F(PanelDrag, ATargetDestroyedDuringTheDragSendsThePanelHome) {
 
 }  // namespace
 }  // namespace kelmora::nui
+
+namespace kelmora::nui {
+namespace {
+
+TEST_F(PanelDrag, HidingTheDraggedPanelDropsItAndKeepsItHidden) {
+  build();
+  int drops = 0;
+  d->onDragDrop([&](const PanelPtr&, const PanelPtr&, const PanelPtr&, const TouchPtr& t) {
+    ++drops;
+    EXPECT_FALSE(t);  // a forced cancel carries no touch
+  });
+  touch(T::Down, -120, 0);
+  touch(T::Move, 120, 0);
+  d->hide();
+  EXPECT_EQ(drops, 1);
+  EXPECT_EQ(d->getParent(), targetPanel);
+  EXPECT_FALSE(d->isShowing());
+  EXPECT_FALSE(d->getLayer()->hasProp(d->getProp()));
+  touch(T::Up, 120, 0);
+  EXPECT_FALSE(d->isShowing());
+  // Hidden directly, it stays hidden when its new parent shows again, until shown itself.
+  targetPanel->hide();
+  targetPanel->show();
+  EXPECT_FALSE(d->isShowing());
+  d->show();
+  EXPECT_TRUE(d->isShowing());
+}
+
+}  // namespace
+}  // namespace kelmora::nui

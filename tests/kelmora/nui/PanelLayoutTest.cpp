@@ -41,7 +41,7 @@ TEST_F(PanelLayout, ScalerIsInheritedByWritingItIntoChildDescriptions) {
   };
   std::vector<Case> cases = {
       {"ui", Value(), 20}, {false, Value(), 10}, {Value(), Value(), 10}, {"ui", false, 10}, {"popups", "ui", 20},
-      {"Inherit", Value(), 10},
+      {"Inherit", Value(), 10}, {"ui", "Inherit", 20},
   };
   for (auto& c : cases) {
     Value child = Value::record({{"size", pair(10, 10)}});
@@ -304,6 +304,27 @@ TEST_F(PanelLayout, UpdaterRegistersRootsOnceAndUpdatesEveryFrame) {
   EXPECT_FALSE(updater.has(withKids->getChildren()[0].get()));
   alone->hide();
   EXPECT_FALSE(updater.has(alone.get()));
+}
+
+struct Counted : Updatable {
+  int updates = 0;
+  void update(double) override { ++updates; }
+};
+
+TEST_F(PanelLayout, UpdaterRemoveDropsEveryEntryAtTheAddress) {
+  // A dropped object's entry lingers until the next frame; a new object at the same address
+  // registers beside it, and removing that object must not leave it registered.
+  Counted object;
+  auto& updater = Updater::instance();
+  std::shared_ptr<Updatable> dropped(&object, [](Updatable*) {});
+  updater.add(dropped);
+  dropped.reset();
+  std::shared_ptr<Updatable> live(&object, [](Updatable*) {});
+  updater.add(live);
+  updater.remove(&object);
+  EXPECT_FALSE(updater.has(&object));
+  step();
+  EXPECT_EQ(object.updates, 0);
 }
 
 }  // namespace

@@ -367,6 +367,8 @@ void Panel::_onDragRelease(const TouchPtr& touch) {
   }
   PanelPtr oldParent = P ? P : T;
   PanelPtr me = self();
+  // A drop forced by hiding the panel itself must not show it again in its new place.
+  const bool hiddenDirectly = !showing && _visible.has_value() && !*_visible;
   if (T != P) {
     // Into T's frame.
     gfx::Vec2 tw = T->prop->worldLoc();
@@ -386,6 +388,7 @@ void Panel::_onDragRelease(const TouchPtr& touch) {
   _tween = {true, 0, _dragDropTweenTime, s.x, s.y, e.x, e.y};
   if (_dragDropTweenTime <= 0) _cancelDragMove();
   _dragTarget.reset();
+  if (hiddenDirectly && showing) hide();
   if (T->_onDraggableAcceptCb) T->_onDraggableAcceptCb(me, oldParent, touch);
   if (_onDragDropCb) _onDragDropCb(me, T, oldParent, touch);
 }
