@@ -89,10 +89,20 @@ void playSplash() {
     loadGame();
     return;
   }
-  skeleton->switchAnimation("idle", false, [] {
+  auto finished = std::make_shared<bool>(false);
+  skeleton->switchAnimation("idle", false, [finished] {
+    if (*finished) return;
+    *finished = true;
     hideSplash();
     loadGame();
   });
+  // A splash file without the animation would never finish, and the game would never load.
+  if (!*finished && skeleton->_skeleton->getCurrentAnimation().empty()) {
+    *finished = true;
+    log()->error("The splash skeleton has no animation to play; loading the game at once");
+    hideSplash();
+    loadGame();
+  }
 }
 // Hands the camera's listener position to the audio service.
 class CameraSoundPosition : public kelmora::AudioCamera {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "kelmora/config/Config.h"
 #include "kelmora/system/AudioService.h"
@@ -87,6 +88,31 @@ TEST(StartTaskSplash, AMissingSplashFileStillLoadsTheGame) {
   Engine::get().stepFrames(12, 1.0 / 60);
   EXPECT_TRUE(korvane::gameLoaded());
   EXPECT_TRUE(capture.contains("No splash skeleton"));
+}
+
+TEST(StartTaskSplash, ASplashWithoutItsAnimationStillLoadsTheGame) {
+  // A bundle whose splash skeleton lacks the "appear" animation.
+  namespace fs = std::filesystem;
+  const char* bin = std::getenv("KEL_BINARY_DIR");
+  fs::path root = fs::path(bin ? bin : "build") / "splash-without-animation";
+  fs::create_directories(root / "bin");
+  fs::create_directories(root / "resources" / "Bundle" / "loading");
+  {
+    std::ofstream out(root / "resources" / "Bundle" / "loading" / "splash_screen.json");
+    out << R"({"bones": [{"name": "root"}], "slots": [{"name": "back", "bone": "root", "attachment": "back"}],)"
+        << R"( "skins": {"default": {"back": {"back": {"width": 10, "height": 10}}}}, "animations": {"other": {}}})";
+  }
+  fs::path previous = fs::current_path();
+  fs::current_path(root / "bin");
+  test::LogCapture capture;
+  korvane::mainEntry();
+  Engine::get().stepFrames(12, 1.0 / 60);
+  fs::current_path(previous);
+  EXPECT_TRUE(korvane::gameLoaded());
+  EXPECT_TRUE(capture.contains("no animation to play"));
+  auto splash = korvane::getSplash();
+  ASSERT_TRUE(splash);
+  EXPECT_FALSE(splash->isShowing());
 }
 
 }  // namespace
