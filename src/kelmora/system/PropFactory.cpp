@@ -71,7 +71,9 @@ gfx::PropPtr PropFactory::imageObject(const gfx::LayerPtr& layer, const Value& c
   if (!cfg["name"].isNil()) prop->fields().set("name", cfg["name"]);
   if (auto shader = cfg["shader"].as<gfx::Shader>()) {
     if (auto adapting = std::dynamic_pointer_cast<DeckAdaptingShader>(shader)) {
-      adapting->applyDeck(*deck);
+      // A frame stored turned in its atlas swaps the shader's axes.
+      auto image = std::dynamic_pointer_cast<ImageDeck>(deck);
+      adapting->applyDeck(*deck, image && image->_rotated);
       if (!cfg["shaderparams"].isNil()) adapting->applyParams(cfg["shaderparams"]);
     }
     prop->setShader(shader);

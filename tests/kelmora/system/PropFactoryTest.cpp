@@ -14,9 +14,13 @@ namespace {
 // Records what the factory hands a deck-adapting shader, and when.
 class RecordingShader : public DeckAdaptingShader {
  public:
-  void applyDeck(const std::array<float, 8>& uvQuad, bool) override { decks.push_back(uvQuad); }
+  void applyDeck(const std::array<float, 8>& uvQuad, bool turned) override {
+    decks.push_back(uvQuad);
+    rotated.push_back(turned);
+  }
   void applyParams(const Value& params) override { this->params = params; }
   std::vector<std::array<float, 8>> decks;
+  std::vector<bool> rotated;
   Value params;
 };
 
@@ -84,6 +88,18 @@ TEST_F(PropFactoryTest, ShadersSeeTheFinalUVsAndTheirParameters) {
   auto deck = std::dynamic_pointer_cast<gfx::QuadDeck>(prop->getDeck());
   EXPECT_EQ(adapting->decks[0], deck->uvQuad()) << "the deck is handed over after its UV rectangle";
   EXPECT_EQ(adapting->params["k"], Value(2));
+  EXPECT_FALSE(adapting->rotated[0]);
+
+  // An atlas frame stored turned tells the shader so.
+  bundle.bundle.flat("ui/sheet.png", 32, 32, {0, 0, 255, 255});
+  bundle.bundle.text("ui/sheet.atlas", R"({"frames": {"turned.png": {"frame": {"x": 0, "y": 0, "w": 16, "h": 8},
+      "rotated": true, "trimmed": false, "spriteSourceSize": {"x": 0, "y": 0, "w": 16, "h": 8},
+      "sourceSize": {"w": 16, "h": 8}}}, "meta": {"image": "ui/sheet.png", "size": {"w": 32, "h": 32}}})");
+  ASSERT_TRUE(DeckService::instance().loadAtlasMetadata("ui/sheet.atlas", false));
+  pf().imageObject(layer, Value::record({{"texture", "ui/turned.png"}, {"size", Value::list({16, 8})},
+                                         {"shader", Value(adapting)}}));
+  ASSERT_EQ(adapting->rotated.size(), 2u);
+  EXPECT_TRUE(adapting->rotated[1]);
 
   // A plain shader is simply taken.
   auto plain = std::make_shared<gfx::Shader>();
