@@ -245,23 +245,29 @@ PanelPtr forceDrag() {
     if (vList) vList->add(item());
   }
   std::weak_ptr<Panel> weak = root;
-  auto cancel = [weak](const TouchPtr& touch, const PanelPtr&) {
-    auto r = weak.lock();
-    if (!r) return;
-    auto hover = NUI::create(box("hover_element", 80, 60,
-                                 {{"scaler", NUI::Scaler::UI},
-                                  {"color", rgba(1, 0, 0, 1)},
-                                  {"priority", 50},
-                                  {"flags", F::Draggable}}));
-    std::weak_ptr<Panel> weakHover = hover;
-    hover->onDragDrop([weakHover](const PanelPtr&, const PanelPtr& target, const PanelPtr&, const TouchPtr&) {
-      auto h = weakHover.lock();
-      if (h && (!target || !(target->getId() == Value("slot")))) h->pluck();
-    });
-    hover->forceDrag(r, touch);
+  // The red panel takes the rest of the touch; the scroll it left must end its own touch, or it
+  // would stay "scrolling" and never spring back.
+  auto cancelFor = [weak](const std::shared_ptr<Scroll>& scroll) {
+    std::weak_ptr<Scroll> weakScroll = scroll;
+    return [weak, weakScroll](const TouchPtr& touch, const PanelPtr&) {
+      auto r = weak.lock();
+      if (!r) return;
+      auto hover = NUI::create(box("hover_element", 80, 60,
+                                   {{"scaler", NUI::Scaler::UI},
+                                    {"color", rgba(1, 0, 0, 1)},
+                                    {"priority", 50},
+                                    {"flags", F::Draggable}}));
+      std::weak_ptr<Panel> weakHover = hover;
+      hover->onDragDrop([weakHover](const PanelPtr&, const PanelPtr& target, const PanelPtr&, const TouchPtr&) {
+        auto h = weakHover.lock();
+        if (h && (!target || !(target->getId() == Value("slot")))) h->pluck();
+      });
+      hover->forceDrag(r, touch);
+      if (auto sc = weakScroll.lock()) sc->onTouchCancel(touch);
+    };
   };
-  if (hScroll) hScroll->onCancelScroll(cancel);
-  if (vScroll) vScroll->onCancelScroll(cancel);
+  if (hScroll) hScroll->onCancelScroll(cancelFor(hScroll));
+  if (vScroll) vScroll->onCancelScroll(cancelFor(vScroll));
   return root;
 }
 

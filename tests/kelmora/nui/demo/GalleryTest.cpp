@@ -375,6 +375,58 @@ TEST_F(Gallery, ForceDragSharesItemsBetweenTheTwoInventories) {
   EXPECT_EQ(root->findAll("slot").size(), 3u);
 }
 
+TEST_F(Gallery, ForceDragPullsARedPanelOutOfTheListsIntoAnEmptySlot) {
+  auto root = open("forcedrag");
+  auto hScroll = std::dynamic_pointer_cast<Scroll>(root->find("scrollHorizontal").first);
+  auto vScroll = std::dynamic_pointer_cast<Scroll>(root->find("scrollVertical").first);
+  auto slots = root->findAll("slot");
+  ASSERT_TRUE(hScroll && vScroll);
+  ASSERT_EQ(slots.size(), 3u);
+  // An item of the horizontal strip that lies inside the strip's window.
+  auto h = hScroll->find("inventory").first;
+  PanelPtr item;
+  for (const auto& c : h->getChildren())
+    if (!item && hScroll->_isPointInside(c->getProp()->worldLoc().x, c->getProp()->worldLoc().y)) item = c;
+  ASSERT_TRUE(item);
+  auto dragOut = [&](const PanelPtr& from, double dx, double dy) {
+    touchAt(T::Down, from);
+    auto w = from->getProp()->worldLoc();
+    touch(T::Move, w.x + dx / 2, w.y + dy / 2);
+    touch(T::Move, w.x + dx, w.y + dy);
+  };
+  // The newest red panel.
+  auto hover = [&]() -> PanelPtr {
+    auto all = root->findAll("hover_element");
+    return all.empty() ? nullptr : all.back();
+  };
+
+  // Up out of the strip: a red panel follows the finger; released over an empty slot it stays.
+  dragOut(item, 0, 60);
+  auto red = hover();
+  ASSERT_TRUE(red);
+  EXPECT_EQ(root->getSelectedElement(), red);
+  EXPECT_FALSE(hScroll->isScrolling());  // the strip's own touch ended
+  touchAt(T::Move, slots[0]);
+  touchAt(T::Up, slots[0]);
+  EXPECT_EQ(red->getParent(), slots[0]);
+
+  // Out of a grid item sideways, onto the full slot and released there: it is removed.
+  auto v = vScroll->find("inventory").first;
+  auto gridItem = v->getChildren()[0];
+  dragOut(gridItem, -40, 5);
+  auto second = hover();
+  ASSERT_TRUE(second);
+  ASSERT_NE(second, red);
+  EXPECT_FALSE(vScroll->isScrolling());
+  touchAt(T::Move, slots[0]);
+  touchAt(T::Up, slots[0]);
+  EXPECT_EQ(second->getParent(), nullptr);
+  EXPECT_EQ(slots[0]->getChildren().size(), 1u);
+  // The grid springs back to where it was: its scroll is not left holding the ended touch.
+  for (int i = 0; i < 120; ++i) step();
+  EXPECT_NEAR(vScroll->getScrollPosition().second, 0, 0.5);
+}
+
 TEST_F(Gallery, ViewsShowOnlyTheirWindowAndTintByIndex) {
   auto root = open("listview");
   step();
