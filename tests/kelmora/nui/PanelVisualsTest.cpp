@@ -244,6 +244,24 @@ TEST_F(PanelVisuals, AHeadlessFrameShowsTheTreeClippedToItsRoot) {
   EXPECT_COLOR_NEAR(at(0, 80), 0, 0, 0, 1, 0.02);       // outside everything
 }
 
+TEST_F(PanelVisuals, TheVisualDrawsOverItsOwnDebugRectangle) {
+  // A translucent grey debug rectangle and an opaque blue image of half the panel's size: the
+  // image shows in its own colour, the rectangle around it.
+  auto root = make(Value::record({{"size", pair(100, 100)},
+                                  {"debug", true},
+                                  {"image", Value::record({{"texture", "blue.png"}, {"size", pair(50, 50)}})}}));
+  root->show(layer);
+  root->hide();
+  root->show();  // the order holds after showing again
+  gfx::Stage::instance().setRenderTable({layer});
+  gfx::Stage::instance().setClearColor({0, 0, 0, 1});
+  gfx::Stage::instance().render();
+  gfx::Image img = gfx::Window::get().capture();
+  auto at = [&](double x, double y) { return img.at(int(x + W / 2), int(H / 2 - 1 - y)); };
+  EXPECT_COLOR_NEAR(at(0, 0), 0, 0, 1, 1, 0.02);         // the image, unveiled
+  EXPECT_COLOR_NEAR(at(40, -40), 0.25, 0.25, 0.25, 1, 0.03);  // the debug rectangle's grey over black
+}
+
 }  // namespace
 }  // namespace kelmora::nui
 

@@ -227,8 +227,10 @@ PanelPtr Panel::show(const gfx::LayerPtr& givenLayer, bool fromParent) {
     _layerShader->push();
     if (auto l = _layerShader->getLayer()) visualLayer = l;
   }
-  if (_visual) _visual->show(visualLayer);
+  // The debug rectangle goes in first: at the same priority the visual then draws over it rather
+  // than under a translucent veil (the label, one priority higher, stays on top of both).
   if (_debugVisual) _debugVisual->show(layer);
+  if (_visual) _visual->show(visualLayer);
   if (_children) {
     auto snapshot = *_children;
     for (auto& c : snapshot) c->show(layer, true);
