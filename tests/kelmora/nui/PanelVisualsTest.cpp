@@ -4,6 +4,7 @@
 
 #include "kelmora/config/Config.h"
 #include "kelmora/nui/NuiTestSupport.h"
+#include "kelmora/shaders/Shaders.h"
 #include "kelmora/system/DeckService.h"
 #include "kelmora/system/DeckServiceTestSupport.h"
 #include "platform/gfx/GfxTestSupport.h"
@@ -123,6 +124,26 @@ TEST_F(PanelVisuals, ImageRecordSizeAlignFlagsAndWrap) {
   auto imageDeck = std::dynamic_pointer_cast<ImageDeck>(deck);
   ASSERT_TRUE(imageDeck);
   EXPECT_EQ(imageDeck->getUVRect(), (std::array<double, 4>{0, 0, 2, -1}));
+}
+
+// Records whether a deck-adapting shader was told its frame is stored turned.
+class TurnRecorder : public DeckAdaptingShader {
+ public:
+  void applyDeck(const std::array<float, 8>&, bool turned) override { turns.push_back(turned); }
+  void applyParams(const Value&) override {}
+  std::vector<bool> turns;
+};
+
+TEST_F(PanelVisuals, AWrapShaderLearnsWhetherTheAtlasFrameIsTurned) {
+  bundle.flat("ui/sheet.png", 32, 32, {0, 0, 255, 255});
+  bundle.text("ui/sheet.atlas", R"({"frames": {"turned.png": {"frame": {"x": 0, "y": 0, "w": 16, "h": 8},
+      "rotated": true, "trimmed": false, "spriteSourceSize": {"x": 0, "y": 0, "w": 16, "h": 8},
+      "sourceSize": {"w": 16, "h": 8}}}, "meta": {"image": "ui/sheet.png", "size": {"w": 32, "h": 32}}})");
+  ASSERT_TRUE(DeckService::instance().loadAtlasMetadata("ui/sheet.atlas", false));
+  auto shader = std::make_shared<TurnRecorder>();
+  ImageVisual::imageObject(Value::record({{"texture", "red.png"}, {"size", pair(8, 8)}, {"shader", Value(shader)}}));
+  ImageVisual::imageObject(Value::record({{"texture", "ui/turned.png"}, {"size", pair(16, 8)}, {"shader", Value(shader)}}));
+  EXPECT_EQ(shader->turns, (std::vector<bool>{false, true}));
 }
 
 TEST_F(PanelVisuals, VisualSizeIsScaledUnlessItIsTheScreenSize) {

@@ -120,7 +120,9 @@ gfx::PropPtr ImageVisual::imageObject(const Value& record, std::shared_ptr<gfx::
   if (!record["name"].isNil()) prop->fields().set("name", record["name"]);
   if (auto shader = record["shader"].as<gfx::Shader>()) {
     if (auto adapting = std::dynamic_pointer_cast<DeckAdaptingShader>(shader)) {
-      adapting->applyDeck(*deck);
+      // A frame stored turned in its atlas swaps the shader's axes.
+      auto image = std::dynamic_pointer_cast<ImageDeck>(deck);
+      adapting->applyDeck(*deck, image && image->_rotated);
       if (!record["shaderparams"].isNil()) adapting->applyParams(record["shaderparams"]);
     }
     prop->setShader(shader);
