@@ -106,6 +106,15 @@ void NativeSkeletonObject::hide() {
   destroy();
 }
 
+void NativeSkeletonObject::show() {
+  if (!hidden || !skeleton) return;
+  if (layer && skeleton->layer() != layer) {
+    skeleton->removeFromLayer();
+    skeleton->insertInto(layer);
+  }
+  hidden = false;
+}
+
 void NativeSkeletonObject::destroy() {
   if (layer && skeleton) skeleton->removeFromLayer();
   SkeletonObject::destroy();

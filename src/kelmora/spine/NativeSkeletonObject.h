@@ -43,6 +43,8 @@ class NativeSkeletonObject : public SkeletonObject {
   void _start() override;
   void _stop() override;
   void hide() override;
+  // The skeleton's images are props of their own: they go back into the layer with the root.
+  void show() override;
   void destroy() override;
   bool performDefaultAction(const TouchPtr& touch);
   void forceUpdate() override;

@@ -138,17 +138,42 @@ SpineObject& SpineObject::setAnimation(const std::string& key, SequenceCallback 
   return *this;
 }
 
-void SpineObject::playRecord(const Value& rec, int track, bool loop) {
-  if (rec.isString()) {
-    NativeSkeleton::setAnimation(rec.asString(), track, loop);
-    return;
-  }
+namespace {
+// The animation name of a mapping entry: a text, or a record's `animation` (else its first text).
+Value recordName(const Value& rec) {
+  if (rec.isString()) return rec;
+  if (!rec.isTable()) return Value();
   Value name = rec["animation"];
   if (name.isNil()) {
     rec.tablePtr()->forEach([&](const Value&, const Value& v) {
       if (name.isNil() && v.isString()) name = v;
     });
   }
+  return name.isString() ? name : Value();
+}
+}  // namespace
+
+bool SpineObject::canPlay(const std::string& key) const {
+  Value m = mappingOf(key);
+  bool any = false;
+  auto check = [&](const Value& rec) {
+    Value name = recordName(rec);
+    if (name.isString() && NativeSkeleton::hasAnimation(name.asString())) any = true;
+  };
+  if (m.isTable() && isNumberKeyed(m)) {
+    m.tablePtr()->forEach([&](const Value&, const Value& v) { check(v); });
+  } else {
+    check(m);
+  }
+  return any;
+}
+
+void SpineObject::playRecord(const Value& rec, int track, bool loop) {
+  if (rec.isString()) {
+    NativeSkeleton::setAnimation(rec.asString(), track, loop);
+    return;
+  }
+  Value name = recordName(rec);
   if (!name.isString()) return;
   NativeSkeleton::setAnimation(name.asString(), track, loop);
   if (rec["start"].isNumber()) setStartTime(track, rec["start"].asNumber());
@@ -239,6 +264,13 @@ void SpineObject::hide() {
   gfx::LayerPtr noted = layer();
   if (_flags & (DefaultHide | HideOnce)) {
     _flags &= ~unsigned(HideOnce);
+    // Without a hide animation no completion would ever take the object off (or finish a
+    // pending destruction): it goes at once.
+    if (!_hiding && !canPlay("hide")) {
+      log_->debug("No hide animation in", _settings["file"], "- hidden at once.");
+      if (noted) removeFromLayer();
+      return;
+    }
     if (!_hiding) {
       if (!_hideProp) _hideProp = std::make_shared<gfx::Transform>();
       auto parent = root()->getParent();
@@ -412,8 +444,11 @@ Value SpineObject::setAttachment(const std::string& slot, const std::optional<st
   }
   if (!override) return Value();
   if (!override->getShader() && objectShader_) override->setShader(objectShader_);
+  // A nested skeleton draws its own images, which clip and shade only by what is set on them.
+  if (nested && !nested->objectShader_ && objectShader_) nested->setShader(objectShader_);
   setSlotOverride(att, override, nested);
   if (_scissorRect) override->setScissorRect(_scissorRect);
+  if (nested && _scissorRect) nested->setScissorRect(_scissorRect);
   overrideProps_[att.get()] = override;
   if (nested) nestedObjects_[att.get()] = nested; else nestedObjects_.erase(att.get());
   _internalAttachments[att.get()] = prop;
@@ -444,6 +479,7 @@ void SpineObject::setScissorRect(const gfx::ScissorRectPtr& rect) {
     for (const auto& p : container->props()) p->setScissorRect(rect);
   }
   for (auto& [att, p] : overrideProps_) p->setScissorRect(rect);
+  for (auto& [att, n] : nestedObjects_) n->setScissorRect(rect);
   NativeSkeleton::setScissorRect(rect);
   _scissorRect = rect;
 }

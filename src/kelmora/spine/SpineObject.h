@@ -117,6 +117,8 @@ class SpineObject : public NativeSkeleton {
   bool hasAnimation(const std::string& key) const;
   void setSkin(const std::string& skin);
   int bestTrack(const std::string& key) const;
+  // Whether the mapping of `key` names at least one animation that the skeleton has.
+  bool canPlay(const std::string& key) const;
   // The parent transform of the drawing.
   void setParent(const gfx::TransformPtr& parent) { root()->setParent(parent); }
   gfx::TransformPtr getParent() const { return root()->getParent(); }

@@ -102,3 +102,22 @@ TEST_F(Native, WholeSkeletonActionsTakeTouchesOnTheSkeleton) {
   EXPECT_FALSE(o->handleTouch(Value(off)));
   EXPECT_EQ(calls.size(), 4u);
 }
+
+TEST_F(Native, AHiddenObjectShownAgainDrawsItsWholeSkeleton) {
+  atlasArrives();
+  auto o = make();
+  ASSERT_FALSE(o->isPlaceholder());
+  auto image = std::dynamic_pointer_cast<gfx::Prop>(o->skeleton->getInternalAttachment("frame")->getParent());
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->getLayer(), layer);
+  o->hide();
+  EXPECT_EQ(image->getLayer(), nullptr);
+  EXPECT_EQ(o->layer, nullptr);
+  // The owner gives it a layer again and shows it.
+  o->layer = layer;
+  o->show();
+  EXPECT_EQ(o->getMainProp()->getLayer(), layer);
+  EXPECT_EQ(image->getLayer(), layer);
+  o->hide();
+  EXPECT_TRUE(layer->props().empty());
+}

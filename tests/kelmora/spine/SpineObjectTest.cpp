@@ -294,3 +294,57 @@ TEST_F(Spine, RecordMappingsForceAFractionOrEndEarly) {
   Engine::get().stepFrames(2, 0.1);
   EXPECT_EQ(completions, 1);
 }
+
+TEST_F(Spine, NestedSkeletonOverridesTakeTheScissorAndTheShader) {
+  auto o = make();
+  o->show(layer);
+  auto shader = std::make_shared<gfx::Shader>();
+  auto early = std::make_shared<gfx::ScissorRect>(-5, -5, 5, 5);
+  o->setShader(shader);
+  o->setScissorRect(early);
+  o->setAttachment("frame", Value::record({{"spine", Value::record({{"file", "spine/badge.json"}})}}));
+  ASSERT_EQ(o->nestedObjects().size(), 1u);
+  auto nested = o->nestedObjects().begin()->second;
+  auto nestedImage = [&] {
+    return std::dynamic_pointer_cast<gfx::Prop>(nested->getInternalAttachment("frame")->getParent());
+  };
+  ASSERT_TRUE(nestedImage());
+  // The nested skeleton draws its own images: they, not only its root, must be clipped and shaded.
+  EXPECT_EQ(nestedImage()->getScissorRect(), early);
+  EXPECT_EQ(nestedImage()->getShader(), shader);
+  auto later = std::make_shared<gfx::ScissorRect>(-8, -8, 8, 8);
+  o->setScissorRect(later);
+  EXPECT_EQ(nestedImage()->getScissorRect(), later);
+  o->setScissorRect(nullptr);
+  EXPECT_FALSE(nestedImage()->getScissorRect());
+}
+
+TEST_F(Spine, AHideFlagWithoutAHideAnimationTakesTheObjectOffAtOnce) {
+  struct Case {
+    const char* name;
+    Value spine;
+  };
+  const Case cases[] = {
+      {"skeleton without hide", Value::record({{"file", "spine/hitarea.json"}})},
+      {"hide mapped to a missing animation",
+       Value::record({{"file", "spine/badge.json"}, {"animations", Value::record({{"hide", "vanish"}})}})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Value spine = c.spine;
+    spine.set("flags", int(SpineObject::DefaultHide));
+    auto o = SpineObject::create(nullptr, Value::record({{"spine", spine}}));
+    o->setParent(parent);
+    o->show(layer);
+    o->start();
+    o->hide();
+    EXPECT_FALSE(o->_hiding);
+    EXPECT_EQ(o->root()->getLayer(), nullptr);
+    EXPECT_EQ(o->getParent(), parent);
+    o->show(layer);
+    o->destroy();
+    EXPECT_FALSE(o->_initialized) << "torn down at once, not waiting for an animation that never plays";
+    EXPECT_EQ(o->root()->getLayer(), nullptr);
+    EXPECT_TRUE(layer->props().empty());
+  }
+}
