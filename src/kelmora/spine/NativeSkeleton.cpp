@@ -1,5 +1,6 @@
 #include "kelmora/spine/NativeSkeleton.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kelmora/log/Logging.h"
@@ -441,8 +442,36 @@ void NativeSkeleton::setSlotOverride(const NativeAttachmentPtr& att, const gfx::
   if (auto l = layer()) {
     l->insertProp(prop);
     if (nested) nested->insertInto(l);
+    if (!skeleton_->priority) reinsertAfter(parent.get(), l);
   }
   if (skeleton_ && !building_) decorate();
+}
+
+void NativeSkeleton::reinsertAfter(const gfx::Prop* image, const gfx::LayerPtr& l) {
+  // Without a base priority the layer draws equal priorities in insertion order: an override
+  // added while shown went in last, so the images of the later slots go in again after it.
+  auto& props = skeleton_->props;
+  auto it = std::find_if(props.begin(), props.end(), [&](const gfx::PropPtr& p) { return p.get() == image; });
+  if (!image || it == props.end()) return;
+  for (++it; it != props.end(); ++it) {
+    const auto& p = *it;
+    if (!p || !l->hasProp(p)) continue;
+    l->removeProp(p);
+    l->insertProp(p);
+    if (auto shadow = p->fields()["shadowProp"].as<gfx::Prop>(); shadow && l->hasProp(shadow)) {
+      l->removeProp(shadow);
+      l->insertProp(shadow);
+    }
+    for (auto& [raw, over] : overrides_) {
+      if (raw->getParent().get() != p.get()) continue;
+      l->removeProp(over);
+      l->insertProp(over);
+      if (auto n = nested_.find(raw); n != nested_.end()) {
+        n->second->removeFromLayer();
+        n->second->insertInto(l);
+      }
+    }
+  }
 }
 
 gfx::PropPtr NativeSkeleton::getSlotOverride(const NativeAttachmentPtr& att) const {

@@ -155,6 +155,7 @@ class NativeSkeleton : public Object {
   void apply();
   void decorate();
   void placeOverrides();
+  void reinsertAfter(const gfx::Prop* image, const gfx::LayerPtr& layer);
   // Asks the slot processor about the drawings built by the last pose; true when there were any.
   bool processBuiltSlots();
   NativeAttachmentPtr attachmentFor(const std::string& slot, const AttachmentPtr& data);

@@ -24,3 +24,25 @@ TEST_F(SpineObjectFrame, ThePoseOfTheCurrentTrackTimeIsDrawn) {
   EXPECT_COLOR_NEAR(at(img, 30, 10), 0, 0, 0, 1, 0.02);
   EXPECT_COLOR_NEAR(at(img, -25, 0), 0, 0, 0, 1, 0.02);
 }
+
+TEST_F(SpineObjectFrame, AScissorRectClipsTheSkeletonAndEveryOverride) {
+  auto source = spinetest::useTestSkeletons(true);
+  source->colors["star.png"] = {1, 0, 0, 1};
+  auto o = spine::SpineObject::create(layer, Value::record({{"spine", Value::record({{"file", "spine/badge.json"}})}}));
+  o->setAnimation("move");  // holds the icon at its setup place: x 0..20, y -5..5
+  o->setAttachment("icon", "star.png");
+  o->setAttachment("frame", Value::record({{"spine", Value::record({{"file", "spine/badge.json"}})}}));
+  o->forceUpdate();
+  auto img = frame();
+  EXPECT_COLOR_NEAR(at(img, 15, 0), 1, 0, 0, 1, 0.02);   // the image override
+  EXPECT_COLOR_NEAR(at(img, 15, 15), 0, 0, 1, 1, 0.02);  // the nested skeleton's frame
+  EXPECT_COLOR_NEAR(at(img, -15, 0), 0, 0, 1, 1, 0.02);
+
+  // Only the left half stays.
+  o->setScissorRect(std::make_shared<gfx::ScissorRect>(-32, -32, 0, 32));
+  img = frame();
+  EXPECT_COLOR_NEAR(at(img, 15, 0), 0, 0, 0, 1, 0.02);
+  EXPECT_COLOR_NEAR(at(img, 15, 15), 0, 0, 0, 1, 0.02);
+  EXPECT_COLOR_NEAR(at(img, -15, 0), 0, 0, 1, 1, 0.02);
+  EXPECT_COLOR_NEAR(at(img, -15, 15), 0, 0, 1, 1, 0.02);
+}
