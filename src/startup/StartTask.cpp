@@ -10,6 +10,7 @@
 #include "kelmora/log/Logging.h"
 #include "kelmora/map/camera/DefaultCamera.h"
 #include "kelmora/map/camera/Nikon.h"
+#include "kelmora/nui/NUI.h"
 #include "kelmora/system/Analytics.h"
 #include "kelmora/system/AudioService.h"
 #include "kelmora/system/DeckService.h"
@@ -196,6 +197,12 @@ void loadGame() {
     social->login(kelmora::SocialController::NETWORKS::GameCenter);
   });
   uiRoot->showHud();
+  // Development switch: the panel kit's demonstration gallery over the game, first for touches. The
+  // loading screen would cover it and hold its touches, so it comes down first.
+  if (kelmora::Switches::isSet("_NUI_TEST")) {
+    render.hideLoadingScreen();
+    kelmora::nui::NUI::test();
+  }
   loaded = true;
   loadedGeneration = kelmora::Services::get().generation();
   log()->info("Game loaded");

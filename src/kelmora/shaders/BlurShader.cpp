@@ -117,6 +117,8 @@ void BlurShader::push() {
 }
 
 void BlurShader::pop() {
+  // Before init a push did nothing, so its matching pop has nothing to undo.
+  if (!_layer) return;
   int count = getBlurCount();
   if (count <= 0) {
     log->warn("Tried to pop blur layer too far", _layer ? Value(_layer) : Value(), stackTrace());

@@ -43,7 +43,8 @@ class BlurShader : public Object, public Singleton<BlurShader> {
   void init(const std::string& name, gfx::TexturePtr frameBuffer = nullptr);
   // One more blur request; the first turns the blur on.
   void push();
-  // One request fewer; the last turns it off. Refused with a warning when none is pushed.
+  // One request fewer; the last turns it off. Refused with a warning when none is pushed. Before
+  // init both do nothing.
   void pop();
 
   // The blur layer (the panel kit shows a blurring panel's visual in it).

@@ -103,6 +103,16 @@ TEST_F(BlurShaderTest, PushesNestAndAPopTooManyIsRefused) {
   EXPECT_EQ(blur.getBlurCount(), 0);
 }
 
+TEST_F(BlurShaderTest, BeforeInitPushAndPopDoNothingQuietly) {
+  auto& blur = BlurShader::instance();
+  test::LogCapture logs;
+  blur.push();
+  blur.pop();
+  EXPECT_FALSE(logs.contains("Tried to pop blur layer too far", LogLevel::Warn));
+  EXPECT_EQ(blur.getBlurCount(), 0);
+  EXPECT_EQ(RenderService::instance().getFrameBuffers().size(), 1u);
+}
+
 TEST_F(BlurShaderTest, TheWorldBlursAndTheInterfaceStaysSharp) {
   auto& blur = BlurShader::instance();
   blur.init("HUD", RenderService::instance().getMainFrameBuffer()->getBuffer());

@@ -235,10 +235,13 @@ PanelPtr forceDrag() {
   auto hList = hScroll ? hScroll->find("inventory").first : nullptr;
   auto vList = vScroll ? vScroll->find("inventory").first : nullptr;
   int count = 0;
+  // Items carry no alignment: a list applies a child's align along its flow too, and Left would
+  // push the strip's whole run half a strip to the left, out of its window for good (the grid
+  // ignores its children's align).
   auto item = [&count] {
     ++count;
     return NUI::create(box("id_" + std::to_string(count), 50, 50,
-                           {{"scaler", NUI::Scaler::UI}, {"color", rgba(1, 0, 0, 1)}, {"align", A::Left}, {"priority", 10}}));
+                           {{"scaler", NUI::Scaler::UI}, {"color", rgba(1, 0, 0, 1)}, {"priority", 10}}));
   };
   for (int i = 0; i < 10; ++i) {
     if (hList) hList->add(item());

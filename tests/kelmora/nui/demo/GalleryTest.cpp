@@ -673,5 +673,19 @@ TEST_F(Gallery, SpineTouchTestOnlyTheFirstButtonOwnsItsSlot) {
   EXPECT_EQ(textOf(skeletons[1], "BUTTON_TEXT"), "without flag 2");
 }
 
+TEST_F(Gallery, ForceDragStripShowsEveryItemInsideItsWindow) {
+  auto root = open("forcedrag");
+  auto hScroll = std::dynamic_pointer_cast<Scroll>(root->find("scrollHorizontal").first);
+  ASSERT_TRUE(hScroll);
+  for (int i = 0; i < 60; ++i) step();
+  auto items = hScroll->find("inventory").first->getChildren();
+  ASSERT_EQ(items.size(), 10u);
+  // The strip is as wide as its list, so at rest every item lies inside it.
+  for (const auto& item : items) {
+    auto w = item->getProp()->worldLoc();
+    EXPECT_TRUE(hScroll->_isPointInside(w.x, w.y)) << item->getId().toString() << " at " << w.x;
+  }
+}
+
 }  // namespace
 }  // namespace kelmora::nui::demo
