@@ -237,6 +237,9 @@ void SpineObject::show(const gfx::LayerPtr& layer) {
   insertInto(target);
   _hiding = false;
   _destroy = false;
+  // A destruction called off: the owner holds the object again (alive to the end of this call).
+  auto calledOff = std::move(_keepUntilHidden);
+  _keepUntilHidden = nullptr;
   auto parent = root()->getParent();
   if (!parent || parent == _hideProp) root()->setParent(_lastParent);
   _lastParent = nullptr;
@@ -468,6 +471,13 @@ void SpineObject::setShader(const gfx::ShaderPtr& shader) {
     t->forEach([&](const Value&, const Value& v) {
       if (auto p = v.as<gfx::Prop>()) p->setShader(shader);
     });
+  }
+  // Overrides that took the object's shader follow it; one with a shader of its own keeps that.
+  for (auto& [att, p] : overrideProps_) {
+    if (!p->getShader() || p->getShader() == objectShader_) p->setShader(shader);
+  }
+  for (auto& [att, n] : nestedObjects_) {
+    if (!n->objectShader_ || n->objectShader_ == objectShader_) n->setShader(shader);
   }
   objectShader_ = shader;
   NativeSkeleton::setShader(shader);

@@ -348,3 +348,38 @@ TEST_F(Spine, AHideFlagWithoutAHideAnimationTakesTheObjectOffAtOnce) {
     EXPECT_TRUE(layer->props().empty());
   }
 }
+
+TEST_F(Spine, ALaterShaderReachesTheOverridesThatTookTheObjectsShader) {
+  auto o = make();
+  o->show(layer);
+  auto own = std::make_shared<gfx::Shader>();
+  auto handed = std::make_shared<gfx::Prop>();
+  handed->setShader(own);
+  o->setAttachment("icon", "star.png");
+  o->setAttachment("frame", Value::record({{"spine", Value::record({{"file", "spine/badge.json"}})}}));
+  auto nested = o->nestedObjects().begin()->second;
+  auto nestedImage = std::dynamic_pointer_cast<gfx::Prop>(nested->getInternalAttachment("frame")->getParent());
+  o->setAttachment("icon", std::optional<std::string>("icon_big"), Value(std::static_pointer_cast<Object>(handed)));
+  auto grey = std::make_shared<gfx::Shader>();
+  o->setShader(grey);
+  EXPECT_EQ(o->getAttachmentProp("icon")->getShader(), grey);
+  EXPECT_EQ(nestedImage->getShader(), grey);
+  EXPECT_EQ(handed->getShader(), own);
+  o->setShader(nullptr);
+  EXPECT_FALSE(o->getAttachmentProp("icon")->getShader());
+  EXPECT_FALSE(nestedImage->getShader());
+}
+
+TEST_F(Spine, AShowThatCallsOffAPendingDestructionLetsTheOwnerDropTheObject) {
+  auto o = make(Value::record({{"flags", int(SpineObject::DefaultHide)}}));
+  o->show(layer);
+  o->destroy();
+  ASSERT_TRUE(o->_hiding);
+  o->show(layer);
+  EXPECT_FALSE(o->_destroy);
+  EXPECT_TRUE(o->_initialized);
+  std::weak_ptr<SpineObject> weak = o;
+  o.reset();
+  EXPECT_TRUE(weak.expired()) << "nothing keeps a shown object alive once its owner lets go";
+  EXPECT_TRUE(layer->props().empty());
+}
