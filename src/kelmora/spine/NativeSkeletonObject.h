@@ -56,6 +56,12 @@ class NativeSkeletonObject : public SkeletonObject {
   bool updatePlaceholder() override;
   bool _doesAtlasExist() const;
 
+ protected:
+  // No playback state of the base's kind: `spine.forceTime` and timed callbacks do not apply.
+  std::string currentName() const override { return {}; }
+
+ public:
+
   void finishAnimation() override;
   std::string currentSkin() const override { return skeleton ? skeleton->getSkin() : std::string(); }
 

@@ -121,3 +121,13 @@ TEST_F(Native, AHiddenObjectShownAgainDrawsItsWholeSkeleton) {
   o->hide();
   EXPECT_TRUE(layer->props().empty());
 }
+
+TEST_F(Native, ForcedTimesOfTheSpineRecordLeaveTheNativeSkeletonPlaying) {
+  atlasArrives();
+  auto o = make(Value::record({{"forceTime", Value::record({{"appear", 0.25}, {"idle", 0.5}})}}));
+  o->start();
+  o->switchAnimation("appear", true);
+  EXPECT_FALSE(o->forceTime);
+  ASSERT_TRUE(o->skeleton->track(1));
+  EXPECT_FALSE(o->skeleton->track(1)->forcedTime);
+}
