@@ -3,6 +3,7 @@
 #include "kelmora/spine/SpineActions.h"
 
 #include "kelmora/system/DeckService.h"
+#include "kelmora/system/PropFactory.h"
 #include "kelmora/system/Unpacker.h"
 #include "platform/gfx/Deck.h"
 
@@ -434,14 +435,12 @@ Value SpineObject::setAttachment(const std::string& slot, const std::optional<st
     bool fillScale = !fillSize && prop["scale"].isNil();
     if (fillSize) prop.set("size", Value::list({w, h}));
     if (fillScale) prop.set("scale", _initScale);
-    Value size = prop["size"];
-    double sc = prop["scale"].asNumber(1);
-    double sw = (size["w"].isNil() ? size[1] : size["w"]).asNumber(w) * (fillSize ? 1 : sc);
-    double sh = (size["h"].isNil() ? size[2] : size["h"]).asNumber(h) * (fillSize ? 1 : sc);
-    Value tex = prop["texture"].isNil() ? prop["image"] : prop["texture"];
-    override = imageProp(tex.asString(""), sw, sh);
+    // The factory reads the rest of the description (colour, blend, shader, uv, ...).
+    override = PropFactory::instance().imageObject(nullptr, prop);
     if (fillSize) prop.set("size", Value());
     if (fillScale) prop.set("scale", Value());
+    // Turned like the attachments' own images, so that the picture stands upright.
+    if (override) override->setScl(1, -1);
   } else {
     override = prop.as<gfx::Prop>();
   }

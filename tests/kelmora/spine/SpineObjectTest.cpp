@@ -383,3 +383,22 @@ TEST_F(Spine, AShowThatCallsOffAPendingDestructionLetsTheOwnerDropTheObject) {
   EXPECT_TRUE(weak.expired()) << "nothing keeps a shown object alive once its owner lets go";
   EXPECT_TRUE(layer->props().empty());
 }
+
+TEST_F(Spine, AnImageDescriptionOverrideKeepsItsOwnKeysAndStandsUpright) {
+  auto o = make(Value::record({{"scale", 2}}));
+  o->show(layer);
+  Value desc = Value::record({{"texture", "star.png"},
+                              {"color", Value::list({1, 0, 0, 0.5})},
+                              {"blend", "add"},
+                              {"scale", 3}});
+  o->setAttachment("frame", desc);
+  auto p = o->getAttachmentProp("frame");
+  ASSERT_TRUE(p);
+  EXPECT_NEAR(p->getColor().a, 0.5, 1e-6);
+  EXPECT_EQ(p->getBlendMode(), gfx::BlendMode::Add);
+  // Without a size it takes the attachment's (80 at scale 2), times its own scale.
+  EXPECT_NEAR(std::dynamic_pointer_cast<gfx::QuadDeck>(p->getDeck())->rect().width(), 240, 1e-9);
+  EXPECT_TRUE(desc["size"].isNil());
+  auto own = std::dynamic_pointer_cast<gfx::Prop>(o->getInternalAttachment("icon")->getParent());
+  EXPECT_EQ(upright(p), upright(own));
+}
