@@ -1,10 +1,10 @@
 // The start entry: the host's set-up, then the main entry, then the engine's frames.
 //
 // Desktop options: --headless (no window needed), --frames N (stop after N frames), --dt SECONDS
-// (step every frame by a fixed delta instead of real time), --screenshot PATH (save the last
-// frame as PNG), --script FILE (replay timed touches and keys, see startup/InputScript.h). Debug
-// switches: --_DEBUG,
-// --_CHEATS, ... (see platform/core/Switches.h).
+// (step every frame by a fixed delta instead of real time; the device clock follows the steps),
+// --screenshot PATH (save the last frame as PNG), --script FILE (replay timed touches and keys,
+// see startup/InputScript.h). Debug switches: --_DEBUG, --_CHEATS, --_NUI_TEST (the panel kit's
+// demo gallery over the game), ... (see platform/core/Switches.h).
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +14,7 @@
 
 #include "main.h"
 #include "startup/InputScript.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Singleton.h"
 #include "platform/core/Switches.h"
@@ -75,6 +76,13 @@ int main(int argc, char** argv) {
   kelmora::Switches::init(argc, argv);
   Options options;
   if (!parse(argc, argv, options)) return 2;
+  // With a fixed step the device clock (frame gaps, touch times, time slices) follows the steps
+  // too, so a scripted run is the same run every time, however fast the machine draws it.
+  std::shared_ptr<kelmora::ManualClock> steppedClock;
+  if (options.dt > 0) {
+    steppedClock = std::make_shared<kelmora::ManualClock>(0);
+    kelmora::Clocks::setDevice(steppedClock);
+  }
   if (options.headless) {
     kelmora::platform::setDefaultEnvironment("SDL_VIDEODRIVER", "offscreen");
     kelmora::platform::setDefaultEnvironment("SDL_AUDIODRIVER", "dummy");
@@ -100,7 +108,10 @@ int main(int argc, char** argv) {
     return options.frames < 0 || frame++ < options.frames;
   };
   if (options.dt > 0) {
-    while (keepGoing()) engine.step(options.dt);
+    while (keepGoing()) {
+      steppedClock->advance(options.dt);
+      engine.step(options.dt);
+    }
   } else {
     engine.run(keepGoing);
   }
