@@ -85,6 +85,8 @@ void InputScript::runFrame(long frame) {
     } else if (type == "up") {
       input.deliver(pointer(InputEvent::Kind::PointerButton, step, false));
     } else if (type == "wheel") {
+      // A wheel event has no place of its own: the pointer goes there first, as a hand would.
+      input.deliver(pointer(InputEvent::Kind::PointerMove, step));
       InputEvent e = pointer(InputEvent::Kind::Wheel, step);
       e.wheel = step["amount"].asNumber(1);
       input.deliver(e);

@@ -4,7 +4,7 @@
 // counted from 1):
 //   {"frame": 120, "type": "tap", "x": 568, "y": 320}      press and release (next frame)
 //   {"frame": 130, "type": "down" | "move" | "up", "x": ..., "y": ...}   the left button
-//   {"frame": 140, "type": "wheel", "x": ..., "y": ..., "amount": 1}
+//   {"frame": 140, "type": "wheel", "x": ..., "y": ..., "amount": 1}   the pointer moves there first
 //   {"frame": 150, "type": "key", "key": 122}               press and release of a key code
 //   {"frame": 160, "type": "text", "text": "hello"}
 //   {"frame": 200, "type": "screenshot", "path": "shot.png"}

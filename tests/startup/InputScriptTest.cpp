@@ -44,6 +44,24 @@ TEST(InputScript, StepsArriveOnTheirFramesInOrder) {
   EXPECT_TRUE(log.contains("Unknown input script step"));
 }
 
+TEST(InputScript, AWheelStepTurnsTheWheelWhereItSays) {
+  std::vector<InputEvent> seen;
+  InputSource::instance().addListener([&](const InputEvent& e) { seen.push_back(e); });
+  korvane::InputScript script;
+  ASSERT_TRUE(script.loadValue(json::decode(R"([
+    {"frame": 1, "type": "move", "x": 5, "y": 5},
+    {"frame": 2, "type": "wheel", "x": 300, "y": 200, "amount": -2}
+  ])")));
+  script.start();
+  Engine::get().stepFrames(3, 1.0 / 60);
+  ASSERT_FALSE(seen.empty());
+  const InputEvent& wheel = seen.back();
+  EXPECT_EQ(wheel.kind, InputEvent::Kind::Wheel);
+  EXPECT_EQ(wheel.wheel, -2);
+  EXPECT_EQ(wheel.x, 300);
+  EXPECT_EQ(wheel.y, 200);
+}
+
 TEST(InputScript, UnreadableScriptsAreRefused) {
   test::LogCapture log;
   korvane::InputScript script;
