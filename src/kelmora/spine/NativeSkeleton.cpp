@@ -259,10 +259,16 @@ void NativeSkeleton::placeOverrides() {
     }
     prop->setPriority(parent->getPriority());
     // A nested skeleton orders its own images from the place of the attachment it stands in.
+    // Its positions share the room up to this skeleton's next position.
     auto nested = nested_.find(raw);
-    if (nested != nested_.end() && nested->second->skeleton_ && skeleton_->priority &&
-        nested->second->skeleton_->priority != parent->getPriority())
-      nested->second->setPriority(parent->getPriority());
+    if (nested != nested_.end() && nested->second->skeleton_ && skeleton_->priority) {
+      auto& inner = *nested->second->skeleton_;
+      double step = skeleton_->priorityStep / double(inner.drawOrder.size() + 1);
+      if (inner.priority != parent->getPriority() || inner.priorityStep != step) {
+        inner.priorityStep = step;
+        nested->second->setPriority(parent->getPriority());
+      }
+    }
   }
 }
 

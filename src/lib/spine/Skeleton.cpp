@@ -229,9 +229,9 @@ void Skeleton::updateWorldTransform(std::optional<double> dt) {
     gfx::PropPtr image = imageFor(slot);
     if (!image) continue;
     if (priority) {
-      double p = 2.0 * static_cast<double>(i + 1) + *priority;
+      double p = priorityStep * static_cast<double>(i + 1) + *priority;
       image->setPriority(p);
-      if (auto shadow = propField(image, "shadowProp")) shadow->setPriority(p - 1);
+      if (auto shadow = propField(image, "shadowProp")) shadow->setPriority(p - priorityStep / 2);
     }
     image->setVisible(true);
     place(slot, image, dt);

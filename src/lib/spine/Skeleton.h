@@ -127,6 +127,9 @@ class Skeleton {
   std::unordered_map<const RegionAttachment*, gfx::PropPtr> images;
   gfx::LayerPtr layer;
   std::optional<double> priority;  // base priority; none leaves priorities alone
+  // Priority distance between draw-order positions (a skeleton drawn inside one slot of another
+  // takes a fraction, so that it stays below the next slot).
+  double priorityStep = 2;
   bool propagateTouch = true;
   // Keeps placing the props of fully transparent slots (while hidden), for owners that hit-test
   // invisible slots under their transform.

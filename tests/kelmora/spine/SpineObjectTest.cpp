@@ -205,6 +205,12 @@ TEST_F(Spine, AttachmentOverridesStandAsTheSkeletonsOwnImages) {
   o->setPriority(10);
   auto frameImage = std::dynamic_pointer_cast<gfx::Prop>(o->getInternalAttachment("frame")->getParent());
   EXPECT_GE(nestedImage->getPriority(), frameImage->getPriority());
+  // ... and stay below the slots drawn after it.
+  auto iconImage = std::dynamic_pointer_cast<gfx::Prop>(o->getInternalAttachment("icon")->getParent());
+  auto nestedIconImage = std::dynamic_pointer_cast<gfx::Prop>(nested->getInternalAttachment("icon")->getParent());
+  ASSERT_TRUE(iconImage && nestedIconImage);
+  EXPECT_GT(nestedIconImage->getPriority(), nestedImage->getPriority());
+  EXPECT_LT(nestedIconImage->getPriority(), iconImage->getPriority());
   // The nested bones go the same way up as the outer ones.
   auto outerIcon = o->getInternalAttachment("icon", std::optional<std::string>("icon"));
   auto nestedIcon = nested->getInternalAttachment("icon");
