@@ -202,8 +202,7 @@ gfx::Vec2 SkeletonObject::getLoc() const {
 }
 
 void SkeletonObject::setVisible(bool value) {
-  if (visibleSet_ && value == visible_) return;
-  visibleSet_ = true;
+  if (value == visible_) return;
   visible_ = value;
   if (auto p = getMainProp()) {
     if (value) p->setColor(1, 1, 1, 1); else p->setColor(0, 0, 0, 0);

@@ -147,7 +147,6 @@ class SkeletonObject : public Object {
   virtual double currentPosition() const { return 0; }
   virtual std::string currentName() const { return getCurrentAnimation(); }
   bool visible_ = true;
-  bool visibleSet_ = false;
 };
 using SkeletonObjectPtr = std::shared_ptr<SkeletonObject>;
 

@@ -155,6 +155,10 @@ TEST_F(ScriptObject, FlipSkinAndReports) {
 
 TEST_F(ScriptObject, VisibilityWritesTheRootColourOnce) {
   auto o = make();
+  // Visible from the start: showing it again leaves a tint alone.
+  o->getMainProp()->setColor(1, 0, 0, 0.5);
+  o->setVisible(true);
+  EXPECT_EQ(o->getMainProp()->getColor().a, 0.5);
   o->setVisible(false);
   EXPECT_EQ(o->getMainProp()->getColor().a, 0);
   o->getMainProp()->setColor(1, 0, 0, 0.5);
