@@ -539,6 +539,9 @@ void NativeSkeleton::removeFromLayer() {
 
 void NativeSkeleton::setPriority(double priority) {
   if (!skeleton_) return;
+  // The root carries the skeleton's priority, so that owners reading or setting the main prop's
+  // priority meet the skeleton's.
+  skeleton_->prop->setPriority(priority);
   skeleton_->setPriority(priority);
   // Overrides take their images' new priorities.
   if (processBuiltSlots()) decorate();

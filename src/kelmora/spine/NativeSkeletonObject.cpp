@@ -92,6 +92,12 @@ void NativeSkeletonObject::setForceTime(std::optional<double> time) {
 
 void NativeSkeletonObject::_start() {
   nlog_->debug("_start");
+  // The priority again from the main prop's, which an owner may have set since.
+  if (skeleton && skeleton->skeleton()) {
+    double p = skeleton->root()->getPriority();
+    const auto& base = skeleton->skeleton()->priority;
+    if (base ? *base != p : p != 0) skeleton->setPriority(p);
+  }
   SkeletonObject::_start();
   if (skeleton && !spine()["skip_anim_start"].truthy()) skeleton->start();
 }

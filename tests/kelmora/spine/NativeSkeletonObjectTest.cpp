@@ -131,3 +131,19 @@ TEST_F(Native, ForcedTimesOfTheSpineRecordLeaveTheNativeSkeletonPlaying) {
   ASSERT_TRUE(o->skeleton->track(1));
   EXPECT_FALSE(o->skeleton->track(1)->forcedTime);
 }
+
+TEST_F(Native, StartTakesThePriorityAnOwnerGaveTheMainProp) {
+  atlasArrives();
+  auto o = make(Value::record({{"priority", 5}}));
+  auto image = std::dynamic_pointer_cast<gfx::Prop>(o->skeleton->getInternalAttachment("frame")->getParent());
+  ASSERT_TRUE(image);
+  EXPECT_EQ(o->getMainProp()->getPriority(), 5);
+  o->start();
+  EXPECT_EQ(*o->skeleton->skeleton()->priority, 5);
+  o->stop();
+  // A map object orders its children through their main props.
+  o->getMainProp()->setPriority(40);
+  o->start();
+  EXPECT_EQ(*o->skeleton->skeleton()->priority, 40);
+  EXPECT_GT(image->getPriority(), 40);
+}
