@@ -267,6 +267,8 @@ void Panel::destroy(bool fromParent) {
   if (!fromParent) pluck();
   _destroyed = true;
   layer.reset();
+  // The clip rectangle hangs from the node that holds it: cut that loop, or both outlive the panel.
+  if (_scissorRect) _scissorRect->setParent(nullptr);
   _scissorRect.reset();
   if (prop) prop->setParent(nullptr);
   prop.reset();

@@ -5,6 +5,7 @@
 
 #include "kelmora/system/AudioService.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -684,6 +685,30 @@ TEST_F(Gallery, ForceDragStripShowsEveryItemInsideItsWindow) {
   for (const auto& item : items) {
     auto w = item->getProp()->worldLoc();
     EXPECT_TRUE(hScroll->_isPointInside(w.x, w.y)) << item->getId().toString() << " at " << w.x;
+  }
+}
+
+TEST_F(Gallery, ReopeningClippedScenesLeavesNoObjectsBehind) {
+  auto root = demo::Test::open(layer);
+  TouchInputService::instance().addTouchReceiver(root);
+  step();
+  const auto& names = demo::Test::entryNames();
+  auto entries = root->find("list").first->getChildren();
+  for (const char* name : {"clipping", "scroller", "listview"}) {
+    SCOPED_TRACE(name);
+    auto entry = entries[std::find(names.begin(), names.end(), name) - names.begin()];
+    std::size_t live[2] = {0, 0};
+    for (auto& count : live) {
+      touchAt(T::Down, entry);
+      touchAt(T::Up, entry);
+      for (int f = 0; f < 10; ++f) step();
+      auto back = root->getChildren().back();
+      touchAt(T::Down, back);
+      touchAt(T::Up, back);
+      for (int f = 0; f < 10; ++f) step();
+      count = Object::liveCount();
+    }
+    EXPECT_EQ(live[1], live[0]);
   }
 }
 
