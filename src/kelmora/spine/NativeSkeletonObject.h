@@ -66,7 +66,8 @@ class NativeSkeletonObject : public SkeletonObject {
   std::string currentSkin() const override { return skeleton ? skeleton->getSkin() : std::string(); }
 
  private:
-  LoggerHandle nlog_{"kelmora.spine.NativeSkeletonObject"};
+  // One logger per class: every logger asked for is kept by the logging service for good.
+  static inline LoggerHandle nlog_{"kelmora.spine.NativeSkeletonObject"};
 };
 using NativeSkeletonObjectPtr = std::shared_ptr<NativeSkeletonObject>;
 

@@ -13,8 +13,7 @@ namespace kelmora::spine {
 
 ScriptSkeletonObject::ScriptSkeletonObject(gfx::LayerPtr layer_, const Value& settings_, Value actions_,
                                            Value animationCallbacks_)
-    : SkeletonObject(std::move(layer_), settings_, std::move(actions_), std::move(animationCallbacks_)),
-      slog_("kelmora.spine.ScriptSkeletonObject") {
+    : SkeletonObject(std::move(layer_), settings_, std::move(actions_), std::move(animationCallbacks_)) {
   Value f = spine()["fps"];
   if (f.isNumber()) fps = f.asNumber();
 }

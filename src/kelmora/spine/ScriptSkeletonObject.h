@@ -88,7 +88,8 @@ class ScriptSkeletonObject : public SkeletonObject {
   std::string currentName() const override { return getCurrentAnimation(); }
 
  private:
-  LoggerHandle slog_;
+  // One logger per class: every logger asked for is kept by the logging service for good.
+  static inline LoggerHandle slog_{"kelmora.spine.ScriptSkeletonObject"};
   TaskPtr task_;
   bool active_ = false;
   std::optional<std::uint64_t> lastFrame_;

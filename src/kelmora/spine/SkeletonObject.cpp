@@ -22,8 +22,7 @@ SkeletonObject::SkeletonObject(gfx::LayerPtr layer_, const Value& settings_, Val
     : layer(std::move(layer_)),
       settings(shallowCopy(settings_)),
       defaultActions(std::move(actions_)),
-      animationCallbacks(std::move(animationCallbacks_)),
-      log_("kelmora.spine.SkeletonObject") {
+      animationCallbacks(std::move(animationCallbacks_)) {
   if (!settings["spine"].isTable()) settings.set("spine", Value::table());
 }
 

@@ -135,7 +135,11 @@ class SkeletonObject : public Object {
   virtual std::string currentSkin() const { return {}; }
 
  protected:
-  LoggerHandle log_;
+  // The factories hand skeleton objects out as plain objects: the object model's destroy is
+  // this destroy too.
+  void onDestroy() override { destroy(); }
+  // One logger per class: every logger asked for is kept by the logging service for good.
+  static inline LoggerHandle log_{"kelmora.spine.SkeletonObject"};
   struct TimedCallback {
     bool fired = false;
     std::string animation;

@@ -176,6 +176,11 @@ class SpineObject : public NativeSkeleton {
   // The nested skeleton objects made for overrides.
   const std::map<NativeAttachment*, std::shared_ptr<SpineObject>>& nestedObjects() const { return nestedObjects_; }
 
+ protected:
+  // The prop factory hands the object out as a plain object: the object model's destroy is
+  // this destroy too.
+  void onDestroy() override { destroy(); }
+
  private:
   void playMapping(const Value& mapping, int track, bool loop);
   void playRecord(const Value& record, int track, bool loop);
@@ -197,7 +202,8 @@ class SpineObject : public NativeSkeleton {
   gfx::ScissorRectPtr _scissorRect;
   gfx::ShaderPtr objectShader_;
   std::vector<gfx::PropPtr> extra_;
-  LoggerHandle log_{"kelmora.spine.SpineObject"};
+  // One logger per class: every logger asked for is kept by the logging service for good.
+  static inline LoggerHandle log_{"kelmora.spine.SpineObject"};
 };
 using SpineObjectPtr = std::shared_ptr<SpineObject>;
 

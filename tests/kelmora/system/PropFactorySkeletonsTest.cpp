@@ -6,6 +6,7 @@
 #include "kelmora/spine/SpineObject.h"
 #include "kelmora/spine/SpineObjectTestSupport.h"
 #include "kelmora/system/PropFactory.h"
+#include "platform/core/Engine.h"
 
 namespace kelmora {
 namespace {
@@ -36,6 +37,27 @@ TEST(PropFactorySkeletons, TheRuntimeKeyPicksTheSkeletonObject) {
       EXPECT_DOUBLE_EQ(extended->getMainProp()->getLoc().y, 6);
     }
     made->destroy();
+  }
+}
+
+TEST(PropFactorySkeletons, SkeletonObjectsOfEveryRuntimeLeaveNothingBehind) {
+  spinetest::useTestSkeletons();
+  auto layer = std::make_shared<gfx::Layer>();
+  for (const char* runtime : {"c++", "extended", "lua"}) {
+    SCOPED_TRACE(runtime);
+    auto once = [&] {
+      Value spine = Value::record({{"file", "spine/badge.json"}, {"runtime", runtime}});
+      auto made = PropFactory::instance().skeletonObject(layer, Value::record({{"spine", spine}, {"offset", Value::list({0, 0})}}));
+      ASSERT_TRUE(made);
+      made->destroy();  // through the plain object, as the factory hands it out
+      EXPECT_TRUE(layer->props().empty());
+    };
+    once();  // first uses may build shared services
+    Engine::get().stepFrames(3, 0.1);
+    const auto before = Object::liveCount();
+    for (int i = 0; i < 3; ++i) once();
+    Engine::get().stepFrames(3, 0.1);
+    EXPECT_EQ(Object::liveCount(), before);
   }
 }
 
