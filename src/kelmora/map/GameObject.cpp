@@ -351,9 +351,9 @@ void GameObject::setVisible(bool value) {
       if (value && !_stoppedAnimations) c.animated->start();
       else c.animated->stop();
       c.animated->setVisible(value);
-    } else if (c.is(GameObjectChild::Kind::FrameAnimation)) {
-      continue;  // shown through the frame index below
     } else if (c.prop) {
+      // A frame animation's transform too: one without a frame id, or displaced in the frame
+      // index by a later layer of the same id, is reached through nothing else.
       c.prop->setVisible(value);
     }
   }

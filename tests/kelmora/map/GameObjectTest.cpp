@@ -333,3 +333,16 @@ TEST(GameObject, EngineSkeletonLayer) {
   o->destroy();
   EXPECT_FALSE(layer->hasProp(s->mainProp()));
 }
+
+TEST(GameObject, HidingReachesFrameAnimationsOutsideTheFrameIndex) {
+  FakeChildren fakes;
+  // One without a frame id and two under the same id: only the last of those is indexed.
+  auto o = make(test::layer(), config({Value::record({{"frame_animation", "f"}}),
+                                       Value::record({{"frame_animation", "f"}, {"id", 1}}),
+                                       Value::record({{"frame_animation", "f"}, {"id", 1}})}));
+  ASSERT_EQ(fakes.made.size(), 3u);
+  o->setVisible(false);
+  for (const auto& f : fakes.made) EXPECT_FALSE(f->mainProp()->getVisible());
+  o->setVisible(true);
+  for (const auto& f : fakes.made) EXPECT_TRUE(f->mainProp()->getVisible());
+}

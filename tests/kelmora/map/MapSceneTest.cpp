@@ -8,6 +8,7 @@
 #include "kelmora/map/MapTestSupport.h"
 #include "platform/core/Engine.h"
 #include "kelmora/map/MapBackground.h"
+#include "kelmora/map/TileGrid.h"
 #include "platform/gfx/Renderer.h"
 
 using namespace kelmora;
@@ -141,7 +142,18 @@ class FakeBackground : public MapBackground {
   bool rendering = true;
 };
 
+namespace {
+// The default background class is process-wide: tests that change it put the tile grid back, so
+// later tests in the same run load their backgrounds as usual.
+struct DefaultBackgroundGuard {
+  ~DefaultBackgroundGuard() {
+    Map::setDefaultBackgroundFactory([](const gfx::LayerPtr& l) { return std::make_shared<TileGrid>(l); });
+  }
+};
+}  // namespace
+
 TEST(MapScene, BackgroundLoadsBeneathTheOverlay) {
+  DefaultBackgroundGuard restore;
   test::OpenMap map;
   test::initGrid(map, 4, 8);
   std::shared_ptr<FakeBackground> made;
@@ -186,6 +198,7 @@ TEST(MapScene, BackgroundLoadsBeneathTheOverlay) {
 }
 
 TEST(MapScene, NoBackgroundClassLoadsNothing) {
+  DefaultBackgroundGuard restore;
   Map::setDefaultBackgroundFactory({});
   test::OpenMap map;
   test::initGrid(map, 4, 8);
