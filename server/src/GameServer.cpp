@@ -1,6 +1,7 @@
 #include "GameServer.h"
 
 #include <chrono>
+#include <exception>
 #include <fstream>
 #include <sstream>
 
@@ -50,6 +51,19 @@ std::string randomCode() {
   std::string code;
   for (unsigned char c : bytes) code += alphabet[c % 32];
   return code;
+}
+
+// Client text as it may go into a log line: quoted with its control characters escaped, so it
+// cannot forge lines, and cut short, so a huge field cannot flood the log.
+std::string forLog(std::string_view text) {
+  constexpr std::size_t kMax = 64;
+  std::string cut(text.substr(0, kMax));
+  // Do not end inside a UTF-8 sequence.
+  if (text.size() > kMax) {
+    while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80) cut.pop_back();
+    if (!cut.empty() && static_cast<unsigned char>(cut.back()) >= 0xC0) cut.pop_back();
+  }
+  return json::encode(Value(cut)) + (text.size() > kMax ? "..." : "");
 }
 
 bool isText(const Value& v) { return v.isString(); }
@@ -175,7 +189,7 @@ void GameServer::handle(const PeerPtr& peer, const std::string& call, const Valu
   };
   auto it = calls.find(call);
   if (it == calls.end()) {
-    coreLog(LogLevel::Info, kLog, "unknown call \"" + call + "\"");
+    coreLog(LogLevel::Info, kLog, "unknown call " + forLog(call));
     return sendError(peer, "UnknownCall", "unknown call", call);
   }
   if (!record.isNil() && !record.isTable()) {
@@ -184,7 +198,14 @@ void GameServer::handle(const PeerPtr& peer, const std::string& call, const Valu
   }
   Value r = record.isNil() ? Value::table() : record;
   if (it->second.second && loggedInAs(*peer).empty()) return sendError(peer, "NotLoggedIn", "log in first", call);
-  (this->*(it->second.first))(peer, r);
+  try {
+    (this->*(it->second.first))(peer, r);
+  } catch (const std::exception& e) {
+    // A failing random source or store, or memory running out: this call fails, the server and
+    // the connection go on.
+    coreLog(LogLevel::Error, kLog, "call " + call + " failed: " + e.what());
+    sendError(peer, "ServerError", "the call failed", call);
+  }
 }
 
 void GameServer::onRegister(const PeerPtr& peer, const Value& r) {
@@ -206,7 +227,7 @@ void GameServer::onRegister(const PeerPtr& peer, const Value& r) {
     a.userId = toHex(platform::randomBytes(12));
     a.code = randomCode();
     if (storage_.createAccount(a)) {
-      coreLog(LogLevel::Info, kLog, "registered " + a.userId + " (" + a.platform + ")");
+      coreLog(LogLevel::Info, kLog, "registered " + a.userId + " (" + forLog(a.platform) + ")");
       return peer->send("credentials", Value::record({{"userid", Value(a.userId)}, {"secret", Value(secret)}}));
     }
   }
@@ -240,12 +261,20 @@ void GameServer::onLogin(const PeerPtr& peer, const Value& r) {
       return sendError(peer, "InvalidLoginData", std::string(field) + " must be a text", "login", field);
   }
   const std::string userId = r["userid"].asString();
-  auto account = storage_.findAccount(userId);
+  bool failed = false;
+  auto account = storage_.findAccount(userId, &failed);
+  // "InvalidLoginData" makes the device drop its credentials and register anew: only for an
+  // account that is truly not there.
+  if (failed) return sendError(peer, "ServerError", "the account could not be read", "login");
   if (!account) return sendError(peer, "InvalidLoginData", "no such account", "login", "userid");
   if (!constantTimeEquals(hashSecret(account->secretSalt, r["secret"].asString()), account->secretHash)) {
     coreLog(LogLevel::Info, kLog, "wrong secret for " + userId);
     return sendError(peer, "InvalidCreds", "wrong credentials", "login", "secret");
   }
+  // Read before the session changes hands: a device told "no state" would start afresh and push
+  // over the stored colony.
+  auto state = storage_.getState(userId, &failed);
+  if (failed) return sendError(peer, "ServerError", "the state could not be read", "login");
 
   PeerPtr earlier;
   {
@@ -275,7 +304,7 @@ void GameServer::onLogin(const PeerPtr& peer, const Value& r) {
   Value userData = Value::record({{"userid", Value(account->userId)}, {"code", Value(account->code)}});
   if (account->group) userData.set("group", Value(*account->group));
   Value answer = Value::record({{"userData", userData}, {"current_ts", Value(clock_())}});
-  Value sig = stateSignature(storage_.getState(userId), isNonEmptyText(r["stateChecksum"]));
+  Value sig = stateSignature(state, isNonEmptyText(r["stateChecksum"]));
   if (!sig.isNil()) answer.set("stateSignature", sig);
   if (!r["configChecksum"].isString() || r["configChecksum"].asString() != config_.checksum) {
     answer.set("config", Value::record({{"data", Value(config_.data)}, {"checksum", Value(config_.checksum)}}));
@@ -310,7 +339,9 @@ void GameServer::onPushState(const PeerPtr& peer, const Value& r) {
 
 void GameServer::onPullState(const PeerPtr& peer, const Value&) {
   std::string userId = loggedInAs(*peer);
-  auto st = storage_.getState(userId);
+  bool failed = false;
+  auto st = storage_.getState(userId, &failed);
+  if (failed) return sendError(peer, "ServerError", "the state could not be read", "pullState");
   if (!st) return sendError(peer, "NoState", "no state stored", "pullState");
   if (st->overrideOnLogin) {
     // The device is taking the server's state, as asked; the next login needs no override.

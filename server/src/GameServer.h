@@ -11,7 +11,7 @@
 // that is malformed or names no account: the device should register again), "InvalidCreds" (a
 // wrong secret), "InvalidData" (a field of another call is missing or of the wrong type),
 // "NotLoggedIn", "NoState" (a pull before any push), "UnknownCall" and "ServerError" (storage
-// failed; nothing was changed).
+// failed, or an account or state could not be read; nothing was changed).
 
 #include <functional>
 #include <memory>

@@ -133,13 +133,17 @@ bool SqliteStorage::createAccount(const Account& a) {
   return true;
 }
 
-std::optional<Account> SqliteStorage::findAccount(const std::string& userId) {
+std::optional<Account> SqliteStorage::findAccount(const std::string& userId, bool* failed) {
+  if (failed) *failed = false;
   std::lock_guard lock(m_);
   Reset r{selectAccount_};
   bindText(selectAccount_, 1, userId);
   int rc = sqlite3_step(selectAccount_);
   if (rc != SQLITE_ROW) {
-    if (rc != SQLITE_DONE) logError("cannot read account");
+    if (rc != SQLITE_DONE) {
+      logError("cannot read account");
+      if (failed) *failed = true;
+    }
     return std::nullopt;
   }
   Account a;
@@ -169,13 +173,17 @@ bool SqliteStorage::putState(const std::string& userId, const StoredState& st) {
   return true;
 }
 
-std::optional<StoredState> SqliteStorage::getState(const std::string& userId) {
+std::optional<StoredState> SqliteStorage::getState(const std::string& userId, bool* failed) {
+  if (failed) *failed = false;
   std::lock_guard lock(m_);
   Reset r{selectState_};
   bindText(selectState_, 1, userId);
   int rc = sqlite3_step(selectState_);
   if (rc != SQLITE_ROW) {
-    if (rc != SQLITE_DONE) logError("cannot read state");
+    if (rc != SQLITE_DONE) {
+      logError("cannot read state");
+      if (failed) *failed = true;
+    }
     return std::nullopt;
   }
   StoredState st;

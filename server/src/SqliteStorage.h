@@ -22,9 +22,9 @@ class SqliteStorage : public Storage {
   ~SqliteStorage() override;
 
   bool createAccount(const Account& account) override;
-  std::optional<Account> findAccount(const std::string& userId) override;
+  std::optional<Account> findAccount(const std::string& userId, bool* failed = nullptr) override;
   bool putState(const std::string& userId, const StoredState& state) override;
-  std::optional<StoredState> getState(const std::string& userId) override;
+  std::optional<StoredState> getState(const std::string& userId, bool* failed = nullptr) override;
 
   // Operator action: the device takes the server's state at its next login.
   bool setOverrideOnLogin(const std::string& userId, bool on);

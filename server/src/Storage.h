@@ -35,10 +35,13 @@ class Storage {
   virtual ~Storage() = default;
   // False when the user id or colony code is taken, or on a storage failure.
   virtual bool createAccount(const Account& account) = 0;
-  virtual std::optional<Account> findAccount(const std::string& userId) = 0;
+  // Nothing when there is no such account, or on a storage failure, which also sets *failed: a
+  // caller must not tell a device that its account is gone when the store merely failed.
+  virtual std::optional<Account> findAccount(const std::string& userId, bool* failed = nullptr) = 0;
   // Replaces the account's state. False on a storage failure (the old state is then kept).
   virtual bool putState(const std::string& userId, const StoredState& state) = 0;
-  virtual std::optional<StoredState> getState(const std::string& userId) = 0;
+  // Nothing when no state is stored, or on a storage failure, which also sets *failed.
+  virtual std::optional<StoredState> getState(const std::string& userId, bool* failed = nullptr) = 0;
 };
 
 }  // namespace korvane::server

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <stdexcept>
 #include <vector>
 
 #include "GameServer.h"
@@ -212,6 +213,97 @@ TEST_F(GameServerTest, PullBeforeAnyPushIsRefused) {
   server->handle(p, "pullState", Value::table());
   EXPECT_EQ(p->last().event, "error");
   EXPECT_EQ(p->last().record["type"].asString(), "NoState");
+}
+
+// A store whose reads fail on demand, as a locked or damaged database does.
+class FlakyStorage : public Storage {
+ public:
+  explicit FlakyStorage(Storage& inner) : inner_(inner) {}
+  bool createAccount(const Account& a) override { return inner_.createAccount(a); }
+  std::optional<Account> findAccount(const std::string& id, bool* failed) override {
+    if (failAccounts) return fail(failed);
+    return inner_.findAccount(id, failed);
+  }
+  bool putState(const std::string& id, const StoredState& st) override { return inner_.putState(id, st); }
+  std::optional<StoredState> getState(const std::string& id, bool* failed) override {
+    if (throwStates) throw std::runtime_error("disk on fire");
+    if (failStates) return fail(failed);
+    return inner_.getState(id, failed);
+  }
+  bool failAccounts = false;
+  bool failStates = false;
+  bool throwStates = false;
+
+ private:
+  static std::nullopt_t fail(bool* failed) {
+    if (failed) *failed = true;
+    return std::nullopt;
+  }
+  Storage& inner_;
+};
+
+TEST_F(GameServerTest, AFailedReadIsAServerErrorNotAMissingAccountOrState) {
+  FlakyStorage flaky(*storage);
+  GameServer s(flaky, config, [this] { return now; });
+  auto p = std::make_shared<FakePeer>(77);
+  s.connected(p);
+  s.handle(p, "register", Value::record({{"deviceid", "d"}, {"platform", "ios"}}));
+  Value creds = p->last().record;
+  Value login = Value::record({{"userid", creds["userid"]}, {"secret", creds["secret"]}});
+  s.handle(p, "login", login);
+  s.handle(p, "pushState", Value::record({{"data", Value(stateText(1766830000, 3600))}, {"checksum", "c1"}}));
+  ASSERT_EQ(p->last().event, "statePushed");
+
+  struct Case {
+    const char* what;
+    bool accounts, states;
+    const char* call;
+  } cases[] = {
+      // The device would drop its credentials and register anew.
+      {"account read fails at login", true, false, "login"},
+      // The device would think the server has no colony and push a fresh one over it.
+      {"state read fails at login", false, true, "login"},
+      {"state read fails at pull", false, true, "pullState"},
+  };
+  for (const auto& c : cases) {
+    flaky.failAccounts = c.accounts;
+    flaky.failStates = c.states;
+    s.handle(p, c.call, std::string(c.call) == "login" ? login : Value::table());
+    ASSERT_EQ(p->last().event, "error") << c.what;
+    EXPECT_EQ(p->last().record["type"].asString(), "ServerError") << c.what;
+    EXPECT_EQ(p->last().record["call"].asString(), c.call) << c.what;
+  }
+  flaky.failAccounts = flaky.failStates = false;
+
+  // A store that throws fails the call, not the server.
+  {
+    kelmora::test::LogCapture quiet;
+    flaky.throwStates = true;
+    EXPECT_NO_THROW(s.handle(p, "pullState", Value::table()));
+    EXPECT_EQ(p->last().record["type"].asString(), "ServerError");
+    EXPECT_TRUE(quiet.contains("disk on fire", kelmora::LogLevel::Error));
+    flaky.throwStates = false;
+  }
+  s.handle(p, "login", login);
+  ASSERT_EQ(p->last().event, "loggedIn");
+  EXPECT_EQ(p->last().record["stateSignature"]["colonyAge"].asNumber(), 3600);
+}
+
+TEST_F(GameServerTest, ClientTextInLogLinesIsEscapedAndCutShort) {
+  kelmora::test::LogCapture logs;
+  auto p = connect();
+  std::string forged = "x\n2026-12-27T00:00:00Z 40 korvane.server.GameServer: forged line";
+  std::string huge(100000, 'z');
+  server->handle(p, forged, Value::table());
+  server->handle(p, huge, Value::table());
+  server->handle(p, "register", Value::record({{"deviceid", "d"}, {"platform", Value(forged)}}));
+  server->handle(p, "register", Value::record({{"deviceid", "d"}, {"platform", Value(huge)}}));
+  ASSERT_TRUE(logs.contains("unknown call"));
+  ASSERT_TRUE(logs.contains("registered"));
+  for (const auto& line : logs.lines()) {
+    EXPECT_EQ(line.message.find('\n'), std::string::npos) << line.message;
+    EXPECT_LT(line.message.size(), 200u) << line.message.substr(0, 80);
+  }
 }
 
 TEST_F(GameServerTest, LoginSignatureDescribesTheStoredState) {
