@@ -272,8 +272,9 @@ bool Map::isCellInGridBounds(const MapPair& cell) const {
 const MapPairs& Map::getCellIndices(const MapPair& anchor, const MapPair& size) {
   const MapPair a = anchor, s = size;  // either may live in the list being refilled
   _cellIndices.clear();
-  for (int i = 0; i < s.x; ++i) {
-    for (int j = 0; j < s.y; ++j) _cellIndices.push_back({a.x - i, a.y + j});
+  // x runs down to a.x - (w - 1) and y up to a.y + (h - 1); a size below 1 lists nothing.
+  for (int i = 0; i <= s.x - 1; ++i) {
+    for (int j = 0; j <= s.y - 1; ++j) _cellIndices.push_back({a.x - i, a.y + j});
   }
   return _cellIndices;
 }

@@ -76,6 +76,10 @@ void CellPrioritySetter::destroy() {
 Map::~Map() {
   if (_queuedZOrderTask) _queuedZOrderTask->stop();
   for (auto& [index, setter] : _cellPrioritySetters) setter->destroy();
+  // Objects still standing on the map outlive it; they must not keep pointing at it.
+  for (const ObjectRef& o : _placed) {
+    if (o) o->setMap(nullptr);
+  }
 }
 
 double Map::_getYLocPriorityForObject(const MapPlaceable& object) {

@@ -164,6 +164,10 @@ TEST_F(MapCoordinates, FootprintListsInFootprintOrderIntoOneList) {
   EXPECT_EQ(&first, &second);
   EXPECT_EQ(second, (MapPairs{{0, 0}, {0, 1}}));
   EXPECT_TRUE(map.getCellIndices({0, 0}, {0, 3}).empty());
+  // Sizes are read from documents: a part cell counts only as far as x - (w - 1) reaches.
+  EXPECT_TRUE(map.getCellIndices({0, 0}, {0.5, 3}).empty());
+  EXPECT_TRUE(map.getCellIndices({0, 0}, {2, 0.9}).empty());
+  EXPECT_EQ(map.getCellIndices({5, 2}, {2.5, 1}), (MapPairs{{5, 2}, {4, 2}}));
   // The anchor may be a pair of the list itself.
   const MapPairs& again = map.getCellIndices(map.getCellIndices({7, 7}, {1, 1})[0], {2, 1});
   EXPECT_EQ(again, (MapPairs{{7, 7}, {6, 7}}));

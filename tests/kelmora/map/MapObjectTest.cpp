@@ -122,6 +122,19 @@ TEST(MapObject, PlacedByTheMapAtItsCells) {
   EXPECT_FALSE(layer->hasProp(o->prop));
 }
 
+TEST(MapObject, OutlivesItsMapWithoutPointingAtIt) {
+  auto layer = test::layer();
+  auto o = test::mapObject(layer, "p", 2, 2);
+  {
+    test::OrderMap map(Map::ZOrderAlgorithm::YLoc);
+    map.grid(8, 16);
+    ASSERT_TRUE(map.addMapObject(o, {5, 5}));
+  }
+  EXPECT_EQ(o->getMap(), nullptr);
+  EXPECT_EQ(o->getCellWorldPos(), MapPair{});
+  EXPECT_EQ(o->getCenterCellWorldPos(), MapPair{});
+}
+
 TEST(MapObject, ReachesFootprintsStrictlyInsideTheRadius) {
   auto o = test::mapObject(test::layer(), "r");
   o->setCellPos({0, 0});
