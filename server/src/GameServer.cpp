@@ -276,31 +276,6 @@ void GameServer::onLogin(const PeerPtr& peer, const Value& r) {
   auto state = storage_.getState(userId, &failed);
   if (failed) return sendError(peer, "ServerError", "the state could not be read", "login");
 
-  PeerPtr earlier;
-  {
-    std::lock_guard lock(m_);
-    auto& session = sessions_[peer->id()];
-    session.peer = peer;
-    if (!session.userId.empty() && session.userId != userId) {
-      auto a = activePeer_.find(session.userId);
-      if (a != activePeer_.end() && a->second == peer->id()) activePeer_.erase(a);
-    }
-    session.userId = userId;
-    auto [a, fresh] = activePeer_.try_emplace(userId, peer->id());
-    if (!fresh && a->second != peer->id()) {
-      auto old = sessions_.find(a->second);
-      if (old != sessions_.end()) {
-        old->second.userId.clear();
-        earlier = old->second.peer.lock();
-      }
-      a->second = peer->id();
-    }
-  }
-  if (earlier) {
-    coreLog(LogLevel::Info, kLog, "account " + userId + " logged in on another device");
-    earlier->send("loggedInOtherDevice", Value::table());
-  }
-
   Value userData = Value::record({{"userid", Value(account->userId)}, {"code", Value(account->code)}});
   if (account->group) userData.set("group", Value(*account->group));
   Value answer = Value::record({{"userData", userData}, {"current_ts", Value(clock_())}});
@@ -308,6 +283,33 @@ void GameServer::onLogin(const PeerPtr& peer, const Value& r) {
   if (!sig.isNil()) answer.set("stateSignature", sig);
   if (!r["configChecksum"].isString() || r["configChecksum"].asString() != config_.checksum) {
     answer.set("config", Value::record({{"data", Value(config_.data)}, {"checksum", Value(config_.checksum)}}));
+  }
+
+  // The session changes hands and both devices are told under one lock: were "loggedIn" sent
+  // after it, a login racing on another device could tell this one "loggedInOtherDevice" first,
+  // and this device would go on believing it is logged in.
+  std::lock_guard lock(m_);
+  auto it = sessions_.find(peer->id());
+  // Gone while its login was checked: nothing to log in.
+  if (it == sessions_.end()) return;
+  Session& session = it->second;
+  session.peer = peer;
+  if (!session.userId.empty() && session.userId != userId) {
+    auto a = activePeer_.find(session.userId);
+    if (a != activePeer_.end() && a->second == peer->id()) activePeer_.erase(a);
+  }
+  session.userId = userId;
+  auto [a, fresh] = activePeer_.try_emplace(userId, peer->id());
+  if (!fresh && a->second != peer->id()) {
+    auto old = sessions_.find(a->second);
+    if (old != sessions_.end()) {
+      old->second.userId.clear();
+      if (PeerPtr earlier = old->second.peer.lock()) {
+        coreLog(LogLevel::Info, kLog, "account " + userId + " logged in on another device");
+        earlier->send("loggedInOtherDevice", Value::table());
+      }
+    }
+    a->second = peer->id();
   }
   coreLog(LogLevel::Info, kLog, "logged in " + userId);
   peer->send("loggedIn", answer);

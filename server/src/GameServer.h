@@ -5,7 +5,8 @@
 //
 // It knows nothing of sockets: the transport hands it connected peers and their events, and it
 // answers through Peer::send. Calls of one peer arrive one at a time; calls of different peers may
-// arrive on several threads at once.
+// arrive on several threads at once. Peer::send must not block and must not call back into the
+// server: a login sends while it holds the session lock.
 //
 // Refusals are "error" events {type, msg, call, property}: "InvalidLoginData" (a login record
 // that is malformed or names no account: the device should register again), "InvalidCreds" (a

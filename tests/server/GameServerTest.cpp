@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "GameServer.h"
@@ -357,6 +359,53 @@ TEST_F(GameServerTest, SecondLoginTellsTheEarlierDevice) {
   auto fourth = connect();
   server->handle(fourth, "login", Value::record({{"userid", creds["userid"]}, {"secret", creds["secret"]}}));
   EXPECT_EQ(third->last().event, "loggedIn");
+}
+
+// A peer that may be sent to from several threads.
+class LockedPeer : public Peer {
+ public:
+  explicit LockedPeer(std::uint64_t id) : id_(id) {}
+  std::uint64_t id() const override { return id_; }
+  void send(std::string_view event, const Value&) override {
+    std::lock_guard lock(m_);
+    if (event == "loggedIn" || event == "loggedInOtherDevice") lastSessionEvent_ = std::string(event);
+  }
+  std::string lastSessionEvent() {
+    std::lock_guard lock(m_);
+    return lastSessionEvent_;
+  }
+
+ private:
+  std::uint64_t id_;
+  std::mutex m_;
+  std::string lastSessionEvent_;
+};
+
+TEST_F(GameServerTest, RacingLoginsLeaveEachDeviceToldTheTruth) {
+  auto setup = connect();
+  Value creds = registerAndLogin(setup);
+  server->handle(setup, "pushState", Value::record({{"data", Value(stateText(1766830000, 3600))}, {"checksum", "c1"}}));
+  server->handle(setup, "logout", Value::table());
+  Value login = Value::record({{"userid", creds["userid"]}, {"secret", creds["secret"]}, {"stateChecksum", "c1"}});
+  // Two devices of one account log in over and over at once; whichever ends up without the
+  // session must have heard "loggedInOtherDevice" after its last "loggedIn".
+  for (int round = 0; round < 20; ++round) {
+    auto a = std::make_shared<LockedPeer>(1000 + 2 * round), b = std::make_shared<LockedPeer>(1001 + 2 * round);
+    server->connected(a);
+    server->connected(b);
+    auto run = [&](const PeerPtr& p) {
+      for (int i = 0; i < 20; ++i) server->handle(p, "login", login);
+    };
+    std::thread ta(run, a), tb(run, b);
+    ta.join();
+    tb.join();
+    for (const auto& p : {a, b}) {
+      bool holds = server->loggedInAs(*p) == creds["userid"].asString();
+      EXPECT_EQ(p->lastSessionEvent(), holds ? "loggedIn" : "loggedInOtherDevice") << "round " << round;
+    }
+    server->disconnected(a);
+    server->disconnected(b);
+  }
 }
 
 TEST_F(GameServerTest, LogoutEndsTheSession) {
