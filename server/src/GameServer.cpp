@@ -346,10 +346,10 @@ void GameServer::onPullState(const PeerPtr& peer, const Value&) {
   if (failed) return sendError(peer, "ServerError", "the state could not be read", "pullState");
   if (!st) return sendError(peer, "NoState", "no state stored", "pullState");
   if (st->overrideOnLogin) {
-    // The device is taking the server's state, as asked; the next login needs no override.
-    StoredState cleared = *st;
-    cleared.overrideOnLogin = false;
-    storage_.putState(userId, cleared);
+    // The device is taking the server's state, as asked; the next login needs no override. Only
+    // the flag is written: writing back the whole state read here would undo a push that landed
+    // in between.
+    storage_.setOverrideOnLogin(userId, false);
   }
   peer->send("state", Value::record({{"data", Value(st->data)},
                                      {"updated_at", Value(st->updatedAt)},

@@ -27,7 +27,7 @@ class SqliteStorage : public Storage {
   std::optional<StoredState> getState(const std::string& userId, bool* failed = nullptr) override;
 
   // Operator action: the device takes the server's state at its next login.
-  bool setOverrideOnLogin(const std::string& userId, bool on);
+  bool setOverrideOnLogin(const std::string& userId, bool on) override;
 
  private:
   SqliteStorage() = default;

@@ -42,6 +42,9 @@ class Storage {
   virtual bool putState(const std::string& userId, const StoredState& state) = 0;
   // Nothing when no state is stored, or on a storage failure, which also sets *failed.
   virtual std::optional<StoredState> getState(const std::string& userId, bool* failed = nullptr) = 0;
+  // Sets or clears the state's override flag alone, leaving a state pushed meanwhile as it is.
+  // False when there is no state, or on a storage failure.
+  virtual bool setOverrideOnLogin(const std::string& userId, bool on) = 0;
 };
 
 }  // namespace korvane::server

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -230,8 +231,13 @@ class FlakyStorage : public Storage {
   std::optional<StoredState> getState(const std::string& id, bool* failed) override {
     if (throwStates) throw std::runtime_error("disk on fire");
     if (failStates) return fail(failed);
-    return inner_.getState(id, failed);
+    auto st = inner_.getState(id, failed);
+    if (afterRead) std::exchange(afterRead, nullptr)();
+    return st;
   }
+  bool setOverrideOnLogin(const std::string& id, bool on) override { return inner_.setOverrideOnLogin(id, on); }
+  // Runs once, right after the next state read: another call landing at that moment.
+  std::function<void()> afterRead;
   bool failAccounts = false;
   bool failStates = false;
   bool throwStates = false;
@@ -289,6 +295,32 @@ TEST_F(GameServerTest, AFailedReadIsAServerErrorNotAMissingAccountOrState) {
   s.handle(p, "login", login);
   ASSERT_EQ(p->last().event, "loggedIn");
   EXPECT_EQ(p->last().record["stateSignature"]["colonyAge"].asNumber(), 3600);
+}
+
+TEST_F(GameServerTest, APullThatClearsTheOverrideKeepsAPushThatLandedMeanwhile) {
+  FlakyStorage flaky(*storage);
+  GameServer s(flaky, config, [this] { return now; });
+  auto p = std::make_shared<FakePeer>(78);
+  s.connected(p);
+  s.handle(p, "register", Value::record({{"deviceid", "d"}, {"platform", "ios"}}));
+  std::string userId = p->last().record["userid"].asString();
+  s.handle(p, "login", Value::record({{"userid", Value(userId)}, {"secret", p->last().record["secret"]}}));
+  s.handle(p, "pushState", Value::record({{"data", "old"}, {"checksum", "c1"}}));
+  ASSERT_TRUE(storage->setOverrideOnLogin(userId, true));
+  // The account's newer device pushes while this pull is between its read and its answer.
+  flaky.afterRead = [&] {
+    StoredState newer;
+    newer.data = "newer";
+    newer.checksum = "c2";
+    ASSERT_TRUE(storage->putState(userId, newer));
+  };
+  s.handle(p, "pullState", Value::table());
+  ASSERT_EQ(p->last().event, "state");
+  auto stored = storage->getState(userId);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->data, "newer");
+  EXPECT_EQ(stored->checksum, "c2");
+  EXPECT_FALSE(stored->overrideOnLogin);
 }
 
 TEST_F(GameServerTest, ClientTextInLogLinesIsEscapedAndCutShort) {
