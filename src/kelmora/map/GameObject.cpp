@@ -311,7 +311,10 @@ void GameObject::setPriority(double priority, bool) {
   for (const auto& c : _props) {
     const double own = p + c.offsetPriority;
     if (c.is(GameObjectChild::Kind::FrameAnimation)) {
-      if (c.prop) c.prop->setPriority(own);  // its controller ordered its parts above
+      if (c.prop) c.prop->setPriority(own);
+      // The index's controllers ordered their parts above; one outside the index (no frame id,
+      // or displaced by a later layer of its id) would leave its parts at a stale priority.
+      if (!isIndexedAnimation(c.animated)) c.animated->setPriority(own);
       continue;
     }
     if (c.animated) {
@@ -321,6 +324,12 @@ void GameObject::setPriority(double priority, bool) {
       c.prop->setPriority(own);
     }
   }
+}
+
+bool GameObject::isIndexedAnimation(const GameObjectChildPtr& animation) const {
+  if (!_cachedAnimControllers) return false;
+  return std::any_of(_cachedAnimControllers->begin(), _cachedAnimControllers->end(),
+                     [&](const auto& e) { return e.second == animation; });
 }
 
 double GameObject::getPriority() const { return prop ? prop->getPriority() : 0; }

@@ -104,6 +104,8 @@ class GameObject : public Object {
   void _setupParticleTimers(const GameObjectChildPtr& particle, const Value& record);
   void tag(const gfx::PropPtr& p, const Value& id) const;
   std::weak_ptr<GameObject> weakSelf() const;
+  // Whether a frame-animation child is the one its frame id indexes.
+  bool isIndexedAnimation(const GameObjectChildPtr& animation) const;
 
   gfx::LayerPtr _layer;
   std::vector<Child> _props;

@@ -334,7 +334,7 @@ TEST(GameObject, EngineSkeletonLayer) {
   EXPECT_FALSE(layer->hasProp(s->mainProp()));
 }
 
-TEST(GameObject, HidingReachesFrameAnimationsOutsideTheFrameIndex) {
+TEST(GameObject, HidingAndOrderingReachFrameAnimationsOutsideTheFrameIndex) {
   FakeChildren fakes;
   // One without a frame id and two under the same id: only the last of those is indexed.
   auto o = make(test::layer(), config({Value::record({{"frame_animation", "f"}}),
@@ -345,4 +345,8 @@ TEST(GameObject, HidingReachesFrameAnimationsOutsideTheFrameIndex) {
   for (const auto& f : fakes.made) EXPECT_FALSE(f->mainProp()->getVisible());
   o->setVisible(true);
   for (const auto& f : fakes.made) EXPECT_TRUE(f->mainProp()->getVisible());
+
+  // Ordering reaches them too: the indexed one through its frame index, the others directly.
+  o->setPriority(100);
+  for (const auto& f : fakes.made) EXPECT_EQ(f->priority, 100) << f.get();
 }
