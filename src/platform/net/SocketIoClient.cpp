@@ -101,6 +101,15 @@ std::shared_ptr<ssl::context> clientTlsContext(const std::string& caFile) {
   return c;
 }
 
+// A heartbeat figure of the server's handshake, in milliseconds. One that is not a number, not
+// positive or over a day (where converting it would overflow, and the watch would fire at once)
+// gives the protocol's default.
+std::chrono::milliseconds heartbeatFigure(const Value& v, long fallback) {
+  double ms = v.isNumber() ? v.asNumber() : -1;
+  if (!(ms > 0 && ms <= 24.0 * 3600 * 1000)) ms = static_cast<double>(fallback);
+  return std::chrono::milliseconds(static_cast<long>(ms));
+}
+
 struct Url {
   bool tls = false;
   std::string host;
@@ -336,8 +345,8 @@ class SocketIoClient::Impl : public std::enable_shared_from_this<SocketIoClient:
     switch (frame->eio) {
       case EioType::Open: {
         Value hs = json::decode(frame->text);
-        pingInterval_ = std::chrono::milliseconds(static_cast<long>(hs["pingInterval"].asNumber(25000)));
-        pingTimeout_ = std::chrono::milliseconds(static_cast<long>(hs["pingTimeout"].asNumber(20000)));
+        pingInterval_ = heartbeatFigure(hs["pingInterval"], 25000);
+        pingTimeout_ = heartbeatFigure(hs["pingTimeout"], 20000);
         armPingWatch(gen);
         write(gen, std::make_shared<std::string>(encodeConnect()));
         return true;

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Json.h"
@@ -344,4 +345,44 @@ TEST(SocketIoLoopback, HeartbeatKeepsAQuietConnectionAndDropsADeadOne) {
   while ((got = mute.read()) == "2") {
   }
   EXPECT_EQ(got, "<closed>");
+}
+
+TEST(SocketIoLoopback, HeartbeatFiguresOutOfRangeFallBackToTheDefaults) {
+  namespace ws = boost::beast::websocket;
+  // A server whose handshake carries figures no heartbeat can use, then one event.
+  for (const char* figures : {R"("pingInterval":1e300,"pingTimeout":1e300)", R"("pingInterval":-5,"pingTimeout":-5)",
+                              R"("pingInterval":"soon","pingTimeout":null)"}) {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor acceptor(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    std::uint16_t port = acceptor.local_endpoint().port();
+    std::thread server([&] {
+      boost::system::error_code ec;
+      ws::stream<boost::asio::ip::tcp::socket> s(io);
+      acceptor.accept(s.next_layer(), ec);
+      if (ec) return;
+      s.accept(ec);
+      if (ec) return;
+      s.text(true);
+      s.write(boost::asio::buffer(std::string(R"(0{"sid":"s","upgrades":[],)") + figures + "}"), ec);
+      boost::beast::flat_buffer b;
+      s.read(b, ec);  // the client's Socket.IO connect
+      s.write(boost::asio::buffer(std::string(R"(40{"sid":"x"})")), ec);
+      s.write(boost::asio::buffer(std::string(R"(42["hello",{}])")), ec);
+      b.consume(b.size());
+      s.read(b, ec);  // until the client goes
+    });
+    auto c = SocketIoClient::create();
+    Probe p;
+    p.attach(*c);
+    int hellos = 0;
+    c->on("hello", [&](const Value&) { ++hellos; });
+    c->connect("ws://127.0.0.1:" + std::to_string(port), p.onError());
+    EXPECT_TRUE(test::pumpUntil(*c, [&] { return hellos == 1; })) << figures;
+    // Still connected a little later: no heartbeat timer fired at once.
+    EXPECT_FALSE(test::pumpUntil(*c, [&] { return p.disconnected > 0; }, 200ms)) << figures;
+    EXPECT_TRUE(c->isConnected()) << figures;
+    c->close();
+    c.reset();
+    server.join();
+  }
 }
