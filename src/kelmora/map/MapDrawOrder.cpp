@@ -219,7 +219,7 @@ void Map::_recalculateDependencies(bool multiframe) {
       break;
     }
     slicer.yield(multiframe);
-    if (node.as<CellPrioritySetter>()) continue;
+    if (_objectGraph->getNode(node).isNil() || node.as<CellPrioritySetter>()) continue;  // removed meanwhile, or a cell
     auto a = std::dynamic_pointer_cast<MapPlaceable>(node.asObject());
     if (!a) continue;
     const MapPair& c = a->getCellPos();
@@ -231,7 +231,7 @@ void Map::_recalculateDependencies(bool multiframe) {
       // The cheap geometric test first; the edge lookups only for pairs that would get one.
       if (b == a || !_isABehindB(*a, *b)) continue;
       const Value bn(asNode(b));
-      if (bn.isNil()) continue;
+      if (bn.isNil() || _objectGraph->getNode(node).isNil() || _objectGraph->getNode(bn).isNil()) continue;
       if (_objectGraph->getEdge(node, bn) || _objectGraph->getEdge(bn, node)) continue;
       _objectGraph->addEdge(node, bn);
     }
@@ -287,6 +287,9 @@ void Map::_setPriorities(const Value& list, bool multiframe) {
   for (std::size_t i = 1; i <= list.len(); ++i) {
     slicer.yield(multiframe);
     const Value node = list[static_cast<int>(i)];
+    // Removed from the map since the sort (a sliced pass lets the game go on between slices):
+    // no longer ours to order, and likely destroyed already.
+    if (_objectGraph->getNode(node).isNil()) continue;
     if (auto setter = node.as<CellPrioritySetter>()) {
       setter->setPriority(p);
     } else if (auto o = node.isObject() ? std::dynamic_pointer_cast<MapPlaceable>(node.asObject()) : nullptr;

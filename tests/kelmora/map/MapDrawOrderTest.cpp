@@ -222,3 +222,32 @@ TEST(MapDrawOrder, AnObjectWithoutARootStopsThePriorityPass) {
   EXPECT_EQ(map.getHighestPriority(), map.getBackgroundGridFinalPriority() + 264);
   EXPECT_EQ(map.getZOrderStatus(), Map::ZOrderStatus::Idle);
 }
+
+TEST(MapDrawOrder, ObjectsRemovedAndDestroyedDuringASlicedPassAreLeftOut) {
+  // Whatever slice the removal falls in, the pass orders the objects still on the map.
+  for (int removeAfter = 1; removeAfter <= 40; ++removeAfter) {
+    auto layer = test::layer();
+    test::OrderMap map(ZA::None);
+    map.grid(8, 16);
+    std::vector<std::shared_ptr<MapObject>> objects;
+    for (int i = 0; i < 4; ++i) {
+      objects.push_back(test::mapObject(layer, "o" + std::to_string(i)));
+      ASSERT_TRUE(map.addMapObject(objects.back(), {3, 2.0 + i}));
+    }
+    for (const auto& o : objects) o->setPriority(-1000);  // what a pass that misses them leaves
+    Clocks::setDevice(std::make_shared<TickingClock>());
+    bool done = false;
+    Engine::startTask([&] {
+      map.recalculateZOrder(true);
+      done = true;
+    });
+    for (int i = 0; i < removeAfter && !done; ++i) Engine::get().step(0.016);
+    const bool removedDuringPass = !done;
+    ASSERT_TRUE(map.removeMapObject(objects[1]));
+    objects[1]->destroy();
+    for (int i = 0; i < 400 && !done; ++i) Engine::get().step(0.016);
+    ASSERT_TRUE(done);
+    if (!removedDuringPass) break;
+    for (int i : {0, 2, 3}) EXPECT_GE(objects[i]->getPriority(), 264) << removeAfter;
+  }
+}
