@@ -251,3 +251,24 @@ TEST(MapDrawOrder, ObjectsRemovedAndDestroyedDuringASlicedPassAreLeftOut) {
     for (int i : {0, 2, 3}) EXPECT_GE(objects[i]->getPriority(), 264) << removeAfter;
   }
 }
+
+TEST(MapDrawOrder, ARequestDuringTheQueuedPassQueuesOneMoreAgain) {
+  auto layer = test::layer();
+  test::OrderMap map(ZA::None);
+  map.grid(8, 16);
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(map.addMapObject(test::mapObject(layer, "o"), {double(i), double(i)}));
+  Clocks::setDevice(std::make_shared<TickingClock>());
+  Engine::startTask([&] { map.recalculateZOrder(true); });
+  Engine::get().step(0.016);
+  ASSERT_EQ(map.getZOrderStatus(), Map::ZOrderStatus::Calculating);
+  // Queued stays until the running pass ends; Calculating after it is the queued pass, which a
+  // new request queues once more.
+  for (int round = 0; round < 2; ++round) {
+    map.recalculateZOrder();
+    ASSERT_EQ(map.getZOrderStatus(), Map::ZOrderStatus::Queued) << round;
+    for (int i = 0; i < 400 && map.getZOrderStatus() == Map::ZOrderStatus::Queued; ++i) Engine::get().step(0.016);
+    ASSERT_EQ(map.getZOrderStatus(), Map::ZOrderStatus::Calculating) << round;
+  }
+  for (int i = 0; i < 400; ++i) Engine::get().step(0.016);
+  EXPECT_EQ(map.getZOrderStatus(), Map::ZOrderStatus::Idle);
+}
