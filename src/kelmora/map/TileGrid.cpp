@@ -260,11 +260,17 @@ std::shared_ptr<gfx::TileDeck> TileGrid::_prepareGridDeck(const Value& ts) {
   const std::string name = ts["name"].asString();
   if (auto it = _gridDecks.find(name); it != _gridDecks.end()) return it->second;
   const double tw = ts["tilewidth"].asNumber(), th = ts["tileheight"].asNumber();
+  const double columns = std::floor(ts["imagewidth"].asNumber() / tw), rows = std::floor(ts["imageheight"].asNumber() / th);
+  // Only an image cut into whole tiles makes a tile deck (not a tileset of single images).
+  if (!(tw > 0 && th > 0 && columns >= 1 && rows >= 1 && columns <= 1e6 && rows <= 1e6)) {
+    log->error("Tileset cannot be cut into tiles; its tile layers are skipped:", ts["name"]);
+    return nullptr;
+  }
   auto deck = std::make_shared<gfx::TileDeck>();
   if (auto texture = DeckService::instance().getTextureData(_imagePath + ts["image"].asString()).texture) {
     deck->setTexture(texture);
   }
-  deck->setGrid(static_cast<int>(ts["imagewidth"].asNumber() / tw), static_cast<int>(ts["imageheight"].asNumber() / th));
+  deck->setGrid(static_cast<int>(columns), static_cast<int>(rows));
   deck->setRect(-tw / 2, -th / 2, tw / 2, th / 2);
   _gridDecks[name] = deck;
   return deck;
@@ -410,6 +416,7 @@ void TileGrid::_addTileset(const Value& layer, double order) {
   for (std::size_t i = 1; i <= data.len() && ts.isNil(); ++i) ts = tilesetOf(gidOf(data[static_cast<int>(i)]));
   if (ts.isNil()) return;
   auto deck = _prepareGridDeck(ts);
+  if (!deck) return;
   const int w = intOf(layer["width"]), h = intOf(layer["height"]);
   if (w <= 0 || h <= 0) return;
   auto grid = std::make_shared<Grid>();

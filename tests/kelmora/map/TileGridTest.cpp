@@ -323,6 +323,22 @@ TEST(TileGrid, MalformedDocumentsLoadWhatTheyCan) {
   }
 }
 
+TEST(TileGrid, TileLayersOfTilesetsWithoutATileSizeMakeNoGrid) {
+  // A tileset of single images, or one whose sizes are missing or zero, cannot be cut into tiles.
+  for (const char* tileset : {R"({"firstgid": 1, "name": "d", "tiles": {"0": {"image": "rock.png"}}})",
+                              R"({"firstgid": 1, "name": "g", "image": "ground.png", "imagewidth": 128,
+                                  "imageheight": 32, "tilewidth": 64, "tileheight": 0, "tiles": {"0": {}}})",
+                              R"({"firstgid": 1, "name": "g", "image": "ground.png", "imagewidth": 0,
+                                  "imageheight": 32, "tilewidth": 64, "tileheight": 32, "tiles": {"0": {}}})"}) {
+    Loaded l;
+    l.load(doc(std::string(R"({"orientation": "staggered", "width": 2, "height": 2, "tilewidth": 64, "tileheight": 32,
+      "tilesets": [)") + tileset + R"(], "layers": [{"type": "tilelayer", "name": "ground", "width": 2, "height": 2,
+      "data": [1, 1, 1, 1]}]})"));
+    EXPECT_TRUE(l.grid->getGrids().empty()) << tileset;
+    EXPECT_TRUE(l.grid->getProps().empty()) << tileset;
+  }
+}
+
 TEST(OrderedTileGrid, EachLayerStartsAboveTheLayerBefore) {
   test::useGeneratedBundle();
   auto layer = test::layer();
