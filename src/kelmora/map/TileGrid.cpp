@@ -51,6 +51,15 @@ Value tileEntry(const Value& tiles, int index) {
   return tile;
 }
 
+// More tiles than any background needs: a layer beyond it is refused rather than allocated.
+constexpr double MAX_LAYER_TILES = 1 << 24;
+
+bool tooManyTiles(int w, int h) {
+  if (static_cast<double>(w) * 2 * h <= MAX_LAYER_TILES) return false;
+  log->error("Tile layer too large; skipped:", w, h);
+  return true;
+}
+
 int floorDiv(int a, int b) { return static_cast<int>(std::floor(static_cast<double>(a) / b)); }
 
 // Captures the quads of the wrapped image to redraw them at other corners.
@@ -143,7 +152,7 @@ void TileGrid::_convertIsometricToStaggered(const Value& document) {
       }
     } else if (layer["type"].asString() == "tilelayer") {
       const int w = intOf(layer["width"]), h = intOf(layer["height"]);
-      if (w <= 0 || h <= 0) continue;
+      if (w <= 0 || h <= 0 || tooManyTiles(w, h)) continue;
       const Value data = layer["data"];
       std::vector<Value> out;
       int newWidth = w, newHeight = 2 * h, shift = 0;
@@ -418,7 +427,7 @@ void TileGrid::_addTileset(const Value& layer, double order) {
   auto deck = _prepareGridDeck(ts);
   if (!deck) return;
   const int w = intOf(layer["width"]), h = intOf(layer["height"]);
-  if (w <= 0 || h <= 0) return;
+  if (w <= 0 || h <= 0 || tooManyTiles(w, h)) return;
   auto grid = std::make_shared<Grid>();
   const bool internal = _data["orientation"].asString() == "staggered-internal";
   grid->width = internal ? w + 1 : w;

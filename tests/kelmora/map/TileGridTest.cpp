@@ -339,6 +339,18 @@ TEST(TileGrid, TileLayersOfTilesetsWithoutATileSizeMakeNoGrid) {
   }
 }
 
+TEST(TileGrid, HugeTileLayersAreRefused) {
+  for (const char* orientation : {"isometric", "staggered"}) {
+    Loaded l;
+    l.load(doc(std::string(R"({"orientation": ")") + orientation + R"(", "width": 2, "height": 2, "tilewidth": 64,
+      "tileheight": 32, "tilesets": [{"firstgid": 1, "name": "g", "image": "ground.png", "imagewidth": 128,
+      "imageheight": 32, "tilewidth": 64, "tileheight": 32}],
+      "layers": [{"type": "tilelayer", "name": "ground", "width": 100000, "height": 100000, "data": [1]}]})"));
+    EXPECT_TRUE(l.grid->getGrids().empty()) << orientation;
+    EXPECT_EQ(l.grid->getOrder(), 1) << orientation;
+  }
+}
+
 TEST(OrderedTileGrid, EachLayerStartsAboveTheLayerBefore) {
   test::useGeneratedBundle();
   auto layer = test::layer();
