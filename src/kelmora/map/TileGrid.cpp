@@ -287,7 +287,7 @@ std::shared_ptr<gfx::TileDeck> TileGrid::_prepareGridDeck(const Value& ts) {
 
 std::pair<double, double> TileGrid::_getPropScale(const Value&, const BackgroundDeck&) const { return {1, 1}; }
 
-void TileGrid::load(const gfx::PropPtr& origin, const Value& document, const std::string& imagePath, const Order& customOrder) {
+bool TileGrid::beginLoad(const gfx::PropPtr& origin, const Value& document, const std::string& imagePath) {
   _imagePath = imagePath;
   _prop = std::make_shared<gfx::Prop>();
   _prop->setLoc(0, 0);
@@ -297,8 +297,13 @@ void TileGrid::load(const gfx::PropPtr& origin, const Value& document, const std
   _data = document;
   if (!document.isTable()) {
     log->error("Map document is not a table. Will not load grid.");
-    return;
+    return false;
   }
+  return true;
+}
+
+void TileGrid::load(const gfx::PropPtr& origin, const Value& document, const std::string& imagePath, const Order& customOrder) {
+  if (!beginLoad(origin, document, imagePath)) return;
   std::optional<MapPair> renderOffset;
   if (document["renderorder"].asString() == "right-down" && document["orientation"].asString() == "staggered") {
     renderOffset = MapPair{0, document["height"].asNumber() * (document["tileheight"].asNumber() + 1) * 0.5};
@@ -573,17 +578,7 @@ BackgroundDeckPtr OrderedTileGrid::_prepareObjectDeck(std::uint32_t gid) {
 }
 
 void OrderedTileGrid::load(const gfx::PropPtr& origin, const Value& document, const std::string& imagePath, const Order&) {
-  _imagePath = imagePath;
-  _prop = std::make_shared<gfx::Prop>();
-  _prop->setLoc(0, 0);
-  _prop->setScl(1);
-  _prop->setParent(origin);
-  if (_layer) _layer->insertProp(_prop);
-  _data = document;
-  if (!document.isTable()) {
-    log->error("Map document is not a table. Will not load grid.");
-    return;
-  }
+  if (!beginLoad(origin, document, imagePath)) return;
   const MapPair renderOffset{0, document["height"].asNumber() * (document["tileheight"].asNumber() + 1) * 0.5};
   _convertStaggeredToInternalStaggered(document);
   _size = {document["width"].asNumber(), document["height"].asNumber()};

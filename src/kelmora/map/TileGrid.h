@@ -128,6 +128,9 @@ class TileGrid : public Object, public MapBackground {
   const std::vector<TaskPtr>& getWindTasks() const { return _windTasks; }
 
  protected:
+  // The grid's root prop under `origin` (in the layer) and the document kept; false, with a log
+  // line, when the document is not a table.
+  bool beginLoad(const gfx::PropPtr& origin, const Value& document, const std::string& imagePath);
   void _generateGids(const Value& document);
   virtual BackgroundDeckPtr _prepareObjectDeck(std::uint32_t gid);
   std::shared_ptr<gfx::TileDeck> _prepareGridDeck(const Value& tileset);
