@@ -57,10 +57,13 @@ bool writeAtomic(const std::string& path, std::string_view bytes) {
   std::error_code ec;
   fs::path parent = fs::path(path).parent_path();
   if (!parent.empty() && !fs::is_directory(parent, ec)) fs::create_directories(parent, ec);
-  std::string temp = path + ".tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A temporary of its own for every write: two writers of one file (a background save and the
+  // game thread, or two programs) must not write into each other's temporary.
+  std::string templ = path + ".tmp.XXXXXX";
+  int fd = ::mkostemp(templ.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+  const std::string temp = templ;
+  bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
     ::unlink(temp.c_str());

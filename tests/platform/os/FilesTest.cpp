@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "platform/os/TempFolder.h"
 
@@ -19,11 +21,31 @@ TEST(Files, AtomicWritesReplaceWholeAndCreateFolders) {
   ASSERT_TRUE(files::writeAtomic(path, "2"));
   EXPECT_EQ(files::readText(path), std::string("2"));
   // No temporary is left behind.
-  EXPECT_FALSE(files::fileExists(path + ".tmp"));
+  EXPECT_EQ(files::listDirectory(dir / "a/b").size(), 1u);
   EXPECT_TRUE(files::fileExists(path));
   EXPECT_FALSE(files::dirExists(path));
   EXPECT_TRUE(files::dirExists(dir / "a/b"));
   EXPECT_FALSE(files::fileExists(dir / "a"));
+}
+
+TEST(Files, WritersOfOneFileAtOnceAllSucceedAndLeaveOneWholeText) {
+  TempFolder dir;
+  const std::string path = dir / "shared.txt";
+  const std::string a(64 * 1024, 'a'), b(64 * 1024, 'b');
+  std::atomic<int> failures{0};
+  auto writer = [&](const std::string& text) {
+    for (int i = 0; i < 50; ++i) {
+      if (!files::writeAtomic(path, text)) ++failures;
+    }
+  };
+  std::thread first(writer, a), second(writer, b);
+  first.join();
+  second.join();
+  EXPECT_EQ(failures.load(), 0);
+  auto text = files::readText(path);
+  ASSERT_TRUE(text);
+  EXPECT_TRUE(*text == a || *text == b);
+  EXPECT_EQ(files::listDirectory(dir.path()).size(), 1u) << "no temporaries left";
 }
 
 TEST(Files, FailuresGiveNothingRatherThanThrowing) {
