@@ -153,13 +153,7 @@ PanelPtr listdynamic() {
   tap(root, "remove item", [weak] {
     auto r = weak.lock();
     if (!r) return;
-    for (const auto& l : listsOf(r)) {
-      auto& kids = l->getChildren();
-      if (kids.empty()) continue;
-      auto last = kids.back();
-      l->remove(last);
-      last->destroy();
-    }
+    for (const auto& l : listsOf(r)) removeLastChild(l);
   });
   return root;
 }

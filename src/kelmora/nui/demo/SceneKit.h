@@ -36,6 +36,12 @@ Value box(const Value& id, double w, double h, Extra extra = {});
 Value with(Value v, Extra extra);
 // Debug panels labelled 1 .. count.
 Value numbered(int count, double w, double h);
+// A clipping debug scroll area around one content panel; sized when w > 0.
+Value scrollArea(int direction, double w, double h, Value content, Extra extra = {});
+// A List of the children along the flow with gap 5.
+Value group(int flow, Value children, Extra extra = {});
+// Removes the last child of the panel and destroys it; nothing for a panel without children.
+void removeLastChild(const PanelPtr& panel);
 // A screen-sized root holding a control bar and the scene's tree.
 Value screenRoot(Value bar, Value tree, bool scaled = true);
 // A 200 × 100 debug button labelled by its id.

@@ -51,6 +51,31 @@ Value with(Value v, std::initializer_list<std::pair<Value, Value>> extra) {
   return v;
 }
 
+Value scrollArea(int direction, double w, double h, Value content, Extra extra) {
+  Value v = Value::record({{"type", type("Scroll")},
+                           {"debug", true},
+                           {"direction", direction},
+                           {"clipping", true},
+                           {"children", Value::list({std::move(content)})}});
+  if (w > 0) v.set("size", pair(w, h));
+  for (const auto& [k, x] : extra) v.set(k, x);
+  return v;
+}
+
+Value group(int flow, Value children, Extra extra) {
+  Value v = Value::record({{"type", type("List")}, {"gap", 5}, {"flow", flow}, {"children", std::move(children)}});
+  for (const auto& [k, x] : extra) v.set(k, x);
+  return v;
+}
+
+void removeLastChild(const PanelPtr& panel) {
+  const auto& kids = panel->getChildren();
+  if (kids.empty()) return;
+  auto last = kids.back();
+  panel->remove(last);
+  last->destroy();
+}
+
 Value numbered(int count, double w, double h) {
   Value l = Value::table();
   for (int i = 1; i <= count; ++i) l.append(box(i, w, h));

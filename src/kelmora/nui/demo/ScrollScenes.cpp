@@ -13,23 +13,6 @@ using A = NUI::Align;
 using Fl = NUI::Flow;
 using D = NUI::Direction;
 
-Value scrollArea(int direction, double w, double h, Value content, Extra extra = {}) {
-  Value v = Value::record({{"type", type("Scroll")},
-                           {"debug", true},
-                           {"direction", direction},
-                           {"size", pair(w, h)},
-                           {"clipping", true},
-                           {"children", Value::list({std::move(content)})}});
-  for (const auto& [k, x] : extra) v.set(k, x);
-  return v;
-}
-
-Value group(int flow, Value children, Extra extra = {}) {
-  Value v = Value::record({{"type", type("List")}, {"gap", 5}, {"flow", flow}, {"children", std::move(children)}});
-  for (const auto& [k, x] : extra) v.set(k, x);
-  return v;
-}
-
 PanelPtr scroller() {
   const Value white = rgba(1, 1, 1, 0.5), red = rgba(1, 0, 0, 0.5), green = rgba(0, 1, 0, 0.5), blue = rgba(0, 0, 1, 0.5);
   auto one = [](double w, double h, const Value& colour, int align) {
@@ -111,13 +94,7 @@ PanelPtr scrollerdynamic() {
   tap(root, "remove item", [weak] {
     auto r = weak.lock();
     if (!r) return;
-    for (const auto& l : innerLists(r)) {
-      auto& kids = l->getChildren();
-      if (kids.empty()) continue;
-      auto last = kids.back();
-      l->remove(last);
-      last->destroy();
-    }
+    for (const auto& l : innerLists(r)) removeLastChild(l);
   });
   return root;
 }

@@ -21,23 +21,6 @@ using Fl = NUI::Flow;
 using D = NUI::Direction;
 using F = NUI::Flags;
 
-Value scrollArea(int direction, double w, double h, Value content, Extra extra = {}) {
-  Value v = Value::record({{"type", type("Scroll")},
-                           {"debug", true},
-                           {"direction", direction},
-                           {"clipping", true},
-                           {"children", Value::list({std::move(content)})}});
-  if (w > 0) v.set("size", pair(w, h));
-  for (const auto& [k, x] : extra) v.set(k, x);
-  return v;
-}
-
-Value group(int flow, Value children, Extra extra = {}) {
-  Value v = Value::record({{"type", type("List")}, {"gap", 5}, {"flow", flow}, {"children", std::move(children)}});
-  for (const auto& [k, x] : extra) v.set(k, x);
-  return v;
-}
-
 std::shared_ptr<Scroll> scrollOf(const PanelPtr& root, const std::string& id) {
   return std::dynamic_pointer_cast<Scroll>(root->find(id).first);
 }
