@@ -306,12 +306,14 @@ void GameServer::onLogin(const PeerPtr& peer, const Value& r) {
       old->second.userId.clear();
       if (PeerPtr earlier = old->second.peer.lock()) {
         coreLog(LogLevel::Info, kLog, "account " + userId + " logged in on another device");
+        earlier->admit(false);
         earlier->send("loggedInOtherDevice", Value::table());
       }
     }
     a->second = peer->id();
   }
   coreLog(LogLevel::Info, kLog, "logged in " + userId);
+  peer->admit(true);
   peer->send("loggedIn", answer);
 }
 
@@ -324,6 +326,7 @@ void GameServer::onLogout(const PeerPtr& peer, const Value&) {
   auto a = activePeer_.find(it->second.userId);
   if (a != activePeer_.end() && a->second == peer->id()) activePeer_.erase(a);
   it->second.userId.clear();
+  peer->admit(false);
 }
 
 void GameServer::onPushState(const PeerPtr& peer, const Value& r) {

@@ -34,6 +34,8 @@ class Peer {
   virtual ~Peer() = default;
   virtual std::uint64_t id() const = 0;
   virtual void send(std::string_view event, const Value& record) = 0;
+  // A logged-in peer may send large messages (a state); one that is not, only small ones.
+  virtual void admit(bool /*loggedIn*/) {}
 };
 using PeerPtr = std::shared_ptr<Peer>;
 

@@ -1,6 +1,9 @@
 #include "ServerApp.h"
 
 #include <fstream>
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <mutex>
 #include <unordered_map>
 
@@ -28,6 +31,7 @@ class ConnectionPeer : public Peer {
   explicit ConnectionPeer(SocketIoServer::ConnectionPtr c) : c_(std::move(c)) {}
   std::uint64_t id() const override { return c_->id(); }
   void send(std::string_view event, const Value& record) override { c_->emit(event, record); }
+  void admit(bool loggedIn) override { c_->admit(loggedIn); }
 
  private:
   SocketIoServer::ConnectionPtr c_;
@@ -87,7 +91,16 @@ bool ServerOptions::parse(int argc, char** argv, ServerOptions& o, std::string& 
   if (!(s = platform::setting("net_max_message_bytes", "")).empty() &&
       !setNumber("net_max_message_bytes", s, 1ull << 32, o.maxMessageBytes))
     return false;
+  if (!(s = platform::setting("server_max_guest_message_bytes", "")).empty() &&
+      !setNumber("server_max_guest_message_bytes", s, 1ull << 32, o.maxGuestMessageBytes))
+    return false;
+  if (!(s = platform::setting("server_max_bytes_in_flight", "")).empty() &&
+      !setNumber("server_max_bytes_in_flight", s, 1ull << 40, o.maxBytesInFlight))
+    return false;
   if (!(s = platform::setting("server_threads", "")).empty() && !setNumber("server_threads", s, 1024, o.threads)) return false;
+  if (!(s = platform::setting("server_storage_threads", "")).empty() &&
+      !setNumber("server_storage_threads", s, 1024, o.storageThreads))
+    return false;
 
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -103,7 +116,10 @@ bool ServerOptions::parse(int argc, char** argv, ServerOptions& o, std::string& 
     else if (a == "--database") o.database = v;
     else if (a == "--config") o.configFile = v;
     else if (a == "--max-message-bytes") { if (!setNumber(a, v, 1ull << 32, o.maxMessageBytes)) return false; }
+    else if (a == "--max-guest-message-bytes") { if (!setNumber(a, v, 1ull << 32, o.maxGuestMessageBytes)) return false; }
+    else if (a == "--max-bytes-in-flight") { if (!setNumber(a, v, 1ull << 40, o.maxBytesInFlight)) return false; }
     else if (a == "--threads") { if (!setNumber(a, v, 1024, o.threads)) return false; }
+    else if (a == "--storage-threads") { if (!setNumber(a, v, 1024, o.storageThreads)) return false; }
     else if (a == "--port-file") o.portFile = v;
     else {
       error = "unknown option " + a;
@@ -137,13 +153,20 @@ bool ServerApp::start(std::string* error) {
   net.certFile = options_.certFile;
   net.keyFile = options_.keyFile;
   net.maxMessageBytes = options_.maxMessageBytes;
+  net.maxGuestMessageBytes = options_.maxGuestMessageBytes;
+  net.maxBytesInFlight = options_.maxBytesInFlight;
   net.threads = options_.threads;
+  calls_ = std::make_shared<boost::asio::thread_pool>(static_cast<std::size_t>(std::max(1, options_.storageThreads)));
   SocketIoServer::Handlers h;
   GameServer* game = game_.get();
   auto peers = peers_;
+  auto calls = calls_;
   h.onConnect = [game, peers](const SocketIoServer::ConnectionPtr& c) { game->connected(peers->add(c)); };
-  h.onEvent = [game, peers](const SocketIoServer::ConnectionPtr& c, const std::string& event, const Value& record) {
-    if (PeerPtr p = peers->find(c->id())) game->handle(p, event, record);
+  h.onEvent = [game, peers, calls](const SocketIoServer::ConnectionPtr& c, const std::string& event, const Value& record) {
+    PeerPtr p = peers->find(c->id());
+    if (!p) return;
+    // The hold keeps the connection from reading its next message until this call has answered.
+    boost::asio::post(*calls, [game, p, event, record, hold = c->hold()] { game->handle(p, event, record); });
   };
   h.onDisconnect = [game, peers](const SocketIoServer::ConnectionPtr& c) {
     if (PeerPtr p = peers->remove(c->id())) game->disconnected(p);
@@ -171,6 +194,9 @@ void ServerApp::stop() {
   // The transport goes first: no handler runs once it has stopped. The connections go before
   // the transport's event loop does.
   if (net_) net_->stop();
+  // Calls under way finish (their answers go nowhere) before the transport they hold goes.
+  if (calls_) calls_->join();
+  calls_.reset();
   peers_->clear();
   net_.reset();
 }

@@ -1,6 +1,11 @@
 #pragma once
 // The game server as one object: settings, storage, configuration, protocol and transport. The
 // program's main runs one; tests run one in-process on an ephemeral port.
+//
+// Calls run on threads of their own, not on the event loop: a call that writes waits there for
+// its commit (shared with the writes of other connections) and answers only once it is durable.
+// A connection's next message is read only when its call is done, so calls of one connection
+// still run one at a time and in order.
 
 #include <cstdint>
 #include <memory>
@@ -10,6 +15,10 @@
 #include "GameServer.h"
 #include "SqliteStorage.h"
 #include "platform/net/SocketIoServer.h"
+
+namespace boost::asio {
+class thread_pool;
+}
 
 namespace korvane::server {
 
@@ -21,13 +30,20 @@ struct ServerOptions {
   std::string database = "korvane-server.db";
   std::string configFile = "server/config/server-config.json";
   std::size_t maxMessageBytes = 16u << 20;
+  // Largest message before login, and the budget of bytes in flight over all connections.
+  std::size_t maxGuestMessageBytes = 16u << 10;
+  std::size_t maxBytesInFlight = 512u << 20;
   int threads = 0;
+  // Threads that run the calls (and wait for their commits), off the event loop.
+  int storageThreads = 64;
   std::string portFile;  // when set, the bound port is written there once listening
 
   // Settings first ("server_address", "server_port", "server_tls_cert", "server_tls_key",
-  // "server_database", "server_config", "net_max_message_bytes", "server_threads"), then the
-  // command line (--address, --port, --cert, --key, --database, --config, --max-message-bytes,
-  // --threads, --port-file). False with a message for a bad argument.
+  // "server_database", "server_config", "net_max_message_bytes", "server_max_guest_message_bytes",
+  // "server_max_bytes_in_flight", "server_threads", "server_storage_threads"), then the command
+  // line (--address, --port, --cert, --key, --database, --config, --max-message-bytes,
+  // --max-guest-message-bytes, --max-bytes-in-flight, --threads, --storage-threads, --port-file).
+  // False with a message for a bad argument.
   static bool parse(int argc, char** argv, ServerOptions& out, std::string& error);
 };
 
@@ -48,6 +64,7 @@ class ServerApp {
   std::unique_ptr<SqliteStorage> storage_;
   std::unique_ptr<GameServer> game_;
   std::shared_ptr<Peers> peers_;
+  std::shared_ptr<boost::asio::thread_pool> calls_;
   std::unique_ptr<kelmora::net::SocketIoServer> net_;
 };
 

@@ -57,153 +57,298 @@ std::optional<double> columnOptional(sqlite3_stmt* s, int i) {
 
 }  // namespace
 
+// One SQLite connection with its statements.
+class SqliteStorage::Connection {
+ public:
+  static std::unique_ptr<Connection> open(const std::string& path, bool create, std::string* error) {
+    std::unique_ptr<Connection> c(new Connection());
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(path.c_str(), &c->db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+      if (error) *error = std::string("cannot open database ") + path + ": " + (c->db ? sqlite3_errmsg(c->db) : "out of memory");
+      return nullptr;
+    }
+    sqlite3_busy_timeout(c->db, 5000);
+    char* msg = nullptr;
+    std::string setup = "PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;";
+    if (create) setup = "PRAGMA journal_mode=WAL; " + setup + kSchema;
+    if (sqlite3_exec(c->db, setup.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
+      if (error) *error = std::string("cannot set up database ") + path + ": " + (msg ? msg : "unknown error");
+      sqlite3_free(msg);
+      return nullptr;
+    }
+    if (!c->prepare(error)) return nullptr;
+    return c;
+  }
+  ~Connection() {
+    for (auto* s : {insertAccount, selectAccount, upsertState, selectState, setOverride}) sqlite3_finalize(s);
+    if (db) sqlite3_close(db);
+  }
+
+  void logError(const char* what) {
+    kelmora::coreLog(kelmora::LogLevel::Error, kLog, std::string(what) + ": " + sqlite3_errmsg(db));
+  }
+  bool exec(const char* sql) {
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    logError(sql);
+    return false;
+  }
+
+  sqlite3* db = nullptr;
+  sqlite3_stmt* insertAccount = nullptr;
+  sqlite3_stmt* selectAccount = nullptr;
+  sqlite3_stmt* upsertState = nullptr;
+  sqlite3_stmt* selectState = nullptr;
+  sqlite3_stmt* setOverride = nullptr;
+
+ private:
+  Connection() = default;
+  bool prepare(std::string* error) {
+    struct {
+      sqlite3_stmt** stmt;
+      const char* sql;
+    } list[] = {
+        {&insertAccount,
+         "INSERT INTO accounts (user_id, code, secret_salt, secret_hash, device_id, platform, player_group, created_at) "
+         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"},
+        {&selectAccount,
+         "SELECT user_id, code, secret_salt, secret_hash, device_id, platform, player_group, created_at "
+         "FROM accounts WHERE user_id = ?1"},
+        {&upsertState,
+         "INSERT INTO states (user_id, data, checksum, updated_at, override_on_login) "
+         "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT(user_id) DO UPDATE SET data = excluded.data, "
+         "checksum = excluded.checksum, updated_at = excluded.updated_at, override_on_login = excluded.override_on_login"},
+        {&selectState, "SELECT data, checksum, updated_at, override_on_login FROM states WHERE user_id = ?1"},
+        {&setOverride, "UPDATE states SET override_on_login = ?2 WHERE user_id = ?1"},
+    };
+    for (auto& e : list) {
+      if (sqlite3_prepare_v3(db, e.sql, -1, SQLITE_PREPARE_PERSISTENT, e.stmt, nullptr) != SQLITE_OK) {
+        if (error) *error = std::string("cannot prepare statement: ") + sqlite3_errmsg(db);
+        return false;
+      }
+    }
+    return true;
+  }
+};
+
+struct SqliteStorage::Write {
+  const std::function<bool(Connection&)>* apply;
+  bool done = false;
+  bool ok = false;
+};
+
 std::unique_ptr<SqliteStorage> SqliteStorage::open(const std::string& path, std::string* error) {
   std::unique_ptr<SqliteStorage> s(new SqliteStorage());
-  int rc = sqlite3_open_v2(path.c_str(), &s->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
-  if (rc != SQLITE_OK) {
-    if (error) *error = std::string("cannot open database ") + path + ": " + (s->db_ ? sqlite3_errmsg(s->db_) : "out of memory");
-    return nullptr;
-  }
-  sqlite3_busy_timeout(s->db_, 5000);
-  char* msg = nullptr;
-  std::string pragmas = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;";
-  if (sqlite3_exec(s->db_, pragmas.c_str(), nullptr, nullptr, &msg) != SQLITE_OK ||
-      sqlite3_exec(s->db_, kSchema, nullptr, nullptr, &msg) != SQLITE_OK) {
-    if (error) *error = std::string("cannot set up database ") + path + ": " + (msg ? msg : "unknown error");
-    sqlite3_free(msg);
-    return nullptr;
-  }
-  if (!s->prepare(error)) return nullptr;
+  s->path_ = path;
+  // Another connection to a private in-memory (or temporary) database would be another database.
+  s->shared_ = path.empty() || path == ":memory:";
+  s->writer_ = Connection::open(path, true, error);
+  if (!s->writer_) return nullptr;
   return s;
 }
 
-bool SqliteStorage::prepare(std::string* error) {
-  struct {
-    sqlite3_stmt** stmt;
-    const char* sql;
-  } list[] = {
-      {&insertAccount_,
-       "INSERT INTO accounts (user_id, code, secret_salt, secret_hash, device_id, platform, player_group, created_at) "
-       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"},
-      {&selectAccount_,
-       "SELECT user_id, code, secret_salt, secret_hash, device_id, platform, player_group, created_at "
-       "FROM accounts WHERE user_id = ?1"},
-      {&upsertState_,
-       "INSERT INTO states (user_id, data, checksum, updated_at, override_on_login) "
-       "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT(user_id) DO UPDATE SET data = excluded.data, "
-       "checksum = excluded.checksum, updated_at = excluded.updated_at, override_on_login = excluded.override_on_login"},
-      {&selectState_,
-       "SELECT data, checksum, updated_at, override_on_login FROM states WHERE user_id = ?1"},
-      {&setOverride_, "UPDATE states SET override_on_login = ?2 WHERE user_id = ?1"},
-  };
-  for (auto& e : list) {
-    if (sqlite3_prepare_v3(db_, e.sql, -1, SQLITE_PREPARE_PERSISTENT, e.stmt, nullptr) != SQLITE_OK) {
-      if (error) *error = std::string("cannot prepare statement: ") + sqlite3_errmsg(db_);
-      return false;
+SqliteStorage::~SqliteStorage() = default;
+
+bool SqliteStorage::write(const std::function<bool(Connection&)>& apply) {
+  Write w{&apply};
+  std::unique_lock lock(queueMutex_);
+  queue_.push_back(&w);
+  while (!w.done) {
+    if (committing_) {
+      committed_.wait(lock);
+      continue;
+    }
+    // No commit under way: this caller commits everything queued, its own write among it.
+    committing_ = true;
+    std::vector<Write*> batch;
+    batch.swap(queue_);
+    lock.unlock();
+    commit(batch);
+    lock.lock();
+    committing_ = false;
+    committed_.notify_all();
+  }
+  return w.ok;
+}
+
+void SqliteStorage::commit(std::vector<Write*>& batch) {
+  std::size_t ok = 0;
+  {
+    std::lock_guard lock(writerMutex_);
+    Connection& c = *writer_;
+    auto finish = [&](bool committed) {
+      for (Write* w : batch) {
+        if (!committed) w->ok = false;
+        if (w->ok) ++ok;
+      }
+    };
+    if (!c.exec("BEGIN IMMEDIATE")) {
+      finish(false);
+    } else {
+      bool alive = true;
+      for (Write* w : batch) {
+        w->ok = (*w->apply)(c);
+        // Some failures (a full disk, an I/O error) roll the whole transaction back: what the
+        // writes before did is gone too.
+        if (sqlite3_get_autocommit(c.db)) {
+          alive = false;
+          break;
+        }
+      }
+      if (alive && c.exec("COMMIT")) {
+        finish(true);
+      } else {
+        if (!sqlite3_get_autocommit(c.db)) c.exec("ROLLBACK");
+        finish(false);
+      }
     }
   }
-  return true;
+  std::lock_guard lock(queueMutex_);
+  ++commits_;
+  writesCommitted_ += ok;
+  for (Write* w : batch) w->done = true;
 }
 
-SqliteStorage::~SqliteStorage() {
-  for (auto* s : {insertAccount_, selectAccount_, upsertState_, selectState_, setOverride_}) sqlite3_finalize(s);
-  if (db_) sqlite3_close(db_);
+template <typename F>
+auto SqliteStorage::read(F&& f) {
+  if (shared_) {
+    std::lock_guard lock(writerMutex_);
+    return f(*writer_);
+  }
+  std::unique_ptr<Connection> c;
+  {
+    std::lock_guard lock(readersMutex_);
+    if (!idleReaders_.empty()) {
+      c = std::move(idleReaders_.back());
+      idleReaders_.pop_back();
+    }
+  }
+  if (!c) {
+    std::string error;
+    c = Connection::open(path_, false, &error);
+    if (!c) {
+      kelmora::coreLog(kelmora::LogLevel::Error, kLog, error);
+      // The writer's connection reads too, waiting for a commit under way.
+      std::lock_guard lock(writerMutex_);
+      return f(*writer_);
+    }
+  }
+  auto result = f(*c);
+  std::lock_guard lock(readersMutex_);
+  idleReaders_.push_back(std::move(c));
+  return result;
 }
 
-void SqliteStorage::logError(const char* what) {
-  kelmora::coreLog(kelmora::LogLevel::Error, kLog, std::string(what) + ": " + sqlite3_errmsg(db_));
+std::size_t SqliteStorage::commits() const {
+  std::lock_guard lock(queueMutex_);
+  return commits_;
+}
+
+std::size_t SqliteStorage::writesCommitted() const {
+  std::lock_guard lock(queueMutex_);
+  return writesCommitted_;
 }
 
 bool SqliteStorage::createAccount(const Account& a) {
-  std::lock_guard lock(m_);
-  Reset r{insertAccount_};
-  bindText(insertAccount_, 1, a.userId);
-  bindText(insertAccount_, 2, a.code);
-  bindText(insertAccount_, 3, a.secretSalt);
-  bindText(insertAccount_, 4, a.secretHash);
-  bindText(insertAccount_, 5, a.deviceId);
-  bindText(insertAccount_, 6, a.platform);
-  bindOptional(insertAccount_, 7, a.group);
-  sqlite3_bind_double(insertAccount_, 8, a.createdAt);
-  int rc = sqlite3_step(insertAccount_);
-  if (rc != SQLITE_DONE) {
-    if ((rc & 0xff) != SQLITE_CONSTRAINT) logError("cannot create account");
-    return false;
-  }
-  return true;
+  return write([&](Connection& c) {
+    sqlite3_stmt* s = c.insertAccount;
+    Reset r{s};
+    bindText(s, 1, a.userId);
+    bindText(s, 2, a.code);
+    bindText(s, 3, a.secretSalt);
+    bindText(s, 4, a.secretHash);
+    bindText(s, 5, a.deviceId);
+    bindText(s, 6, a.platform);
+    bindOptional(s, 7, a.group);
+    sqlite3_bind_double(s, 8, a.createdAt);
+    int rc = sqlite3_step(s);
+    if (rc != SQLITE_DONE) {
+      if ((rc & 0xff) != SQLITE_CONSTRAINT) c.logError("cannot create account");
+      return false;
+    }
+    return true;
+  });
 }
 
 std::optional<Account> SqliteStorage::findAccount(const std::string& userId, bool* failed) {
   if (failed) *failed = false;
-  std::lock_guard lock(m_);
-  Reset r{selectAccount_};
-  bindText(selectAccount_, 1, userId);
-  int rc = sqlite3_step(selectAccount_);
-  if (rc != SQLITE_ROW) {
-    if (rc != SQLITE_DONE) {
-      logError("cannot read account");
-      if (failed) *failed = true;
+  return read([&](Connection& c) -> std::optional<Account> {
+    sqlite3_stmt* s = c.selectAccount;
+    Reset r{s};
+    bindText(s, 1, userId);
+    int rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW) {
+      if (rc != SQLITE_DONE) {
+        c.logError("cannot read account");
+        if (failed) *failed = true;
+      }
+      return std::nullopt;
     }
-    return std::nullopt;
-  }
-  Account a;
-  a.userId = columnText(selectAccount_, 0);
-  a.code = columnText(selectAccount_, 1);
-  a.secretSalt = columnText(selectAccount_, 2);
-  a.secretHash = columnText(selectAccount_, 3);
-  a.deviceId = columnText(selectAccount_, 4);
-  a.platform = columnText(selectAccount_, 5);
-  a.group = columnOptional(selectAccount_, 6);
-  a.createdAt = sqlite3_column_double(selectAccount_, 7);
-  return a;
+    Account a;
+    a.userId = columnText(s, 0);
+    a.code = columnText(s, 1);
+    a.secretSalt = columnText(s, 2);
+    a.secretHash = columnText(s, 3);
+    a.deviceId = columnText(s, 4);
+    a.platform = columnText(s, 5);
+    a.group = columnOptional(s, 6);
+    a.createdAt = sqlite3_column_double(s, 7);
+    return a;
+  });
 }
 
 bool SqliteStorage::putState(const std::string& userId, const StoredState& st) {
-  std::lock_guard lock(m_);
-  Reset r{upsertState_};
-  bindText(upsertState_, 1, userId);
-  bindText(upsertState_, 2, st.data);
-  bindText(upsertState_, 3, st.checksum);
-  sqlite3_bind_double(upsertState_, 4, st.updatedAt);
-  sqlite3_bind_int(upsertState_, 5, st.overrideOnLogin ? 1 : 0);
-  if (sqlite3_step(upsertState_) != SQLITE_DONE) {
-    logError("cannot store state");
-    return false;
-  }
-  return true;
+  return write([&](Connection& c) {
+    sqlite3_stmt* s = c.upsertState;
+    Reset r{s};
+    bindText(s, 1, userId);
+    bindText(s, 2, st.data);
+    bindText(s, 3, st.checksum);
+    sqlite3_bind_double(s, 4, st.updatedAt);
+    sqlite3_bind_int(s, 5, st.overrideOnLogin ? 1 : 0);
+    if (sqlite3_step(s) != SQLITE_DONE) {
+      c.logError("cannot store state");
+      return false;
+    }
+    return true;
+  });
 }
 
 std::optional<StoredState> SqliteStorage::getState(const std::string& userId, bool* failed) {
   if (failed) *failed = false;
-  std::lock_guard lock(m_);
-  Reset r{selectState_};
-  bindText(selectState_, 1, userId);
-  int rc = sqlite3_step(selectState_);
-  if (rc != SQLITE_ROW) {
-    if (rc != SQLITE_DONE) {
-      logError("cannot read state");
-      if (failed) *failed = true;
+  return read([&](Connection& c) -> std::optional<StoredState> {
+    sqlite3_stmt* s = c.selectState;
+    Reset r{s};
+    bindText(s, 1, userId);
+    int rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW) {
+      if (rc != SQLITE_DONE) {
+        c.logError("cannot read state");
+        if (failed) *failed = true;
+      }
+      return std::nullopt;
     }
-    return std::nullopt;
-  }
-  StoredState st;
-  st.data = columnText(selectState_, 0);
-  st.checksum = columnText(selectState_, 1);
-  st.updatedAt = sqlite3_column_double(selectState_, 2);
-  st.overrideOnLogin = sqlite3_column_int(selectState_, 3) != 0;
-  return st;
+    StoredState st;
+    st.data = columnText(s, 0);
+    st.checksum = columnText(s, 1);
+    st.updatedAt = sqlite3_column_double(s, 2);
+    st.overrideOnLogin = sqlite3_column_int(s, 3) != 0;
+    return st;
+  });
 }
 
 bool SqliteStorage::setOverrideOnLogin(const std::string& userId, bool on) {
-  std::lock_guard lock(m_);
-  Reset r{setOverride_};
-  bindText(setOverride_, 1, userId);
-  sqlite3_bind_int(setOverride_, 2, on ? 1 : 0);
-  if (sqlite3_step(setOverride_) != SQLITE_DONE) {
-    logError("cannot set override");
-    return false;
-  }
-  return sqlite3_changes(db_) > 0;
+  return write([&](Connection& c) {
+    sqlite3_stmt* s = c.setOverride;
+    Reset r{s};
+    bindText(s, 1, userId);
+    sqlite3_bind_int(s, 2, on ? 1 : 0);
+    if (sqlite3_step(s) != SQLITE_DONE) {
+      c.logError("cannot set override");
+      return false;
+    }
+    return sqlite3_changes(c.db) > 0;
+  });
 }
 
 }  // namespace korvane::server

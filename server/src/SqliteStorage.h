@@ -1,11 +1,21 @@
 #pragma once
 // The embedded store: one SQLite database file in WAL mode with full synchronous commits, so an
 // acknowledged push survives a crash or a power cut. Statements are prepared once and bound, never
-// built from input. One connection, serialised by a mutex.
+// built from input.
+//
+// Writes of many callers at once share one transaction: the first caller to find no commit under
+// way commits everything queued so far (one sync for all), the others wait for that commit, and
+// each returns only once its own change is durable. One write that fails alone (a taken id) fails
+// alone; a commit that fails fails every write in it. Reads use connections of their own, so they
+// neither wait for a commit nor see one half done. A private in-memory database has one
+// connection for everything.
 
+#include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "Storage.h"
 
@@ -29,18 +39,36 @@ class SqliteStorage : public Storage {
   // Operator action: the device takes the server's state at its next login.
   bool setOverrideOnLogin(const std::string& userId, bool on) override;
 
- private:
-  SqliteStorage() = default;
-  bool prepare(std::string* error);
-  void logError(const char* what);
+  // How many transactions have committed writes, and how many writes they held (measurements).
+  std::size_t commits() const;
+  std::size_t writesCommitted() const;
 
-  std::mutex m_;
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt* insertAccount_ = nullptr;
-  sqlite3_stmt* selectAccount_ = nullptr;
-  sqlite3_stmt* upsertState_ = nullptr;
-  sqlite3_stmt* selectState_ = nullptr;
-  sqlite3_stmt* setOverride_ = nullptr;
+  class Connection;
+
+ private:
+  struct Write;
+  SqliteStorage() = default;
+  // Runs `apply` inside a shared transaction; true once it succeeded and its commit is durable.
+  bool write(const std::function<bool(Connection&)>& apply);
+  void commit(std::vector<Write*>& batch);
+  // Runs `read` on a connection of its own (the writer's, for a private in-memory database).
+  template <typename F>
+  auto read(F&& read);
+
+  std::string path_;
+  bool shared_ = false;  // one connection for reads and writes
+  std::unique_ptr<Connection> writer_;
+  std::mutex writerMutex_;
+
+  std::mutex readersMutex_;
+  std::vector<std::unique_ptr<Connection>> idleReaders_;
+
+  mutable std::mutex queueMutex_;
+  std::condition_variable committed_;
+  std::vector<Write*> queue_;
+  bool committing_ = false;
+  std::size_t commits_ = 0;
+  std::size_t writesCommitted_ = 0;
 };
 
 }  // namespace korvane::server

@@ -282,7 +282,12 @@ class SocketIoClient::Impl : public std::enable_shared_from_this<SocketIoClient:
   }
 
   void onTcp(std::uint64_t gen) {
-    withLink([&](auto& link, std::shared_ptr<void>) { beast::get_lowest_layer(link.ws).expires_never(); });
+    withLink([&](auto& link, std::shared_ptr<void>) {
+      beast::get_lowest_layer(link.ws).expires_never();
+      // Calls go out at once rather than waiting for the previous segment's acknowledgement.
+      boost::system::error_code ec;
+      beast::get_lowest_layer(link.ws).socket().set_option(tcp::no_delay(true), ec);
+    });
     if (secure_) {
       auto& tls = secure_->ws.next_layer();
       boost::system::error_code ec;
@@ -307,6 +312,8 @@ class SocketIoClient::Impl : public std::enable_shared_from_this<SocketIoClient:
   void onTransport(std::uint64_t gen) {
     withLink([&](auto& link, std::shared_ptr<void> keep) {
       link.ws.read_message_max(options_.maxMessageBytes);
+      // Each message goes out as one frame.
+      link.ws.auto_fragment(false);
       link.ws.set_option(websocket::stream_base::decorator([](websocket::request_type& req) {
         req.set(beast::http::field::user_agent, "korvane");
       }));
@@ -339,6 +346,7 @@ class SocketIoClient::Impl : public std::enable_shared_from_this<SocketIoClient:
     std::string error;
     auto frame = decodeFrame(text, &error);
     if (!frame) {
+      // A fixed reason and a byte position: the frame's text is not logged.
       coreLog(LogLevel::Warn, kLog, "malformed frame from the server: " + error);
       return true;
     }
@@ -533,7 +541,7 @@ bool SocketIoClient::emitJson(const std::string& event, std::string_view jsonTex
   std::string error;
   Value record = json::decode(jsonText, &error);
   if (record.isNil() && jsonText != "null") {
-    coreLog(LogLevel::Error, kLog, "event " + event + " not sent: its record is not JSON (" + error + ")");
+    coreLog(LogLevel::Error, kLog, "event " + event + " not sent: its record is not JSON (" + jsonFailure(error) + ")");
     return false;
   }
   emit(event, record);

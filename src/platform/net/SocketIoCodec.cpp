@@ -13,8 +13,30 @@ std::optional<Frame> fail(std::string* error, const char* reason) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+}  // namespace
+
+std::string jsonFailure(std::string_view decoderMessage, std::size_t offset) {
+  // Only the digits of "at byte N" are taken from the decoder's message: the rest may quote the
+  // text, which may be a player's secret.
+  std::string out = "invalid JSON";
+  constexpr std::string_view marker = "at byte ";
+  auto at = decoderMessage.find(marker);
+  if (at == std::string_view::npos) return out;
+  std::size_t i = at + marker.size();
+  std::uint64_t pos = 0;
+  std::size_t digits = 0;
+  for (; i < decoderMessage.size() && isDigit(decoderMessage[i]) && digits < 18; ++i, ++digits)
+    pos = pos * 10 + static_cast<std::uint64_t>(decoderMessage[i] - '0');
+  if (digits == 0) return out;
+  return out + " at byte " + std::to_string(pos + offset);
+}
+
+namespace {
+
 // The Socket.IO part of a message packet.
-std::optional<Frame> decodeSocketIo(Frame frame, std::string_view s, std::string* error) {
+// `s` starts `offset` bytes into the frame.
+std::optional<Frame> decodeSocketIo(Frame frame, std::string_view s, std::size_t offset, std::string* error) {
+  const std::string_view whole = s;
   if (s.empty()) return fail(error, "empty Socket.IO packet");
   char t = s.front();
   s.remove_prefix(1);
@@ -46,7 +68,10 @@ std::optional<Frame> decodeSocketIo(Frame frame, std::string_view s, std::string
     std::string reason;
     data = json::decode(s, &reason);
     // JSON null is the only valid text that decodes to nil.
-    if (data.isNil() && s != "null") return fail(error, "invalid JSON in Socket.IO packet");
+    if (data.isNil() && s != "null") {
+      if (error) *error = jsonFailure(reason, offset + static_cast<std::size_t>(s.data() - whole.data()));
+      return std::nullopt;
+    }
   }
   switch (frame.sio) {
     case SioType::Event: {
@@ -86,7 +111,7 @@ std::optional<Frame> decodeFrame(std::string_view text, std::string* error) {
     frame.text = std::string(rest);
     return frame;
   }
-  return decodeSocketIo(std::move(frame), rest, error);
+  return decodeSocketIo(std::move(frame), rest, 1, error);
 }
 
 std::string encodeOpen(const Value& handshake) { return "0" + json::encode(handshake); }

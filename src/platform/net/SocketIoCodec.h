@@ -53,8 +53,13 @@ struct Frame {
   Value payload;
 };
 
-// Decodes one text message. Nothing (and the reason in `error`) for a malformed one.
+// Decodes one text message. Nothing (and the reason in `error`) for a malformed one. The reason is
+// a fixed text, with the byte position for invalid JSON; it never quotes the message.
 std::optional<Frame> decodeFrame(std::string_view text, std::string* error = nullptr);
+
+// "invalid JSON", with " at byte N" when the JSON decoder's message names a position (plus
+// `offset`, where the JSON starts): what may be logged of a decode failure.
+std::string jsonFailure(std::string_view decoderMessage, std::size_t offset = 0);
 
 // Encoders for the packets this system sends.
 std::string encodeOpen(const Value& handshake);

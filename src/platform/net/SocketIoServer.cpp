@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -54,6 +55,34 @@ bool acceptableTarget(std::string_view target) {
   return eio && ws;
 }
 
+// A warning that may repeat many times a second goes out at most once a second, with the count of
+// the ones left out since the last.
+class Throttle {
+ public:
+  // The text to log now, or nothing.
+  std::optional<std::string> next(const std::string& text) {
+    std::lock_guard lock(m_);
+    auto now = std::chrono::steady_clock::now();
+    ++pending_;
+    if (logged_ && now - last_ < std::chrono::seconds(1)) return std::nullopt;
+    std::string out = text;
+    if (pending_ > 1) out += " (" + std::to_string(pending_) + " times in the last second)";
+    logged_ = true;
+    last_ = now;
+    pending_ = 0;
+    return out;
+  }
+
+ private:
+  std::mutex m_;
+  bool logged_ = false;
+  std::chrono::steady_clock::time_point last_;
+  std::size_t pending_ = 0;
+};
+
+// How long the accept loop waits when the process or the system is out of descriptors.
+constexpr std::chrono::milliseconds kAcceptBackoff{100};
+
 }  // namespace
 
 class SessionBase : public SocketIoServer::Connection {
@@ -69,7 +98,9 @@ class SocketIoServer::Impl {
         handlers(std::move(h)),
         io(options.threads > 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency())),
         sslCtx(ssl::context::tls_server),
-        acceptor(io) {}
+        acceptStrand(asio::make_strand(io)),
+        acceptor(acceptStrand),
+        acceptRetry(acceptStrand) {}
 
   bool start(std::string* error);
   void stop();
@@ -78,13 +109,29 @@ class SocketIoServer::Impl {
     std::lock_guard lock(m);
     sessions.erase(id);
   }
+  // Counts `bytes` of new work against the budget; false (and nothing counted) past it.
+  bool reserve(std::size_t bytes) {
+    std::size_t before = inFlight.fetch_add(bytes);
+    if (before + bytes <= options.maxBytesInFlight) return true;
+    inFlight.fetch_sub(bytes);
+    return false;
+  }
+  void warn(Throttle& t, const std::string& text) {
+    if (auto line = t.next(text)) coreLog(LogLevel::Warn, kLog, *line);
+  }
 
   Options options;
   Handlers handlers;
   asio::io_context io;
   ssl::context sslCtx;
   bool tls = false;
+  asio::strand<asio::io_context::executor_type> acceptStrand;
   tcp::acceptor acceptor;
+  asio::steady_timer acceptRetry;
+  Throttle acceptWarnings;
+  Throttle busyWarnings;
+  // Bytes of messages received whose work is not finished, and of answers not yet sent.
+  std::atomic<std::size_t> inFlight{0};
   std::vector<std::thread> threads;
   std::atomic<std::uint64_t> nextId{1};
   std::atomic<bool> stopping{false};
@@ -146,6 +193,13 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
     asio::post(ws_.get_executor(), [self = this->shared_from_this()] { self->finish("closed"); });
   }
 
+  void admit(bool admitted) override { admitted_ = admitted; }
+
+  std::shared_ptr<void> hold() override {
+    holds_.fetch_add(1);
+    return std::shared_ptr<void>(nullptr, [self = this->shared_from_this()](void*) { self->release(); });
+  }
+
  private:
   static Ws makeWs(SocketIoServer::Impl& server, tcp::socket socket) {
     if constexpr (Secure) {
@@ -182,7 +236,9 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
       });
       return;
     }
-    ws_.read_message_max(server_.options.maxMessageBytes);
+    // A message goes out as one frame: split into small ones, a large answer waits on delayed
+    // acknowledgements frame after frame.
+    ws_.auto_fragment(false);
     websocket::stream_base::timeout t{};
     t.handshake_timeout = server_.options.handshakeTimeout;
     t.idle_timeout = websocket::stream_base::none();
@@ -235,19 +291,54 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
   }
 
   void readNext() {
-    ws_.async_read(buffer_, [self = this->shared_from_this()](boost::system::error_code ec, std::size_t) {
+    const auto& o = server_.options;
+    bool admitted = admitted_;
+    ws_.read_message_max(admitted ? o.maxMessageBytes : std::min(o.maxGuestMessageBytes, o.maxMessageBytes));
+    ws_.async_read(buffer_, [self = this->shared_from_this(), admitted](boost::system::error_code ec, std::size_t) {
       if (ec) {
         if (ec == websocket::error::message_too_big)
-          coreLog(LogLevel::Warn, kLog, "message over the size limit from " + self->remote_ + "; closing");
+          coreLog(LogLevel::Warn, kLog,
+                  std::string(admitted ? "message over the size limit" : "message over the size limit before admission") +
+                      " from " + self->remote_ + "; closing");
         return self->finish(ec == websocket::error::closed ? "closed by the client" : "read failed: " + ec.message());
       }
       if (!self->ws_.got_text()) {
         coreLog(LogLevel::Warn, kLog, "binary message from " + self->remote_ + "; closing");
         return self->closeGracefully();
       }
+      std::size_t size = self->buffer_.size();
+      if (!self->server_.reserve(size)) {
+        self->dropBuffer();
+        self->server_.warn(self->server_.busyWarnings, "bytes in flight over the budget; refusing messages");
+        if (self->sioConnected_) {
+          self->write(std::make_shared<std::string>(encodeEvent(
+              "error", Value::record({{"type", "ServerBusy"}, {"msg", "the server is busy; try again"}}))));
+        }
+        return self->readNext();
+      }
       std::string text = beast::buffers_to_string(self->buffer_.data());
-      self->buffer_.consume(self->buffer_.size());
+      self->dropBuffer();
+      // The handler's work holds the connection, and its bytes stay counted, until it is done;
+      // this callback is a hold of its own.
+      self->heldBytes_ = size;
+      self->holds_.store(1);
       self->onFrame(text);
+      self->release();
+    });
+  }
+
+  void dropBuffer() {
+    buffer_.consume(buffer_.size());
+    // A connection that sent one large message does not keep its room between messages.
+    if (buffer_.capacity() > (64u << 10)) buffer_.shrink_to_fit();
+  }
+
+  // The last hold gone: the message's bytes leave the budget and the next message is read.
+  void release() {
+    if (holds_.fetch_sub(1) != 1) return;
+    asio::dispatch(ws_.get_executor(), [self = this->shared_from_this()] {
+      self->server_.inFlight.fetch_sub(self->heldBytes_);
+      self->heldBytes_ = 0;
       if (!self->done_ && !self->closing_) self->readNext();
     });
   }
@@ -256,6 +347,7 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
     std::string error;
     auto frame = decodeFrame(text, &error);
     if (!frame) {
+      // The reason is the codec's fixed text and a byte position, never the frame's text.
       coreLog(LogLevel::Warn, kLog, "malformed frame from " + remote_ + ": " + error);
       if (sioConnected_) {
         write(std::make_shared<std::string>(encodeEvent(
@@ -309,6 +401,7 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
   void write(std::shared_ptr<std::string> text) {
     if (done_ || closing_ || !open_) return;
     queuedBytes_ += text->size();
+    server_.inFlight.fetch_add(text->size());
     // A client that does not read its answers may not make the server hold them without end.
     if (queuedBytes_ > 2 * server_.options.maxMessageBytes + (1u << 20)) {
       coreLog(LogLevel::Warn, kLog, "client " + remote_ + " is not reading; closing");
@@ -332,6 +425,7 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
       // A write that completed while the connection was ending finds its queue emptied by finish.
       if (self->done_ || self->outbox_.empty()) return;
       self->queuedBytes_ -= msg->size();
+      self->server_.inFlight.fetch_sub(msg->size());
       self->outbox_.pop_front();
       self->writeNext();
     });
@@ -360,6 +454,8 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
     beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ec);
     beast::get_lowest_layer(ws_).socket().close(ec);
     outbox_.clear();
+    server_.inFlight.fetch_sub(queuedBytes_);
+    queuedBytes_ = 0;
     server_.forget(id_);
     if (sioConnected_ && server_.handlers.onDisconnect) server_.handlers.onDisconnect(this->shared_from_this());
   }
@@ -376,6 +472,9 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
   beast::flat_buffer buffer_;
   std::deque<std::shared_ptr<std::string>> outbox_;
   std::size_t queuedBytes_ = 0;
+  std::atomic<bool> admitted_{false};
+  std::atomic<int> holds_{0};
+  std::size_t heldBytes_ = 0;
   bool writing_ = false;
   bool open_ = false;
   bool closing_ = false;
@@ -434,6 +533,9 @@ void SocketIoServer::Impl::accept() {
   acceptor.async_accept(asio::make_strand(io), [self = this](boost::system::error_code ec, tcp::socket socket) {
     if (self->stopping) return;
     if (!ec) {
+      // Answers go out at once rather than waiting for the previous segment's acknowledgement.
+      boost::system::error_code optionError;
+      socket.set_option(tcp::no_delay(true), optionError);
       std::shared_ptr<SessionBase> s;
       if (self->tls) s = std::make_shared<Session<true>>(*self, std::move(socket));
       else s = std::make_shared<Session<false>>(*self, std::move(socket));
@@ -444,8 +546,18 @@ void SocketIoServer::Impl::accept() {
       s->start();
     } else if (ec == asio::error::operation_aborted) {
       return;
+    } else if (ec == asio::error::no_descriptors || ec == boost::system::errc::too_many_files_open_in_system) {
+      // The pending connection stays in the backlog and the listener stays readable: retrying at
+      // once would spin. Wait for descriptors to come back.
+      self->warn(self->acceptWarnings, "accept failed: " + ec.message() + "; retrying every " +
+                                           std::to_string(kAcceptBackoff.count()) + " ms");
+      self->acceptRetry.expires_after(kAcceptBackoff);
+      self->acceptRetry.async_wait([self](boost::system::error_code waitError) {
+        if (!waitError && !self->stopping) self->accept();
+      });
+      return;
     } else {
-      coreLog(LogLevel::Warn, kLog, "accept failed: " + ec.message());
+      self->warn(self->acceptWarnings, "accept failed: " + ec.message());
     }
     self->accept();
   });
@@ -453,9 +565,10 @@ void SocketIoServer::Impl::accept() {
 
 void SocketIoServer::Impl::stop() {
   if (stopping.exchange(true)) return;
-  asio::post(io, [this] {
+  asio::post(acceptStrand, [this] {
     boost::system::error_code ec;
     acceptor.close(ec);
+    acceptRetry.cancel();
   });
   std::vector<std::shared_ptr<SessionBase>> live;
   {

@@ -14,8 +14,17 @@
 // called one at a time and in order; handlers of different connections may run at once.
 //
 // Bad input never ends the server: a frame that does not decode gets an "error" event of type
-// "InvalidMessage" and the connection goes on; a message over the size limit, a binary message,
-// a namespace other than "/" or silence past the heartbeat closes that connection.
+// "InvalidMessage" (its log line names only the byte position and a fixed reason, never the text,
+// which may hold a player's secret) and the connection goes on; a message over the size limit, a
+// binary message, a namespace other than "/" or silence past the heartbeat closes that connection.
+//
+// Limits: a connection that the application has not admitted (see Connection::admit) may send
+// only messages up to `maxGuestMessageBytes`. Bytes in flight (messages received whose work is
+// not finished, answers not yet sent) are counted over all connections; a message that would take
+// them past `maxBytesInFlight` is not handled and gets an "error" event of type "ServerBusy".
+// When descriptors run out, the accept loop waits and retries instead of spinning.
+//
+// Each message goes out as one WebSocket frame, and sockets send without delay (no Nagle).
 
 #include <chrono>
 #include <cstddef>
@@ -37,6 +46,10 @@ class SocketIoServer {
     std::string certFile;       // PEM certificate chain; TLS when both files are set
     std::string keyFile;        // PEM private key
     std::size_t maxMessageBytes = 16u << 20;
+    // Largest message of a connection not admitted yet (register and login records are small).
+    std::size_t maxGuestMessageBytes = 16u << 10;
+    // Budget of bytes in flight over all connections.
+    std::size_t maxBytesInFlight = 256u << 20;
     int threads = 0;
     std::chrono::milliseconds pingInterval{25000};
     std::chrono::milliseconds pingTimeout{20000};
@@ -52,6 +65,13 @@ class SocketIoServer {
     virtual std::string remoteAddress() const = 0;
     virtual void emit(std::string_view event, const Value& record) = 0;
     virtual void close() = 0;
+    // Lets the connection send messages up to maxMessageBytes (true) or only guest-sized ones
+    // (false); it holds from the next message read.
+    virtual void admit(bool admitted) = 0;
+    // Work on the current message goes on after onEvent returns: the connection reads its next
+    // message only once every hold is released, and the message counts against the budget of
+    // bytes in flight until then. Taken during onEvent; released from any thread.
+    virtual std::shared_ptr<void> hold() = 0;
   };
   using ConnectionPtr = std::shared_ptr<Connection>;
 
