@@ -12,6 +12,7 @@
 #include "kelmora/localization/Localization.h"
 #include "kelmora/log/Logging.h"
 #include "kelmora/network/BackgroundDownloader.h"
+#include "kelmora/nui/demo/Test.h"
 #include "kelmora/shaders/Shaders.h"
 #include "kelmora/startup/CrashHook.h"
 #include "kelmora/startup/Globals.h"
@@ -107,6 +108,7 @@ void loadFramework() {
   installGlobalGuard();   // its logger request applies the default logging configuration
   for (const auto& [name, build] : orderedServices()) build();
   ui::installSkeletonElements();  // skeleton attachment overrides may name UI elements
+  nui::demo::install();           // NUI::test() opens the panel kit's demonstration gallery
   // The skeleton query service is also published under its class's name.
   Globals::set("SpineParser", Value(Services::get().instance<SpineParser>()));
   Assertions::installSwitch();

@@ -5,7 +5,6 @@
 #include "kelmora/nui/Updater.h"
 #include "kelmora/nui/panels/Panel.h"
 #include "kelmora/shaders/BlurShader.h"
-#include "kelmora/nui/demo/Test.h"
 #include "kelmora/shaders/Shaders.h"
 #include "kelmora/system/RenderService.h"
 #include "kelmora/touches/TouchInputService.h"
@@ -15,6 +14,11 @@
 namespace kelmora::nui {
 
 namespace {
+NUI::GalleryOpener& galleryOpener() {
+  static NUI::GalleryOpener opener;
+  return opener;
+}
+
 Value closed(std::initializer_list<std::pair<Value, Value>> entries) {
   Value t = Value::record(entries);
   _::setNilError(t);
@@ -78,11 +82,18 @@ Value NUI::ScreenSize() { return instance()._screenSize; }
 Value NUI::NoSize() { return instance()._noSize; }
 Value NUI::Globals() { return instance()._globals; }
 
+void NUI::setGalleryOpener(GalleryOpener opener) { galleryOpener() = std::move(opener); }
+
 void NUI::test() {
+  if (!galleryOpener()) {
+    static LoggerHandle log("kelmora.nui.NUI");
+    log.get().warn("No demonstration gallery is installed");
+    return;
+  }
   auto& render = RenderService::instance();
   auto layer = render.createLayer("HUD");
   render.addLayers({layer});
-  auto root = demo::Test::open(layer);
+  auto root = galleryOpener()(layer);
   instance()._galleries.push_back(root);
   TouchInputService::instance().insertTouchReceiver(root, 1);
 }

@@ -12,12 +12,18 @@
 //                                          {"children", Value::list({...})}}));
 //   root->show(layer);
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/core/Object.h"
 #include "platform/core/Singleton.h"
 #include "platform/core/Value.h"
+
+namespace kelmora::gfx {
+class Layer;
+using LayerPtr = std::shared_ptr<Layer>;
+}  // namespace kelmora::gfx
 
 namespace kelmora::nui {
 
@@ -91,8 +97,12 @@ class NUI : public Object, public Singleton<NUI> {
   static Value createAll(const Value& descriptions);
 
   // Opens the demonstration gallery over everything on screen: a new "HUD" layer, drawn, and the
-  // gallery's root first in the touch chain. Nothing closes it.
+  // gallery's root first in the touch chain. Nothing closes it. The gallery is a library of its
+  // own that installs its opener (kelmora::nui::demo::install); without one, test() logs a
+  // warning and opens nothing.
   static void test();
+  using GalleryOpener = std::function<PanelPtr(const gfx::LayerPtr& layer)>;
+  static void setGalleryOpener(GalleryOpener opener);
 
  private:
   Value _tables;

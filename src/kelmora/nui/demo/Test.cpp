@@ -121,4 +121,8 @@ PanelPtr Test::open(const gfx::LayerPtr& layer, const std::vector<Entry>& entrie
   return root;
 }
 
+void install() {
+  NUI::setGalleryOpener([](const gfx::LayerPtr& layer) { return Test::open(layer); });
+}
+
 }  // namespace kelmora::nui::demo

@@ -24,4 +24,7 @@ class Test {
   static PanelPtr open(const gfx::LayerPtr& layer, const std::vector<Entry>& entries);
 };
 
+// Makes NUI::test() open this gallery (the loader calls it; the kit itself knows no gallery).
+void install();
+
 }  // namespace kelmora::nui::demo

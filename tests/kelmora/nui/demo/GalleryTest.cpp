@@ -36,6 +36,7 @@ class Gallery : public ::testing::Test {
   static constexpr int W = 1136, H = 640;
   void SetUp() override {
     ASSERT_TRUE(gfx::Window::get().open("nui demo", W, H));
+    demo::install();
     const char* bin = std::getenv("KEL_BINARY_DIR");
     binary = bin ? bin : "build";
     Value game = config()["game"];
