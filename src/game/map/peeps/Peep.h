@@ -1,0 +1,156 @@
+#pragma once
+// A colonist: the unit that does the colony's physical work. A worker has a type ("worker",
+// "engineer", "scientist") with its level and speed, an identity (sex, name, motto, look) drawn
+// from the peep data, and a task stack that the peep controller fills. Each frame it walks towards
+// its current task, fulfils the task at the end of the path, and waits between two hand-overs of
+// the same kind.
+//
+// The task stack is a list whose last element is its top, the task that runs next; a route is
+// stored reversed, in the order of undoing. Code that interrupts a worker calls stopTasks, which
+// returns the 1-based stack position at which the interrupting tasks go.
+//
+// Paths come from the map's shared path cache before the shared path finder is asked. A worker
+// standing on a map object may walk out of that object's footprint: the footprint is the path
+// finder's whitelist for that one search only, never for a later search of any worker.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/map/units/MapUnit.h"
+#include "game/tasks/Task.h"
+#include "platform/core/Value.h"
+
+namespace korvane {
+
+class Peep : public MapUnit {
+  KEL_CLASS(Peep, "korvane.game.map.peeps.Peep", MapUnit)
+ public:
+  static constexpr const char* ANIM_CONTROLLER = "body";
+  static constexpr const char* MUZZLE_ANIM_CONTROLLER = "muzzle";
+  // Radius, in cells, of the wandering on a construction site.
+  static constexpr int CONSTRUCTION_STEP_DISTANCE = 3;
+  static constexpr const char* PEEP_BORN_EVENT = "peep_born";
+  static constexpr const char* PEEP_DIED_EVENT = "peep_died";
+  static constexpr double DEFAULT_PRIORITY = 10000;
+
+  // A resting worker with an empty stack on the map, walking with the map's shared path finder
+  // and path cache.
+  Peep(std::shared_ptr<kelmora::Map> map, std::shared_ptr<kelmora::Pathfinder> pathfinder,
+       std::shared_ptr<kelmora::PathCache> pathCache);
+
+  // --- identity ---------------------------------------------------------------------------
+  // Draws a new identity for a worker of the type and derives name, motto and face.
+  void generateIdentity(const std::string& peepType);
+  // Checks the kept identity against the current lists and derives the values, or draws a new
+  // identity when it no longer fits them.
+  void _initializeIdentity(const std::string& peepType);
+  // The identity record {sex, firstNameId, lastNameId, lookId, mottoId}; a restore sets it
+  // before _initializeIdentity.
+  const kelmora::Value& getIdentity() const { return _identity; }
+  void setIdentity(kelmora::Value identity) { _identity = std::move(identity); }
+  const std::string& getName() const { return _name; }
+  const std::string& getMotto() const { return _motto; }
+  const std::string& getFace() const { return _face; }
+  // The look record of the identity (face and figure part), or nil.
+  kelmora::Value getLook() const;
+
+  // --- life -------------------------------------------------------------------------------
+  // `id` is the worker type, `cfg` its record of the configuration's peeps; the identity must be
+  // set. Builds the figure, takes speed and level and fires "peep_born".
+  void loadConfig(const kelmora::Value& id, const kelmora::Value& cfg) override;
+  // Every removal of a worker ends here: fires "peep_died" and removes the figure. Idempotent.
+  void destroy() override;
+  // The per-frame step.
+  void update(double deltaTime) override;
+
+  // --- task stack -------------------------------------------------------------------------
+  std::vector<TaskPtr>& getTasks() { return _tasks; }
+  void setTasks(std::vector<TaskPtr> tasks) { _tasks = std::move(tasks); }
+  const TaskPtr& getCurrentTask() const { return _currentTask; }
+  void _cleanTaskTable() { _tasks = {}; }
+  // No longer resting: the path is dropped (a move in progress runs out) and a go-home task that
+  // is current leaves the stack.
+  void stopIdling();
+  // Stops what the worker does (with abort, gives back every task that need not be finished) and
+  // returns the 1-based stack position at which the caller inserts what must run next.
+  std::size_t stopTasks(bool abort);
+  void onTaskCancelled(const TaskPtr& task);
+  void onTaskAborted(const TaskPtr& task);
+  // Resting, or going home to rest.
+  bool isIdle() const;
+
+  // --- state ------------------------------------------------------------------------------
+  const std::string& getType() const { return _type; }
+  int getLevel() const { return _level; }
+  void setStatus(kelmora::Value status) { _status = std::move(status); }
+  // The status line: a live localised text or plain text.
+  const kelmora::Value& getStatus() const { return _status; }
+  std::string getStatusText() const;
+  bool isResting() const { return _resting; }
+  double getIdlingTimer() const { return _idlingTimer; }
+  double getSpeedMultiplier() const { return _speedMultiplier; }
+  const std::shared_ptr<kelmora::PathCache>& getPathCache() const { return _pathCache; }
+  kelmora::gfx::PropPtr getShadowProp() const { return _shadowProp; }
+  // The cell the figure stands on.
+  kelmora::MapPair getCellPos() const;
+  // The worker's own walking speed, before roads.
+  double getSpeed() const;
+  // The first-time speed factor for a colony of the population (the first record of
+  // ftue_speed_multipliers whose population is below it; 1 when none is).
+  static double getFtueSpeedMultiplier(double population);
+
+  // Finds the path from the worker's cell to the target (cache first, then the path finder).
+  std::optional<kelmora::MapPath> _createPathTo(const kelmora::MapPair& target);
+
+  // Fields other code reads directly.
+  bool _working = false;
+  bool _eating = false;
+  bool _blocked = false;
+  bool _isFtuePeep = false;
+  bool _inBattle = false;
+  bool _walkingIntoBattle = false;
+
+ protected:
+  StepSpeed _getFinalSpeed(const kelmora::MapPair& goalCell) override;
+  void _onFinishedPath() override;
+  // Advances the figure; walking plays faster for faster workers and on roads.
+  void _unitUpdate(double deltaTime);
+  // Takes the top of the stack as the current task and starts walking to it.
+  void _startTopTask();
+  // The cell to walk to for the task, or none.
+  std::optional<kelmora::MapPair> _getTargetCell(const TaskPtr& task);
+  // Nothing to do for idling_duration: go home to rest.
+  virtual void _onGoneIdle() {}
+  // Whether the peep controller holds new walks back.
+  bool isDispatchPaused() const;
+  bool hasExoskeleton() const { return false; }
+  bool isCarryingItem() const { return false; }
+
+  std::shared_ptr<kelmora::PathCache> _pathCache;
+  std::vector<TaskPtr> _tasks;
+  TaskPtr _currentTask;
+  std::string _type;
+  int _level = 0;
+  bool _resting = true;
+  double _idlingTimer = 0;
+  kelmora::Value _status;
+  double _speedMultiplier = 1;
+  kelmora::gfx::PropPtr _shadowProp;
+  kelmora::Value _identity;
+  // The worker type the identity's look was drawn for.
+  std::string _identityType;
+  std::string _name;
+  std::string _motto;
+  std::string _face;
+  bool _goingToEat = false;
+  bool _alive = true;
+
+ private:
+  void deriveIdentityValues();
+  bool _destroyed = false;
+};
+
+}  // namespace korvane

@@ -1,0 +1,158 @@
+#include "game/tasks/Task.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/map/peeps/Peep.h"
+#include "kelmora/localization/Localization.h"
+#include "kelmora/log/Logging.h"
+#include "platform/core/Assert.h"
+#include "platform/core/Random.h"
+
+namespace korvane {
+
+namespace {
+kelmora::LoggerHandle log("korvane.game.tasks.Task");
+
+kelmora::Value text(const char* key, const char* english) { return kelmora::Value(kelmora::_T(key, english)); }
+
+// Workers told of a cancellation, gathered while one cancel sweeps its entries. One list serves
+// every task: cancel is not re-entrant (the workers told only call peepCancelingTask).
+std::vector<PeepPtr>& cancelledPeeps() {
+  static std::vector<PeepPtr> list;
+  return list;
+}
+}  // namespace
+
+Task::Task(const std::shared_ptr<kelmora::MapObject>& building, std::optional<double> count,
+           std::optional<double> priority)
+    : _building(building), _priority(priority.value_or(1)), _count(count.value_or(1)), _originalCount(_count) {}
+
+std::string Task::toString() const {
+  std::string s = className();
+  auto building = getBuilding();
+  s += " building: " + (building ? building->getId().toString() : std::string("none"));
+  s += " priority: " + kelmora::formatNumber(_priority);
+  s += " count: " + kelmora::formatNumber(_count);
+  return s;
+}
+
+void Task::prioritize(bool flag, double priority) {
+  _prioritized = flag;
+  _priority = priority;
+}
+
+void Task::setSinglePeepTask(bool flag) {
+  _singlePeepTask = flag;
+  _removeOnCompletion = flag;
+}
+
+bool Task::removePeepEntry(const Peep* peep) {
+  auto it = std::find_if(_peeps.begin(), _peeps.end(), [peep](const std::weak_ptr<Peep>& w) {
+    auto p = w.lock();
+    return p.get() == peep;
+  });
+  if (it == _peeps.end()) return false;
+  _peeps.erase(it);
+  return true;
+}
+
+void Task::start(const PeepPtr& peep) {
+  KEL_ASSERT(peep, "Task started without a peep");
+  if (!peep) return;
+  _reserved += 1;
+  _peeps.push_back(peep);
+}
+
+void Task::fulfill(const PeepPtr& peep) {
+  KEL_ASSERT(_reserved > 0, "Fulfilling a task with nothing reserved");
+  KEL_ASSERT(_count > 0, "Fulfilling a task with count 0");
+  KEL_ASSERT(!_peeps.empty(), "Fulfilling a task that no peep holds");
+  removePeepEntry(peep.get());
+  _count = std::max(_count - 1, 0.0);
+  _reserved = std::max(_reserved - 1, 0.0);
+}
+
+bool Task::cancel(bool hard) {
+  auto& noted = cancelledPeeps();
+  noted.clear();
+  bool result = true;
+  if (_reserved > 0 || !_peeps.empty()) {
+    KEL_ASSERT(_reserved == static_cast<double>(_peeps.size()), "Cancelling a task whose reservations differ from its peeps");
+    for (std::size_t i = 0; i < _peeps.size();) {
+      PeepPtr peep = _peeps[i].lock();
+      if (peep && _shouldFinishTask(peep, hard)) {
+        result = false;
+        ++i;
+        continue;
+      }
+      if (peep) _cancelInProgress(peep);
+      _reserved -= 1;
+      _peeps.erase(_peeps.begin() + static_cast<std::ptrdiff_t>(i));
+      if (peep && std::find(noted.begin(), noted.end(), peep) == noted.end()) noted.push_back(peep);
+    }
+  }
+  // The list is emptied before the workers hear of it, so what they do cannot reach it.
+  std::vector<PeepPtr> told;
+  told.swap(noted);
+  auto self = std::static_pointer_cast<Task>(shared_from_this());
+  for (const auto& peep : told) peep->onTaskCancelled(self);
+  _count = _reserved;
+  return result;
+}
+
+bool Task::peepCancelingTask(const PeepPtr& peep) {
+  bool result = true;
+  if (_reserved > 0 || !_peeps.empty()) {
+    if (_shouldFinishTask(peep, true)) {
+      result = false;
+    } else {
+      _cancelInProgress(peep);
+      _reserved -= 1;
+      removePeepEntry(peep.get());
+    }
+  }
+  _count = _reserved;
+  return result;
+}
+
+void Task::abort(const PeepPtr& peep) {
+  if (!(_reserved > 0 || !_peeps.empty())) return;
+  if (_shouldFinishTask(peep, true)) return;
+  _cancelInProgress(peep);
+  auto self = std::static_pointer_cast<Task>(shared_from_this());
+  if (peep) peep->onTaskAborted(self);
+  _reserved -= 1;
+  removePeepEntry(peep.get());
+}
+
+void Task::_cancelInProgress(const PeepPtr&) {
+  KEL_ASSERT(false, std::string("_cancelInProgress is not defined for ") + className());
+}
+
+double Task::getProximity(double x, double y) const {
+  auto building = getBuilding();
+  if (!building || !building->prop) return 0;
+  const auto loc = building->prop->getLoc();
+  return std::abs(x - loc.x) + std::abs(y - loc.y);
+}
+
+void Task::delay(std::optional<double> seconds) { _delayTime = seconds.value_or(_defaultDelay); }
+
+double Task::_getSecondsToIgnore() const {
+  const double u = kelmora::Random::next();
+  if (_priority <= 10) return MAX_IGNORE_DURATION * (0.5 + 0.5 * u);
+  const double s = 1300 / std::pow(_priority, 1.5) * (0.2 + 0.8 * u);
+  return std::max(1.0, std::ceil(s));
+}
+
+kelmora::Value EatTask::getStatusText() const { return text("PEEP_STATUS_EAT_TASK", "Going home to eat"); }
+kelmora::Value GoHomeTask::getStatusText() const { return text("PEEP_STATUS_GOING_HOME", "Going home to rest"); }
+kelmora::Value AttackTask::getStatusText() const { return text("PEEP_STATUS_ATTACK_TASK", "Going to hive to fight"); }
+kelmora::Value UseVehicle::getStatusText() const {
+  return text("PEEP_STATUS_TAKING_CAR_FOR_A_RIDE", "Taking car for a ride");
+}
+kelmora::Value ChargeVehicle::getStatusText() const { return text("PEEP_STATUS_TAKING_CAR", "Driving car to garage"); }
+kelmora::Value ReturnVehicle::getStatusText() const { return text("PEEP_STATUS_TAKING_CAR", "Driving car to garage"); }
+
+}  // namespace korvane

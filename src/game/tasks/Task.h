@@ -1,0 +1,198 @@
+#pragma once
+// One kind of colony work at one map object: deliver into or take out of a slot, fill a staff
+// place, build, eat, rest, fetch or return a vehicle, attack a hive. A task counts the units of work
+// left (count) and the units that workers have taken and not finished (reserved, one entry per unit
+// and worker in the worker list); only count - reserved is open to other workers. It also carries
+// the priority the task queue chooses by, an ignore back-off for deliveries that found no partner,
+// and a short delay between two hand-overs of the same kind.
+//
+// Tasks are never saved: buildings make their standing tasks again after a load. A task holds its
+// map object and its workers weakly, because both get destroyed while tasks still name them, and
+// checks them before every use.
+//
+// Calling order of one unit: the dispatcher puts the task's order into a worker's stack and calls
+// start once per entry; the worker calls fulfill at the building; work that stops early goes
+// through cancel (the queue's removal), peepCancelingTask (another task of the worker's route was
+// cancelled) or abort (the worker drops all its work).
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kelmora/map/MapObject.h"
+#include "platform/core/Object.h"
+#include "platform/core/Value.h"
+
+namespace korvane {
+
+class Peep;
+class Task;
+using TaskPtr = std::shared_ptr<Task>;
+using PeepPtr = std::shared_ptr<Peep>;
+
+class Task : public kelmora::Object {
+  KEL_CLASS(Task, "korvane.game.tasks.Task", kelmora::Object)
+ public:
+  // Longest ignore back-off, in seconds.
+  static constexpr double MAX_IGNORE_DURATION = 40;
+
+  Task() = default;
+  // Count and priority default to 1 when absent.
+  Task(const std::shared_ptr<kelmora::MapObject>& building, std::optional<double> count = std::nullopt,
+       std::optional<double> priority = std::nullopt);
+
+  std::string toString() const override;
+
+  std::shared_ptr<kelmora::MapObject> getBuilding() const { return _building.lock(); }
+
+  void prioritize(bool flag, double priority);
+  bool isPrioritized() const { return _prioritized; }
+  void setPriority(double priority) { _priority = priority; }
+  double getPriority() const { return _priority; }
+
+  double getCount() const { return _count; }
+  double getOriginalCount() const { return _originalCount; }
+  double getReserved() const { return _reserved; }
+  // The work still open to other workers: count - reserved.
+  double getNumWork() const { return _count - _reserved; }
+
+  bool isIgnored() const { return _ignored; }
+  double getIgnoredTime() const { return _ignoredTime; }
+  void setRemoveOnCompletion(bool flag) { _removeOnCompletion = flag; }
+  bool isRemoveOnCompletion() const { return _removeOnCompletion; }
+  // Sets both the single-worker flag and remove-on-completion.
+  void setSinglePeepTask(bool flag);
+  bool isSinglePeepTask() const { return _singlePeepTask; }
+
+  // A worker gives up its unit because another task of its route was cancelled; true when it may
+  // drop this task.
+  virtual bool peepCancelingTask(const PeepPtr& peep);
+  // Cancels the units in progress that need not be finished; true when no worker keeps one.
+  virtual bool cancel(bool hard);
+  // A worker that stops all its work gives back one unit; the count stays.
+  virtual void abort(const PeepPtr& peep);
+
+  virtual void addCount(double n) { _count += n; }
+  virtual void setCount(double n) { _count = n; }
+  virtual bool doesMeetRequirements(const PeepPtr&) const { return true; }
+  // One unit moves to the reserved side and the worker is listed once more.
+  void start(const PeepPtr& peep);
+  // Manhattan distance from a world position to the building's drawn object (0 without one).
+  double getProximity(double x, double y) const;
+  // Completes one unit of the worker's.
+  virtual void fulfill(const PeepPtr& peep);
+  // The worker's status line while this is its current task.
+  virtual kelmora::Value getStatusText() const { return kelmora::Value(std::string()); }
+
+  bool isDelayed() const { return _delayTime > 0; }
+  // Waits the seconds given, or the default delay.
+  void delay(std::optional<double> seconds = std::nullopt);
+  void update(double elapsed) { _delayTime -= elapsed; }
+  double getDelayTime() const { return _delayTime; }
+  double getDefaultDelay() const { return _defaultDelay; }
+
+  // The workers holding units, one entry per unit (gone workers stay until their entry is used).
+  const std::vector<std::weak_ptr<Peep>>& getPeeps() const { return _peeps; }
+  // Length of one ignore back-off, drawn from the shared random source.
+  double _getSecondsToIgnore() const;
+
+ protected:
+  // Undoes the reservation one unit of this worker holds on the slot; every kind that workers
+  // start defines it.
+  virtual void _cancelInProgress(const PeepPtr& peep);
+  // Whether that worker keeps its unit through a cancellation.
+  virtual bool _shouldFinishTask(const PeepPtr&, bool /*hard*/) const { return false; }
+  // Removes the first entry of the worker; false when it holds none.
+  bool removePeepEntry(const Peep* peep);
+
+  std::weak_ptr<kelmora::MapObject> _building;
+  double _priority = 0;
+  double _count = 0;
+  double _originalCount = 0;
+  double _reserved = 0;
+  std::vector<std::weak_ptr<Peep>> _peeps;
+  bool _ignored = false;
+  double _ignoredTime = 0;
+  bool _removeOnCompletion = false;
+  bool _singlePeepTask = false;
+  double _delayTime = 0;
+  double _defaultDelay = 0;
+  bool _prioritized = false;
+};
+
+// The task kinds. Their own rules (routes, fulfilment, requirements) come with their buildings;
+// every test of a kind is a class-membership test, so a ConstructionTask counts as a WorkTask.
+class InputTask : public Task {
+  KEL_CLASS(InputTask, "korvane.game.tasks.InputTask", Task)
+ public:
+  using Task::Task;
+};
+
+class OutputTask : public Task {
+  KEL_CLASS(OutputTask, "korvane.game.tasks.OutputTask", Task)
+ public:
+  using Task::Task;
+};
+
+class WorkTask : public Task {
+  KEL_CLASS(WorkTask, "korvane.game.tasks.WorkTask", Task)
+ public:
+  using Task::Task;
+};
+
+class ConstructionTask : public WorkTask {
+  KEL_CLASS(ConstructionTask, "korvane.game.tasks.ConstructionTask", WorkTask)
+ public:
+  using WorkTask::WorkTask;
+};
+
+class EatTask : public Task {
+  KEL_CLASS(EatTask, "korvane.game.tasks.EatTask", Task)
+ public:
+  using Task::Task;
+  kelmora::Value getStatusText() const override;
+};
+
+class GoHomeTask : public Task {
+  KEL_CLASS(GoHomeTask, "korvane.game.tasks.GoHomeTask", Task)
+ public:
+  using Task::Task;
+  kelmora::Value getStatusText() const override;
+};
+
+class AttackTask : public Task {
+  KEL_CLASS(AttackTask, "korvane.game.tasks.AttackTask", Task)
+ public:
+  using Task::Task;
+  kelmora::Value getStatusText() const override;
+};
+
+class UseVehicle : public Task {
+  KEL_CLASS(UseVehicle, "korvane.game.tasks.UseVehicle", Task)
+ public:
+  using Task::Task;
+  kelmora::Value getStatusText() const override;
+};
+
+class ChargeVehicle : public Task {
+  KEL_CLASS(ChargeVehicle, "korvane.game.tasks.ChargeVehicle", Task)
+ public:
+  using Task::Task;
+  kelmora::Value getStatusText() const override;
+};
+
+class ReturnVehicle : public Task {
+  KEL_CLASS(ReturnVehicle, "korvane.game.tasks.ReturnVehicle", Task)
+ public:
+  using Task::Task;
+  kelmora::Value getStatusText() const override;
+};
+
+// Whether the task is of the kind, subclasses included (false for none).
+template <typename Kind>
+bool isTaskOf(const TaskPtr& task) {
+  return task && task->isInstanceOf(Kind::staticClass());
+}
+
+}  // namespace korvane

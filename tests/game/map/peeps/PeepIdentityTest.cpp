@@ -1,0 +1,176 @@
+// Workers' identities drawn from the bundle's peep data, checked against it on restore, and the
+// shape of the data itself: name lists with their duplicates, looks per sex and type whose
+// figure parts and faces the generated bundle draws, and the three effect descriptions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+
+#include "game/map/peeps/Peep.h"
+#include "game/map/units/UnitTestSupport.h"
+#include "kelmora/animation/AnimationService.h"
+#include "kelmora/config/Config.h"
+#include "platform/core/Random.h"
+#include "support/LogCapture.h"
+
+namespace korvane {
+namespace {
+
+using kelmora::Value;
+
+int duplicatesIn(const Value& list) {
+  std::map<std::string, int> seen;
+  int extra = 0;
+  for (std::size_t i = 1; i <= list.len(); ++i) {
+    if (seen[list[static_cast<int>(i)].asString()]++ > 0) ++extra;
+  }
+  return extra;
+}
+
+class PeepIdentityTest : public test::WalkingTest {
+ protected:
+  void SetUp() override {
+    WalkingTest::SetUp();
+    if (IsSkipped()) return;
+    data = test::bundleConfig("peep_data");
+    kelmora::config().set("peep_data", data);
+  }
+  std::shared_ptr<Peep> makePeep() { return std::make_shared<Peep>(map, pathfinder, pathCache); }
+  Value data;
+};
+
+TEST_F(PeepIdentityTest, TheDataHasTheListsTheWorkersDrawFrom) {
+  ASSERT_TRUE(data.isTable());
+  EXPECT_EQ(data["firstNames"]["male"].len(), 84u);
+  EXPECT_EQ(data["firstNames"]["female"].len(), 42u);
+  EXPECT_EQ(data["lastNames"].len(), 102u);
+  EXPECT_EQ(duplicatesIn(data["firstNames"]["male"]), 6);
+  EXPECT_EQ(duplicatesIn(data["firstNames"]["female"]), 1);
+  EXPECT_EQ(duplicatesIn(data["lastNames"]), 4);
+  EXPECT_GT(data["mottos"].len(), 0u);
+  EXPECT_EQ(data["muzzle_flash"]["id"], Value("muzzle"));
+  EXPECT_TRUE(data["drop_weapon"]["layers"].len() > 0);
+  EXPECT_TRUE(data["death_anim"]["layers"].len() > 0);
+
+  // Every look names a listed figure part and a face; every listed part has all the frames the
+  // workers play, in every direction.
+  const std::vector<std::string> parts = kelmora::AnimationService::partNames(data["parts"]);
+  const std::set<std::string> listed(parts.begin(), parts.end());
+  auto& animations = kelmora::AnimationService::instance();
+  kelmora::test::LogCapture logs;
+  animations.addParts("peeps/peep.json", data["parts"]);
+  EXPECT_EQ(logs.count(kelmora::LogLevel::Warn), 0u);
+  for (const char* sex : {"male", "female"}) {
+    for (const char* type : {"worker", "engineer", "scientist"}) {
+      const Value looks = data["looks"][sex][type];
+      ASSERT_GT(looks.len(), 0u) << sex << " " << type;
+      for (std::size_t i = 1; i <= looks.len(); ++i) {
+        const Value look = looks[static_cast<int>(i)];
+        EXPECT_TRUE(listed.count(look["animation"].asString())) << look["animation"].asString();
+        EXPECT_TRUE(kelmora::DeckService::instance().getTextureData(look["face"].asString()).atlas)
+            << look["face"].asString();
+      }
+    }
+  }
+  for (const auto& part : parts) {
+    for (const char* name : {"idle", "walk", "carry", "attack"}) {
+      for (int direction = 0; direction < 360; direction += 45) {
+        auto a = animations.getAnimation("peeps/peep.json", name, direction);
+        ASSERT_TRUE(a);
+        ASSERT_EQ(a->parts[part].size(), static_cast<std::size_t>(a->frames)) << part;
+        for (const auto& deck : a->parts[part]) EXPECT_TRUE(deck && deck->_atlas) << part << " " << name;
+      }
+    }
+  }
+}
+
+TEST_F(PeepIdentityTest, ADrawnIdentityFitsTheWorkersSexAndType) {
+  std::set<std::string> sexes;
+  for (int seed = 1; seed <= 40; ++seed) {
+    kelmora::Random::seed(seed);
+    auto peep = makePeep();
+    peep->generateIdentity("engineer");
+    const Value id = peep->getIdentity();
+    const std::string sex = id["sex"].asString();
+    sexes.insert(sex);
+    const Value looks = data["looks"][sex]["engineer"];
+    ASSERT_GE(id["lookId"].asNumber(), 1);
+    ASSERT_LE(id["lookId"].asNumber(), looks.len());
+    EXPECT_EQ(peep->getFace(), looks[id["lookId"]]["face"].asString());
+    EXPECT_EQ(peep->getName(), data["firstNames"][sex][id["firstNameId"]].asString() + " " +
+                                   data["lastNames"][id["lastNameId"]].asString());
+    EXPECT_EQ(peep->getMotto(), data["mottos"][id["mottoId"]].asString());
+    EXPECT_EQ(peep->getLook(), looks[id["lookId"]]);
+  }
+  EXPECT_EQ(sexes, (std::set<std::string>{"male", "female"}));
+}
+
+TEST_F(PeepIdentityTest, ARestoredIdentityIsKeptOnlyWhileItFitsTheLists) {
+  const double looks = static_cast<double>(data["looks"]["female"]["scientist"].len());
+  const double mottos = static_cast<double>(data["mottos"].len());
+  struct Case {
+    const char* what;
+    Value sex, first, last, look, motto;
+    bool kept;
+  };
+  const std::vector<Case> cases{
+      {"fits", "female", 3, 102, looks, mottos, true},
+      {"look one past the end", "female", 3, 5, looks + 1, 1, false},
+      {"unknown sex", "robot", 3, 5, 1, 1, false},
+      {"given name 0", "female", 0, 5, 1, 1, false},
+      {"given name past the female list", "female", 43, 5, 1, 1, false},
+      {"surname past the end", "female", 1, 103, 1, 1, false},
+      {"motto missing", "female", 1, 1, 1, Value(), false},
+      {"fractional position", "female", 1.5, 1, 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto peep = makePeep();
+    const Value restored = Value::record(
+        {{"sex", c.sex}, {"firstNameId", c.first}, {"lastNameId", c.last}, {"lookId", c.look}, {"mottoId", c.motto}});
+    peep->setIdentity(restored);
+    kelmora::Random::seed(7);
+    kelmora::test::LogCapture logs;
+    peep->_initializeIdentity("scientist");
+    if (c.kept) {
+      EXPECT_EQ(peep->getIdentity(), restored);
+      EXPECT_EQ(logs.count(kelmora::LogLevel::Warn), 0u);
+      continue;
+    }
+    EXPECT_TRUE(logs.contains("Peep identity couldn't be initialized. Regenerating identity!"));
+    // The whole identity is drawn anew, exactly as a fresh draw from the same seed.
+    auto fresh = makePeep();
+    kelmora::Random::seed(7);
+    fresh->generateIdentity("scientist");
+    EXPECT_EQ(kelmora::json::encode(peep->getIdentity()), kelmora::json::encode(fresh->getIdentity()));
+    EXPECT_EQ(peep->getName(), fresh->getName());
+    EXPECT_EQ(peep->getFace(), fresh->getFace());
+  }
+}
+
+TEST_F(PeepIdentityTest, APhraseSurnameFollowsTheGivenNameAfterOneBlank) {
+  int phrase = 0;
+  const Value last = data["lastNames"];
+  for (std::size_t i = 1; i <= last.len() && !phrase; ++i) {
+    if (last[static_cast<int>(i)].asString() == "the Third") phrase = static_cast<int>(i);
+  }
+  ASSERT_GT(phrase, 0);
+  auto peep = makePeep();
+  peep->setIdentity(Value::record({{"sex", "male"}, {"firstNameId", 1}, {"lastNameId", phrase}, {"lookId", 1}, {"mottoId", 1}}));
+  peep->_initializeIdentity("worker");
+  EXPECT_EQ(peep->getName(), data["firstNames"]["male"][1].asString() + " the Third");
+}
+
+TEST_F(PeepIdentityTest, AnUnknownTypeGetsANameButNoLookAndNoEndlessRedraw) {
+  auto peep = makePeep();
+  kelmora::Random::seed(3);
+  peep->generateIdentity("pilot");
+  EXPECT_FALSE(peep->getName().empty());
+  EXPECT_EQ(peep->getFace(), "");
+  EXPECT_TRUE(peep->getLook().isNil());
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,77 @@
+#pragma once
+// A colony-like map for the walking tests: the real Map under the y-based draw order, one shared
+// path finder (grid bounds, no objects) and path cache, the generated bundle with the worker
+// animation file and atlas, a camera whose answer the test sets, and frames stepped on the
+// engine's manual clock with the units updated the way the units loop does.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <memory>
+#include <string>
+
+#include "kelmora/animation/AnimationService.h"
+#include "kelmora/config/Config.h"
+#include "kelmora/map/Map.h"
+#include "kelmora/map/Pathfinder.h"
+#include "kelmora/map/WorldTestSupport.h"
+#include "kelmora/system/DeckService.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Json.h"
+
+namespace korvane::test {
+
+class ColonyMap : public kelmora::Map {
+ public:
+  ColonyMap() : Map(ZOrderAlgorithm::YLoc) { clearPlacementFilter(); }
+};
+
+// The bundle's own data file, decoded.
+inline kelmora::Value bundleConfig(const std::string& module) {
+  const char* src = std::getenv("KEL_SOURCE_DIR");
+  std::filesystem::path file = std::filesystem::path(src ? src : ".") / "bundle/config" / (module + ".json");
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return kelmora::json::decode(text.str());
+}
+
+class WalkingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* bin = std::getenv("KEL_BINARY_DIR");
+    const std::filesystem::path bundle = std::filesystem::path(bin ? bin : "build") / "resources/Bundle/";
+    if (!std::filesystem::exists(bundle / "peeps/peeps.atlas")) GTEST_SKIP() << "the bundle is not assembled";
+    kelmora::test::useGeneratedBundle();
+    kelmora::DeckService::instance().loadAtlasMetadata("peeps/peeps.atlas", false);
+    kelmora::DeckService::instance().loadAtlasMetadata("peeps/aliens/aliens.atlas", false);
+    camera = std::make_shared<kelmora::test::FixedCamera>();
+    kelmora::GameObject::setDefaultCamera(camera);
+    map = std::make_shared<ColonyMap>();
+    // Cells (x, y) with 0 <= x <= y - 20 lie well inside the diamond grid.
+    map->initMapObjectGrid({}, {40, 60}, {128, 64}, kelmora::MapBox{{0, 50}, {100, 100}}, 5, 1);
+    map->initGrid();
+    pathfinder = std::make_shared<kelmora::Pathfinder>(*map);
+    pathCache = std::make_shared<kelmora::PathCache>();
+  }
+  void TearDown() override { kelmora::GameObject::setDefaultCamera(nullptr); }
+
+  // One frame: the engine (timed moves) and then the unit, as the units loop runs it.
+  template <typename Unit>
+  void frame(Unit& unit, double dt) {
+    kelmora::Engine::get().step(dt);
+    unit.update(dt);
+  }
+  kelmora::MapIndex index(double x, double y) const { return map->getObjectMapIndexFromCell(x, y); }
+  kelmora::MapPair centre(double x, double y) const { return map->getWorldPosFromCell({x, y}); }
+
+  std::shared_ptr<kelmora::test::FixedCamera> camera;
+  std::shared_ptr<ColonyMap> map;
+  std::shared_ptr<kelmora::Pathfinder> pathfinder;
+  std::shared_ptr<kelmora::PathCache> pathCache;
+};
+
+}  // namespace korvane::test
