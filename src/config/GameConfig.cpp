@@ -1,6 +1,8 @@
 #include "config/GameConfig.h"
 
+#include "config/ConfigFiles.h"
 #include "kelmora/config/Config.h"
+#include "kelmora/log/Logging.h"
 #include "kelmora/startup/Globals.h"
 #include "kelmora/system/System.h"
 #include "platform/os/DeviceFacts.h"
@@ -12,28 +14,57 @@ using kelmora::Value;
 
 namespace {
 
-Value atlas(const char* file, bool cache) { return Value::record({{"atlas", file}, {"cache", cache}}); }
+kelmora::LoggerHandle log("korvane.config.GameConfig");
 
-Value device(const char* platform, const char* model, int w, int h, bool anyRes) {
-  return Value::record({{"platform", platform},
-                        {"model", model},
-                        {"width", w},
-                        {"height", h},
-                        {"any_res", anyRes},
-                        {"suffix", "DEVICE_SMALL"}});
-}
+const std::vector<std::string> kDataModules = {
+    "marketplace", "dailygoals", "merchant", "achievements", "quests", "crates", "buildings", "items",
+    "expeditions", "aliens", "peep_data", "space_items", "space_map", "item_upgrade_costs", "ships", "gfx",
+    "resource_conversion_packs", "dynamic_dialogs", "dynamic_building_cost", "dynamic_building_construction_time",
+    "cutscenes", "dynamic_tips", "audio"};
+
+const std::vector<std::string> kSettingsFiles = {
+    "config/settings/environment.json", "config/settings/startup.json", "config/settings/presentation.json",
+    "config/settings/colony.json",      "config/settings/currencies.json", "config/settings/collectables.json",
+    "config/settings/advertising.json", "config/settings/misc.json"};
 
 bool modelStartsWith(const std::string& model, const char* prefix) { return model.rfind(prefix, 0) == 0; }
 
-void environmentKeys(const Value& configurations) {
-  Value all = configurations["all"];
-  all.set("resolution_force", Value::record({{"iPadMini", device("ios", "iPad", 1024, 768, false)},
-                                             {"iPhone4s", device("ios", "iPhone4", 960, 640, true)},
-                                             {"iPhone4", device("ios", "iPhone3", 960, 640, false)},
-                                             {"iPod", device("ios", "iPod", 960, 640, false)},
-                                             {"iPod5", device("ios", "iPod", 1136, 640, false)}}));
-  all.set("loading_texture", "loading.png");
-  Value multipliers = all["size_multipliers"];
+// The bundle folder of the environment that the main entry is about to pick: config.game does not
+// exist yet, so the section itself is asked.
+std::string bundleFolderOfComingEnvironment() {
+  Value sections = kelmora::config()["configurations"];
+  Value path = sections[Value(kelmora::Config::pickEnvironment())]["bundle_path"];
+  if (!path.isString()) path = sections["all"]["bundle_path"];
+  return kelmora::platform::absoluteDirectory(path.asString(""));
+}
+
+// Puts every key of a settings or module file in place as a top-level key of `config`, replacing
+// what is there; `log` is the framework's record, of which only the keys named are replaced.
+void layTopLevel(const Value& file) {
+  Value config = kelmora::config();
+  auto t = file.tablePtr();
+  if (!t) return;
+  t->forEach([&](const Value& key, const Value& value) {
+    if (key == Value("log") && config["log"].isTable() && value.isTable()) {
+      value.tablePtr()->forEach([&](const Value& k, const Value& v) { config["log"].set(k, v); });
+    } else {
+      config.set(key, value);
+    }
+  });
+}
+
+void environmentSections(const Value& file) {
+  Value sections = kelmora::config()["configurations"];
+  auto t = file.tablePtr();
+  if (!t) return;
+  t->forEach([&](const Value& name, const Value& keys) {
+    if (!sections[name].isTable()) sections.set(name, Value::table());
+    if (auto k = keys.tablePtr()) k->forEach([&](const Value& key, const Value& v) { sections[name].set(key, v); });
+  });
+}
+
+void sizeMultipliers(const Value& configurations) {
+  Value multipliers = configurations["all"]["size_multipliers"];
   auto screen = [] { return kelmora::System::instance().getScreenSize(); };
   multipliers.set("vertical_ui", Value::function([screen](const kelmora::Args&) { return Value(screen().height / 1536.0); },
                                                  "vertical_ui"));
@@ -53,73 +84,102 @@ void environmentKeys(const Value& configurations) {
                                   return Value(ui.call().asNumber(1) * factor);
                                 },
                                 "popups"));
+}
+
+void serverAndAnalytics(const Value& configurations) {
   Value url = kelmora::Globals::get("_SERVER_URL");
   for (const char* env : {"development", "mobile_ios", "mobile_android"}) {
     Value section = configurations[env];
+    if (!section.isTable()) configurations.set(env, section = Value::table());
     section.set("server", Value::record({{"connect_timeout", 10}, {"url", url.isString() ? url : Value("")}}));
     section.set("google_analytics_track_id", kelmora::platform::setting("google_analytics_track_id", ""));
   }
 }
 
+// The blur's low-resolution buffers: finer on wide screens. Decided once, here.
+void blur() {
+  double width = kelmora::System::instance().getScreenSize().width;
+  kelmora::config().set("blur", Value::record({{"ui_scale", width > 1200 ? 16 : 8}}));
+}
+
+// Only the crate settings of the device's platform are kept; a platform without its own takes
+// the iOS settings.
+void chooseCollectables() {
+  Value config = kelmora::config();
+  Value variants = config["collectables"];
+  Value chosen = variants[Value(kelmora::System::instance().getPlatformId())];
+  if (!chosen.isTable()) chosen = variants["ios"];
+  config.set("collectables", chosen);
+}
+
+// Keys of the advertising services and push messaging: deployment settings, never bundle data.
+void platformKeys() {
+  Value config = kelmora::config();
+  using kelmora::platform::setting;
+  for (const char* service : {"supersonic", "tapjoy"}) {
+    Value record = config[service];
+    if (!record.isTable()) continue;
+    std::string name = service;
+    record.set("android_key", setting(name + "_android_key", ""));
+    record.set("ios_key", setting(name + "_ios_key", ""));
+  }
+  if (config["misc"].isTable()) config["misc"].set("gp_gcm_sender_id", setting("gp_gcm_sender_id", ""));
+}
+
+// Item types that daily goals may ask for: the catalogue's own records, not copies.
+void dailyProducibleItems() {
+  Value list = Value::table();
+  if (auto items = kelmora::config()["items"].tablePtr()) {
+    items->forEach([&](const Value& id, const Value& item) {
+      std::string category = item["category"].asString("");
+      if (category == "collectable" || category == "special" || category == "global") return;
+      if (item["excluded_in_daily"].truthy()) return;
+      list.set(id, item);
+    });
+  }
+  kelmora::config().set("daily_producible_item_list", list);
+}
+
 }  // namespace
 
-void loadGameConfiguration() {
+const std::vector<std::string>& dataModuleKeys() { return kDataModules; }
+const std::vector<std::string>& settingsFiles() { return kSettingsFiles; }
+
+void loadGameConfiguration() { loadGameConfiguration(bundleFolderOfComingEnvironment()); }
+
+void loadGameConfiguration(const std::string& bundleFolder) {
   Value config = kelmora::config();
-  environmentKeys(config["configurations"]);
+  Value configurations = config["configurations"];
+  auto settings = [&](std::size_t index) { return configfiles::read(bundleFolder, kSettingsFiles[index]); };
 
-  // Debian's DejaVu faces stand in for the game's fonts under the names the game uses (the
-  // bundle assembly copies them).
-  config.set("fonts", Value::record({{"default", "fonts/DIN_Condensed_Bold.ttf"},
-                                     {"fallback", "fonts/DejaVuSans.ttf"},
-                                     {"kelmora", "fonts/arial.ttf"}}));
-  config.set("loading_atlas", Value::list({atlas("loading.atlas", false)}));
-  config.set("loading_text_settings", Value::record({{"font", "default"},
-                                                     {"font_size", 60},
-                                                     {"size", Value::list({200, 50})},
-                                                     {"color", Value::list({1, 1, 1, 1})}}));
-  config.set("atlases", Value::list({
-                            atlas("ui/ui_1.atlas", true),
-                            atlas("ui/ui_2.atlas", true),
-                            atlas("ui/ui_3.atlas", true),
-                            atlas("general/general.atlas", true),
-                            atlas("peeps/peeps.atlas", true),
-                            atlas("peeps/aliens/aliens.atlas", false),
-                            atlas("map/map_huge/bg_1.atlas", true),
-                            atlas("map/map_huge/bg_2.atlas", true),
-                            atlas("space/space_1.atlas", false),
-                            atlas("space/space_2.atlas", false),
-                            atlas("buildings/foundations.atlas", true),
-                            atlas("ui/story.atlas", false),
-                            atlas("ui/story_2.atlas", false),
-                            atlas("map/map_spines.atlas", false),
-                            atlas("battlehud_1.atlas", false),
-                            atlas("spacecrafts/spacecrafts_1.atlas", false),
-                            atlas("spacecrafts/spacecrafts_2.atlas", false),
-                            atlas("spacecrafts/spacecrafts_3.atlas", false),
-                            atlas("spacecrafts/spacecrafts_4.atlas", true),
-                            atlas("cut_scenes/cutscenes_1.atlas", false),
-                            atlas("cut_scenes/cutscenes_2.atlas", false),
-                            atlas("cut_scenes/cutscenes_3.atlas", false),
-                            atlas("buildings_1.atlas", false),
-                            atlas("buildings_2.atlas", false),
-                            atlas("buildings_3.atlas", false),
-                            atlas("buildings_4.atlas", false),
-                            atlas("institute.atlas", false),
-                        }));
-  config.set("data", Value::record({{"user_data", "user_data.json"},
-                                    {"credentials", "credentials.json"},
-                                    {"config", "config.json"},
-                                    {"colony_code", "colony_code.json"}}));
-  config.set("merge_tables", Value::table());
+  environmentSections(settings(0));
+  sizeMultipliers(configurations);
+  serverAndAnalytics(configurations);
 
-  // Logger levels: INFO in a debug build, WARN and above in a release build.
-  Value log = config["log"];
-  log.set("loggers", Value::record({{"", Value::record({{"level", 20}, {"handlers", Value::list({"console"})}})},
-                                    {"kelmora", Value::record({{"level", 20}})},
-                                    {"korvane", Value::record({{"level", 20}})}}));
-  config.set("release_log",
-             Value::record({{"loggers", Value::record({{"", Value::record({{"level", 30},
-                                                                           {"handlers", Value::list({"console"})}})}})}}));
+  layTopLevel(settings(1));
+  // The parallax textures come in the same file as the layers that share them.
+  Value presentation = settings(2);
+  layTopLevel(presentation);
+  blur();
+  configfiles::resolveReferences(presentation, config);
+  layTopLevel(settings(3));
+  layTopLevel(settings(4));
+  // The crate drop order holds the records of the platform's crate settings.
+  Value collectables = settings(5);
+  layTopLevel(collectables);
+  chooseCollectables();
+  configfiles::resolveReferences(collectables, config);
+  layTopLevel(settings(6));
+  layTopLevel(settings(7));
+  platformKeys();
+
+  for (const auto& key : kDataModules) {
+    Value module = configfiles::read(bundleFolder, "config/" + key + ".json");
+    if (!module.isTable()) module = Value::table();
+    configfiles::resolveReferences(module, config);
+    config.set(key, module);
+    if (key == "items") dailyProducibleItems();
+  }
 }
 
 }  // namespace korvane

@@ -51,3 +51,21 @@ TEST(Bundlegen, WritesImagesAtlasesAndSounds) {
   EXPECT_EQ(slurp(dir / "out/ui/ui_1.png").substr(1, 3), "PNG");
   fs::remove_all(dir);
 }
+
+TEST(Bundlegen, DrawsAnIconForEveryItemOfTheCatalogue) {
+  fs::path dir = fs::temp_directory_path() / ("bundlegen_items_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "config");
+  std::ofstream(dir / "manifest.json") << R"({"item_icons": {"catalogue": "config/items.json", "w": 24, "h": 24}})";
+  std::ofstream(dir / "config/items.json") << R"({
+    "wheat": {"texture": "ui/resources/resource_weat.png", "color": [245, 218, 158]},
+    "car": {"texture": "ui/resources/resource_transport.png"},
+    "sun": {"category": "global"}
+  })";
+  std::string cmd = std::string(KEL_BUNDLEGEN) + " " + (dir / "manifest.json").string() + " " + (dir / "out").string() +
+                    " /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf > /dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(slurp(dir / "out/ui/resources/resource_weat.png").substr(1, 3), "PNG");
+  EXPECT_EQ(slurp(dir / "out/ui/resources/resource_transport.png").substr(1, 3), "PNG") << "no colour: grey";
+  fs::remove_all(dir);
+}

@@ -13,6 +13,9 @@
 //                  "speed": 60, "size": 24, "duration": -1, "additive": false}]
 //              Each effect file gets a soft round texture of its colour beside it (same stem,
 //              ".png"), 32 × 32.
+//   "item_icons": {"catalogue": "config/items.json", "w": 96, "h": 96}
+//              One icon for every item of the catalogue (a path beside the manifest): its
+//              `texture`, in the item's `color` (grey without one), labelled with the item id.
 // "label" defaults to the file or frame name. Files are rewritten only when their bytes change,
 // so the build stays incremental.
 
@@ -215,6 +218,21 @@ std::string particleEffect(const Value& rec, const std::string& texture) {
   return x;
 }
 
+std::string hexColor(const Value& rgb) {
+  if (rgb.len() != 3) return "808080";
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02x%02x%02x", std::clamp(rgb[1].asInt(), 0, 255), std::clamp(rgb[2].asInt(), 0, 255),
+                std::clamp(rgb[3].asInt(), 0, 255));
+  return buf;
+}
+
+Value readJson(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return kelmora::json::decode(ss.str());
+}
+
 std::string labelOf(const Value& rec, const std::string& fallback) {
   return rec["label"].isString() ? rec["label"].asString() : fs::path(fallback).stem().string();
 }
@@ -226,10 +244,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s MANIFEST OUTPUT_DIR FONT_FILE\n", argv[0]);
     return 2;
   }
-  std::ifstream in(argv[1]);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  Value manifest = kelmora::json::decode(ss.str());
+  Value manifest = readJson(argv[1]);
   if (!manifest.isTable()) {
     std::fprintf(stderr, "bundlegen: %s is not a JSON object\n", argv[1]);
     return 1;
@@ -330,6 +345,27 @@ int main(int argc, char** argv) {
       return 1;
     if (!writeIfChanged(out / file, particleEffect(rec, texture.string()))) return 1;
     written += 2;
+  }
+
+  Value icons = manifest["item_icons"];
+  if (icons.isTable()) {
+    fs::path catalogue = fs::path(argv[1]).parent_path() / icons["catalogue"].asString("config/items.json");
+    Value items = readJson(catalogue);
+    if (!items.isTable()) {
+      std::fprintf(stderr, "bundlegen: no item catalogue %s\n", catalogue.string().c_str());
+      return 1;
+    }
+    int w = std::clamp(icons["w"].asInt(96), 1, 1024), h = std::clamp(icons["h"].asInt(96), 1, 1024);
+    bool failed = false;
+    items.tablePtr()->forEach([&](const Value& id, const Value& item) {
+      std::string file = item["texture"].asString("");
+      if (file.empty() || failed) return;
+      Image img(w, h);
+      drawTile(img, 0, 0, w, h, hexColor(item["color"]), id.toString(), font);
+      if (!writeIfChanged(out / file, encodePng(img))) failed = true;
+      ++written;
+    });
+    if (failed) return 1;
   }
 
   if (font) TTF_CloseFont(font);
