@@ -14,6 +14,7 @@
 #include "platform/core/Singleton.h"
 #include "platform/core/Switches.h"
 #include "startup/StartTask.h"
+#include "support/InProgramFolder.h"
 #include "support/LogCapture.h"
 
 using namespace kelmora;
@@ -38,6 +39,7 @@ TEST(Startup, FrameworkServicesAreBuiltInTheLoadersOrder) {
 }
 
 TEST(Startup, MainEntryPicksTheDesktopEnvironmentAndKeepsMainAtDebug) {
+  test::InConfigOnlyProgramFolder folder;  // the logger tables are configuration data
   test::LogCapture capture;
   korvane::mainEntry();  // no _DEBUG: the release logger table is applied
   EXPECT_EQ(config()["game"]["bundle_path"], Value("../resources/Bundle"));

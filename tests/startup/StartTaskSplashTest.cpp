@@ -15,23 +15,14 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Switches.h"
 #include "startup/StartTask.h"
+#include "support/InProgramFolder.h"
 #include "support/LogCapture.h"
 
 using namespace kelmora;
 
 namespace {
 
-class InProgramFolder {
- public:
-  InProgramFolder() {
-    const char* bin = std::getenv("KEL_BINARY_DIR");
-    std::filesystem::current_path(std::filesystem::path(bin ? bin : "build") / "bin");
-  }
-  ~InProgramFolder() { std::filesystem::current_path(previous_); }
-
- private:
-  std::filesystem::path previous_ = std::filesystem::current_path();
-};
+using test::InProgramFolder;
 
 TEST(StartTaskSplash, ReleaseStartUpPlaysTheSplashThenLoadsTheGame) {
   InProgramFolder folder;
