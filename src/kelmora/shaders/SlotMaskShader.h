@@ -12,13 +12,14 @@
 #include <memory>
 
 #include "platform/core/Object.h"
+#include "lib/spine/Hooks.h"
 #include "platform/core/Task.h"
 #include "platform/gfx/Layer.h"
 #include "platform/gfx/Shader.h"
 
 namespace kelmora::spine {
 
-class MaskShader : public Object {
+class MaskShader : public Object, public SlotMask {
   KEL_CLASS(MaskShader, "kelmora.spine.MaskShader", Object)
  public:
   // `camera`: the layer's camera, or none.
@@ -27,6 +28,9 @@ class MaskShader : public Object {
   const gfx::ShaderPtr& getShader() const { return _shader; }
   // Width, height, scale x and scale y of the mask attachment (all 0 at first).
   gfx::Color& getSizeColor() { return _sizeColor; }
+  void setMaskSize(float width, float height, float scaleX, float scaleY) override {
+    _sizeColor = {width, height, scaleX, scaleY};
+  }
   bool isLinked() const { return _linked; }
 
   // Links the mask prop (drawn in `layer`) and starts the task that follows it; none unlinks,

@@ -1,6 +1,7 @@
 #include "kelmora/spine/ScriptSkeletonObject.h"
 
 #include "kelmora/config/Config.h"
+#include "kelmora/spine/RuntimeHooks.h"
 #include "kelmora/system/AudioService.h"
 #include "kelmora/system/DeckService.h"
 #include "kelmora/system/DeckServiceSkeletons.h"
@@ -195,7 +196,8 @@ bool ScriptSkeletonObject::handleTouch(const Value& touch, const Value& cameFrom
   SkeletonObject::handleTouch(touch, cameFrom);
   auto t = touch.as<Touch>();
   if (!skeleton || !t) return false;
-  return skeleton->handleTouch(t, cameFrom);
+  RuntimeTouch input(t);
+  return skeleton->handleTouch(input, cameFrom);
 }
 
 void ScriptSkeletonObject::setToBindPose() {

@@ -5,6 +5,7 @@
 
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
+#include "kelmora/spine/RuntimeHooks.h"
 #include "kelmora/system/BundleFiles.h"
 #include "kelmora/system/System.h"
 #include "kelmora/tools/FileHandler.h"
@@ -85,7 +86,9 @@ void ImageDeck::setRect(double xMin, double yMin, double xMax, double yMax) {
 
 // ---- DeckService
 
-DeckService::DeckService() : _skeletonPool(Value::table()) {}
+// The skeletal runtime takes its textures, touch filter and slot event from the framework through
+// hooks; the deck service, which every skeleton's textures come from, installs them.
+DeckService::DeckService() : _skeletonPool(Value::table()) { spine::installRuntimeHooks(); }
 
 DeckService::~DeckService() {
   if (_ownsDefaultTexture) gfx::Texture::setDefault(nullptr);

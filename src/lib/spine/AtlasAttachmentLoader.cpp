@@ -1,6 +1,6 @@
 #include "lib/spine/AtlasAttachmentLoader.h"
 
-#include "kelmora/system/DeckService.h"
+#include "lib/spine/Hooks.h"
 
 namespace kelmora::spine {
 
@@ -33,7 +33,7 @@ void AtlasDeck::emit(gfx::QuadSink& sink, const gfx::Affine& toTarget, const gfx
 
 AtlasAttachmentLoader::AtlasAttachmentLoader(AtlasPtr atlas_, const std::string& textureName, gfx::LayerPtr layer_)
     : atlas(std::move(atlas_)), layer(std::move(layer_)), deck(std::make_shared<AtlasDeck>()) {
-  gfx::TexturePtr texture = DeckService::instance().getTextureData(textureName).texture;
+  gfx::TexturePtr texture = hooks().texture(textureName);
   double w = 1, h = 1;
   if (texture) {
     texture->setFilter(atlas->page.maxFilter == AtlasFilter::NEAREST ? gfx::Texture::Filter::Nearest

@@ -3,11 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "kelmora/events/Events.h"
-#include "kelmora/log/Logging.h"
-#include "kelmora/shaders/SlotMaskShader.h"
-#include "kelmora/touches/TouchInputService.h"
 #include "lib/spine/AttachmentLoader.h"
+#include "platform/core/CoreLog.h"
 #include "platform/gfx/TextBox.h"
 
 namespace kelmora::spine {
@@ -202,7 +199,7 @@ gfx::PropPtr Skeleton::imageFor(Slot& slot) {
   if (it != images.end()) return it->second;
   AttachmentImage made = data->attachmentLoader->createImage(slot.attachment, slot, *this);
   if (!made.prop) {
-    if (!made.failed) runtimeLog().error("Error creating image: " + slot.attachment->name);
+    if (!made.failed) coreLog(LogLevel::Error, "lib.spine", "Error creating image: " + slot.attachment->name);
     images[key] = nullptr;
     return nullptr;
   }
@@ -267,8 +264,8 @@ void Skeleton::place(Slot& slot, const gfx::PropPtr& image, std::optional<double
   }
 
   if (gfx::PropPtr linked = propField(image, "linkedProp")) {
-    if (auto mask = linked->fields()["maskShader"].as<MaskShader>()) {
-      mask->getSizeColor() = {float(att.width), float(att.height), float(bone.worldScaleX), float(bone.worldScaleY)};
+    if (auto mask = linked->fields()["maskShader"].as<SlotMask>()) {
+      mask->setMaskSize(float(att.width), float(att.height), float(bone.worldScaleX), float(bone.worldScaleY));
     }
   }
 
@@ -375,11 +372,11 @@ namespace {
 // A prop without a slot name is refused by no filter.
 bool refused(const gfx::PropPtr& p) {
   Value label = p->fields()["slotName"];
-  return !label.isNil() && !TouchInputService::instance().canTouchLabel(label);
+  return !label.isNil() && !hooks().canTouchLabel(label);
 }
 }  // namespace
 
-const std::vector<gfx::PropPtr>& Skeleton::propsAtPoint(const TouchPoint& point) {
+const std::vector<gfx::PropPtr>& Skeleton::propsAtPoint(const gfx::Vec2& point) {
   hits_.clear();
   if (!layer) return hits_;
   gfx::Vec2 world = layer->wndToWorld(point.x, point.y);
@@ -390,9 +387,8 @@ const std::vector<gfx::PropPtr>& Skeleton::propsAtPoint(const TouchPoint& point)
   return hits_;
 }
 
-bool Skeleton::handleTouch(const TouchPtr& touch, const Value& cameFrom) {
-  if (!touch) return false;
-  const auto& hits = propsAtPoint(touch->getScreenPosition());
+bool Skeleton::handleTouch(TouchInput& touch, const Value& cameFrom) {
+  const auto& hits = propsAtPoint(touch.getScreenPosition());
   gfx::PropPtr taker;
   for (const auto& p : hits) {
     if (p->fields()["actions"].truthy()) {
@@ -403,7 +399,7 @@ bool Skeleton::handleTouch(const TouchPtr& touch, const Value& cameFrom) {
   if (taker) {
     bool allTouches = layer && layer->fields()["allTouches"].truthy();
     if (!allTouches && refused(taker)) return true;
-    if (!touch->getInitialTouchUI() && touch->getType() == Touch::TYPE::Down) touch->setInitialTouchUI(taker);
+    if (!touch.getInitialTouchUI() && touch.getType() == TouchInput::TYPE::Down) touch.setInitialTouchUI(taker);
     return handlePropTouch(taker, touch, cameFrom);
   }
   if (!hits.empty()) {
@@ -416,28 +412,28 @@ bool Skeleton::handleTouch(const TouchPtr& touch, const Value& cameFrom) {
   return false;
 }
 
-bool Skeleton::handlePropTouch(const gfx::PropPtr& p, const TouchPtr& touch, const Value& cameFrom) {
+bool Skeleton::handlePropTouch(const gfx::PropPtr& p, TouchInput& touch, const Value& cameFrom) {
   Value actions = p->fields()["actions"];
   if (!actions.truthy()) return false;
-  auto run = [&](const Value& action) { return action.call({Value(touch), cameFrom}).truthy(); };
-  const bool initial = touch->getInitialTouchUI() == std::static_pointer_cast<Object>(p);
-  switch (touch->getType()) {
-    case Touch::TYPE::Move: {
-      Value move = actions[Touch::TYPE::Move];
+  auto run = [&](const Value& action) { return action.call({touch.value(), cameFrom}).truthy(); };
+  const bool initial = touch.getInitialTouchUI() == std::static_pointer_cast<Object>(p);
+  switch (touch.getType()) {
+    case TouchInput::TYPE::Move: {
+      Value move = actions[TouchInput::TYPE::Move];
       return move.isFunction() ? run(move) : initial;
     }
-    case Touch::TYPE::Down: {
-      Value down = actions[Touch::TYPE::Down];
+    case TouchInput::TYPE::Down: {
+      Value down = actions[TouchInput::TYPE::Down];
       return down.isFunction() && run(down);
     }
-    case Touch::TYPE::Up: {
-      Value up = actions[Touch::TYPE::Up];
-      if (up.isFunction() && (initial || (!touch->getInitialTouchUI() && touch->canTouchUI()))) {
-        if (!touch->canTouchUI()) return false;
+    case TouchInput::TYPE::Up: {
+      Value up = actions[TouchInput::TYPE::Up];
+      if (up.isFunction() && (initial || (!touch.getInitialTouchUI() && touch.canTouchUI()))) {
+        if (!touch.canTouchUI()) return false;
         bool claimed = run(up);
         if (claimed) {
-          Events::instance().fire(EVENTS::TouchedSlot, p->fields()["slotName"]);
-          touch->setCanSelect(false);
+          hooks().touchedSlot(p->fields()["slotName"]);
+          touch.setCanSelect(false);
         }
         return claimed;
       }

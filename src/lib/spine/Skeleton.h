@@ -31,9 +31,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kelmora/touches/Touch.h"
 #include "lib/spine/Error.h"
 #include "lib/spine/Graphics.h"
+#include "lib/spine/Hooks.h"
 #include "lib/spine/SkeletonData.h"
 #include "platform/gfx/Layer.h"
 #include "platform/gfx/Shader.h"
@@ -160,15 +160,16 @@ class Skeleton {
   static gfx::PropPtr boneProxyOf(const gfx::PropPtr& image);
 
   // Touches: the first prop under the touch (in `props` order) that has actions takes it,
-  // unless the tutorial's label filter refuses its slot (then the touch is swallowed); a touch
+  // unless the tutorial's label filter (Hooks::canTouchLabel) refuses its slot (then the touch is
+  // swallowed); a touch
   // on props without actions goes to the root's actions, or is claimed when propagateTouch is
-  // off. A tap released on the prop it went down on runs the up action, and a true result fires
-  // "touch_slot" with the slot's name.
-  bool handleTouch(const TouchPtr& touch, const Value& cameFrom = Value());
+  // off. A tap released on the prop it went down on runs the up action, and a true result tells
+  // Hooks::touchedSlot the slot's name.
+  bool handleTouch(TouchInput& touch, const Value& cameFrom = Value());
   // The skeleton's props under a window point, in `props` order; the list is reused by the next
   // lookup.
-  const std::vector<gfx::PropPtr>& propsAtPoint(const TouchPoint& windowPoint);
-  bool handlePropTouch(const gfx::PropPtr& prop, const TouchPtr& touch, const Value& cameFrom);
+  const std::vector<gfx::PropPtr>& propsAtPoint(const gfx::Vec2& windowPoint);
+  bool handlePropTouch(const gfx::PropPtr& prop, TouchInput& touch, const Value& cameFrom);
   void setToBindPose();
   void setBonesToBindPose();
   void setSlotsToBindPose();

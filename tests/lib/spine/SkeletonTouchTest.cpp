@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kelmora/events/Events.h"
+#include "kelmora/spine/RuntimeHooks.h"
 #include "kelmora/touches/TouchInputService.h"
 #include "lib/spine/SpineTestSupport.h"
 #include "platform/gfx/GfxTestSupport.h"
@@ -28,6 +29,7 @@ class SkeletonTouch : public gfx::test::RenderFixture {
  protected:
   void SetUp() override {
     RenderFixture::SetUp();
+    installRuntimeHooks();
     skeleton = posed(readInline(kButtons, std::make_shared<QuadLoader>()));
     skeleton->flipY = true;
     skeleton->updateWorldTransform();
@@ -47,7 +49,10 @@ class SkeletonTouch : public gfx::test::RenderFixture {
   // A window point over a world point of the 64 x 64 screen.
   static TouchPoint wnd(double x, double y) { return {x + W / 2.0, H / 2.0 - y}; }
   TouchPtr down(double x, double y) { return std::make_shared<Touch>(Value(1), wnd(x, y), Touch::TYPE::Down); }
-  bool send(const TouchPtr& t) { return skeleton->handleTouch(t); }
+  bool send(const TouchPtr& t) {
+    RuntimeTouch input(t);
+    return skeleton->handleTouch(input);
+  }
 
   SkeletonPtr skeleton;
   std::vector<std::string> ran;
