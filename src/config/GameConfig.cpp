@@ -175,7 +175,10 @@ void loadGameConfiguration(const std::string& bundleFolder) {
 
   for (const auto& key : kDataModules) {
     Value module = configfiles::read(bundleFolder, "config/" + key + ".json");
-    if (!module.isTable()) module = Value::table();
+    if (!module.isTable()) {
+      if (!module.isNil()) log->error("A data module is not a record or list", key);
+      module = Value::table();
+    }
     configfiles::resolveReferences(module, config);
     config.set(key, module);
     if (key == "items") dailyProducibleItems();

@@ -226,6 +226,10 @@ TEST(GameConfig, DailyListHoldsTheCatalogueRecordsOfProducibleGoods) {
   Value items = c["items"];
   Value daily = c["daily_producible_item_list"];
   ASSERT_EQ(items.tablePtr()->count(), 50u);
+  auto entries = items.tablePtr()->entries();
+  EXPECT_EQ(entries.front().first, Value("spacecash")) << "the catalogue keeps its order";
+  EXPECT_EQ(entries[10].first, Value("wheat"));
+  EXPECT_EQ(entries.back().first, Value("jumpdrive"));
   std::set<std::string> expectedOut = {"spacecash", "credits", "scraps", "exoskeleton", "scanner", "jumpdrive",
                                        "sun", "underground", "energy", "oxygen", "photon_capacitor", "air_well",
                                        "lighting", "graphene", "circuit_board", "hydraulic_parts", "pump",
