@@ -112,6 +112,20 @@ void chooseCollectables() {
   config.set("collectables", chosen);
 }
 
+// A copy of `record` with `key` set right after `after` (first when `after` is nil), so the
+// record keeps the order its table gives.
+Value withKeyAfter(const Value& record, const Value& after, const Value& key, const Value& value) {
+  Value out = Value::table();
+  if (after.isNil()) out.set(key, value);
+  record.tablePtr()->forEach([&](const Value& k, const Value& v) {
+    if (k == key) return;
+    out.set(k, v);
+    if (k == after) out.set(key, value);
+  });
+  if (out[key].isNil()) out.set(key, value);
+  return out;
+}
+
 // Keys of the advertising services and push messaging: deployment settings, never bundle data.
 void platformKeys() {
   Value config = kelmora::config();
@@ -120,10 +134,14 @@ void platformKeys() {
     Value record = config[service];
     if (!record.isTable()) continue;
     std::string name = service;
-    record.set("android_key", setting(name + "_android_key", ""));
-    record.set("ios_key", setting(name + "_ios_key", ""));
+    record = withKeyAfter(record, Value(), "ios_key", setting(name + "_ios_key", ""));
+    record = withKeyAfter(record, Value(), "android_key", setting(name + "_android_key", ""));
+    config.set(service, record);
   }
-  if (config["misc"].isTable()) config["misc"].set("gp_gcm_sender_id", setting("gp_gcm_sender_id", ""));
+  if (config["misc"].isTable()) {
+    config.set("misc", withKeyAfter(config["misc"], "config_merge_force_version", "gp_gcm_sender_id",
+                                    setting("gp_gcm_sender_id", "")));
+  }
 }
 
 // Item types that daily goals may ask for: the catalogue's own records, not copies.

@@ -300,6 +300,10 @@ TEST(GameConfig, ServiceKeysComeFromThePlatformSettingsAndNeverFromTheBundle) {
   EXPECT_EQ(c["tapjoy"]["android_key"], Value("from-settings"));
   EXPECT_EQ(c["misc"]["gp_gcm_sender_id"], Value("123456"));
   EXPECT_EQ(c["tapjoy"]["placements"]["game_start"], Value("Game Start"));
+  auto tapjoy = c["tapjoy"].tablePtr()->entries();
+  EXPECT_EQ(tapjoy[0].first, Value("android_key")) << "the keys stand where the table has them";
+  EXPECT_EQ(tapjoy[1].first, Value("ios_key"));
+  EXPECT_EQ(tapjoy[2].first, Value("init_delay"));
 
   for (const auto& name : settingsFiles()) {
     std::string body = *kelmora::platform::files::readText(sourceBundle() + "/" + name);
