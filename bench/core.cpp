@@ -1,11 +1,18 @@
 // The dynamic value type, JSON and task resumption: the costs every subsystem pays.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Json.h"
 #include "platform/core/Value.h"
+#include "platform/os/Crypto.h"
 
 using namespace kelmora;
 
@@ -67,6 +74,61 @@ static void BM_JsonDecodeEncode1MB(benchmark::State& state) {
   state.counters["doc_bytes"] = static_cast<double>(doc.size());
 }
 BENCHMARK(BM_JsonDecodeEncode1MB)->Unit(benchmark::kMillisecond);
+
+// A server push of about 137 kB: a few fields around the colony document, either Base64 (one long
+// run with nothing to escape) or the document's own JSON as text (an escape every few bytes).
+static std::string makePushFrame(bool base64) {
+  std::string doc = makeDocument();
+  if (base64) doc.resize(102000);
+  Value frame = Value::record({{"type", "push"}, {"colony", "c-42"}, {"version", 17}});
+  if (base64) {
+    frame.set("document", platform::base64Encode(doc));
+  } else {
+    frame.set("document", doc.substr(0, 118000));
+  }
+  return json::encode(frame);
+}
+
+// Node's JSON.parse on the same bytes, in microseconds (median of many runs); 0 without node.
+static double nodeParseMicros(const std::string& frame) {
+  auto path = std::filesystem::temp_directory_path() / ("kel-push-" + std::to_string(::getpid()) + ".json");
+  std::ofstream(path, std::ios::binary) << frame;
+  std::string cmd = "node -e \"const t=require('fs').readFileSync(process.argv[1],'utf8');"
+                    "const r=[];for(let i=0;i<3000;i++){const s=process.hrtime.bigint();JSON.parse(t);"
+                    "r.push(Number(process.hrtime.bigint()-s));}r.sort((a,b)=>a-b);"
+                    "console.log(r[r.length>>1]/1000)\" " + path.string() + " 2>/dev/null";
+  double us = 0;
+  if (FILE* p = ::popen(cmd.c_str(), "r")) {
+    if (std::fscanf(p, "%lf", &us) != 1) us = 0;
+    ::pclose(p);
+  }
+  std::filesystem::remove(path);
+  return us;
+}
+
+// Goal: within twice Node's JSON.parse on the same frame.
+static void BM_JsonDecodePushFrame(benchmark::State& state) {
+  const std::string frame = makePushFrame(state.range(0) == 1);
+  static double node[2] = {-1, -1};
+  double& nodeUs = node[state.range(0)];
+  if (nodeUs < 0) nodeUs = nodeParseMicros(frame);
+  std::vector<double> times;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    Value v = json::decode(frame);
+    benchmark::DoNotOptimize(v);
+    times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::sort(times.begin(), times.end());
+  state.counters["frame_bytes"] = static_cast<double>(frame.size());
+  state.counters["median_us"] = times[times.size() / 2];
+  if (nodeUs > 0) {
+    state.counters["node_us"] = nodeUs;
+    state.counters["goal_us"] = 2 * nodeUs;
+  }
+  state.SetLabel(state.range(0) == 1 ? "Base64 document" : "JSON document as text");
+}
+BENCHMARK(BM_JsonDecodePushFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 static void BM_Resume1000Tasks(benchmark::State& state) {
   Engine::resetForTest();

@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <nlohmann/json.hpp>
-#include <vector>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/core/CoreLog.h"
 
@@ -14,26 +14,15 @@ namespace {
 
 constexpr std::string_view kLogger = "kelmora.json";
 
-void writeNumber(std::string& out, double d) {
-  if (!std::isfinite(d)) {
-    out += '0';
-    return;
-  }
-  if (d == 0) {
-    out += '0';  // also -0
-    return;
-  }
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, d);
-  out.append(buf, r.ptr);
-}
+// ---- shared -----------------------------------------------------------------------------------
 
-// Length of a valid UTF-8 sequence starting at s[i], or 0 when it is not valid.
-std::size_t utf8Length(std::string_view s, std::size_t i) {
-  auto c = static_cast<unsigned char>(s[i]);
+// Length of a valid UTF-8 sequence starting at p (p < end), or 0 when it is not valid: overlong
+// forms, surrogates and code points past U+10FFFF are refused.
+std::size_t utf8Length(const char* p, const char* end) {
+  auto c = static_cast<unsigned char>(*p);
+  if (c < 0x80) return 1;
   std::size_t n;
   std::uint32_t cp;
-  if (c < 0x80) return 1;
   if ((c & 0xE0) == 0xC0) {
     n = 2;
     cp = c & 0x1F;
@@ -46,9 +35,9 @@ std::size_t utf8Length(std::string_view s, std::size_t i) {
   } else {
     return 0;
   }
-  if (i + n > s.size()) return 0;
+  if (static_cast<std::size_t>(end - p) < n) return 0;
   for (std::size_t k = 1; k < n; ++k) {
-    auto cc = static_cast<unsigned char>(s[i + k]);
+    auto cc = static_cast<unsigned char>(p[k]);
     if ((cc & 0xC0) != 0x80) return 0;
     cp = (cp << 6) | (cc & 0x3F);
   }
@@ -59,48 +48,84 @@ std::size_t utf8Length(std::string_view s, std::size_t i) {
   return n;
 }
 
-void writeString(std::string& out, std::string_view s) {
-  out += '"';
-  for (std::size_t i = 0; i < s.size();) {
-    auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default:
-          if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-          } else {
-            out += static_cast<char>(c);
-          }
-      }
-      ++i;
-      continue;
+// Skips the bytes that text copies unchanged in both directions: printable ASCII other than the
+// quote and the backslash. Eight bytes at a time, so long texts move in bulk.
+const char* skipPlain(const char* p, const char* end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  while (end - p >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    std::uint64_t quote = w ^ (kOnes * '"');
+    std::uint64_t slash = w ^ (kOnes * '\\');
+    // A byte is flagged when it is below 0x20, is a quote or a backslash, or has its high bit set.
+    std::uint64_t special = ((w - kOnes * 0x20) | (quote - kOnes) | (slash - kOnes) | w) & kHighs;
+    if (special) {
+      // The subtraction can flag a byte after a real hit but never before it: the first flagged
+      // byte is exact.
+      return p + (__builtin_ctzll(special) >> 3);
     }
-    std::size_t n = utf8Length(s, i);
-    if (n == 0) {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    } else {
-      out.append(s.data() + i, n);
-      i += n;
-    }
+    p += 8;
   }
-  out += '"';
+  while (p < end) {
+    auto c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) break;
+    ++p;
+  }
+  return p;
 }
 
-std::string keyText(const Value& k) {
-  if (k.isString()) return k.asString();
-  if (k.isNumber()) return formatNumber(k.asNumber());
-  if (k.isBool()) return k.asBool() ? "true" : "false";
-  return {};
+// ---- encoding ---------------------------------------------------------------------------------
+
+void writeNumber(std::string& out, double d) {
+  if (!std::isfinite(d) || d == 0) {
+    out += '0';  // also -0
+    return;
+  }
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, d);
+  out.append(buf, r.ptr);
+}
+
+void writeString(std::string& out, std::string_view s) {
+  out += '"';
+  const char* p = s.data();
+  const char* end = p + s.size();
+  const char* run = p;
+  while (p < end) {
+    p = skipPlain(p, end);
+    if (p == end) break;
+    auto c = static_cast<unsigned char>(*p);
+    if (c >= 0x80) {
+      std::size_t n = utf8Length(p, end);
+      if (n != 0) {
+        p += n;  // valid sequences stay in the run
+        continue;
+      }
+      out.append(run, p);
+      out += "\xEF\xBF\xBD";
+      run = ++p;
+      continue;
+    }
+    out.append(run, p);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      default: {
+        static constexpr char kHex[] = "0123456789abcdef";
+        const char esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+        out.append(esc, sizeof esc);
+      }
+    }
+    run = ++p;
+  }
+  out.append(run, end);
+  out += '"';
 }
 
 class Encoder {
@@ -129,6 +154,16 @@ class Encoder {
     if (!opts_.pretty) return;
     out += '\n';
     out.append(static_cast<std::size_t>(depth) * 2, ' ');
+  }
+
+  void key(const Value& k) {
+    if (k.isString()) {
+      writeString(out, k.asString());
+    } else if (k.isNumber()) {
+      writeString(out, formatNumber(k.asNumber()));
+    } else {
+      writeString(out, k.asBool() ? "true" : "false");
+    }
   }
 
   void table(const Table& t, int depth) {
@@ -165,7 +200,7 @@ class Encoder {
       if (!first) out += ',';
       first = false;
       newline(depth + 1);
-      writeString(out, keyText(k));
+      key(k);
       out += opts_.pretty ? ": " : ":";
       value(v, depth + 1);
     });
@@ -176,71 +211,275 @@ class Encoder {
   const EncodeOptions& opts_;
 };
 
-// Builds values straight from the parser's events: no intermediate document, and the depth is
-// checked as it grows.
-class Builder : public nlohmann::json_sax<nlohmann::json> {
+// ---- decoding ---------------------------------------------------------------------------------
+
+// One pass over the text, building values as it goes. A failure keeps only the byte position and
+// a fixed reason: the text itself may hold secrets (a login frame) and never reaches the log.
+class Decoder {
  public:
-  bool null() override { return put(Value()); }
-  bool boolean(bool b) override { return put(Value(b)); }
-  bool number_integer(number_integer_t n) override { return put(Value(static_cast<double>(n))); }
-  bool number_unsigned(number_unsigned_t n) override { return put(Value(static_cast<double>(n))); }
-  bool number_float(number_float_t d, const string_t&) override { return put(Value(d)); }
-  bool string(string_t& s) override { return put(Value(std::move(s))); }
-  bool binary(binary_t&) override { return fail("binary values are not JSON"); }
-  bool start_object(std::size_t) override { return open(false); }
-  bool key(string_t& k) override {
-    stack_.back().key = Value(std::move(k));
+  Decoder(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+
+  bool document(Value& out) {
+    if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;  // a byte-order mark
+    if (!value(out, 0)) return false;
+    skipSpace();
+    if (p_ != end_) return fail("unexpected text after the value");
     return true;
   }
-  bool end_object() override { return close(); }
-  bool start_array(std::size_t) override { return open(true); }
-  bool end_array() override { return close(); }
-  bool parse_error(std::size_t pos, const std::string&, const nlohmann::detail::exception& ex) override {
-    error = "at byte " + std::to_string(pos) + ": " + ex.what();
-    return false;
-  }
 
-  Value result;
-  std::string error;
+  std::size_t errorPos = 0;
+  const char* errorReason = nullptr;
 
  private:
-  struct Frame {
-    Value table;
-    bool array;
-    Value key;
-  };
-
-  bool fail(std::string why) {
-    error = std::move(why);
+  bool fail(const char* reason) {
+    if (!errorReason) {
+      errorReason = reason;
+      errorPos = static_cast<std::size_t>(p_ - begin_);
+    }
     return false;
   }
-  bool put(Value v) {
-    if (stack_.empty()) {
-      result = std::move(v);
-      return true;
-    }
-    Frame& f = stack_.back();
-    if (f.array) {
-      // null in an array leaves a hole; later entries keep their positions.
-      f.table.tablePtr()->appendRaw(std::move(v));
-    } else {
-      f.table.tablePtr()->set(f.key, std::move(v));
-    }
-    return true;
-  }
-  bool open(bool array) {
-    if (static_cast<int>(stack_.size()) >= kMaxDepth) return fail("nested too deeply");
-    stack_.push_back(Frame{Value::table(), array, Value()});
-    return true;
-  }
-  bool close() {
-    Value t = std::move(stack_.back().table);
-    stack_.pop_back();
-    t.tablePtr()->trimTrailingHoles();
-    return put(std::move(t));
+
+  void skipSpace() {
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
   }
 
-  std::vector<Frame> stack_;
+  bool literal(const char* word, std::size_t n) {
+    if (static_cast<std::size_t>(end_ - p_) < n || std::memcmp(p_, word, n) != 0) return fail("invalid literal");
+    p_ += n;
+    return true;
+  }
+
+  bool value(Value& out, int depth) {
+    skipSpace();
+    if (p_ == end_) return fail("unexpected end of input");
+    switch (*p_) {
+      case '{': return object(out, depth);
+      case '[': return array(out, depth);
+      case '"': {
+        std::string s;
+        if (!string(s)) return false;
+        out = Value(std::move(s));
+        return true;
+      }
+      case 't':
+        if (!literal("true", 4)) return false;
+        out = Value(true);
+        return true;
+      case 'f':
+        if (!literal("false", 5)) return false;
+        out = Value(false);
+        return true;
+      case 'n':
+        if (!literal("null", 4)) return false;
+        out = Value();
+        return true;
+      default: return number(out);
+    }
+  }
+
+  bool object(Value& out, int depth) {
+    if (depth >= kMaxDepth) return fail("nested too deeply");
+    ++p_;
+    out = Value::table();
+    Table& t = *out.tablePtr();
+    skipSpace();
+    if (p_ < end_ && *p_ == '}') {
+      ++p_;
+      return true;
+    }
+    std::string key;
+    for (;;) {
+      skipSpace();
+      if (p_ == end_) return fail("unexpected end of input");
+      if (*p_ != '"') return fail("expected a key");
+      if (!string(key)) return false;
+      skipSpace();
+      if (p_ == end_) return fail("unexpected end of input");
+      if (*p_ != ':') return fail("expected ':'");
+      ++p_;
+      Value v;
+      if (!value(v, depth + 1)) return false;
+      // Repeated keys: the last one wins, as a set would; null removes the key.
+      t.set(Value(std::move(key)), std::move(v));
+      key.clear();
+      skipSpace();
+      if (p_ == end_) return fail("unexpected end of input");
+      if (*p_ == ',') {
+        ++p_;
+        continue;
+      }
+      if (*p_ == '}') {
+        ++p_;
+        return true;
+      }
+      return fail("expected ',' or '}'");
+    }
+  }
+
+  bool array(Value& out, int depth) {
+    if (depth >= kMaxDepth) return fail("nested too deeply");
+    ++p_;
+    out = Value::table();
+    Table& t = *out.tablePtr();
+    skipSpace();
+    if (p_ < end_ && *p_ == ']') {
+      ++p_;
+      return true;
+    }
+    for (;;) {
+      Value v;
+      if (!value(v, depth + 1)) return false;
+      t.appendRaw(std::move(v));  // null leaves a hole; later entries keep their positions
+      skipSpace();
+      if (p_ == end_) return fail("unexpected end of input");
+      if (*p_ == ',') {
+        ++p_;
+        continue;
+      }
+      if (*p_ == ']') {
+        ++p_;
+        t.trimTrailingHoles();
+        return true;
+      }
+      return fail("expected ',' or ']'");
+    }
+  }
+
+  static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+  bool number(Value& out) {
+    const char* start = p_;
+    if (p_ < end_ && *p_ == '-') ++p_;
+    if (p_ == end_ || !isDigit(*p_)) return fail(p_ == start ? "unexpected character" : "invalid number");
+    if (*p_ == '0') {
+      ++p_;
+    } else {
+      while (p_ < end_ && isDigit(*p_)) ++p_;
+    }
+    bool whole = true;
+    if (p_ < end_ && *p_ == '.') {
+      whole = false;
+      ++p_;
+      if (p_ == end_ || !isDigit(*p_)) return fail("invalid number");
+      while (p_ < end_ && isDigit(*p_)) ++p_;
+    }
+    if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+      whole = false;
+      ++p_;
+      if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      if (p_ == end_ || !isDigit(*p_)) return fail("invalid number");
+      while (p_ < end_ && isDigit(*p_)) ++p_;
+    }
+    double d = 0;
+    auto r = std::from_chars(start, p_, d);
+    if (r.ec == std::errc::result_out_of_range) {
+      // Past the double's range: what strtod gives (infinity or a zero of the right sign).
+      std::string text(start, p_);
+      d = std::strtod(text.c_str(), nullptr);
+    } else if (r.ec != std::errc() || r.ptr != p_) {
+      return fail("invalid number");
+    }
+    if (whole && d == 0) d = 0;  // integers have no negative zero
+    out = Value(d);
+    return true;
+  }
+
+  static int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
+  bool hex4(std::uint32_t& cp) {
+    if (end_ - p_ < 4) return fail("invalid \\u escape");
+    cp = 0;
+    for (int i = 0; i < 4; ++i) {
+      int h = hexDigit(p_[i]);
+      if (h < 0) return fail("invalid \\u escape");
+      cp = (cp << 4) | static_cast<std::uint32_t>(h);
+    }
+    p_ += 4;
+    return true;
+  }
+
+  static void putUtf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+
+  bool escape(std::string& out) {
+    ++p_;  // the backslash
+    if (p_ == end_) return fail("unterminated text");
+    char c = *p_++;
+    switch (c) {
+      case '"': out += '"'; return true;
+      case '\\': out += '\\'; return true;
+      case '/': out += '/'; return true;
+      case 'b': out += '\b'; return true;
+      case 'f': out += '\f'; return true;
+      case 'n': out += '\n'; return true;
+      case 'r': out += '\r'; return true;
+      case 't': out += '\t'; return true;
+      case 'u': break;
+      default: --p_; return fail("invalid escape");
+    }
+    std::uint32_t cp;
+    if (!hex4(cp)) return false;
+    if (cp >= 0xDC00 && cp <= 0xDFFF) return fail("unpaired surrogate escape");
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+      std::uint32_t low;
+      if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return fail("unpaired surrogate escape");
+      p_ += 2;
+      if (!hex4(low)) return false;
+      if (low < 0xDC00 || low > 0xDFFF) return fail("unpaired surrogate escape");
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+    }
+    putUtf8(out, cp);
+    return true;
+  }
+
+  // p_ is on the opening quote. Runs between escapes are copied whole.
+  bool string(std::string& out) {
+    ++p_;
+    const char* run = p_;
+    for (;;) {
+      p_ = skipPlain(p_, end_);
+      if (p_ == end_) return fail("unterminated text");
+      auto c = static_cast<unsigned char>(*p_);
+      if (c >= 0x80) {
+        std::size_t n = utf8Length(p_, end_);
+        if (n == 0) return fail("invalid UTF-8 in text");
+        p_ += n;
+        continue;
+      }
+      out.append(run, p_);
+      if (c == '"') {
+        ++p_;
+        return true;
+      }
+      if (c < 0x20) return fail("control character in text");
+      if (!escape(out)) return false;
+      run = p_;
+    }
+  }
+
+  const char* begin_;
+  const char* p_;
+  const char* end_;
 };
 
 }  // namespace
@@ -252,21 +491,15 @@ std::string encode(const Value& value, const EncodeOptions& options) {
 }
 
 Value decode(std::string_view text, std::string* error) {
-  Builder b;
-  bool ok = false;
-  try {
-    ok = nlohmann::json::sax_parse(text.begin(), text.end(), &b, nlohmann::json::input_format_t::json, true);
-  } catch (const std::exception& ex) {
-    b.error = ex.what();
-    ok = false;
-  }
-  if (!ok) {
-    if (b.error.empty()) b.error = "invalid JSON";
-    coreLog(LogLevel::Warn, kLogger, "JSON decode failed " + b.error);
-    if (error) *error = b.error;
+  Decoder d(text);
+  Value out;
+  if (!d.document(out)) {
+    std::string why = "at byte " + std::to_string(d.errorPos) + ": " + d.errorReason;
+    coreLog(LogLevel::Warn, kLogger, "JSON decode failed " + why);
+    if (error) *error = std::move(why);
     return {};
   }
-  return std::move(b.result);
+  return out;
 }
 
 }  // namespace kelmora::json

@@ -14,8 +14,10 @@
 //   back.
 //
 // Decoding is total: malformed input, nesting deeper than kMaxDepth, or trailing garbage gives
-// nil and a log line, never an exception. JSON null reads as absent (nil); in an array it leaves
-// a hole.
+// nil and a log line, never an exception. The line (and `error`) holds the byte position and a
+// fixed reason only, never the text read: frames carry secrets. JSON null reads as absent (nil);
+// in an array it leaves a hole. Numbers read as the nearest double; a repeated key keeps its first
+// place and its last value.
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
 
 #include "platform/core/Json.h"
 #include "platform/core/Object.h"
@@ -81,6 +83,95 @@ TEST(Json, BadInputGivesNilAndALogLine) {
   test::LogCapture log;
   EXPECT_TRUE(json::decode(deep).isNil());
   EXPECT_TRUE(log.contains("nested too deeply"));
+}
+
+TEST(Json, MoreBadInputIsRefused) {
+  const char* bad[] = {R"("\ud800")",    R"("\udc00")", R"("\ud800\u0041")", R"("\x")", R"("\u12g4")",
+                       "1.",             "-",            "+1",                 ".5",      "1e",
+                       "[1,]",           "{,}",          "\"a\tb\"",          "tru",     "[1 2]",
+                       "{\"a\":1,}",     "\"\xC0\x80\"", "\"\xED\xA0\x80\"",    "\"\xE2\x82\"", "\"abc"};
+  for (const char* b : bad) {
+    test::LogCapture log;
+    EXPECT_TRUE(json::decode(b).isNil()) << b;
+    EXPECT_TRUE(log.contains("JSON decode failed at byte", LogLevel::Warn)) << b;
+  }
+  // Nesting up to the limit still reads.
+  std::string deepest = std::string(json::kMaxDepth, '[') + std::string(json::kMaxDepth, ']');
+  EXPECT_TRUE(json::decode(deepest).isTable());
+}
+
+TEST(Json, DecodeEdgeCases) {
+  EXPECT_EQ(json::decode(R"("\ud83d\ude00")"), Value("\xF0\x9F\x98\x80"));
+  EXPECT_EQ(json::decode(R"("a\u0000b\/")"), Value(std::string("a\0b/", 4)));
+  EXPECT_EQ(json::decode("\xEF\xBB\xBF [1]").len(), 1u);  // a byte-order mark is skipped
+  EXPECT_FALSE(std::signbit(json::decode("-0").asNumber()));
+  EXPECT_TRUE(std::signbit(json::decode("-0.0").asNumber()));
+  EXPECT_EQ(json::decode("18446744073709551616").asNumber(), 18446744073709551616.0);
+  EXPECT_EQ(json::decode("-9007199254740993").asNumber(), -9007199254740992.0);
+  EXPECT_EQ(json::decode("1e400").asNumber(), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(json::decode("-1e-400").asNumber(), 0.0);
+  // A repeated key keeps its first place and its last value; null removes it.
+  EXPECT_EQ(json::encode(json::decode(R"({"a":1,"b":2,"a":3})")), R"({"a":3,"b":2})");
+  EXPECT_EQ(json::encode(json::decode(R"({"a":1,"b":2,"a":null})")), R"({"b":2})");
+  EXPECT_EQ(json::encode(json::decode(R"([null,1,null,null])")), R"({"2":1})");
+}
+
+// A malformed frame's log line must not quote what it read: a login carries the player's secret.
+TEST(Json, DecodeFailureNamesOnlyThePositionAndAReason) {
+  const std::string secret = "hunter2-correct-horse";
+  const std::string frames[] = {
+      R"({"op":"login","secret":")" + secret,            // unterminated text
+      R"({"op":"login","secret":")" + secret + R"(" x})",  // garbage after it
+      R"({"op":"login","secret":")" + secret + "\x01\"}",  // a control character inside it
+      R"({"secret":")" + secret + R"("})" + " trailing",
+  };
+  for (const auto& f : frames) {
+    test::LogCapture log;
+    std::string err;
+    EXPECT_TRUE(json::decode(f, &err).isNil()) << f;
+    ASSERT_EQ(log.lines().size(), 1u) << f;
+    EXPECT_EQ(log.lines()[0].message.find("hunter2"), std::string::npos) << log.lines()[0].message;
+    EXPECT_EQ(err.find("hunter2"), std::string::npos) << err;
+    EXPECT_EQ(err.rfind("at byte ", 0), 0u) << err;
+    EXPECT_LT(log.lines()[0].message.size(), 100u);
+  }
+  test::LogCapture log;
+  std::string err;
+  json::decode(R"({"a":1 "b"})", &err);
+  EXPECT_EQ(err, "at byte 7: expected ',' or '}'");
+}
+
+// Long texts move in runs between the characters that need escapes; every run length and every
+// position of an escape against the eight-byte steps must come out right both ways.
+TEST(Json, LongTextsEncodeAndDecodeInBulk) {
+  struct Piece {
+    const char* raw;
+    const char* encoded;
+    const char* decoded;
+  } pieces[] = {
+      {"plain words ", "plain words ", "plain words "}, {"x", "x", "x"},
+      {"\"", "\\\"", "\""},                             {"\\", "\\\\", "\\"},
+      {"\n", "\\n", "\n"},                               {"\x01", "\\u0001", "\x01"},
+      {"\x1f", "\\u001f", "\x1f"},                         {"caf\xC3\xA9", "caf\xC3\xA9", "caf\xC3\xA9"},
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}, {"\xFF", "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
+      {"\x7f~ ", "\x7f~ ", "\x7f~ "},
+  };
+  constexpr std::size_t kPieces = sizeof pieces / sizeof pieces[0];
+  std::string raw, encoded = "\"", decoded;
+  std::uint32_t seed = 12345;
+  while (raw.size() < 200000) {
+    seed = seed * 1103515245u + 12345u;
+    const Piece& p = pieces[(seed >> 16) % kPieces];
+    raw += p.raw;
+    encoded += p.encoded;
+    decoded += p.decoded;
+  }
+  encoded += '"';
+  EXPECT_EQ(json::encode(Value(raw)), encoded);
+  EXPECT_EQ(json::decode(encoded), Value(decoded));
+  // Solidus and other short escapes read back in the middle of long runs too.
+  std::string longRun(1000, 'a');
+  EXPECT_EQ(json::decode("\"" + longRun + "\\/\\t" + longRun + "\""), Value(longRun + "/\t" + longRun));
 }
 
 namespace {
