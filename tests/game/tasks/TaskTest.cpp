@@ -19,18 +19,7 @@ namespace {
 
 using kelmora::Value;
 
-class HeldTask : public OutputTask {
-  KEL_CLASS(HeldTask, "tests.tasks.HeldOutput", OutputTask)
- public:
-  using OutputTask::OutputTask;
-  bool mustFinish = false;
-  bool mustFinishHard = false;
-  int givenBack = 0;
-
- protected:
-  void _cancelInProgress(const PeepPtr&) override { ++givenBack; }
-  bool _shouldFinishTask(const PeepPtr&, bool hard) const override { return hard ? mustFinishHard : mustFinish; }
-};
+using test::HeldTask;
 
 class TaskTest : public test::WalkingTest {
  protected:

@@ -18,19 +18,7 @@ namespace {
 using kelmora::MapPair;
 using kelmora::Value;
 
-// A kind that workers start: it counts the reservations it gives back and may have to be
-// finished whatever happens.
-class HeldTask : public InputTask {
-  KEL_CLASS(HeldTask, "tests.tasks.HeldTask", InputTask)
- public:
-  using InputTask::InputTask;
-  bool mustFinish = false;
-  int givenBack = 0;
-
- protected:
-  void _cancelInProgress(const PeepPtr&) override { ++givenBack; }
-  bool _shouldFinishTask(const PeepPtr&, bool) const override { return mustFinish; }
-};
+using test::HeldTask;
 
 class TestPeep : public Peep {
  public:
@@ -164,14 +152,14 @@ TEST_F(PeepTest, StopTasksReturnsWhereTheInterruptingTasksGo) {
     SCOPED_TRACE(c.what);
     auto peep = makePeep();
     auto tasks = giveTasks(peep, c.tasks);
-    for (int m : c.mustFinish) tasks[m - 1]->mustFinish = true;
+    for (int m : c.mustFinish) tasks[m - 1]->mustFinishHard = true;
     EXPECT_EQ(peep->stopTasks(c.abort), c.position);
     EXPECT_EQ(peep->getTasks().size(), c.left);
     EXPECT_FALSE(peep->isResting());
     EXPECT_FALSE(peep->isWalking());
     for (const auto& t : tasks) {
       const bool kept = std::find(peep->getTasks().begin(), peep->getTasks().end(), t) != peep->getTasks().end();
-      if (!c.abort || t->mustFinish) {
+      if (!c.abort || t->mustFinishHard) {
         EXPECT_TRUE(kept);
         EXPECT_EQ(t->getReserved(), 1);
         EXPECT_EQ(t->givenBack, 0);
@@ -206,7 +194,7 @@ TEST_F(PeepTest, AbortingATaskHeldTwiceGivesBackBothUnits) {
 TEST_F(PeepTest, ACancelledTaskTakesTheRestOfTheRouteWithItExceptWhatMustBeFinished) {
   auto peep = makePeep();
   auto tasks = giveTasks(peep, 3);
-  tasks[0]->mustFinish = true;
+  tasks[0]->mustFinishHard = true;
   auto other = makePeep();
   tasks[1]->start(other);
   tasks[1]->addCount(1);

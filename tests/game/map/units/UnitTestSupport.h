@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "game/tasks/Task.h"
 #include "kelmora/animation/AnimationService.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/map/Map.h"
@@ -38,6 +39,21 @@ inline kelmora::Value bundleConfig(const std::string& module) {
   text << in.rdbuf();
   return kelmora::json::decode(text.str());
 }
+
+// A task kind that workers start: it counts the reservations it gives back, and it may have to
+// be finished through a soft cancellation, a hard one, or both.
+class HeldTask : public InputTask {
+  KEL_CLASS(HeldTask, "tests.tasks.HeldTask", InputTask)
+ public:
+  using InputTask::InputTask;
+  bool mustFinish = false;
+  bool mustFinishHard = false;
+  int givenBack = 0;
+
+ protected:
+  void _cancelInProgress(const PeepPtr&) override { ++givenBack; }
+  bool _shouldFinishTask(const PeepPtr&, bool hard) const override { return hard ? mustFinishHard : mustFinish; }
+};
 
 class WalkingTest : public ::testing::Test {
  protected:
