@@ -23,11 +23,6 @@ using test::HeldTask;
 
 class TaskTest : public test::WalkingTest {
  protected:
-  void SetUp() override {
-    WalkingTest::SetUp();
-    if (IsSkipped()) return;
-    kelmora::config().set("peep_data", test::bundleConfig("peep_data"));
-  }
   std::shared_ptr<Peep> peep() {
     auto p = std::make_shared<Peep>(map, pathfinder, pathCache);
     p->generateIdentity("worker");

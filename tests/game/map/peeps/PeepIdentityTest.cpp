@@ -34,8 +34,7 @@ class PeepIdentityTest : public test::WalkingTest {
   void SetUp() override {
     WalkingTest::SetUp();
     if (IsSkipped()) return;
-    data = test::bundleConfig("peep_data");
-    kelmora::config().set("peep_data", data);
+    data = kelmora::config()["peep_data"];
   }
   std::shared_ptr<Peep> makePeep() { return std::make_shared<Peep>(map, pathfinder, pathCache); }
   Value data;

@@ -40,8 +40,6 @@ class PeepScreenshotTest : public test::WalkingTest {};
 TEST_F(PeepScreenshotTest, EveryLookWalksInItsOwnDirection) {
   constexpr int W = 768, H = 384;
   ASSERT_TRUE(kelmora::gfx::Window::get().open("peeps", W, H));
-  const Value data = test::bundleConfig("peep_data");
-  kelmora::config().set("peep_data", data);
   camera->answer = true;
   const auto& layer = map->getObjectLayer();
   layer->setViewport(kelmora::gfx::Viewport::pixels(W, H));

@@ -42,7 +42,6 @@ class PeepTest : public test::WalkingTest {
   void SetUp() override {
     WalkingTest::SetUp();
     if (IsSkipped()) return;
-    kelmora::config().set("peep_data", test::bundleConfig("peep_data"));
     kelmora::config().set("idling_duration", 3.5);
   }
   std::shared_ptr<TestPeep> makePeep(const std::string& type = "worker", MapPair cell = {2, 22}) {

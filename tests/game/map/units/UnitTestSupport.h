@@ -1,7 +1,7 @@
 #pragma once
 // A colony-like map for the walking tests: the real Map under the y-based draw order, one shared
 // path finder (grid bounds, no objects) and path cache, the generated bundle with the worker
-// animation file and atlas, a camera whose answer the test sets, and frames stepped on the
+// animation file and atlas, the bundle's peep data, a camera whose answer the test sets, and frames stepped on the
 // engine's manual clock with the units updated the way the units loop does.
 
 #include <gtest/gtest.h>
@@ -72,6 +72,7 @@ class WalkingTest : public ::testing::Test {
     map->initGrid();
     pathfinder = std::make_shared<kelmora::Pathfinder>(*map);
     pathCache = std::make_shared<kelmora::PathCache>();
+    kelmora::config().set("peep_data", bundleConfig("peep_data"));
   }
   void TearDown() override { kelmora::GameObject::setDefaultCamera(nullptr); }
 
