@@ -1,7 +1,9 @@
 #include "main.h"
 
 #include "config/GameConfig.h"
+#include "game/CoreClasses.h"
 #include "game/GameController.h"
+#include "game/map/ColonyClasses.h"
 #include "env.h"
 #include "kelmora.h"
 #include "kelmora/config/Config.h"
@@ -31,6 +33,8 @@ void mainEntry() {
   kelmora::CameraController::instance();
   UIHelper::instance();
   loadGameConfiguration();
+  registerCoreClasses(kelmora::ClassRegistry::global());
+  registerColonyClasses(kelmora::ClassRegistry::global());
   GameController::instance();
 
   std::string environment = kelmora::Config::pickEnvironment();

@@ -1,18 +1,576 @@
 #include "game/GameController.h"
 
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include "game/AdsController.h"
+#include "game/CutsceneController.h"
+#include "game/DynamicDialogController.h"
+#include "game/DynamicTipController.h"
+#include "game/MapObjectHooks.h"
+#include "game/MapObjectType.h"
+#include "game/Merchant.h"
+#include "game/ParallaxController.h"
 #include "game/Player.h"
+#include "game/ReengagementController.h"
+#include "game/SyncController.h"
+#include "game/Tapjoy.h"
+#include "game/TutorialWrapper.h"
+#include "game/WonderBonusHelper.h"
+#include "game/battle/BattleController.h"
+#include "game/special/BuildingAnimationController.h"
+#include "game/campaign/CampaignMissionController.h"
+#include "game/dailygoals/GameVersioningWrapper.h"
+#include "game/map/MapController.h"
+#include "game/map/peeps/PeepController.h"
+#include "game/map/special/CollectablesPackController.h"
+#include "game/player/KorvaneSocialController.h"
+#include "game/player/TipController.h"
+#include "game/space/CombatController.h"
+#include "game/space/PvpController.h"
+#include "game/spacemap/SpaceMap.h"
+#include "game/tasks/TaskQueue.h"
+#include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
+#include "kelmora/map/Map.h"
+#include "kelmora/map/camera/Nikon.h"
+#include "kelmora/startup/PlatformBridges.h"
+#include "kelmora/system/Analytics.h"
+#include "kelmora/system/System.h"
+#include "kelmora/tools/GameLoop.h"
+#include "platform/core/Assert.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Random.h"
+#include "platform/core/Switches.h"
+#include "ui/WindowController.h"
+#include "ui/hud/HudController.h"
+#include "ui/hud/SpaceHud.h"
+#include "ui/notifications/NotificationController.h"
+#include "ui/popups/Popup.h"
 
 namespace korvane {
+
+using kelmora::config;
+using kelmora::PlatformBridges;
+using kelmora::Value;
 
 namespace {
 kelmora::LoggerHandle& log() {
   static kelmora::LoggerHandle l("korvane.game.GameController");
   return l;
 }
+
+void breadcrumb(const std::string& text) { kelmora::Analytics::instance().crashlyticsLog(text); }
+
+std::string_view typeOf(const kelmora::MapObject& object) {
+  auto* typed = dynamic_cast<const TypedMapObject*>(&object);
+  return typed ? typed->getType() : std::string_view();
+}
+
+// True when the object's class or one of its bases carries the class-name string.
+bool isA(const kelmora::Object& object, std::string_view className) {
+  for (const kelmora::ClassInfo* c = &object.getClass(); c; c = c->base) {
+    if (className == c->name) return true;
+  }
+  return false;
+}
+
+template <typename T>
+void eraseAll(std::vector<T>& list, const T& item) {
+  list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+template <typename T>
+void eraseFirst(std::vector<T>& list, const T& item) {
+  auto it = std::find(list.begin(), list.end(), item);
+  if (it != list.end()) list.erase(it);
+}
+
+std::shared_ptr<BuildMenuController> buildMenuOf(const GameController& game) {
+  const auto& hud = game.getHudController();
+  if (!hud || !hud->getMainBottomHud()) return nullptr;
+  return hud->getMainBottomHud()->getBuildMenuController();
+}
+
+std::shared_ptr<SpaceHud> spaceHudOf(const GameController& game) {
+  return game.getSpaceMap() ? game.getSpaceMap()->getSpaceHud() : nullptr;
+}
+
+// A HUD button action on the build menu or the space map's HUD.
+template <typename Target, typename Getter>
+GameController::UIStateAction buttonAction(Getter target, void (Target::*show)(), void (Target::*hide)()) {
+  return [target, show, hide](GameController& game, bool flag) {
+    auto t = target(game);
+    if (!t) return;
+    ((*t).*(flag ? show : hide))();
+  };
+}
+
+bool onIOS() { return kelmora::System::instance().getPlatform() == kelmora::System::PLATFORM::IOS; }
+bool onAndroid() { return kelmora::System::instance().getPlatform() == kelmora::System::PLATFORM::ANDROID; }
 }  // namespace
 
-GameController::GameController() : _socialController(std::make_shared<kelmora::SocialController>()) {}
+const std::vector<std::pair<std::string, GameController::UIStateAction>>& GameController::UI_STATE_ACTIONS() {
+  static const std::vector<std::pair<std::string, UIStateAction>> actions = {
+      {"merchant_button", buttonAction(buildMenuOf, &BuildMenuController::showMerchantButton, &BuildMenuController::hideMerchantButton)},
+      {"leaderboards_button", buttonAction(spaceHudOf, &SpaceHud::showLeaderboardsButton, &SpaceHud::hideLeaderboardsButton)},
+      {"dailygoals_button", buttonAction(buildMenuOf, &BuildMenuController::showDailygoalsButton, &BuildMenuController::hideDailygoalsButton)},
+      {"marketplace_button", buttonAction(buildMenuOf, &BuildMenuController::showMarketplaceButton, &BuildMenuController::hideMarketplaceButton)},
+      {"space_button", buttonAction(buildMenuOf, &BuildMenuController::showSpaceButton, &BuildMenuController::hideSpaceButton)},
+      {"build_button", buttonAction(buildMenuOf, &BuildMenuController::showBuildButton, &BuildMenuController::hideBuildButton)},
+      {"boost_button", buttonAction(buildMenuOf, &BuildMenuController::showBoostButton, &BuildMenuController::hideBoostButton)},
+      {"missions_button", buttonAction(buildMenuOf, &BuildMenuController::showMissionsButton, &BuildMenuController::hideMissionsButton)},
+      {"social_button", buttonAction(buildMenuOf, &BuildMenuController::showSocialButton, &BuildMenuController::hideSocialButton)},
+      {"home_button", buttonAction(spaceHudOf, &SpaceHud::showHomeButton, &SpaceHud::hideHomeButton)},
+      {"spacecraft_button", buttonAction(spaceHudOf, &SpaceHud::showSpacecraftButton, &SpaceHud::hideSpacecraftButton)},
+      {"spacestation_button", buttonAction(spaceHudOf, &SpaceHud::showSpacestationButton, &SpaceHud::hideSpacestationButton)},
+  };
+  return actions;
+}
+
+const GameController::UIStateAction* GameController::findUIStateAction(std::string_view key) {
+  for (const auto& [name, action] : UI_STATE_ACTIONS()) {
+    if (name == key) return &action;
+  }
+  return nullptr;
+}
+
+// The construction order is part of the design: each controller may use only what was built
+// before it, none reads config.game, and none reaches GameController::instance().
+GameController::GameController()
+    : _gameVersioningWrapper(std::make_shared<GameVersioningWrapper>()),
+      _tapjoy(std::make_shared<Tapjoy>()),
+      _adsController(std::make_shared<AdsController>()),
+      // (the registries, the UI state and the event queue are the members' own defaults)
+      _mainTaskQueue(std::make_shared<TaskQueue>()),
+      _peepController(std::make_shared<PeepController>()),
+      _battleController(std::make_shared<BattleController>()),
+      _combatController(std::make_shared<CombatController>()),
+      _pvpController(std::make_shared<PvpController>()),
+      _tipController(std::make_shared<TipController>()),
+      _collectablesPackController(std::make_shared<CollectablesPackController>()),
+      _socialController(std::make_shared<KorvaneSocialController>()),
+      _tutorialWrapper(std::make_shared<TutorialWrapper>()),
+      _campaignMissionController(std::make_shared<CampaignMissionController>()),
+      _spaceMap(std::make_shared<SpaceMap>()),
+      _parallaxController(std::make_shared<ParallaxController>()),
+      _dynamicTipController(std::make_shared<DynamicTipController>()),
+      _dynamicDialogController(std::make_shared<DynamicDialogController>()),
+      _cutsceneController(std::make_shared<CutsceneController>()),
+      _reengagementController(std::make_shared<ReengagementController>()),
+      _buildingAnimationController(std::make_shared<BuildingAnimationController>()),
+      _bonusHelper(std::make_shared<WonderBonusHelper>()) {
+  _bonusHelper->initialize();
+  _syncController = std::make_shared<SyncController>(*this);
+  std::weak_ptr<bool> alive = _alive;
+  auto& system = kelmora::System::instance();
+  system.addOnPauseCallback([this, alive] {
+    if (alive.lock()) onPause();
+  });
+  system.addOnResumeCallback([this, alive] {
+    if (alive.lock()) onResume();
+  });
+  _merchant = std::make_shared<Merchant>();
+  _timeSinceLastResidentCreation = 0;
+}
+
+GameController::~GameController() {
+  _alive.reset();
+  for (auto& loop : _loops) loop->stop();
+}
+
+// --- start and stop -----------------------------------------------------------------------------
+
+void GameController::start(bool gameIsReady) {
+  _gameIsReady = _gameIsReady || gameIsReady;
+  breadcrumb("starting game");
+  if (!_gameIsReady) return;
+  _syncController->start();
+  _socialController->handleStart();
+  cancelLocalNotifications();
+  if (gameIsReady && onAndroid()) installAndroidListeners();
+}
+
+void GameController::installAndroidListeners() {
+  if (_androidListenersInstalled) return;
+  _androidListenersInstalled = true;
+  std::weak_ptr<bool> alive = _alive;
+  Value back = Value::function(
+      [this, alive](const kelmora::Args&) -> Value {
+        if (!alive.lock()) return true;
+        if (_combatController->isInCombat()) {
+          _combatController->handleBackButton();
+          breadcrumb("clicked back: in combat");
+        } else {
+          breadcrumb("clicked back: exiting");
+          PlatformBridges::call(PlatformBridges::DIALOGS, "showExitConfirmation",
+                                {Value(kelmora::_T("ANDROID_EXIT_TITLE", "Leave")),
+                                 Value(kelmora::_T("ANDROID_EXIT_MESSAGE", "Are you sure you want to leave?"))});
+        }
+        return true;
+      },
+      "backButton");
+  Value exit = Value::function(
+      [this, alive](const kelmora::Args&) -> Value {
+        breadcrumb("exiting app naturally");
+        if (alive.lock()) stop();
+        PlatformBridges::call(PlatformBridges::MOBILE_APP, "exitApp");
+        return {};
+      },
+      "exit");
+  PlatformBridges::call(PlatformBridges::MOBILE_APP, "setBackButtonListener", {back});
+  PlatformBridges::call(PlatformBridges::MOBILE_APP, "setExitListener", {exit});
+}
+
+void GameController::stop() {
+  breadcrumb("stopping game");
+  if (!_gameIsReady) return;
+  _syncController->save();
+  _syncController->stop();
+  stopUpdates();
+  scheduleLocalNotifications();
+}
+
+// --- update loops -------------------------------------------------------------------------------
+
+void GameController::startUpdates() {
+  if (_running) return;
+  _running = true;
+}
+
+void GameController::stopUpdates() {
+  if (!_running) return;
+  for (auto& loop : _loops) loop->stop();
+  _loops.clear();
+  _running = false;
+}
+
+void GameController::destroyAllObjects() {
+  auto units = std::move(_units);
+  _units.clear();
+  for (auto& unit : units) unit->destroy();
+  auto objects = std::move(_mapObjects);
+  _mapObjects.clear();
+  kelmora::Map* map = _mapController ? _mapController->getMap().get() : nullptr;
+  for (auto& object : objects) {
+    if (map) map->removeMapObject(object);
+    object->destroy();
+  }
+  for (auto& [type, list] : _mapObjectsByType) list.clear();
+}
+
+void GameController::clearMap() {
+  log()->debug("Clearing map!");
+  KEL_ASSERT(!_running, "Cant clear the map while updates are still running");
+  if (_mapController) _mapController->getBuildingSelector()->deselect();
+  while (!_mapObjects.empty()) {
+    MapObjectPtr object = _mapObjects.back();
+    removeMapObject(object);
+    object->destroy();
+  }
+  while (!_units.empty()) {
+    UnitPtr unit = _units.back();
+    removeUnit(unit);
+    unit->destroy();
+  }
+}
+
+void GameController::onPause() {
+  log()->warn("Pausing game!");
+  stop();
+  _timeOnGoingToBackground = kelmora::Clocks::device().now();
+}
+
+void GameController::onResume() {
+  log()->warn("Resuming game!");
+  double away = _timeOnGoingToBackground ? kelmora::Clocks::device().now() - *_timeOnGoingToBackground : 0;
+  if (away > config()["background_time_before_reload"].asNumber(120) && !_spaceMap->isShowing()) {
+    _syncController->_lockReload = false;
+  }
+  start();
+  if (_gameIsReady) kelmora::Nikon::instance().clearTouches();
+}
+
+// --- registries ---------------------------------------------------------------------------------
+
+void GameController::addMapObject(const MapObjectPtr& object, std::optional<kelmora::MapPair> cell) {
+  if (!object) return;
+  kelmora::MapPair at = cell ? *cell : object->getCellPos();
+  kelmora::Map* map = _mapController ? _mapController->getMap().get() : nullptr;
+  if (!map || !map->canPlaceObject(*object, at)) {
+    KEL_ASSERT(false, "object already exist: " + object->getId().toString());
+    object->destroy();
+    return;
+  }
+  map->addMapObject(object, at);
+  _mapObjects.push_back(object);
+  _mapObjectsByType[std::string(typeOf(*object))].push_back(object);
+}
+
+void GameController::removeMapObject(const MapObjectPtr& object) {
+  if (!object) return;
+  eraseAll(_mapObjects, object);
+  if (_mapController && _mapController->getMap()) _mapController->getMap()->removeMapObject(object);
+  auto it = _mapObjectsByType.find(std::string(typeOf(*object)));
+  if (it != _mapObjectsByType.end()) eraseFirst(it->second, object);
+}
+
+void GameController::removeUnit(const UnitPtr& unit) { eraseAll(_units, unit); }
+void GameController::removeUIObject(const kelmora::ObjectPtr& object) { eraseAll(_uiObjects, object); }
+void GameController::removeMapBubble(const UnitPtr& bubble) { eraseFirst(_mapBubbles, bubble); }
+
+// --- queries ------------------------------------------------------------------------------------
+
+GameController::MapObjectPtr GameController::getClosestObject(std::string_view type, const kelmora::MapPair& point,
+                                                              const ObjectFilter& filter) const {
+  MapObjectPtr best;
+  double bestDistance = 0;
+  for (const auto& object : getMapObjectsOfType(type)) {
+    if (filter && !filter(object)) continue;
+    kelmora::MapPair at = object->getRootLocation();
+    double distance = std::abs(at.x - point.x) + std::abs(at.y - point.y);
+    if (!best || distance < bestDistance) {
+      best = object;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+const GameController::MapObjectList& GameController::getMapObjectsOfType(std::string_view type) const {
+  static const MapObjectList empty;
+  auto it = _mapObjectsByType.find(std::string(type));
+  return it == _mapObjectsByType.end() ? empty : it->second;
+}
+
+GameController::MapObjectPtr GameController::getMapObjectById(const Value& id) const {
+  for (const auto& object : _mapObjects) {
+    if (object->getId() == id) return object;
+  }
+  return nullptr;
+}
+
+GameController::MapObjectList GameController::getMapObjectsOfInstance(const kelmora::ClassInfo& cls) const {
+  MapObjectList out;
+  for (const auto& object : _mapObjects) {
+    if (object->isInstanceOf(cls)) out.push_back(object);
+  }
+  return out;
+}
+
+GameController::MapObjectPtr GameController::getMainWarehouse() {
+  if (auto cached = _mainWarehouse.lock()) return cached;
+  for (const auto& object : _mapObjects) {
+    if (isA(*object, "korvane.game.map.buildings.MainWarehouse")) {
+      _mainWarehouse = object;
+      return object;
+    }
+  }
+  return nullptr;
+}
+
+const Value& GameController::getResourcesForConstruction() {
+  kelmora::Table& total = *_resourcesForConstruction.asTable();
+  total.clear();
+  for (const auto& object : _mapObjects) {
+    auto* site = dynamic_cast<const ConstructionResourceSource*>(object.get());
+    if (!site) continue;
+    Value awaited = site->getTotalConstructionResources();
+    const kelmora::Table* t = awaited.tablePtr();
+    if (!t) continue;
+    for (const auto& [type, count] : t->entries()) {
+      if (!count.isNumber()) continue;
+      total.set(type, total.get(type).asNumber(0) + count.asNumber());
+    }
+  }
+  return _resourcesForConstruction;
+}
+
+bool GameController::canCreateResident() {
+  if (kelmora::Switches::debug() && kelmora::Switches::isSet("_INSTANT_RESIDENT_CREATION")) return true;
+  // The economy ledger's population joins with the ledger; until then the colony counts as
+  // below its initial residents.
+  double population = 0;
+  if (_timeSinceLastResidentCreation >= config()["resident_creation_time"].asNumber(30) ||
+      population < config()["initial_residents"].asNumber(4)) {
+    _timeSinceLastResidentCreation = 0;
+    return true;
+  }
+  return false;
+}
+
+// --- HUD button state ---------------------------------------------------------------------------
+
+void GameController::setUIState(const Value& state) {
+  if (const kelmora::Table* t = state.tablePtr()) {
+    for (const auto& [key, flag] : t->entries()) _uiState.set(key, flag);
+  }
+  refreshUIState();
+}
+
+void GameController::refreshUIState() {
+  bool unlocked = kelmora::Switches::isSet("_UNLOCKED");
+  for (const auto& [key, flag] : _uiState.asTable()->entries()) {
+    const UIStateAction* action = key.isString() ? findUIStateAction(key.asString()) : nullptr;
+    if (!action) {
+      log()->error("FTUE set ui state to errorneous or unimplemented state", key);
+      continue;
+    }
+    (*action)(*this, unlocked || flag.truthy());
+  }
+}
+
+void GameController::setDefaultCameraBoundariesPosition() {
+  auto& camera = kelmora::Nikon::instance();
+  if (kelmora::Switches::isSet("_NO_FOG")) camera.enableBounds(false);
+  Value cameraConfig = config()["camera"];
+  if (cameraConfig.isTable()) camera.applyConfig(cameraConfig);
+}
+
+// --- time and app services ----------------------------------------------------------------------
+
+double GameController::getUTCTime() { return kelmora::Clocks::wall().now(); }
+
+double GameController::getTime() const { return getUTCTime() + (_player ? _player->getTimeAdjustment() : 0); }
+
+std::optional<double> GameController::getServerTimestamp() const { return _syncController->getLastServerTimestamp(); }
+
+double GameController::getTimezone() { return kelmora::Clocks::timeZoneOffset(); }
+
+void GameController::rateApp() {
+  if (!_player || _player->getRateState() != Player::RATE_STATE::NotRated) return;
+  std::weak_ptr<Player> player = _player;
+  auto rated = [player](Player::RATE_STATE state) {
+    if (auto p = player.lock()) p->setRateState(state);
+  };
+  auto manualRate = [] {
+    auto popup = std::make_shared<Popup>(
+        kelmora::_T("POPUP_MANUAL_RATE_TITLE", "Rate us!"),
+        kelmora::_T("POPUP_MANUAL_RATE_DESCRIPTION", "Will you rate our game?"),
+        std::vector<Popup::Button>{
+            {"no", Popup::Style::SAND, kelmora::_T("POPUP_MANUAL_RATE_NO", "Not now"), [] { return false; }},
+            {"yes", Popup::Style::GREEN, kelmora::_T("POPUP_MANUAL_RATE_YEAH", "Yeah!"),
+             [] {
+               if (onIOS()) {
+                 PlatformBridges::call(PlatformBridges::MOBILE_APP, "requestReview", {config()["itunes_app_id"]});
+               } else if (onAndroid()) {
+                 PlatformBridges::call(PlatformBridges::MOBILE_APP, "openRatingPage", {config()["android_package_id"]});
+               }
+               return false;
+             }}},
+        true);
+    popup->show("system");
+  };
+  auto popup = std::make_shared<Popup>(
+      kelmora::_T("POPUP_RATE_TITLE", "Hey!"), kelmora::_T("POPUP_RATE_DESCRIPTION", "Do you enjoy the game?"),
+      std::vector<Popup::Button>{
+          {"no", Popup::Style::RED, kelmora::_T("POPUP_RATE_NO", "Nah"),
+           [rated] {
+             rated(Player::RATE_STATE::Ignore);
+             return false;
+           }},
+          {"yes", Popup::Style::GREEN, kelmora::_T("POPUP_RATE_YEAH", "Yeah!"),
+           [rated, manualRate] {
+             // The system's own review request where the platform offers it (iOS 10.3 on).
+             if (onIOS() && PlatformBridges::call(PlatformBridges::MOBILE_APP, "canRequestReview").truthy()) {
+               PlatformBridges::call(PlatformBridges::MOBILE_APP, "requestReview");
+             } else {
+               manualRate();
+             }
+             rated(Player::RATE_STATE::Rated);
+             return false;
+           }}},
+      true);
+  popup->show("system");
+}
+
+void GameController::codeRedeemed(const Value& payload) {
+  if (!_player) return;
+  Value credits = payload["coins"].isNil() ? payload["credits"] : payload["coins"];
+  Value scraps = payload["stamina"].isNil() ? payload["scraps"] : payload["stamina"];
+  _player->addCredits(credits.asNumber(0));
+  _player->addScraps(scraps.asNumber(0));
+}
+
+void GameController::performHapticFeedback(int value) {
+  if (!_vibration || !kelmora::System::instance().isMobilePlatform()) return;
+  PlatformBridges::call(PlatformBridges::MOBILE_APP, "performHapticFeedback", {value});
+}
+
+void GameController::queryLocation(
+    const std::function<void(bool success, const Value& city, const Value& country)>& callback) {
+  if (callback) callback(false, {}, {});
+}
+
+void GameController::showLocationPermissionsPopup(PopupView* view) {
+  if (!view || view->find("loc_popup")) return;
+  auto popup = std::make_shared<Popup>(
+      kelmora::_T("LEADERBOARDS_POPUP_NO_PERMISSIONS_TITLE", "We were unable to locate you"),
+      kelmora::_T("LEADERBOARDS_POPUP_NO_PERMISSIONS_DESC", "Please change your location permissions in device's Settings."),
+      std::vector<Popup::Button>{{"location_ok", Popup::Style::GREEN,
+                                  kelmora::_T("LEADERBOARDS_POPUP_NO_PERMISSIONS_OK", "OK"), [] { return false; }}},
+      true, false, "loc_popup");
+  popup->showOn(*view);
+}
+
+// Every pending local notification of the app goes, where the platform offers that; the queue
+// is cleared either way.
+void GameController::cancelLocalNotifications() {
+  for (const char* bridge : {PlatformBridges::NOTIFICATIONS_IOS, PlatformBridges::NOTIFICATIONS_ANDROID}) {
+    if (PlatformBridges::has(bridge)) PlatformBridges::call(bridge, "cancelAllLocalNotifications");
+  }
+  _reengagementController->clearQueue();
+}
+
+Value GameController::randomMessage(const char* bucket) {
+  Value messages = config()["reengagement"][bucket]["msgs"];
+  std::size_t n = messages.len();
+  if (n == 0) return {};
+  return messages[static_cast<int>(kelmora::Random::nextInt(1, static_cast<std::int64_t>(n)))];
+}
+
+void GameController::scheduleLocalNotifications() {
+  bool offered = PlatformBridges::has(PlatformBridges::NOTIFICATIONS_IOS) ||
+                 PlatformBridges::has(PlatformBridges::NOTIFICATIONS_ANDROID);
+  if (!offered || !_player) {
+    // Without a local-notification service only the queue is cleared.
+    if (!offered) _reengagementController->clearQueue();
+    return;
+  }
+  cancelLocalNotifications();
+  double fullCharge = config()["items"]["exoskeleton"]["max_power"].asNumber(17);
+  double lowest = fullCharge;
+  auto visit = [&lowest](double power) { lowest = std::min(lowest, power); };
+  for (const auto& object : _mapObjects) {
+    if (auto* holder = dynamic_cast<const ExoskeletonPowerSource*>(object.get())) holder->forEachExoskeletonPower(visit);
+    if (auto* building = dynamic_cast<LocalNotificationSource*>(object.get())) {
+      building->attemptAddLocalNotification(*_reengagementController);
+    }
+  }
+  for (const auto& unit : _units) {
+    if (auto* carrier = dynamic_cast<const ExoskeletonPowerSource*>(unit.get())) carrier->forEachExoskeletonPower(visit);
+  }
+  double rate = config()["exoskeleton_power_recharge_per_sec"].asNumber(1);
+  if (rate <= 0) rate = 1;
+  double toFull = (fullCharge - lowest) / rate;
+  if (toFull > EXOSKELETON_NOTIFICATION_MIN_DELAY) {
+    _reengagementController->addToQueue(toFull, "EXOSKELETON_FULL", 1, randomMessage("exoskeletons_ready"));
+  }
+  _reengagementController->addToQueue(DAILY_DELAY, "DAILY", 2, randomMessage("daily"));
+  _reengagementController->addToQueue(WEEKLY_DELAY, "WEEKLY", 3, randomMessage("weekly"));
+  _reengagementController->addToQueue(MONTHLY_DELAY, "MONTHLY", 4, randomMessage("monthly"));
+  _reengagementController->scheduleReengagements();
+}
+
+// --- owned controllers and references -----------------------------------------------------------
+
+std::shared_ptr<kelmora::Object> GameController::getReplayController() const {
+  return _combatController->getReplayController();
+}
+
+void GameController::setCollectablesPackController(std::shared_ptr<CollectablesPackController> controller) {
+  if (controller) _collectablesPackController = std::move(controller);
+}
 
 void GameController::setPlayer(std::shared_ptr<Player> player) {
   if (_player && _player != player) _player->destroy();
@@ -20,14 +578,21 @@ void GameController::setPlayer(std::shared_ptr<Player> player) {
   if (_player) _player->setup();
 }
 
-void GameController::start(bool gameIsReady) {
-  _gameIsReady = _gameIsReady || gameIsReady;
-  log()->info("starting game");
-  if (!_gameIsReady) return;
-  _started = true;
-  _socialController->start();
+void GameController::setMapController(std::shared_ptr<MapController> mapController) {
+  _mapController = std::move(mapController);
+  _spaceMap->setMapController(_mapController);
 }
 
-void GameController::setDefaultCameraBoundariesPosition() {}
+kelmora::Map* GameController::getColonyMap() const { return _mapController ? _mapController->getMap().get() : nullptr; }
+
+std::shared_ptr<ShopController> GameController::getShopController() const {
+  auto menu = buildMenuOf(*this);
+  return menu ? menu->getShopController() : nullptr;
+}
+
+std::shared_ptr<CheatPanel> GameController::getCheatPanel() const {
+  if (!_hudController || !_hudController->getResourceController()) return nullptr;
+  return _hudController->getResourceController()->getCheatPanel();
+}
 
 }  // namespace korvane

@@ -1,23 +1,153 @@
 #pragma once
-// The player's state. Every load builds it anew from the save document; the start task builds the
-// first one with the configuration's starting values. Its records (currencies, triggers, ships,
-// economy) arrive with the game's core state.
+// What belongs to the player rather than to one object of the colony: the five currencies
+// (credits, space cash, scraps, fusion cells, space food), the permanent triggers, the group the
+// server assigns, the adjustment of game time to the server clock, and the objects that hold the
+// rest of the player's state (tech tree, friends, marketplace state). Every load builds a new
+// player from the save document; GameController keeps the current one and steps it once a
+// second.
+//
+// While the space map shows, credits, scraps, fusion cells and space food belong to the space
+// map's temporary inventory: the getters add its pending change, and every gain or cost goes
+// there instead (the inventory fires the count events then). Space cash is never redirected.
+// No operation refuses: callers test hasCredits and the like first, and a deduction may take a
+// balance below zero.
 
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kelmora/events/Events.h"
 #include "platform/core/Object.h"
+#include "platform/core/Value.h"
 
 namespace korvane {
+
+class TechTree;
+class FriendManager;
+class Market;
+class TemporaryInventory;
 
 class Player : public kelmora::Object {
   KEL_CLASS(Player, "game.Player", kelmora::Object)
  public:
-  // Registers the player's listeners (tech tree, economy, statistics, friends) with the event bus.
-  void setup() { _setUp = true; }
+  // Fired with the new amount as the matching getter returns it.
+  struct EVENTS {
+    static constexpr const char* CreditCountChanged = "credit_count_changed";
+    static constexpr const char* SpacecashCountChanged = "spacecash_count_changed";
+    static constexpr const char* ScrapCountChanged = "scrap_count_changed";
+    static constexpr const char* FusionCellCountChanged = "fusion_cell_count_changed";
+    static constexpr const char* SpaceFoodCountChanged = "space_food_count_changed";
+    // Never fired here: the player marketplace fires the same name.
+    static constexpr const char* MarketUpdate = "market_update";
+  };
+  enum class PVP_STATE { None = 0, QuestDone = 1, Ready = 2 };
+  enum class RATE_STATE { NotRated = 0, Rated = 1, Ignore = 2 };
+  static constexpr double SHIP_REPAIR_PERCENTAGE_AMOUNT = 0.01;
+  static constexpr double SHIP_REPAIR_TIME = 5;
+  static constexpr const char* PERMANENT_TRIGGER_CAN_REPAIR_SHIP = "can_repair_ship";
+  // What every currency reads as under the _ALL_FREE switch.
+  static constexpr double ALL_FREE_AMOUNT = 9999999999.0;
+
+  // Builds the owned objects in order, then the starting balances from the configuration.
+  Player();
+
+  // --- currencies ---------------------------------------------------------------------------
+  double getCredits() const;
+  bool hasCredits(double amount) const { return amount <= getCredits(); }
+  void addCredits(double amount, bool doNotFireEvent = false);
+  // The total spent grows on the space map too; on the colony an analytics event is sent with
+  // the label (what was bought).
+  void deductCredits(double amount, const kelmora::Value& label = {});
+  double getSpacecash() const;
+  bool hasSpacecash(double amount) const { return amount <= getSpacecash(); }
+  // Fires nothing.
+  void addSpacecash(double amount);
+  void deductSpacecash(double amount, const kelmora::Value& label = {});
+  double getScraps() const;
+  bool hasScraps(double amount) const { return amount <= getScraps(); }
+  void addScraps(double amount);
+  void deductScraps(double amount);
+  // Capped at `max_fusion_cells` unless overLimit; a negative amount lowers the balance alike.
+  double getFusionCells() const;
+  void addFusionCells(double amount, bool overLimit = false);
+  // Capped at `max_space_food` unless overLimit.
+  double getSpaceFood() const;
+  void addSpaceFood(double amount, bool overLimit = false);
+  double getTotalSpentCredits() const { return _totalSpentCredits; }
+  // The credits that buy the scraps: at least 1, else scraps / `scraps_per_credit` rounded up.
+  double getCreditCostForScrapPurchase(double scraps) const;
+
+  // --- goods the temporary inventory hands over ---------------------------------------------
+  // Take that many items of the type out of the warehouses, and store new ones; the warehouses
+  // arrive with the player's goods, and until then these do nothing.
+  virtual void removeItemFromWarehouses(const std::string& itemType, double amount);
+  virtual void storeMaximumToWarehouse(const std::string& itemType, double amount);
+
+  // --- triggers, group, time ------------------------------------------------------------------
+  // A missing value means true; fires "updated_permanent_trigger" every time.
+  void setPermanentTrigger(const std::string& name, kelmora::Value value = true);
+  // Nil for a name never set; with _UNLOCKED every trigger reads true.
+  kelmora::Value getPermanentTrigger(const std::string& name) const;
+  const kelmora::Value& getPermanentTriggers() const { return _permanentTriggers; }
+  const kelmora::Value& getGroup() const { return _group; }
+  void setGroup(kelmora::Value group) { _group = std::move(group); }
+  // The adjustment becomes the server timestamp minus the device's UTC time now.
+  void setTimeAdjustment(double serverTimestamp);
+  double getTimeAdjustment() const { return _timeAdjustment; }
+  RATE_STATE getRateState() const { return _rateState; }
+  void setRateState(RATE_STATE state) { _rateState = state; }
+  PVP_STATE getPvpState() const { return _pvpState; }
+  void setPvpState(PVP_STATE state) { _pvpState = state; }
+
+  // --- owned objects ---------------------------------------------------------------------------
+  const std::shared_ptr<TechTree>& getTechTree() const { return _techTree; }
+  const std::shared_ptr<FriendManager>& getFriendManager() const { return _friendManager; }
+  const std::shared_ptr<Market>& getMarket() const { return _market; }
+
+  // --- life cycle ------------------------------------------------------------------------------
+  // The player loop's step, once a second.
+  void update(double deltaTime);
+  // Registers the owned listeners with the event bus and hands the tech tree to the wonder
+  // bonuses; GameController calls it when it takes this player.
+  void setup();
   bool isSetUp() const { return _setUp; }
 
  protected:
-  void onDestroy() override { _setUp = false; }
+  // Removes the registrations of setup and leaves the wonder bonuses without a tech tree.
+  void onDestroy() override;
 
  private:
+  // The listeners setup registers, each with its event names (nil: every event).
+  std::vector<std::pair<kelmora::EventHandlerPtr, kelmora::Value>> eventRegistrations() const;
+  static void fire(const char* event, double amount);
+
+  std::shared_ptr<TechTree> _techTree;
+  std::shared_ptr<FriendManager> _friendManager;
+  std::shared_ptr<Market> _market;
+
+  double _credits = 0;
+  double _spacecash = 0;
+  double _scraps = 0;
+  double _fusionCells = 0;
+  double _spaceFood = 0;
+  double _totalSpentCredits = 0;
+  double _timeAdjustment = 0;
+  kelmora::Value _permanentTriggers = kelmora::Value::table();
+  kelmora::Value _group;
+  RATE_STATE _rateState = RATE_STATE::NotRated;
+  PVP_STATE _pvpState = PVP_STATE::None;
+  kelmora::Value _pvpStats = kelmora::Value::table();
+  kelmora::Value _socialInfo = kelmora::Value::table();
+  kelmora::Value _location = kelmora::Value::table();
+  kelmora::Value _seenBuildings = kelmora::Value::table();
+  kelmora::Value _dailyReward = kelmora::Value::table();
+  kelmora::Value _menuState = kelmora::Value::table();
+  double _offerwallOpenCount = 0;
+  double _offerwallConversionCount = 0;
+  double _tapjoyBalance = 0;
+  kelmora::Value _tapjoyAction;
+  kelmora::Value _tapjoyReward;
   bool _setUp = false;
 };
 

@@ -4,6 +4,7 @@
 #include "game/GameController.h"
 #include "game/Player.h"
 #include "game/map/MapController.h"
+#include "game/player/KorvaneSocialController.h"
 #include "kelmora/animation/AnimationService.h"
 #include "kelmora/achievements/AchievementService.h"
 #include "kelmora/config/Config.h"

@@ -1,0 +1,30 @@
+#pragma once
+// The campaign's missions, stars and rewards; owned by GameController, its record saved inside
+// the game controller's. Until the campaign arrives it keeps the record as loaded.
+
+#include "game/CallLog.h"
+#include "platform/core/Object.h"
+#include "platform/core/Value.h"
+
+namespace korvane {
+
+class CampaignMissionController : public kelmora::Object, public CallLog {
+  KEL_CLASS(CampaignMissionController, "korvane.game.campaign.CampaignMissionController", kelmora::Object)
+ public:
+  kelmora::Value serialize() const {
+    return kelmora::Value::record({{"unlockedMissionIDs", _record["unlockedMissionIDs"]},
+                                   {"missionResults", _record["missionResults"]}});
+  }
+  void deserialize(const kelmora::Value& record) {
+    if (record.isTable()) _record = record;
+  }
+  // Forgets the running mission.
+  void clean() { record("clean"); }
+  // 10 x (unlocked chapters - 1) + the last unlocked mission; 0 until the campaign arrives.
+  int getCurrentLevel() const { return 0; }
+
+ private:
+  kelmora::Value _record = kelmora::Value::table();
+};
+
+}  // namespace korvane

@@ -1,0 +1,29 @@
+#pragma once
+// Which buttons of a HUD are shown, by button name, for the HUD stand-ins until their screens
+// arrive.
+
+#include <map>
+#include <string>
+
+namespace korvane {
+
+class ButtonStates {
+ public:
+  // Nothing until a button was shown or hidden once.
+  bool isButtonShown(const std::string& name) const {
+    auto it = _shown.find(name);
+    return it != _shown.end() && it->second;
+  }
+  bool isButtonHidden(const std::string& name) const {
+    auto it = _shown.find(name);
+    return it != _shown.end() && !it->second;
+  }
+
+ protected:
+  void setButton(const std::string& name, bool shown) { _shown[name] = shown; }
+
+ private:
+  std::map<std::string, bool> _shown;
+};
+
+}  // namespace korvane
