@@ -98,12 +98,11 @@ struct GameTest : ::testing::Test {
     if (!game().getPlayer()) game().setPlayer(std::make_shared<Player>());
     return game().getPlayer();
   }
-  // A map controller whose 20 x 20 map takes objects on free cells.
+  // A map controller with a 20 x 20 colony map (it takes objects on free cells).
   std::shared_ptr<MapController> colony() {
     if (!game().getMapController()) {
       auto controller = std::make_shared<MapController>();
       auto& map = *controller->getMap();
-      map.clearPlacementFilter();
       map.initMapObjectGrid({}, {20, 20}, {128, 96}, kelmora::MapBox{{0, 20}, {40, 40}}, 5, 1);
       map.initGrid();
       game().setMapController(controller);

@@ -5,7 +5,7 @@
 namespace korvane {
 
 MapController::MapController()
-    : _map(std::make_shared<kelmora::Map>(kelmora::Map::ZOrderAlgorithm::YLoc)),
+    : _map(std::make_shared<BuildingMap>()),
       _background(kelmora::RenderService::instance().createLayer()) {}
 
 std::vector<kelmora::gfx::LayerPtr> MapController::getMapLayers() const { return _map->getLayers(); }

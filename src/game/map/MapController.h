@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/map/BuildingMap.h"
 #include "game/map/manipulators/BuildingSelector.h"
 #include "kelmora/map/Map.h"
 #include "kelmora/touches/TouchReceiver.h"
@@ -23,13 +24,15 @@ class MapController : public kelmora::Object, public kelmora::TouchReceiver {
   std::vector<kelmora::gfx::LayerPtr> getMapLayers() const;
   // The background layer followed by the map's layers.
   std::vector<kelmora::gfx::LayerPtr> getLayers() const;
-  const std::shared_ptr<kelmora::Map>& getMap() const { return _map; }
+  const std::shared_ptr<BuildingMap>& getMap() const { return _map; }
+  // The layer beneath the map on which the background is drawn.
+  const kelmora::gfx::LayerPtr& getBgLayer() const { return _background; }
   const std::shared_ptr<BuildingSelector>& getBuildingSelector() const { return _buildingSelector; }
 
   bool handleTouch(const std::shared_ptr<kelmora::Touch>& touch) override;
 
  private:
-  std::shared_ptr<kelmora::Map> _map;
+  std::shared_ptr<BuildingMap> _map;
   kelmora::gfx::LayerPtr _background;
   std::shared_ptr<BuildingSelector> _buildingSelector = std::make_shared<BuildingSelector>();
 };
