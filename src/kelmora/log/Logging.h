@@ -10,12 +10,15 @@
 //   static LoggerHandle log("kelmora.map.Map");
 //   log->warn("no cell at", x, y);
 // Values of any kind are accepted (texts, numbers, tables, objects); a message below the
-// logger's level builds no text.
+// logger's level builds no text. A costly argument goes in as a function without parameters,
+// called only when the line is written:
+//   log->debug("window made", [] { return stackTrace(); });
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/CoreLog.h"
@@ -56,14 +59,22 @@ class Logger : public Object {
   template <typename... A> void error(const A&... a) { emit(ERROR, a...); }
   template <typename... A> void critical(const A&... a) { emit(CRITICAL, a...); }
   // Hands the values to the debug window registered with Logging, when there is one.
-  template <typename... A> void wnd(const A&... a) { wndValues(Args{Value(a)...}); }
+  template <typename... A> void wnd(const A&... a) { wndValues(Args{argument(a)...}); }
 
  private:
+  template <typename A>
+  static Value argument(const A& a) {
+    if constexpr (std::is_invocable_v<const A&>) {
+      return Value(a());
+    } else {
+      return Value(a);
+    }
+  }
   template <typename... A>
   void emit(int level, const A&... a) {
     // Below the level nothing is built, unless a test is capturing every line.
     if (level < _level && !logTapsActive()) return;
-    log(level, Args{Value(a)...});
+    log(level, Args{argument(a)...});
   }
   void wndValues(const Args& values);
 

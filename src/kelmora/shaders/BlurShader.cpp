@@ -121,7 +121,7 @@ void BlurShader::pop() {
   if (!_layer) return;
   int count = getBlurCount();
   if (count <= 0) {
-    log->warn("Tried to pop blur layer too far", _layer ? Value(_layer) : Value(), stackTrace());
+    log->warn("Tried to pop blur layer too far", _layer ? Value(_layer) : Value(), [] { return stackTrace(); });
     return;
   }
   _layer->fields().set("blurCount", count - 1);

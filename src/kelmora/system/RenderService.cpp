@@ -53,7 +53,7 @@ void RenderService::createWindow(gfx::Vec2 size) {
   const auto& screen = System::instance().getScreenSize();
   log->debug("System size:", Value::list({screen.width, screen.height}));
   log->debug("Viewport size:", sizeValue(_windowSize));
-  log->debug(stackTrace());
+  log->debug([] { return stackTrace(); });
   _viewport = gfx::Viewport::pixels(_windowSize.x, _windowSize.y);
   if (_spinnerTask) _spinnerTask->stop();
   _spinnerTask.reset();

@@ -73,7 +73,7 @@ void Graph::addEdge(const Value& from, const Value& to) {
 void Graph::removeEdge(const Value& from, const Value& to) {
   if (from.isNil() || to.isNil() || !isNode(from) || !_edgeCount.tablePtr()->has(to)) {
     graphLog->warn("Theoretically this shouldnt happen. Please investigate: Node1:", from, ",node2:, ", to,
-                   ",trace:", stackTrace());
+                   ",trace:", [] { return stackTrace(); });
     return;
   }
   Table& successors = *getNode(from).tablePtr();

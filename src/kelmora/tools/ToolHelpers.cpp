@@ -95,7 +95,7 @@ void setNilErrorExcept(const Value& table, const Value& exceptKeys) {
   t->setIndexFallback([silent](const Table&, const Value& key) -> Value {
     if (silent.tablePtr()->has(key)) return {};
     if (key.isString() || key.isNumber()) {
-      nilLog->error("Tried to access table with non-existing key:", stackTrace(key.toString(), 2));
+      nilLog->error("Tried to access table with non-existing key:", [&key] { return stackTrace(key.toString(), 2); });
     } else {
       nilLog->error("Tried to access table with non-existing key:", key);
     }

@@ -203,6 +203,25 @@ TEST_F(LoggingTest, HandlerLevelDropsLines) {
   ASSERT_EQ(lines().size(), 1u);
 }
 
+// A costly argument passed as a function is built only for lines the level lets through.
+TEST_F(LoggingTest, CostlyArgumentsAreBuiltOnlyWhenTheLevelIsOn) {
+  Value c = config()["log"];
+  c["loggers"][""].set("level", 20);
+  Logging::instance().setConfig(c);
+  auto l = Logging::instance().getLogger("k.lazy");
+  int built = 0;
+  auto costly = [&built] {
+    ++built;
+    return std::string("trace");
+  };
+  l->debug("off", costly);
+  EXPECT_EQ(built, 0);
+  l->info("on", costly);
+  EXPECT_EQ(built, 1);
+  ASSERT_EQ(lines().size(), 1u);
+  EXPECT_NE(lines()[0].find("on trace"), std::string::npos) << lines()[0];
+}
+
 TEST_F(LoggingTest, CaptureSeesFrameworkAndCoreLinesAtEveryLevel) {
   test::LogCapture capture;
   auto l = Logging::instance().getLogger("kelmora.t");

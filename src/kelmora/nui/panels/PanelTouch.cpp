@@ -54,7 +54,7 @@ PanelPtr Panel::onTouch(TouchCallback callback) {
 
 PanelPtr Panel::onTouch(const std::string& type, TouchCallback callback) {
   log().warn("Invalid call to panel:onTouch! Did you intend to do panel:getSpine():onTouch instead?",
-             stackTrace());
+             [] { return stackTrace(); });
   return onTouchKey(Value(type), std::move(callback));
 }
 
