@@ -240,6 +240,19 @@ TEST_F(GameTest, StartWithoutReadinessOnlyLeavesItsBreadcrumb) {
   EXPECT_TRUE(game().reengagementController()->called("clearQueue")) << "pending notifications are cancelled";
 }
 
+TEST_F(GameTest, StartAndStopLeaveBreadcrumbsReadyOrNot) {
+  kelmora::platform::ScopedDeviceFacts phone(kelmora::platform::FakeDeviceFacts::asIPhone());
+  auto crash = offer("CrashlyticsBridge.ios");
+  kelmora::Analytics::instance().enableCrashlyticsLogging(true);
+  game().start();
+  game().stop();
+  game().start(true);
+  game().stop();
+  std::vector<std::string> lines;
+  for (const auto& c : crash->calls) lines.push_back(c.args.empty() ? "" : c.args[0].toString());
+  EXPECT_EQ(lines, (std::vector<std::string>{"starting game", "stopping game", "starting game", "stopping game"}));
+}
+
 TEST_F(GameTest, StopSavesStopsTheSyncAndTheLoopsThenSchedulesNotifications) {
   kelmora::platform::ScopedDeviceFacts android(kelmora::platform::FakeDeviceFacts::asAndroid());
   auto notifications = offer("NotificationsBridge.android");
