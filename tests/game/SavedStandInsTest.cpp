@@ -1,0 +1,55 @@
+// The saved classes of the core and the colony keep their class strings, and the stand-ins among
+// them give back the records they were loaded from.
+#include <gtest/gtest.h>
+
+#include "game/CoreClasses.h"
+#include "game/battle/BattleController.h"
+#include "game/map/ColonyClasses.h"
+#include "game/map/special/CollectablesPackController.h"
+#include "game/player/FriendManager.h"
+#include "game/player/TechTree.h"
+#include "kelmora/serialization/Deserializer.h"
+#include "kelmora/serialization/Serializer.h"
+#include "platform/core/Json.h"
+
+namespace korvane {
+namespace {
+
+using kelmora::Value;
+
+TEST(SavedStandIns, RecordsComeBackUnchangedUnderTheirClassStrings) {
+  kelmora::ClassRegistry registry;
+  registerCoreClasses(registry);
+  registerColonyClasses(registry);
+  auto battle = std::make_shared<BattleController>();
+  kelmora::Value fill = Value::table();
+  fill.set(BattleController::staticClass().text(), battle);
+
+  const char* saved = R"({"battleController":{"__id":"class game.battle.BattleController","hives":{"h1":{"hp":3}}},)"
+                      R"("friends":{"__id":"class korvane.game.player.FriendManager","friends":["a"],"invited_friends":{}},)"
+                      R"("crates":{"__id":"class game.map.special.CollectablesPackController","timer":12,"openedShipPartPacks":2},)"
+                      R"("tech":{"__id":"class korvane.game.player.TechTree","unlocked":{"house_tech":true},"missionTech":{},)"
+                      R"("discoveredVisible":{"rocky_mountain":true},"discoveredBuildable":{}}})";
+  Value data = kelmora::json::decode(saved);
+  kelmora::Deserializer deserializer;
+  deserializer.setFillTable(fill);
+  deserializer.setCreationTable(kelmora::CreationTable().addRegistry(registry));
+  Value rebuilt = deserializer.deserialize(data);
+
+  auto crates = rebuilt["crates"].as<CollectablesPackController>();
+  ASSERT_TRUE(crates);
+  EXPECT_EQ(crates->getOpenedShipPartPacks(), 2);
+  ASSERT_TRUE(rebuilt["friends"].as<FriendManager>());
+  ASSERT_TRUE(rebuilt["tech"].as<TechTree>());
+  EXPECT_TRUE(rebuilt["tech"].as<TechTree>()->isUnlocked("house_tech"));
+
+  kelmora::Serializer serializer;
+  serializer.setSerializationTable(Value::record({{"battleController", battle},
+                                                  {"friends", rebuilt["friends"]},
+                                                  {"crates", rebuilt["crates"]},
+                                                  {"tech", rebuilt["tech"]}}));
+  EXPECT_EQ(kelmora::json::encode(serializer.serialize()), saved);
+}
+
+}  // namespace
+}  // namespace korvane
