@@ -12,6 +12,8 @@
 #include "kelmora/system/RenderService.h"
 #include "kelmora/ui/elements/Spine.h"
 #include "main.h"
+#include "platform/audio/Audio.h"
+#include "platform/os/Files.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Switches.h"
 #include "startup/StartTask.h"
@@ -27,9 +29,9 @@ using test::InProgramFolder;
 TEST(StartTaskSplash, ReleaseStartUpPlaysTheSplashThenLoadsTheGame) {
   InProgramFolder folder;
   test::LogCapture capture;
+  auto speaker = std::make_shared<platform::FakeAudioDevice>();
+  platform::ScopedAudioDevice scopedSpeaker(speaker);
   korvane::mainEntry();
-  // The start-up sound, as the game's sound table names it.
-  config()["audio"]["sounds"].set("startup_logo", Value::record({{"filename", "sfx/sounds/startup_logo.ogg"}}));
   Engine::get().stepFrames(3, 1.0 / 60);
 
   auto splash = korvane::getSplash();
@@ -51,7 +53,8 @@ TEST(StartTaskSplash, ReleaseStartUpPlaysTheSplashThenLoadsTheGame) {
   EXPECT_TRUE(splash->isShowing());
   const auto* sound = AudioService::instance().getSound("startup_logo");
   ASSERT_TRUE(sound);
-  EXPECT_FALSE(sound->sounds.empty()) << "the sounds are loaded before the splash";
+  ASSERT_FALSE(sound->sounds.empty()) << "the sounds are loaded before the splash";
+  EXPECT_TRUE(platform::files::fileExists(sound->sounds[0].sound->path())) << "the bundle holds the table's file";
   EXPECT_FALSE(korvane::gameLoaded()) << "the game waits for the splash";
 
   Engine::get().stepSeconds(1.0, 1.0 / 60);
@@ -60,6 +63,9 @@ TEST(StartTaskSplash, ReleaseStartUpPlaysTheSplashThenLoadsTheGame) {
   for (int i = 0; i < 120 && !korvane::gameLoaded(); ++i) Engine::get().step(1.0 / 60);
   ASSERT_TRUE(korvane::gameLoaded());
   EXPECT_FALSE(splash->isShowing()) << "the splash is hidden before the game loads";
+  auto logo = std::dynamic_pointer_cast<platform::FakeAudioDevice::FakeSound>(sound->sounds[0].sound);
+  ASSERT_TRUE(logo);
+  EXPECT_EQ(logo->plays, 1) << "the start-up sound played with the splash";
   EXPECT_FALSE(capture.contains("No splash skeleton"));
 }
 

@@ -69,3 +69,29 @@ TEST(Bundlegen, DrawsAnIconForEveryItemOfTheCatalogue) {
   EXPECT_EQ(slurp(dir / "out/ui/resources/resource_transport.png").substr(1, 3), "PNG") << "no colour: grey";
   fs::remove_all(dir);
 }
+
+TEST(Bundlegen, MakesOneToneForEveryFileOfTheSoundTable) {
+  fs::path dir = fs::temp_directory_path() / ("bundlegen_audio_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "config");
+  std::ofstream(dir / "manifest.json")
+      << R"({"audio_table": {"table": "config/audio.json", "music_seconds": 0.5, "sound_seconds": 0.1}})";
+  std::ofstream(dir / "config/audio.json") << R"({
+    "music": {"main_music": {"filename": "sfx/music/theme.ogg", "volume": 0.5, "loop": true}},
+    "sounds": {
+      "ship_explosion": {"filename": "sfx/sounds/space/ship explosion.ogg", "volume": 0.7},
+      "station_mini_explosion": {"filename": "sfx/sounds/space/ship explosion.ogg", "volume": 0.55},
+      "nameless": {"volume": 1}
+    }
+  })";
+  std::string cmd = std::string(KEL_BUNDLEGEN) + " " + (dir / "manifest.json").string() + " " + (dir / "out").string() +
+                    " /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf > " + (dir / "log.txt").string();
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::string music = slurp(dir / "out/sfx/music/theme.ogg");
+  EXPECT_EQ(music.substr(0, 4), "RIFF");
+  EXPECT_EQ(music.size(), 44u + 11025u * 2u);
+  std::string shared = slurp(dir / "out/sfx/sounds/space/ship explosion.ogg");
+  EXPECT_EQ(shared.size(), 44u + 2205u * 2u) << "the blank stays in the file name";
+  EXPECT_NE(slurp(dir / "log.txt").find("2 files"), std::string::npos) << "a shared file is written once";
+  fs::remove_all(dir);
+}

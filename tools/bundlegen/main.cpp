@@ -16,6 +16,9 @@
 //   "item_icons": {"catalogue": "config/items.json", "w": 96, "h": 96}
 //              One icon for every item of the catalogue (a path beside the manifest): its
 //              `texture`, in the item's `color` (grey without one), labelled with the item id.
+//   "audio_table": {"table": "config/audio.json", "music_seconds": 4, "sound_seconds": 0.3}
+//              A tone for every `filename` of the sound table's `music` and `sounds` (a path
+//              beside the manifest), each file once, its pitch drawn from its name.
 // "label" defaults to the file or frame name. Files are rewritten only when their bytes change,
 // so the build stays incremental.
 
@@ -24,9 +27,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -365,6 +370,34 @@ int main(int argc, char** argv) {
       if (!writeIfChanged(out / file, encodePng(img))) failed = true;
       ++written;
     });
+    if (failed) return 1;
+  }
+
+  Value audio = manifest["audio_table"];
+  if (audio.isTable()) {
+    fs::path tablePath = fs::path(argv[1]).parent_path() / audio["table"].asString("config/audio.json");
+    Value table = readJson(tablePath);
+    if (!table.isTable()) {
+      std::fprintf(stderr, "bundlegen: no sound table %s\n", tablePath.string().c_str());
+      return 1;
+    }
+    std::set<std::string> done;
+    bool failed = false;
+    auto tones = [&](const Value& records, double seconds) {
+      auto t = records.tablePtr();
+      if (!t) return;
+      t->forEach([&](const Value&, const Value& record) {
+        std::string file = record["filename"].asString("");
+        if (file.empty() || failed || !done.insert(file).second) return;
+        std::uint32_t h = 2166136261u;  // FNV-1a: the same pitch on every build
+        for (unsigned char c : file) h = (h ^ c) * 16777619u;
+        double hz = 300 + static_cast<double>(h % 600);
+        if (!writeIfChanged(out / file, encodeWav(std::clamp(seconds, 0.01, 30.0), hz))) failed = true;
+        ++written;
+      });
+    };
+    tones(table["music"], audio["music_seconds"].asNumber(4));
+    tones(table["sounds"], audio["sound_seconds"].asNumber(0.3));
     if (failed) return 1;
   }
 
