@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/GameController.h"
 #include "game/map/peeps/Peep.h"
+#include "game/tasks/TaskQueue.h"
 #include "kelmora/localization/Localization.h"
 #include "kelmora/log/Logging.h"
 #include "platform/core/Assert.h"
@@ -18,6 +20,11 @@ kelmora::Value text(const char* key, const char* english) { return kelmora::Valu
 
 // Workers told of a cancellation, gathered while one cancel sweeps its entries. One list serves
 // every task: cancel is not re-entrant (the workers told only call peepCancelingTask).
+TaskQueue* mainQueue() {
+  const auto& queue = GameController::instance().getMainTaskQueue();
+  return queue.get();
+}
+
 std::vector<PeepPtr>& cancelledPeeps() {
   static std::vector<PeepPtr> list;
   return list;
@@ -40,6 +47,16 @@ std::string Task::toString() const {
 void Task::prioritize(bool flag, double priority) {
   _prioritized = flag;
   _priority = priority;
+}
+
+bool Task::hasWork() const {
+  if (getNumWork() <= 0 || _ignored) return false;
+  return static_cast<bool>(getBuilding());
+}
+
+void Task::setIgnored(bool flag) {
+  _ignored = flag;
+  if (flag) _ignoredTime = GameController::instance().getTime() + _getSecondsToIgnore();
 }
 
 void Task::setSinglePeepTask(bool flag) {
@@ -71,6 +88,9 @@ void Task::fulfill(const PeepPtr& peep) {
   removePeepEntry(peep.get());
   _count = std::max(_count - 1, 0.0);
   _reserved = std::max(_reserved - 1, 0.0);
+  if (_removeOnCompletion && _count == 0 && _reserved == 0) {
+    if (auto* queue = mainQueue()) queue->removeTask(std::static_pointer_cast<Task>(shared_from_this()));
+  }
 }
 
 bool Task::cancel(bool hard) {
@@ -124,6 +144,9 @@ void Task::abort(const PeepPtr& peep) {
   if (peep) peep->onTaskAborted(self);
   _reserved -= 1;
   removePeepEntry(peep.get());
+  if (_singlePeepTask || (_removeOnCompletion && _count == 0 && _reserved == 0)) {
+    if (auto* queue = mainQueue()) queue->deleteTask(self);
+  }
 }
 
 void Task::_cancelInProgress(const PeepPtr&) {

@@ -57,7 +57,12 @@ class Task : public kelmora::Object {
   // The work still open to other workers: count - reserved.
   double getNumWork() const { return _count - _reserved; }
 
+  // Open work, not in its back-off, at a building that is there and reports itself reachable.
+  bool hasWork() const;
   bool isIgnored() const { return _ignored; }
+  // True starts a back-off that ends _getSecondsToIgnore() from now in game time; false only
+  // clears the flag.
+  void setIgnored(bool flag);
   double getIgnoredTime() const { return _ignoredTime; }
   void setRemoveOnCompletion(bool flag) { _removeOnCompletion = flag; }
   bool isRemoveOnCompletion() const { return _removeOnCompletion; }
@@ -80,7 +85,8 @@ class Task : public kelmora::Object {
   void start(const PeepPtr& peep);
   // Manhattan distance from a world position to the building's drawn object (0 without one).
   double getProximity(double x, double y) const;
-  // Completes one unit of the worker's.
+  // Completes one unit of the worker's; a remove-on-completion task with nothing left leaves the
+  // main queue.
   virtual void fulfill(const PeepPtr& peep);
   // The worker's status line while this is its current task.
   virtual kelmora::Value getStatusText() const { return kelmora::Value(std::string()); }

@@ -98,6 +98,8 @@ class Peep : public MapUnit {
   kelmora::MapPair getCellPos() const;
   // The worker's own walking speed, before roads.
   double getSpeed() const;
+  // Whether the worker drives a car.
+  bool isDriving() const { return false; }
   // The first-time speed factor for a colony of the population (the first record of
   // ftue_speed_multipliers whose population is below it; 1 when none is).
   static double getFtueSpeedMultiplier(double population);
