@@ -25,7 +25,7 @@ class TaskQueueTest : public test::WalkingTest {
   void SetUp() override {
     WalkingTest::SetUp();
     if (IsSkipped()) return;
-    worker = std::make_shared<Peep>(map, pathfinder, pathCache);
+    worker = std::make_shared<Peep>(ground, nullptr);
     worker->generateIdentity("worker");
     worker->loadConfig("worker", Value::record({{"level", 1}}));
     worker->prop->setLoc(0, 0);

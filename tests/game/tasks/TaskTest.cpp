@@ -24,7 +24,7 @@ using test::HeldTask;
 class TaskTest : public test::WalkingTest {
  protected:
   std::shared_ptr<Peep> peep() {
-    auto p = std::make_shared<Peep>(map, pathfinder, pathCache);
+    auto p = std::make_shared<Peep>(ground, nullptr);
     p->generateIdentity("worker");
     p->loadConfig("worker", Value::table());
     return p;

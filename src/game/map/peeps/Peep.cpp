@@ -38,9 +38,8 @@ void eraseAll(std::vector<TaskPtr>& tasks, const TaskPtr& task) {
 }
 }  // namespace
 
-Peep::Peep(std::shared_ptr<kelmora::Map> map, std::shared_ptr<kelmora::Pathfinder> pathfinder,
-           std::shared_ptr<kelmora::PathCache> pathCache)
-    : MapUnit(std::move(map), std::move(pathfinder)), _pathCache(std::move(pathCache)) {
+Peep::Peep(const WalkingGroundPtr& ground, std::shared_ptr<TaskQueue> taskQueue)
+    : MapUnit(ground), _taskQueue(std::move(taskQueue)), _pathCache(ground ? ground->getPathCache() : nullptr) {
   _currentAnimation = "idle";
 }
 
@@ -183,6 +182,9 @@ void Peep::_startTopTask() {
     if (auto path = _createPathTo(*target)) {
       setPath(std::move(*path));
       _currentAnimation = isCarryingItem() ? "carry" : "walk";
+    } else {
+      // Try again from a safe cell on the next frame.
+      _teleport();
     }
   }
   _status = task->getStatusText();
@@ -203,6 +205,7 @@ std::optional<kelmora::MapPath> Peep::_createPathTo(const MapPair& target) {
     }
   }
   _pathfinder->setWhitelist(whitelist);
+  checkStuck();
   cell = getCellPos();
   const Value start(_map->getObjectMapIndexFromCell(cell));
   const Value finish(_map->getObjectMapIndexFromCell(target));
@@ -214,6 +217,15 @@ std::optional<kelmora::MapPath> Peep::_createPathTo(const MapPair& target) {
   _pathfinder->setWhitelist(Value());
   return path;
 }
+
+void Peep::checkStuck() {
+  const MapPair cell = getCellPos();
+  if (_pathfinder && _pathfinder->_isInWhitelist(cell.x, cell.y).truthy()) return;
+  if (_ground && _ground->isFilled(cell)) return;
+  _teleport();
+}
+
+void Peep::_teleport() {}
 
 MapPair Peep::getCellPos() const {
   if (!prop || !_map) return {};
@@ -301,8 +313,9 @@ double Peep::getFtueSpeedMultiplier(double population) {
 
 double Peep::getSpeed() const { return _speed * getFtueSpeedMultiplier(0); }
 
-MapUnit::StepSpeed Peep::_getFinalSpeed(const MapPair&) {
-  _speedMultiplier = 1;
+MapUnit::StepSpeed Peep::_getFinalSpeed(const MapPair& goalCell) {
+  const auto road = _ground ? _ground->getRoadSpeed(goalCell) : std::nullopt;
+  _speedMultiplier = road.value_or(1);
   return {getSpeed() * _speedMultiplier, kelmora::gfx::Ease::Linear};
 }
 

@@ -21,6 +21,7 @@
 
 #include "game/map/units/MapUnit.h"
 #include "game/tasks/Task.h"
+#include "game/tasks/TaskQueue.h"
 #include "platform/core/Value.h"
 
 namespace korvane {
@@ -36,10 +37,9 @@ class Peep : public MapUnit {
   static constexpr const char* PEEP_DIED_EVENT = "peep_died";
   static constexpr double DEFAULT_PRIORITY = 10000;
 
-  // A resting worker with an empty stack on the map, walking with the map's shared path finder
-  // and path cache.
-  Peep(std::shared_ptr<kelmora::Map> map, std::shared_ptr<kelmora::Pathfinder> pathfinder,
-       std::shared_ptr<kelmora::PathCache> pathCache);
+  // A resting worker with an empty stack on the ground's map, walking with its shared path finder
+  // and path cache, for the colony's task queue.
+  Peep(const WalkingGroundPtr& ground, std::shared_ptr<TaskQueue> taskQueue);
 
   // --- identity ---------------------------------------------------------------------------
   // Draws a new identity for a worker of the type and derives name, motto and face.
@@ -104,6 +104,9 @@ class Peep : public MapUnit {
   // ftue_speed_multipliers whose population is below it; 1 when none is).
   static double getFtueSpeedMultiplier(double population);
 
+  // A worker on a cell that is neither whitelisted for the search in progress nor reached by the
+  // last reach flood is moved to a safe cell.
+  void checkStuck();
   // Finds the path from the worker's cell to the target (cache first, then the path finder).
   std::optional<kelmora::MapPath> _createPathTo(const kelmora::MapPair& target);
 
@@ -124,6 +127,9 @@ class Peep : public MapUnit {
   void _startTopTask();
   // The cell to walk to for the task, or none.
   std::optional<kelmora::MapPair> _getTargetCell(const TaskPtr& task);
+  // Moves the figure to a random reachable cell around its workplace, else its home (the main
+  // warehouse for a first-time worker, and when the home has none); stays without one.
+  void _teleport();
   // Nothing to do for idling_duration: go home to rest.
   virtual void _onGoneIdle() {}
   // Whether the peep controller holds new walks back.
@@ -131,6 +137,7 @@ class Peep : public MapUnit {
   bool hasExoskeleton() const { return false; }
   bool isCarryingItem() const { return false; }
 
+  std::shared_ptr<TaskQueue> _taskQueue;
   std::shared_ptr<kelmora::PathCache> _pathCache;
   std::vector<TaskPtr> _tasks;
   TaskPtr _currentTask;

@@ -10,8 +10,11 @@ namespace {
 constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
 }
 
-MapUnit::MapUnit(std::shared_ptr<kelmora::Map> map, std::shared_ptr<kelmora::Pathfinder> pathfinder)
-    : GameObject(map ? map->getObjectLayer() : nullptr), _map(std::move(map)), _pathfinder(std::move(pathfinder)) {}
+MapUnit::MapUnit(const WalkingGroundPtr& ground)
+    : GameObject(ground && ground->getMap() ? ground->getMap()->getObjectLayer() : nullptr),
+      _ground(ground),
+      _map(ground ? ground->getMap() : nullptr),
+      _pathfinder(ground ? ground->getPathfinder() : nullptr) {}
 
 void MapUnit::update(double deltaTime) {
   GameObject::update(deltaTime);

@@ -21,6 +21,7 @@
 #include "kelmora/map/GameObject.h"
 #include "kelmora/map/Map.h"
 #include "kelmora/map/Pathfinder.h"
+#include "game/map/units/WalkingGround.h"
 #include "platform/gfx/Action.h"
 #include "platform/gfx/Easing.h"
 
@@ -33,10 +34,12 @@ class MapUnit : public kelmora::GameObject, public kelmora::AnimationOwner {
   static constexpr const char* ANIM_CONTROLLER = "body";
   static constexpr double DEFAULT_SPEED = 10;
 
-  // A unit on the map's object layer that searches its paths with the map's shared path finder.
-  MapUnit(std::shared_ptr<kelmora::Map> map, std::shared_ptr<kelmora::Pathfinder> pathfinder);
+  // A unit on the ground's map, in its object layer, that searches its paths with the ground's
+  // shared path finder.
+  explicit MapUnit(const WalkingGroundPtr& ground);
 
   const std::shared_ptr<kelmora::Map>& getMap() const { return _map; }
+  const WalkingGroundPtr& getGround() const { return _ground; }
   const std::shared_ptr<kelmora::Pathfinder>& getPathfinder() const { return _pathfinder; }
 
   // Advances the figure's animations by deltaTime (only while the camera sees the prop) and, while
@@ -79,6 +82,7 @@ class MapUnit : public kelmora::GameObject, public kelmora::AnimationOwner {
   // Ends the walk; a move in progress runs out unless stopMove is set.
   void clearPath(bool stopMove = false);
 
+  WalkingGroundPtr _ground;
   std::shared_ptr<kelmora::Map> _map;
   std::shared_ptr<kelmora::Pathfinder> _pathfinder;
   kelmora::gfx::ActionPtr _walkAction;

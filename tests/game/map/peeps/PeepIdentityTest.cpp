@@ -36,7 +36,7 @@ class PeepIdentityTest : public test::WalkingTest {
     if (IsSkipped()) return;
     data = kelmora::config()["peep_data"];
   }
-  std::shared_ptr<Peep> makePeep() { return std::make_shared<Peep>(map, pathfinder, pathCache); }
+  std::shared_ptr<Peep> makePeep() { return std::make_shared<Peep>(ground, nullptr); }
   Value data;
 };
 

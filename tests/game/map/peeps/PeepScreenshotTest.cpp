@@ -51,7 +51,7 @@ TEST_F(PeepScreenshotTest, EveryLookWalksInItsOwnDirection) {
   for (const char* sex : {"male", "female"}) {
     for (const char* type : types) {
       for (int look = 1; look <= 2; ++look) {
-        auto peep = std::make_shared<WalkingPeep>(map, pathfinder, pathCache);
+        auto peep = std::make_shared<WalkingPeep>(ground, nullptr);
         peep->setIdentity(Value::record(
             {{"sex", sex}, {"firstNameId", 1}, {"lastNameId", 1}, {"lookId", look}, {"mottoId", 1}}));
         peep->_initializeIdentity(type);

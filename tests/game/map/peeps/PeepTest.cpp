@@ -45,7 +45,7 @@ class PeepTest : public test::WalkingTest {
     kelmora::config().set("idling_duration", 3.5);
   }
   std::shared_ptr<TestPeep> makePeep(const std::string& type = "worker", MapPair cell = {2, 22}) {
-    auto peep = std::make_shared<TestPeep>(map, pathfinder, pathCache);
+    auto peep = std::make_shared<TestPeep>(ground, nullptr);
     peep->generateIdentity(type);
     peep->loadConfig(type, Value::record({{"speed", 1.5}, {"level", 1}}));
     const MapPair c = centre(cell.x, cell.y);

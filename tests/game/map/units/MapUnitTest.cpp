@@ -44,7 +44,7 @@ class TestUnit : public MapUnit {
 class MapUnitTest : public test::WalkingTest {
  protected:
   std::shared_ptr<TestUnit> makeUnit() {
-    auto unit = std::make_shared<TestUnit>(map, pathfinder);
+    auto unit = std::make_shared<TestUnit>(ground);
     unit->showFigure();
     return unit;
   }

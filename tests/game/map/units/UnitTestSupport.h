@@ -9,10 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <memory>
 #include <string>
 
+#include "game/map/units/WalkingGround.h"
 #include "game/tasks/Task.h"
 #include "kelmora/animation/AnimationService.h"
 #include "kelmora/config/Config.h"
@@ -28,6 +32,27 @@ namespace korvane::test {
 class ColonyMap : public kelmora::Map {
  public:
   ColonyMap() : Map(ZOrderAlgorithm::YLoc) { clearPlacementFilter(); }
+};
+
+// The ground of the walking tests: every cell counts as reached unless listed as not, and roads
+// are the speeds listed by cell.
+class TestGround : public WalkingGround {
+ public:
+  std::shared_ptr<kelmora::Map> getMap() const override { return map; }
+  std::shared_ptr<kelmora::Pathfinder> getPathfinder() const override { return pathfinder; }
+  std::shared_ptr<kelmora::PathCache> getPathCache() const override { return pathCache; }
+  bool isFilled(const kelmora::MapPair& cell) const override {
+    return !unreached.count(map->getObjectMapIndexFromCell(cell));
+  }
+  std::optional<double> getRoadSpeed(const kelmora::MapPair& cell) const override {
+    auto it = roads.find(map->getObjectMapIndexFromCell(cell));
+    return it == roads.end() ? std::nullopt : std::optional<double>(it->second);
+  }
+  std::shared_ptr<kelmora::Map> map;
+  std::shared_ptr<kelmora::Pathfinder> pathfinder;
+  std::shared_ptr<kelmora::PathCache> pathCache;
+  std::set<kelmora::MapIndex> unreached;
+  std::map<kelmora::MapIndex, double> roads;
 };
 
 // The bundle's own data file, decoded.
@@ -72,6 +97,10 @@ class WalkingTest : public ::testing::Test {
     map->initGrid();
     pathfinder = std::make_shared<kelmora::Pathfinder>(*map);
     pathCache = std::make_shared<kelmora::PathCache>();
+    ground = std::make_shared<TestGround>();
+    ground->map = map;
+    ground->pathfinder = pathfinder;
+    ground->pathCache = pathCache;
     kelmora::config().set("peep_data", bundleConfig("peep_data"));
   }
   void TearDown() override { kelmora::GameObject::setDefaultCamera(nullptr); }
@@ -89,6 +118,7 @@ class WalkingTest : public ::testing::Test {
   std::shared_ptr<ColonyMap> map;
   std::shared_ptr<kelmora::Pathfinder> pathfinder;
   std::shared_ptr<kelmora::PathCache> pathCache;
+  std::shared_ptr<TestGround> ground;
 };
 
 }  // namespace korvane::test
