@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/GameController.h"
+#include "game/WonderBonusHelper.h"
+#include "game/map/peeps/PeepController.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/events/Events.h"
 #include "kelmora/localization/Localization.h"
@@ -172,7 +175,10 @@ void Peep::update(double deltaTime) {
   }
 }
 
-bool Peep::isDispatchPaused() const { return false; }
+bool Peep::isDispatchPaused() const {
+  const auto& dispatcher = GameController::instance().getPeepController();
+  return dispatcher && dispatcher->isPaused();
+}
 
 void Peep::_startTopTask() {
   _idlingTimer = 0;
@@ -311,7 +317,11 @@ double Peep::getFtueSpeedMultiplier(double population) {
   return 1;
 }
 
-double Peep::getSpeed() const { return _speed * getFtueSpeedMultiplier(0); }
+double Peep::getSpeed() const {
+  const auto& bonuses = GameController::instance().getBonusHelper();
+  const double bonus = bonuses ? bonuses->getBonus("peep_speed") : 1;
+  return _speed * bonus * getFtueSpeedMultiplier(0);
+}
 
 MapUnit::StepSpeed Peep::_getFinalSpeed(const MapPair& goalCell) {
   const auto road = _ground ? _ground->getRoadSpeed(goalCell) : std::nullopt;

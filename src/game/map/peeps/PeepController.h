@@ -7,6 +7,14 @@ namespace korvane {
 
 class PeepController : public kelmora::Object {
   KEL_CLASS(PeepController, "game.map.peeps.PeepController", kelmora::Object)
+ public:
+  // While paused no task is handed out and no worker starts a new walk; pauses do not nest.
+  void pause() { _paused = true; }
+  void resume() { _paused = false; }
+  bool isPaused() const { return _paused; }
+
+ private:
+  bool _paused = false;
 };
 
 }  // namespace korvane

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "game/GameController.h"
 #include "game/map/peeps/Peep.h"
+#include "game/map/peeps/PeepController.h"
 #include "game/map/units/UnitTestSupport.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/events/Events.h"
@@ -223,6 +225,19 @@ TEST_F(PeepTest, StoppingIdlingDropsACurrentGoHomeTask) {
   EXPECT_TRUE(peep->getTasks().empty());
   EXPECT_FALSE(peep->getCurrentTask());
   EXPECT_FALSE(peep->isIdle());
+}
+
+TEST_F(PeepTest, APausedDispatcherHoldsNewWalksBack) {
+  auto peep = makePeep();
+  auto home = std::make_shared<GoHomeTask>(nullptr);
+  peep->getTasks().push_back(home);
+  auto& dispatcher = *GameController::instance().getPeepController();
+  dispatcher.pause();
+  frame(*peep, 0.1);
+  EXPECT_FALSE(peep->getCurrentTask());
+  dispatcher.resume();
+  frame(*peep, 0.1);
+  EXPECT_EQ(peep->getCurrentTask(), home);
 }
 
 TEST_F(PeepTest, AWorkerWithNothingToDoGoesHomeOnceIdlingDurationHasPassed) {
