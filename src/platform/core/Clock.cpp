@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <optional>
 
 namespace kelmora {
 
@@ -21,7 +22,9 @@ int systemZoneOffset() {
 struct ClockState {
   std::shared_ptr<Clock> device = std::make_shared<RealDeviceClock>();
   std::shared_ptr<Clock> wall = std::make_shared<RealWallClock>();
-  int zone = systemZoneOffset();
+  // Set by a test; otherwise the system's zone is read at every ask, so a change to or from
+  // daylight saving during a run is seen.
+  std::optional<int> zone;
 };
 
 ClockState& state() {
@@ -40,14 +43,14 @@ double RealWallClock::now() const {
 
 const Clock& Clocks::device() { return *state().device; }
 const Clock& Clocks::wall() { return *state().wall; }
-int Clocks::timeZoneOffset() { return state().zone; }
+int Clocks::timeZoneOffset() { return state().zone ? *state().zone : systemZoneOffset(); }
 void Clocks::setDevice(std::shared_ptr<Clock> c) { state().device = std::move(c); }
 void Clocks::setWall(std::shared_ptr<Clock> c) { state().wall = std::move(c); }
 void Clocks::setTimeZoneOffset(int s) { state().zone = s; }
 void Clocks::useReal() {
   state().device = std::make_shared<RealDeviceClock>();
   state().wall = std::make_shared<RealWallClock>();
-  state().zone = systemZoneOffset();
+  state().zone.reset();
 }
 
 }  // namespace kelmora

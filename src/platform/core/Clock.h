@@ -47,6 +47,7 @@ class Clocks {
  public:
   static const Clock& device();
   static const Clock& wall();
+  // The system's current offset (daylight saving included) unless a test set one.
   static int timeZoneOffset();
 
   static void setDevice(std::shared_ptr<Clock> clock);
