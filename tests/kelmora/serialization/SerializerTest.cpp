@@ -91,3 +91,46 @@ TEST(Serializer, ACycleIsCutInsteadOfOverflowing) {
   EXPECT_TRUE(out["loop"]["self"]["self"].isTable());
   EXPECT_TRUE(rec->contains("nested deeper than"));
 }
+
+// The bytes of a save must not move: a tree with the shapes that decide the order and form of a
+// document, written and read back, against the bytes this system has always written.
+namespace {
+Value goldenTree() {
+  auto inner = std::make_shared<Crate>(Value::record({{"name", "inner"}, {"__id", "own id"}, {2, "two"}, {1, "one"}}));
+  auto marker = std::make_shared<Marker>();
+  Value holes = Value::table();
+  holes.set(1, "a");
+  holes.set(3, "c");
+  holes.set("k", -0.0);
+  Value mixed = Value::list({10, 20});
+  mixed.set("tag", "t");
+  mixed.set(2.5, "half");
+  mixed.set(true, "yes");
+  auto outer = std::make_shared<Crate>(Value::record({
+      {"name", "outer \"quoted\"\n\xC3\xA9\x01"},
+      {"inner", inner},
+      {"list", Value::list({inner, marker, Value::table(), Value::list({1, Value::list({2, 3})})})},
+      {"holes", holes},
+      {"mixed", mixed},
+      {"numbers", Value::list({0.1, 1e21, 123456789012.0, -2.5e-7, kNaN, 1.7976931348623157e308})},
+  }));
+  outer->record.set(1, "first");
+  return Value::record({{"gameController", outer}, {"timestamp", 1700000000}, {"flags", Value::list({true, false})}});
+}
+}  // namespace
+
+TEST(Serializer, GoldenDocumentBytes) {
+  const std::string golden =
+      R"({"gameController":{"1":"first","__id":"class test.save.Crate","name":"outer \"quoted\"\né\u0001",)"
+      R"("inner":{"1":"one","2":"two","__id":"own id","name":"inner"},"list":[{"1":"one","2":"two",)"
+      R"("__id":"own id","name":"inner"},{"__id":"class test.save.Marker"},{},[1,[2,3]]],"holes":{"1":"a",)"
+      R"("3":"c","k":0},"mixed":{"1":10,"2":20,"tag":"t","2.5":"half","true":"yes"},"numbers":[0.1,)"
+      R"(1e+21,123456789012,-2.5e-07,0,1.7976931348623157e+308]},"timestamp":1.7e+09,"flags":[true,)"
+      R"(false]})";
+  Serializer s;
+  s.setSerializationTable(goldenTree());
+  std::string text = json::encode(s.serialize());
+  EXPECT_EQ(text, golden);
+  EXPECT_EQ(json::encode(json::decode(text)), golden);
+  EXPECT_EQ(json::encode(json::decode(text), {.pretty = true}), json::encode(json::decode(golden), {.pretty = true}));
+}
