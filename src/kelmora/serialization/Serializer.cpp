@@ -4,12 +4,12 @@
 
 #include "kelmora/log/Logging.h"
 #include "kelmora/serialization/Serializable.h"
-#include "kelmora/tools/TableHelpers.h"
 
 namespace kelmora {
 
 namespace {
 LoggerHandle log("kelmora.serialization.Serializer");
+const Value kIdKey("__id");
 }  // namespace
 
 Logger& Serializer::logger() { return log.get(); }
@@ -27,15 +27,19 @@ Value Serializer::_serializeObjects(const Value& objects) {
 
 Value Serializer::convertTable(const Table& table, int depth) {
   Value out = Value::table();
+  convertInto(table, depth, *out.tablePtr());
+  return out;
+}
+
+void Serializer::convertInto(const Table& table, int depth, Table& out) {
   if (depth >= kMaxDepth) {
     log->error("Serialized tree nested deeper than", kMaxDepth, "levels; the rest is left out");
-    return out;
+    return;
   }
   table.forEach([&](const Value& key, const Value& value) {
     Value converted;
     if (convert(key, value, depth, converted)) out.set(key, std::move(converted));
   });
-  return out;
 }
 
 bool Serializer::convert(const Value& key, const Value& value, int depth, Value& out) {
@@ -47,10 +51,12 @@ bool Serializer::convert(const Value& key, const Value& value, int depth, Value&
         log->error(object->getClass().text(), "does not implement serialize!");
         return false;
       }
-      Value record = Value::record({{"__id", object->getClass().text()}});
+      // The record is built in place: its own entries come after the class, and an "__id" of its
+      // own takes the class's place.
+      out = Value::table();
+      out.tablePtr()->set(kIdKey, object->getClass().text());
       Value data = saved->serialize();
-      if (auto t = data.tablePtr()) record = _::merge(record, convertTable(*t, depth + 1));
-      out = record;
+      if (auto t = data.tablePtr()) convertInto(*t, depth + 1, *out.tablePtr());
       return true;
     }
     case Type::Table:

@@ -36,6 +36,8 @@ class Serializer : public Object {
 
  private:
   Value convertTable(const Table& table, int depth);
+  // Converts the entries of `table` into `out`, in the table's order.
+  void convertInto(const Table& table, int depth, Table& out);
   // Converts one value; false when it is to be left out.
   bool convert(const Value& key, const Value& value, int depth, Value& out);
 

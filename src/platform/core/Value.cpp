@@ -245,13 +245,44 @@ void Table::setIndexFallback(IndexFallback fallback) {
   }
 }
 
+namespace {
+// Raw key equality, inlined for the in-place search of small hash parts.
+bool sameKey(const Value& a, const Value& b) noexcept {
+  if (a.type() != b.type()) return false;
+  switch (a.type()) {
+    case Type::String: return a.asString() == b.asString();
+    case Type::Number: return a.asNumber() == b.asNumber();
+    default: return a == b;
+  }
+}
+}  // namespace
+
+std::size_t Table::findHash(const Value& key) const noexcept {
+  if (index_) {
+    auto it = index_->find(key);
+    return it == index_->end() ? npos : it->second;
+  }
+  for (std::size_t i = 0; i < hash_.size(); ++i) {
+    if (!hash_[i].value.isNil() && sameKey(hash_[i].key, key)) return i;
+  }
+  return npos;
+}
+
+void Table::buildIndex() {
+  index_ = std::make_unique<Index>();
+  index_->reserve(hashCount() * 2);
+  for (std::size_t i = 0; i < hash_.size(); ++i) {
+    if (!hash_[i].value.isNil()) index_->emplace(hash_[i].key, i);
+  }
+}
+
 Value Table::rawGet(const Value& key) const {
   std::size_t i;
   if (arrayIndex(key, i) && i <= array_.size()) return array_[i - 1];
-  if (index_.empty()) return {};
-  auto it = index_.find(key);
-  if (it == index_.end()) return {};
-  return hash_[it->second].value;
+  if (hashCount() == 0) return {};
+  std::size_t at = findHash(key);
+  if (at == npos) return {};
+  return hash_[at].value;
 }
 
 void Table::set(const Value& key, Value value) {
@@ -269,55 +300,54 @@ void Table::set(const Value& key, Value value) {
       return;
     }
     if (i == array_.size() + 1) {
-      if (value.isNil()) {
-        eraseHash(key);
-        return;
-      }
       eraseHash(key);
+      if (value.isNil()) return;
+      if (array_.capacity() == 0) array_.reserve(4);
       array_.push_back(std::move(value));
       migrateFromHash();
       return;
     }
   }
-  Value k = key;
-  if (k.isNumber() && k.asNumber() == 0) k = Value(0.0);  // one key for -0 and 0
-  auto it = index_.find(k);
+  std::size_t at = hashCount() == 0 ? npos : findHash(key);
   if (value.isNil()) {
-    if (it != index_.end()) {
-      hash_[it->second].value = Value();
-      hash_[it->second].key = Value();
-      index_.erase(it);
+    if (at != npos) {
+      if (index_) index_->erase(hash_[at].key);
+      hash_[at] = Entry{};
       ++tombstones_;
       if (tombstones_ > 32 && tombstones_ * 2 > hash_.size()) compact();
     }
     return;
   }
-  if (it != index_.end()) {
-    hash_[it->second].value = std::move(value);
+  if (at != npos) {
+    hash_[at].value = std::move(value);
     return;
   }
-  index_.emplace(k, hash_.size());
+  Value k = key;
+  if (k.isNumber() && k.asNumber() == 0) k = Value(0.0);  // one key for -0 and 0
+  if (hash_.capacity() == 0) hash_.reserve(4);
+  if (index_) index_->emplace(k, hash_.size());
   hash_.push_back(Entry{std::move(k), std::move(value)});
+  if (!index_ && hashCount() > kIndexFrom) buildIndex();
 }
 
 void Table::eraseHash(const Value& key) {
-  if (index_.empty()) return;
-  auto it = index_.find(key);
-  if (it == index_.end()) return;
-  hash_[it->second] = Entry{};
-  index_.erase(it);
+  if (hashCount() == 0) return;
+  std::size_t at = findHash(key);
+  if (at == npos) return;
+  if (index_) index_->erase(hash_[at].key);
+  hash_[at] = Entry{};
   ++tombstones_;
 }
 
 void Table::migrateFromHash() {
   // Keys n+1, n+2, ... that were waiting in the hash part join the array part.
-  while (!index_.empty()) {
+  while (hashCount() != 0) {
     Value next(static_cast<double>(array_.size() + 1));
-    auto it = index_.find(next);
-    if (it == index_.end()) break;
-    Value v = std::move(hash_[it->second].value);
-    hash_[it->second] = Entry{};
-    index_.erase(it);
+    std::size_t at = findHash(next);
+    if (at == npos) break;
+    Value v = std::move(hash_[at].value);
+    if (index_) index_->erase(hash_[at].key);
+    hash_[at] = Entry{};
     ++tombstones_;
     array_.push_back(std::move(v));
   }
@@ -325,25 +355,26 @@ void Table::migrateFromHash() {
 
 void Table::compact() {
   std::vector<Entry> kept;
-  kept.reserve(index_.size());
+  kept.reserve(hashCount());
   for (auto& e : hash_) {
     if (!e.value.isNil()) kept.push_back(std::move(e));
   }
   hash_ = std::move(kept);
-  index_.clear();
-  for (std::size_t i = 0; i < hash_.size(); ++i) index_.emplace(hash_[i].key, i);
   tombstones_ = 0;
+  if (index_) buildIndex();
 }
 
 void Table::append(Value value) {
   if (value.isNil()) return;
+  if (array_.capacity() == 0) array_.reserve(4);
   array_.push_back(std::move(value));
-  if (!index_.empty()) migrateFromHash();
+  if (hashCount() != 0) migrateFromHash();
 }
 
 void Table::appendRaw(Value value) {
+  if (array_.capacity() == 0) array_.reserve(4);
   array_.push_back(std::move(value));
-  if (!index_.empty()) migrateFromHash();
+  if (hashCount() != 0) migrateFromHash();
 }
 
 void Table::trimTrailingHoles() {
@@ -360,7 +391,7 @@ void Table::insert(std::size_t pos, Value value) {
   }
   array_.insert(array_.begin() + static_cast<std::ptrdiff_t>(pos - 1), std::move(value));
   while (!array_.empty() && array_.back().isNil()) array_.pop_back();
-  if (!index_.empty()) migrateFromHash();
+  if (hashCount() != 0) migrateFromHash();
 }
 
 Value Table::remove(std::size_t pos) {
@@ -376,12 +407,12 @@ Value Table::removeLast() { return remove(array_.size()); }
 void Table::clear() {
   array_.clear();
   hash_.clear();
-  index_.clear();
+  index_.reset();
   tombstones_ = 0;
 }
 
 std::size_t Table::count() const noexcept {
-  std::size_t n = index_.size();
+  std::size_t n = hashCount();
   for (const auto& v : array_) {
     if (!v.isNil()) ++n;
   }
@@ -389,7 +420,7 @@ std::size_t Table::count() const noexcept {
 }
 
 bool Table::isSequence() const noexcept {
-  if (!index_.empty() || array_.empty()) return false;
+  if (hashCount() != 0 || array_.empty()) return false;
   for (const auto& v : array_) {
     if (v.isNil()) return false;
   }
@@ -398,7 +429,7 @@ bool Table::isSequence() const noexcept {
 
 std::vector<std::pair<Value, Value>> Table::entries() const {
   std::vector<std::pair<Value, Value>> out;
-  out.reserve(array_.size() + index_.size());
+  out.reserve(array_.size() + hashCount());
   forEach([&](const Value& k, const Value& v) { out.emplace_back(k, v); });
   return out;
 }

@@ -212,14 +212,24 @@ class Table {
     Value key;
     Value value;
   };
+  using Index = std::unordered_map<Value, std::size_t, ValueHash>;
+  // Small hash parts (most records) are searched in place; a key index is built only once the
+  // hash part holds more entries than this.
+  static constexpr std::size_t kIndexFrom = 8;
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
   static bool arrayIndex(const Value& key, std::size_t& index) noexcept;
+  std::size_t hashCount() const noexcept { return hash_.size() - tombstones_; }
+  // Position of the key in hash_, or npos.
+  std::size_t findHash(const Value& key) const noexcept;
+  void buildIndex();
   void migrateFromHash();
   void eraseHash(const Value& key);
   void compact();
 
   std::vector<Value> array_;
-  std::vector<Entry> hash_;
-  std::unordered_map<Value, std::size_t, ValueHash> index_;
+  std::vector<Entry> hash_;  // removed entries stay as nil pairs (tombstones) until compacted
+  std::unique_ptr<Index> index_;
   std::size_t tombstones_ = 0;
   std::unique_ptr<IndexFallback> fallback_;
 };

@@ -145,3 +145,38 @@ TEST(Value, FunctionsLiveInTheTree) {
   EXPECT_EQ(multipliers["twice"].call({21}), Value(42));
   EXPECT_EQ(multipliers["ui"].asFunction()->name, "ui");
 }
+
+// Small hash parts are searched in place and larger ones through an index; both must keep order,
+// removal, re-adding, -0 as 0 and the hand-over of waiting keys to the array part alike.
+TEST(Value, HashPartOfEverySizeKeepsItsRules) {
+  auto key = [](int i) { return Value("k" + std::to_string(i)); };
+  for (int n : {3, 8, 9, 40, 200}) {
+    SCOPED_TRACE(n);
+    Table t;
+    for (int i = 0; i < n; ++i) t.set(key(i), i);
+    t.set(-0.0, "zero");
+    for (int i = 0; i < n; i += 2) t.set(key(i), Value());
+    for (int i = 0; i < n; i += 4) t.set(key(i), i + 1000);
+    EXPECT_EQ(t.get(0.0), Value("zero"));
+    std::vector<std::string> order;
+    t.forEach([&](const Value& k, const Value&) { order.push_back(k.toString()); });
+    std::vector<std::string> expected;
+    for (int i = 1; i < n; i += 2) expected.push_back("k" + std::to_string(i));
+    // The zero key was set after the first n keys and was never removed.
+    expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(n / 2), "0");
+    for (int i = 0; i < n; i += 4) expected.push_back("k" + std::to_string(i));
+    EXPECT_EQ(order, expected);
+    for (int i = 0; i < n; ++i) {
+      Value want = i % 4 == 0 ? Value(i + 1000) : i % 2 == 0 ? Value() : Value(i);
+      EXPECT_EQ(t.get(key(i)), want) << i;
+    }
+    EXPECT_EQ(t.count(), expected.size());
+    // Numeric keys waiting in the hash part move to the array part once it reaches them.
+    for (int i = n; i >= 2; --i) t.set(i, i);
+    EXPECT_EQ(t.length(), 0u);
+    t.set(1, 1);
+    EXPECT_EQ(t.length(), static_cast<std::size_t>(n));
+    EXPECT_EQ(t.count(), expected.size() + static_cast<std::size_t>(n));
+    EXPECT_EQ(t.get(key(1)), n > 1 ? Value(1) : Value());
+  }
+}
