@@ -257,6 +257,8 @@ void GameController::destroyAllObjects() {
     object->destroy();
   }
   for (auto& [type, list] : _mapObjectsByType) list.clear();
+  // A destroyed main warehouse must not be handed out again.
+  _mainWarehouse.reset();
 }
 
 void GameController::clearMap() {
@@ -273,6 +275,7 @@ void GameController::clearMap() {
     removeUnit(unit);
     unit->destroy();
   }
+  _mainWarehouse.reset();
 }
 
 void GameController::onPause() {

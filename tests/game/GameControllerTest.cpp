@@ -154,8 +154,7 @@ TEST_F(GameTest, DestroyingAllObjectsEmptiesEveryRegistryButKeepsTheTypeLists) {
   EXPECT_TRUE(game().getUnits().empty());
   EXPECT_TRUE(game().getMapObjectsOfType("warehouse").empty());
   EXPECT_FALSE(colony()->getMap()->isOnMap(*main));
-  game().resetMainWarehouse();
-  EXPECT_FALSE(game().getMainWarehouse());
+  EXPECT_FALSE(game().getMainWarehouse()) << "the destroyed warehouse is not handed out";
 }
 
 TEST_F(GameTest, ClearingTheMapDeselectsThenDestroysNewestFirst) {
