@@ -121,10 +121,12 @@ static void BM_ReadDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadDocument)->Unit(benchmark::kMillisecond);
 
-// The whole save and load of the game's document.
+// The whole save and load of the game's document. Goal: at most 20 ms of CPU (the CPU column;
+// the wait on fsync shows in the wall time only).
 static void BM_SaveAndLoadRoundTrip(benchmark::State& state) {
   auto& s = setup();
   state.counters["document_bytes"] = static_cast<double>(s.text.size());
+  state.counters["goal_cpu_ms"] = 20;
   for (auto _ : state) {
     std::string text = json::encode(s.writer.serialize());
     FileHandler::instance().writeFile("save", text, FileHandler::PATH_TYPE::Documents, FileHandler::ARGS::Base64);

@@ -4,6 +4,7 @@
 #include <openssl/rand.h>
 #include <zlib.h>
 
+#include <array>
 #include <stdexcept>
 #include <vector>
 
@@ -47,31 +48,55 @@ std::string base64Encode(std::string_view bytes) {
 
 std::optional<std::string> base64Decode(std::string_view text) {
   // Strict alphabet, padding only at the end; line breaks are allowed anywhere.
-  std::string out;
-  out.reserve(text.size() * 3 / 4);
+  static const auto kValues = [] {
+    std::array<signed char, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = static_cast<signed char>(b64Value(static_cast<unsigned char>(c)));
+    return t;
+  }();
+  std::string out(text.size() / 4 * 3 + 3, '\0');
+  char* o = out.data();
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
   unsigned int acc = 0;
   int bits = 0;
   std::size_t symbols = 0;
   std::size_t padding = 0;
-  for (unsigned char c : text) {
-    if (c == '\n' || c == '\r') continue;
-    if (c == '=') {
+  while (p < end) {
+    // Whole groups of four symbols at once while the groups line up.
+    if (bits == 0 && end - p >= 4) {
+      int a = kValues[p[0]], b = kValues[p[1]], c = kValues[p[2]], d = kValues[p[3]];
+      if ((a | b | c | d) >= 0) {
+        if (padding) return std::nullopt;  // data after padding
+        unsigned int v = (static_cast<unsigned int>(a) << 18) | (static_cast<unsigned int>(b) << 12) |
+                         (static_cast<unsigned int>(c) << 6) | static_cast<unsigned int>(d);
+        *o++ = static_cast<char>(v >> 16);
+        *o++ = static_cast<char>((v >> 8) & 0xFF);
+        *o++ = static_cast<char>(v & 0xFF);
+        symbols += 4;
+        p += 4;
+        continue;
+      }
+    }
+    unsigned char ch = *p++;
+    if (ch == '\n' || ch == '\r') continue;
+    if (ch == '=') {
       ++padding;
       continue;
     }
     if (padding) return std::nullopt;  // data after padding
-    int v = b64Value(c);
+    int v = kValues[ch];
     if (v < 0) return std::nullopt;
     ++symbols;
     acc = (acc << 6) | static_cast<unsigned int>(v);
     bits += 6;
     if (bits >= 8) {
       bits -= 8;
-      out += static_cast<char>((acc >> bits) & 0xFF);
+      *o++ = static_cast<char>((acc >> bits) & 0xFF);
     }
   }
   if (padding > 2 || symbols % 4 == 1) return std::nullopt;
   if (padding && (symbols + padding) % 4 != 0) return std::nullopt;
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 

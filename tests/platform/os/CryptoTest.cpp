@@ -21,6 +21,17 @@ TEST(Crypto, Base64RoundTripAndRejects) {
   EXPECT_EQ(base64Decode("Zm9vYmE"), std::optional<std::string>("fooba"));  // unpadded
   const char* bad[] = {"Zm9v!", "Z", "Zm=9v", "Zm9vY===", "====", "Zm9vYmE=x"};
   for (const char* b : bad) EXPECT_FALSE(base64Decode(b).has_value()) << b;
+  // Line breaks out of step with the groups of four, in a long text.
+  std::string bytes;
+  for (int i = 0; i < 3000; ++i) bytes += static_cast<char>(i * 7 % 256);
+  std::string wrapped;
+  const std::string text = base64Encode(bytes);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i % 61 == 5) wrapped += i % 2 ? "\r\n" : "\n";
+    wrapped += text[i];
+  }
+  EXPECT_EQ(base64Decode(wrapped), bytes);
+  EXPECT_FALSE(base64Decode(wrapped + "=Zm9v").has_value());
 }
 
 TEST(Crypto, DeflateInflateAndBadStreams) {
