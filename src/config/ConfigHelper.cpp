@@ -69,8 +69,13 @@ void settings(const Value& customIn) {
 
 }  // namespace
 
+bool ConfigHelper::isRecord(const Value& value) {
+  const kelmora::Table* t = value.tablePtr();
+  return t && !t->isSequence();
+}
+
 void ConfigHelper::mergeIntoConfig(const Value& document) {
-  if (!document.isTable()) return;
+  if (!isRecord(document)) return;
   Value localization = texts(document["localizations"]);
   kelmora::config().set("localization", localization);
   kelmora::Localization::instance().loadLocalization(localization);

@@ -22,8 +22,11 @@ class ConfigHelper : public kelmora::Object {
   KEL_CLASS(ConfigHelper, "korvane.config.ConfigHelper", kelmora::Object)
  public:
   // Merges a decoded server configuration document into `config`; a document that is no record
-  // changes nothing.
+  // (a list, a text, nothing) changes nothing.
   static void mergeIntoConfig(const kelmora::Value& document);
+
+  // A JSON object: a table that is not a non-empty list.
+  static bool isRecord(const kelmora::Value& value);
 
   // Appends the id of every catalogue item whose `procession` equals the level to `out` (a new
   // list when none is given) and returns that list. The ids come in catalogue order.

@@ -17,12 +17,16 @@
 #include "game/SyncController.h"
 #include "game/Tapjoy.h"
 #include "game/TutorialWrapper.h"
+#include "game/Updatable.h"
 #include "game/WonderBonusHelper.h"
 #include "game/battle/BattleController.h"
 #include "game/special/BuildingAnimationController.h"
 #include "game/campaign/CampaignMissionController.h"
 #include "game/dailygoals/GameVersioningWrapper.h"
 #include "game/map/MapController.h"
+#include "game/map/roads/RoadController.h"
+#include "game/map/special/ReachController.h"
+#include "game/map/view/ExplorationFog.h"
 #include "game/map/peeps/PeepController.h"
 #include "game/map/special/CollectablesPackController.h"
 #include "game/player/KorvaneSocialController.h"
@@ -32,12 +36,15 @@
 #include "game/spacemap/SpaceMap.h"
 #include "game/tasks/TaskQueue.h"
 #include "kelmora/config/Config.h"
+#include "kelmora/events/Events.h"
 #include "kelmora/log/Logging.h"
 #include "kelmora/map/Map.h"
 #include "kelmora/map/camera/Nikon.h"
 #include "kelmora/startup/PlatformBridges.h"
 #include "kelmora/system/Analytics.h"
 #include "kelmora/system/System.h"
+#include "kelmora/tools/ToolHelpers.h"
+#include "kelmora/touches/TouchInputService.h"
 #include "kelmora/tools/GameLoop.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
@@ -233,9 +240,80 @@ void GameController::stop() {
 
 // --- update loops -------------------------------------------------------------------------------
 
+const std::vector<GameController::LoopSpec>& GameController::LOOPS() {
+  static const std::vector<LoopSpec> loops = {
+      {"_gameControllerLoop", 1},
+      {"_dailygoalsControllerLoop", 5},
+      {"_merchantLoop", 1},
+      {"_buildingLoop", 1},
+      {"_unitLoop", std::nullopt},
+      {"_peepControllerLoop", 0.25},
+      {"_battleControllerLoop", std::nullopt},
+      {"_combatControllerLoop", std::nullopt},
+      {"_bubbleLoop", std::nullopt},
+      {"_uiLoop", 1},
+      {"_collectablesPackControllerLoop", 1},
+      {"_playerLoop", 1},
+      {"_tipLoop", 20},
+      {"_realtimeParallaxLoop", std::nullopt},
+      {"_buildingAnimationControllerLoop", 1},
+  };
+  return loops;
+}
+
+namespace {
+// Steps a copy of the list, so an update that registers or removes objects does not disturb it.
+template <typename List>
+void updateEach(const List& live, double delta) {
+  List list = live;
+  for (const auto& object : list) {
+    if (object && !object->isDestroyed()) object->update(delta);
+  }
+}
+
+void updateUpdatables(const std::vector<kelmora::ObjectPtr>& live, double delta) {
+  std::vector<kelmora::ObjectPtr> list = live;
+  for (const auto& object : list) {
+    if (auto* updatable = dynamic_cast<Updatable*>(object.get())) updatable->update(delta);
+  }
+}
+}  // namespace
+
 void GameController::startUpdates() {
   if (_running) return;
   _running = true;
+  createLoops();
+  _merchant->update();
+}
+
+void GameController::createLoops() {
+  // What each loop of LOOPS() steps, in the same order. The loops die with the controller (its
+  // destructor stops them), so they may hold it plainly.
+  const std::vector<std::function<void(double)>> steps = {
+      [this](double dt) { update(dt); },
+      [this](double dt) {
+        if (auto* goals = dynamic_cast<Updatable*>(_dailygoalsController.get())) goals->update(dt);
+      },
+      [this](double) { _merchant->update(); },
+      [this](double dt) { updateEach(_mapObjects, dt); },
+      [this](double dt) { updateEach(_units, dt); },
+      [this](double) { _peepController->update(_units, _mapObjects); },
+      [this](double dt) { _battleController->update(_units, dt); },
+      [this](double dt) { _combatController->update(dt); },
+      [this](double dt) { updateEach(_mapBubbles, dt); },
+      [this](double dt) { updateUpdatables(_uiObjects, dt); },
+      [this](double dt) { _collectablesPackController->update(dt); },
+      [this](double dt) {
+        if (_player) _player->update(dt);
+      },
+      [this](double dt) { _dynamicTipController->update(dt); },
+      [this](double dt) { updateEach(_realtimeParallax, dt); },
+      [this](double dt) { _buildingAnimationController->update(dt); },
+  };
+  _loops.clear();
+  for (std::size_t i = 0; i < LOOPS().size(); ++i) {
+    _loops.push_back(kelmora::GameLoop::create(LOOPS()[i].interval, steps[i], false, LOOPS()[i].name));
+  }
 }
 
 void GameController::stopUpdates() {
@@ -244,6 +322,28 @@ void GameController::stopUpdates() {
   _loops.clear();
   _running = false;
 }
+
+void GameController::update(double deltaTime) {
+  _timeSinceLastResidentCreation += deltaTime;
+  _colonyAge += deltaTime;
+  _tutorialWrapper->update(deltaTime);
+  if (_eventQueue.len() == 0) return;
+  // The queue is taken whole before firing: an event that a handler queues now waits for the next
+  // tick instead of being lost with the emptied queue.
+  Value queued = _eventQueue;
+  _eventQueue = Value::table();
+  auto& events = kelmora::Events::instance();
+  for (std::size_t i = 1; i <= queued.len(); ++i) {
+    Value event = queued[static_cast<int>(i)];
+    events.fire(event["name"].asString(""), kelmora::Args{event["data"]});
+  }
+}
+
+void GameController::addEventToQueue(const std::string& name, const Value& data) {
+  _eventQueue.append(Value::record({{"name", name}, {"data", data}}));
+}
+
+void GameController::updateUI() { updateUpdatables(_uiObjects, 0); }
 
 void GameController::destroyAllObjects() {
   auto units = std::move(_units);
@@ -292,6 +392,142 @@ void GameController::onResume() {
   }
   start();
   if (_gameIsReady) kelmora::Nikon::instance().clearTouches();
+}
+
+// --- colony and space map ----------------------------------------------------------------------
+
+void GameController::toggleSpaceMap() {
+  if (_spaceMap->isShowing()) {
+    closeSpaceMap();
+  } else {
+    openSpaceMap();
+  }
+}
+
+void GameController::openSpaceMap() {
+  _syncController->save();
+  _dynamicTipController->hideTipElement();
+  kelmora::TouchInputService::instance().setHandleTouches(false);
+  auto ship = std::dynamic_pointer_cast<kelmora::MapObject>(_hoveringShip.lock());
+  auto* leaving = ship ? dynamic_cast<FlyingAway*>(ship.get()) : nullptr;
+  bool onMap = ship && !ship->isDestroyed() && std::find(_mapObjects.begin(), _mapObjects.end(), ship) != _mapObjects.end();
+  if (!leaving || !onMap) {
+    coverColonyWithSpaceMap();
+    return;
+  }
+  leaving->flyAway();
+  std::weak_ptr<bool> alive = _alive;
+  kelmora::_::performAfterDelay(HOVERING_SHIP_LEAVE_TIME, [this, alive] {
+    if (alive.lock()) coverColonyWithSpaceMap();
+  });
+}
+
+void GameController::coverColonyWithSpaceMap() {
+  _openedSpaceMap = true;
+  std::weak_ptr<bool> alive = _alive;
+  _spaceMap->setTargetAlpha(1, [this, alive] {
+    if (!alive.lock()) return;
+    _mainTaskQueue->removeAllTasks();
+    unloadWorld();
+    unloadHUD();
+    _spaceMap->enable();
+    kelmora::Events::instance().fire(EVENT_OPENED_SPACE_MAP);
+    _spaceMap->setTargetAlpha(0);
+    if (auto hud = _spaceMap->getSpaceHud()) hud->updateTopHud();
+    _tapjoy->requestAd(config()["tapjoy"]["placements"]["show_pve_campaign_map"]);
+    _timeSpentInSpaceMap = getTime();
+  });
+}
+
+void GameController::closeSpaceMap() {
+  _openedSpaceMap = false;
+  kelmora::Events::instance().fire(EVENT_CLOSING_SPACE_MAP);
+  _buildingAnimationController->_enableAnimations();
+  if (_spaceMap->canSetTargetAlpha()) {
+    _campaignMissionController->clean();
+    std::weak_ptr<bool> alive = _alive;
+    _spaceMap->setTargetAlpha(1, [this, alive] {
+      if (!alive.lock()) return;
+      _timeSpentInSpaceMap = getTime() - _timeSpentInSpaceMap;
+      _spaceMap->disable();
+      if (_mapController) _mapController->enableRendering();
+      setDefaultCameraBoundariesPosition();
+      _syncController->load();
+      showHUD();
+      _spaceMap->setTargetAlpha(0);
+      kelmora::Events::instance().fire(EVENT_CLOSED_SPACE_MAP);
+      _tapjoy->requestAd(config()["tapjoy"]["placements"]["enter_asteroid"]);
+    });
+  }
+  _peepController->resume();
+}
+
+void GameController::unloadWorld() {
+  destroyAllObjects();
+  resetMainWarehouse();
+  if (auto* map = _mapController ? _mapController->getMap().get() : nullptr) {
+    if (map->getRoadController()) map->getRoadController()->unload();
+    if (map->getReachController()) map->getReachController()->clear();
+  }
+  disableWorldRendering();
+  if (_mapController) _mapController->unload();
+}
+
+void GameController::unloadHUD() {
+  if (!_hudController) return;
+  if (auto bottom = _hudController->getMainBottomHud()) bottom->rolloutDisappear();
+  _hudController->hide();
+}
+
+void GameController::showHUD() {
+  if (!_hudController) return;
+  _hudController->show();
+  if (auto menu = buildMenuOf(*this)) _hudController->pushBottomHud(menu);
+}
+
+void GameController::disableWorldRendering() {
+  auto* map = _mapController ? _mapController->getMap().get() : nullptr;
+  if (!map) return;
+  if (map->getFog()) map->getFog()->disable();
+  map->disableRendering();
+}
+
+void GameController::enableWorldRendering() {
+  auto* map = _mapController ? _mapController->getMap().get() : nullptr;
+  if (!map) return;
+  if (map->getFog()) map->getFog()->enable();
+  map->enableRendering();
+}
+
+// --- forced update ------------------------------------------------------------------------------
+
+bool GameController::tryToUpdate() {
+  Value code = kelmora::toNumber(kelmora::System::instance().getAppVersionCode());
+  double version = code.asNumber(0);
+  if (version == 0) return false;
+  Value update = config()["update"];
+  if (!update.isTable() || update["enabled"] != Value(true)) return false;
+  // Desktops report the iOS platform id and take the iOS minimum.
+  bool android = kelmora::System::instance().getPlatformId() == "android";
+  double minimum = update[android ? "min_version_android" : "min_version_ios"].asNumber(0);
+  if (version >= minimum) return false;
+  Value storeUrl = update[android ? "store_url_android" : "store_url_ios"];
+  auto openStore = [storeUrl] {
+    if (!storeUrl.isString() || storeUrl.asString().empty()) return true;
+    if (PlatformBridges::call(PlatformBridges::MOBILE_APP, "canOpenURL", {storeUrl}).truthy()) {
+      PlatformBridges::call(PlatformBridges::MOBILE_APP, "openURL", {storeUrl});
+    }
+    // The popup stays: the game cannot go on until the app is updated.
+    return true;
+  };
+  auto popup = std::make_shared<Popup>(
+      kelmora::_T("POPUP_FORCE_UPDATE_TITLE", "Version Update Required"),
+      kelmora::_T("POPUP_FORCE_UPDATE_DESC", "A new version of Korvane is available. Please update to continue playing."),
+      std::vector<Popup::Button>{
+          {"update", Popup::Style::GREEN, kelmora::_T("POPUP_FORCE_UPDATE_OK", "Update"), openStore}},
+      true);
+  popup->show("system");
+  return true;
 }
 
 // --- registries ---------------------------------------------------------------------------------

@@ -121,18 +121,58 @@ class GameController : public kelmora::Object, public kelmora::Singleton<GameCon
   bool isGameReady() const { return _gameIsReady; }
   bool isStarted() const { return _gameIsReady; }
 
-  // --- update loops (the loop table joins with the loops) ----------------------------------------
-  // Nothing while running; otherwise marks the loops running and creates them.
+  // --- update loops -------------------------------------------------------------------------------
+  // The loops in the order startUpdates creates them: name, interval (none: every frame).
+  struct LoopSpec {
+    const char* name;
+    std::optional<double> interval;
+  };
+  static const std::vector<LoopSpec>& LOOPS();
+  // Nothing while running; otherwise marks the loops running, creates every loop anew (so each
+  // fixed-interval count starts afresh) and runs the merchant's update once.
   void startUpdates();
   // Nothing while stopped; otherwise stops every loop startUpdates created.
   void stopUpdates();
   bool isRunning() const { return _running; }
+  // The loops of the current start, in creation order; empty while stopped.
+  const std::vector<std::shared_ptr<kelmora::GameLoop>>& getLoops() const { return _loops; }
+  // The controller tick: resident timer, colony age, the tutorial's dialogs, then the queued
+  // events in the order queued. An event a handler queues meanwhile waits for the next tick.
+  void update(double deltaTime);
+  // The next controller tick fires the event with its data.
+  void addEventToQueue(const std::string& name, const kelmora::Value& data = {});
+  // Queued events not fired yet, each {name, data}.
+  const kelmora::Value& getEventQueue() const { return _eventQueue; }
+  // update(0) of every registered UI object that offers Updatable, at once.
+  void updateUI();
   // Destroys every unit, then takes every map object off the map and destroys it; the index by
   // type keeps its lists, empty.
   void destroyAllObjects();
   // Before a full load (the loops must be stopped): deselects, then unregisters and destroys the
   // map objects newest first, then the units.
   void clearMap();
+
+  // --- colony and space map -------------------------------------------------------------------
+  void toggleSpaceMap();
+  // Saves, hides the tip, switches touches off; lets a hovering ship on the map fly away for
+  // 0.6 s; then fades to black, swaps the colony for the space map and fades back.
+  void openSpaceMap();
+  // Fades to black, puts the colony back from the stored save and fades back; without a free
+  // fade it only clears the open flag, re-enables the building animations and resumes the peeps.
+  void closeSpaceMap();
+  void unloadWorld();
+  void unloadHUD();
+  void showHUD();
+  void disableWorldRendering();
+  void enableWorldRendering();
+  static constexpr double HOVERING_SHIP_LEAVE_TIME = 0.6;
+
+  // --- forced update --------------------------------------------------------------------------
+  // True (and the update popup on the system layer) when the server's `update` section is on and
+  // the app's version code is below the minimum of its platform (desktops count as iOS); false
+  // for an unknown version code (0).
+  bool tryToUpdate();
+
   // The app went to the background / came back (the platform callbacks call these).
   void onPause();
   void onResume();
@@ -180,8 +220,6 @@ class GameController : public kelmora::Object, public kelmora::Singleton<GameCon
   // the population is below `initial_residents`; each true answer restarts the wait.
   bool canCreateResident();
   double getTimeSinceLastResidentCreation() const { return _timeSinceLastResidentCreation; }
-  // The controller tick's share of the resident timer and colony age (the tick joins with the loops).
-  void advanceResidentTimer(double seconds) { _timeSinceLastResidentCreation += seconds; }
 
   // --- HUD button state ---------------------------------------------------------------------------
   void setUIState(const kelmora::Value& state);
@@ -274,6 +312,8 @@ class GameController : public kelmora::Object, public kelmora::Singleton<GameCon
 
  private:
   void installAndroidListeners();
+  void createLoops();
+  void coverColonyWithSpaceMap();
   void cancelLocalNotifications();
   void scheduleLocalNotifications();
   static kelmora::Value randomMessage(const char* bucket);

@@ -1,8 +1,8 @@
 #pragma once
 // What GameController asks of the colony's map objects and units without knowing their classes:
 // the materials a construction site still awaits, the charge of the exoskeletons an object holds
-// or carries, and a building's own re-engagement notification. The building and worker classes
-// implement the ones that apply to them.
+// or carries, a building's own re-engagement notification, and the hovering ship's leave. The
+// building and worker classes implement the ones that apply to them.
 
 #include <functional>
 
@@ -34,6 +34,14 @@ class LocalNotificationSource {
  public:
   virtual ~LocalNotificationSource() = default;
   virtual void attemptAddLocalNotification(ReengagementController& controller) = 0;
+};
+
+// The hovering ship above the colony, which leaves when the space map opens.
+class FlyingAway {
+ public:
+  virtual ~FlyingAway() = default;
+  // Plays the leave animation.
+  virtual void flyAway() = 0;
 };
 
 }  // namespace korvane

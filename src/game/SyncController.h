@@ -1,7 +1,8 @@
 #pragma once
 // Saves the game locally, mirrors it to the server and logs in; owned by GameController, which
 // hands itself over at construction because its instance is not reachable yet. Until the online
-// services arrive, its operations are recorded.
+// services arrive, its operations are recorded; the game start (_loadGame) runs its local steps:
+// the stored server configuration merged, the forced-update check, and the colony loaded.
 
 #include <optional>
 
@@ -27,6 +28,14 @@ class SyncController : public kelmora::Object, public CallLog {
   void stop() { record("stop"); }
   void save() { record("save"); }
   void load() { record("load"); }
+  // The end of every game start. With the reload lock set it only restarts the loops; otherwise
+  // it merges the stored server configuration, stops when tryToUpdate answers true, else clears
+  // the map, loads the save, plays the music, starts the loops, refreshes the UI, switches the
+  // crash reporter's breadcrumbs with misc.crashlytics_logging and sets the lock.
+  void _loadGame();
+  // The stored server configuration document (config.data.config, Base64 with its checksum)
+  // merged into the configuration when it decodes to a record; nothing otherwise.
+  void _mergeConfig();
   std::optional<double> getLastServerTimestamp() const { return _lastServerTimestamp; }
   GameController* getGameController() const { return _gameController; }
 

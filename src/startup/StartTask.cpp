@@ -2,6 +2,7 @@
 
 #include "achievements/GameFactories.h"
 #include "game/GameController.h"
+#include "game/SyncController.h"
 #include "game/Player.h"
 #include "game/map/MapController.h"
 #include "game/player/KorvaneSocialController.h"
@@ -184,6 +185,10 @@ void loadGame() {
   kelmora::AnimationService::instance().addParts("peeps/peep.json", config()["peep_data"]["parts"]);
   touches.start();
   game.start(true);
+  // The login that ends a game start arrives with the online services; until then the start task
+  // ends it: the stored server configuration, the forced-update check, the save, the music and
+  // the loops.
+  game.getSyncController()->_loadGame();
 
   Scheduler::yield();
   game.setDefaultCameraBoundariesPosition();

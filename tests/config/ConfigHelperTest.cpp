@@ -119,7 +119,9 @@ TEST(ConfigMerge, EnglishTextsReplaceOnlyTheirKeysAlsoOnScreen) {
 
 TEST(ConfigMerge, ADocumentThatIsNoRecordChangesNothing) {
   Value root = loadFresh();
-  for (const Value& bad : {Value(), Value("custom"), Value(3)}) ConfigHelper::mergeIntoConfig(bad);
+  for (const Value& bad : {Value(), Value("custom"), Value(3), doc(R"([{"custom": {}}])")}) {
+    ConfigHelper::mergeIntoConfig(bad);
+  }
   EXPECT_TRUE(root["update"].isNil());
   EXPECT_TRUE(root["sf_transfer"].isNil());
   EXPECT_TRUE(root["localization"].isNil());

@@ -577,7 +577,7 @@ TEST_F(GameTest, ResidentsComeWithoutWaitWhileThePopulationIsSmall) {
   EXPECT_EQ(game().getTimeSinceLastResidentCreation(), 0);
   kelmora::ScopedSwitch debug("_DEBUG");
   kelmora::ScopedSwitch instant("_INSTANT_RESIDENT_CREATION");
-  game().advanceResidentTimer(5);
+  game().update(5);
   EXPECT_TRUE(game().canCreateResident());
   EXPECT_EQ(game().getTimeSinceLastResidentCreation(), 5) << "the instant switch leaves the timer alone";
 }

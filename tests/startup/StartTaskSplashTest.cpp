@@ -66,6 +66,11 @@ TEST(StartTaskSplash, ReleaseStartUpPlaysTheSplashThenLoadsTheGame) {
   auto logo = std::dynamic_pointer_cast<platform::FakeAudioDevice::FakeSound>(sound->sounds[0].sound);
   ASSERT_TRUE(logo);
   EXPECT_EQ(logo->plays, 1) << "the start-up sound played with the splash";
+  auto& audio = AudioService::instance();
+  EXPECT_EQ(audio.getCurrentBGMKey(), "main_music") << "the game start plays the music";
+  ASSERT_TRUE(audio.getCurrentBGM());
+  EXPECT_TRUE(audio.getCurrentBGM()->isPlaying());
+  EXPECT_TRUE(platform::files::fileExists(audio.getCurrentBGM()->path()));
   EXPECT_FALSE(capture.contains("No splash skeleton"));
 }
 

@@ -16,6 +16,16 @@ std::vector<kelmora::gfx::LayerPtr> MapController::getLayers() const {
   return out;
 }
 
+void MapController::unload() {
+  _loaded = false;
+  _map->disableRendering();
+}
+
+void MapController::enableRendering() {
+  _loaded = true;
+  _map->enableRendering();
+}
+
 bool MapController::handleTouch(const std::shared_ptr<kelmora::Touch>&) { return false; }
 
 }  // namespace korvane

@@ -28,6 +28,11 @@ class MapController : public kelmora::Object, public kelmora::TouchReceiver {
   // The layer beneath the map on which the background is drawn.
   const kelmora::gfx::LayerPtr& getBgLayer() const { return _background; }
   const std::shared_ptr<BuildingSelector>& getBuildingSelector() const { return _buildingSelector; }
+  // Unloads the colony map while the space map replaces it: its drawing is switched off until
+  // enableRendering.
+  void unload();
+  void enableRendering();
+  bool isLoaded() const { return _loaded; }
 
   bool handleTouch(const std::shared_ptr<kelmora::Touch>& touch) override;
 
@@ -35,6 +40,7 @@ class MapController : public kelmora::Object, public kelmora::TouchReceiver {
   std::shared_ptr<BuildingMap> _map;
   kelmora::gfx::LayerPtr _background;
   std::shared_ptr<BuildingSelector> _buildingSelector = std::make_shared<BuildingSelector>();
+  bool _loaded = true;
 };
 
 }  // namespace korvane

@@ -82,6 +82,7 @@ class TouchInputService : public Object, public Singleton<TouchInputService> {
 
   // The master switch; off drops every event before anything is recorded.
   void setHandleTouches(bool handle) { _handleTouches = handle; }
+  bool getHandleTouches() const { return _handleTouches; }
 
   // The pointer controller after start() on a device with a pointer, else null.
   const MouseInputControllerPtr& getMouseInputController() const { return _mouseInputController; }

@@ -1,0 +1,34 @@
+#include "game/ConfigMerger.h"
+
+#include "game/GameController.h"
+#include "game/Player.h"
+#include "kelmora/config/Config.h"
+#include "kelmora/log/Logging.h"
+
+namespace korvane {
+
+using kelmora::Value;
+
+namespace {
+kelmora::LoggerHandle log("korvane.game.ConfigMerger");
+}  // namespace
+
+Value ConfigMerger::configVersionFor(const Value& playerGroup) {
+  Value misc = kelmora::config()["misc"];
+  Value version = playerGroup.isNil() ? misc["default_group"] : playerGroup;
+  if (!misc["config_merge_force_version"].isNil()) version = misc["config_merge_force_version"];
+  return version;
+}
+
+void ConfigMerger::mergeConfigsByGroup() {
+  Value group;
+  if (GameController::exists() && GameController::instance().getPlayer()) {
+    group = GameController::instance().getPlayer()->getGroup();
+  }
+  Value version = configVersionFor(group);
+  log->info("+========= forcing config version ==============+");
+  log->info(group, "->", version);
+  log->info("+===============================================+");
+}
+
+}  // namespace korvane
