@@ -78,7 +78,7 @@ Setup& setup() {
 Value load(const std::string& text) {
   Deserializer reader;
   reader.setFillTable(Value::list({std::make_shared<Colony>()}));
-  reader.setCreationTable(CreationTable().add<Building>());
+  reader.setCreationTable(ClassRegistry().add<Building>());
   return reader.deserialize(json::decode(text));
 }
 

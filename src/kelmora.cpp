@@ -107,6 +107,7 @@ void loadFramework() {
   Logging::instance();    // the first service
   installGlobalGuard();   // its logger request applies the default logging configuration
   for (const auto& [name, build] : orderedServices()) build();
+  registerFrameworkClasses(ClassRegistry::global());
   ui::installSkeletonElements();  // skeleton attachment overrides may name UI elements
   nui::demo::install();           // NUI::test() opens the panel kit's demonstration gallery
   // The skeleton query service is also published under its class's name.
@@ -117,6 +118,8 @@ void loadFramework() {
   Config::setupLocalConfiguration();
   std::setvbuf(stdout, nullptr, _IONBF, 0);
 }
+
+void registerFrameworkClasses(ClassRegistry&) {}
 
 void init() { loadFramework(); }
 

@@ -8,10 +8,17 @@
 
 namespace kelmora {
 
+class ClassRegistry;
+
 // kelmora.init: the module search path has no meaning here, so it only runs the loader.
 void init();
-// The loader itself.
+// The loader itself. It fills the one class registry (ClassRegistry::global()) with the
+// framework's saved classes.
 void loadFramework();
+// Registers the framework's saved classes, library by library in the library order. A framework
+// library with saved classes adds its registration function here (docs/core.md); none has any
+// yet, since the framework's saved records (the achievement service's) fill existing objects.
+void registerFrameworkClasses(ClassRegistry& classes);
 // Class-name strings of the framework services in the order the loader builds them.
 const std::vector<std::string>& frameworkServiceOrder();
 

@@ -23,6 +23,11 @@ namespace korvane {
 using kelmora::config;
 using kelmora::Value;
 
+void registerGameClasses(kelmora::ClassRegistry& classes) {
+  registerCoreClasses(classes);
+  registerColonyClasses(classes);
+}
+
 void mainEntry() {
   loadEnv();
   kelmora::init();
@@ -33,8 +38,7 @@ void mainEntry() {
   kelmora::CameraController::instance();
   UIHelper::instance();
   loadGameConfiguration();
-  registerCoreClasses(kelmora::ClassRegistry::global());
-  registerColonyClasses(kelmora::ClassRegistry::global());
+  registerGameClasses(kelmora::ClassRegistry::global());
   GameController::instance();
 
   std::string environment = kelmora::Config::pickEnvironment();

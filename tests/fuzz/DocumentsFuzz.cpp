@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto root = std::make_shared<Root>();
   Deserializer reader;
   reader.setFillTable(Value::list({root}));
-  reader.setCreationTable(CreationTable().add<Part>());
+  reader.setCreationTable(ClassRegistry().add<Part>());
   reader.setInitOrder(Value::list({"gameController", "achievements"}));
   Value restored = reader.deserialize(tree);
 

@@ -1,5 +1,6 @@
 // Every test case starts in a fresh world: manual clocks at frame 0, no tasks or timers, no
-// services built, no debug switches, the standard assertion.
+// services built, no debug switches, the standard assertion, the random streams at their default
+// seed (so a test's draws do not depend on the tests run before it in the same process).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,6 +8,7 @@
 
 #include "platform/core/Assert.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Random.h"
 #include "platform/core/Singleton.h"
 #include "platform/core/Switches.h"
 #include "platform/os/TempFolder.h"
@@ -19,6 +21,7 @@ class FreshWorld : public ::testing::EmptyTestEventListener {
     kelmora::Engine::resetForTest();
     kelmora::Services::get().resetAll();
     kelmora::Assertions::uninstallSwitch();
+    kelmora::Random::seed(kelmora::Random::kDefaultSeed);
   }
 };
 }  // namespace

@@ -241,7 +241,7 @@ void AnimationController::reset() {
 
 void AnimationController::randomize() {
   if (!_current || !_current->playable()) return;
-  auto r = Random::nextInt(1, _current->frames);
+  auto r = Random::looks().nextInt(1, _current->frames);
   _elapsedTime = static_cast<double>(r) * _current->frameLength;
   update(0);
 }

@@ -71,7 +71,7 @@ void readPlist(const pugi::xml_node& dict, Values& values, std::string& texture)
   }
 }
 
-double vary(double base, double variance) { return base + variance * Random::nextReal(-1, 1); }
+double vary(double base, double variance) { return base + variance * Random::looks().nextReal(-1, 1); }
 
 float clamp01(double v) { return static_cast<float>(std::clamp(v, 0.0, 1.0)); }
 

@@ -103,9 +103,9 @@ void ParticleEmitter::burst(ParticleSystem& system) {
   gfx::Affine toSystem = system.worldMatrix().inverse() * worldMatrix();
   double rot = toSystem.rotationDegrees();
   for (int i = 0; i < emission_; ++i) {
-    double x = Random::nextReal(rect_.xMin, rect_.xMax);
-    double y = Random::nextReal(rect_.yMin, rect_.yMax);
-    double angle = Random::nextReal(minAngle_, maxAngle_);
+    double x = Random::looks().nextReal(rect_.xMin, rect_.xMax);
+    double y = Random::looks().nextReal(rect_.yMin, rect_.yMax);
+    double angle = Random::looks().nextReal(minAngle_, maxAngle_);
     if (!system.pushParticle(toSystem.apply(x, y), angle + rot)) break;
   }
 }

@@ -13,23 +13,6 @@ LoggerHandle log("kelmora.serialization.Deserializer");
 const Value kIdKey("__id");
 }  // namespace
 
-CreationTable& CreationTable::add(std::string id, Factory factory) {
-  if (factory) _factories[std::move(id)] = std::move(factory);
-  return *this;
-}
-
-CreationTable& CreationTable::addRegistry(const ClassRegistry& registry) {
-  for (const auto& name : registry.names()) {
-    add("class " + name, [&registry, name](const Value&) { return registry.create(name); });
-  }
-  return *this;
-}
-
-const CreationTable::Factory* CreationTable::find(const std::string& id) const {
-  auto it = _factories.find(id);
-  return it == _factories.end() ? nullptr : &it->second;
-}
-
 Logger& Deserializer::logger() { return log.get(); }
 
 void Deserializer::setFillTable(const Value& fillTable) {
@@ -47,7 +30,10 @@ void Deserializer::setFillTable(const Value& fillTable) {
   });
 }
 
-void Deserializer::setCreationTable(CreationTable creationTable) { _creationTable = std::move(creationTable); }
+void Deserializer::setCreationTable(ClassRegistry creationTable) {
+  _ownCreationTable = std::make_shared<const ClassRegistry>(std::move(creationTable));
+  _creationTable = _ownCreationTable.get();
+}
 
 void Deserializer::setInitOrder(const Value& initOrder) { _initOrder = initOrder; }
 
@@ -106,7 +92,7 @@ bool Deserializer::readEntry(const Value& value, const Value& parent, int depth,
     auto filled = _fillTable.find(idText);
     if (filled != _fillTable.end()) {
       object = filled->second;
-    } else if (const auto* factory = _creationTable.find(idText)) {
+    } else if (const auto* factory = _creationTable->find(idText)) {
       object = (*factory)(value);
       if (!object) {
         KEL_ASSERT(false, "The factory for " + idText + " gave no object");

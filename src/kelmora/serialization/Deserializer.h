@@ -3,8 +3,8 @@
 // new ones.
 //
 // A table carrying "__id" is an object record. Its object is taken from the fill table when the
-// id is there, else made by the creation table (a class made without arguments, or a factory
-// that receives the raw record). Its entries are read first, with the object as their parent,
+// id is there, else made by the creation table (the one class registry, ClassRegistry in
+// Object.h: a class made without arguments, or a factory that receives the raw record). Its entries are read first, with the object as their parent,
 // so nested records are rebuilt before it; then the object's deserialize(data, parent) runs
 // with the converted entries ("__id" still among them) and the parent of the table being read.
 // A record whose id is registered nowhere is logged ("There is no class with the id ...
@@ -27,33 +27,6 @@ namespace kelmora {
 
 class Logger;
 
-// Which classes a save can rebuild, keyed by the "__id" text of their records.
-class CreationTable {
- public:
-  using Factory = std::function<ObjectPtr(const Value& record)>;
-
-  // A class made without arguments, filed under "class <name>".
-  template <typename T>
-  CreationTable& add() {
-    return add(T::staticClass().text(), [](const Value&) -> ObjectPtr { return std::make_shared<T>(); });
-  }
-  // A factory that builds T from the raw record, filed under T's "__id" text.
-  template <typename T>
-  CreationTable& add(Factory factory) {
-    return add(T::staticClass().text(), std::move(factory));
-  }
-  // Any id, taken unchanged.
-  CreationTable& add(std::string id, Factory factory);
-  // Every class of the registry, made without arguments.
-  CreationTable& addRegistry(const ClassRegistry& registry);
-
-  const Factory* find(const std::string& id) const;
-  std::size_t size() const { return _factories.size(); }
-
- private:
-  std::unordered_map<std::string, Factory> _factories;
-};
-
 class Deserializer : public Object {
   KEL_CLASS(Deserializer, "kelmora.serialization.Deserializer", Object)
  public:
@@ -62,7 +35,9 @@ class Deserializer : public Object {
   // Text keys map an "__id" to the object to fill; any other key (a list of objects) files the
   // object under its own class's "__id" text.
   void setFillTable(const Value& fillTable);
-  void setCreationTable(CreationTable creationTable);
+  // The classes it can create: the loaders' one registry (ClassRegistry::global()) unless a
+  // table of its own is set here.
+  void setCreationTable(ClassRegistry creationTable);
   // Top-level keys read first, in this order; nil for none.
   void setInitOrder(const Value& initOrder);
   // Rebuilds a whole serialised table and gives the rebuilt table.
@@ -79,7 +54,8 @@ class Deserializer : public Object {
   bool readEntry(const Value& value, const Value& parent, int depth, Value& out);
 
   std::unordered_map<std::string, ObjectPtr> _fillTable;
-  CreationTable _creationTable;
+  std::shared_ptr<const ClassRegistry> _ownCreationTable;
+  const ClassRegistry* _creationTable = &ClassRegistry::global();
   Value _initOrder;
 };
 

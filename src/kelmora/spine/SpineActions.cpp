@@ -108,7 +108,7 @@ void SpineActions::playSounds() {
     if (e.isString()) {
       audio.playSound(e.asString());
     } else if (e.isTable() && e.len() > 0) {
-      auto pick = Random::nextInt(1, static_cast<std::int64_t>(e.len()));
+      auto pick = Random::looks().nextInt(1, static_cast<std::int64_t>(e.len()));
       Value chosen = e[static_cast<int>(pick)];
       if (chosen.isString()) audio.playSound(chosen.asString());
     }

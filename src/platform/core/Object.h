@@ -18,17 +18,18 @@
 
 #include <atomic>
 #include <cstddef>
-#include <functional>
 #include <memory>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace kelmora {
 
 class Object;
 using ObjectPtr = std::shared_ptr<Object>;
+class Value;
 
 struct ClassInfo {
   const char* name;       // the class-name string
@@ -81,28 +82,56 @@ std::shared_ptr<T> sharedFrom(T* self) {
   return std::static_pointer_cast<T>(self->shared_from_this());
 }
 
-// Class-name string to factory, for the deserializer's creation tables. Subsystems register their
-// saved classes explicitly from their registration functions (never by static initialisation).
+// The one class-name registry: which classes a save can rebuild, by the "__id" text of their
+// records ("class " + class-name string). The deserializer reads it (kelmora/serialization).
+//
+// Every library that has saved classes registers them in one registration function of its own
+// (register<Library>Classes in <Library>Classes.h), and the loaders call those functions in
+// their fixed order: the framework loader the framework's, the main entry the game's. Nothing
+// registers by static initialisation. See docs/core.md.
+//
+//   void registerColonyClasses(ClassRegistry& classes) {
+//     classes.add<Crate>();                                            // made without arguments
+//     classes.add<Peep>([](const Value& record) { return makePeep(record); });  // from the record
+//   }
 class ClassRegistry {
  public:
-  using Factory = std::function<ObjectPtr()>;
+  // Builds an object from the raw saved record (which may be empty).
+  using Factory = std::function<ObjectPtr(const Value& record)>;
 
-  // The process-wide registry.
+  // The process-wide registry the loaders fill.
   static ClassRegistry& global();
 
+  // A class made without arguments, filed under its "__id" text.
   template <typename T>
-  void add() {
-    add(T::staticClass().name, [] { return std::static_pointer_cast<Object>(std::make_shared<T>()); });
+  ClassRegistry& add() {
+    return add(T::staticClass().text(), [](const Value&) -> ObjectPtr { return std::make_shared<T>(); });
   }
-  void add(std::string name, Factory factory);
-  bool has(std::string_view name) const;
-  // Builds an object by class-name string, or by its "class X" text form; null when unknown.
+  // A factory that builds T from the raw record, filed under T's "__id" text.
+  template <typename T>
+  ClassRegistry& add(Factory factory) {
+    return add(T::staticClass().text(), std::move(factory));
+  }
+  // Any id, taken unchanged. Registering an id again replaces its factory.
+  ClassRegistry& add(std::string id, Factory factory);
+  void remove(std::string_view nameOrText);
+
+  // The factory filed under exactly this "__id" text, or null.
+  const Factory* find(std::string_view id) const;
+  // By class-name string or by its "class X" text form.
+  bool has(std::string_view nameOrText) const;
+  // Builds an object by class-name string or text form (from an empty record, or the one given);
+  // null when unknown.
   ObjectPtr create(std::string_view nameOrText) const;
+  ObjectPtr create(std::string_view nameOrText, const Value& record) const;
+  // The registered class-name strings ("class " taken off), sorted.
   std::vector<std::string> names() const;
+  std::size_t size() const { return factories_.size(); }
   void clear() { factories_.clear(); }
 
  private:
-  std::unordered_map<std::string, Factory> factories_;
+  const Factory* lookup(std::string_view nameOrText) const;
+  std::map<std::string, Factory, std::less<>> factories_;
 };
 
 }  // namespace kelmora

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "kelmora/particles/ParticleTestSupport.h"
+#include "platform/core/Random.h"
 #include "support/LogCapture.h"
 
 namespace kelmora::particles {
@@ -68,6 +69,16 @@ TEST(ParticlePlugin, BadInputGivesAnEffectWithoutParticles) {
   EXPECT_TRUE(odd->valid());
   EXPECT_EQ(odd->getMaxParticles(), 0);
   EXPECT_DOUBLE_EQ(odd->speed, 0);
+}
+
+TEST(ParticlePlugin, EmittingLeavesTheGamesDrawsAlone) {
+  auto p = ParticlePlugin::parse(test::particleFixture("sparks.pex"), "");
+  Random::seed(3);
+  const double untouched = Random::next();
+  Random::seed(3);
+  ParticleState s;
+  for (int i = 0; i < 10; ++i) p->init(s, {5, 5}, 0);
+  EXPECT_EQ(Random::next(), untouched);
 }
 
 TEST(ParticlePlugin, ParticlesMoveChangeAndDieOverTheirLife) {

@@ -28,7 +28,7 @@ class DeserializerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     restoreOrder().clear();
-    reader.setCreationTable(CreationTable().add<Crate>().add<Marker>());
+    reader.setCreationTable(ClassRegistry().add<Crate>().add<Marker>());
   }
   Deserializer reader;
 };
@@ -121,7 +121,7 @@ TEST_F(DeserializerTest, FillTableComesBeforeCreationAndAcceptsBothForms) {
 
 TEST_F(DeserializerTest, FactoriesReceiveTheRawRecord) {
   Value seen;
-  CreationTable table;
+  ClassRegistry table;
   table.add<Crate>([&](const Value& record) {
     seen = record;
     return std::make_shared<Crate>();
@@ -134,16 +134,18 @@ TEST_F(DeserializerTest, FactoriesReceiveTheRawRecord) {
   EXPECT_TRUE(out["d"].as<Marker>());
 }
 
-TEST_F(DeserializerTest, RegistryClassesCanBeCreated) {
-  ClassRegistry registry;
-  registry.add<Crate>();
+TEST_F(DeserializerTest, WithoutATableOfItsOwnItCreatesTheClassesOfTheOneRegistry) {
   Deserializer r;
-  r.setCreationTable(CreationTable().addRegistry(registry));
-  EXPECT_TRUE(r.deserialize(parse(R"({"c":{"__id":"class test.save.Crate"}})"))["c"].as<Crate>());
+  const Value data = parse(R"({"c":{"__id":"class test.save.Crate"}})");
+  EXPECT_TRUE(r.deserialize(data)["c"].isNil()) << "not registered yet";
+  ClassRegistry::global().add<Crate>();
+  EXPECT_TRUE(r.deserialize(data)["c"].as<Crate>()) << "registered after the reader was made";
+  ClassRegistry::global().remove("test.save.Crate");
+  EXPECT_FALSE(ClassRegistry::global().has("class test.save.Crate"));
 }
 
 TEST_F(DeserializerTest, AFactoryThatGivesNothingStopsDebugBuildsAndIsSkippedOtherwise) {
-  CreationTable table;
+  ClassRegistry table;
   table.add<Crate>([](const Value&) { return ObjectPtr(); });
   reader.setCreationTable(std::move(table));
   Value data = parse(R"({"c":{"__id":"class test.save.Crate"},"n":1})");

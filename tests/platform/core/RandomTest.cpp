@@ -33,3 +33,20 @@ TEST(Random, RangesStayInsideAndReachBothEnds) {
   auto wide = Random::nextInt(INT64_MIN, INT64_MAX);
   (void)wide;
 }
+
+TEST(Random, LooksDrawsLeaveTheGamesDrawsAloneAndOneSeedRepeatsBoth) {
+  auto draws = [](bool withLooks) {
+    Random::seed(7);
+    std::vector<double> game, looks;
+    for (int i = 0; i < 5; ++i) {
+      if (withLooks) looks.push_back(Random::looks().next());
+      game.push_back(Random::next());
+    }
+    return std::pair(game, looks);
+  };
+  auto [quiet, none] = draws(false);
+  auto [busy, looks] = draws(true);
+  EXPECT_EQ(busy, quiet) << "what is on screen changed the game's draws";
+  EXPECT_EQ(draws(true).second, looks) << "the seed repeats the looks stream too";
+  EXPECT_NE(looks, quiet) << "the streams are not copies of each other";
+}

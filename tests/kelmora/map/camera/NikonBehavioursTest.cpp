@@ -198,4 +198,15 @@ TEST(NikonShake, StepsShrinkByATenthEachFrame) {
 }
 
 }  // namespace
+TEST(NikonShake, ShakingLeavesTheGamesDrawsAlone) {
+  Random::seed(7);
+  const double untouched = Random::next();
+  Random::seed(7);
+  auto& cam = freeCamera();
+  cam.enableBounds(false);
+  EXPECT_TRUE(cam.shake());
+  frames(5);
+  EXPECT_EQ(Random::next(), untouched);
+}
+
 }  // namespace kelmora

@@ -15,7 +15,7 @@ Nikon& NikonShake::self() { return static_cast<Nikon&>(*this); }
 
 bool NikonShake::shake(double magnitude) {
   shakeRadius_ = magnitude * self().getZoomValue();
-  shakeAngle_ = static_cast<double>(Random::nextInt(0, 360));
+  shakeAngle_ = static_cast<double>(Random::looks().nextInt(0, 360));
   _shakeUpdate(0);
   return true;
 }
@@ -24,7 +24,7 @@ void NikonShake::_shakeUpdate(double /*delta*/) {
   // The radius shrinks by the same factor every frame, whatever the frame's length.
   if (!shakeRadius_ || *shakeRadius_ <= 0.1) return;
   *shakeRadius_ *= 0.9;
-  shakeAngle_ += 150 + static_cast<double>(Random::nextInt(0, 60));
+  shakeAngle_ += 150 + static_cast<double>(Random::looks().nextInt(0, 60));
   lastShakeX_ = std::sin(shakeAngle_) * *shakeRadius_;
   lastShakeY_ = std::cos(shakeAngle_) * *shakeRadius_;
   self().moveCamera(lastShakeX_, lastShakeY_);
