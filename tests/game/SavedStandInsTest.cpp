@@ -33,7 +33,7 @@ TEST(SavedStandIns, RecordsComeBackUnchangedUnderTheirClassStrings) {
   Value data = kelmora::json::decode(saved);
   kelmora::Deserializer deserializer;
   deserializer.setFillTable(fill);
-  deserializer.setCreationTable(kelmora::CreationTable().addRegistry(registry));
+  deserializer.setCreationTable(registry);
   Value rebuilt = deserializer.deserialize(data);
 
   auto crates = rebuilt["crates"].as<CollectablesPackController>();
