@@ -311,15 +311,39 @@ TEST(TileGrid, SwayingDecksMoveTheirTopEdgeWhileRenderingIsOn) {
 }
 
 TEST(TileGrid, MalformedDocumentsLoadWhatTheyCan) {
-  for (const char* text : {R"([1, 2, 3])", R"({"orientation": "isometric", "layers": 5})",
-                           R"({"orientation": "isometric", "width": "x", "tilewidth": 0, "layers": [{"type": "tilelayer"}]})",
-                           R"({"orientation": "staggered", "width": 2, "height": 2, "tilewidth": 64, "tileheight": 32,
-                               "tilesets": [{"firstgid": 1, "tiles": {"0": {}}}, {"firstgid": "a"}, 7],
-                               "layers": [7, {"type": "objectgroup", "objects": [{"gid": -4}, {"gid": 1e30}, {"gid": 1}]},
-                                          {"type": "tilelayer", "width": 1e12, "height": 2, "data": [1]}]})"}) {
+  struct Case {
+    const char* text;
+    std::size_t props;
+    double order;  // every layer entry takes a step, every object of an unordered layer one more
+    MapPair size;
+  };
+  const Case cases[] = {
+      // Not a map: nothing.
+      {R"([1, 2, 3])", 0, 0, {0, 0}},
+      // No list of layers: nothing to read.
+      {R"({"orientation": "isometric", "layers": 5})", 0, 0, {0, 0}},
+      // A tile layer without data and a map without a size: the layer takes its step, no grid.
+      {R"({"orientation": "isometric", "width": "x", "tilewidth": 0, "layers": [{"type": "tilelayer"}]})", 0, 1, {0, 0}},
+      // Bad tilesets, a layer that is a number, objects with gids no tileset has and a tile layer of
+      // absurd size: the size is read, the object of gid 1 gets its prop (its tile names no image),
+      // the other objects and the number still take their steps, and the huge layer makes no grid.
+      {R"({"orientation": "staggered", "width": 2, "height": 2, "tilewidth": 64, "tileheight": 32,
+           "tilesets": [{"firstgid": 1, "tiles": {"0": {}}}, {"firstgid": "a"}, 7],
+           "layers": [7, {"type": "objectgroup", "objects": [{"gid": -4}, {"gid": 1e30}, {"gid": 1}]},
+                      {"type": "tilelayer", "width": 1e12, "height": 2, "data": [1]}]})",
+       1, 6, {2, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
     Loaded l;
-    l.load(doc(text));
-    SUCCEED();
+    l.load(doc(c.text));
+    EXPECT_TRUE(l.grid->getGrids().empty());
+    EXPECT_FALSE(l.grid->getMainGrid());
+    EXPECT_EQ(l.grid->getProps().size(), c.props);
+    EXPECT_EQ(l.grid->getOrder(), c.order);
+    EXPECT_EQ(l.grid->getSize().x, c.size.x);
+    EXPECT_EQ(l.grid->getSize().y, c.size.y);
+    EXPECT_TRUE(l.grid->getSpineObjects().empty());
   }
 }
 
