@@ -1,10 +1,11 @@
 // The start entry: the host's set-up, then the main entry, then the engine's frames.
 //
-// Desktop options: --headless (no window needed), --frames N (stop after N frames), --dt SECONDS
-// (step every frame by a fixed delta instead of real time; the device clock follows the steps),
-// --screenshot PATH (save the last frame as PNG), --script FILE (replay timed touches and keys,
-// see startup/InputScript.h). Debug switches: --_DEBUG, --_CHEATS, --_NUI_TEST (the panel kit's
-// demo gallery over the game), ... (see platform/core/Switches.h).
+// Desktop options (`korvane --help` prints them): --headless (no window needed), --frames N (stop
+// after N frames), --dt SECONDS (step every frame by a fixed delta instead of real time; the
+// device clock follows the steps), --screenshot PATH (save the last frame as PNG), --script FILE
+// (replay timed touches and keys, see startup/InputScript.h). Debug switches: --_DEBUG, --_CHEATS,
+// --_NUI_TEST (the panel kit's demo gallery over the game), ... (see platform/core/Switches.h).
+// An unknown option prints the usage and exits with 2.
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,14 +25,35 @@
 
 namespace {
 
+const char* const kUsage =
+    "Usage: korvane [options] [debug switches]\n"
+    "\n"
+    "Options:\n"
+    "  --help             print this text and exit\n"
+    "  --headless         run without a display (off-screen drawing, silent sound)\n"
+    "  --frames N         stop after N frames\n"
+    "  --dt SECONDS       step every frame by a fixed delta instead of real time\n"
+    "  --screenshot PATH  save the last frame as a PNG picture\n"
+    "  --script FILE      replay the timed touches and keys of a script file\n"
+    "\n"
+    "Debug switches (read-only; none set plays as a release build):\n"
+    "  --_DEBUG           debug build: debug logging, assertions, the debug window\n"
+    "  --_CHEATS          the cheats\n"
+    "  --_NUI_TEST        the panel kit's demonstration gallery over the game\n"
+    "  --_NAME[=VALUE]    any other switch (also written _NAME[=VALUE])\n";
+
+void printUsage(std::FILE* to) { std::fputs(kUsage, to); }
+
 struct Options {
   bool headless = false;
   long frames = -1;  // run until asked to stop
   double dt = 0;     // 0: real time
   std::string screenshot;
   std::string script;
+  bool help = false;
 };
 
+// False stops the program with the usage on standard error (exit 2); --help sets `help`.
 bool parse(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
@@ -42,7 +64,9 @@ bool parse(int argc, char** argv, Options& o) {
       }
       return argv[++i];
     };
-    if (a == "--headless") {
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--frames") {
       const char* v = next("--frames");
@@ -75,7 +99,14 @@ bool parse(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
   kelmora::Switches::init(argc, argv);
   Options options;
-  if (!parse(argc, argv, options)) return 2;
+  if (!parse(argc, argv, options)) {
+    printUsage(stderr);
+    return 2;
+  }
+  if (options.help) {
+    printUsage(stdout);
+    return 0;
+  }
   // With a fixed step the device clock (frame gaps, touch times, time slices) follows the steps
   // too, so a scripted run is the same run every time, however fast the machine draws it.
   std::shared_ptr<kelmora::ManualClock> steppedClock;
