@@ -1,6 +1,8 @@
 // The server program's object over real sockets, with the platform client as the device.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include "ServerApp.h"
 #include "platform/core/Json.h"
 #include "platform/net/SocketIoClient.h"
@@ -112,6 +114,82 @@ TEST_F(ServerEndToEnd, OversizedMessagesEndOnlyThatConnection) {
   EXPECT_EQ(err["type"].asString(), "InvalidData");
   err = again.call("noSuchCall", Value(), "error");
   EXPECT_EQ(err["type"].asString(), "UnknownCall");
+}
+
+TEST_F(ServerEndToEnd, ALargeMessageBeforeLoginClosesOnlyThatConnection) {
+  Device member(url);
+  Value creds = member.call("register", Value::record({{"deviceid", "d1"}, {"platform", "ios"}}), "credentials");
+  member.call("login", Value::record({{"userid", creds["userid"]}, {"secret", creds["secret"]}}), "loggedIn");
+
+  Device guest(url);
+  guest.client->emit("login", Value::record({{"userid", creds["userid"]}, {"secret", std::string(100 * 1024, 's')}}));
+  EXPECT_TRUE(test::pumpUntil(*guest.client, [&] { return guest.disconnected; }));
+  EXPECT_TRUE(member.client->isConnected());
+
+  // Logged in, a device sends large messages as before; a new device still registers.
+  std::string state(200 * 1024, 'S');
+  EXPECT_EQ(member.call("pushState", Value::record({{"data", Value(state)}, {"checksum", "c"}}), "statePushed")["checksum"].asString(), "c");
+  EXPECT_EQ(member.call("pullState", Value(), "state")["data"].asString(), state);
+  Device fresh(url);
+  EXPECT_TRUE(fresh.call("register", Value::record({{"deviceid", "d2"}, {"platform", "ios"}}), "credentials")["userid"].isString());
+  // Logged out, it is a guest again.
+  member.client->emit("logout", Value());
+  member.client->emit("pushState", Value::record({{"data", Value(state)}, {"checksum", "again"}}));
+  EXPECT_TRUE(test::pumpUntil(*member.client, [&] { return member.disconnected; }));
+}
+
+TEST_F(ServerEndToEnd, NoAnswerPrecedesItsCommit) {
+  // What another process sees in the database file when an answer arrives.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(dir.file("server.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  auto committed = [&](const char* sql, const std::string& userId) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, userId.c_str(), -1, SQLITE_TRANSIENT);
+    std::string out = sqlite3_step(st) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) : "";
+    sqlite3_finalize(st);
+    return out;
+  };
+  // Devices register, log in and push at once, so that their commits share transactions.
+  constexpr int kDevices = 12;
+  struct Flow {
+    std::unique_ptr<Device> d;
+    std::string userId;
+    int done = 0;
+  };
+  std::vector<Flow> flows(kDevices);
+  int checked = 0;
+  for (int i = 0; i < kDevices; ++i) {
+    Flow& f = flows[i];
+    f.d = std::make_unique<Device>(url);
+    SocketIoClient& c = *f.d->client;
+    c.on("credentials", [&, i](const Value& r) {
+      f.userId = r["userid"].asString();
+      EXPECT_EQ(committed("SELECT user_id FROM accounts WHERE user_id = ?1", f.userId), f.userId);
+      ++checked;
+      flows[i].d->client->emit("login", Value::record({{"userid", r["userid"]}, {"secret", r["secret"]}}));
+    });
+    c.on("loggedIn", [&, i](const Value&) {
+      flows[i].d->client->emit("pushState", Value::record({{"data", Value(std::string(50000, 'a' + i))}, {"checksum", "sum" + std::to_string(i)}}));
+    });
+    c.on("statePushed", [&, i](const Value& r) {
+      EXPECT_EQ(r["checksum"].asString(), "sum" + std::to_string(i));
+      EXPECT_EQ(committed("SELECT checksum FROM states WHERE user_id = ?1", flows[i].userId), "sum" + std::to_string(i));
+      ++checked;
+      flows[i].done = 1;
+    });
+    c.emit("register", Value::record({{"deviceid", "d" + std::to_string(i)}, {"platform", "ios"}}));
+  }
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (checked < 2 * kDevices && std::chrono::steady_clock::now() < until) {
+    std::size_t n = 0;
+    for (auto& f : flows) n += f.d->client->executeQueue();
+    if (n == 0) flows.front().d->client->waitForQueue(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(checked, 2 * kDevices);
+  EXPECT_EQ(app->storage().writesCommitted(), 2u * kDevices);
+  EXPECT_LE(app->storage().commits(), 2u * kDevices);
+  sqlite3_close(db);
 }
 
 TEST_F(ServerEndToEnd, TlsWithACertificateFromSettings) {

@@ -6,11 +6,20 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <regex>
+
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "platform/core/CoreLog.h"
 #include "platform/core/Json.h"
 #include "platform/net/SocketIoClient.h"
 #include "platform/net/SocketIoCodec.h"
@@ -38,6 +47,12 @@ struct EchoServer {
         events.push_back(ev);
       }
       if (ev == "bye") return c->close();
+      if (ev == "admit") c->admit(true);
+      if (ev == "hold") {
+        std::lock_guard lock(m);
+        holds.push_back(c->hold());
+        return c->emit("held", Value::table());
+      }
       c->emit(ev + ".echo", rec);
     };
     server = std::make_unique<SocketIoServer>(o, std::move(h));
@@ -55,6 +70,40 @@ struct EchoServer {
   std::atomic<int> disconnects{0};
   std::mutex m;
   std::vector<std::string> events;
+  std::vector<std::shared_ptr<void>> holds;
+};
+
+// Every line logged while it lives, from any thread (but those of the logger named `skip`).
+struct LogLines {
+  explicit LogLines(std::string skip = {}) {
+    tap = addLogTap([this, skip](LogLevel, std::string_view logger, std::string_view message) {
+      if (!skip.empty() && logger == skip) return;
+      std::lock_guard lock(m);
+      lines.push_back(std::string(logger) + ": " + std::string(message));
+    });
+  }
+  ~LogLines() { removeLogTap(tap); }
+  std::size_t count(const std::string& text) {
+    std::lock_guard lock(m);
+    return static_cast<std::size_t>(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+  }
+  std::vector<std::string> matching(const std::string& text) {
+    std::lock_guard lock(m);
+    std::vector<std::string> out;
+    for (auto& l : lines)
+      if (l.find(text) != std::string::npos) out.push_back(l);
+    return out;
+  }
+  std::size_t longest() {
+    std::lock_guard lock(m);
+    std::size_t n = 0;
+    for (auto& l : lines) n = std::max(n, l.size());
+    return n;
+  }
+  int tap = 0;
+  std::mutex m;
+  std::vector<std::string> lines;
 };
 
 struct Probe {
@@ -385,4 +434,160 @@ TEST(SocketIoLoopback, HeartbeatFiguresOutOfRangeFallBackToTheDefaults) {
     c.reset();
     server.join();
   }
+}
+
+TEST(SocketIoLoopback, UndecodableFramesAreLoggedByPositionAndAFixedReasonOnly) {
+  const std::string secret = "5ec7e75ec7e75ec7e75ec7e75ec7e75e";
+  SocketIoServer::Options o;
+  o.maxGuestMessageBytes = 2u << 20;
+  EchoServer s(o);
+  // The JSON decoder's own failure line is the codec's to keep clean; these are the lines of the
+  // server and the client.
+  LogLines log("kelmora.json");
+  RawPeer peer;
+  ASSERT_TRUE(peer.open(s.server->port()));
+  peer.read();
+  peer.send("40");
+  peer.read();
+  // Broken logins that carry the secret, and a huge unterminated string.
+  const std::string frames[] = {
+      R"(42["login",{"userid":"u1","secret":")" + secret,
+      R"(42["login",{"userid":"u1","secret":")" + secret + R"(" "x":1}])",
+      R"(42["login",{"secret":")" + secret + R"(",}])",
+      R"(42["push",{"data":")" + std::string(1u << 20, 'Q'),
+  };
+  for (const auto& f : frames) {
+    peer.send(f);
+    auto reply = decodeFrame(peer.read());
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->payload["type"].asString(), "InvalidMessage");
+    std::string msg = reply->payload["msg"].asString();
+    EXPECT_EQ(msg.find(secret), std::string::npos) << msg;
+    EXPECT_NE(msg.find("at byte "), std::string::npos) << msg;
+  }
+  EXPECT_EQ(log.count("malformed frame"), 4u);
+  EXPECT_EQ(log.count(secret), 0u);
+  EXPECT_EQ(log.count("QQQQ"), 0u);
+  EXPECT_LT(log.longest(), 400u);
+  // The position counts from the frame's start: the stray "]" is its ninth byte.
+  std::string why;
+  EXPECT_FALSE(decodeFrame(R"(42["a",{]})", &why));
+  EXPECT_TRUE(why == "invalid JSON at byte 8" || why == "invalid JSON at byte 9") << why;
+
+  // The client's refusal of a record that is not JSON keeps the text out of the log too.
+  auto c = SocketIoClient::create();
+  EXPECT_FALSE(c->emitJson("login", R"({"secret":")" + secret));
+  EXPECT_EQ(log.count(secret), 0u);
+}
+
+TEST(SocketIoLoopback, GuestsSendOnlySmallMessagesUntilAdmitted) {
+  SocketIoServer::Options o;
+  o.maxGuestMessageBytes = 1024;
+  o.maxMessageBytes = 64 * 1024;
+  EchoServer s(o);
+  auto open = [&](RawPeer& p) {
+    ASSERT_TRUE(p.open(s.server->port()));
+    p.read();
+    p.send("40");
+    p.read();
+  };
+  const std::string big = "42[\"x\",{\"d\":\"" + std::string(4096, 'a') + "\"}]";
+  RawPeer guest, other, admitted;
+  open(guest);
+  open(other);
+  open(admitted);
+  guest.send(R"(42["small",{}])");
+  EXPECT_EQ(decodeFrame(guest.read())->event, "small.echo");
+  guest.send(big);
+  EXPECT_EQ(guest.read(), "<closed>");
+  // Only that connection ended.
+  other.send(R"(42["still",{}])");
+  EXPECT_EQ(decodeFrame(other.read())->event, "still.echo");
+  admitted.send(R"(42["admit",{}])");
+  EXPECT_EQ(decodeFrame(admitted.read())->event, "admit.echo");
+  admitted.send(big);
+  auto echo = decodeFrame(admitted.read());
+  ASSERT_TRUE(echo);
+  EXPECT_EQ(echo->payload["d"].asString().size(), 4096u);
+}
+
+TEST(SocketIoLoopback, HeldWorkWaitsForItsReleaseAndCountsAgainstTheBudget) {
+  SocketIoServer::Options o;
+  o.maxGuestMessageBytes = 1u << 20;
+  o.maxBytesInFlight = 64 * 1024;
+  EchoServer s(o);
+  auto open = [&](RawPeer& p) {
+    ASSERT_TRUE(p.open(s.server->port()));
+    p.read();
+    p.send("40");
+    p.read();
+  };
+  const std::string payload(40 * 1024, 'h');
+  RawPeer a, b;
+  open(a);
+  open(b);
+  a.send("42[\"hold\",{\"d\":\"" + payload + "\"}]");
+  EXPECT_EQ(decodeFrame(a.read())->event, "held");
+  // A's next call waits for the hold; B's large call finds the budget spent.
+  a.send(R"(42["next",{}])");
+  const std::string large = "42[\"x\",{\"d\":\"" + payload + "\"}]";
+  b.send(large);
+  auto busy = decodeFrame(b.read());
+  ASSERT_TRUE(busy);
+  EXPECT_EQ(busy->event, "error");
+  EXPECT_EQ(busy->payload["type"].asString(), "ServerBusy");
+  b.send(R"(42["small",{}])");
+  EXPECT_EQ(decodeFrame(b.read())->event, "small.echo");
+  {
+    std::lock_guard lock(s.m);
+    EXPECT_EQ(std::count(s.events.begin(), s.events.end(), "next"), 0);
+    s.holds.clear();
+  }
+  EXPECT_EQ(decodeFrame(a.read())->event, "next.echo");
+  b.send(large);
+  EXPECT_EQ(decodeFrame(b.read())->event, "x.echo");
+}
+
+TEST(SocketIoLoopback, RunningOutOfDescriptorsWaitsAndServesOnceTheyReturn) {
+  EchoServer s;
+  LogLines log;
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+  std::size_t open = 0;
+  for (auto& e : std::filesystem::directory_iterator("/proc/self/fd")) (void)e, ++open;
+  rlimit low = old;
+  low.rlim_cur = std::min<rlim_t>(old.rlim_cur, open + 64);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  RawPeer peer;  // its event loop's descriptors first
+  peer.ws.next_layer().open(boost::asio::ip::tcp::v4());
+  // Every descriptor taken: the server has none left for the peer's connection.
+  std::vector<int> fillers;
+  for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;) fillers.push_back(fd);
+  boost::system::error_code ec;
+  peer.ws.next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), s.server->port()}, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  // One line a second, and the second one tells how often accept was tried meanwhile: a few
+  // times, not the thousands of a loop that retries at once.
+  auto until = std::chrono::steady_clock::now() + 10s;
+  while (log.count("accept failed") < 2 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  auto lines = log.matching("accept failed");
+  for (int fd : fillers) ::close(fd);
+  ASSERT_EQ(lines.size(), 2u);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(lines[1], m, std::regex("\\((\\d+) times in the last second\\)"))) << lines[1];
+  EXPECT_LE(std::stoi(m[1]), 20) << lines[1];
+  setrlimit(RLIMIT_NOFILE, &old);
+
+  // Descriptors back: the waiting peer is served, and so is a new client.
+  peer.ws.handshake("127.0.0.1", "/socket.io/?EIO=4&transport=websocket", ec);
+  ASSERT_FALSE(ec) << ec.message();
+  EXPECT_EQ(peer.read().substr(0, 1), "0");
+  peer.send("40");
+  EXPECT_EQ(peer.read().substr(0, 2), "40");
+  auto c = SocketIoClient::create();
+  Probe p;
+  p.attach(*c);
+  c->connect(s.url(), p.onError());
+  c->emit("ping", Value::record({{"n", 1}}));
+  EXPECT_TRUE(test::pumpUntil(*c, [&] { return p.echoes.size() == 1; }));
 }
