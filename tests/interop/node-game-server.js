@@ -2,9 +2,12 @@
 // "pushState" and "pullState" the way the C++ server does (in memory). It is the real peer of the
 // C++ client's interoperability test and the yardstick of the server benchmark.
 //
-// Usage: node node-game-server.js [port]   (0 or nothing picks a free port; prints "listening on N")
+// Usage: node node-game-server.js [port [cert key]]   (0 or nothing picks a free port; prints
+// "listening on N"; with a PEM certificate and key it speaks TLS)
 'use strict';
+const fs = require('fs');
 const http = require('http');
+const https = require('https');
 const crypto = require('crypto');
 const { Server } = require('socket.io');
 
@@ -20,7 +23,9 @@ const hash = (s, secret) => crypto.createHash('sha256').update(s + ':' + secret)
 const now = () => Date.now() / 1000;
 const isText = (v) => typeof v === 'string' && v.length > 0;
 
-const httpServer = http.createServer();
+const httpServer = process.argv[4]
+  ? https.createServer({ cert: fs.readFileSync(process.argv[3]), key: fs.readFileSync(process.argv[4]) })
+  : http.createServer();
 const io = new Server(httpServer, { transports: ['websocket'], maxHttpBufferSize: 16 * 1024 * 1024 });
 
 io.on('connection', (socket) => {
