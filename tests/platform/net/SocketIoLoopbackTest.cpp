@@ -73,11 +73,10 @@ struct EchoServer {
   std::vector<std::shared_ptr<void>> holds;
 };
 
-// Every line logged while it lives, from any thread (but those of the logger named `skip`).
+// Every line logged while it lives, from any thread.
 struct LogLines {
-  explicit LogLines(std::string skip = {}) {
-    tap = addLogTap([this, skip](LogLevel, std::string_view logger, std::string_view message) {
-      if (!skip.empty() && logger == skip) return;
+  LogLines() {
+    tap = addLogTap([this](LogLevel, std::string_view logger, std::string_view message) {
       std::lock_guard lock(m);
       lines.push_back(std::string(logger) + ": " + std::string(message));
     });
@@ -441,9 +440,7 @@ TEST(SocketIoLoopback, UndecodableFramesAreLoggedByPositionAndAFixedReasonOnly) 
   SocketIoServer::Options o;
   o.maxGuestMessageBytes = 2u << 20;
   EchoServer s(o);
-  // The JSON decoder's own failure line is the codec's to keep clean; these are the lines of the
-  // server and the client.
-  LogLines log("kelmora.json");
+  LogLines log;
   RawPeer peer;
   ASSERT_TRUE(peer.open(s.server->port()));
   peer.read();
