@@ -390,6 +390,35 @@ void BM_JsonPushFrame(benchmark::State& st) {
   st.SetLabel("goal: decode within 2x of Node");
 }
 
+// What the database file's disk takes in with a sync after every few megabytes, as a group commit
+// writes: each durable push is written twice (the log, then the database), which bounds the
+// durable flows per second whatever the server does.
+double syncedMBps = 0;
+void BM_DiskSyncedWrites(benchmark::State& st) {
+  fs::path file = scratch() / "disk-probe";
+  std::string chunk(4u << 20, 'd');
+  double mbps = 0;
+  for (auto _ : st) {
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return st.SkipWithError("cannot write the scratch folder");
+    auto t0 = Clock::now();
+    constexpr int kChunks = 24;
+    for (int i = 0; i < kChunks; ++i) {
+      if (::write(fd, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size())) break;
+      ::fdatasync(fd);
+    }
+    double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    ::close(fd);
+    mbps = kChunks * 4.0 / s;
+    st.SetIterationTime(s);
+  }
+  fs::remove(file);
+  syncedMBps = mbps;
+  st.counters["synced_MB_per_s"] = mbps;
+  // A flow writes its 137 kB state to the log and again to the database.
+  st.counters["durable_flows_per_s_bound"] = mbps / (2 * 0.1367);
+}
+
 void printSummary() {
   auto& f = figures();
   std::printf("\nSummary (goals: the file database at 1000 flows/s with call p99 <= 100 ms; at equal offered load "
@@ -403,8 +432,10 @@ void printSummary() {
   };
   auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
   if (auto* g = find("game server, SQLite file, plain | rate 1000/s"))
-    std::printf("  durable throughput: %.0f flows/s, call p99 %.1f ms: %s\n", g->flowsPerS, g->callP99,
-                verdict(g->flowsPerS >= 950 && g->callP99 <= 100 && g->failed == 0));
+    std::printf("  durable throughput: %.0f flows/s, call p99 %.1f ms: %s (the disk's synced writes bound it at %.0f "
+                "flows/s)\n",
+                g->flowsPerS, g->callP99, verdict(g->flowsPerS >= 950 && g->callP99 <= 100 && g->failed == 0),
+                syncedMBps / (2 * 0.1367));
   for (const char* tr : {"plain", "TLS"}) {
     for (const char* load : {"rate 200/s", "rate 1000/s"}) {
       auto* g = find(std::string("game server, SQLite file, ") + tr + " | " + load);
@@ -441,6 +472,7 @@ void registerAll() {
       {true, Load{1000, 0}, fileAndNode},
       {true, Load{0, 400}, all},
   };
+  benchmark::RegisterBenchmark("DiskSyncedWrites", BM_DiskSyncedWrites)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
   // The servers take turns going first, so that neither always meets a machine the other warmed.
   bool reverse = false;
   for (auto& run : runs) {

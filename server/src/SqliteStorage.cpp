@@ -71,7 +71,9 @@ class SqliteStorage::Connection {
     sqlite3_busy_timeout(c->db, 5000);
     char* msg = nullptr;
     std::string setup = "PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;";
-    if (create) setup = "PRAGMA journal_mode=WAL; " + setup + kSchema;
+    // A new database takes pages of 16 kB (a pushed state spans a few, not dozens), and the
+    // writer a cache that holds a whole group of states until its commit.
+    if (create) setup = "PRAGMA page_size=16384; PRAGMA journal_mode=WAL; PRAGMA cache_size=-65536; " + setup + kSchema;
     if (sqlite3_exec(c->db, setup.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
       if (error) *error = std::string("cannot set up database ") + path + ": " + (msg ? msg : "unknown error");
       sqlite3_free(msg);
@@ -137,6 +139,9 @@ struct SqliteStorage::Write {
   bool ok = false;
 };
 
+// Pages of write-ahead log after which the checkpoint thread copies it into the database.
+constexpr int kCheckpointPages = 2048;
+
 std::unique_ptr<SqliteStorage> SqliteStorage::open(const std::string& path, std::string* error) {
   std::unique_ptr<SqliteStorage> s(new SqliteStorage());
   s->path_ = path;
@@ -144,10 +149,53 @@ std::unique_ptr<SqliteStorage> SqliteStorage::open(const std::string& path, std:
   s->shared_ = path.empty() || path == ":memory:";
   s->writer_ = Connection::open(path, true, error);
   if (!s->writer_) return nullptr;
+  if (!s->shared_) {
+    s->checkpointer_ = Connection::open(path, false, error);
+    if (!s->checkpointer_) return nullptr;
+    // The hook replaces the automatic checkpoint that the committing connection would run.
+    sqlite3_wal_hook(
+        s->writer_->db,
+        [](void* self, sqlite3*, const char*, int pages) {
+          if (pages >= kCheckpointPages) {
+            auto* storage = static_cast<SqliteStorage*>(self);
+            {
+              std::lock_guard lock(storage->checkpointMutex_);
+              storage->checkpointDue_ = true;
+            }
+            storage->checkpointWanted_.notify_one();
+          }
+          return SQLITE_OK;
+        },
+        s.get());
+    s->checkpointThread_ = std::thread([p = s.get()] { p->checkpoints(); });
+  }
   return s;
 }
 
-SqliteStorage::~SqliteStorage() = default;
+SqliteStorage::~SqliteStorage() {
+  if (checkpointThread_.joinable()) {
+    {
+      std::lock_guard lock(checkpointMutex_);
+      stopping_ = true;
+    }
+    checkpointWanted_.notify_one();
+    checkpointThread_.join();
+  }
+}
+
+void SqliteStorage::checkpoints() {
+  std::unique_lock lock(checkpointMutex_);
+  for (;;) {
+    checkpointWanted_.wait(lock, [&] { return checkpointDue_ || stopping_; });
+    if (stopping_) return;
+    checkpointDue_ = false;
+    lock.unlock();
+    // Passive: copies what no reader still needs, and never holds a writer up.
+    int rc = sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY) checkpointer_->logError("checkpoint failed");
+    lock.lock();
+  }
+}
 
 bool SqliteStorage::write(const std::function<bool(Connection&)>& apply) {
   Write w{&apply};

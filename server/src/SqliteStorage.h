@@ -9,12 +9,16 @@
 // alone; a commit that fails fails every write in it. Reads use connections of their own, so they
 // neither wait for a commit nor see one half done. A private in-memory database has one
 // connection for everything.
+//
+// The write-ahead log is copied into the database by a thread of its own (a passive checkpoint
+// once the log has grown by a few megabytes), so that no commit waits for that copy and its sync.
 
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Storage.h"
@@ -51,6 +55,7 @@ class SqliteStorage : public Storage {
   // Runs `apply` inside a shared transaction; true once it succeeded and its commit is durable.
   bool write(const std::function<bool(Connection&)>& apply);
   void commit(std::vector<Write*>& batch);
+  void checkpoints();
   // Runs `read` on a connection of its own (the writer's, for a private in-memory database).
   template <typename F>
   auto read(F&& read);
@@ -69,6 +74,13 @@ class SqliteStorage : public Storage {
   bool committing_ = false;
   std::size_t commits_ = 0;
   std::size_t writesCommitted_ = 0;
+
+  std::unique_ptr<Connection> checkpointer_;
+  std::mutex checkpointMutex_;
+  std::condition_variable checkpointWanted_;
+  bool checkpointDue_ = false;
+  bool stopping_ = false;
+  std::thread checkpointThread_;
 };
 
 }  // namespace korvane::server
