@@ -299,6 +299,13 @@ struct RawPeer {
     ws.handshake("127.0.0.1", target, ec);
     return !ec;
   }
+  // Opens and joins the default namespace.
+  bool join(std::uint16_t port) {
+    if (!open(port)) return false;
+    read();
+    send("40");
+    return read().substr(0, 2) == "40";
+  }
   std::string read() {
     boost::beast::flat_buffer b;
     boost::system::error_code ec;
@@ -442,10 +449,7 @@ TEST(SocketIoLoopback, UndecodableFramesAreLoggedByPositionAndAFixedReasonOnly) 
   EchoServer s(o);
   LogLines log;
   RawPeer peer;
-  ASSERT_TRUE(peer.open(s.server->port()));
-  peer.read();
-  peer.send("40");
-  peer.read();
+  ASSERT_TRUE(peer.join(s.server->port()));
   // Broken logins that carry the secret, and a huge unterminated string.
   const std::string frames[] = {
       R"(42["login",{"userid":"u1","secret":")" + secret,
@@ -482,17 +486,9 @@ TEST(SocketIoLoopback, GuestsSendOnlySmallMessagesUntilAdmitted) {
   o.maxGuestMessageBytes = 1024;
   o.maxMessageBytes = 64 * 1024;
   EchoServer s(o);
-  auto open = [&](RawPeer& p) {
-    ASSERT_TRUE(p.open(s.server->port()));
-    p.read();
-    p.send("40");
-    p.read();
-  };
   const std::string big = "42[\"x\",{\"d\":\"" + std::string(4096, 'a') + "\"}]";
   RawPeer guest, other, admitted;
-  open(guest);
-  open(other);
-  open(admitted);
+  for (RawPeer* p : {&guest, &other, &admitted}) ASSERT_TRUE(p->join(s.server->port()));
   guest.send(R"(42["small",{}])");
   EXPECT_EQ(decodeFrame(guest.read())->event, "small.echo");
   guest.send(big);
@@ -513,16 +509,10 @@ TEST(SocketIoLoopback, HeldWorkWaitsForItsReleaseAndCountsAgainstTheBudget) {
   o.maxGuestMessageBytes = 1u << 20;
   o.maxBytesInFlight = 64 * 1024;
   EchoServer s(o);
-  auto open = [&](RawPeer& p) {
-    ASSERT_TRUE(p.open(s.server->port()));
-    p.read();
-    p.send("40");
-    p.read();
-  };
   const std::string payload(40 * 1024, 'h');
   RawPeer a, b;
-  open(a);
-  open(b);
+  ASSERT_TRUE(a.join(s.server->port()));
+  ASSERT_TRUE(b.join(s.server->port()));
   a.send("42[\"hold\",{\"d\":\"" + payload + "\"}]");
   EXPECT_EQ(decodeFrame(a.read())->event, "held");
   // A's next call waits for the hold; B's large call finds the budget spent.
