@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -332,3 +333,67 @@ TEST(PathCacheTest, CallersMayConsumeTheirCopy) {
 }
 
 }  // namespace
+
+// Exact routes where several are equally short: the search's order of ties decides them, and
+// they must not change.
+TEST_F(PathfinderTest, TiesAreBrokenTheSameWayOnEveryMaze) {
+  using T = Pathfinder::NeighborType;
+  struct Case {
+    std::vector<std::string> rows;
+    MapPair from, to;
+    T type;
+    Cells path;
+  } cases[] = {
+      {{".....", ".....", ".....", ".....", "....."}, {0, 0}, {4, 4}, T::Direct, {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}}},
+      {{".....", ".....", ".....", ".....", "....."}, {4, 0}, {0, 4}, T::Direct, {{4, 0}, {4, 1}, {4, 2}, {4, 3}, {4, 4}, {3, 4}, {2, 4}, {1, 4}, {0, 4}}},
+      {{".....", ".....", "....."}, {0, 1}, {4, 1}, T::Diagonal, {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}},
+      {{"......", ".#..#.", ".#..#.", "......"}, {0, 0}, {5, 3}, T::Diagonal, {{0, 0}, {1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 3}}},
+      {{"......", ".#..#.", ".#..#.", "......"}, {0, 3}, {5, 0}, T::Direct, {{0, 3}, {0, 2}, {0, 1}, {0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}},
+      {{"..r...", ".#r##.", ".#r...", "..rr.."}, {0, 0}, {5, 3}, T::Diagonal, {{0, 0}, {1, 0}, {2, 1}, {2, 2}, {3, 3}, {4, 3}, {5, 3}}},
+      {{"........", ".######.", ".#....#.", ".#.##.#.", ".#..#...", ".####.#.", "........"}, {3, 2}, {0, 6},
+       T::Diagonal, {{3, 2}, {4, 2}, {5, 3}, {5, 4}, {5, 5}, {4, 6}, {3, 6}, {2, 6}, {1, 6}, {0, 6}}},
+      {{"........", ".######.", ".#....#.", ".#.##.#.", ".#..#...", ".####.#.", "........"}, {3, 2}, {7, 0},
+       T::Direct, {{3, 2}, {4, 2}, {5, 2}, {5, 3}, {5, 4}, {6, 4}, {7, 4}, {7, 3}, {7, 2}, {7, 1}, {7, 0}}},
+  };
+  for (const auto& c : cases) {
+    Maze maze(map, c.rows);
+    Pathfinder p(map);
+    maze.apply(p);
+    p.setNeighborType(c.type);
+    auto path = p.getPath(maze.cell(c.from.x, c.from.y), maze.cell(c.to.x, c.to.y));
+    ASSERT_TRUE(path);
+    EXPECT_EQ(maze.relative(*path), c.path);
+  }
+}
+
+// Many routes over a scattered field in both neighbour modes, summed into one fingerprint: any
+// change in which of several equal routes is taken changes it.
+TEST_F(PathfinderTest, RoutesOverAScatteredFieldKeepTheirFingerprint) {
+  std::vector<std::string> rows(60, std::string(60, '.'));
+  std::uint32_t seed = 7;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (auto& row : rows) {
+    for (auto& c : row) c = next() % 5 == 0 ? '#' : (next() % 9 == 0 ? 'r' : '.');
+  }
+  Maze maze(map, rows, {0, 20});
+  std::uint64_t fingerprint = 1469598103934665603ull;
+  int found = 0;
+  for (auto type : {Pathfinder::NeighborType::Diagonal, Pathfinder::NeighborType::Direct}) {
+    Pathfinder p(map);
+    maze.apply(p);
+    p.setNeighborType(type);
+    for (int i = 0; i < 150; ++i) {
+      const double ax = next() % 60, ay = next() % 60, bx = next() % 60, by = next() % 60;
+      if (maze.at(ax, ay + 20) == '#' || maze.at(bx, by + 20) == '#') continue;
+      auto path = p.getPath(maze.cell(ax, ay), maze.cell(bx, by));
+      if (!path) continue;
+      ++found;
+      for (MapIndex index : *path) fingerprint = (fingerprint ^ static_cast<std::uint64_t>(index)) * 1099511628211ull;
+    }
+  }
+  EXPECT_GT(found, 150);
+  EXPECT_EQ(fingerprint, 4109920660655618633ull);
+}
