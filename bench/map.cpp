@@ -2,6 +2,9 @@
 // removing a thousand objects.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,6 +123,96 @@ void BM_PathCached(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rs.size()));
 }
 BENCHMARK(BM_PathCached)->Unit(benchmark::kMicrosecond);
+
+// A field of single blocked cells on about a fifth of the grid, and a thousand random pairs of
+// free cells (fixed seed).
+struct Field {
+  std::unique_ptr<Map> map = makeMap();
+  std::vector<std::shared_ptr<Building>> rocks;
+  std::vector<std::pair<MapPair, MapPair>> pairs;
+  Field() {
+    std::uint32_t seed = 20240601;
+    auto next = [&seed] {
+      seed = seed * 1664525u + 1013904223u;
+      return seed >> 8;
+    };
+    int id = 0;
+    for (int gy = 1; gy <= kGrid; ++gy) {
+      for (int gx = 1; gx <= kGrid; ++gx) {
+        if (next() % 5 != 0) continue;
+        auto rock = std::make_shared<Building>(++id, MapPair{1, 1});
+        if (map->addMapObject(rock, map->getGridToCellCoords(gx, gy))) rocks.push_back(rock);
+      }
+    }
+    while (pairs.size() < 1000) {
+      MapPair a = map->getGridToCellCoords(1 + next() % kGrid, 1 + next() % kGrid);
+      MapPair b = map->getGridToCellCoords(1 + next() % kGrid, 1 + next() % kGrid);
+      if (map->isCellFree(a) && map->isCellFree(b)) pairs.push_back({a, b});
+    }
+  }
+};
+
+double medianOf(std::vector<double>& v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Goal: a cold query's median at most 50 us on this field.
+void BM_PathColdRandomPairs(benchmark::State& state) {
+  Field field;
+  Pathfinder finder(*field.map);
+  std::vector<double> micros;
+  std::size_t found = 0;
+  std::uint64_t fingerprint = 1469598103934665603ull;
+  for (auto _ : state) {
+    for (const auto& [a, b] : field.pairs) {
+      auto t0 = std::chrono::steady_clock::now();
+      auto path = finder.getPath(a, b);
+      micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+      found += path ? 1 : 0;
+      if (path) {
+        for (MapIndex i : *path) fingerprint = (fingerprint ^ static_cast<std::uint64_t>(i)) * 1099511628211ull;
+      }
+      benchmark::DoNotOptimize(path);
+    }
+  }
+  // The same routes every run and every version: print a fingerprint of them to compare.
+  state.SetLabel("routes " + std::to_string(fingerprint));
+  state.counters["blocked_cells"] = static_cast<double>(field.rocks.size());
+  state.counters["found_share"] = static_cast<double>(found) / static_cast<double>(micros.size());
+  state.counters["median_us"] = medianOf(micros);
+  state.counters["goal_median_us"] = 50;
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(field.pairs.size()));
+}
+BENCHMARK(BM_PathColdRandomPairs)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Goal: a cached answer under 1 us (median), either way round.
+void BM_PathCachedRandomPairs(benchmark::State& state) {
+  Field field;
+  Pathfinder finder(*field.map);
+  PathCache cache;
+  std::vector<std::pair<MapIndex, MapIndex>> keys;
+  for (const auto& [a, b] : field.pairs) {
+    const MapIndex s = field.map->getObjectMapIndexFromCell(a), e = field.map->getObjectMapIndexFromCell(b);
+    cache.cache(s, e, finder.getPath(a, b));
+    keys.push_back({s, e});
+  }
+  std::vector<double> micros;
+  bool reverse = false;
+  for (auto _ : state) {
+    for (const auto& [s, e] : keys) {
+      auto t0 = std::chrono::steady_clock::now();
+      auto path = reverse ? cache.getPath(e, s) : cache.getPath(s, e);
+      micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+      benchmark::DoNotOptimize(path);
+    }
+    reverse = !reverse;
+  }
+  state.counters["median_us"] = medianOf(micros);
+  state.counters["goal_median_us"] = 1;
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(keys.size()));
+}
+BENCHMARK(BM_PathCachedRandomPairs)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_PlaceAndRemoveThousand(benchmark::State& state) {
   auto map = makeMap();

@@ -36,6 +36,7 @@ Pathfinder::~Pathfinder() {
 }
 
 void Pathfinder::setFilterFunc(FilterFunc filter) {
+  _defaultFilter = !filter;
   if (filter) {
     _filter = std::move(filter);
   } else {
@@ -66,8 +67,23 @@ void Pathfinder::abort() {
 
 std::int64_t Pathfinder::slotOf(MapIndex index) const { return _map.getTileSlot(index); }
 
-Pathfinder::Node* Pathfinder::findNode(MapIndex index) {
-  if (auto s = slotOf(index); s >= 0 && static_cast<std::size_t>(s) < _gridNodes.size()) {
+const MapPair& Pathfinder::cellAt(MapIndex index, std::int64_t s) {
+  // The cell as the index gives it back, as every score of the search has always used it.
+  if (s < 0 || static_cast<std::size_t>(s) >= _gridNodes.size()) return _map.getCellFromObjectMapIndex(index, _outsideCell);
+  const auto slot = static_cast<std::size_t>(s);
+  if (_slotCells.empty()) {
+    _slotCells.resize(_gridNodes.size());
+    _slotCellKnown.assign(_gridNodes.size(), false);
+  }
+  if (!_slotCellKnown[slot]) {
+    _map.getCellFromObjectMapIndex(index, _slotCells[slot]);
+    _slotCellKnown[slot] = true;
+  }
+  return _slotCells[slot];
+}
+
+Pathfinder::Node* Pathfinder::findNodeAt(MapIndex index, std::int64_t s) {
+  if (s >= 0 && static_cast<std::size_t>(s) < _gridNodes.size()) {
     Node& n = _gridNodes[static_cast<std::size_t>(s)];
     return n.stamp == _stamp ? &n : nullptr;
   }
@@ -75,8 +91,8 @@ Pathfinder::Node* Pathfinder::findNode(MapIndex index) {
   return it == _outsideNodes.end() ? nullptr : &it->second;
 }
 
-Pathfinder::Node& Pathfinder::node(MapIndex index) {
-  if (auto s = slotOf(index); s >= 0 && static_cast<std::size_t>(s) < _gridNodes.size()) {
+Pathfinder::Node& Pathfinder::nodeAt(MapIndex index, std::int64_t s) {
+  if (s >= 0 && static_cast<std::size_t>(s) < _gridNodes.size()) {
     Node& n = _gridNodes[static_cast<std::size_t>(s)];
     if (n.stamp != _stamp) {
       n = Node{};
@@ -119,18 +135,32 @@ void Pathfinder::_addDirectNeighbors(std::vector<MapIndex>& list, double x, doub
 }
 
 const std::vector<MapIndex>& Pathfinder::_getNeighbors(MapIndex index) {
+  collectNeighbors(_map.getCellFromObjectMapIndex(index));
+  return _neighbors;
+}
+
+void Pathfinder::tryNeighbor(double x, double y) {
+  const bool open = _defaultFilter ? _map.isCellFree(x, y) : _filter(x, y);
+  if (open || _isInWhitelist(x, y).truthy()) {
+    _neighbors.push_back(_map.getObjectMapIndexFromCell(x, y));
+  }
+}
+
+void Pathfinder::collectNeighbors(const MapPair& c) {
   _neighbors.clear();
-  const MapPair c = _map.getCellFromObjectMapIndex(index);
   if (_neighborType == NeighborType::Direct) {
-    _addDirectNeighbors(_neighbors, c.x, c.y);
+    // The order of _addDirectNeighbors.
+    tryNeighbor(c.x, c.y + 1);
+    tryNeighbor(c.x, c.y - 1);
+    tryNeighbor(c.x + 1, c.y);
+    tryNeighbor(c.x - 1, c.y);
   } else {
     for (double x = c.x - 1; x <= c.x + 1; ++x) {
       for (double y = c.y - 1; y <= c.y + 1; ++y) {
-        if (x != c.x || y != c.y) tryCandidate(_neighbors, x, y);
+        if (x != c.x || y != c.y) tryNeighbor(x, y);
       }
     }
   }
-  return _neighbors;
 }
 
 MapPath Pathfinder::_reconstructPath(MapIndex reached) {
@@ -185,6 +215,10 @@ std::optional<MapPath> Pathfinder::getPath(const MapPair& startCell, const MapPa
     _openCount = 1;
   }
 
+  // Cells of the goal and of the node being expanded, converted once rather than at every
+  // estimate and step; the arithmetic is that of _costEstimate and _distance.
+  const MapPair goal = _map.getCellFromObjectMapIndex(e);
+  MapPair at;
   const double began = Clocks::device().now();
   _searching = true;
   while (!_aborted && _openCount > 0) {
@@ -195,8 +229,9 @@ std::optional<MapPath> Pathfinder::getPath(const MapPair& startCell, const MapPa
     if (!cur || cur->state != 1 || cur->f != top.f) continue;
     const MapIndex current = top.index;
 
+    _map.getCellFromObjectMapIndex(current, at);
     bool cutoff = false;
-    if (_cutoff) cutoff = _cutoff(_map.getCellFromObjectMapIndex(current));
+    if (_cutoff) cutoff = _cutoff(at);
     if (current == e || cutoff) {
       if (debugLog) {
         log->debug("found path, took", Clocks::device().now() - began);
@@ -213,19 +248,24 @@ std::optional<MapPath> Pathfinder::getPath(const MapPair& startCell, const MapPa
     ++_closedCount;
     const double gCurrent = cur->g;
 
-    const std::vector<MapIndex> neighbours = _getNeighbors(current);
-    for (MapIndex n : neighbours) {
-      if (_debugBuilt) _setCellDebug(_map.getCellFromObjectMapIndex(n), 1);
-      Node* known = findNode(n);
+    collectNeighbors(at);
+    for (std::size_t k = 0; k < _neighbors.size(); ++k) {
+      const MapIndex n = _neighbors[k];
+      const std::int64_t slot = slotOf(n);
+      const MapPair nc = cellAt(n, slot);
+      if (_debugBuilt) _setCellDebug(nc, 1);
+      Node* known = findNodeAt(n, slot);
       if (known && known->state == 2) continue;
-      const double t = gCurrent + _distance(current, n);
+      const double dx = at.x - nc.x, dy = at.y - nc.y;
+      const double t = gCurrent + std::sqrt(dx * dx + dy * dy) / getCost(n);
       const bool isOpen = known && known->state == 1;
       if (!isOpen || t < known->g) {
-        Node& nn = node(n);
+        Node& nn = known ? *known : nodeAt(n, slot);
         nn.cameFrom = current;
         nn.hasCameFrom = true;
         nn.g = t;
-        nn.f = (1 - _weight) * t + _weight * _costEstimate(n, e);
+        const double h = (std::abs(nc.x - goal.x) + std::abs(nc.y - goal.y)) / _highestCostDivider;
+        nn.f = (1 - _weight) * t + _weight * h;
         if (!isOpen) {
           nn.state = 1;
           ++_openCount;

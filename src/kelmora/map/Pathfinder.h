@@ -95,10 +95,18 @@ class Pathfinder : public Object {
     bool operator>(const OpenEntry& o) const { return f != o.f ? f > o.f : serial > o.serial; }
   };
 
-  Node* findNode(MapIndex index);
-  Node& node(MapIndex index);
+  Node* findNode(MapIndex index) { return findNodeAt(index, slotOf(index)); }
+  Node& node(MapIndex index) { return nodeAt(index, slotOf(index)); }
+  // The same with the index's tile slot already known (-1 outside the grid).
+  Node* findNodeAt(MapIndex index, std::int64_t slot);
+  Node& nodeAt(MapIndex index, std::int64_t slot);
+  // The cell the index converts back to, remembered per tile slot (the conversion never changes).
+  const MapPair& cellAt(MapIndex index, std::int64_t slot);
   std::int64_t slotOf(MapIndex index) const;
   void tryCandidate(std::vector<MapIndex>& list, double x, double y);
+  // Fills _neighbors in the fixed order of _getNeighbors.
+  void collectNeighbors(const MapPair& cell);
+  void tryNeighbor(double x, double y);
   MapPath _reconstructPath(MapIndex reached);
   void _setCellDebug(const MapPair& cell, int tile);
   void clearDebug();
@@ -125,7 +133,11 @@ class Pathfinder : public Object {
   std::uint64_t _serial = 0;
   std::size_t _openCount = 0;
   std::size_t _closedCount = 0;
+  bool _defaultFilter = true;
   std::vector<MapIndex> _neighbors;
+  std::vector<MapPair> _slotCells;
+  std::vector<bool> _slotCellKnown;
+  MapPair _outsideCell;
   MapPair _scratchA;
   MapPair _scratchB;
   std::vector<int> _debugTiles;
