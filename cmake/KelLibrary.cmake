@@ -18,6 +18,8 @@
 # tests/ for test-only files); when there are any, they form one GoogleTest executable NAME_tests
 # linked with the library and TEST_DEPS, whose cases are registered with CTest one by one.
 #
+# A cycle among the libraries' DEPS stops the configuration with the chain that closes it.
+#
 # The sources are handed out at the end of the configuration (kel_finish_libraries, deferred),
 # once every library has made its claims; the targets themselves exist at once.
 function(kel_library NAME)
@@ -72,6 +74,7 @@ endfunction()
 
 # Hands every claimed file to its library, builds the include links and the test executables.
 function(kel_finish_libraries)
+  _kel_check_acyclic()
   get_property(libs GLOBAL PROPERTY KEL_LIBRARIES)
   foreach(root src tests)
     # First pass: the strongest claim on each file wins; two claims of one strength are a fault.
@@ -150,4 +153,36 @@ function(kel_finish_libraries)
         DISCOVERY_TIMEOUT 60)
     endif()
   endforeach()
+endfunction()
+
+# Fails the configuration when the libraries' declared dependencies form a cycle: every library
+# depends only on libraries below it.
+function(_kel_check_acyclic)
+  get_property(libs GLOBAL PROPERTY KEL_LIBRARIES)
+  foreach(lib ${libs})
+    set_property(GLOBAL PROPERTY KEL_VISIT_${lib} "")
+  endforeach()
+  foreach(lib ${libs})
+    _kel_visit(${lib} "")
+  endforeach()
+endfunction()
+
+function(_kel_visit lib path)
+  get_property(state GLOBAL PROPERTY KEL_VISIT_${lib})
+  if(state STREQUAL "done")
+    return()
+  endif()
+  if(state STREQUAL "open")
+    string(REPLACE ";" " -> " chain "${path};${lib}")
+    message(FATAL_ERROR "The libraries depend on each other in a cycle: ${chain}")
+  endif()
+  set_property(GLOBAL PROPERTY KEL_VISIT_${lib} open)
+  get_target_property(deps ${lib} INTERFACE_LINK_LIBRARIES)
+  get_property(libs GLOBAL PROPERTY KEL_LIBRARIES)
+  foreach(dep ${deps})
+    if(dep IN_LIST libs)
+      _kel_visit(${dep} "${path};${lib}")
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY KEL_VISIT_${lib} done)
 endfunction()

@@ -1,0 +1,191 @@
+// The bundle check: every file of the built bundle is read through the reader the game reads it
+// with, and a reader's warning or error line fails the check. A file of a kind no reader takes
+// fails it too, so every new kind of data file brings its reader here.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "config/GameConfig.h"
+#include "kelmora/animation/AnimationService.h"
+#include "kelmora/config/Config.h"
+#include "kelmora/map/TileGrid.h"
+#include "kelmora/particles/ParticlePlugin.h"
+#include "kelmora/system/DeckService.h"
+#include "kelmora/system/DeckServiceSkeletons.h"
+#include "kelmora/tools/FileHandler.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/CoreLog.h"
+#include "platform/core/Json.h"
+#include "platform/gfx/Font.h"
+#include "platform/gfx/Layer.h"
+#include "platform/gfx/Texture.h"
+#include "platform/gfx/Window.h"
+
+namespace fs = std::filesystem;
+using namespace kelmora;
+
+namespace {
+
+fs::path bundleRoot() {
+  const char* bin = std::getenv("KEL_BINARY_DIR");
+  return fs::path(bin ? bin : "build") / "resources/Bundle";
+}
+
+// The bundle name of a file: its path under the bundle folder.
+std::string nameOf(const fs::path& file) { return fs::relative(file, bundleRoot()).generic_string(); }
+
+// Every warning and error line logged while it is alive, through coreLog or a framework logger.
+class Complaints {
+ public:
+  Complaints() {
+    id_ = addLogTap([this](LogLevel level, std::string_view logger, std::string_view message) {
+      if (level < LogLevel::Warn) return;
+      std::lock_guard<std::mutex> lock(mutex_);
+      lines_.push_back(std::string(logger) + ": " + std::string(message));
+    });
+  }
+  ~Complaints() { removeLogTap(id_); }
+  // The lines logged since the last call.
+  std::vector<std::string> take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(lines_, {});
+  }
+
+ private:
+  int id_ = 0;
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+enum class Kind { Configuration, Json, Atlas, Skeleton, FrameAnimations, TileMap, Particles, Image, Font, Sound };
+
+// Which reader a bundle file goes to; none for a kind the game has no reader of.
+std::optional<Kind> kindOf(const fs::path& file) {
+  const std::string name = nameOf(file);
+  const std::string ext = file.extension().string();
+  if (ext == ".png") return Kind::Image;
+  if (ext == ".ttf") return Kind::Font;
+  if (ext == ".ogg") return Kind::Sound;
+  if (ext == ".pex" || ext == ".plist") return Kind::Particles;
+  if (ext == ".atlas") return Kind::Atlas;
+  if (ext != ".json") return std::nullopt;
+  if (name.rfind("config/", 0) == 0) return Kind::Configuration;
+  if (name.rfind("maps/", 0) == 0) return Kind::TileMap;
+  Value doc = FileHandler::instance().readJsonFile(file.string(), FileHandler::PATH_TYPE::Absolute);
+  if (doc["skeleton"].isTable() || doc["bones"].isTable()) return Kind::Skeleton;
+  if (doc[1]["animation"].isTable()) return Kind::FrameAnimations;
+  return Kind::Json;
+}
+
+class BundleCheck : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(bundleRoot())) GTEST_SKIP() << "no built bundle at " << bundleRoot();
+    ASSERT_TRUE(gfx::Window::get().open("bundle check", 320, 240));
+    Value game = config()["game"];
+    if (!game.isTable()) {
+      game = Value::table();
+      config().set("game", game);
+    }
+    game.set("bundle_path", bundleRoot().string() + "/");
+    DeckService::instance().initService();
+  }
+
+  // Reads every bundle file of the kind and fails on each complaint, naming the file.
+  void check(Kind kind, const std::function<void(const fs::path&)>& read) {
+    int seen = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(bundleRoot())) {
+      if (!entry.is_regular_file() || kindOf(entry.path()) != kind) continue;
+      complaints.take();
+      read(entry.path());
+      for (const auto& line : complaints.take()) ADD_FAILURE() << nameOf(entry.path()) << ": " << line;
+      ++seen;
+    }
+    RecordProperty("files", seen);
+  }
+
+  Complaints complaints;
+};
+
+}  // namespace
+
+TEST_F(BundleCheck, EveryFileHasAReader) {
+  for (const auto& entry : fs::recursive_directory_iterator(bundleRoot())) {
+    if (entry.is_regular_file() && !kindOf(entry.path())) ADD_FAILURE() << "no reader takes " << nameOf(entry.path());
+  }
+}
+
+TEST_F(BundleCheck, ConfigurationData) {
+  // The data modules as the game loads them, then every file as the JSON reader reads it.
+  complaints.take();
+  korvane::loadGameConfiguration(bundleRoot().string() + "/");
+  for (const auto& line : complaints.take()) ADD_FAILURE() << "game configuration: " << line;
+  check(Kind::Configuration, [](const fs::path& file) {
+    EXPECT_TRUE(FileHandler::instance().readJsonFile(file.string(), FileHandler::PATH_TYPE::Absolute).isTable())
+        << nameOf(file);
+  });
+}
+
+TEST_F(BundleCheck, OtherJsonData) {
+  check(Kind::Json, [](const fs::path& file) {
+    EXPECT_TRUE(FileHandler::instance().readJsonFile(file.string(), FileHandler::PATH_TYPE::Absolute).isTable())
+        << nameOf(file);
+  });
+}
+
+TEST_F(BundleCheck, TextureAtlases) {
+  check(Kind::Atlas, [](const fs::path& file) {
+    EXPECT_TRUE(DeckService::instance().loadAtlasMetadata(nameOf(file), false)) << nameOf(file);
+  });
+}
+
+TEST_F(BundleCheck, Skeletons) {
+  auto layer = std::make_shared<gfx::Layer>();
+  check(Kind::Skeleton, [&](const fs::path& file) {
+    EXPECT_TRUE(DeckService::instance().skeletons().spineSkeleton(nameOf(file), layer)) << nameOf(file);
+  });
+}
+
+TEST_F(BundleCheck, FrameAnimations) {
+  check(Kind::FrameAnimations, [](const fs::path& file) {
+    AnimationService::instance().load(nameOf(file));
+    EXPECT_FALSE(AnimationService::instance().getAnimations(nameOf(file)).empty()) << nameOf(file);
+  });
+}
+
+TEST_F(BundleCheck, TileMaps) {
+  auto layer = std::make_shared<gfx::Layer>();
+  check(Kind::TileMap, [&](const fs::path& file) {
+    auto grid = std::make_shared<TileGrid>(layer);
+    Value doc = FileHandler::instance().readJsonFile(file.string(), FileHandler::PATH_TYPE::Absolute);
+    grid->load(std::make_shared<gfx::Prop>(), doc, nameOf(file.parent_path()) + "/", {});
+  });
+}
+
+TEST_F(BundleCheck, ParticleEffects) {
+  check(Kind::Particles, [](const fs::path& file) {
+    auto effect = particles::ParticlePlugin::load(file.string());
+    EXPECT_TRUE(effect && effect->valid()) << nameOf(file);
+  });
+}
+
+TEST_F(BundleCheck, Images) {
+  check(Kind::Image, [](const fs::path& file) { EXPECT_TRUE(gfx::Texture::fromFile(file.string())) << nameOf(file); });
+}
+
+TEST_F(BundleCheck, Fonts) {
+  check(Kind::Font, [](const fs::path& file) { EXPECT_TRUE(gfx::Font::open(file.string(), 16)) << nameOf(file); });
+}
+
+TEST_F(BundleCheck, Sounds) {
+  check(Kind::Sound, [](const fs::path& file) { EXPECT_TRUE(platform::audio().load(file.string(), false)) << nameOf(file); });
+}
