@@ -24,6 +24,9 @@
 #include "game/campaign/CampaignMissionController.h"
 #include "game/dailygoals/GameVersioningWrapper.h"
 #include "game/map/MapController.h"
+#include "game/map/buildings/Building.h"
+#include "game/map/buildings/Foundation.h"
+#include "game/map/buildings/Warehouse.h"
 #include "game/map/roads/RoadController.h"
 #include "game/map/special/ReachController.h"
 #include "game/map/view/ExplorationFog.h"
@@ -73,14 +76,6 @@ void breadcrumb(const std::string& text) { kelmora::Analytics::instance().crashl
 std::string_view typeOf(const kelmora::MapObject& object) {
   auto* typed = dynamic_cast<const TypedMapObject*>(&object);
   return typed ? typed->getType() : std::string_view();
-}
-
-// True when the object's class or one of its bases carries the class-name string.
-bool isA(const kelmora::Object& object, std::string_view className) {
-  for (const kelmora::ClassInfo* c = &object.getClass(); c; c = c->base) {
-    if (className == c->name) return true;
-  }
-  return false;
 }
 
 template <typename T>
@@ -600,7 +595,7 @@ GameController::MapObjectList GameController::getMapObjectsOfInstance(const kelm
 GameController::MapObjectPtr GameController::getMainWarehouse() {
   if (auto cached = _mainWarehouse.lock()) return cached;
   for (const auto& object : _mapObjects) {
-    if (isA(*object, "korvane.game.map.buildings.MainWarehouse")) {
+    if (object->isInstanceOf(MainWarehouse::staticClass())) {
       _mainWarehouse = object;
       return object;
     }
@@ -612,7 +607,7 @@ const Value& GameController::getResourcesForConstruction() {
   kelmora::Table& total = *_resourcesForConstruction.asTable();
   total.clear();
   for (const auto& object : _mapObjects) {
-    auto* site = dynamic_cast<const ConstructionResourceSource*>(object.get());
+    auto* site = dynamic_cast<Foundation*>(object.get());
     if (!site) continue;
     Value awaited = site->getTotalConstructionResources();
     const kelmora::Table* t = awaited.tablePtr();
@@ -782,7 +777,7 @@ void GameController::scheduleLocalNotifications() {
   auto visit = [&lowest](double power) { lowest = std::min(lowest, power); };
   for (const auto& object : _mapObjects) {
     if (auto* holder = dynamic_cast<const ExoskeletonPowerSource*>(object.get())) holder->forEachExoskeletonPower(visit);
-    if (auto* building = dynamic_cast<LocalNotificationSource*>(object.get())) {
+    if (auto* building = dynamic_cast<Building*>(object.get())) {
       building->attemptAddLocalNotification(*_reengagementController);
     }
   }

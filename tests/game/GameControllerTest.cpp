@@ -81,7 +81,7 @@ TEST_F(GameTest, MapObjectsAreListedAndIndexedByTheirType) {
   EXPECT_EQ(game().getMapObjectsOfType("warehouse"), (GameController::MapObjectList{a, b}))
       << "a subclass inherits its base's type";
   EXPECT_EQ(game().getMapObjectById("thing"), t);
-  EXPECT_EQ(game().getMapObjectsOfInstance(Depot::staticClass()), (GameController::MapObjectList{a, b}));
+  EXPECT_EQ(game().getMapObjectsOfInstance(Warehouse::staticClass()), (GameController::MapObjectList{a, b}));
   EXPECT_TRUE(colony()->getMap()->isOnMap(*t));
 
   const auto& none = game().getMapObjectsOfType("garage");
@@ -181,11 +181,7 @@ TEST_F(GameTest, ClearingTheMapDeselectsThenDestroysNewestFirst) {
   EXPECT_TRUE(game().getUnits().empty());
 }
 
-struct Site : Thing, ConstructionResourceSource {
-  Site(const std::string& id, MapPair cell, Value awaited) : Thing(id, cell), awaited(std::move(awaited)) {}
-  Value getTotalConstructionResources() const override { return awaited; }
-  Value awaited;
-};
+using Site = fakes::FakeSite;
 
 TEST_F(GameTest, ConstructionResourcesAreSummedIntoOneSharedRecord) {
   colony();

@@ -12,6 +12,7 @@
 #include "game/GameController.h"
 #include "game/MapObjectType.h"
 #include "game/Player.h"
+#include "fakes/FakeBuildings.h"
 #include "game/map/MapController.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/events/Events.h"
@@ -48,19 +49,8 @@ class Thing : public kelmora::MapObject, public TypedMapObject {
   int destroyed = 0;
 };
 
-class Depot : public Thing {
-  KEL_CLASS(Depot, "tests.game.Depot", Thing)
-  KOR_MAP_OBJECT_TYPE("warehouse")
- public:
-  using Thing::Thing;
-};
-
-// Carries the main warehouse's class string, which the main-warehouse lookup goes by.
-class MainDepot : public Depot {
-  KEL_CLASS(MainDepot, "korvane.game.map.buildings.MainWarehouse", Depot)
- public:
-  using Depot::Depot;
-};
+using Depot = fakes::FakeWarehouse;
+using MainDepot = fakes::FakeMainWarehouse;
 
 // Every event fired, with its arguments.
 class EventRecorder : public kelmora::EventHandler {

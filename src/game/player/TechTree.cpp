@@ -3,7 +3,7 @@
 #include "game/GameController.h"
 #include "game/spacemap/SpaceMap.h"
 #include "kelmora/config/Config.h"
-#include "kelmora/map/GameObject.h"
+#include "game/map/buildings/Building.h"
 #include "kelmora/map/Map.h"
 #include "kelmora/system/Analytics.h"
 #include "platform/core/Switches.h"
@@ -83,12 +83,13 @@ void TechTree::handleEvent(const std::string& event, const kelmora::Args& args) 
   }
   if (event != BUILDING_BUILT && event != BUILDING_STAFF_PLACED && event != ITEM_PRODUCED) return;
   if (args.empty()) return;
-  auto building = std::dynamic_pointer_cast<kelmora::GameObject>(args[0].asObject());
-  auto* unlocker = dynamic_cast<const TechUnlocker*>(building.get());
-  if (!building || !unlocker) return;
+  // The building decides: a production building allows it on being built and on producing, a
+  // construction site never.
+  auto building = std::dynamic_pointer_cast<Building>(args[0].asObject());
+  if (!building) return;
   Value id = building->getId();
   if (!id.isString() || has(_unlocked, id.asString())) return;
-  if (unlocker->canUnlockTech(event, args)) unlock(id.asString());
+  if (building->canUnlockTech(event, args)) unlock(id.asString());
 }
 
 Value TechTree::serialize() {

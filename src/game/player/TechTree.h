@@ -18,14 +18,6 @@
 
 namespace korvane {
 
-// A map object that may unlock its own id from a colony event (a production building on being
-// built or producing an item; a construction site never).
-class TechUnlocker {
- public:
-  virtual ~TechUnlocker() = default;
-  virtual bool canUnlockTech(const std::string& event, const kelmora::Args& args) const = 0;
-};
-
 class TechTree : public kelmora::Object, public kelmora::Serializable, public kelmora::EventHandler {
   KEL_CLASS(TechTree, "korvane.game.player.TechTree", kelmora::Object)
  public:

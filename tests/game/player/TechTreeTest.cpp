@@ -21,13 +21,6 @@ struct TechTreeTest : GameTest {
   TechTree& tree() { return *player()->getTechTree(); }
 };
 
-// A building that lets some events unlock its id.
-struct Producer : Thing, TechUnlocker {
-  Producer(const std::string& id, bool allows) : Thing(id, {}), allows(allows) {}
-  bool canUnlockTech(const std::string&, const kelmora::Args&) const override { return allows; }
-  bool allows;
-};
-
 TEST_F(TechTreeTest, UnlockReportsTheFirstTimeAndAnnouncesEveryTime) {
   recordEvents();
   tree().unlock("house_tech");
@@ -65,8 +58,9 @@ TEST_F(TechTreeTest, ABuildingNeedsEveryRequiredTech) {
 TEST_F(TechTreeTest, ColonyEventsUnlockWhatTheBuildingAllows) {
   auto& bus = kelmora::Events::instance();
   player();
-  auto mine = std::make_shared<Producer>("silicon_mine", true);
-  auto site = std::make_shared<Producer>("foundation", false);
+  auto mine = std::make_shared<fakes::FakeBuilding>("silicon_mine");
+  auto site = std::make_shared<fakes::FakeBuilding>("foundation");
+  site->unlocks = false;
   bus.fire("building_built", Value(site));
   EXPECT_FALSE(tree().isUnlocked("foundation"));
   bus.fire("item_produced", Value(mine), Value("silicon"));
