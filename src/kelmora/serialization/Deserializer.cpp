@@ -40,7 +40,10 @@ void Deserializer::setInitOrder(const Value& initOrder) { _initOrder = initOrder
 Value Deserializer::deserialize(const Value& data) {
   auto t = data.tablePtr();
   if (!t) return Value::table();
-  return readTable(*t, _initOrder, Value(), 0);
+  _filledThisRead.clear();
+  Value out = readTable(*t, _initOrder, Value(), 0);
+  _filledThisRead.clear();
+  return out;
 }
 
 Value Deserializer::readTable(const Table& table, const Value& order, const Value& parent, int depth) {
@@ -91,6 +94,12 @@ bool Deserializer::readEntry(const Value& value, const Value& parent, int depth,
   if (id.isString()) {
     auto filled = _fillTable.find(idText);
     if (filled != _fillTable.end()) {
+      // A second record of one existing object would make it hold itself (a loop of shared
+      // tables that is never freed); only the first is read.
+      if (!_filledThisRead.insert(filled->second.get()).second) {
+        log->error("The record of", idText, "appears twice; only the first is read");
+        return false;
+      }
       object = filled->second;
     } else if (const auto* factory = _creationTable->find(idText)) {
       object = (*factory)(value);

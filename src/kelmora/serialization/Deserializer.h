@@ -4,11 +4,13 @@
 //
 // A table carrying "__id" is an object record. Its object is taken from the fill table when the
 // id is there, else made by the creation table (the one class registry, ClassRegistry in
-// Object.h: a class made without arguments, or a factory that receives the raw record). Its entries are read first, with the object as their parent,
-// so nested records are rebuilt before it; then the object's deserialize(data, parent) runs
-// with the converted entries ("__id" still among them) and the parent of the table being read.
-// A record whose id is registered nowhere is logged ("There is no class with the id ...
-// registered.") and left out; its siblings are still read. Tables without "__id" are read as
+// Object.h: a class made without arguments, or a factory that receives the raw record). Its
+// entries are read first, with the object as their parent, so nested records are rebuilt before
+// it; then the object's deserialize(data, parent) runs with the converted entries ("__id" still
+// among them) and the parent of the table being read. An object of the fill table is filled from
+// its first record only; a second record of it in the same tree is logged and left out. A record
+// whose id is registered nowhere is logged ("There is no class with the id ... registered.") and
+// left out; its siblings are still read. Tables without "__id" are read as
 // plain tables with the same parent. The top level is read with the init order (those keys
 // first, in list order) and no parent.
 //
@@ -18,6 +20,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -57,6 +60,7 @@ class Deserializer : public Object {
   std::shared_ptr<const ClassRegistry> _ownCreationTable;
   const ClassRegistry* _creationTable = &ClassRegistry::global();
   Value _initOrder;
+  std::unordered_set<const Object*> _filledThisRead;
 };
 
 }  // namespace kelmora

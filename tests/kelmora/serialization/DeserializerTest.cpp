@@ -87,6 +87,23 @@ TEST_F(DeserializerTest, AnObjectSavedTwiceComesBackAsTwoObjects) {
   EXPECT_NE(out["a"].as<Crate>(), out["b"].as<Crate>());
 }
 
+TEST_F(DeserializerTest, AFilledObjectIsReadFromItsFirstRecordOnlySoItNeverHoldsItself) {
+  // Its record nested inside itself: reading both would leave the object inside its own entries.
+  auto controller = std::make_shared<test::Colony>();
+  reader.setFillTable(Value::list({controller}));
+  auto rec = LogRecorder::attach(Deserializer::logger());
+  Value out = reader.deserialize(parse(R"({"gameController":{"__id":"class test.save.Colony","name":"outer",
+      "inner":{"__id":"class test.save.Colony","name":"inner"}}})"));
+  EXPECT_EQ(out["gameController"].as<test::Colony>(), controller);
+  EXPECT_EQ(controller->calls, 1);
+  EXPECT_EQ(controller->received["name"], Value("outer"));
+  EXPECT_TRUE(controller->received["inner"].isNil());
+  EXPECT_TRUE(rec->contains("appears twice"));
+  // A new read fills it again.
+  reader.deserialize(parse(R"({"gameController":{"__id":"class test.save.Colony","name":"again"}})"));
+  EXPECT_EQ(controller->calls, 2);
+}
+
 TEST_F(DeserializerTest, UnknownIdsAreLoggedAndSkippedWhileSiblingsAreRead) {
   auto rec = LogRecorder::attach(Deserializer::logger());
   Value out = reader.deserialize(parse(R"({"list":[{"__id":"class nowhere.Gone","name":"g"},
