@@ -57,6 +57,7 @@ void BM_ScrollFrame(benchmark::State& state) {
     screen.scroll->update(1.0 / 60);
     benchmark::DoNotOptimize(screen.view->getRangeOfVisibleIndexes());
   }
+  state.counters["goal_us_per_frame"] = 10;  // the time column is per frame
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ScrollFrame)->Arg(10000);
@@ -68,6 +69,7 @@ void BM_FlingFrame(benchmark::State& state) {
     if (std::abs(screen.scroll->getVelocity().second) < 1) screen.scroll->setVelocity(0, 60);
     screen.scroll->update(1.0 / 60);
   }
+  state.counters["goal_us_per_frame"] = 10;
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FlingFrame)->Arg(10000);

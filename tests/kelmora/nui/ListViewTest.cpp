@@ -244,3 +244,45 @@ TEST_F(ListViewF, GridRowsMeetTheWindowWidenedByTheRowGapInEitherDirection) {
 
 }  // namespace
 }  // namespace kelmora::nui
+
+namespace kelmora::nui {
+namespace {
+
+// Rows of three heights (one of them empty) by index.
+class MixedRows : public Items {
+ public:
+  static double heightOf(int index) { return index % 3 == 0 ? 100 : index % 3 == 1 ? 0 : 37.5; }
+  Value getType(int index) override { return Value(index % 3); }
+  std::pair<double, double> getSize(const Value& type) override { return {100, heightOf(type.asInt() == 0 ? 3 : type.asInt())}; }
+};
+
+// Deep in a long list of mixed heights and a gap, the window holds exactly the rows whose extent
+// widened by the gap meets it, wherever the scroll stands.
+TEST_F(ListViewF, LongMixedListsWindowTheRowsThatMeetTheWindow) {
+  auto mixed = std::make_shared<MixedRows>();
+  mixed->count = 3000;
+  items = mixed;
+  const double gap = 5;
+  auto root = scrolled(Value::record({{"type", "ListView"}, {"flow", Fl::Down}, {"align", A::Top}, {"gap", gap}}));
+  auto s = std::dynamic_pointer_cast<Scroll>(root);
+  double at = 0;
+  for (double to : {0.0, 1234.25, 40000.5, 90001.0, 3.75, 70000.0, 15.0}) {
+    s->getContent()->addLoc(0, to - at);
+    at = to;
+    step();
+    int first = 0, last = 0;
+    double top = 0;
+    for (int i = 1; i <= mixed->count; ++i) {
+      const double bottom = top + MixedRows::heightOf(i);
+      if (bottom + gap >= at && top - gap <= at + 800) {
+        if (first == 0) first = i;
+        last = i;
+      }
+      top = bottom + gap;
+    }
+    EXPECT_EQ(range(root), (std::pair<double, double>{first, last})) << "scrolled to " << to;
+  }
+}
+
+}  // namespace
+}  // namespace kelmora::nui

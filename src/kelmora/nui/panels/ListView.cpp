@@ -52,6 +52,7 @@ void ListView::initialize() {
     if (!view || view->isDestroyedPanel()) return;
     view->_cacheAll();
     view->_dirty = true;
+    view->_sizes.known = false;
     view->_updateLayout();
   });
 }
@@ -67,6 +68,7 @@ void ListView::init(const Value& description, const Value& children) {
 }
 
 void ListView::setAdapter(const AdapterPtr& adapter) {
+  _sizes.known = false;
   if (_adapter) _adapter->removeObserver(_observer);
   _adapter = adapter;
   if (_adapter) {
@@ -122,14 +124,20 @@ std::size_t ListView::cachedCount(const Value& type) const {
   return 0;
 }
 
-void ListView::_updateSize() {
-  if (!_adapter) return;
+const ListView::Extents& ListView::_extents() {
   int count = _adapter->getCount();
+  if (_sizes.known && _sizes.count == count && _sizes.flow == flow) return _sizes;
   bool horizontal = flow == NUI::Flow::Right || flow == NUI::Flow::Left;
   bool vertical = flow == NUI::Flow::Down || flow == NUI::Flow::Up;
+  _sizes.known = true;
+  _sizes.count = count;
+  _sizes.flow = flow;
+  _sizes.edgesKnown = false;
+  _sizes.along.assign(static_cast<std::size_t>(std::max(0, count)), 0);
   double w = 0, h = 0;
   for (int i = 1; i <= count; ++i) {
     auto [iw, ih] = _adapter->getSize(_adapter->getType(i));
+    _sizes.along[static_cast<std::size_t>(i - 1)] = horizontal ? iw : ih;
     if (horizontal) {
       w += iw;
       h = std::max(h, ih);
@@ -137,6 +145,25 @@ void ListView::_updateSize() {
       w = std::max(w, iw);
       h += ih;
     }
+  }
+  _sizes.alongSum = horizontal ? w : h;
+  _sizes.across = horizontal ? h : w;
+  return _sizes;
+}
+
+void ListView::_updateSize() {
+  if (!_adapter) return;
+  int count = _adapter->getCount();
+  bool horizontal = flow == NUI::Flow::Right || flow == NUI::Flow::Left;
+  bool vertical = flow == NUI::Flow::Down || flow == NUI::Flow::Up;
+  const Extents& sizes = _extents();
+  double w = 0, h = 0;
+  if (horizontal) {
+    w = sizes.alongSum;
+    h = sizes.across;
+  } else if (vertical) {
+    w = sizes.across;
+    h = sizes.alongSum;
   }
   // An empty view has no gaps (and never a negative extent).
   double gaps = gap * std::max(0, count - 1);
@@ -175,14 +202,57 @@ std::optional<std::tuple<int, int, double>> ListView::_getWindowDimensions() {
   bool horizontal = flow == NUI::Flow::Right || flow == NUI::Flow::Left;
   // Along the flow: +1 when the flow runs towards greater coordinates.
   double dir = (flow == NUI::Flow::Right || flow == NUI::Flow::Up) ? 1 : -1;
-  int count = _adapter->getCount();
+  (void)horizontal;
+  Extents& sizes = _sizes;
+  _extents();
+  const int count = sizes.count;
   int first = 0, last = 0;
   double start = 0;
-  for (int i = 1; i <= count; ++i) {
-    auto [w, h] = _adapter->getSize(_adapter->getType(i));
-    double extent = horizontal ? w : h;
-    double a = edge, b = edge + dir * extent;
-    double lo = std::min(a, b) - gap + offset, hi = std::max(a, b) + gap + offset;
+  if (!sizes.edgesKnown || sizes.edgesFrom != edge || sizes.edgesDir != dir || sizes.edgesGap != gap) {
+    sizes.edges.resize(static_cast<std::size_t>(count));
+    double e = edge;
+    for (int i = 0; i < count; ++i) {
+      sizes.edges[static_cast<std::size_t>(i)] = e;
+      e += dir * (sizes.along[static_cast<std::size_t>(i)] + gap);
+    }
+    sizes.edgesKnown = true;
+    sizes.edgesFrom = edge;
+    sizes.edgesDir = dir;
+    sizes.edgesGap = gap;
+  }
+  auto bounds = [&](int i, double& lo, double& hi) {
+    const double a = sizes.edges[static_cast<std::size_t>(i - 1)];
+    const double b = a + dir * sizes.along[static_cast<std::size_t>(i - 1)];
+    lo = std::min(a, b) - gap + offset;
+    hi = std::max(a, b) + gap + offset;
+  };
+  // With no negative sizes or gap the items' bounds only move one way along the flow, so the
+  // first item that can be in the window is found by halving; the walk then starts there.
+  int from = 1;
+  bool ordered = gap >= 0;
+  if (ordered) {
+    for (double v : sizes.along) ordered = ordered && v >= 0;
+  }
+  if (ordered && count > 0) {
+    // Items before `from` lie wholly before the window: the bound facing the window misses it.
+    int lo = 1, hi = count + 1;
+    while (lo < hi) {
+      int mid = lo + (hi - lo) / 2;
+      double l, h;
+      bounds(mid, l, h);
+      bool before = dir > 0 ? h < -half : l > half;
+      if (before) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    from = lo;
+  }
+  for (int i = from; i <= count; ++i) {
+    edge = sizes.edges[static_cast<std::size_t>(i - 1)];
+    double lo, hi;
+    bounds(i, lo, hi);
     if (overlaps(lo, hi, half)) {
       if (first == 0) {
         first = i;
@@ -192,7 +262,6 @@ std::optional<std::tuple<int, int, double>> ListView::_getWindowDimensions() {
     } else if (first != 0) {
       break;
     }
-    edge += dir * (extent + gap);
   }
   if (first == 0) return std::nullopt;
   return std::tuple<int, int, double>{first, last, start};

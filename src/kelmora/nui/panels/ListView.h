@@ -125,6 +125,23 @@ class ListView : public Panel {
   Adapter::Observer _observer;
   std::optional<std::array<double, 6>> _savedWindow;
   std::optional<std::array<double, 2>> _savedLocation;
+
+ private:
+  // The items' sizes along and across the flow, read from the adapter once per reported change
+  // (or change of count), so a frame costs what its visible items cost.
+  struct Extents {
+    bool known = false;
+    int count = 0;
+    int flow = 0;
+    std::vector<double> along;
+    double alongSum = 0, across = 0;  // the sums and maximum of _updateSize, gaps left out
+    // Leading edge of each item from a first edge, step and gap, as the window walk adds them.
+    std::vector<double> edges;
+    double edgesFrom = 0, edgesDir = 0, edgesGap = 0;
+    bool edgesKnown = false;
+  };
+  const Extents& _extents();
+  Extents _sizes;
 };
 
 class GridView : public ListView {
