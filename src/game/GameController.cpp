@@ -17,6 +17,7 @@
 #include "game/SyncController.h"
 #include "game/Tapjoy.h"
 #include "game/TutorialWrapper.h"
+#include "game/UiHooks.h"
 #include "game/Updatable.h"
 #include "game/WonderBonusHelper.h"
 #include "game/battle/BattleController.h"
@@ -57,6 +58,8 @@
 #include "ui/hud/HudController.h"
 #include "ui/hud/SpaceHud.h"
 #include "ui/notifications/NotificationController.h"
+#include "ui/popups/ChestClaimPopup.h"
+#include "ui/popups/MerchantPopup.h"
 #include "ui/popups/Popup.h"
 
 namespace korvane {
@@ -139,6 +142,30 @@ const GameController::UIStateAction* GameController::findUIStateAction(std::stri
 
 // The construction order is part of the design: each controller may use only what was built
 // before it, none reads config.game, and none reaches GameController::instance().
+namespace {
+// The core's reach into the colony map and the popups (see UiHooks); each hook finds the
+// current game controller when it runs.
+void installUiHooks() {
+  auto& hooks = UiHooks::get();
+  hooks.deselectBuilding = [] {
+    if (!GameController::exists()) return;
+    if (const auto& map = GameController::instance().getMapController()) map->getBuildingSelector()->deselect();
+  };
+  hooks.pushPopup = [](const std::shared_ptr<kelmora::Object>& popup) {
+    if (!GameController::exists()) return;
+    if (const auto& popups = GameController::instance().getPopupController()) popups->push(popup);
+  };
+  hooks.showSystemMessage = [](kelmora::LocalizedStringPtr title, kelmora::LocalizedStringPtr text) {
+    std::vector<Popup::Button> buttons{{"ok", Popup::Style::GREEN, kelmora::_T("OK", "OK"), {}}};
+    std::make_shared<Popup>(std::move(title), std::move(text), std::move(buttons), true)->show("system");
+  };
+  hooks.newChestClaimPopup = [](const Value& chestType, const Value& skin, std::function<void()> done) {
+    return std::make_shared<ChestClaimPopup>(chestType, skin, true, std::move(done));
+  };
+  hooks.newMerchantPopup = [] { return std::make_shared<MerchantPopup>(); };
+}
+}  // namespace
+
 GameController::GameController()
     : _gameVersioningWrapper(std::make_shared<GameVersioningWrapper>()),
       _tapjoy(std::make_shared<Tapjoy>()),
@@ -172,7 +199,8 @@ GameController::GameController()
   system.addOnResumeCallback([this, alive] {
     if (alive.lock()) onResume();
   });
-  _merchant = std::make_shared<Merchant>();
+  _merchant = Merchant::create();
+  installUiHooks();
   _timeSinceLastResidentCreation = 0;
 }
 

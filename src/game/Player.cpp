@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "game/GameController.h"
+#include "game/ShipInfoHolder.h"
+#include "game/ShipPartsInventory.h"
 #include "game/WonderBonusHelper.h"
 #include "game/player/FriendManager.h"
 #include "game/player/Market.h"
@@ -40,6 +42,12 @@ Player::Player()
       _market(std::make_shared<Market>()) {
   _credits = config()["starting_credits"].asNumber(0);
   _spacecash = config()["starting_spacecash"].asNumber(0);
+  _shipPartsInventory = std::make_shared<ShipPartsInventory>();
+  // The holders keep the configuration's records themselves (see ShipInfoHolder).
+  _shipInfoHolder = std::make_shared<ShipInfoHolder>(this);
+  _shipInfoHolder->initialize(config()["starting_ship"], 1);
+  _spaceStationInfoHolder = std::make_shared<ShipInfoHolder>(this);
+  _spaceStationInfoHolder->initialize(config()["starting_space_station"], 1);
 }
 
 void Player::fire(const char* event, double amount) { kelmora::Events::instance().fire(event, Value(amount)); }
@@ -166,9 +174,10 @@ void Player::setTimeAdjustment(double serverTimestamp) {
 
 // --- life cycle ---------------------------------------------------------------------------------
 
-void Player::update(double /*deltaTime*/) {
-  // Ship repair, the economy's day and the station timer join with the ship holders and the
-  // economy ledger.
+void Player::update(double deltaTime) {
+  _shipInfoHolder->attemptRepairShip(deltaTime);
+  // The economy's day joins with the economy ledger.
+  updateSpaceStationTimer();
 }
 
 std::vector<std::pair<kelmora::EventHandlerPtr, Value>> Player::eventRegistrations() const {

@@ -13,10 +13,12 @@
 // balance below zero.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "game/ShipInfoHolder.h"
 #include "kelmora/events/Events.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
@@ -27,6 +29,7 @@ class TechTree;
 class FriendManager;
 class Market;
 class TemporaryInventory;
+class ShipPartsInventory;
 
 class Player : public kelmora::Object {
   KEL_CLASS(Player, "game.Player", kelmora::Object)
@@ -105,6 +108,30 @@ class Player : public kelmora::Object {
   const std::shared_ptr<FriendManager>& getFriendManager() const { return _friendManager; }
   const std::shared_ptr<Market>& getMarket() const { return _market; }
 
+  // --- ship, station and parts ----------------------------------------------------------------
+  const std::shared_ptr<ShipInfoHolder>& getShip() const { return _shipInfoHolder; }
+  const std::shared_ptr<ShipInfoHolder>& getSpaceStation() const { return _spaceStationInfoHolder; }
+  // The live records; with _DEBUG, _SHIP_FORCE_HEALTH / _STATION_FORCE_HEALTH is written into
+  // the record first.
+  kelmora::Value getShipConfig() const;
+  kelmora::Value getSpaceStationConfig() const;
+  const kelmora::Value& getShipParts() const;
+  const std::shared_ptr<ShipPartsInventory>& getShipPartsInventory() const { return _shipPartsInventory; }
+  bool addShipPart(const kelmora::Value& id, const kelmora::Value& level, const kelmora::Value& quality,
+                   std::optional<std::size_t> position = std::nullopt);
+  // Through the ship's holder.
+  ShipInfoHolder::CreatedPart createShipItem(const kelmora::Value& items = {}, const kelmora::Value& rarities = {},
+                                             const kelmora::Value& randomItemList = {},
+                                             std::optional<double> itemLevel = std::nullopt);
+  static kelmora::Value getRandomShipItemRarity(const kelmora::Value& rarityList = {});
+  // The campaign level rounded up to `ship_upgrade_every_campaign_levels`, at least one step, at
+  // most `max_ship_level`.
+  double getMaximumUpgradeLevel() const;
+  // Reads the build time (60) until the station timer's first tick; not saved.
+  double getShipyardProgress() const;
+  void setShipyardProgress(double progress) { _shipyardProgress = progress; }
+  std::optional<double> getSpaceStationTimeLeft() const { return _spaceStationTimeLeft; }
+
   // --- life cycle ------------------------------------------------------------------------------
   // The player loop's step, once a second.
   void update(double deltaTime);
@@ -121,6 +148,8 @@ class Player : public kelmora::Object {
   // The listeners setup registers, each with its event names (nil: every event).
   std::vector<std::pair<kelmora::EventHandlerPtr, kelmora::Value>> eventRegistrations() const;
   static void fire(const char* event, double amount);
+  // One second of the space station's build, while it was started and is not built yet.
+  void updateSpaceStationTimer();
 
   std::shared_ptr<TechTree> _techTree;
   std::shared_ptr<FriendManager> _friendManager;
@@ -148,6 +177,11 @@ class Player : public kelmora::Object {
   double _tapjoyBalance = 0;
   kelmora::Value _tapjoyAction;
   kelmora::Value _tapjoyReward;
+  std::optional<double> _spaceStationTimeLeft;
+  std::optional<double> _shipyardProgress;
+  std::shared_ptr<ShipPartsInventory> _shipPartsInventory;
+  std::shared_ptr<ShipInfoHolder> _shipInfoHolder;
+  std::shared_ptr<ShipInfoHolder> _spaceStationInfoHolder;
   bool _setUp = false;
 };
 

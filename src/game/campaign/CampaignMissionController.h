@@ -21,10 +21,13 @@ class CampaignMissionController : public kelmora::Object, public CallLog {
   // Forgets the running mission.
   void clean() { record("clean"); }
   // 10 x (unlocked chapters - 1) + the last unlocked mission; 0 until the campaign arrives.
-  int getCurrentLevel() const { return 0; }
+  int getCurrentLevel() const { return _currentLevel; }
+  // Test seam until the campaign exists: poses as a player at that campaign level.
+  void setCurrentLevelForTest(int level) { _currentLevel = level; }
 
  private:
   kelmora::Value _record = kelmora::Value::table();
+  int _currentLevel = 0;
 };
 
 }  // namespace korvane

@@ -1,0 +1,46 @@
+#pragma once
+// What the player and the merchant ask of the layers above the game core: the building
+// selection of the colony map and the popups of the UI shell. Those layers build on the core, so
+// the core cannot call them itself; the game controller's implementation, which sees them all,
+// installs these hooks when it is built. Until then every hook does nothing and makes nothing.
+
+#include <functional>
+#include <memory>
+
+#include "kelmora/localization/Localization.h"
+#include "platform/core/Object.h"
+#include "platform/core/Value.h"
+
+namespace korvane {
+
+// The chest claim popup as the crate grants fill it.
+class ChestClaimView {
+ public:
+  virtual ~ChestClaimView() = default;
+  // Adds granted-list entries to a 1-based page; a page keeps the first skin it is given.
+  virtual void addToPage(int page, const kelmora::Value& entries, const kelmora::Value& skin) = 0;
+  // As if its claim button had been pressed.
+  virtual void claim() = 0;
+};
+
+struct UiHooks {
+  // Clears the building selection of the colony map.
+  std::function<void()> deselectBuilding;
+  // Pushes a popup on the popup stack.
+  std::function<void(const std::shared_ptr<kelmora::Object>& popup)> pushPopup;
+  // A message popup with one green "OK" button on the system layer.
+  std::function<void(kelmora::LocalizedStringPtr title, kelmora::LocalizedStringPtr text)> showSystemMessage;
+  // A new chest claim popup of the type, marked as a popup, calling done when it is finished.
+  std::function<std::shared_ptr<kelmora::Object>(const kelmora::Value& chestType, const kelmora::Value& skin,
+                                                 std::function<void()> done)>
+      newChestClaimPopup;
+  // The merchant window.
+  std::function<std::shared_ptr<kelmora::Object>()> newMerchantPopup;
+
+  static UiHooks& get() {
+    static UiHooks hooks;
+    return hooks;
+  }
+};
+
+}  // namespace korvane
