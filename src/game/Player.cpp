@@ -9,6 +9,7 @@
 #include "game/WonderBonusHelper.h"
 #include "game/player/FriendManager.h"
 #include "game/player/Market.h"
+#include "game/player/Settings.h"
 #include "game/player/TechTree.h"
 #include "game/spacemap/SpaceMap.h"
 #include "kelmora/config/Config.h"
@@ -37,7 +38,8 @@ void sendAnalytics(const char* entry, const Value& label) {
 }  // namespace
 
 Player::Player()
-    : _techTree(std::make_shared<TechTree>()),
+    : _settings(std::make_shared<Settings>()),
+      _techTree(std::make_shared<TechTree>()),
       _friendManager(std::make_shared<FriendManager>()),
       _market(std::make_shared<Market>()) {
   _credits = config()["starting_credits"].asNumber(0);

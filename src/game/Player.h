@@ -20,18 +20,20 @@
 
 #include "game/ShipInfoHolder.h"
 #include "kelmora/events/Events.h"
+#include "kelmora/serialization/Serializable.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
 
 namespace korvane {
 
 class TechTree;
+class Settings;
 class FriendManager;
 class Market;
 class TemporaryInventory;
 class ShipPartsInventory;
 
-class Player : public kelmora::Object {
+class Player : public kelmora::Object, public kelmora::Serializable {
   KEL_CLASS(Player, "game.Player", kelmora::Object)
  public:
   // Fired with the new amount as the matching getter returns it.
@@ -98,12 +100,9 @@ class Player : public kelmora::Object {
   // The adjustment becomes the server timestamp minus the device's UTC time now.
   void setTimeAdjustment(double serverTimestamp);
   double getTimeAdjustment() const { return _timeAdjustment; }
-  RATE_STATE getRateState() const { return _rateState; }
-  void setRateState(RATE_STATE state) { _rateState = state; }
-  PVP_STATE getPvpState() const { return _pvpState; }
-  void setPvpState(PVP_STATE state) { _pvpState = state; }
 
   // --- owned objects ---------------------------------------------------------------------------
+  const std::shared_ptr<Settings>& getSettings() const { return _settings; }
   const std::shared_ptr<TechTree>& getTechTree() const { return _techTree; }
   const std::shared_ptr<FriendManager>& getFriendManager() const { return _friendManager; }
   const std::shared_ptr<Market>& getMarket() const { return _market; }
@@ -132,6 +131,57 @@ class Player : public kelmora::Object {
   void setShipyardProgress(double progress) { _shipyardProgress = progress; }
   std::optional<double> getSpaceStationTimeLeft() const { return _spaceStationTimeLeft; }
 
+  // --- seen buildings, menu state, daily reward, PvP, rating, social, offer wall -------------
+  // Building ids in the order the shop saw them; an id may repeat.
+  void seenBuilding(const std::string& id);
+  bool hasSeenBuilding(const std::string& id) const;
+  // Whether a shop tab offers a building other than the main warehouse whose techs are held and
+  // that was never seen.
+  bool hasUnseenBuildings() const;
+  // The live record of the screen to reopen after a load; the screen writes it directly.
+  const kelmora::Value& getMenuState() const { return _menuState; }
+  void clearMenuState();
+  // A building being placed goes back to the build menu; a designer opens on its saved tab.
+  void restoreMenuState();
+  // {reward, currentTime, nextTime}, the two times {year, yday} of the device's local calendar.
+  const kelmora::Value& getDailyReward() const { return _dailyReward; }
+  void setDailyReward(double reward, double time);
+  PVP_STATE getPvpState() const { return _pvpState; }
+  // QuestDone first asks the server to make the player ready, every time.
+  void setPvpState(PVP_STATE state);
+  bool isPvpReady() const { return _pvpState == PVP_STATE::Ready; }
+  const kelmora::Value& getPvpStats() const { return _pvpStats; }
+  // Takes the server record's wins, rating (as elo) and rank (as leaderboard).
+  void setPvpStats(const kelmora::Value& data);
+  RATE_STATE getRateState() const { return _rateState; }
+  void setRateState(RATE_STATE state) { _rateState = state; }
+  const kelmora::Value& getSocialInfo() const { return _socialInfo; }
+  void setSocialInfo(const std::string& network, const kelmora::Value& data);
+  const kelmora::Value& getLocation() const { return _location; }
+  // Stored only when latitude and longitude are both given.
+  void setLocation(const kelmora::Value& lat, const kelmora::Value& lng, const kelmora::Value& city = {},
+                   const kelmora::Value& country = {});
+  bool getChestTouchOnMap() const { return _chestTouchOnMap; }
+  void setChestTouchOnMap(bool flag) { _chestTouchOnMap = flag; }
+  // Blocks produced, items produced and the population, under the `misc` leaderboards.
+  void updateLeaderboards();
+  void increaseOfferwallOpenCount();
+  void increaseOfferwallConversionCount();
+  double getOfferwallOpenCount() const { return _offerwallOpenCount; }
+  double getOfferwallConversionCount() const { return _offerwallConversionCount; }
+  // Asks the offer wall for the credits it holds for the player, where the platform has one.
+  void updateRefreshTapjoyBalance();
+  // A balance above the stored one pays the difference in credits and says so.
+  void updateTapjoyBalance(double balance);
+  double getTapjoyBalance() const { return _tapjoyBalance; }
+  void setTapjoyAction(const kelmora::Value& action) { _tapjoyAction = action; }
+  void setTapjoyReward(const kelmora::Value& reward) { _tapjoyReward = reward; }
+  const kelmora::Value& getTapjoyAction() const { return _tapjoyAction; }
+  void clearTapjoy();
+  // Applies the pending action ("boost", "offerwall", "missing_resources"), then clears it
+  // whatever it was.
+  void handleTapjoy();
+
   // --- life cycle ------------------------------------------------------------------------------
   // The player loop's step, once a second.
   void update(double deltaTime);
@@ -139,6 +189,16 @@ class Player : public kelmora::Object {
   // bonuses; GameController calls it when it takes this player.
   void setup();
   bool isSetUp() const { return _setUp; }
+
+  // --- save record ----------------------------------------------------------------------------
+  // The record in its fixed key order; the ship and station records with every empty part slot
+  // written false. Other clients read its `socialInfo` and `ships`.
+  kelmora::Value serialize() override;
+  // Applies a record to a freshly built player: a missing key keeps its fallback, a present 0
+  // or empty value stays, unknown keys are dropped.
+  void deserialize(const kelmora::Value& data, const kelmora::Value& parent) override;
+  // The end of the colony load: PvP state again, the menu state, the mine bonuses.
+  void onDeserialized() override;
 
  protected:
   // Removes the registrations of setup and leaves the wonder bonuses without a tech tree.
@@ -150,7 +210,17 @@ class Player : public kelmora::Object {
   static void fire(const char* event, double amount);
   // One second of the space station's build, while it was started and is not built yet.
   void updateSpaceStationTimer();
+  // The offer wall's pending rewards.
+  void applyBoostReward();
+  void applyMissingResourcesReward(const kelmora::Value& reward);
+  // The record's parts that the economy ledger and the mine bonuses own.
+  void serializeColonyFigures(const kelmora::Value& out);
+  void serializeEconomy(const kelmora::Value& out);
+  void deserializeEconomy(const kelmora::Value& data);
+  void completeEconomyLoad();
+  void applyLoadedProductionBonuses();
 
+  std::shared_ptr<Settings> _settings;
   std::shared_ptr<TechTree> _techTree;
   std::shared_ptr<FriendManager> _friendManager;
   std::shared_ptr<Market> _market;
@@ -177,6 +247,9 @@ class Player : public kelmora::Object {
   double _tapjoyBalance = 0;
   kelmora::Value _tapjoyAction;
   kelmora::Value _tapjoyReward;
+  kelmora::Value _productionBonusConfig;
+  kelmora::Value _productionBonuses;
+  bool _chestTouchOnMap = false;
   std::optional<double> _spaceStationTimeLeft;
   std::optional<double> _shipyardProgress;
   std::shared_ptr<ShipPartsInventory> _shipPartsInventory;

@@ -36,6 +36,8 @@ class SyncController : public kelmora::Object, public CallLog {
   // The stored server configuration document (config.data.config, Base64 with its checksum)
   // merged into the configuration when it decodes to a record; nothing otherwise.
   void _mergeConfig();
+  // Asks the server to open PvP to the player.
+  void setPvpReady(bool ready) { record("setPvpReady", {ready}); }
   std::optional<double> getLastServerTimestamp() const { return _lastServerTimestamp; }
   GameController* getGameController() const { return _gameController; }
 

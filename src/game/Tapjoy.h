@@ -2,6 +2,7 @@
 // The offer-wall and video-ad bridge; owned by GameController. Placements and events are only
 // recorded until the advertising services arrive.
 
+#include <functional>
 #include <string>
 
 #include "game/CallLog.h"
@@ -17,6 +18,19 @@ class Tapjoy : public kelmora::Object, public CallLog {
                   const kelmora::Value& p3, const kelmora::Value& value) {
     record("trackEvent", {event, p1, p2, p3, value});
   }
+  // Asks for the credits the offer wall holds for the player; the answer comes later, and only
+  // where the platform has the service, so here it never comes.
+  void queryBalance(std::function<void(double balance)> answer) {
+    record("queryBalance");
+    _pendingBalance = std::move(answer);
+  }
+  // Test seam until the service exists: answers the pending balance query.
+  void answerBalanceForTest(double balance) {
+    if (auto answer = std::move(_pendingBalance)) answer(balance);
+  }
+
+ private:
+  std::function<void(double)> _pendingBalance;
 };
 
 }  // namespace korvane

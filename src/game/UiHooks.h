@@ -34,6 +34,10 @@ struct UiHooks {
   std::function<std::shared_ptr<kelmora::Object>(const kelmora::Value& chestType, const kelmora::Value& skin,
                                                  std::function<void()> done)>
       newChestClaimPopup;
+  // Hands a saved "building_buyer" menu state to the build menu, which restores the placement.
+  std::function<void(const kelmora::Value& menuState)> restoreBuildingPlacement;
+  // Opens the ship designer on the ship or the station, on the tab (nil keeps the current one).
+  std::function<void(bool station, const kelmora::Value& tab)> showShipDesigner;
   // The merchant window.
   std::function<std::shared_ptr<kelmora::Object>()> newMerchantPopup;
 
