@@ -207,7 +207,10 @@ TEST_F(LoopsTest, QueuedEventsFireInOrderAtTheNextTick) {
   EXPECT_EQ(events->count("first"), 0u);
   seconds(0.1);
   std::vector<std::string> order;
-  for (const auto& f : events->fired) order.push_back(f.event);
+  // The merchant's own loop fires its events too.
+  for (const auto& f : events->fired) {
+    if (f.event.rfind("merchant_", 0) != 0) order.push_back(f.event);
+  }
   EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "third"})) << "one tick, in the order queued";
   EXPECT_EQ(events->argsOf("second")[0], Value("two"));
   EXPECT_EQ(events->count("queued_by_handler"), 0u) << "an event queued while firing waits";

@@ -41,7 +41,7 @@ struct PlayerRecordTest : GameTest {
     kelmora::ClassRegistry registry;
     registerCoreClasses(registry);
     kelmora::Deserializer deserializer;
-    deserializer.setCreationTable(kelmora::CreationTable().addRegistry(registry));
+    deserializer.setCreationTable(registry);
     Value rebuilt = deserializer.deserialize(Value::record({{"player", kelmora::json::decode(text)}}));
     return rebuilt["player"].as<Player>();
   }
