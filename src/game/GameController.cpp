@@ -54,6 +54,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Random.h"
 #include "platform/core/Switches.h"
+#include "ui/ShipDesigner.h"
 #include "ui/WindowController.h"
 #include "ui/hud/HudController.h"
 #include "ui/hud/SpaceHud.h"
@@ -846,6 +847,8 @@ void GameController::setMapController(std::shared_ptr<MapController> mapControll
 }
 
 kelmora::Map* GameController::getColonyMap() const { return _mapController ? _mapController->getMap().get() : nullptr; }
+
+bool GameController::isShipDesignerShowing() const { return _shipDesigner && _shipDesigner->isShowing(); }
 
 std::shared_ptr<ShopController> GameController::getShopController() const {
   auto menu = buildMenuOf(*this);

@@ -66,6 +66,7 @@ class NotificationController;
 class ShopController;
 class CheatPanel;
 class PopupView;
+class ShipDesigner;
 class SpaceHud;
 
 class GameController : public kelmora::Object, public kelmora::Singleton<GameController> {
@@ -306,6 +307,9 @@ class GameController : public kelmora::Object, public kelmora::Singleton<GameCon
 
   // --- derived getters ----------------------------------------------------------------------------
   std::shared_ptr<ShopController> getShopController() const;
+  // Nothing before the designer's first show.
+  const std::shared_ptr<ShipDesigner>& getShipDesigner() const { return _shipDesigner; }
+  bool isShipDesignerShowing() const;
   std::shared_ptr<CheatPanel> getCheatPanel() const;
   bool isSpaceMapOpen() const { return _openedSpaceMap; }
   double getTimeSpentInSpaceMap() const { return _timeSpentInSpaceMap; }
@@ -339,6 +343,7 @@ class GameController : public kelmora::Object, public kelmora::Singleton<GameCon
   std::weak_ptr<kelmora::MapObject> _mainWarehouse;
   std::weak_ptr<kelmora::Object> _hoveringShip;
   std::shared_ptr<kelmora::Object> _questsPopup;
+  std::shared_ptr<ShipDesigner> _shipDesigner;
   std::vector<std::shared_ptr<kelmora::GameLoop>> _loops;
 
   std::shared_ptr<GameVersioningWrapper> _gameVersioningWrapper;

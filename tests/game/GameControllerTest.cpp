@@ -71,6 +71,8 @@ TEST_F(GameTest, ConstructionReadsNoEnvironmentSectionAndHandsTheSyncControllerT
   }
   EXPECT_FALSE(game.getPlayer()) << "the player comes from the start task and the loads";
   EXPECT_FALSE(game.getDailygoalsController()) << "every load builds the daily goals";
+  EXPECT_FALSE(game.getShipDesigner()) << "built on its first show";
+  EXPECT_FALSE(game.isShipDesignerShowing());
 }
 
 TEST_F(GameTest, MapObjectsAreListedAndIndexedByTheirType) {

@@ -1,0 +1,28 @@
+#pragma once
+// The ship designer for the main ship and the space station, built on its first show. Until it
+// arrives it keeps which ship and tab it was given and whether it shows.
+
+#include "game/CallLog.h"
+#include "platform/core/Object.h"
+#include "platform/core/Value.h"
+
+namespace korvane {
+
+class ShipDesigner : public kelmora::Object, public CallLog {
+  KEL_CLASS(ShipDesigner, "korvane.ui.ShipDesigner", kelmora::Object)
+ public:
+  struct TYPE {
+    static constexpr int Ship = 1;
+    static constexpr int SpaceStation = 2;
+  };
+  bool isShowing() const { return _showing; }
+  void setShowing(bool showing) { _showing = showing; }
+  void setShip(int type) { record("setShip", {type}); }
+  // An absent tab keeps the current one.
+  void setTab(const kelmora::Value& tab) { record("setTab", {tab}); }
+
+ private:
+  bool _showing = false;
+};
+
+}  // namespace korvane
