@@ -53,6 +53,7 @@ void Pathfinder::clearNecessaryTables() {
   // A new stamp forgets every grid node at once; the wrap-around restarts from a clean table.
   if (++_stamp == 0) {
     std::fill(_gridNodes.begin(), _gridNodes.end(), Node{});
+    std::fill(_freeStamp.begin(), _freeStamp.end(), 0);
     _stamp = 1;
   }
   _outsideNodes.clear();
@@ -140,14 +141,39 @@ const std::vector<MapIndex>& Pathfinder::_getNeighbors(MapIndex index) {
 }
 
 void Pathfinder::tryNeighbor(double x, double y) {
-  const bool open = _defaultFilter ? _map.isCellFree(x, y) : _filter(x, y);
+  const MapIndex index = _map.getObjectMapIndexFromCell(x, y);
+  const std::int64_t slot = slotOf(index);
+  bool open;
+  if (!_defaultFilter) {
+    open = _filter(x, y);
+  } else if (_searching && slot >= 0 && static_cast<std::size_t>(slot) < _gridNodes.size()) {
+    const auto s = static_cast<std::size_t>(slot);
+    const MapPair& own = cellAt(index, slot);
+    if (own.x != x || own.y != y) {
+      open = _map.isCellFree(x, y);  // another cell sharing the tile's index: asked as it is
+    } else if (_freeStamp.size() == _gridNodes.size() && _freeStamp[s] == _stamp) {
+      open = _freeMemo[s] != 0;
+    } else {
+      if (_freeStamp.size() != _gridNodes.size()) {
+        _freeStamp.assign(_gridNodes.size(), 0);
+        _freeMemo.assign(_gridNodes.size(), 0);
+      }
+      open = _map.isCellFree(x, y);
+      _freeStamp[s] = _stamp;
+      _freeMemo[s] = open ? 1 : 0;
+    }
+  } else {
+    open = _map.isCellFree(x, y);
+  }
   if (open || _isInWhitelist(x, y).truthy()) {
-    _neighbors.push_back(_map.getObjectMapIndexFromCell(x, y));
+    _neighbors.push_back(index);
+    _neighborSlots.push_back(slot);
   }
 }
 
 void Pathfinder::collectNeighbors(const MapPair& c) {
   _neighbors.clear();
+  _neighborSlots.clear();
   if (_neighborType == NeighborType::Direct) {
     // The order of _addDirectNeighbors.
     tryNeighbor(c.x, c.y + 1);
@@ -251,7 +277,7 @@ std::optional<MapPath> Pathfinder::getPath(const MapPair& startCell, const MapPa
     collectNeighbors(at);
     for (std::size_t k = 0; k < _neighbors.size(); ++k) {
       const MapIndex n = _neighbors[k];
-      const std::int64_t slot = slotOf(n);
+      const std::int64_t slot = _neighborSlots[k];
       const MapPair nc = cellAt(n, slot);
       if (_debugBuilt) _setCellDebug(nc, 1);
       Node* known = findNodeAt(n, slot);

@@ -135,6 +135,10 @@ class Pathfinder : public Object {
   std::size_t _closedCount = 0;
   bool _defaultFilter = true;
   std::vector<MapIndex> _neighbors;
+  std::vector<std::int64_t> _neighborSlots;
+  // The default filter's answer per tile within one search (the map does not change during it).
+  std::vector<std::uint32_t> _freeStamp;
+  std::vector<std::uint8_t> _freeMemo;
   std::vector<MapPair> _slotCells;
   std::vector<bool> _slotCellKnown;
   MapPair _outsideCell;
