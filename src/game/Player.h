@@ -131,6 +131,17 @@ class Player : public kelmora::Object, public kelmora::Serializable {
   void setShipyardProgress(double progress) { _shipyardProgress = progress; }
   std::optional<double> getSpaceStationTimeLeft() const { return _spaceStationTimeLeft; }
 
+  // --- mine production bonus ---------------------------------------------------------------------
+  // 1, 2 or 3, nil before the first choice.
+  const kelmora::Value& hasSetProductionBonusConfig() const { return _productionBonusConfig; }
+  // Stores the choice; a given one sets 1.5 for its mine type and 0.75 for the other two, in
+  // the building catalogue too, and applies them to the standing mines.
+  void setProductionBonusConfig(const kelmora::Value& id);
+  // Mine building id -> multiplier; nil before the first choice or load.
+  const kelmora::Value& getProductionBonuses() const { return _productionBonuses; }
+  // Every registered mine (not an unbuilt spot) takes the multiplier of its id; none means 1.
+  void updateProductionBonuses();
+
   // --- seen buildings, menu state, daily reward, PvP, rating, social, offer wall -------------
   // Building ids in the order the shop saw them; an id may repeat.
   void seenBuilding(const std::string& id);
