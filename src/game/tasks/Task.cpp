@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/GameController.h"
+#include "game/map/buildings/Building.h"
 #include "game/map/peeps/Peep.h"
 #include "game/tasks/TaskQueue.h"
 #include "kelmora/localization/Localization.h"
@@ -51,7 +52,10 @@ void Task::prioritize(bool flag, double priority) {
 
 bool Task::hasWork() const {
   if (getNumWork() <= 0 || _ignored) return false;
-  return static_cast<bool>(getBuilding());
+  auto building = getBuilding();
+  if (!building) return false;
+  auto b = std::dynamic_pointer_cast<Building>(building);
+  return !b || b->isReachable();
 }
 
 void Task::setIgnored(bool flag) {
@@ -169,6 +173,12 @@ double Task::_getSecondsToIgnore() const {
   return std::max(1.0, std::ceil(s));
 }
 
+kelmora::Value WorkTask::getStatusText() const {
+  auto s = kelmora::_T("PEEP_STATUS_WORK_TASK", "Going to workplace: ${buildingName}");
+  auto building = std::dynamic_pointer_cast<Building>(getBuilding());
+  s->format(kelmora::Value::record({{"buildingName", building ? building->getName() : std::string()}}));
+  return kelmora::Value(s);
+}
 kelmora::Value EatTask::getStatusText() const { return text("PEEP_STATUS_EAT_TASK", "Going home to eat"); }
 kelmora::Value GoHomeTask::getStatusText() const { return text("PEEP_STATUS_GOING_HOME", "Going home to rest"); }
 kelmora::Value AttackTask::getStatusText() const { return text("PEEP_STATUS_ATTACK_TASK", "Going to hive to fight"); }

@@ -145,6 +145,7 @@ class WorkTask : public Task {
   KEL_CLASS(WorkTask, "korvane.game.tasks.WorkTask", Task)
  public:
   using Task::Task;
+  kelmora::Value getStatusText() const override;
 };
 
 class ConstructionTask : public WorkTask {

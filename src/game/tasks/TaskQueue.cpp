@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/GameController.h"
+#include "game/map/buildings/Building.h"
 #include "game/map/peeps/Peep.h"
 #include "kelmora/log/Logging.h"
 #include "platform/core/Random.h"
@@ -118,7 +119,8 @@ void TaskQueue::clearTasksForBuilding(const std::shared_ptr<kelmora::MapObject>&
 
 void TaskQueue::prioritizeBuilding(const std::shared_ptr<kelmora::MapObject>& building, double priority,
                                    const kelmora::ClassInfo* cls) {
-  const bool flag = false;
+  auto b = std::dynamic_pointer_cast<Building>(building);
+  const bool flag = b && b->isPrioritized();
   for (const auto& task : _getTasksOfBuilding(building, cls)) task->prioritize(flag, priority);
 }
 

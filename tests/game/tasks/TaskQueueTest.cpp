@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "fakes/TaskSites.h"
 #include "game/GameController.h"
 #include "game/map/peeps/Peep.h"
 #include "game/map/units/UnitTestSupport.h"
@@ -132,6 +133,25 @@ TEST_F(TaskQueueTest, SearchesByKindIncludeSubclassesAndOnlyTasksWithWork) {
   auto gone = add<InputTask>(1, 50);
   buildings.pop_back();
   EXPECT_FALSE(gone->hasWork());
+}
+
+TEST_F(TaskQueueTest, ABuildingsReachAndPriorityReachItsTasks) {
+  auto site = std::make_shared<test::Site>(map->getObjectLayer());
+  site->loadConfig("site", Value::record({{"rotations", Value::list({Value::record({{"size", Value::list({1, 1})}})})}}));
+  auto staff = std::make_shared<WorkTask>(site, 2.0, 3.0);
+  queue.addTask(staff);
+  site->reachable = false;
+  EXPECT_FALSE(staff->hasWork());
+  EXPECT_FALSE(queue.getBestTask(worker));
+  EXPECT_EQ(staff->getCount(), 2);
+  site->reachable = true;
+  EXPECT_TRUE(staff->hasWork());
+
+  site->prioritized = true;
+  queue.prioritizeBuilding(site, 40);
+  EXPECT_TRUE(staff->isPrioritized());
+  EXPECT_EQ(staff->getPriority(), 40);
+  EXPECT_EQ(staff->getStatusText().toString(), "Going to workplace: site");
 }
 
 TEST_F(TaskQueueTest, ABackOffEndsAtTheFirstUpdatePastItsEndInGameTime) {

@@ -5,7 +5,9 @@
 
 #include "game/GameController.h"
 #include "game/WonderBonusHelper.h"
+#include "game/map/buildings/Garage.h"
 #include "game/map/peeps/PeepController.h"
+#include "platform/core/Assert.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/events/Events.h"
 #include "kelmora/localization/Localization.h"
@@ -186,6 +188,12 @@ void Peep::_startTopTask() {
   const TaskPtr task = _currentTask;
   if (auto target = _getTargetCell(task)) {
     if (auto path = _createPathTo(*target)) {
+      // Cars park one cell inside the garage; the cell goes onto this walk only, the cached path
+      // stays as found.
+      if (auto garage = std::dynamic_pointer_cast<Garage>(task->getBuilding())) {
+        const MapPair& anchor = garage->getCellPos();
+        path->push_back(_map->getObjectMapIndexFromCell(anchor.x - 1, anchor.y + 1));
+      }
       setPath(std::move(*path));
       _currentAnimation = isCarryingItem() ? "carry" : "walk";
     } else {
@@ -196,7 +204,28 @@ void Peep::_startTopTask() {
   _status = task->getStatusText();
 }
 
-std::optional<MapPair> Peep::_getTargetCell(const TaskPtr&) { return std::nullopt; }
+std::optional<MapPair> Peep::_getTargetCell(const TaskPtr& task) {
+  // Hives and their battle cells come with the ground battles.
+  if (isTaskOf<AttackTask>(task)) return std::nullopt;
+  auto building = std::dynamic_pointer_cast<Building>(task->getBuilding());
+  if (!building || !_map) return std::nullopt;
+  const MapPair here = getCellPos();
+  std::optional<MapPair> best;
+  double bestDistance = 0;
+  const Value cells = building->getSurroundingCells();
+  if (const kelmora::Table* table = cells.tablePtr()) {
+    table->forEach([&](const Value& index, const Value& reachable) {
+      if (reachable.asNumber(0) != 1) return;
+      const MapPair cell = _map->getCellFromObjectMapIndex(index.asInt64());
+      const double d = std::abs(cell.x - here.x) + std::abs(cell.y - here.y);
+      if (!best || d < bestDistance) {
+        best = cell;
+        bestDistance = d;
+      }
+    });
+  }
+  return best;
+}
 
 std::optional<kelmora::MapPath> Peep::_createPathTo(const MapPair& target) {
   if (!_map || !_pathfinder || !prop) return std::nullopt;
@@ -231,7 +260,25 @@ void Peep::checkStuck() {
   _teleport();
 }
 
-void Peep::_teleport() {}
+void Peep::_teleport() {
+  std::shared_ptr<Building> around;
+  if (_working) {
+    around = getWorkplace();
+  } else if (_isFtuePeep) {
+    around = std::dynamic_pointer_cast<Building>(GameController::instance().getMainWarehouse());
+  } else {
+    around = getResidence();
+  }
+  std::optional<MapPair> cell = around ? around->getRandomSurroundingCell() : std::nullopt;
+  if (!cell) {
+    auto main = std::dynamic_pointer_cast<Building>(GameController::instance().getMainWarehouse());
+    if (main) cell = main->getRandomSurroundingCell();
+  }
+  KEL_ASSERT(cell, "there is no where to teleport this peep");
+  if (!cell || !prop || !_map) return;
+  const MapPair& centre = _map->getWorldPosFromCell(*cell);
+  prop->setLoc(centre.x, centre.y);
+}
 
 MapPair Peep::getCellPos() const {
   if (!prop || !_map) return {};
@@ -263,12 +310,17 @@ std::size_t Peep::stopTasks(bool abort) {
     if (!_tasks.empty()) _currentTask = _tasks.back();
     p = _tasks.size() + 1;
   }
-  if (isTaskOf<InputTask>(_currentTask) && isCarryingItem()) {
+  if (_working) {
+    if (auto workplace = getWorkplace()) workplace->staffLeaves(std::static_pointer_cast<Peep>(shared_from_this()));
+    _working = false;
+    _workplace.reset();
+  } else if (isTaskOf<InputTask>(_currentTask) && isCarryingItem()) {
     // Just below the top: the delivery finishes first.
     return _tasks.size();
+  } else {
+    _currentTask.reset();
+    clearPath(true);
   }
-  _currentTask.reset();
-  clearPath(true);
   return p;
 }
 

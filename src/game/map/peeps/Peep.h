@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "game/map/buildings/Building.h"
 #include "game/map/units/MapUnit.h"
 #include "game/tasks/Task.h"
 #include "game/tasks/TaskQueue.h"
@@ -83,6 +84,10 @@ class Peep : public MapUnit {
   bool isIdle() const;
 
   // --- state ------------------------------------------------------------------------------
+  // The worker's home (none for a first-time worker) and the workplace it is inside.
+  void setResidence(const std::shared_ptr<Building>& residence) { _residence = residence; }
+  std::shared_ptr<Building> getResidence() const { return _residence.lock(); }
+  std::shared_ptr<Building> getWorkplace() const { return _workplace.lock(); }
   const std::string& getType() const { return _type; }
   int getLevel() const { return _level; }
   void setStatus(kelmora::Value status) { _status = std::move(status); }
@@ -138,6 +143,8 @@ class Peep : public MapUnit {
   bool isCarryingItem() const { return false; }
 
   std::shared_ptr<TaskQueue> _taskQueue;
+  std::weak_ptr<Building> _workplace;
+  std::weak_ptr<Building> _residence;
   std::shared_ptr<kelmora::PathCache> _pathCache;
   std::vector<TaskPtr> _tasks;
   TaskPtr _currentTask;
