@@ -32,9 +32,13 @@ std::vector<PeepPtr>& cancelledPeeps() {
 }
 }  // namespace
 
-Task::Task(const std::shared_ptr<kelmora::MapObject>& building, std::optional<double> count,
+Task::Task(const std::shared_ptr<kelmora::MapObject>& building, SlotPtr slot, std::optional<double> count,
            std::optional<double> priority)
-    : _building(building), _priority(priority.value_or(1)), _count(count.value_or(1)), _originalCount(_count) {}
+    : _building(building),
+      _slot(std::move(slot)),
+      _priority(priority.value_or(1)),
+      _count(count.value_or(1)),
+      _originalCount(_count) {}
 
 std::string Task::toString() const {
   std::string s = className();

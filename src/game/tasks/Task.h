@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "game/map/buildings/ItemHolder.h"
 #include "kelmora/map/MapObject.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
@@ -38,13 +39,15 @@ class Task : public kelmora::Object {
   static constexpr double MAX_IGNORE_DURATION = 40;
 
   Task() = default;
-  // Count and priority default to 1 when absent.
-  Task(const std::shared_ptr<kelmora::MapObject>& building, std::optional<double> count = std::nullopt,
-       std::optional<double> priority = std::nullopt);
+  // The slot may be absent (eating, going home, attacking); count and priority default to 1.
+  Task(const std::shared_ptr<kelmora::MapObject>& building, SlotPtr slot = nullptr,
+       std::optional<double> count = std::nullopt, std::optional<double> priority = std::nullopt);
 
   std::string toString() const override;
 
   std::shared_ptr<kelmora::MapObject> getBuilding() const { return _building.lock(); }
+  // The slot of the building that the task fills or empties, or none.
+  const SlotPtr& getSlot() const { return _slot; }
 
   void prioritize(bool flag, double priority);
   bool isPrioritized() const { return _prioritized; }
@@ -113,6 +116,7 @@ class Task : public kelmora::Object {
   bool removePeepEntry(const Peep* peep);
 
   std::weak_ptr<kelmora::MapObject> _building;
+  SlotPtr _slot;
   double _priority = 0;
   double _count = 0;
   double _originalCount = 0;

@@ -40,7 +40,7 @@ class TaskQueueTest : public test::WalkingTest {
   }
   template <typename Kind = HeldTask>
   std::shared_ptr<Kind> add(double priority, double x, double count = 1) {
-    auto t = std::make_shared<Kind>(building(x), count, priority);
+    auto t = std::make_shared<Kind>(building(x), nullptr, count, priority);
     queue.addTask(t);
     return t;
   }
@@ -92,10 +92,10 @@ TEST_F(TaskQueueTest, RemovingATaskAWorkerMustFinishLeavesItWithTheKeptUnits) {
 TEST_F(TaskQueueTest, FinishedAndAbortedRouteTasksLeaveTheQueue) {
   auto& main = *GameController::instance().getMainTaskQueue();
   auto site = building(0);
-  auto standing = std::make_shared<HeldTask>(site, 1.0);
-  auto route = std::make_shared<HeldTask>(site, 1.0);
+  auto standing = std::make_shared<HeldTask>(site, nullptr, 1.0);
+  auto route = std::make_shared<HeldTask>(site, nullptr, 1.0);
   route->setRemoveOnCompletion(true);
-  auto single = std::make_shared<HeldTask>(site, 3.0);
+  auto single = std::make_shared<HeldTask>(site, nullptr, 3.0);
   single->setSinglePeepTask(true);
   for (auto& t : {standing, route, single}) {
     main.addTask(t);
@@ -112,9 +112,9 @@ TEST_F(TaskQueueTest, FinishedAndAbortedRouteTasksLeaveTheQueue) {
 
 TEST_F(TaskQueueTest, SearchesByKindIncludeSubclassesAndOnlyTasksWithWork) {
   auto site = building(0);
-  auto work = std::make_shared<WorkTask>(site, 1.0, 3.0);
-  auto construction = std::make_shared<ConstructionTask>(site, 1.0, 2.0);
-  auto done = std::make_shared<WorkTask>(site, 0.0, 1.0);
+  auto work = std::make_shared<WorkTask>(site, nullptr, 1.0, 3.0);
+  auto construction = std::make_shared<ConstructionTask>(site, nullptr, 1.0, 2.0);
+  auto done = std::make_shared<WorkTask>(site, nullptr, 0.0, 1.0);
   auto elsewhere = add<InputTask>(4, 100);
   for (auto& t : {TaskPtr(work), TaskPtr(construction), TaskPtr(done)}) queue.addTask(t);
   EXPECT_EQ(queue.getTasksByType(WorkTask::staticClass()), (std::vector<TaskPtr>{work, construction}));
@@ -138,7 +138,7 @@ TEST_F(TaskQueueTest, SearchesByKindIncludeSubclassesAndOnlyTasksWithWork) {
 TEST_F(TaskQueueTest, ABuildingsReachAndPriorityReachItsTasks) {
   auto site = std::make_shared<test::Site>(map->getObjectLayer());
   site->loadConfig("site", Value::record({{"rotations", Value::list({Value::record({{"size", Value::list({1, 1})}})})}}));
-  auto staff = std::make_shared<WorkTask>(site, 2.0, 3.0);
+  auto staff = std::make_shared<WorkTask>(site, nullptr, 2.0, 3.0);
   queue.addTask(staff);
   site->reachable = false;
   EXPECT_FALSE(staff->hasWork());

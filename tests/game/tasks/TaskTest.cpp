@@ -47,7 +47,7 @@ TEST(TaskKinds, ConstructionDefaultsAndStatusTexts) {
   EXPECT_EQ(plain.getCount(), 1);
   EXPECT_EQ(plain.getOriginalCount(), 1);
   EXPECT_EQ(plain.getPriority(), 1);
-  Task empty(nullptr, 0.0, 25.0);
+  Task empty(nullptr, nullptr, 0.0, 25.0);
   EXPECT_EQ(empty.getCount(), 0);
   EXPECT_EQ(empty.getNumWork(), 0);
   EXPECT_EQ(empty.getPriority(), 25);
@@ -68,7 +68,7 @@ TEST(TaskKinds, ConstructionDefaultsAndStatusTexts) {
 
 TEST_F(TaskTest, FulfilmentTakesAUnitOffBothSidesAndNeverBelowZero) {
   auto a = peep(), b = peep();
-  auto task = std::make_shared<HeldTask>(nullptr, 2.0);
+  auto task = std::make_shared<HeldTask>(nullptr, nullptr, 2.0);
   task->start(a);
   task->start(b);
   task->start(a);
@@ -105,7 +105,7 @@ TEST_F(TaskTest, CancellingKeepsOnlyTheUnitsThatMustBeFinished) {
                                          {"nothing kept", false, false, false, true, 0}}) {
     SCOPED_TRACE(c.what);
     auto worker = peep();
-    auto task = std::make_shared<HeldTask>(nullptr, 5.0);
+    auto task = std::make_shared<HeldTask>(nullptr, nullptr, 5.0);
     worker->getTasks().push_back(task);
     task->start(worker);
     task->mustFinish = c.mustFinish;
@@ -118,14 +118,14 @@ TEST_F(TaskTest, CancellingKeepsOnlyTheUnitsThatMustBeFinished) {
     EXPECT_EQ(worker->getTasks().empty(), c.result);
   }
   // Nobody holds a unit: the count goes to 0 and the task may go.
-  auto idle = std::make_shared<HeldTask>(nullptr, 4.0);
+  auto idle = std::make_shared<HeldTask>(nullptr, nullptr, 4.0);
   EXPECT_TRUE(idle->cancel(false));
   EXPECT_EQ(idle->getCount(), 0);
 }
 
 TEST_F(TaskTest, AWorkerGivingUpSetsTheCountToWhatOthersStillHold) {
   auto a = peep(), b = peep();
-  auto task = std::make_shared<HeldTask>(nullptr, 6.0);
+  auto task = std::make_shared<HeldTask>(nullptr, nullptr, 6.0);
   task->start(a);
   task->start(b);
   EXPECT_TRUE(task->peepCancelingTask(a));
@@ -139,7 +139,7 @@ TEST_F(TaskTest, AWorkerGivingUpSetsTheCountToWhatOthersStillHold) {
 
 TEST_F(TaskTest, AnAbortGivesTheUnitBackAsOpenWork) {
   auto worker = peep();
-  auto task = std::make_shared<HeldTask>(nullptr, 3.0);
+  auto task = std::make_shared<HeldTask>(nullptr, nullptr, 3.0);
   worker->getTasks().push_back(task);
   task->start(worker);
   task->abort(worker);
@@ -190,7 +190,7 @@ TEST(TaskBackOff, LengthsFollowThePriorityOnTheSharedRandomSource) {
                                          {100, 1, 2, true},
                                          {120, 1, 1, true}}) {
     SCOPED_TRACE(c.priority);
-    Task task(nullptr, 1.0, c.priority);
+    Task task(nullptr, nullptr, 1.0, c.priority);
     double seenLow = 1e9, seenHigh = -1;
     for (int seed = 1; seed <= 300; ++seed) {
       kelmora::Random::seed(seed);

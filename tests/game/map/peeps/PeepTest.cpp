@@ -179,7 +179,7 @@ TEST_F(PeepTest, StopTasksReturnsWhereTheInterruptingTasksGo) {
 
 TEST_F(PeepTest, AbortingATaskHeldTwiceGivesBackBothUnits) {
   auto peep = makePeep();
-  auto task = std::make_shared<HeldTask>(nullptr, 2.0);
+  auto task = std::make_shared<HeldTask>(nullptr, nullptr, 2.0);
   peep->getTasks() = {task, task};
   task->start(peep);
   task->start(peep);
