@@ -2,7 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "platform/core/CoreLog.h"
+#include "platform/os/Crypto.h"
 
 namespace korvane::server {
 
@@ -53,6 +58,32 @@ std::string columnText(sqlite3_stmt* s, int i) {
 std::optional<double> columnOptional(sqlite3_stmt* s, int i) {
   if (sqlite3_column_type(s, i) == SQLITE_NULL) return std::nullopt;
   return sqlite3_column_double(s, i);
+}
+
+// A state is stored as the pushed text (a TEXT value, as every row written before this form), or,
+// when that text is canonical Base64, as a BLOB: a tag byte, then the decoded bytes deflated. A
+// 137 kB push then costs the disk its JSON compressed instead of its Base64 twice (log and
+// database), which is what bounds durable pushes. The BLOB is used only when expanding it gives
+// back the very same text, so a pull always answers what was pushed.
+constexpr char kDeflatedBase64 = 1;
+// Far above the largest message a device may send; a corrupt row cannot make a larger one.
+constexpr std::size_t kMaxStateBytes = 256u << 20;
+
+std::optional<std::string> compactState(const std::string& text) {
+  auto raw = kelmora::platform::base64Decode(text);
+  // The decoder also takes unpadded text and line breaks: those are kept as they came.
+  if (!raw || kelmora::platform::base64Encode(*raw) != text) return std::nullopt;
+  // The fastest level: most of the gain is dropping Base64, and the call waits for this.
+  std::string packed = kelmora::platform::deflate(*raw, 1);
+  if (packed.empty() || packed.size() + 1 >= text.size()) return std::nullopt;
+  return kDeflatedBase64 + packed;
+}
+
+std::optional<std::string> expandState(std::string_view stored) {
+  if (stored.empty() || stored[0] != kDeflatedBase64) return std::nullopt;
+  auto raw = kelmora::platform::inflate(stored.substr(1), kMaxStateBytes);
+  if (!raw) return std::nullopt;
+  return kelmora::platform::base64Encode(*raw);
 }
 
 }  // namespace
@@ -346,11 +377,14 @@ std::optional<Account> SqliteStorage::findAccount(const std::string& userId, boo
 }
 
 bool SqliteStorage::putState(const std::string& userId, const StoredState& st) {
+  // Compressed on the caller's thread, before it joins a commit.
+  std::optional<std::string> compact = compactState(st.data);
   return write([&](Connection& c) {
     sqlite3_stmt* s = c.upsertState;
     Reset r{s};
     bindText(s, 1, userId);
-    bindText(s, 2, st.data);
+    if (compact) sqlite3_bind_blob(s, 2, compact->data(), static_cast<int>(compact->size()), SQLITE_STATIC);
+    else bindText(s, 2, st.data);
     bindText(s, 3, st.checksum);
     sqlite3_bind_double(s, 4, st.updatedAt);
     sqlite3_bind_int(s, 5, st.overrideOnLogin ? 1 : 0);
@@ -377,7 +411,19 @@ std::optional<StoredState> SqliteStorage::getState(const std::string& userId, bo
       return std::nullopt;
     }
     StoredState st;
-    st.data = columnText(s, 0);
+    if (sqlite3_column_type(s, 0) == SQLITE_BLOB) {
+      const void* blob = sqlite3_column_blob(s, 0);
+      std::string_view stored(static_cast<const char*>(blob), blob ? static_cast<std::size_t>(sqlite3_column_bytes(s, 0)) : 0);
+      auto text = expandState(stored);
+      if (!text) {
+        kelmora::coreLog(kelmora::LogLevel::Error, kLog, "the stored state of " + userId + " does not decode");
+        if (failed) *failed = true;
+        return std::nullopt;
+      }
+      st.data = std::move(*text);
+    } else {
+      st.data = columnText(s, 0);
+    }
     st.checksum = columnText(s, 1);
     st.updatedAt = sqlite3_column_double(s, 2);
     st.overrideOnLogin = sqlite3_column_int(s, 3) != 0;

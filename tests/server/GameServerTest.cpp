@@ -1,5 +1,6 @@
 // The protocol on its own: a recording peer, an in-memory or scratch-file database, a fixed clock.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 #include <functional>
@@ -526,6 +527,93 @@ TEST(SqliteStorage, CommitsSurviveReopening) {
   EXPECT_EQ(st->updatedAt, 3);
   EXPECT_EQ(st->checksum, "c");
   EXPECT_FALSE(s->getState("nobody"));
+}
+
+// States are stored compactly where that gives back the same text; every form reads back exactly,
+// rows of the plain text included, and a stored state that does not expand is a failed read.
+TEST(SqliteStorage, StatesReadBackExactlyWhateverFormTheyAreStoredIn) {
+  kelmora::test::ScratchDir dir;
+  std::string path = dir.file("server.db");
+  auto s = SqliteStorage::open(path);
+  ASSERT_TRUE(s);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  auto sql = [&](const std::string& text, const std::string& userId, std::string_view blob = {}, bool bindBlob = false) {
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, text.c_str(), -1, &st, nullptr), SQLITE_OK) << text;
+    sqlite3_bind_text(st, 1, userId.c_str(), -1, SQLITE_TRANSIENT);
+    if (bindBlob) sqlite3_bind_blob(st, 2, blob.data(), static_cast<int>(blob.size()), SQLITE_TRANSIENT);
+    std::string out;
+    if (sqlite3_step(st) == SQLITE_ROW) out = std::to_string(sqlite3_column_type(st, 0)) + ":" + std::to_string(sqlite3_column_bytes(st, 0));
+    sqlite3_finalize(st);
+    return out;
+  };
+  auto storedAs = [&](const std::string& userId) { return sql("SELECT data FROM states WHERE user_id = ?1", userId); };
+
+  std::string doc = R"({"gameController":{"colonyAge":7,"blob":")" + std::string(100000, 'b') + R"("}})";
+  std::string canonical = platform::base64Encode(doc);
+  std::string unpadded = platform::base64Encode("ab");  // "YWI="
+  unpadded.pop_back();
+  std::string wrapped = canonical.substr(0, 76) + "\n" + canonical.substr(76);
+  struct Case {
+    const char* userId;
+    std::string text;
+    bool compact;  // stored as the deflated bytes
+  } cases[] = {
+      {"canonical", canonical, true},
+      {"unpadded", unpadded, false},
+      {"trailingLineBreak", canonical + "\n", false},
+      {"lineBreaks", wrapped, false},
+      {"notBase64", std::string(100000, 'Q') + "!", false},
+      {"trailingBits", "YR==", false},  // decodes to "a" as "YQ==" does
+      {"empty", "", false},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(s->createAccount({c.userId, std::string("C") + c.userId, "salt", "hash", "dev", "ios", std::nullopt, 1.0}));
+    StoredState st;
+    st.data = c.text;
+    st.checksum = "sum";
+    st.updatedAt = 4;
+    ASSERT_TRUE(s->putState(c.userId, st)) << c.userId;
+    std::string stored = storedAs(c.userId);
+    if (c.compact) {
+      EXPECT_EQ(stored.substr(0, 2), std::to_string(SQLITE_BLOB) + ":") << c.userId;
+      EXPECT_LT(std::stoul(stored.substr(2)), c.text.size() / 20) << c.userId;
+    } else {
+      EXPECT_EQ(stored, std::to_string(SQLITE_TEXT) + ":" + std::to_string(c.text.size())) << c.userId;
+    }
+    bool failed = true;
+    auto back = s->getState(c.userId, &failed);
+    ASSERT_TRUE(back) << c.userId;
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(back->data, c.text) << c.userId;
+    EXPECT_EQ(back->checksum, "sum");
+  }
+
+  // A row of the plain Base64 text, as stores wrote before the compact form, reads as it was.
+  sql("UPDATE states SET data = CAST(?2 AS TEXT) WHERE user_id = ?1", "canonical", canonical, true);
+  ASSERT_EQ(storedAs("canonical"), std::to_string(SQLITE_TEXT) + ":" + std::to_string(canonical.size()));
+  auto old = s->getState("canonical");
+  ASSERT_TRUE(old);
+  EXPECT_EQ(old->data, canonical);
+
+  // Corrupt compact rows: a failed read with a log line, never a crash; other rows still read.
+  std::string good = std::string(1, '\1') + platform::deflate(doc, 1);
+  std::string flipped = good;
+  flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x55);
+  for (const std::string& blob : {good.substr(0, good.size() / 2), flipped, std::string(1, '\7') + good.substr(1),
+                                  std::string(), std::string(1, '\1'), std::string("\1garbage")}) {
+    sql("UPDATE states SET data = ?2 WHERE user_id = ?1", "canonical", blob, true);
+    kelmora::test::LogCapture logs;
+    bool failed = false;
+    EXPECT_FALSE(s->getState("canonical", &failed));
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(logs.contains("does not decode", kelmora::LogLevel::Error));
+    auto other = s->getState("unpadded");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->data, unpadded);
+  }
+  sqlite3_close(db);
 }
 
 TEST(ServerConfig, RefusesWhatIsNotAnObject) {
