@@ -1,5 +1,7 @@
 #include "config/ConfigFiles.h"
 
+#include "config/ConfigFunctions.h"
+
 #include "kelmora/localization/Localization.h"
 #include "kelmora/log/Logging.h"
 #include "platform/core/Json.h"
@@ -47,7 +49,9 @@ Value read(const std::string& folder, const std::string& name) {
     log->error("Invalid JSON in configuration file", name, error);
     return {};
   }
-  return registerTexts(decoded);
+  Value data = registerTexts(decoded);
+  configfunctions::resolveFunctions(data);
+  return data;
 }
 
 Value registerTexts(const Value& value) {

@@ -8,6 +8,8 @@
 //   default).
 // - {"_ref": "section.key"} is a shared record: it becomes the very record found at that dotted
 //   path of `config` (the same table, not a copy), once the records it names are in place.
+// - {"_fn": "name", ...} is a rule of the code (config/ConfigFunctions.h): it becomes the function
+//   that the named rule makes for that place when the file is read.
 //
 // Bad input is logged and read as nothing; a dangling reference is logged and left out.
 

@@ -12,6 +12,7 @@
 #include "game/MapObjectType.h"
 #include "game/Merchant.h"
 #include "game/ParallaxController.h"
+#include "game/EconomyData.h"
 #include "game/Player.h"
 #include "game/ReengagementController.h"
 #include "game/SyncController.h"
@@ -621,6 +622,8 @@ GameController::MapObjectList GameController::getMapObjectsOfInstance(const kelm
   return out;
 }
 
+EconomyData* GameController::getEconomy() const { return _player ? _player->getEconomy().get() : nullptr; }
+
 GameController::MapObjectPtr GameController::getMainWarehouse() {
   if (auto cached = _mainWarehouse.lock()) return cached;
   for (const auto& object : _mapObjects) {
@@ -651,9 +654,8 @@ const Value& GameController::getResourcesForConstruction() {
 
 bool GameController::canCreateResident() {
   if (kelmora::Switches::debug() && kelmora::Switches::isSet("_INSTANT_RESIDENT_CREATION")) return true;
-  // The economy ledger's population joins with the ledger; until then the colony counts as
-  // below its initial residents.
-  double population = 0;
+  EconomyData* economy = getEconomy();
+  double population = economy ? economy->getPopulation() : 0;
   if (_timeSinceLastResidentCreation >= config()["resident_creation_time"].asNumber(30) ||
       population < config()["initial_residents"].asNumber(4)) {
     _timeSinceLastResidentCreation = 0;
@@ -801,7 +803,7 @@ void GameController::scheduleLocalNotifications() {
     return;
   }
   cancelLocalNotifications();
-  double fullCharge = config()["items"]["exoskeleton"]["max_power"].asNumber(17);
+  double fullCharge = config()["items"]["exoskeleton"]["data"]["max_power"].asNumber(17);
   double lowest = fullCharge;
   auto visit = [&lowest](double power) { lowest = std::min(lowest, power); };
   for (const auto& object : _mapObjects) {

@@ -68,6 +68,7 @@ class CheatPanel;
 class PopupView;
 class ShipDesigner;
 class SpaceHud;
+class EconomyData;
 
 class GameController : public kelmora::Object, public kelmora::Singleton<GameController> {
   KEL_CLASS(GameController, "korvane.game.GameController", kelmora::Object)
@@ -286,6 +287,8 @@ class GameController : public kelmora::Object, public kelmora::Singleton<GameCon
   // Destroys the previous player, keeps the new one and sets it up.
   void setPlayer(std::shared_ptr<Player> player);
   const std::shared_ptr<Player>& getPlayer() const { return _player; }
+  // The player's economy ledger; none without a player.
+  EconomyData* getEconomy() const;
   // The colony map, or nothing before the map controller is set.
   kelmora::Map* getColonyMap() const;
   // Also hands the map controller to the space map.

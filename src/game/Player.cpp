@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/EconomyData.h"
 #include "game/GameController.h"
 #include "game/ShipInfoHolder.h"
 #include "game/ShipPartsInventory.h"
@@ -38,7 +39,8 @@ void sendAnalytics(const char* entry, const Value& label) {
 }  // namespace
 
 Player::Player()
-    : _settings(std::make_shared<Settings>()),
+    : _economy(std::make_shared<EconomyData>()),
+      _settings(std::make_shared<Settings>()),
       _techTree(std::make_shared<TechTree>()),
       _friendManager(std::make_shared<FriendManager>()),
       _market(std::make_shared<Market>()) {
@@ -178,12 +180,12 @@ void Player::setTimeAdjustment(double serverTimestamp) {
 
 void Player::update(double deltaTime) {
   _shipInfoHolder->attemptRepairShip(deltaTime);
-  // The economy's day joins with the economy ledger.
+  _economy->update(deltaTime);
   updateSpaceStationTimer();
 }
 
 std::vector<std::pair<kelmora::EventHandlerPtr, Value>> Player::eventRegistrations() const {
-  return {{_techTree, Value()}, {_friendManager, Value::list({FriendManager::GIFT_EVENT})}};
+  return {{_techTree, Value()}, {_economy, Value()}, {_friendManager, Value::list({FriendManager::GIFT_EVENT})}};
 }
 
 void Player::setup() {

@@ -26,6 +26,7 @@
 
 namespace korvane {
 
+class EconomyData;
 class TechTree;
 class Settings;
 class FriendManager;
@@ -102,6 +103,7 @@ class Player : public kelmora::Object, public kelmora::Serializable {
   double getTimeAdjustment() const { return _timeAdjustment; }
 
   // --- owned objects ---------------------------------------------------------------------------
+  const std::shared_ptr<EconomyData>& getEconomy() const { return _economy; }
   const std::shared_ptr<Settings>& getSettings() const { return _settings; }
   const std::shared_ptr<TechTree>& getTechTree() const { return _techTree; }
   const std::shared_ptr<FriendManager>& getFriendManager() const { return _friendManager; }
@@ -231,6 +233,7 @@ class Player : public kelmora::Object, public kelmora::Serializable {
   void completeEconomyLoad();
   void applyLoadedProductionBonuses();
 
+  std::shared_ptr<EconomyData> _economy;
   std::shared_ptr<Settings> _settings;
   std::shared_ptr<TechTree> _techTree;
   std::shared_ptr<FriendManager> _friendManager;

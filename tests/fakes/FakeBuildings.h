@@ -1,100 +1,300 @@
 #pragma once
-// Buildings for tests of code that only asks the building bases: every operation answers the
-// least (no staff, no items), a test sets what it looks at. Each stands at a cell with its root
-// prop at a world point, and counts its destructions.
+// Test fakes of the colony's buildings, deriving from the building bases and standing on the real
+// colony map: no staff, the item exchange, storage rules and events that the core and the workers
+// rely on, and a record of the calls tests look at; a test sets what else it looks at. The real
+// building classes replace them as they land.
+//
+//   auto warehouse = place<fakes::FakeWarehouse>("logistics_center", {3, 3});
+//
+// Every fake is made from an id and a cell (a 1 x 1 footprint unless given), with a root prop so
+// distances can be measured, and counts its destructions.
 
+#include <map>
 #include <memory>
 #include <string>
 
-#include "game/map/buildings/Building.h"
+#include "game/CallLog.h"
+#include "game/items/Item.h"
+#include "game/items/Slot.h"
+#include "game/items/Vehicle.h"
+#include "game/map/buildings/ExpeditionCenter.h"
 #include "game/map/buildings/Foundation.h"
+#include "game/map/buildings/Garage.h"
+#include "game/map/buildings/ProductionBuilding.h"
+#include "game/map/buildings/Residence.h"
 #include "game/map/buildings/Warehouse.h"
-#include "kelmora/system/RenderService.h"
-#include "platform/gfx/Prop.h"
+#include "kelmora/map/MapTypes.h"
 
 namespace korvane::fakes {
 
-// Shared set-up of a fake: id, cell, a 1 x 1 footprint and a root prop.
+using kelmora::MapPair;
+using kelmora::Value;
+
+kelmora::gfx::LayerPtr fakeLayer();
+
+// The staff side and the bookkeeping of every fake building.
 template <typename Base>
 class Placed : public Base {
  public:
-  Placed(const std::string& id, kelmora::MapPair cell) : Base(kelmora::RenderService::instance().createLayer()) {
+  Placed(const std::string& id, MapPair cell = {}, MapPair size = {1, 1}) : Base(fakeLayer()) {
     this->_id = id;
     this->setCellPos(cell);
-    this->setCellSize({1, 1});
+    this->setCellSize(size);
     this->prop = std::make_shared<kelmora::gfx::Prop>();
   }
   void destroy() override {
     ++destroyed;
     Base::destroy();
   }
-  int destroyed = 0;
-
-  // Workplace: no staff.
-  void placeStaff(const StaffSlotPtr&, const PeepPtr&) override {}
-  void staffLeaves(const PeepPtr&) override {}
-  bool isPeepAllowedToLeave(const PeepPtr&) override { return true; }
-  const kelmora::Value& getSurroundingCells() override { return _surrounding; }
-  std::optional<kelmora::MapPair> getRandomSurroundingCell(std::optional<double>, std::optional<kelmora::MapPair>) override {
+  void placeStaff(const StaffSlotPtr&, const PeepPtr&) override { calls.record("placeStaff"); }
+  void staffLeaves(const PeepPtr&) override { calls.record("staffLeaves"); }
+  const Value& getSurroundingCells() override { return surroundingCells; }
+  std::optional<MapPair> getRandomSurroundingCell(std::optional<double>, std::optional<MapPair>) override {
     return std::nullopt;
   }
+  bool isEnabled() const override { return enabled; }
+  bool isWorking() const override { return working; }
+  bool isReachable() const override { return reachable; }
+  double getEnergy() const override { return energy; }
 
- private:
-  kelmora::Value _surrounding = kelmora::Value::table();
+  int destroyed = 0;
+  CallLog calls;
+  Value surroundingCells = Value::table();
+  bool enabled = true;
+  bool working = false;
+  bool reachable = true;
+  double energy = 0;
 };
 
-// No items held or taken.
+// One slot per item type, made on the first reservation, and a room test per type: the item
+// exchange of every fake holder. Warehouses add their total capacity and events.
 template <typename Base>
 class Holding : public Placed<Base> {
  public:
   using Placed<Base>::Placed;
-  bool acceptsItem(const std::string&) override { return false; }
-  bool hasItem(const std::string&) override { return false; }
-  SlotPtr reserveInputSlot(const std::string&, bool) override { return nullptr; }
-  SlotPtr reserveOutputSlot(const std::string&) override { return nullptr; }
-  SlotPtr reserveOutputSlotUnique(SlotKey, const ItemPtr&) override { return nullptr; }
-  void placeItem(const SlotPtr&, const ItemPtr&) override {}
-  ItemPtr takeItem(const SlotPtr&, SlotKey) override { return nullptr; }
+
+  bool acceptsItem(const std::string& type) override { return occupied(type) < capacityFor(type); }
+  bool hasItem(const std::string& type) override {
+    SlotPtr slot = find(type);
+    return slot && slot->getNumUnreservedContent() > 0;
+  }
+  SlotPtr reserveInputSlot(const std::string& type, bool ignoreAcceptsCheck = false) override {
+    if (!ignoreAcceptsCheck && !acceptsItem(type)) return nullptr;
+    SlotPtr slot = slotOf(type);
+    slot->reservePlacing();
+    return slot;
+  }
+  SlotPtr reserveOutputSlot(const std::string& type) override {
+    if (!hasItem(type)) return nullptr;
+    SlotPtr slot = find(type);
+    slot->reserveTaking();
+    onReservedTaking(slot);
+    return slot;
+  }
+  SlotPtr reserveOutputSlotUnique(SlotKey key, const ItemPtr& item) override {
+    if (!item || !hasItem(item->getType())) return nullptr;
+    SlotPtr slot = find(item->getType());
+    slot->reserveTakingUnique(key, item);
+    onReservedTaking(slot);
+    return slot;
+  }
+  void placeItem(const SlotPtr& slot, const ItemPtr& item) override {
+    slot->placeContent(item);
+    onPlaced(slot);
+  }
+  ItemPtr takeItem(const SlotPtr& slot, SlotKey key = nullptr) override {
+    auto content = key ? slot->takeContentUnique(key) : slot->takeContent();
+    return std::dynamic_pointer_cast<Item>(content);
+  }
+  const SlotMap& getSlots() override { return slots; }
+
+  // The slot of the type, made when missing.
+  SlotPtr slotOf(const std::string& type) {
+    SlotPtr& slot = slots[type];
+    if (!slot) {
+      slot = std::make_shared<Slot>();
+      slot->initialize(type);
+    }
+    return slot;
+  }
+  SlotPtr find(const std::string& type) const {
+    auto it = slots.find(type);
+    return it == slots.end() ? nullptr : it->second;
+  }
+  int occupied(const std::string& type) const {
+    SlotPtr slot = find(type);
+    return slot ? slot->getNumOccupiedSlots() : 0;
+  }
+
+  SlotMap slots;
+  // Item type -> room; a type not listed takes `defaultCapacity`.
+  std::map<std::string, int> capacity;
+  int defaultCapacity = 100;
+
+ protected:
+  virtual int capacityFor(const std::string& type) const {
+    auto it = capacity.find(type);
+    return it == capacity.end() ? defaultCapacity : it->second;
+  }
+  virtual void onPlaced(const SlotPtr&) {}
+  virtual void onReservedTaking(const SlotPtr&) {}
 };
 
-// A building whose tech-unlock answer the test sets.
-class FakeBuilding : public Placed<Building> {
-  KEL_CLASS(FakeBuilding, "tests.fakes.FakeBuilding", Building)
+// The warehouse rules: collectables never, a total capacity over all slots beside the one per
+// type, and the events the economy ledger recounts on.
+template <typename Base>
+class FakeStorage : public Holding<Base> {
  public:
-  FakeBuilding(const std::string& id, kelmora::MapPair cell = {}) : Placed(id, cell) {}
-  bool canUnlockTech(const std::string&, const kelmora::Args&) override { return unlocks; }
-  bool unlocks = true;
+  using Holding<Base>::Holding;
+
+  bool acceptsItem(const std::string& type) override {
+    if (Warehouse::isItemTypeCollectable(type)) return false;
+    return used() < maxItems && this->occupied(type) < maxItemsPerType;
+  }
+  int getFreeSpaceCount(const std::string& type) override {
+    if (Warehouse::isItemTypeCollectable(type)) return 0;
+    return std::max(0, std::min(maxItemsPerType - this->occupied(type), maxItems - used()));
+  }
+  int getNumUnreservedContent(const std::string& type) override {
+    SlotPtr slot = this->find(type);
+    return slot ? slot->getNumUnreservedContent() : 0;
+  }
+  // Places used over all slots: held plus reserved.
+  int used() const {
+    int total = 0;
+    for (const auto& [type, slot] : this->slots) total += slot->getNumOccupiedSlots();
+    return total;
+  }
+
+  int maxItems = Warehouse::DEFAULT_MAX_ITEMS;
+  int maxItemsPerType = Warehouse::DEFAULT_MAX_ITEMS_PER_TYPE;
+
+ protected:
+  void onPlaced(const SlotPtr& slot) override { fire(Warehouse::EVENT_ITEM_PLACED, slot); }
+  void onReservedTaking(const SlotPtr& slot) override { fire(Warehouse::EVENT_ITEM_RESERVED_TAKING, slot); }
+  void fire(const char* event, const SlotPtr& slot);
+};
+
+class FakeWarehouse : public FakeStorage<Warehouse> {
+  KEL_CLASS(FakeWarehouse, "tests.fakes.FakeWarehouse", Warehouse)
+ public:
+  using FakeStorage::FakeStorage;
+};
+
+// Never takes exoskeletons.
+class FakeLogisticsCenter : public FakeStorage<LogisticsCenter> {
+  KEL_CLASS(FakeLogisticsCenter, "tests.fakes.LogisticsCenter", LogisticsCenter)
+ public:
+  using FakeStorage::FakeStorage;
+  bool acceptsItem(const std::string& type) override;
+};
+
+// Keeps collectables in slots of their own outside its capacity, always takes exoskeletons, and
+// keeps the colony's list of exoskeletons.
+class FakeMainWarehouse : public FakeStorage<MainWarehouse> {
+  KEL_CLASS(FakeMainWarehouse, "tests.fakes.FakeMainWarehouse", MainWarehouse)
+ public:
+  using FakeStorage::FakeStorage;
+  bool acceptsItem(const std::string& type) override;
+  int getFreeSpaceCount(const std::string& type) override;
+  bool hasItem(const std::string& type) override;
+  SlotPtr reserveInputSlot(const std::string& type, bool ignoreAcceptsCheck = false) override;
+  SlotPtr reserveOutputSlot(const std::string& type) override;
+  void placeItem(const SlotPtr& slot, const ItemPtr& item) override;
+  const SlotMap& getCollectablesSlots() override { return collectablesSlots; }
+  void onDeserializedExoskeleton(const std::shared_ptr<Exoskeleton>& exoskeleton) override;
+  int getUsableExoskeletonCount() override;
+  void removeFtuePeep(const PeepPtr&) override { calls.record("removeFtuePeep"); }
+  // The exoskeletons that lie in its exoskeleton slot.
+  void forEachExoskeletonPower(const std::function<void(double)>& visit) const override;
+
+  SlotMap collectablesSlots;
+  // Registry number -> exoskeleton.
+  std::map<int, std::shared_ptr<Exoskeleton>> exoskeletons;
+  int exoskeletonId = 0;
+
+ private:
+  bool isCollectableSlot(const SlotPtr& slot) const;
+};
+
+// Remains of a building: gives what it holds, takes nothing.
+class FakeWreckage : public FakeStorage<Wreckage> {
+  KEL_CLASS(FakeWreckage, "tests.fakes.Wreckage", Wreckage)
+ public:
+  using FakeStorage::FakeStorage;
+  bool acceptsItem(const std::string&) override { return false; }
+  SlotPtr reserveInputSlot(const std::string&, bool = false) override { return nullptr; }
+};
+
+class FakeProductionBuilding : public Holding<ProductionBuilding> {
+  KEL_CLASS(FakeProductionBuilding, "tests.fakes.ProductionBuilding", ProductionBuilding)
+ public:
+  using Holding::Holding;
+  const Value& getInputTypes() override { return inputTypes; }
+  const SlotMap& getOutput() override { return output; }
+  void recalculateWorkPriority() override { calls.record("recalculateWorkPriority"); }
+  bool tryMineFast() override { return true; }
+
+  Value inputTypes = Value::table();
+  SlotMap output;
 };
 
 // A construction site awaiting the materials the test sets.
 class FakeSite : public Holding<Foundation> {
   KEL_CLASS(FakeSite, "tests.fakes.FakeSite", Foundation)
  public:
-  FakeSite(const std::string& id, kelmora::MapPair cell, kelmora::Value awaited)
-      : Holding(id, cell), awaited(std::move(awaited)) {}
-  bool isConstructing() const override { return false; }
+  FakeSite(const std::string& id, MapPair cell, Value awaited = Value::table()) : Holding(id, cell), awaited(std::move(awaited)) {}
+  bool isConstructing() const override { return constructing; }
   kelmora::Value getTotalConstructionResources() override { return awaited; }
-  kelmora::Value awaited;
+
+  bool constructing = false;
+  Value awaited;
 };
 
-class FakeWarehouse : public Holding<Warehouse> {
-  KEL_CLASS(FakeWarehouse, "tests.fakes.FakeWarehouse", Warehouse)
+// A building whose tech-unlock answer the test sets.
+class FakeBuilding : public Placed<Building> {
+  KEL_CLASS(FakeBuilding, "tests.fakes.FakeBuilding", Building)
  public:
-  FakeWarehouse(const std::string& id, kelmora::MapPair cell = {}) : Holding(id, cell) {}
-  int getFreeSpaceCount(const std::string&) override { return 0; }
-  int getNumUnreservedContent(const std::string&) override { return 0; }
+  using Placed::Placed;
+  bool canUnlockTech(const std::string&, const kelmora::Args&) override { return unlocks; }
+  bool unlocks = true;
 };
 
-class FakeMainWarehouse : public Holding<MainWarehouse> {
-  KEL_CLASS(FakeMainWarehouse, "tests.fakes.FakeMainWarehouse", MainWarehouse)
+class FakeResidence : public Holding<Residence> {
+  KEL_CLASS(FakeResidence, "tests.fakes.Residence", Residence)
  public:
-  FakeMainWarehouse(const std::string& id, kelmora::MapPair cell = {}) : Holding(id, cell) {}
-  int getFreeSpaceCount(const std::string&) override { return 0; }
-  int getNumUnreservedContent(const std::string&) override { return 0; }
-  const SlotMap& getCollectablesSlots() override { return noSlots(); }
-  void onDeserializedExoskeleton(const std::shared_ptr<Exoskeleton>&) override {}
-  int getUsableExoskeletonCount() override { return 0; }
-  void removeFtuePeep(const PeepPtr&) override {}
+  using Holding::Holding;
+  void cameToEat(const PeepPtr&) override { calls.record("cameToEat"); }
+  void cameToRest(const PeepPtr&) override { calls.record("cameToRest"); }
+};
+
+class FakeExpeditionCenter : public Holding<ExpeditionCenter> {
+  KEL_CLASS(FakeExpeditionCenter, "tests.fakes.ExpeditionCenter", ExpeditionCenter)
+ public:
+  using Holding::Holding;
+  bool canStartExpedition() override { return true; }
+  void passedTimeOffline(double seconds) override { calls.record("passedTimeOffline", {Value(seconds)}); }
+  void returningToWork(const PeepPtr&) override { calls.record("returningToWork"); }
+};
+
+// Parks cars of its car type up to its capacity and charges them with charger items delivered to
+// it; hands over only keyed vehicles.
+class FakeGarage : public Holding<Garage> {
+  KEL_CLASS(FakeGarage, "tests.fakes.Garage", Garage)
+ public:
+  using Holding::Holding;
+  SlotPtr getVehicleSlot() override { return slotOf(carType); }
+  bool acceptsVehicle() override { return getVehicleSlot()->getNumOccupiedSlots() < outputSize; }
+  SlotPtr reserveVehicleSlot() override;
+  void unreserveVehicleSlot() override { getVehicleSlot()->cancelPlacingReservation(); }
+  void placeVehicle(const VehiclePtr& vehicle) override;
+  bool tryToCharge(const VehiclePtr& vehicle) override;
+  void updateAnimation() override;
+  ItemPtr takeItem(const SlotPtr& slot, SlotKey key = nullptr) override;
+
+  std::string carType = "car";
+  int outputSize = 2;
+  std::string animation = "idle";
 };
 
 }  // namespace korvane::fakes

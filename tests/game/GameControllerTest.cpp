@@ -505,7 +505,7 @@ struct ReengagementTest : GameTest {
   kelmora::platform::ScopedDeviceFacts android{kelmora::platform::FakeDeviceFacts::asAndroid()};
   ReengagementTest() {
     config().set("exoskeleton_power_recharge_per_sec", 0.002361111111111111);
-    config().set("items", Value::record({{"exoskeleton", Value::record({{"max_power", 17}})}}));
+    config().set("items", Value::record({{"exoskeleton", Value::record({{"data", Value::record({{"max_power", 17}})}})}}));
     Value buckets = Value::table();
     for (const char* b : {"exoskeletons_ready", "daily", "weekly", "monthly"}) {
       buckets.set(b, Value::record({{"msgs", Value::list({std::string(b) + " 1", std::string(b) + " 2"})}}));

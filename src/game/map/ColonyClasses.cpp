@@ -1,9 +1,19 @@
 #include "game/map/ColonyClasses.h"
 
+#include "game/map/objects/StoryShips.h"
 #include "game/map/special/CollectablesPackController.h"
 
 namespace korvane {
 
-void registerColonyClasses(kelmora::ClassRegistry& registry) { registry.add<CollectablesPackController>(); }
+void registerColonyClasses(kelmora::ClassRegistry& registry) {
+  registry.add<CollectablesPackController>();
+  registry.add<CrashedShip>([](const kelmora::Value&) -> kelmora::ObjectPtr {
+    return std::make_shared<CrashedShip>(StoryShip::mapLayer());
+  });
+  registry.add<HoveringShip>([](const kelmora::Value&) -> kelmora::ObjectPtr { return HoveringShip::create(StoryShip::mapLayer()); });
+  registry.add<MerchantShip>([](const kelmora::Value&) -> kelmora::ObjectPtr {
+    return std::make_shared<MerchantShip>(StoryShip::mapLayer());
+  });
+}
 
 }  // namespace korvane

@@ -111,6 +111,12 @@ void GameObject::removeProp(const gfx::PropPtr& p) {
                        _namedProps->end());
   }
   if (_cachedImages) _cachedImages->erase(std::remove(_cachedImages->begin(), _cachedImages->end(), p), _cachedImages->end());
+  // A particle taken off the object is no longer advanced with it.
+  if (_cachedParticles) {
+    _cachedParticles->erase(std::remove_if(_cachedParticles->begin(), _cachedParticles->end(),
+                                           [&](const GameObjectChildPtr& c) { return c && c->mainProp() == p; }),
+                            _cachedParticles->end());
+  }
 }
 
 gfx::PropPtr GameObject::createImageProp(const Value& id, const Value& layerCfg) {
@@ -154,6 +160,16 @@ gfx::PropPtr GameObject::createAnimationProp(const Value& id, const Value& layer
     else _cachedAnimControllers->emplace_back(frameId, anim);
   }
   return p;
+}
+
+GameObjectChildPtr GameObject::forgetFrameAnimation(const Value& frameId) {
+  if (!_cachedAnimControllers) return nullptr;
+  auto it = std::find_if(_cachedAnimControllers->begin(), _cachedAnimControllers->end(),
+                         [&](const auto& e) { return e.first == frameId; });
+  if (it == _cachedAnimControllers->end()) return nullptr;
+  GameObjectChildPtr controller = it->second;
+  _cachedAnimControllers->erase(it);
+  return controller;
 }
 
 GameObjectChildPtr GameObject::getFrameAnimation(const Value& frameId) const {

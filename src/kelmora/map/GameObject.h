@@ -88,6 +88,9 @@ class GameObject : public Object {
   const std::optional<std::vector<GameObjectChildPtr>>& getSpineSkeletons() const { return _cachedSkeletons; }
   const std::optional<std::vector<GameObjectChildPtr>>& getParticles() const { return _cachedParticles; }
   GameObjectChildPtr getFrameAnimation(const Value& frameId) const;
+  // Forgets the animation controller registered under the frame id and gives it back (a worker
+  // letting go of a held item's look); nothing when none is registered.
+  GameObjectChildPtr forgetFrameAnimation(const Value& frameId);
   const std::vector<Child>& getChildren() const { return _props; }
   const gfx::LayerPtr& getLayer() const { return _layer; }
   const std::shared_ptr<CullingCamera>& getCamera() const { return _camera; }

@@ -3,6 +3,7 @@
 // main warehouse, wreckage) keeps the type "warehouse", so one index list holds all of them;
 // code that wants real storage leaves wreckages out by their class.
 
+#include "game/MapObjectHooks.h"
 #include "game/map/buildings/Building.h"
 
 namespace korvane {
@@ -39,8 +40,8 @@ class LogisticsCenter : public Warehouse {
 };
 
 // The colony's main warehouse: also holds collectables (outside its capacity) and the colony's
-// exoskeletons.
-class MainWarehouse : public LogisticsCenter {
+// exoskeletons, whose power it reports.
+class MainWarehouse : public LogisticsCenter, public ExoskeletonPowerSource {
   KEL_CLASS(MainWarehouse, "korvane.game.map.buildings.MainWarehouse", LogisticsCenter)
  public:
   using LogisticsCenter::LogisticsCenter;

@@ -45,6 +45,7 @@ struct AnyWarehouse : MainWarehouse {
   void onDeserializedExoskeleton(const std::shared_ptr<Exoskeleton>&) override {}
   int getUsableExoskeletonCount() override { return 0; }
   void removeFtuePeep(const PeepPtr&) override {}
+  void forEachExoskeletonPower(const std::function<void(double)>&) const override {}
 };
 struct AnyProduction : ProductionBuilding {
   using ProductionBuilding::ProductionBuilding;

@@ -1,0 +1,361 @@
+#include "game/EconomyData.h"
+
+#include <cmath>
+
+#include "game/GameController.h"
+#include "game/Player.h"
+#include "game/items/Item.h"
+#include "game/items/ItemFactory.h"
+#include "game/items/Slot.h"
+#include "game/map/buildings/Garage.h"
+#include "game/map/buildings/Warehouse.h"
+#include "game/spacemap/SpaceMap.h"
+#include "game/spacemap/TemporaryInventory.h"
+#include "kelmora/config/Config.h"
+#include "kelmora/log/Logging.h"
+#include "platform/core/Assert.h"
+
+namespace korvane {
+
+using kelmora::Value;
+
+namespace {
+kelmora::LoggerHandle log("korvane.game.EconomyData");
+
+// A completed-building count that asks for the rating: 30, 45, 60, ...
+bool asksForRating(double total) { return total >= 30 && std::fmod(total, 15) == 0; }
+
+template <typename F>
+void forEachWarehouse(F&& f) {
+  // A snapshot: storing and taking fire events whose handlers may change the registry.
+  const auto warehouses = GameController::instance().getMapObjectsOfType(Warehouse::TYPE);
+  for (const auto& object : warehouses) {
+    auto warehouse = std::dynamic_pointer_cast<Warehouse>(object);
+    if (warehouse && !warehouse->isDestroyed()) f(*warehouse);
+  }
+}
+
+// Places new items of the type into the warehouse while it accepts them; the count still to store.
+double storeInto(ItemHolder& holder, const std::string& type, double remaining) {
+  ItemFactory factory;
+  while (remaining > 0 && holder.acceptsItem(type)) {
+    SlotPtr slot = holder.reserveInputSlot(type);
+    if (!slot) break;
+    holder.placeItem(slot, factory.create(type));
+    remaining -= 1;
+  }
+  return remaining;
+}
+}  // namespace
+
+EconomyData::EconomyData() {
+  if (const auto* items = kelmora::config()["items"].tablePtr()) {
+    items->forEach([&](const Value& id, const Value& rec) {
+      if (rec["category"] == Value("weapon")) _weaponTypes.append(id);
+    });
+  }
+}
+
+EconomyData* EconomyData::current() {
+  return GameController::exists() ? GameController::instance().getEconomy() : nullptr;
+}
+
+double EconomyData::count(const Value& map, const std::string& key) { return map[key].asNumber(0); }
+
+double EconomyData::sum(const Value& map) {
+  double total = 0;
+  if (const auto* t = map.tablePtr()) t->forEach([&](const Value&, const Value& v) { total += v.asNumber(0); });
+  return total;
+}
+
+void EconomyData::add(const Value& map, const std::string& key, double delta) { map.set(key, count(map, key) + delta); }
+
+void EconomyData::decrementFromOne(const Value& map, const std::string& key) {
+  Value current = map[key];
+  map.set(key, (current.isNil() ? 1 : current.asNumber(0)) - 1);
+}
+
+double EconomyData::pendingSpaceCount(const std::string& itemType) {
+  GameController& gc = GameController::instance();
+  if (!gc.isSpaceMapOpen() || !gc.getSpaceMap()) return 0;
+  const auto& inventory = gc.getSpaceMap()->getTemporaryInventory();
+  return inventory ? inventory->getItemCount(itemType) : 0;
+}
+
+// --- stock ---------------------------------------------------------------------------------------------
+
+double EconomyData::getNumItems(const std::optional<std::string>& itemType) const {
+  return itemType ? count(_itemsCount, *itemType) : sum(_itemsCount);
+}
+
+double EconomyData::getItemCount(const std::string& itemType) const {
+  return count(_itemsCount, itemType) + pendingSpaceCount(itemType);
+}
+
+double EconomyData::getWeaponCount() const {
+  double total = 0;
+  for (const Value& type : _weaponTypes.tablePtr()->arrayPart()) total += count(_itemsCount, type.asString());
+  return total;
+}
+
+double EconomyData::getNumParkedVehicles() const {
+  double total = 0;
+  for (const auto& object : GameController::instance().getMapObjectsOfType(Garage::TYPE)) {
+    if (auto garage = std::dynamic_pointer_cast<Garage>(object)) {
+      if (SlotPtr slot = garage->getVehicleSlot()) total += slot->getNumExistingContent();
+    }
+  }
+  return total;
+}
+
+void EconomyData::recalculateItems() {
+  for (const auto& [type, n] : _itemsCount.tablePtr()->entries()) _itemsCount.set(type, 0);
+  auto countSlots = [this](const SlotMap& slots) {
+    for (const auto& [type, slot] : slots) {
+      if (slot) add(_itemsCount, type, slot->getNumUnreservedContent());
+    }
+  };
+  forEachWarehouse([&](Warehouse& warehouse) {
+    countSlots(warehouse.getSlots());
+    if (auto* main = dynamic_cast<MainWarehouse*>(&warehouse)) countSlots(main->getCollectablesSlots());
+  });
+  GameController::instance().updateUI();
+}
+
+// --- materials ------------------------------------------------------------------------------------------
+
+bool EconomyData::haveMaterials(const Value& materials) const {
+  bool enough = true;
+  if (const auto* t = materials.tablePtr()) {
+    t->forEach([&](const Value& type, const Value& amount) {
+      const std::string id = type.toString();
+      if (count(_itemsCount, id) + pendingSpaceCount(id) < amount.asNumber(0)) enough = false;
+    });
+  }
+  return enough;
+}
+
+std::pair<const Value&, bool> EconomyData::getMissingMaterials(const Value& desired) {
+  _missingMaterials.tablePtr()->clear();
+  bool missing = false;
+  if (const auto* t = desired.tablePtr()) {
+    t->forEach([&](const Value& type, const Value& amount) {
+      const std::string id = type.toString();
+      const double shortfall = std::max(amount.asNumber(0) - (count(_itemsCount, id) + pendingSpaceCount(id)), 0.0);
+      _missingMaterials.set(type, shortfall);
+      if (shortfall > 0) missing = true;
+    });
+  }
+  return {_missingMaterials, missing};
+}
+
+double EconomyData::getCreditsForMaterials(const Value& desired) const {
+  double credits = 0;
+  if (const auto* t = desired.tablePtr()) {
+    t->forEach([&](const Value& type, const Value& amount) {
+      const double n = amount.asNumber(0);
+      const double per = Item::record(type.toString())["credit_per"].asNumber(0);
+      if (n > 0 && per > 0) credits += std::ceil(n / per);
+    });
+  }
+  return credits;
+}
+
+Value EconomyData::addMaterials(const Value& materials) {
+  if (!materials.isTable()) return {};
+  _leftOverMaterials.tablePtr()->clear();
+  GameController& gc = GameController::instance();
+  const auto& player = gc.getPlayer();
+  if (Value food = materials["space_food"]) {
+    if (player) player->addSpaceFood(food.asNumber(0));
+    return _leftOverMaterials;
+  }
+  if (Value cells = materials["fusion_cell"]) {
+    if (player) player->addFusionCells(cells.asNumber(0));
+    return _leftOverMaterials;
+  }
+  // A snapshot of the work: storing fires events, and their handlers may read the map.
+  for (const auto& [type, amount] : materials.tablePtr()->entries()) {
+    const std::string id = type.toString();
+    if (!Item::record(id).isTable()) {
+      log->error("Can't store items of unknown type", id);
+      _leftOverMaterials.set(type, amount);
+      continue;
+    }
+    double remaining = std::floor(amount.asNumber(0));
+    // Without a main warehouse (a colony unloaded mid-switch) the other warehouses take it all.
+    if (auto main = std::dynamic_pointer_cast<MainWarehouse>(gc.getMainWarehouse())) {
+      remaining = storeInto(*main, id, remaining);
+    }
+    forEachWarehouse([&](Warehouse& warehouse) {
+      if (remaining > 0) remaining = storeInto(warehouse, id, remaining);
+    });
+    _leftOverMaterials.set(type, std::max(remaining, 0.0));
+  }
+  return _leftOverMaterials;
+}
+
+bool EconomyData::payMaterials(const Value& materials) {
+  if (!haveMaterials(materials)) return false;
+  GameController& gc = GameController::instance();
+  if (gc.isSpaceMapOpen()) {
+    const auto& inventory = gc.getSpaceMap() ? gc.getSpaceMap()->getTemporaryInventory() : nullptr;
+    if (inventory && materials.isTable()) {
+      materials.tablePtr()->forEach(
+          [&](const Value& type, const Value& amount) { inventory->addItemType(type.toString(), -amount.asNumber(0)); });
+    }
+    return true;
+  }
+  removeMaterials(materials);
+  return true;
+}
+
+Value EconomyData::removeMaterials(const Value& materials, Value result) {
+  if (!result.isTable()) result = Value::table();
+  if (!materials.isTable()) return result;
+  for (const auto& [type, amount] : materials.tablePtr()->entries()) {
+    const std::string id = type.toString();
+    double remaining = amount.asNumber(0);
+    forEachWarehouse([&](Warehouse& warehouse) {
+      while (remaining > 0 && warehouse.hasItem(id)) {
+        SlotPtr slot = warehouse.reserveOutputSlot(id);
+        if (!slot) break;
+        ItemPtr item = warehouse.takeItem(slot);
+        if (!item) break;
+        item->destroy();
+        add(result, id, -1);
+        remaining -= 1;
+      }
+    });
+  }
+  return result;
+}
+
+// --- buildings ----------------------------------------------------------------------------------------
+
+double EconomyData::getNumTotalOnMapBuildings(const std::string& id) const {
+  return count(_numCurrentBuildings, id) + count(_numInConstructionBuildings, id);
+}
+
+void EconomyData::validateCurrentBuildings() {
+  if (_numActualCurrentBuildings.tablePtr()->empty()) return;
+  _numCurrentBuildings.tablePtr()->forEach([&](const Value& id, const Value& saved) {
+    Value actual = _numActualCurrentBuildings[id];
+    if (actual.asNumber(0) != saved.asNumber(0)) log->info("mismach!", id, saved, "=", actual);
+  });
+  Value copy = Value::table();
+  _numActualCurrentBuildings.tablePtr()->forEach([&](const Value& id, const Value& n) { copy.set(id, n); });
+  _numCurrentBuildings = copy;
+  _numActualCurrentBuildings = Value::table();
+}
+
+// --- workers, energy ------------------------------------------------------------------------------------
+
+void EconomyData::setPopulationDelta(double delta) {
+  _population += delta;
+  kelmora::Events::instance().fire(EVENTS::POPULATION_DELTA, Value(delta));
+}
+
+void EconomyData::setEnergyDelta(double energy, EnergyType kind) {
+  _energy += energy;
+  if (kind == EnergyType::Producer) {
+    _producedEnergy += energy;
+  } else {
+    _consumedEnergy += energy;
+  }
+}
+
+void EconomyData::updateEnergyUserCount() {
+  _energyUsers = 0;
+  _activeEnergyUsers = 0;
+  for (const auto& object : GameController::instance().getMapObjects()) {
+    auto building = std::dynamic_pointer_cast<Building>(object);
+    if (!building || building->getEnergy() >= 0 || !building->isEnabled()) continue;
+    _energyUsers += 1;
+    if (building->isReachable() && building->isWorking()) _activeEnergyUsers += 1;
+  }
+}
+
+// --- boost ------------------------------------------------------------------------------------------------
+
+void EconomyData::setBoostProductivity(std::optional<double> seconds) {
+  const double duration = seconds ? *seconds : kelmora::config()["tapjoy"]["default_boost_productivity_time"].asNumber(0);
+  _boostProductivityEndTime = GameController::instance().getTime() + duration;
+  _boostProductivity = true;
+}
+
+double EconomyData::getProductivityBoost() const {
+  return _boostProductivity ? kelmora::config()["tapjoy"]["productivity_boost"].asNumber(1) : 1;
+}
+
+double EconomyData::getRemainingBoostTime() const {
+  return _boostProductivityEndTime.value_or(0) - GameController::instance().getTime();
+}
+
+void EconomyData::checkBoost() {
+  const bool wasRunning = _boostProductivity;
+  if (!_boostProductivityEndTime || *_boostProductivityEndTime <= GameController::instance().getTime()) {
+    _boostProductivity = false;
+    if (wasRunning) kelmora::Events::instance().fire(BOOST_PRODUCTIVITY_CHANGED);
+  } else {
+    _boostProductivity = true;
+    if (!wasRunning) kelmora::Events::instance().fire(BOOST_PRODUCTIVITY_CHANGED);
+  }
+}
+
+void EconomyData::update(double) { checkBoost(); }
+
+// --- other ------------------------------------------------------------------------------------------------
+
+void EconomyData::collectSpaceFood() {
+  if (!kelmora::config()["sf_transfer"]) return;
+  const double food = count(_itemsCount, "space_food");
+  if (food <= 0) return;
+  const auto& player = GameController::instance().getPlayer();
+  if (!player) return;
+  player->removeItemFromWarehouses("space_food", food);
+  player->addSpaceFood(food, true);
+}
+
+void EconomyData::handleEvent(const std::string& event, const kelmora::Args& args) {
+  auto arg = [&](std::size_t i) { return i < args.size() ? args[i] : Value(); };
+  auto idOf = [](const Value& v) -> std::string {
+    if (auto object = v.as<kelmora::MapObject>()) return object->getId().toString();
+    return v.toString();
+  };
+  if (event == Warehouse::EVENT_ITEM_PLACED || event == Warehouse::EVENT_ITEM_RESERVED_TAKING) {
+    if (!_simulatingEconomy) {
+      recalculateItems();
+      return;
+    }
+    auto slot = arg(1).as<Slot>();
+    if (!slot) return;
+    const bool placed = event == Warehouse::EVENT_ITEM_PLACED;
+    add(_itemsCount, slot->getType(), placed ? 1 : -1);
+    KEL_ASSERT(count(_itemsCount, slot->getType()) >= 0, "Stock below 0 in the simulation: " + slot->getType());
+  } else if (event == GameController::EVENT_ALL_OBJECTS_DESERIALIZED) {
+    recalculateItems();
+  } else if (event == Building::EVENT_BUILDING_BUILT) {
+    const std::string id = idOf(arg(0));
+    add(_numConstructedBuildings, id, 1);
+    add(_numCurrentBuildings, id, 1);
+    decrementFromOne(_numInConstructionBuildings, id);
+    if (asksForRating(getTotalNumConstructedBuildings())) GameController::instance().rateApp();
+  } else if (event == Building::EVENT_BUILDING_DEMOLISHED) {
+    decrementFromOne(_numCurrentBuildings, idOf(arg(0)));
+  } else if (event == "placed_on_map") {
+    add(_numInConstructionBuildings, idOf(arg(0)), 1);
+  } else if (event == Building::FOUNDATION_DEMOLISHED) {
+    decrementFromOne(_numInConstructionBuildings, idOf(arg(0)));
+  } else if (event == "peep_born") {
+    add(_peeps, arg(0).toString(), 1);
+  } else if (event == "peep_died") {
+    add(_peeps, arg(0).toString(), -1);
+  } else if (event == "build_road") {
+    Value roadType = arg(2);
+    if (roadType.isNil()) return;
+    add(_roads, roadType.toString(), static_cast<double>(arg(0).len()));
+  }
+}
+
+}  // namespace korvane

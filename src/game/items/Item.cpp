@@ -1,0 +1,79 @@
+#include "game/items/Item.h"
+
+#include <cctype>
+
+#include "game/EconomyData.h"
+#include "kelmora/config/Config.h"
+#include "kelmora/localization/LocalizedString.h"
+#include "kelmora/log/Logging.h"
+#include "platform/core/Assert.h"
+
+namespace korvane {
+
+using kelmora::Value;
+
+namespace {
+kelmora::LoggerHandle log("korvane.game.items.Item");
+
+std::string capitalized(std::string text) {
+  if (!text.empty() && std::islower(static_cast<unsigned char>(text[0]))) {
+    text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  }
+  return text;
+}
+}  // namespace
+
+kelmora::Logger& Item::logger() { return *log; }
+
+std::string catalogueText(const Value& v) {
+  if (v.isString()) return v.asString();
+  if (auto text = v.as<kelmora::LocalizedString>()) return text->get();
+  return {};
+}
+
+Value Item::record(std::string_view id) { return kelmora::config()["items"][id]; }
+
+void Item::initialize(const std::string& type) {
+  Value rec = record(type);
+  KEL_ASSERT(rec.isTable(), "Item type is not in the catalogue: " + type);
+  _type = type;
+  _category = rec["category"].asString("");
+  _texture = rec["texture"].asString("");
+  if (EconomyData* economy = EconomyData::current()) economy->createdItem(_type);
+}
+
+void Item::onDestroy() {
+  if (EconomyData* economy = EconomyData::current()) economy->destroyedItem(_type);
+}
+
+std::string Item::readableId(std::string_view id) {
+  std::string text(id);
+  for (char& c : text) {
+    if (c == '_') c = ' ';
+  }
+  return capitalized(std::move(text));
+}
+
+std::string Item::getName(std::string_view id) {
+  Value singular = record(id)["singular"];
+  return singular ? catalogueText(singular) : readableId(id);
+}
+
+std::string Item::getDescription(std::string_view id) {
+  Value description = record(id)["description"];
+  return description ? catalogueText(description) : readableId(id);
+}
+
+std::string Item::getGroup(std::string_view id) {
+  Value rec = record(id);
+  Value group = rec["category"] == Value(COLLECTABLE_TYPE) ? rec["tier_name"] : rec["category_name"];
+  return capitalized(catalogueText(group));
+}
+
+std::array<double, 3> Item::getFloatColor(std::string_view id) {
+  Value color = record(id)["color"];
+  if (!color.isTable()) return {1, 1, 1};
+  return {color[1].asNumber(255) / 255, color[2].asNumber(255) / 255, color[3].asNumber(255) / 255};
+}
+
+}  // namespace korvane
