@@ -377,8 +377,9 @@ std::optional<Account> SqliteStorage::findAccount(const std::string& userId, boo
 }
 
 bool SqliteStorage::putState(const std::string& userId, const StoredState& st) {
-  // Compressed on the caller's thread, before it joins a commit.
-  std::optional<std::string> compact = compactState(st.data);
+  // Compressed on the caller's thread, before it joins a commit; a private in-memory database
+  // writes no disk and keeps the text, sparing the calls that work.
+  std::optional<std::string> compact = shared_ ? std::nullopt : compactState(st.data);
   return write([&](Connection& c) {
     sqlite3_stmt* s = c.upsertState;
     Reset r{s};

@@ -1,8 +1,9 @@
 #pragma once
 // The embedded store: one SQLite database file in WAL mode with full synchronous commits, so an
 // acknowledged push survives a crash or a power cut. Statements are prepared once and bound, never
-// built from input. A state that is canonical Base64 is kept as its decoded bytes, deflated (rows
-// of the plain text read as before); a stored state that does not expand is a read failure.
+// built from input. In a database file a state that is canonical Base64 is kept as its decoded
+// bytes, deflated (rows of the plain text read as before); a stored state that does not expand is
+// a read failure.
 //
 // Writes of many callers at once share one transaction: the first caller to find no commit under
 // way commits everything queued so far (one sync for all), the others wait for that commit, and
