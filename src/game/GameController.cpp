@@ -165,6 +165,11 @@ void installUiHooks() {
     return std::make_shared<ChestClaimPopup>(chestType, skin, true, std::move(done));
   };
   hooks.newMerchantPopup = [] { return std::make_shared<MerchantPopup>(); };
+  hooks.openedShipPartPacks = [] {
+    if (!GameController::exists()) return 0;
+    const auto& crates = GameController::instance().getCollectablesPackController();
+    return crates ? crates->getOpenedShipPartPacks() : 0;
+  };
 }
 }  // namespace
 

@@ -156,8 +156,6 @@ double Player::getCreditCostForScrapPurchase(double scraps) const {
   return std::max(1.0, std::ceil(scraps / perCredit));
 }
 
-void Player::removeItemFromWarehouses(const std::string& /*itemType*/, double /*amount*/) {}
-void Player::storeMaximumToWarehouse(const std::string& /*itemType*/, double /*amount*/) {}
 
 // --- triggers, group, time ----------------------------------------------------------------------
 

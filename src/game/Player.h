@@ -12,6 +12,7 @@
 // No operation refuses: callers test hasCredits and the like first, and a deduction may take a
 // balance below zero.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,9 @@ class FriendManager;
 class Market;
 class TemporaryInventory;
 class ShipPartsInventory;
+class ItemFactory;
+class Warehouse;
+class ChestClaimView;
 
 class Player : public kelmora::Object, public kelmora::Serializable {
   KEL_CLASS(Player, "game.Player", kelmora::Object)
@@ -84,11 +88,27 @@ class Player : public kelmora::Object, public kelmora::Serializable {
   // The credits that buy the scraps: at least 1, else scraps / `scraps_per_credit` rounded up.
   double getCreditCostForScrapPurchase(double scraps) const;
 
-  // --- goods the temporary inventory hands over ---------------------------------------------
-  // Take that many items of the type out of the warehouses, and store new ones; the warehouses
-  // arrive with the player's goods, and until then these do nothing.
-  virtual void removeItemFromWarehouses(const std::string& itemType, double amount);
-  virtual void storeMaximumToWarehouse(const std::string& itemType, double amount);
+  // --- goods, crates, warehouses -----------------------------------------------------------------
+  // Grants a crate content boxCount times (1 when absent) and appends one granted-list entry per
+  // grant to `items` (a new list when absent), which it returns. Keys and drop-range entries are
+  // walked in the data's own order; `pages` go to the popup only.
+  kelmora::Value grantCollectables(const kelmora::Value& content, std::optional<double> boxCount = std::nullopt,
+                                   kelmora::Value items = {}, ChestClaimView* popup = nullptr);
+  // Grants a crate and fills or makes its claim popup (a new one is pushed, a given one claimed
+  // at once), then saves. The first "ship_parts_reward" crate gives the first-time parts instead.
+  void openCollectableBox(const kelmora::Value& content, std::optional<double> boxCount, const kelmora::Value& chestType,
+                          const kelmora::Value& skin, std::shared_ptr<kelmora::Object> popup = nullptr,
+                          std::function<void()> callback = {});
+  // New items into the warehouse that takes the most, then the next; the rest into the main
+  // warehouse beyond its capacity. On the space map they wait in the temporary inventory. False,
+  // with a log line, only when the colony has no main warehouse to take the rest.
+  virtual bool storeMaximumToWarehouse(const std::string& itemType, double amount);
+  // Space food or fusion cells above their caps when the record names them (that alone), else
+  // every item type into the warehouses.
+  void storeMatsWithoutLimits(const kelmora::Value& materials);
+  // Takes and destroys up to |amount| items, from the last warehouse to the first; whether all
+  // were found.
+  virtual bool removeItemFromWarehouses(const std::string& itemType, double amount);
 
   // --- triggers, group, time ------------------------------------------------------------------
   // A missing value means true; fires "updated_permanent_trigger" every time.
@@ -226,6 +246,10 @@ class Player : public kelmora::Object, public kelmora::Serializable {
   // The offer wall's pending rewards.
   void applyBoostReward();
   void applyMissingResourcesReward(const kelmora::Value& reward);
+  void _createItem(const std::string& item, double amount, const kelmora::Value& items);
+  void _createItemFromTier(const std::string& tier, const kelmora::Value& items, ItemFactory& itemFactory);
+  std::pair<std::shared_ptr<Warehouse>, double> _getWarehouseForItem(const std::string& itemType, double amount);
+  void grantDropRange(const kelmora::Value& range, const kelmora::Value& items, ItemFactory& itemFactory);
   // The record's parts that the economy ledger and the mine bonuses own.
   void serializeColonyFigures(const kelmora::Value& out);
   void serializeEconomy(const kelmora::Value& out);

@@ -38,6 +38,8 @@ struct UiHooks {
   std::function<void(const kelmora::Value& menuState)> restoreBuildingPlacement;
   // Opens the ship designer on the ship or the station, on the tab (nil keeps the current one).
   std::function<void(bool station, const kelmora::Value& tab)> showShipDesigner;
+  // How many ship-part crates the crate controller of the colony map counts as opened.
+  std::function<int()> openedShipPartPacks;
   // The merchant window.
   std::function<std::shared_ptr<kelmora::Object>()> newMerchantPopup;
 

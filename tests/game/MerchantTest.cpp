@@ -21,7 +21,10 @@ using kelmora::config;
 
 // A player whose warehouses record what they are asked to store.
 struct StoringPlayer : Player {
-  void storeMaximumToWarehouse(const std::string& type, double n) override { stored.emplace_back(type, n); }
+  bool storeMaximumToWarehouse(const std::string& type, double n) override {
+    stored.emplace_back(type, n);
+    return true;
+  }
   std::vector<std::pair<std::string, double>> stored;
 };
 

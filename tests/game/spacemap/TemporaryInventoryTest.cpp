@@ -13,8 +13,14 @@ using kelmora::config;
 
 // A player whose warehouses record what they are asked to take and store.
 struct StockedPlayer : Player {
-  void removeItemFromWarehouses(const std::string& type, double n) override { removed.emplace_back(type, n); }
-  void storeMaximumToWarehouse(const std::string& type, double n) override { stored.emplace_back(type, n); }
+  bool removeItemFromWarehouses(const std::string& type, double n) override {
+    removed.emplace_back(type, n);
+    return true;
+  }
+  bool storeMaximumToWarehouse(const std::string& type, double n) override {
+    stored.emplace_back(type, n);
+    return true;
+  }
   std::vector<std::pair<std::string, double>> removed;
   std::vector<std::pair<std::string, double>> stored;
 };
