@@ -33,6 +33,7 @@
 #include "game/map/special/ReachController.h"
 #include "game/map/view/ExplorationFog.h"
 #include "game/map/peeps/PeepController.h"
+#include "game/map/objects/StoryShips.h"
 #include "game/map/special/CollectablesPackController.h"
 #include "game/player/KorvaneSocialController.h"
 #include "game/player/TipController.h"
@@ -165,6 +166,9 @@ void installUiHooks() {
     return std::make_shared<ChestClaimPopup>(chestType, skin, true, std::move(done));
   };
   hooks.newMerchantPopup = [] { return std::make_shared<MerchantPopup>(); };
+  hooks.newMerchantShip = []() -> std::shared_ptr<kelmora::MapObject> {
+    return std::make_shared<MerchantShip>(MerchantShip::mapLayer());
+  };
   hooks.openedShipPartPacks = [] {
     if (!GameController::exists()) return 0;
     const auto& crates = GameController::instance().getCollectablesPackController();

@@ -10,7 +10,9 @@
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
 #include "kelmora/tools/TableHelpers.h"
+#include "kelmora/map/Map.h"
 #include "platform/core/Random.h"
+#include "platform/core/Switches.h"
 
 namespace korvane {
 
@@ -39,6 +41,12 @@ Value rewardItem(const Value& reward) {
     });
   }
   return item;
+}
+
+// The `_id` of a completed quest, given as its record or its object.
+Value questId(const Value& quest) {
+  if (quest.isTable()) return quest["_id"];
+  return {};
 }
 
 // A copy of a list of texts from a save, dropping what is not a text.
@@ -234,14 +242,36 @@ void Merchant::claimPiggybank() {
 void Merchant::handleEvent(const std::string& event, const kelmora::Args& args) {
   if (event == "deserialized_achievements") {
     attemptAppearMerchantShip();
-  } else if (event == "completed_quest" && !args.empty() && args[0]["_id"] == Value(DESIRED_QUEST)) {
-    attemptAppearMerchantShip();
+  } else if (event == "completed_quest" && !args.empty() && questId(args[0]) == Value(DESIRED_QUEST)) {
+    // The quest has just been completed.
+    attemptMakeMerchantShip();
   }
 }
 
-void Merchant::attemptAppearMerchantShip() {}
+// The quest engine cannot yet say which quests are done; only the switch brings the ship then.
+void Merchant::attemptAppearMerchantShip() {
+  if (kelmora::Switches::isSet("_SKIP_FTUE")) attemptMakeMerchantShip();
+}
 
-void Merchant::attemptMakeMerchantShip() {}
+void Merchant::attemptMakeMerchantShip() {
+  if (!GameController::exists()) return;
+  auto& game = GameController::instance();
+  kelmora::Map* map = game.getColonyMap();
+  Value position = config()["buildings"]["merchant_ship"]["position"];
+  if (!map || !position.isTable()) return;
+  kelmora::MapPair cell{position[1].asNumber(position["x"].asNumber(0)), position[2].asNumber(position["y"].asNumber(0))};
+  // A ship that landed before holds the cell, so none is made twice.
+  if (map->getObjectOnCell(cell)) return;
+  for (const auto& object : game.getMapObjects()) {
+    if (object->getCellPos() == cell) return;
+  }
+  auto& make = UiHooks::get().newMerchantShip;
+  if (!make) return;
+  auto ship = make();
+  if (!ship) return;
+  _merchantShip = ship;
+  game.addMapObject(ship, cell);
+}
 
 // --- save record ------------------------------------------------------------------------------------
 

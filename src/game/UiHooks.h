@@ -1,6 +1,7 @@
 #pragma once
 // What the player and the merchant ask of the layers above the game core: the building
-// selection of the colony map and the popups of the UI shell. Those layers build on the core, so
+// selection, crate controller and merchant ship of the colony map, and the popups of the UI
+// shell. Those layers build on the core, so
 // the core cannot call them itself; the game controller's implementation, which sees them all,
 // installs these hooks when it is built. Until then every hook does nothing and makes nothing.
 
@@ -8,6 +9,7 @@
 #include <memory>
 
 #include "kelmora/localization/Localization.h"
+#include "kelmora/map/MapObject.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
 
@@ -40,6 +42,8 @@ struct UiHooks {
   std::function<void(bool station, const kelmora::Value& tab)> showShipDesigner;
   // How many ship-part crates the crate controller of the colony map counts as opened.
   std::function<int()> openedShipPartPacks;
+  // A new merchant ship on the colony map's object layer.
+  std::function<std::shared_ptr<kelmora::MapObject>()> newMerchantShip;
   // The merchant window.
   std::function<std::shared_ptr<kelmora::Object>()> newMerchantPopup;
 

@@ -220,5 +220,20 @@ TEST_F(MerchantTest, ShowingPushesOneWindowAndAsksForThePlacement) {
   EXPECT_EQ(game().getTapjoy()->calls()[0].args[0], Value("Merchant opened"));
 }
 
+TEST_F(MerchantTest, TheShipLandsOnceOnItsCellWhenTheQuestIsDone) {
+  colony();
+  config().set("buildings", Value::record({{"merchant_ship", Value::record({{"position", Value::list({4, 5})}})}}));
+  auto& events = kelmora::Events::instance();
+  events.fire("completed_quest", Value::record({{"_id", "another_quest"}}));
+  EXPECT_TRUE(game().getMapObjects().empty());
+  events.fire("completed_quest", Value::record({{"_id", "mission_fusion_cells"}}));
+  ASSERT_EQ(game().getMapObjects().size(), 1u);
+  auto ship = game().getMapObjects()[0];
+  EXPECT_EQ(std::string(ship->className()), "korvane.game.map.objects.MerchantShip");
+  EXPECT_EQ(ship->getCellPos(), (MapPair{4, 5}));
+  events.fire("completed_quest", Value::record({{"_id", "mission_fusion_cells"}}));
+  EXPECT_EQ(game().getMapObjects().size(), 1u) << "its cell is taken";
+}
+
 }  // namespace
 }  // namespace korvane::test
