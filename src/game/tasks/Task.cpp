@@ -89,6 +89,10 @@ void Task::start(const PeepPtr& peep) {
   _peeps.push_back(peep);
 }
 
+std::optional<std::vector<TaskPtr>> Task::getTaskOrder(const PeepPtr& /*peep*/, TaskQueue& /*queue*/) {
+  return std::vector<TaskPtr>{kelmora::sharedFrom(this)};
+}
+
 void Task::fulfill(const PeepPtr& peep) {
   KEL_ASSERT(_reserved > 0, "Fulfilling a task with nothing reserved");
   KEL_ASSERT(_count > 0, "Fulfilling a task with count 0");

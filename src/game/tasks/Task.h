@@ -29,6 +29,7 @@ namespace korvane {
 
 class Peep;
 class Task;
+class TaskQueue;
 using TaskPtr = std::shared_ptr<Task>;
 using PeepPtr = std::shared_ptr<Peep>;
 
@@ -86,6 +87,9 @@ class Task : public kelmora::Object {
   virtual bool doesMeetRequirements(const PeepPtr&) const { return true; }
   // One unit moves to the reserved side and the worker is listed once more.
   void start(const PeepPtr& peep);
+  // The tasks the worker does for this one, in the order of doing them, with what the route needs
+  // reserved; none when there is no route. The base is the task alone.
+  virtual std::optional<std::vector<TaskPtr>> getTaskOrder(const PeepPtr& peep, TaskQueue& queue);
   // Manhattan distance from a world position to the building's drawn object (0 without one).
   double getProximity(double x, double y) const;
   // Completes one unit of the worker's; a remove-on-completion task with nothing left leaves the

@@ -13,6 +13,7 @@
 // standing on a map object may walk out of that object's footprint: the footprint is the path
 // finder's whitelist for that one search only, never for a later search of any worker.
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -122,6 +123,15 @@ class Peep : public MapUnit {
   bool _isFtuePeep = false;
   bool _inBattle = false;
   bool _walkingIntoBattle = false;
+  // Dispatches to sit out after a battle.
+  int _fatigue = 0;
+
+  bool isInBattle() const { return _inBattle; }
+  // Lowers the fatigue by one (not below 0); true when it is 0.
+  bool checkFatigue() {
+    _fatigue = std::max(_fatigue - 1, 0);
+    return _fatigue == 0;
+  }
 
  protected:
   StepSpeed _getFinalSpeed(const kelmora::MapPair& goalCell) override;
