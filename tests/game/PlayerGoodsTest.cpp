@@ -191,6 +191,34 @@ TEST_F(GoodsTest, ScrapsAndDropRangesDrawWithBothEndsIncluded) {
   }
 }
 
+TEST_F(GoodsTest, ProcessionPicksRepeatNoTypeUntilTheLevelRunsOutAndPagesGoToThePopupOnly) {
+  mainDepot(100);
+  config().set("items", Value::record({{"wheat", Value::record({{"procession", 1}})},
+                                       {"meat", Value::record({{"procession", 1}})},
+                                       {"bread", Value::record({{"procession", 1}})},
+                                       {"wine", Value::record({{"procession", 2}})}}));
+  for (int round = 0; round < 20; ++round) {
+    Value granted = player()->grantCollectables(
+        Value::record({{"procession", Value::record({{"level", 1}, {"items", 2}, {"amount", 1}})}}), 3);
+    ASSERT_EQ(granted.len(), 6u);
+    std::set<std::string> firstThree, lastThree;
+    for (int i = 1; i <= 3; ++i) firstThree.insert(granted[i]["type"].asString());
+    for (int i = 4; i <= 6; ++i) lastThree.insert(granted[i]["type"].asString());
+    EXPECT_EQ(firstThree, (std::set<std::string>{"wheat", "meat", "bread"})) << "the boxes of one grant share the candidates";
+    EXPECT_EQ(lastThree, firstThree);
+  }
+  ChestClaimPopup popup("chest", "s", true, {});
+  Value granted = player()->grantCollectables(
+      Value::record({{"pages", Value::list({Value::record({{"items", Value::record({{"scraps", 5}})}, {"skin", "one"}}),
+                                            Value::record({{"items", Value::record({{"scraps", 7}})}, {"skin", "two"}})})}}),
+      2, Value(), &popup);
+  EXPECT_EQ(granted.len(), 0u) << "the returned list does not hold the pages";
+  ASSERT_EQ(popup.getPages().size(), 2u);
+  EXPECT_EQ(kelmora::json::encode(popup.getPages().at(2).entries), R"([{"scraps":true,"num":7}])");
+  EXPECT_EQ(popup.getPages().at(2).skin, Value("two"));
+  EXPECT_EQ(player()->getScraps(), 12) << "pages are granted once, whatever the box count";
+}
+
 TEST_F(GoodsTest, TheFirstShipPartCrateGivesTheFirstTimePartsAndEveryOpeningSaves) {
   mainDepot(100);
   config().set("first_time_ship_parts_pack_content", Value::list({"plasma_cannon", "plasma_beam", "transam"}));
