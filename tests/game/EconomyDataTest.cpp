@@ -6,6 +6,8 @@
 #include "game/EconomyData.h"
 #include "game/ReengagementController.h"
 #include "game/items/Slot.h"
+#include "game/spacemap/SpaceMap.h"
+#include "game/spacemap/TemporaryInventory.h"
 #include "game/items/ItemTestSupport.h"
 #include "support/LogCapture.h"
 #include "ui/popups/Popup.h"
@@ -88,6 +90,22 @@ TEST_F(EconomyTest, PayingTakesAllOrNothing) {
   }
 }
 
+TEST_F(EconomyTest, WhileTheSpaceMapShowsPaymentsGoToItsInventory) {
+  auto main = place<FakeMainWarehouse>("main_warehouse", {2, 2});
+  store(*main, "dust", 5);
+  game().openSpaceMap();
+  ASSERT_TRUE(game().isSpaceMapOpen());
+  auto& inventory = *game().getSpaceMap()->getTemporaryInventory();
+  EXPECT_TRUE(economy().payMaterials(materials({{"dust", 3}})));
+  EXPECT_EQ(inventory.getItemCount("dust"), -3);
+  EXPECT_EQ(main->getNumUnreservedContent("dust"), 5) << "the warehouses are not touched";
+  EXPECT_EQ(economy().getItemCount("dust"), 2);
+  EXPECT_EQ(economy().getNumItems("dust"), 5);
+  EXPECT_FALSE(economy().payMaterials(materials({{"dust", 3}}))) << "the pending change counts against the stock";
+  EXPECT_EQ(economy().getMissingMaterials(materials({{"dust", 3}})).first["dust"], Value(1));
+  EXPECT_EQ(inventory.getItemCount("dust"), -3);
+}
+
 TEST_F(EconomyTest, StoringFillsTheMainWarehouseFirstAndReportsWhatFoundNoRoom) {
   auto main = place<FakeMainWarehouse>("main_warehouse", {2, 2});
   auto depot = place<FakeLogisticsCenter>("logistics_center", {5, 5});
@@ -126,8 +144,8 @@ TEST_F(EconomyTest, WithoutAMainWarehouseTheOtherWarehousesTakeTheMaterials) {
   Value leftOver = economy().addMaterials(materials({{"dust", 5}}));
   EXPECT_EQ(depot->getNumUnreservedContent("dust"), 3);
   EXPECT_EQ(leftOver["dust"], Value(2));
-  Value none = place<FakeWarehouse>("full", {9, 9}) ? economy().addMaterials(materials({{"unobtainium", 2}})) : Value();
-  EXPECT_EQ(none["unobtainium"], Value(2)) << "a type the catalogue lacks finds no room";
+  Value unknown = economy().addMaterials(materials({{"unobtainium", 2}}));
+  EXPECT_EQ(unknown["unobtainium"], Value(2)) << "a type the catalogue lacks finds no room";
 }
 
 TEST_F(EconomyTest, BuildingEventsKeepTheCountsAndAskForTheRatingFromTheThirtieth) {
@@ -237,10 +255,9 @@ TEST_F(EconomyTest, EnergyUsersAndParkedCars) {
   EXPECT_EQ(economy().getConsumedEnergy(), -3);
 
   auto garage = place<fakes::FakeGarage>("garage", {9, 9});
-  SlotPtr spot = garage->reserveVehicleSlot();
+  ASSERT_TRUE(garage->reserveVehicleSlot());
   garage->placeVehicle(make<Vehicle>("car"));
   EXPECT_EQ(economy().getNumParkedVehicles(), 1);
-  (void)spot;
 }
 
 }  // namespace
