@@ -397,3 +397,37 @@ TEST_F(PathfinderTest, RoutesOverAScatteredFieldKeepTheirFingerprint) {
   EXPECT_GT(found, 150);
   EXPECT_EQ(fingerprint, 4109920660655618633ull);
 }
+
+TEST(PathfinderDefaultFilterTest, RoutesAmongPlacedObjectsKeepTheirFingerprint) {
+  // Wider than high, so that columns from the row count on have indices naming other tiles (or
+  // none): the default filter's routes there, at the edges and between the objects stay as they are.
+  test::OpenMap map;
+  test::initGrid(map, 40, 24);
+  std::uint32_t seed = 11;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  int id = 0;
+  for (int gy = 1; gy <= 24; ++gy) {
+    for (int gx = 1; gx <= 40; ++gx) {
+      if (next() % 5 == 0) map.addMapObject(test::block("r" + std::to_string(++id), 1, 1), map.getGridToCellCoords(gx, gy));
+    }
+  }
+  std::uint64_t fingerprint = 1469598103934665603ull;
+  int found = 0;
+  for (auto type : {Pathfinder::NeighborType::Diagonal, Pathfinder::NeighborType::Direct}) {
+    Pathfinder p(map);
+    p.setNeighborType(type);
+    for (int i = 0; i < 200; ++i) {
+      const MapPair a = map.getGridToCellCoords(1 + next() % 40, 1 + next() % 24);
+      const MapPair b = map.getGridToCellCoords(1 + next() % 40, 1 + next() % 24);
+      auto path = p.getPath(a, b);
+      if (!path) continue;
+      ++found;
+      for (MapIndex index : *path) fingerprint = (fingerprint ^ static_cast<std::uint64_t>(index)) * 1099511628211ull;
+    }
+  }
+  EXPECT_GT(found, 100);
+  EXPECT_EQ(fingerprint, 4695922736169450640ull);
+}
