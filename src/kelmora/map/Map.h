@@ -215,6 +215,21 @@ class Map : public Object {
   // densely per tile).
   std::int64_t getTileSlot(MapIndex index) const { return indexSlot(index); }
   bool isGridPosInBounds(double gx, double gy) const;
+  // The object-map index and tile slot of a whole cell whose index converts back to that very
+  // cell; slot -1 for any other cell (outside the grid, or in a column whose index wraps onto
+  // another tile). Inline, as searches ask it for every neighbour.
+  struct CellTile {
+    MapIndex index = 0;
+    std::int64_t slot = -1;
+  };
+  CellTile getCellTile(std::int64_t x, std::int64_t y) const {
+    const std::int64_t sum = x + y;
+    const std::int64_t gx = (sum >= 0 ? sum / 2 : (sum - 1) / 2) + 1, gy = y - x + 1;
+    if (gx < 1 || gx > _w || gx >= _h || gy < 1 || gy > _h) return {};
+    return {_h * gy + gx, (gy - 1) * _w + (gx - 1)};
+  }
+  // No object covers the tile of an in-grid slot (isCellFree of its cell).
+  bool isTileSlotFree(std::int64_t slot) const { return !_objectMapDense[static_cast<std::size_t>(slot)]; }
 
   // --- cell sets ------------------------------------------------------------------------
   // The footprint in footprint order, in the shared footprint list; empty for a size below 1.

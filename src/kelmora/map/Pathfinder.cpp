@@ -53,7 +53,6 @@ void Pathfinder::clearNecessaryTables() {
   // A new stamp forgets every grid node at once; the wrap-around restarts from a clean table.
   if (++_stamp == 0) {
     std::fill(_gridNodes.begin(), _gridNodes.end(), Node{});
-    std::fill(_freeStamp.begin(), _freeStamp.end(), 0);
     _stamp = 1;
   }
   _outsideNodes.clear();
@@ -141,39 +140,32 @@ const std::vector<MapIndex>& Pathfinder::_getNeighbors(MapIndex index) {
 }
 
 void Pathfinder::tryNeighbor(double x, double y) {
-  const MapIndex index = _map.getObjectMapIndexFromCell(x, y);
-  const std::int64_t slot = slotOf(index);
-  bool open;
-  if (!_defaultFilter) {
-    open = _filter(x, y);
-  } else if (_searching && slot >= 0 && static_cast<std::size_t>(slot) < _gridNodes.size()) {
-    const auto s = static_cast<std::size_t>(slot);
-    const MapPair& own = cellAt(index, slot);
-    if (own.x != x || own.y != y) {
-      open = _map.isCellFree(x, y);  // another cell sharing the tile's index: asked as it is
-    } else if (_freeStamp.size() == _gridNodes.size() && _freeStamp[s] == _stamp) {
-      open = _freeMemo[s] != 0;
-    } else {
-      if (_freeStamp.size() != _gridNodes.size()) {
-        _freeStamp.assign(_gridNodes.size(), 0);
-        _freeMemo.assign(_gridNodes.size(), 0);
-      }
-      open = _map.isCellFree(x, y);
-      _freeStamp[s] = _stamp;
-      _freeMemo[s] = open ? 1 : 0;
+  if (_defaultFilter) {
+    // Neighbour cells are whole (they come from indices); one whose index names its own tile is
+    // read straight from the map's tile table, as isCellFree would.
+    const Map::CellTile tile = _map.getCellTile(static_cast<std::int64_t>(x), static_cast<std::int64_t>(y));
+    if (tile.slot >= 0 && tile.slot < static_cast<std::int64_t>(_gridNodes.size())) {
+      if (_map.isTileSlotFree(tile.slot) || _isInWhitelist(x, y).truthy()) addNeighbor(tile.index, tile.slot, {x, y});
+      return;
     }
-  } else {
-    open = _map.isCellFree(x, y);
   }
-  if (open || _isInWhitelist(x, y).truthy()) {
-    _neighbors.push_back(index);
-    _neighborSlots.push_back(slot);
+  const MapIndex index = _map.getObjectMapIndexFromCell(x, y);
+  if (_filter(x, y) || _isInWhitelist(x, y).truthy()) {
+    const std::int64_t slot = slotOf(index);
+    addNeighbor(index, slot, cellAt(index, slot));
   }
+}
+
+void Pathfinder::addNeighbor(MapIndex index, std::int64_t slot, const MapPair& cell) {
+  _neighbors.push_back(index);
+  _neighborSlots.push_back(slot);
+  _neighborCells.push_back(cell);
 }
 
 void Pathfinder::collectNeighbors(const MapPair& c) {
   _neighbors.clear();
   _neighborSlots.clear();
+  _neighborCells.clear();
   if (_neighborType == NeighborType::Direct) {
     // The order of _addDirectNeighbors.
     tryNeighbor(c.x, c.y + 1);
@@ -278,7 +270,7 @@ std::optional<MapPath> Pathfinder::getPath(const MapPair& startCell, const MapPa
     for (std::size_t k = 0; k < _neighbors.size(); ++k) {
       const MapIndex n = _neighbors[k];
       const std::int64_t slot = _neighborSlots[k];
-      const MapPair nc = cellAt(n, slot);
+      const MapPair& nc = _neighborCells[k];
       if (_debugBuilt) _setCellDebug(nc, 1);
       Node* known = findNodeAt(n, slot);
       if (known && known->state == 2) continue;

@@ -107,6 +107,7 @@ class Pathfinder : public Object {
   // Fills _neighbors in the fixed order of _getNeighbors.
   void collectNeighbors(const MapPair& cell);
   void tryNeighbor(double x, double y);
+  void addNeighbor(MapIndex index, std::int64_t slot, const MapPair& cell);
   MapPath _reconstructPath(MapIndex reached);
   void _setCellDebug(const MapPair& cell, int tile);
   void clearDebug();
@@ -136,9 +137,7 @@ class Pathfinder : public Object {
   bool _defaultFilter = true;
   std::vector<MapIndex> _neighbors;
   std::vector<std::int64_t> _neighborSlots;
-  // The default filter's answer per tile within one search (the map does not change during it).
-  std::vector<std::uint32_t> _freeStamp;
-  std::vector<std::uint8_t> _freeMemo;
+  std::vector<MapPair> _neighborCells;
   std::vector<MapPair> _slotCells;
   std::vector<bool> _slotCellKnown;
   MapPair _outsideCell;
