@@ -137,16 +137,45 @@ class Task : public kelmora::Object {
 
 // The task kinds. Their own rules (routes, fulfilment, requirements) come with their buildings;
 // every test of a kind is a class-membership test, so a ConstructionTask counts as a WorkTask.
+// The delivery kinds: bring items of the slot's type into it (count = free places) or take them
+// out of it (count = items held). While minimum, maximum and total are all set, the priority
+// follows the slot's fill level and the colony's stock, recomputed only when the count changes,
+// the bounds or the multiplier item are set, or a unit is fulfilled; a change of stock alone does
+// not move it.
 class InputTask : public Task {
   KEL_CLASS(InputTask, "korvane.game.tasks.InputTask", Task)
  public:
-  using Task::Task;
+  InputTask() = default;
+  InputTask(const std::shared_ptr<kelmora::MapObject>& building, SlotPtr slot = nullptr,
+            std::optional<double> count = std::nullopt, std::optional<double> priority = std::nullopt);
+  void addCount(double n) override;
+  void setDynamicPriority(double minimum, double maximum, double total);
+  // The item type whose colony stock scales the dynamic priority down as it grows.
+  void setPriorityMultiplierItem(const std::string& itemType);
+  const std::optional<std::string>& getPriorityMultiplierItem() const { return _priorityMultiplierItem; }
+
+ protected:
+  void _cancelInProgress(const PeepPtr& peep) override;
+  void _recalculateDynamicPriority();
+
+  std::optional<double> _minPriority, _maxPriority, _totalCount;
+  std::optional<std::string> _priorityMultiplierItem;
 };
 
 class OutputTask : public Task {
   KEL_CLASS(OutputTask, "korvane.game.tasks.OutputTask", Task)
  public:
-  using Task::Task;
+  OutputTask() = default;
+  OutputTask(const std::shared_ptr<kelmora::MapObject>& building, SlotPtr slot = nullptr,
+             std::optional<double> count = std::nullopt, std::optional<double> priority = std::nullopt);
+  void setCount(double n) override;
+  void setDynamicPriority(double minimum, double maximum, double total);
+
+ protected:
+  void _cancelInProgress(const PeepPtr& peep) override;
+  void _recalculateDynamicPriority();
+
+  std::optional<double> _minPriority, _maxPriority, _totalCount;
 };
 
 class WorkTask : public Task {
