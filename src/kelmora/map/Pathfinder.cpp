@@ -136,6 +136,8 @@ void Pathfinder::_addDirectNeighbors(std::vector<MapIndex>& list, double x, doub
 
 const std::vector<MapIndex>& Pathfinder::_getNeighbors(MapIndex index) {
   collectNeighbors(_map.getCellFromObjectMapIndex(index));
+  _neighbors.clear();
+  for (const Neighbor& n : _neighborList) _neighbors.push_back(n.index);
   return _neighbors;
 }
 
@@ -157,15 +159,11 @@ void Pathfinder::tryNeighbor(double x, double y) {
 }
 
 void Pathfinder::addNeighbor(MapIndex index, std::int64_t slot, const MapPair& cell) {
-  _neighbors.push_back(index);
-  _neighborSlots.push_back(slot);
-  _neighborCells.push_back(cell);
+  _neighborList.push_back({index, slot, cell});
 }
 
 void Pathfinder::collectNeighbors(const MapPair& c) {
-  _neighbors.clear();
-  _neighborSlots.clear();
-  _neighborCells.clear();
+  _neighborList.clear();
   if (_neighborType == NeighborType::Direct) {
     // The order of _addDirectNeighbors.
     tryNeighbor(c.x, c.y + 1);
@@ -229,7 +227,7 @@ std::optional<MapPath> Pathfinder::getPath(const MapPair& startCell, const MapPa
     start.g = 0;
     start.f = _costEstimate(s, e);
     start.state = 1;
-    _open.push({start.f, _serial++, s});
+    _open.push({start.f, _serial++, s, slotOf(s)});
     _openCount = 1;
   }
 
@@ -243,11 +241,11 @@ std::optional<MapPath> Pathfinder::getPath(const MapPair& startCell, const MapPa
     // Lowest f first; entries left behind by a later improvement are skipped.
     const OpenEntry top = _open.top();
     _open.pop();
-    Node* cur = findNode(top.index);
+    Node* cur = findNodeAt(top.index, top.slot);
     if (!cur || cur->state != 1 || cur->f != top.f) continue;
     const MapIndex current = top.index;
 
-    _map.getCellFromObjectMapIndex(current, at);
+    at = cellAt(current, top.slot);
     bool cutoff = false;
     if (_cutoff) cutoff = _cutoff(at);
     if (current == e || cutoff) {
@@ -267,10 +265,10 @@ std::optional<MapPath> Pathfinder::getPath(const MapPair& startCell, const MapPa
     const double gCurrent = cur->g;
 
     collectNeighbors(at);
-    for (std::size_t k = 0; k < _neighbors.size(); ++k) {
-      const MapIndex n = _neighbors[k];
-      const std::int64_t slot = _neighborSlots[k];
-      const MapPair& nc = _neighborCells[k];
+    for (const Neighbor& neighbor : _neighborList) {
+      const MapIndex n = neighbor.index;
+      const std::int64_t slot = neighbor.slot;
+      const MapPair& nc = neighbor.cell;
       if (_debugBuilt) _setCellDebug(nc, 1);
       Node* known = findNodeAt(n, slot);
       if (known && known->state == 2) continue;
@@ -288,7 +286,7 @@ std::optional<MapPath> Pathfinder::getPath(const MapPair& startCell, const MapPa
           nn.state = 1;
           ++_openCount;
         }
-        _open.push({nn.f, _serial++, n});
+        _open.push({nn.f, _serial++, n, slot});
       }
     }
   }

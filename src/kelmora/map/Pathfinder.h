@@ -92,6 +92,7 @@ class Pathfinder : public Object {
     double f;
     std::uint64_t serial;
     MapIndex index;
+    std::int64_t slot;  // the index's tile slot, -1 outside the grid
     bool operator>(const OpenEntry& o) const { return f != o.f ? f > o.f : serial > o.serial; }
   };
 
@@ -104,7 +105,7 @@ class Pathfinder : public Object {
   const MapPair& cellAt(MapIndex index, std::int64_t slot);
   std::int64_t slotOf(MapIndex index) const;
   void tryCandidate(std::vector<MapIndex>& list, double x, double y);
-  // Fills _neighbors in the fixed order of _getNeighbors.
+  // Fills _neighborList in the fixed order of _getNeighbors.
   void collectNeighbors(const MapPair& cell);
   void tryNeighbor(double x, double y);
   void addNeighbor(MapIndex index, std::int64_t slot, const MapPair& cell);
@@ -135,9 +136,14 @@ class Pathfinder : public Object {
   std::size_t _openCount = 0;
   std::size_t _closedCount = 0;
   bool _defaultFilter = true;
-  std::vector<MapIndex> _neighbors;
-  std::vector<std::int64_t> _neighborSlots;
-  std::vector<MapPair> _neighborCells;
+  // A neighbour of the node being expanded: index, tile slot (-1 outside the grid) and cell.
+  struct Neighbor {
+    MapIndex index;
+    std::int64_t slot;
+    MapPair cell;
+  };
+  std::vector<Neighbor> _neighborList;
+  std::vector<MapIndex> _neighbors;  // their indices, as _getNeighbors answers
   std::vector<MapPair> _slotCells;
   std::vector<bool> _slotCellKnown;
   MapPair _outsideCell;
