@@ -3,9 +3,14 @@
 
 #include "game/EconomyData.h"
 #include "game/GameController.h"
+#include "game/items/Item.h"
 #include "game/items/Slot.h"
+#include "game/map/buildings/Building.h"
+#include "game/map/buildings/Warehouse.h"
+#include "game/map/peeps/Peep.h"
 #include "game/tasks/Task.h"
 #include "kelmora/config/Config.h"
+#include "kelmora/localization/Localization.h"
 
 namespace korvane {
 namespace {
@@ -20,7 +25,36 @@ double colonyStock(const std::string& itemType) {
   return economy ? economy->getNumItems(itemType) : 0;
 }
 
+kelmora::Value deliveryStatus(const char* key, const char* english, const Task& task) {
+  auto s = kelmora::_T(key, english);
+  auto building = std::dynamic_pointer_cast<Building>(task.getBuilding());
+  const auto& slot = task.getSlot();
+  s->format(kelmora::Value::record({{"itemName", slot ? Item::getName(slot->getType()) : std::string()},
+                                    {"buildingName", building ? building->getName() : std::string()}}));
+  return kelmora::Value(s);
+}
+
 }  // namespace
+
+kelmora::Value InputTask::getStatusText() const {
+  return deliveryStatus("PEEP_STATUS_INPUT_TASK", "Delivering ${itemName} to ${buildingName}", *this);
+}
+
+kelmora::Value OutputTask::getStatusText() const {
+  return deliveryStatus("PEEP_STATUS_OUTPUT_TASK", "Taking ${itemName} from ${buildingName}", *this);
+}
+
+bool InputTask::_shouldFinishTask(const PeepPtr& peep, bool hard) const {
+  if (!peep || !peep->isAlive()) return false;
+  if (peep->getCurrentTask().get() != this) return false;
+  return !hard || std::dynamic_pointer_cast<Warehouse>(getBuilding()) != nullptr;
+}
+
+void OutputTask::addUniqueKey(const PeepPtr& peep) { _uniqueContentKeys.push_back(peep.get()); }
+
+bool OutputTask::hasUniqueKey(const Peep* peep) const {
+  return std::find(_uniqueContentKeys.begin(), _uniqueContentKeys.end(), peep) != _uniqueContentKeys.end();
+}
 
 InputTask::InputTask(const std::shared_ptr<kelmora::MapObject>& building, SlotPtr slot, std::optional<double> count,
                      std::optional<double> priority)
@@ -78,8 +112,14 @@ void OutputTask::setDynamicPriority(double minimum, double maximum, double total
   _recalculateDynamicPriority();
 }
 
-void OutputTask::_cancelInProgress(const PeepPtr& /*peep*/) {
-  if (_slot) _slot->cancelTakingReservation();
+void OutputTask::_cancelInProgress(const PeepPtr& peep) {
+  auto key = std::find(_uniqueContentKeys.begin(), _uniqueContentKeys.end(), peep.get());
+  if (key != _uniqueContentKeys.end()) {
+    _uniqueContentKeys.erase(key);
+    if (_slot) _slot->cancelTakingUniqueReservation(peep.get());
+  } else if (_slot) {
+    _slot->cancelTakingReservation();
+  }
 }
 
 void OutputTask::_recalculateDynamicPriority() {

@@ -153,9 +153,13 @@ class InputTask : public Task {
   // The item type whose colony stock scales the dynamic priority down as it grows.
   void setPriorityMultiplierItem(const std::string& itemType);
   const std::optional<std::string>& getPriorityMultiplierItem() const { return _priorityMultiplierItem; }
+  kelmora::Value getStatusText() const override;
 
  protected:
   void _cancelInProgress(const PeepPtr& peep) override;
+  // A living worker already bringing the item finishes, unless the removal is hard and the
+  // building is not a warehouse.
+  bool _shouldFinishTask(const PeepPtr& peep, bool hard) const override;
   void _recalculateDynamicPriority();
 
   std::optional<double> _minPriority, _maxPriority, _totalCount;
@@ -170,12 +174,17 @@ class OutputTask : public Task {
              std::optional<double> count = std::nullopt, std::optional<double> priority = std::nullopt);
   void setCount(double n) override;
   void setDynamicPriority(double minimum, double maximum, double total);
+  kelmora::Value getStatusText() const override;
+  // The worker takes exactly the item reserved under it as key in the slot.
+  void addUniqueKey(const PeepPtr& peep);
+  bool hasUniqueKey(const Peep* peep) const;
 
  protected:
   void _cancelInProgress(const PeepPtr& peep) override;
   void _recalculateDynamicPriority();
 
   std::optional<double> _minPriority, _maxPriority, _totalCount;
+  std::vector<const Peep*> _uniqueContentKeys;
 };
 
 class WorkTask : public Task {

@@ -127,6 +127,7 @@ class Peep : public MapUnit {
   int _fatigue = 0;
 
   bool isInBattle() const { return _inBattle; }
+  bool isAlive() const { return _alive; }
   // Lowers the fatigue by one (not below 0); true when it is 0.
   bool checkFatigue() {
     _fatigue = std::max(_fatigue - 1, 0);
