@@ -193,6 +193,8 @@ class GameController : public kelmora::Object, public kelmora::Singleton<GameCon
   void addMapBubble(const UnitPtr& bubble) { _mapBubbles.push_back(bubble); }
   void removeMapBubble(const UnitPtr& bubble);
   void addRealtimeParallax(const UnitPtr& layer) { _realtimeParallax.push_back(layer); }
+  // The parallax controller empties the registry when it destroys its layers.
+  void clearRealtimeParallax() { _realtimeParallax.clear(); }
 
   const MapObjectList& getMapObjects() const { return _mapObjects; }
   const std::vector<UnitPtr>& getUnits() const { return _units; }
