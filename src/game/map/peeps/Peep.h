@@ -22,6 +22,7 @@
 
 #include "game/map/buildings/Building.h"
 #include "game/map/units/MapUnit.h"
+#include "game/items/Item.h"
 #include "game/tasks/Task.h"
 #include "game/tasks/TaskQueue.h"
 #include "platform/core/Value.h"
@@ -128,6 +129,9 @@ class Peep : public MapUnit {
 
   bool isInBattle() const { return _inBattle; }
   bool isAlive() const { return _alive; }
+  // The item the worker carries, or none.
+  const ItemPtr& getItem() const { return _item; }
+  void setItem(ItemPtr item) { _item = std::move(item); }
   // Lowers the fatigue by one (not below 0); true when it is 0.
   bool checkFatigue() {
     _fatigue = std::max(_fatigue - 1, 0);
@@ -174,6 +178,7 @@ class Peep : public MapUnit {
   std::string _face;
   bool _goingToEat = false;
   bool _alive = true;
+  ItemPtr _item;
 
  private:
   void deriveIdentityValues();

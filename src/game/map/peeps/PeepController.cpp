@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "game/GameController.h"
+#include "game/items/Slot.h"
+#include "game/map/buildings/Warehouse.h"
 #include "game/map/peeps/Peep.h"
 #include "game/tasks/Task.h"
 #include "game/tasks/TaskQueue.h"
@@ -60,6 +62,10 @@ void PeepController::servePeep(const std::shared_ptr<Peep>& peep, DeliveryTaskDa
   std::vector<TaskPtr>& tasks = peep->getTasks();
   if (!tasks.empty() && !peep->isIdle()) return;
   if (!peep->checkFatigue()) return;
+  if (peep->getItem()) {
+    deliverCarriedItem(peep);
+    return;
+  }
   TaskQueue& queue = *GameController::instance().getMainTaskQueue();
   bool onlyDeliveries = false;
   if (data.deliveries < data.quota) {
@@ -75,6 +81,42 @@ void PeepController::servePeep(const std::shared_ptr<Peep>& peep, DeliveryTaskDa
   tasks.insert(tasks.end(), order->rbegin(), order->rend());
   peep->stopIdling();
   for (const TaskPtr& entry : peep->getTasks()) entry->start(peep);
+}
+
+void PeepController::deliverCarriedItem(const std::shared_ptr<Peep>& peep) {
+  GameController& game = GameController::instance();
+  TaskQueue& queue = *game.getMainTaskQueue();
+  const std::string& type = peep->getItem()->getType();
+  const auto loc = peep->prop ? peep->prop->getLoc() : kelmora::gfx::Vec2{0, 0};
+  _posTable = {loc.x, loc.y};
+  TaskPtr chosen;
+  double best = 0;
+  const auto& wanting = queue.getTasksByType(InputTask::staticClass(), [&](const TaskPtr& task) {
+    return task->getSlot() && task->getSlot()->getType() == type;
+  });
+  for (const TaskPtr& task : wanting) {
+    const double d = task->getProximity(_posTable.x, _posTable.y);
+    if (!chosen || d < best) {
+      chosen = task;
+      best = d;
+    }
+  }
+  if (chosen) {
+    chosen->getSlot()->reservePlacing();
+  } else {
+    auto warehouse = game.getClosestObject<Warehouse>(_posTable, [&](const GameController::MapObjectPtr& object) {
+      auto w = std::dynamic_pointer_cast<Warehouse>(object);
+      return w && w->acceptsItem(type);
+    });
+    if (!warehouse) return;
+    auto task = std::make_shared<InputTask>(warehouse, warehouse->reserveInputSlot(type), 1);
+    task->setRemoveOnCompletion(true);
+    queue.addTask(task);
+    chosen = task;
+  }
+  peep->stopIdling();
+  peep->getTasks() = {chosen};
+  chosen->start(peep);
 }
 
 }  // namespace korvane

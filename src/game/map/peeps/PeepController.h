@@ -56,6 +56,9 @@ class PeepController : public kelmora::Object, public CallLog {
  private:
   // Serves one worker; deliveries counts up while it is below the quota.
   void servePeep(const std::shared_ptr<Peep>& peep, DeliveryTaskData& data);
+  // A worker that still carries an item is sent to deliver it: the nearest input task that wants
+  // it, else a one-unit task at the nearest warehouse that takes it; else it keeps the item.
+  void deliverCarriedItem(const std::shared_ptr<Peep>& peep);
   static bool isFree(const Peep& peep);
 
   kelmora::MapPair _posTable;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/GameController.h"
+#include "game/items/Slot.h"
 #include "game/map/peeps/Peep.h"
 #include "game/map/peeps/PeepController.h"
 #include "game/map/units/UnitTestSupport.h"
@@ -40,6 +41,11 @@ class RoutedTask : public HeldTask {
     if (!partner) return std::nullopt;
     return std::vector<TaskPtr>{partner, kelmora::sharedFrom(this)};
   }
+};
+
+class CarriedItem : public Item {
+ public:
+  explicit CarriedItem(const std::string& type) { _type = type; }
 };
 
 // Work that is not a delivery.
@@ -90,6 +96,7 @@ class PeepControllerTest : public test::WalkingTest {
   std::shared_ptr<kelmora::MapObject> site;
   std::vector<std::shared_ptr<ListedPeep>> peeps;
   std::vector<std::shared_ptr<kelmora::GameObject>> units;
+  std::vector<std::shared_ptr<kelmora::MapObject>> buildings;
 };
 
 TEST_F(PeepControllerTest, TheDeliveryQuotaIsAShareOfAllWorkersAndDeliveriesCountByCurrentTask) {
@@ -236,6 +243,37 @@ TEST_F(PeepControllerTest, WhilePausedNothingIsHandedOutAndNoBackOffEnds) {
   dispatch();
   EXPECT_FALSE(task->isIgnored());
   EXPECT_EQ(peep->getTasks(), (std::vector<TaskPtr>{task}));
+}
+
+TEST_F(PeepControllerTest, AWorkerStillCarryingAnItemDeliversItToTheNearestInputTaskOfItsType) {
+  auto peep = addPeep();
+  peep->setItem(std::make_shared<CarriedItem>("dust"));
+  // Nothing wants the item and no warehouse takes it: the worker keeps it and gets nothing.
+  auto slotFor = [](const std::string& type) {
+    auto slot = std::make_shared<Slot>();
+    slot->initialize(type);
+    return slot;
+  };
+  auto at = [&](double x, const SlotPtr& slot) {
+    auto building = kelmora::test::mapObject(map->getObjectLayer(), "b");
+    building->prop->setLoc(x, 0);
+    buildings.push_back(building);
+    auto task = std::make_shared<InputTask>(building, slot, 2, 1);
+    queue->addTask(task);
+    return task;
+  };
+  auto other = at(1, slotFor("titanium"));
+  dispatch();
+  EXPECT_TRUE(peep->getTasks().empty());
+  EXPECT_TRUE(peep->getItem());
+  auto far = at(300, slotFor("dust"));
+  auto near = at(40, slotFor("dust"));
+  dispatch();
+  EXPECT_EQ(peep->getTasks(), (std::vector<TaskPtr>{near}));
+  EXPECT_EQ(near->getReserved(), 1);
+  EXPECT_EQ(near->getSlot()->getNumReservedContent(), 1);
+  EXPECT_EQ(far->getReserved(), 0);
+  EXPECT_EQ(other->getReserved(), 0);
 }
 
 }  // namespace
