@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "game/GameController.h"
+#include "game/items/Item.h"
+#include "game/items/Slot.h"
 #include "game/map/buildings/Building.h"
 #include "game/map/peeps/Peep.h"
 #include "game/tasks/TaskQueue.h"
@@ -181,11 +183,24 @@ double Task::_getSecondsToIgnore() const {
   return std::max(1.0, std::ceil(s));
 }
 
-kelmora::Value WorkTask::getStatusText() const {
-  auto s = kelmora::_T("PEEP_STATUS_WORK_TASK", "Going to workplace: ${buildingName}");
-  auto building = std::dynamic_pointer_cast<Building>(getBuilding());
-  s->format(kelmora::Value::record({{"buildingName", building ? building->getName() : std::string()}}));
+// A status line naming the task's building and the item type of its slot.
+kelmora::Value buildingText(const Task& task, const char* key, const char* english) {
+  auto s = kelmora::_T(key, english);
+  auto building = std::dynamic_pointer_cast<Building>(task.getBuilding());
+  const auto& slot = task.getSlot();
+  s->format(kelmora::Value::record({{"buildingName", building ? building->getName() : std::string()},
+                                    {"itemName", slot ? Item::getName(slot->getType()) : std::string()}}));
   return kelmora::Value(s);
+}
+
+kelmora::Value InputTask::getStatusText() const {
+  return buildingText(*this, "PEEP_STATUS_INPUT_TASK", "Delivering ${itemName} to ${buildingName}");
+}
+kelmora::Value OutputTask::getStatusText() const {
+  return buildingText(*this, "PEEP_STATUS_OUTPUT_TASK", "Taking ${itemName} from ${buildingName}");
+}
+kelmora::Value WorkTask::getStatusText() const {
+  return buildingText(*this, "PEEP_STATUS_WORK_TASK", "Going to workplace: ${buildingName}");
 }
 kelmora::Value EatTask::getStatusText() const { return text("PEEP_STATUS_EAT_TASK", "Going home to eat"); }
 kelmora::Value GoHomeTask::getStatusText() const { return text("PEEP_STATUS_GOING_HOME", "Going home to rest"); }

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "game/GameController.h"
+#include "game/items/Slot.h"
 #include "game/map/buildings/Building.h"
+#include "kelmora/config/Config.h"
 #include "game/map/peeps/Peep.h"
 #include "kelmora/log/Logging.h"
 #include "platform/core/Random.h"
@@ -115,6 +117,19 @@ void TaskQueue::clearTasksForBuilding(const std::shared_ptr<kelmora::MapObject>&
   // Removal cancels, and cancelling may reach other code: walk a copy.
   const std::vector<TaskPtr> tasks = _getTasksOfBuilding(building, cls);
   for (const auto& task : tasks) removeTask(task, hard);
+}
+
+void TaskQueue::clearTasksForBuildingMerchant(const std::shared_ptr<kelmora::MapObject>& building) {
+  const std::vector<TaskPtr> tasks = _getTasksOfBuilding(building);
+  for (const auto& task : tasks) {
+    const auto& slot = task->getSlot();
+    if (!slot) continue;
+    const kelmora::Value record = kelmora::config()["items"][slot->getType()];
+    if (!record.isTable()) continue;
+    const kelmora::Value category = record["category"];
+    if (category == kelmora::Value("collectable") || category == kelmora::Value("special")) continue;
+    removeTask(task, true);
+  }
 }
 
 void TaskQueue::prioritizeBuilding(const std::shared_ptr<kelmora::MapObject>& building, double priority,

@@ -9,9 +9,11 @@
 
 #include "fakes/TaskSites.h"
 #include "game/GameController.h"
+#include "game/items/Slot.h"
 #include "game/map/peeps/Peep.h"
 #include "game/map/units/UnitTestSupport.h"
 #include "game/tasks/TaskQueue.h"
+#include "kelmora/config/Config.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
 
@@ -152,6 +154,29 @@ TEST_F(TaskQueueTest, ABuildingsReachAndPriorityReachItsTasks) {
   EXPECT_TRUE(staff->isPrioritized());
   EXPECT_EQ(staff->getPriority(), 40);
   EXPECT_EQ(staff->getStatusText().toString(), "Going to workplace: site");
+}
+
+TEST_F(TaskQueueTest, TheMerchantsDeliveryClearsOnlyTheTasksOfCatalogueGoods) {
+  kelmora::config().set("items", Value::record({{"ore", Value::record({{"category", "resource"}, {"singular", "Ore"}})},
+                                                {"relic", Value::record({{"category", "collectable"}})},
+                                                {"badge", Value::record({{"category", "special"}})}}));
+  auto site = std::make_shared<test::Site>(map->getObjectLayer());
+  site->loadConfig("site", Value::record({{"rotations", Value::list({Value::record({{"size", Value::list({1, 1})}})})}}));
+  auto slotOf = [](const char* type) {
+    auto slot = std::make_shared<Slot>();
+    slot->initialize(type);
+    return slot;
+  };
+  auto ore = std::make_shared<InputTask>(site, slotOf("ore"), 3.0);
+  auto relic = std::make_shared<InputTask>(site, slotOf("relic"), 1.0);
+  auto badge = std::make_shared<InputTask>(site, slotOf("badge"), 1.0);
+  auto unknown = std::make_shared<InputTask>(site, slotOf("nothing"), 1.0);
+  auto staff = std::make_shared<WorkTask>(site, nullptr, 1.0);
+  for (const TaskPtr& t : std::vector<TaskPtr>{ore, relic, badge, unknown, staff}) queue.addTask(t);
+  EXPECT_EQ(ore->getStatusText().toString(), "Delivering Ore to site");
+  EXPECT_EQ(std::make_shared<OutputTask>(site, slotOf("ore"))->getStatusText().toString(), "Taking Ore from site");
+  queue.clearTasksForBuildingMerchant(site);
+  EXPECT_EQ(queue.getTasks(), (std::vector<TaskPtr>{relic, badge, unknown, staff}));
 }
 
 TEST_F(TaskQueueTest, ABackOffEndsAtTheFirstUpdatePastItsEndInGameTime) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/EconomyData.h"
 #include "game/GameController.h"
+#include "game/Player.h"
 #include "game/WonderBonusHelper.h"
 #include "game/map/buildings/Garage.h"
 #include "game/map/peeps/PeepController.h"
@@ -38,6 +40,12 @@ bool inList(const Value& list, const Value& position) {
 
 Value idlingText() { return Value(kelmora::_T("PEEP_STATUS_IDLING", "Idling")); }
 
+// The ledger that is current (while a save is read, the one the load replaces).
+EconomyData* economy() {
+  const auto& player = GameController::instance().getPlayer();
+  return player ? player->getEconomy().get() : nullptr;
+}
+
 void eraseAll(std::vector<TaskPtr>& tasks, const TaskPtr& task) {
   tasks.erase(std::remove(tasks.begin(), tasks.end(), task), tasks.end());
 }
@@ -46,6 +54,7 @@ void eraseAll(std::vector<TaskPtr>& tasks, const TaskPtr& task) {
 Peep::Peep(const WalkingGroundPtr& ground, std::shared_ptr<TaskQueue> taskQueue)
     : MapUnit(ground), _taskQueue(std::move(taskQueue)), _pathCache(ground ? ground->getPathCache() : nullptr) {
   _currentAnimation = "idle";
+  if (auto* ledger = economy()) ledger->setPopulationDelta(1);
 }
 
 // --- identity ---------------------------------------------------------------------------------
@@ -137,6 +146,7 @@ void Peep::destroy() {
   if (_destroyed) return;
   _destroyed = true;
   clearPath(true);
+  if (auto* ledger = economy()) ledger->setPopulationDelta(-1);
   GameObject::destroy();
   kelmora::Events::instance().fire(PEEP_DIED_EVENT, Value(_type));
 }
@@ -372,7 +382,8 @@ double Peep::getFtueSpeedMultiplier(double population) {
 double Peep::getSpeed() const {
   const auto& bonuses = GameController::instance().getBonusHelper();
   const double bonus = bonuses ? bonuses->getBonus("peep_speed") : 1;
-  return _speed * bonus * getFtueSpeedMultiplier(0);
+  const auto* ledger = economy();
+  return _speed * bonus * getFtueSpeedMultiplier(ledger ? ledger->getPopulation() : 0);
 }
 
 MapUnit::StepSpeed Peep::_getFinalSpeed(const MapPair& goalCell) {

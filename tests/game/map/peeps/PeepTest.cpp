@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "game/EconomyData.h"
 #include "game/GameController.h"
+#include "game/Player.h"
 #include "game/map/peeps/Peep.h"
 #include "game/map/peeps/PeepController.h"
 #include "game/map/units/UnitTestSupport.h"
@@ -254,6 +256,23 @@ TEST_F(PeepTest, AWorkerWithNothingToDoGoesHomeOnceIdlingDurationHasPassed) {
   EXPECT_EQ(frames, 8);  // seven frames add up 3.5 s; the eighth sees it
   EXPECT_EQ(peep->getIdlingTimer(), 0);
   EXPECT_EQ(peep->getStatusText(), "Idling");
+}
+
+TEST_F(PeepTest, EveryWorkerCountsInThePopulationUntilItIsDestroyed) {
+  GameController::instance().setPlayer(std::make_shared<Player>());
+  auto& ledger = *GameController::instance().getPlayer()->getEconomy();
+  const double before = ledger.getPopulation();
+  kelmora::config().set("ftue_speed_multipliers",
+                        kelmora::json::decode(R"([{"population": 1, "multiplier": 1.5}, {"population": 0, "multiplier": 2}])"));
+  auto first = makePeep();
+  EXPECT_EQ(ledger.getPopulation(), before + 1);
+  EXPECT_DOUBLE_EQ(first->getSpeed(), 1.5 * 2);
+  auto second = makePeep();
+  EXPECT_EQ(ledger.getPopulation(), before + 2);
+  EXPECT_DOUBLE_EQ(first->getSpeed(), 1.5 * 1.5);
+  second->destroy();
+  second->destroy();
+  EXPECT_EQ(ledger.getPopulation(), before + 1);
 }
 
 TEST_F(PeepTest, SmallColoniesWalkFaster) {
