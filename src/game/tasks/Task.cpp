@@ -193,12 +193,6 @@ kelmora::Value buildingText(const Task& task, const char* key, const char* engli
   return kelmora::Value(s);
 }
 
-kelmora::Value InputTask::getStatusText() const {
-  return buildingText(*this, "PEEP_STATUS_INPUT_TASK", "Delivering ${itemName} to ${buildingName}");
-}
-kelmora::Value OutputTask::getStatusText() const {
-  return buildingText(*this, "PEEP_STATUS_OUTPUT_TASK", "Taking ${itemName} from ${buildingName}");
-}
 kelmora::Value WorkTask::getStatusText() const {
   return buildingText(*this, "PEEP_STATUS_WORK_TASK", "Going to workplace: ${buildingName}");
 }

@@ -149,7 +149,6 @@ class InputTask : public Task {
   InputTask(const std::shared_ptr<kelmora::MapObject>& building, SlotPtr slot = nullptr,
             std::optional<double> count = std::nullopt, std::optional<double> priority = std::nullopt);
   void addCount(double n) override;
-  kelmora::Value getStatusText() const override;
   void setDynamicPriority(double minimum, double maximum, double total);
   // The item type whose colony stock scales the dynamic priority down as it grows.
   void setPriorityMultiplierItem(const std::string& itemType);
@@ -174,7 +173,6 @@ class OutputTask : public Task {
   OutputTask(const std::shared_ptr<kelmora::MapObject>& building, SlotPtr slot = nullptr,
              std::optional<double> count = std::nullopt, std::optional<double> priority = std::nullopt);
   void setCount(double n) override;
-  kelmora::Value getStatusText() const override;
   void setDynamicPriority(double minimum, double maximum, double total);
   kelmora::Value getStatusText() const override;
   // The worker takes exactly the item reserved under it as key in the slot.
