@@ -142,6 +142,8 @@ class SdlAudioDevice : public AudioDevice {
 
  private:
   bool open_ = false;
+  // A machine without an audio device says so once; every later sound stays silent.
+  bool failed_ = false;
   int channels_ = 0;
   std::map<int, SdlSound*> owners_;
 };

@@ -157,13 +157,16 @@ SdlAudioDevice::~SdlAudioDevice() {
 
 bool SdlAudioDevice::initialize() {
   if (open_) return true;
+  if (failed_) return false;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     coreLog(LogLevel::Error, kLog, std::string("no audio output: ") + SDL_GetError());
+    failed_ = true;
     return false;
   }
   if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     logError("cannot open the mixer");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    failed_ = true;
     return false;
   }
   channels_ = Mix_AllocateChannels(32);

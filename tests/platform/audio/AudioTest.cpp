@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "platform/core/CoreLog.h"
 #include "platform/os/TempFolder.h"
 
 using namespace kelmora::platform;
@@ -188,4 +190,23 @@ TEST(SdlAudioDevice, BadFilesGiveNothing) {
   device.initialize();
   EXPECT_EQ(device.load(dir / "missing.wav", false), nullptr);
   EXPECT_EQ(device.load(dir / "junk.wav", false), nullptr);
+}
+
+TEST(SdlAudioDevice, AMachineWithoutOutputSaysSoOnceAndStaysSilent) {
+  kelmora::test::TempFolder dir;
+  write(dir / "a.wav", silentWav(0.5));
+  const char* old = std::getenv("SDL_AUDIODRIVER");
+  std::string saved = old ? old : "";
+  setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+  int errors = 0;
+  int tap = kelmora::addLogTap([&](kelmora::LogLevel level, std::string_view, std::string_view) {
+    if (level >= kelmora::LogLevel::Error) ++errors;
+  });
+  {
+    SdlAudioDevice device;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(device.load(dir / "a.wav", false), nullptr);
+  }
+  kelmora::removeLogTap(tap);
+  if (old) setenv("SDL_AUDIODRIVER", saved.c_str(), 1); else unsetenv("SDL_AUDIODRIVER");
+  EXPECT_EQ(errors, 1);
 }
