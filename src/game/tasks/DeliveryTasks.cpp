@@ -36,6 +36,14 @@ kelmora::Value deliveryStatus(const char* key, const char* english, const Task& 
 
 }  // namespace
 
+std::optional<std::vector<TaskPtr>> InputTask::getTaskOrder(const PeepPtr&, TaskQueue&) {
+  return std::vector<TaskPtr>{kelmora::sharedFrom(this)};
+}
+
+std::optional<std::vector<TaskPtr>> OutputTask::getTaskOrder(const PeepPtr&, TaskQueue&) {
+  return std::vector<TaskPtr>{kelmora::sharedFrom(this)};
+}
+
 kelmora::Value InputTask::getStatusText() const {
   return deliveryStatus("PEEP_STATUS_INPUT_TASK", "Delivering ${itemName} to ${buildingName}", *this);
 }

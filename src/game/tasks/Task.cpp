@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/EconomyData.h"
 #include "game/GameController.h"
 #include "game/items/Item.h"
 #include "game/items/Slot.h"
@@ -46,8 +47,15 @@ std::string Task::toString() const {
   std::string s = className();
   auto building = getBuilding();
   s += " building: " + (building ? building->getId().toString() : std::string("none"));
+  s += " slot: " + (_slot ? _slot->getType() : std::string("none"));
   s += " priority: " + kelmora::formatNumber(_priority);
   s += " count: " + kelmora::formatNumber(_count);
+  // The colony's stock of the slot's item, when it is a catalogued item and there is some.
+  const EconomyData* economy = GameController::instance().getEconomy();
+  if (_slot && economy && Item::record(_slot->getType()).isTable()) {
+    const double stock = economy->getNumItems(_slot->getType());
+    if (stock > 0) s += " #items: " + kelmora::formatNumber(stock);
+  }
   return s;
 }
 
@@ -92,6 +100,9 @@ void Task::start(const PeepPtr& peep) {
 }
 
 std::optional<std::vector<TaskPtr>> Task::getTaskOrder(const PeepPtr& /*peep*/, TaskQueue& /*queue*/) {
+  // The worker's place at the slot is held from now on, so no other worker counts on it. (A worker
+  // at the wheel will first park its car here once workers drive.)
+  if (_slot) _slot->reservePlacing();
   return std::vector<TaskPtr>{kelmora::sharedFrom(this)};
 }
 

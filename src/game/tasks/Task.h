@@ -88,7 +88,8 @@ class Task : public kelmora::Object {
   // One unit moves to the reserved side and the worker is listed once more.
   void start(const PeepPtr& peep);
   // The tasks the worker does for this one, in the order of doing them, with what the route needs
-  // reserved; none when there is no route. The base is the task alone.
+  // reserved; none when there is no route. The base holds one place in the slot and is the task
+  // alone.
   virtual std::optional<std::vector<TaskPtr>> getTaskOrder(const PeepPtr& peep, TaskQueue& queue);
   // Manhattan distance from a world position to the building's drawn object (0 without one).
   double getProximity(double x, double y) const;
@@ -150,6 +151,9 @@ class InputTask : public Task {
             std::optional<double> count = std::nullopt, std::optional<double> priority = std::nullopt);
   void addCount(double n) override;
   void setDynamicPriority(double minimum, double maximum, double total);
+  // The task alone with nothing reserved: the delivery route (partner, both ends reserved) is not
+  // planned yet, and the place the base would hold is one this kind never gives back.
+  std::optional<std::vector<TaskPtr>> getTaskOrder(const PeepPtr& peep, TaskQueue& queue) override;
   // The item type whose colony stock scales the dynamic priority down as it grows.
   void setPriorityMultiplierItem(const std::string& itemType);
   const std::optional<std::string>& getPriorityMultiplierItem() const { return _priorityMultiplierItem; }
@@ -174,6 +178,9 @@ class OutputTask : public Task {
              std::optional<double> count = std::nullopt, std::optional<double> priority = std::nullopt);
   void setCount(double n) override;
   void setDynamicPriority(double minimum, double maximum, double total);
+  // The task alone with nothing reserved: the delivery route (partner, both ends reserved) is not
+  // planned yet, and the place the base would hold is one this kind never gives back.
+  std::optional<std::vector<TaskPtr>> getTaskOrder(const PeepPtr& peep, TaskQueue& queue) override;
   kelmora::Value getStatusText() const override;
   // The worker takes exactly the item reserved under it as key in the slot.
   void addUniqueKey(const PeepPtr& peep);
