@@ -1,5 +1,6 @@
 #include "game/CoreClasses.h"
 
+#include "game/EconomyData.h"
 #include "game/Player.h"
 #include "game/items/Exoskeleton.h"
 #include "game/items/Slot.h"
@@ -32,6 +33,7 @@ kelmora::ObjectPtr itemOfRecordType(const kelmora::Value& record) {
 
 void registerCoreClasses(kelmora::ClassRegistry& registry) {
   registry.add<Player>();
+  registry.add<EconomyData>();
   registry.add<Settings>();
   registry.add<TechTree>();
   registry.add<FriendManager>();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/ColonyStats.h"
 #include "game/GameController.h"
 #include "game/Player.h"
 #include "game/items/Item.h"
@@ -48,7 +49,7 @@ double storeInto(ItemHolder& holder, const std::string& type, double remaining) 
 }
 }  // namespace
 
-EconomyData::EconomyData() {
+EconomyData::EconomyData() : _colonyStats(std::make_shared<ColonyStats>()) {
   if (const auto* items = kelmora::config()["items"].tablePtr()) {
     items->forEach([&](const Value& id, const Value& rec) {
       if (rec["category"] == Value("weapon")) _weaponTypes.append(id);
@@ -304,6 +305,77 @@ void EconomyData::checkBoost() {
 }
 
 void EconomyData::update(double) { checkBoost(); }
+
+// --- save record ------------------------------------------------------------------------------------------
+
+namespace {
+// The record's map of counts under the key, as a new map; anything but a map is an empty one, and
+// an entry that is no count is logged and left out.
+Value countsOf(const Value& data, const char* key, bool noneBelowZero = false) {
+  Value out = Value::table();
+  const kelmora::Table* saved = data[key].tablePtr();
+  if (!saved) {
+    if (!data[key].isNil()) log->error("the ledger's", key, "is no map of counts:", data[key]);
+    return out;
+  }
+  saved->forEach([&](const Value& id, const Value& n) {
+    if (!id.isString() || !n.isNumber()) {
+      log->error("the ledger's", key, "holds no count for", id, ":", n);
+      return;
+    }
+    out.set(id, noneBelowZero && n.asNumber() < 0 ? Value(0) : n);
+  });
+  return out;
+}
+}  // namespace
+
+Value EconomyData::serialize() {
+  return Value::record({{"boostProductivityEndTime", _boostProductivityEndTime.value_or(0)},
+                        {"numProducedItems", _numProducedItems},
+                        {"discoveredItems", _itemsCount},
+                        {"numConstructedBuildings", _numConstructedBuildings},
+                        {"numCurrentBuildings", _numCurrentBuildings},
+                        {"numInConstructionBuildings", _numInConstructionBuildings},
+                        {"producedLastDay", _producedLastDay},
+                        {"consumedLastDay", _consumedLastDay},
+                        {"producedPerDay", _producedPerDay},
+                        {"consumedPerDay", _consumedPerDay},
+                        {"dayTimer", _dayTimer},
+                        {"producedItems", _producedItems},
+                        {"peeps", _peeps},
+                        {"roads", _roads},
+                        {"colonyStats", _colonyStats->serialize()}});
+}
+
+void EconomyData::deserialize(const Value& record, const Value& /*parent*/) {
+  if (!record.isTable() && !record.isNil()) log->error("a ledger record that is no record is read as empty:", record);
+  const Value data = record.isTable() ? record : Value::table();
+  _roads = countsOf(data, "roads");
+
+  const double now = GameController::instance().getTime();
+  _boostProductivityEndTime = data["boostProductivityEndTime"].isNumber() ? data["boostProductivityEndTime"].asNumber() : now;
+  _boostProductivity = *_boostProductivityEndTime > now;
+  kelmora::Events::instance().fire(BOOST_PRODUCTIVITY_CHANGED);
+
+  _numProducedItems = data["numProducedItems"].asNumber(0);
+  _numConstructedBuildings = countsOf(data, "numConstructedBuildings");
+  _numCurrentBuildings = countsOf(data, "numCurrentBuildings", true);
+  _numInConstructionBuildings = countsOf(data, "numInConstructionBuildings", true);
+  _producedLastDay = countsOf(data, "producedLastDay");
+  _consumedLastDay = countsOf(data, "consumedLastDay");
+  _dayTimer = data["dayTimer"].asNumber(0);
+  _producedItems = countsOf(data, "producedItems");
+  _producedPerDay = countsOf(data, "producedPerDay");
+  _consumedPerDay = countsOf(data, "consumedPerDay");
+  _peeps = countsOf(data, "peeps");
+
+  if (const kelmora::Table* discovered = data["discoveredItems"].tablePtr()) {
+    discovered->forEach([&](const Value& id, const Value&) {
+      if (id.isString() && _itemsCount[id].isNil()) _itemsCount.set(id, 0);
+    });
+  }
+  _colonyStats->deserialize(data["colonyStats"]);
+}
 
 // --- other ------------------------------------------------------------------------------------------------
 

@@ -12,17 +12,21 @@
 // Shared results: getAllItemsCounts, getCurrentBuildings and getPeeps are the live maps;
 // getMissingMaterials and addMaterials each fill one map of their own that the next call clears.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "kelmora/events/Events.h"
+#include "kelmora/serialization/Serializable.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
 
 namespace korvane {
 
-class EconomyData : public kelmora::Object, public kelmora::EventHandler {
+class ColonyStats;
+
+class EconomyData : public kelmora::Object, public kelmora::EventHandler, public kelmora::Serializable {
   KEL_CLASS(EconomyData, "korvane.game.EconomyData", kelmora::Object)
  public:
   enum class EnergyType { Producer = 1, Consumer = 2 };
@@ -123,6 +127,12 @@ class EconomyData : public kelmora::Object, public kelmora::EventHandler {
   void setSimulatingEconomy(bool simulating) { _simulatingEconomy = simulating; }
   bool isSimulatingEconomy() const { return _simulatingEconomy; }
 
+  // --- save record ---------------------------------------------------------------------------------
+  // The saved stock keeps only its keys: the recount after the load fills the counts.
+  kelmora::Value serialize() override;
+  void deserialize(const kelmora::Value& data, const kelmora::Value& parent) override;
+  const std::shared_ptr<ColonyStats>& getColonyStats() const { return _colonyStats; }
+
  private:
   static double count(const kelmora::Value& map, const std::string& key);
   static double sum(const kelmora::Value& map);
@@ -152,7 +162,14 @@ class EconomyData : public kelmora::Object, public kelmora::EventHandler {
   bool _boostProductivity = false;
   std::optional<double> _boostProductivityEndTime;
   bool _simulatingEconomy = false;
+  double _numProducedItems = 0;
+  kelmora::Value _producedItems = kelmora::Value::table();
+  kelmora::Value _producedPerDay = kelmora::Value::table();
   kelmora::Value _consumedPerDay = kelmora::Value::table();
+  kelmora::Value _producedLastDay = kelmora::Value::table();
+  kelmora::Value _consumedLastDay = kelmora::Value::table();
+  double _dayTimer = 0;
+  std::shared_ptr<ColonyStats> _colonyStats;
   kelmora::Value _missingMaterials = kelmora::Value::table();
   kelmora::Value _leftOverMaterials = kelmora::Value::table();
 };

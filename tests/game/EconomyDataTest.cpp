@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "fakes/FakeBuildings.h"
+#include "game/ColonyStats.h"
+#include "game/CoreClasses.h"
 #include "game/EconomyData.h"
 #include "game/ReengagementController.h"
 #include "game/items/Slot.h"
 #include "game/spacemap/SpaceMap.h"
 #include "game/spacemap/TemporaryInventory.h"
 #include "game/items/ItemTestSupport.h"
+#include "kelmora/serialization/Deserializer.h"
+#include "kelmora/serialization/Serializer.h"
+#include "platform/core/Json.h"
 #include "support/LogCapture.h"
 #include "ui/popups/Popup.h"
 
@@ -258,6 +263,71 @@ TEST_F(EconomyTest, EnergyUsersAndParkedCars) {
   ASSERT_TRUE(garage->reserveVehicleSlot());
   garage->placeVehicle(make<Vehicle>("car"));
   EXPECT_EQ(economy().getNumParkedVehicles(), 1);
+}
+
+// --- save record ---------------------------------------------------------------------------------------
+
+// A ledger read from the record's JSON text by the save's own deserializer, and its record written
+// back as JSON text.
+std::shared_ptr<EconomyData> loadLedger(const std::string& text) {
+  kelmora::ClassRegistry registry;
+  registerCoreClasses(registry);
+  kelmora::Deserializer deserializer;
+  deserializer.setCreationTable(registry);
+  return deserializer.deserialize(Value::record({{"economy", kelmora::json::decode(text)}}))["economy"].as<EconomyData>();
+}
+std::string saveLedger(EconomyData& ledger) {
+  kelmora::Serializer serializer;
+  return kelmora::json::encode(serializer._serializeObjects(Value::record({{"economy", ledger.shared_from_this()}}))["economy"]);
+}
+std::string now(double offset = 0) { return kelmora::json::encode(Value(GameController::instance().getTime() + offset)); }
+
+TEST_F(EconomyTest, TheSavedLedgerComesBackInItsKeyOrderWithZerosKept) {
+  const std::string head = R"({"__id":"class korvane.game.EconomyData","boostProductivityEndTime":)" + now(100);
+  const std::string tail = R"(,"numInConstructionBuildings":{"mine":0},"producedLastDay":{"wheat":4},)"
+                           R"("consumedLastDay":{"wheat":2},"producedPerDay":{"wheat":1},"consumedPerDay":{"bread":0},)"
+                           R"("dayTimer":120,"producedItems":{"wheat":40},"peeps":{"worker":5},"roads":{"dirt":7},)"
+                           R"("colonyStats":{"weekData":{"11":3},"monthData":{"3":3}}})";
+  recordEvents();
+  auto ledger = loadLedger(head + R"(,"numProducedItems":0,"discoveredItems":{"wheat":12},)"
+                                  R"("numConstructedBuildings":{"farm":3},"numCurrentBuildings":{"farm":-2,"mine":1})" + tail);
+  ASSERT_TRUE(ledger);
+  EXPECT_EQ(events->count(EconomyData::BOOST_PRODUCTIVITY_CHANGED), 1u);
+  EXPECT_TRUE(ledger->isProductivityBoosted());
+  EXPECT_EQ(ledger->getAllItemsCounts()["wheat"], Value(0)) << "the stock keeps the key until the recount";
+  EXPECT_EQ(ledger->getNumCurrentBuildings("farm"), 0) << "a count below 0";
+  EXPECT_EQ(ledger->getNumConstructedBuildings("farm"), 3);
+  EXPECT_EQ(ledger->getNumTotalOnMapRoads("dirt"), 7);
+  EXPECT_EQ(ledger->getConsumedToday("wheat"), 0);
+  EXPECT_EQ(ledger->getColonyStats()->getWeekData().at(11), 3);
+
+  const std::string expected = head + R"(,"numProducedItems":0,"discoveredItems":{"wheat":0},)"
+                                      R"("numConstructedBuildings":{"farm":3},"numCurrentBuildings":{"farm":0,"mine":1})" + tail;
+  EXPECT_EQ(saveLedger(*ledger), expected);
+  auto again = loadLedger(expected);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(saveLedger(*again), expected) << "a second save writes the same record";
+}
+
+TEST_F(EconomyTest, MissingOrDamagedKeysOfTheSavedLedgerTakeTheirFallbacks) {
+  recordEvents();
+  kelmora::test::LogCapture capture;
+  auto ledger = loadLedger(R"({"__id":"class korvane.game.EconomyData","peeps":"many","roads":{"dirt":"long","stone":2}})");
+  ASSERT_TRUE(ledger);
+  EXPECT_EQ(events->count(EconomyData::BOOST_PRODUCTIVITY_CHANGED), 1u) << "told even when no boost runs";
+  EXPECT_FALSE(ledger->isProductivityBoosted());
+  EXPECT_TRUE(capture.contains("peeps"));
+  EXPECT_TRUE(capture.contains("roads"));
+  EXPECT_EQ(saveLedger(*ledger),
+            R"({"__id":"class korvane.game.EconomyData","boostProductivityEndTime":)" + now() +
+                R"(,"numProducedItems":0,"discoveredItems":{},"numConstructedBuildings":{},"numCurrentBuildings":{},)"
+                R"("numInConstructionBuildings":{},"producedLastDay":{},"consumedLastDay":{},"producedPerDay":{},)"
+                R"("consumedPerDay":{},"dayTimer":0,"producedItems":{},"peeps":{},"roads":{"stone":2},)"
+                R"("colonyStats":{"weekData":{},"monthData":{}}})");
+
+  auto ended = loadLedger(R"({"__id":"class korvane.game.EconomyData","boostProductivityEndTime":0})");
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(kelmora::json::decode(saveLedger(*ended))["boostProductivityEndTime"], Value(0)) << "a saved 0 stays 0";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/CoreClasses.h"
+#include "game/EconomyData.h"
 #include "game/GameTestSupport.h"
 #include "game/ShipPartsInventory.h"
 #include "game/SyncController.h"
@@ -62,6 +63,7 @@ TEST_F(PlayerRecordTest, TheRecordKeepsItsKeyOrderAndComesBackWhole) {
   p->setSocialInfo("fb", Value::record({{"uid", "u1"}, {"uname", "Ann"}, {"image", "i.png"}}));
   p->setRateState(Player::RATE_STATE::Ignore);
   p->addShipPart("plasma_beam", 4, "epic");
+  p->getEconomy()->setBoostProductivity(500);
   Value items = p->getShipConfig()["items"];
   items.set(1, part("plasma_cannon"));
   items.set(3, part("protector"));
@@ -69,12 +71,13 @@ TEST_F(PlayerRecordTest, TheRecordKeepsItsKeyOrderAndComesBackWhole) {
   std::string text = save(*p);
   const std::vector<std::string> order = {
       "__id", "offerwallConversionCount", "offerwallOpenCount", "tapjoyBalance", "rateState", "total_resources",
-      "colony_size", "totalSpentCredits", "timeAdjustment", "permanentTriggers", "settings", "techTree", "shipParts",
+      "colony_size", "totalSpentCredits", "timeAdjustment", "permanentTriggers", "economy", "settings", "techTree", "shipParts",
       "market", "friendManager", "socialInfo", "credits", "spacecash", "scraps", "fusionCells", "spaceFood",
       "menuState", "pvpState", "seenBuildings", "dailyReward", "spaceStationTimeLeft", "ships"};
   EXPECT_EQ(keys(text), order);
   Value record = kelmora::json::decode(text);
   EXPECT_EQ(record["__id"], Value("class game.Player"));
+  EXPECT_EQ(record["economy"]["__id"], Value("class korvane.game.EconomyData"));
   EXPECT_EQ(kelmora::json::encode(record["ships"]["ship"]["items"]),
             R"([{"id":"plasma_cannon","level":2,"quality":"rare"},false,{"id":"protector","level":2,"quality":"rare"}])");
   EXPECT_TRUE(items[2].isNil()) << "the live record keeps its slot empty";
@@ -90,6 +93,10 @@ TEST_F(PlayerRecordTest, TheRecordKeepsItsKeyOrderAndComesBackWhole) {
   EXPECT_TRUE(back->getPermanentTrigger("crashed_ship"));
   EXPECT_TRUE(back->hasSeenBuilding("house_1"));
   EXPECT_EQ(back->getRateState(), Player::RATE_STATE::Ignore);
+  ASSERT_TRUE(back->getEconomy());
+  EXPECT_NE(back->getEconomy(), p->getEconomy()) << "the loaded ledger replaces the new one";
+  EXPECT_TRUE(back->getEconomy()->isProductivityBoosted());
+  EXPECT_EQ(back->getEconomy()->getRemainingBoostTime(), 500);
   EXPECT_EQ(back->getShipParts().len(), 1u);
   Value loaded = back->getShipConfig()["items"];
   EXPECT_TRUE(loaded[2].isNil()) << "the false mark is an empty slot again";
@@ -111,7 +118,7 @@ TEST_F(PlayerRecordTest, MissingKeysTakeTheirFallbacksAndUnknownKeysAreDropped) 
   EXPECT_EQ(back->getShipConfig()["level"], Value(9));
   EXPECT_TRUE(back->getShipConfig()["items"][1].isNil());
   EXPECT_EQ(back->getSpaceStationConfig(), config()["starting_space_station"]) << "no station saved: the starting one";
-  EXPECT_EQ(keys(save(*back)).size(), 27u);
+  EXPECT_EQ(keys(save(*back)).size(), 28u);
   EXPECT_TRUE(kelmora::json::decode(save(*back))["oldKey"].isNil());
 
   auto fresh = load(R"({"__id":"class game.Player","credits":"lots","rateState":1})");
