@@ -3,6 +3,7 @@
 #include "game/EconomyData.h"
 #include "game/Player.h"
 #include "game/items/Exoskeleton.h"
+#include "game/items/ProductionBuffer.h"
 #include "game/items/Slot.h"
 #include "game/items/Vehicle.h"
 #include "game/items/Weapon.h"
@@ -38,6 +39,7 @@ void registerCoreClasses(kelmora::ClassRegistry& registry) {
   registry.add<TechTree>();
   registry.add<FriendManager>();
   registry.add<Slot>();
+  registry.add<ProductionBuffer>();
   registry.add<Exoskeleton>([](const kelmora::Value&) -> kelmora::ObjectPtr {
     auto exoskeleton = std::make_shared<Exoskeleton>();
     if (Item::record(Exoskeleton::TYPE).isTable()) {

@@ -11,10 +11,13 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "game/CallLog.h"
 #include "game/items/Item.h"
+#include "game/items/ProductionBuffer.h"
 #include "game/items/Slot.h"
 #include "game/items/Vehicle.h"
 #include "game/map/buildings/ExpeditionCenter.h"
@@ -233,10 +236,46 @@ class FakeProductionBuilding : public Holding<ProductionBuilding> {
   const Value& getInputTypes() override { return inputTypes; }
   const SlotMap& getOutput() override { return output; }
   void recalculateWorkPriority() override { calls.record("recalculateWorkPriority"); }
-  bool tryMineFast() override { return true; }
+  bool tryMineFast() override {
+    if (!fastCharges) return true;
+    if (*fastCharges == 0) return false;
+    --*fastCharges;
+    return true;
+  }
+
+  void setCatalogueEntry(const Value& entry) { _config = entry; }
+  // One second of work: each buffer in recipe order gets the scaled time, hands out while the
+  // output has room, then tries to start its next run from the input slots.
+  void work(double efficiency = 1) {
+    for (const ProductionBufferPtr& buffer : buffers) {
+      buffer->increaseProgress(efficiency);
+      while (outputRoom() > 0) {
+        ItemPtr item = buffer->getProducedItem();
+        if (!item) break;
+        SlotPtr& slot = output[item->getType()];
+        if (!slot) {
+          slot = std::make_shared<Slot>();
+          slot->initialize(item->getType());
+        }
+        slot->reservePlacing();
+        slot->placeContent(item);
+        calls.record(EVENT_ITEM_PRODUCED);
+      }
+      if (buffer->tryStartWork(slots)) calls.record("inputTasksRefreshed");
+    }
+  }
+  int outputRoom() const {
+    int held = 0;
+    for (const auto& [type, slot] : output) held += slot->getNumOccupiedSlots();
+    return outputCapacity - held;
+  }
 
   Value inputTypes = Value::table();
   SlotMap output;
+  std::vector<ProductionBufferPtr> buffers;
+  int outputCapacity = 100;
+  // A mine's fast-mining charges; none for an ordinary building, which always runs fast.
+  std::optional<int> fastCharges;
 };
 
 // A construction site awaiting the materials the test sets.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/EconomyData.h"
+#include "game/FtueSpeed.h"
 #include "game/GameController.h"
 #include "game/Player.h"
 #include "game/WonderBonusHelper.h"
@@ -370,14 +371,7 @@ std::string Peep::getStatusText() const {
 
 // --- speed and figure -------------------------------------------------------------------------
 
-double Peep::getFtueSpeedMultiplier(double population) {
-  const Value list = kelmora::config()["ftue_speed_multipliers"];
-  for (std::size_t i = 1; i <= list.len(); ++i) {
-    const Value entry = list[static_cast<int>(i)];
-    if (entry["population"].asNumber(0) < population) return entry["multiplier"].asNumber(1);
-  }
-  return 1;
-}
+double Peep::getFtueSpeedMultiplier(double population) { return ftueSpeedMultiplier(population); }
 
 double Peep::getSpeed() const {
   const auto& bonuses = GameController::instance().getBonusHelper();

@@ -1,0 +1,164 @@
+#include "game/items/ProductionBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include "fakes/FakeBuildings.h"
+#include "game/CoreClasses.h"
+#include "game/items/ItemTestSupport.h"
+#include "kelmora/serialization/Deserializer.h"
+#include "kelmora/serialization/Serializer.h"
+#include "platform/core/Json.h"
+
+namespace korvane::test {
+namespace {
+
+struct ProductionBufferTest : ItemTest {
+  std::shared_ptr<fakes::FakeProductionBuilding> building =
+      std::make_shared<fakes::FakeProductionBuilding>("smelter");
+
+  ProductionBufferTest() {
+    kelmora::config().set("slow_mining_multiplier", 0.2);
+    Value ftue = Value::table();
+    const double steps[][2] = {{40, 1}, {35, 1.15}, {30, 1.33}, {25, 1.5}, {20, 1.66}, {15, 1.75}, {10, 1.9}, {0, 2}};
+    for (const auto& s : steps) ftue.append(Value::record({{"population", s[0]}, {"multiplier", s[1]}}));
+    kelmora::config().set("ftue_speed_multipliers", ftue);
+    setRecipe(12, Value::record({{"titanium_ore", 2}}), Value::record({{"titanium", 1}}));
+    economy().setPopulationDelta(50);
+  }
+  void setRecipe(double duration, Value input, Value output) {
+    building->setCatalogueEntry(Value::record(
+        {{"buffers", Value::list({Value::record({{"duration", duration}, {"input", input}, {"output", output}})})}}));
+  }
+  ProductionBufferPtr addBuffer() {
+    auto buffer = std::make_shared<ProductionBuffer>();
+    buffer->initialize();
+    EXPECT_TRUE(buffer->loadConfig(1, building));
+    building->buffers.push_back(buffer);
+    return buffer;
+  }
+  void deliver(const std::string& type, int count) {
+    for (int i = 0; i < count; ++i) building->placeItem(building->reserveInputSlot(type), ItemFactory().create(type));
+  }
+  int held(const std::string& type) {
+    SlotPtr slot = building->find(type);
+    return slot ? slot->getNumExistingContent() : 0;
+  }
+  int produced(const std::string& type) {
+    auto it = building->output.find(type);
+    return it == building->output.end() ? 0 : it->second->getNumExistingContent();
+  }
+};
+
+TEST_F(ProductionBufferTest, RunsForTheScaledDurationAndCarriesTheRemainder) {
+  auto buffer = addBuffer();
+  deliver("titanium_ore", 4);
+  building->work();  // starts the first run from the delivered ore
+  ASSERT_TRUE(buffer->isProducing());
+  EXPECT_EQ(held("titanium_ore"), 2);
+  for (int i = 0; i < 11; ++i) building->work();
+  EXPECT_EQ(produced("titanium"), 0);
+  building->work();  // the 12th second finishes, hands out and starts again
+  EXPECT_EQ(produced("titanium"), 1);
+  EXPECT_TRUE(buffer->isProducing());
+  EXPECT_EQ(held("titanium_ore"), 0);
+
+  // At 1.25 a second the 10th second finishes the run and 0.5 s carries into the next one.
+  deliver("titanium_ore", 2);
+  for (int i = 0; i < 9; ++i) building->work(1.25);
+  EXPECT_EQ(produced("titanium"), 1);
+  building->work(1.25);
+  EXPECT_EQ(produced("titanium"), 2);
+  EXPECT_TRUE(buffer->isProducing());
+  EXPECT_NEAR(buffer->getProgress(), 0.5 / 12, 1e-9);
+}
+
+TEST_F(ProductionBufferTest, DurationFollowsColonySize) {
+  auto buffer = addBuffer();
+  EXPECT_DOUBLE_EQ(buffer->getDuration(), 12);
+  economy().setPopulationDelta(-42);  // 8 people
+  EXPECT_DOUBLE_EQ(buffer->getDuration(), 6);
+  economy().setPopulationDelta(-8);  // nobody: base speed
+  EXPECT_DOUBLE_EQ(buffer->getDuration(), 12);
+}
+
+TEST_F(ProductionBufferTest, AMineWithoutChargesRunsSlowUntilRefreshed) {
+  setRecipe(10, Value::table(), Value::record({{"titanium_ore", 1}}));
+  building->fastCharges = 0;
+  auto buffer = addBuffer();
+  building->work();  // a recipe without inputs starts whenever idle
+  ASSERT_TRUE(buffer->isProducing());
+  EXPECT_FALSE(buffer->isFastMining());
+  buffer->increaseProgress(5);
+  EXPECT_NEAR(buffer->getProgress(), 0.1, 1e-9);
+  buffer->refreshFastMining();
+  buffer->increaseProgress(5);
+  EXPECT_NEAR(buffer->getProgress(), 0.6, 1e-9);
+}
+
+TEST_F(ProductionBufferTest, DoesNotStartOnReservedOrMissingInputs) {
+  auto buffer = addBuffer();
+  deliver("titanium_ore", 1);
+  EXPECT_FALSE(buffer->tryStartWork(building->slots));
+  deliver("titanium_ore", 1);
+  building->find("titanium_ore")->reserveTaking();  // promised to a worker
+  EXPECT_FALSE(buffer->tryStartWork(building->slots));
+  EXPECT_EQ(held("titanium_ore"), 2);
+  EXPECT_TRUE(buffer->isIdle());
+  EXPECT_FALSE(buffer->tryStartWork({}));  // no input slot of the type at all
+}
+
+TEST_F(ProductionBufferTest, ProductsWaitWhileTheOutputIsFull) {
+  setRecipe(2, Value::table(), Value::record({{"titanium", 1}}));
+  building->outputCapacity = 0;
+  auto buffer = addBuffer();
+  building->work();
+  building->work();
+  building->work();
+  EXPECT_TRUE(buffer->isReady());
+  EXPECT_EQ(buffer->getProducts().at("titanium")->getNumExistingContent(), 1);
+  building->outputCapacity = 1;
+  building->work();
+  EXPECT_EQ(produced("titanium"), 1);
+  EXPECT_TRUE(buffer->isProducing());  // handed out, then the next run started
+}
+
+TEST_F(ProductionBufferTest, MissingRecipeIsRefused) {
+  auto buffer = std::make_shared<ProductionBuffer>();
+  EXPECT_FALSE(buffer->loadConfig(2, building));
+}
+
+TEST_F(ProductionBufferTest, SaveRoundTripKeepsTheRunAndReadsTheRecipeAgain) {
+  setRecipe(4, Value::table(), Value::record({{"titanium", 2}}));
+  auto buffer = addBuffer();
+  building->fastCharges = 0;
+  building->outputCapacity = 0;  // the products stay in the buffer
+  building->work();
+  for (int i = 0; i < 20; ++i) building->work();  // 4 work seconds at a fifth of the speed: ready
+  ASSERT_TRUE(buffer->isReady());
+
+  kelmora::Serializer writer;
+  writer.setSerializationTable(Value::record({{"buffer", Value(kelmora::ObjectPtr(buffer))}}));
+  const std::string text = kelmora::json::encode(writer.serialize());
+  kelmora::ClassRegistry table;
+  registerCoreClasses(table);
+  kelmora::Deserializer reader;
+  reader.setCreationTable(std::move(table));
+  auto loaded = reader.deserialize(kelmora::json::decode(text))["buffer"].as<ProductionBuffer>();
+  ASSERT_TRUE(loaded);
+
+  setRecipe(8, Value::table(), Value::record({{"titanium", 3}}));  // the catalogue changed since
+  ASSERT_TRUE(loaded->loadConfig(loaded->getIndex(), building));
+  loaded->onDeserialized();
+  EXPECT_TRUE(loaded->isReady());
+  EXPECT_FALSE(loaded->isFastMining());
+  EXPECT_EQ(loaded->getOutput().at("titanium"), 3);
+  EXPECT_DOUBLE_EQ(loaded->getDuration(), 8);
+  EXPECT_TRUE(loaded->getBufferDisplay()->isVisible());
+  EXPECT_TRUE(loaded->getProducedItem());
+  EXPECT_TRUE(loaded->getProducedItem());
+  EXPECT_FALSE(loaded->getProducedItem());
+  EXPECT_TRUE(loaded->isIdle());
+}
+
+}  // namespace
+}  // namespace korvane::test
