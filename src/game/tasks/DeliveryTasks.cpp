@@ -11,12 +11,12 @@
 #include "game/tasks/Task.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/localization/Localization.h"
+#include "kelmora/tools/MathHelpers.h"
 
 namespace korvane {
 namespace {
 
-// a + min(v, 1) * (b - a): capped from above only.
-double lerp(double v, double a, double b) { return a + std::min(v, 1.0) * (b - a); }
+using kelmora::math::lerp;
 
 double priorityKey(const char* key) { return kelmora::config()["priorities"][key].asNumber(0); }
 
@@ -64,6 +64,11 @@ bool OutputTask::hasUniqueKey(const Peep* peep) const {
   return std::find(_uniqueContentKeys.begin(), _uniqueContentKeys.end(), peep) != _uniqueContentKeys.end();
 }
 
+std::optional<double> DynamicPriority::base(double count) const {
+  if (!minimum || !maximum || !total || *total <= 0) return std::nullopt;
+  return lerp(count / *total, *minimum, *maximum);
+}
+
 InputTask::InputTask(const std::shared_ptr<kelmora::MapObject>& building, SlotPtr slot, std::optional<double> count,
                      std::optional<double> priority)
     : Task(building, std::move(slot), count, priority) {
@@ -76,9 +81,7 @@ void InputTask::addCount(double n) {
 }
 
 void InputTask::setDynamicPriority(double minimum, double maximum, double total) {
-  _minPriority = minimum;
-  _maxPriority = maximum;
-  _totalCount = total;
+  _dynamic = {minimum, maximum, total};
   _recalculateDynamicPriority();
 }
 
@@ -92,8 +95,9 @@ void InputTask::_cancelInProgress(const PeepPtr& /*peep*/) {
 }
 
 void InputTask::_recalculateDynamicPriority() {
-  if (!_minPriority || !_maxPriority || !_totalCount || *_totalCount <= 0) return;
-  const double base = lerp(_count / *_totalCount, *_minPriority, *_maxPriority);
+  const std::optional<double> fill = _dynamic.base(_count);
+  if (!fill) return;
+  const double base = *fill;
   double multiplier = 1;
   if (_priorityMultiplierItem) {
     multiplier = lerp(colonyStock(*_priorityMultiplierItem) / priorityKey("global_items_max_divider_amount"),
@@ -114,9 +118,7 @@ void OutputTask::setCount(double n) {
 }
 
 void OutputTask::setDynamicPriority(double minimum, double maximum, double total) {
-  _minPriority = minimum;
-  _maxPriority = maximum;
-  _totalCount = total;
+  _dynamic = {minimum, maximum, total};
   _recalculateDynamicPriority();
 }
 
@@ -131,8 +133,9 @@ void OutputTask::_cancelInProgress(const PeepPtr& peep) {
 }
 
 void OutputTask::_recalculateDynamicPriority() {
-  if (!_minPriority || !_maxPriority || !_totalCount || *_totalCount <= 0) return;
-  const double base = lerp(_count / *_totalCount, *_minPriority, *_maxPriority);
+  const std::optional<double> fill = _dynamic.base(_count);
+  if (!fill) return;
+  const double base = *fill;
   const std::string type = _slot ? _slot->getType() : std::string();
   const double extra =
       lerp(colonyStock(type) / priorityKey("global_items_max_divider_amount"), priorityKey("output_task_max_extra_priority"), 0);

@@ -138,6 +138,13 @@ class Task : public kelmora::Object {
 
 // The task kinds. Their own rules (routes, fulfilment, requirements) come with their buildings;
 // every test of a kind is a class-membership test, so a ConstructionTask counts as a WorkTask.
+// The fill-level part of a delivery task's dynamic priority, shared by both delivery kinds.
+struct DynamicPriority {
+  std::optional<double> minimum, maximum, total;
+  // lerp(count / total, minimum, maximum), or nothing while a bound is unset or total <= 0.
+  std::optional<double> base(double count) const;
+};
+
 // The delivery kinds: bring items of the slot's type into it (count = free places) or take them
 // out of it (count = items held). While minimum, maximum and total are all set, the priority
 // follows the slot's fill level and the colony's stock, recomputed only when the count changes,
@@ -166,7 +173,7 @@ class InputTask : public Task {
   bool _shouldFinishTask(const PeepPtr& peep, bool hard) const override;
   void _recalculateDynamicPriority();
 
-  std::optional<double> _minPriority, _maxPriority, _totalCount;
+  DynamicPriority _dynamic;
   std::optional<std::string> _priorityMultiplierItem;
 };
 
@@ -190,7 +197,7 @@ class OutputTask : public Task {
   void _cancelInProgress(const PeepPtr& peep) override;
   void _recalculateDynamicPriority();
 
-  std::optional<double> _minPriority, _maxPriority, _totalCount;
+  DynamicPriority _dynamic;
   std::vector<const Peep*> _uniqueContentKeys;
 };
 
