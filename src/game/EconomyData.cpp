@@ -304,7 +304,49 @@ void EconomyData::checkBoost() {
   }
 }
 
-void EconomyData::update(double) { checkBoost(); }
+void EconomyData::update(double delta) {
+  rollDay(delta);
+  checkBoost();
+}
+
+// --- production statistics ----------------------------------------------------------------------------
+
+std::optional<double> EconomyData::entry(const Value& map, const std::string& key) {
+  Value v = map[key];
+  if (!v.isNumber()) return std::nullopt;
+  return v.asNumber();
+}
+
+void EconomyData::rollDay(double delta) {
+  _dayTimer += delta;
+  const double dayLength = 60 * kelmora::config()["misc"]["real_minutes_per_day"].asNumber(5);
+  if (_dayTimer <= dayLength) return;
+  // The excess is dropped: a day starts afresh at 0.
+  _dayTimer = 0;
+  _producedLastDay = _producedPerDay;
+  _consumedLastDay = _consumedPerDay;
+  _producedPerDay = Value::table();
+  _consumedPerDay = Value::table();
+  if (!GameController::exists()) return;
+  if (const auto& player = GameController::instance().getPlayer()) player->updateLeaderboards();
+}
+
+void EconomyData::producedItem(const std::string& itemType) {
+  _numProducedItems += 1;
+  add(_producedItems, itemType, 1);
+  add(_producedPerDay, itemType, 1);
+  _colonyStats->addItem(itemType, 1);
+}
+
+double EconomyData::getNumProducedItems(const std::optional<std::string>& itemType) const {
+  return itemType ? count(_producedItems, *itemType) : _numProducedItems;
+}
+
+// --- offline simulation ---------------------------------------------------------------------------------
+
+void EconomyData::simulateEconomy(double seconds) {
+  if (!(seconds > 0)) return;
+}
 
 // --- save record ------------------------------------------------------------------------------------------
 

@@ -115,7 +115,7 @@ class EconomyData : public kelmora::Object, public kelmora::EventHandler, public
   // With `sf_transfer` on, the space food in the warehouses moves to the player.
   void collectSpaceFood();
   void handleEvent(const std::string& event, const kelmora::Args& args) override;
-  // The 1 s tick: ends with the boost check.
+  // The 1 s tick: rolls the game day over, then checks the boost.
   void update(double delta);
   // Every new item reports itself; nothing is counted.
   void createdItem(const std::string&) {}
@@ -123,6 +123,25 @@ class EconomyData : public kelmora::Object, public kelmora::EventHandler, public
   void destroyedItem(const std::string& itemType) { add(_consumedPerDay, itemType, 1); }
   // Items of the type consumed so far in the current game day.
   double getConsumedToday(const std::string& itemType) const { return count(_consumedPerDay, itemType); }
+
+  // --- production statistics -------------------------------------------------------------------------
+  // A production buffer finished one item of the type: the totals, today's count and the colony
+  // statistics each count it.
+  void producedItem(const std::string& itemType);
+  // Items of the type produced so far; without a type, every item produced.
+  double getNumProducedItems(const std::optional<std::string>& itemType = std::nullopt) const;
+  // The previous game day's production or consumption of the type; nothing when there was none.
+  std::optional<double> getProducedPerDay(const std::string& itemType) const { return entry(_producedLastDay, itemType); }
+  std::optional<double> getConsumptionPerDay(const std::string& itemType) const { return entry(_consumedLastDay, itemType); }
+  double getProducedTotalPerDay() const { return sum(_producedLastDay); }
+  bool hasAnyItemsProducedPerDay() const { return !_producedLastDay.tablePtr()->empty(); }
+  // Seconds elapsed in the current game day.
+  double getDayTimer() const { return _dayTimer; }
+
+  // --- offline simulation ------------------------------------------------------------------------------
+  // Lets the working production buildings run and the workers eat for the seconds the game was
+  // away (capped by the configured limit), then reports what came of it in a popup.
+  void simulateEconomy(double seconds);
   // During the production phase of the offline simulation, warehouse events move the stock by one.
   void setSimulatingEconomy(bool simulating) { _simulatingEconomy = simulating; }
   bool isSimulatingEconomy() const { return _simulatingEconomy; }
@@ -136,12 +155,14 @@ class EconomyData : public kelmora::Object, public kelmora::EventHandler, public
  private:
   static double count(const kelmora::Value& map, const std::string& key);
   static double sum(const kelmora::Value& map);
+  static std::optional<double> entry(const kelmora::Value& map, const std::string& key);
   static void add(const kelmora::Value& map, const std::string& key, double delta);
   // count - 1, an absent count counting as 1.
   static void decrementFromOne(const kelmora::Value& map, const std::string& key);
   // The temporary inventory's count of the type while the space map shows, else 0.
   static double pendingSpaceCount(const std::string& itemType);
   void checkBoost();
+  void rollDay(double delta);
 
   kelmora::Value _itemsCount = kelmora::Value::table();
   kelmora::Value _numConstructedBuildings = kelmora::Value::table();

@@ -265,6 +265,38 @@ TEST_F(EconomyTest, EnergyUsersAndParkedCars) {
   EXPECT_EQ(economy().getNumParkedVehicles(), 1);
 }
 
+// --- production statistics ------------------------------------------------------------------------------
+
+TEST_F(EconomyTest, TheGameDayRollsOnTheTickAfterItsThreeHundredthSecond) {
+  kelmora::config()["misc"].set("real_minutes_per_day", 5);
+  economy().producedItem("dust");
+  economy().producedItem("dust");
+  economy().destroyedItem("titanium");
+  EXPECT_FALSE(economy().getProducedPerDay("dust")) << "today's counts are not the day's yet";
+  EXPECT_FALSE(economy().hasAnyItemsProducedPerDay());
+  for (int i = 0; i < 300; ++i) economy().update(1);
+  EXPECT_EQ(economy().getDayTimer(), 300) << "exactly a day long: no roll yet";
+  EXPECT_FALSE(economy().getProducedPerDay("dust"));
+  economy().update(1);
+  EXPECT_EQ(economy().getDayTimer(), 0) << "the excess is dropped";
+  EXPECT_EQ(economy().getProducedPerDay("dust"), 2);
+  EXPECT_EQ(economy().getConsumptionPerDay("titanium"), 1);
+  EXPECT_FALSE(economy().getProducedPerDay("titanium")) << "no value for what the day did not produce";
+  EXPECT_FALSE(economy().getConsumptionPerDay("dust"));
+  EXPECT_EQ(economy().getProducedTotalPerDay(), 2);
+  EXPECT_TRUE(economy().hasAnyItemsProducedPerDay());
+  EXPECT_EQ(economy().getConsumedToday("titanium"), 0) << "the new day starts empty";
+
+  economy().update(400);
+  EXPECT_EQ(economy().getDayTimer(), 0) << "one long tick rolls once";
+  EXPECT_FALSE(economy().getProducedPerDay("dust")) << "an empty day replaces the one before";
+  EXPECT_FALSE(economy().hasAnyItemsProducedPerDay());
+  EXPECT_EQ(economy().getProducedTotalPerDay(), 0);
+  EXPECT_EQ(economy().getNumProducedItems("dust"), 2) << "the totals stay";
+  EXPECT_EQ(economy().getNumProducedItems(), 2);
+  EXPECT_EQ(economy().getNumProducedItems("titanium"), 0);
+}
+
 // --- save record ---------------------------------------------------------------------------------------
 
 // A ledger read from the record's JSON text by the save's own deserializer, and its record written
