@@ -335,6 +335,28 @@ std::size_t Peep::stopTasks(bool abort) {
   return p;
 }
 
+std::shared_ptr<Exoskeleton> Peep::getExoskeleton() const { return std::dynamic_pointer_cast<Exoskeleton>(_item); }
+
+double Peep::getEfficiency() const {
+  auto exoskeleton = getExoskeleton();
+  if (exoskeleton && exoskeleton->getPower() > 0) {
+    return kelmora::config()["exoskeleton_efficiency_multiplier"].asNumber(_efficiency);
+  }
+  return _efficiency;
+}
+
+void Peep::startWorking(const std::shared_ptr<Building>& workplace) {
+  KEL_ASSERT(!getWorkplace(), "The worker already has a workplace");
+  _working = true;
+  _workplace = workplace;
+}
+
+void Peep::stopWorking(const std::shared_ptr<Building>& workplace) {
+  KEL_ASSERT(getWorkplace() == workplace, "Not the same workplace!");
+  _working = false;
+  _workplace.reset();
+}
+
 void Peep::onTaskCancelled(const TaskPtr& task) {
   if (_path) {
     clearPath(false);

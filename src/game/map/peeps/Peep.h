@@ -22,6 +22,7 @@
 
 #include "game/map/buildings/Building.h"
 #include "game/map/units/MapUnit.h"
+#include "game/items/Exoskeleton.h"
 #include "game/items/Item.h"
 #include "game/tasks/Task.h"
 #include "game/tasks/TaskQueue.h"
@@ -131,6 +132,18 @@ class Peep : public MapUnit {
   bool isAlive() const { return _alive; }
   // The item the worker carries, or none.
   const ItemPtr& getItem() const { return _item; }
+  // The carried item when it is an exoskeleton, else none.
+  std::shared_ptr<Exoskeleton> getExoskeleton() const;
+
+  // --- work and meals ---------------------------------------------------------------------
+  // The workplace calls these when it takes the worker in and when it lets it go.
+  void startWorking(const std::shared_ptr<Building>& workplace);
+  void stopWorking(const std::shared_ptr<Building>& workplace);
+  // Mean fullness of the last meals; 1 before any.
+  double getHappiness() const { return _happiness; }
+  // The work rate staffed buildings add up; while the worker wears an exoskeleton with power left,
+  // the exoskeleton's rate instead.
+  double getEfficiency() const;
   void setItem(ItemPtr item) { _item = std::move(item); }
   // Lowers the fatigue by one (not below 0); true when it is 0.
   bool checkFatigue() {
@@ -154,7 +167,7 @@ class Peep : public MapUnit {
   virtual void _onGoneIdle() {}
   // Whether the peep controller holds new walks back.
   bool isDispatchPaused() const;
-  bool hasExoskeleton() const { return false; }
+  bool hasExoskeleton() const { return getExoskeleton() != nullptr; }
   bool isCarryingItem() const { return false; }
 
   std::shared_ptr<TaskQueue> _taskQueue;
@@ -179,6 +192,8 @@ class Peep : public MapUnit {
   bool _goingToEat = false;
   bool _alive = true;
   ItemPtr _item;
+  double _happiness = 1;
+  double _efficiency = 1;
 
  private:
   void deriveIdentityValues();
