@@ -59,6 +59,7 @@ class Placed : public Base {
   bool isWorking() const override { return working; }
   bool isReachable() const override { return reachable; }
   double getEnergy() const override { return energy; }
+  std::vector<std::shared_ptr<StockDisplay>> getSlotDisplays() override { return slotDisplays; }
 
   int destroyed = 0;
   CallLog calls;
@@ -67,6 +68,7 @@ class Placed : public Base {
   bool working = false;
   bool reachable = true;
   double energy = 0;
+  std::vector<std::shared_ptr<StockDisplay>> slotDisplays;
 };
 
 // One slot per item type, made on the first reservation, and a room test per type: the item

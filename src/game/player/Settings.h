@@ -1,6 +1,11 @@
 #pragma once
-// The player's settings (sound, music, vibration, stock displays); owned by the player and saved
-// with it. Until the settings arrive it keeps its record as loaded and gives it back unchanged.
+// The player's switches for sound, music, vibration and the buildings' stock displays; owned by
+// the player and saved with it. Setting a switch takes effect at once in what it governs: the
+// audio service for sound and music, the game controller's haptic feedback for vibration, and
+// every registered building's stock displays for the stock switch. Displays made later read
+// isStockInfoEnabled of the current player's settings themselves.
+//
+// Loading applies every saved switch through its setter; a missing key loads as off.
 
 #include "kelmora/serialization/Serializable.h"
 #include "platform/core/Object.h"
@@ -10,13 +15,24 @@ namespace korvane {
 class Settings : public kelmora::Object, public kelmora::Serializable {
   KEL_CLASS(Settings, "korvane.game.player.Settings", kelmora::Object)
  public:
-  kelmora::Value serialize() override { return _record.isTable() ? _record : kelmora::Value::table(); }
-  void deserialize(const kelmora::Value& data, const kelmora::Value& /*parent*/) override {
-    if (data.isTable()) _record = data;
-  }
+  void enableSound(bool value);
+  void enableMusic(bool value);
+  void enableVibration(bool value);
+  void enableStockInfo(bool value);
+  bool isSoundEnabled() const { return _enableSounds; }
+  bool isMusicEnabled() const { return _enableMusic; }
+  bool isVibrationEnabled() const { return _vibration; }
+  bool isStockInfoEnabled() const { return _enableStockInfo; }
+
+  // {sound, music, vibration, stockInfo}, each a boolean.
+  kelmora::Value serialize() override;
+  void deserialize(const kelmora::Value& data, const kelmora::Value& parent) override;
 
  private:
-  kelmora::Value _record;
+  bool _enableSounds = true;
+  bool _enableMusic = true;
+  bool _vibration = true;
+  bool _enableStockInfo = true;
 };
 
 }  // namespace korvane

@@ -12,9 +12,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/MapObjectType.h"
 #include "game/map/buildings/ItemHolder.h"
+#include "game/map/buildings/StockDisplay.h"
 #include "game/map/buildings/Workplace.h"
 #include "kelmora/map/MapObject.h"
 
@@ -57,6 +59,8 @@ class Building : public kelmora::MapObject, public TypedMapObject, public Workpl
   virtual void attemptAddLocalNotification(ReengagementController&) {}
   // Its slots keyed by item type id ("exoskeleton" holds the exoskeleton slot); none here.
   virtual const SlotMap& getSlots();
+  // The stock displays the stock-info setting switches; none for a building that shows no stock.
+  virtual std::vector<std::shared_ptr<StockDisplay>> getSlotDisplays() { return {}; }
 
  protected:
   static const SlotMap& noSlots();
