@@ -1,4 +1,5 @@
-// The delivery kinds' counts, reservations and dynamic priority.
+// The delivery kinds: their carrying routes, hand-overs, counts, reservations and dynamic
+// priority.
 #include <algorithm>
 
 #include "game/EconomyData.h"
@@ -9,9 +10,11 @@
 #include "game/map/buildings/Warehouse.h"
 #include "game/map/peeps/Peep.h"
 #include "game/tasks/Task.h"
+#include "game/tasks/TaskQueue.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/localization/Localization.h"
 #include "kelmora/tools/MathHelpers.h"
+#include "platform/core/Assert.h"
 
 namespace korvane {
 namespace {
@@ -34,14 +37,154 @@ kelmora::Value deliveryStatus(const char* key, const char* english, const Task& 
   return kelmora::Value(s);
 }
 
-}  // namespace
-
-std::optional<std::vector<TaskPtr>> InputTask::getTaskOrder(const PeepPtr&, TaskQueue&) {
-  return std::vector<TaskPtr>{kelmora::sharedFrom(this)};
+// Sets the search's item type and position from the task; false (a programming error) when the
+// building is not drawn on the map.
+bool prepareSearch(const Task& task, std::string& type, kelmora::MapPair& loc) {
+  auto building = task.getBuilding();
+  if (!KEL_ASSERT(building && building->prop && task.getSlot(), "A delivery task's building is not drawn on the map")) {
+    return false;
+  }
+  type = task.getSlot()->getType();
+  loc = building->getRootLocation();
+  return true;
 }
 
-std::optional<std::vector<TaskPtr>> OutputTask::getTaskOrder(const PeepPtr&, TaskQueue&) {
-  return std::vector<TaskPtr>{kelmora::sharedFrom(this)};
+bool slotOfType(const TaskPtr& task, const std::string& type) {
+  return task && task->getSlot() && task->getSlot()->getType() == type;
+}
+
+int units(double work) { return static_cast<int>(std::max(work, 0.0)); }
+
+ItemHolder* holderOf(const Task& task) { return dynamic_cast<ItemHolder*>(task.getBuilding().get()); }
+
+}  // namespace
+
+std::string InputTask::_searchedType;
+kelmora::MapPair InputTask::_buildingLoc;
+std::string OutputTask::_searchedType;
+kelmora::MapPair OutputTask::_buildingLoc;
+
+bool InputTask::TaskTypeFilter(const TaskPtr& task) { return slotOfType(task, _searchedType); }
+
+bool InputTask::WarehouseHasItem(const std::shared_ptr<kelmora::MapObject>& object) {
+  auto* warehouse = dynamic_cast<Warehouse*>(object.get());
+  return warehouse && !warehouse->isInstanceOf(Wreckage::staticClass()) && warehouse->hasItem(_searchedType);
+}
+
+bool OutputTask::TaskTypeFilter(const TaskPtr& task) { return slotOfType(task, _searchedType) && task->hasWork(); }
+
+bool OutputTask::WarehouseAcceptsItem(const std::shared_ptr<kelmora::MapObject>& object) {
+  auto* warehouse = dynamic_cast<Warehouse*>(object.get());
+  return warehouse && !warehouse->isInstanceOf(Wreckage::staticClass()) && warehouse->acceptsItem(_searchedType);
+}
+
+std::optional<std::vector<TaskPtr>> InputTask::getTaskOrder(const PeepPtr& peep, TaskQueue& queue) {
+  if (!prepareSearch(*this, _searchedType, _buildingLoc)) return std::nullopt;
+  const bool driving = peep && peep->isDriving();
+  auto self = kelmora::sharedFrom(this);
+  std::vector<TaskPtr> route;
+  const auto& sources = queue.getTasksByType(OutputTask::staticClass(), &InputTask::TaskTypeFilter);
+  TaskPtr source = nearestTask(sources, _buildingLoc.x, _buildingLoc.y);
+  int n = 1;
+  if (source) {
+    if (driving) n = std::min({2, units(source->getNumWork()), units(getNumWork())});
+    for (int i = 0; i < n; ++i) source->getSlot()->reserveTaking();
+  } else {
+    auto warehouse = GameController::instance().getClosestObject<Warehouse>(_buildingLoc, &InputTask::WarehouseHasItem);
+    if (!warehouse) {
+      setIgnored(true);
+      return std::nullopt;
+    }
+    TaskPtr vehicle = peep ? peep->getVehicleTask(self, queue) : nullptr;
+    if (vehicle) route.push_back(vehicle);
+    if (driving || vehicle) {
+      n = std::min({2, units(getNumWork()), warehouse->getNumUnreservedContent(_searchedType)});
+    }
+    SlotPtr slot = warehouse->reserveOutputSlot(_searchedType);
+    for (int i = 1; i < n; ++i) warehouse->reserveOutputSlot(_searchedType);
+    source = std::make_shared<OutputTask>(warehouse, slot, n);
+    source->setSinglePeepTask(true);
+    queue.addTask(source);
+  }
+  route.insert(route.end(), n, source);
+  for (int i = 0; i < n; ++i) {
+    route.push_back(self);
+    _slot->reservePlacing();
+  }
+  return route;
+}
+
+std::optional<std::vector<TaskPtr>> OutputTask::getTaskOrder(const PeepPtr& peep, TaskQueue& queue) {
+  if (!prepareSearch(*this, _searchedType, _buildingLoc)) return std::nullopt;
+  const bool driving = peep && peep->isDriving();
+  auto self = kelmora::sharedFrom(this);
+  std::vector<TaskPtr> route;
+  const auto& destinations = queue.getTasksByType(InputTask::staticClass(), &OutputTask::TaskTypeFilter);
+  TaskPtr destination = nearestTask(destinations, _buildingLoc.x, _buildingLoc.y);
+  int n = 1;
+  if (destination) {
+    if (driving) n = std::min({2, units(destination->getNumWork()), units(getNumWork())});
+    for (int i = 0; i < n; ++i) destination->getSlot()->reservePlacing();
+  } else {
+    auto warehouse =
+        GameController::instance().getClosestObject<Warehouse>(_buildingLoc, &OutputTask::WarehouseAcceptsItem);
+    if (!warehouse) {
+      setIgnored(true);
+      return std::nullopt;
+    }
+    TaskPtr vehicle = peep ? peep->getVehicleTask(self, queue) : nullptr;
+    if (driving || vehicle) n = std::min({2, units(getNumWork()), warehouse->getFreeSpaceCount(_searchedType)});
+    SlotPtr slot = n > 0 ? warehouse->reserveInputSlot(_searchedType) : nullptr;
+    if (!slot) {
+      // The warehouse takes the type but has no place for it after all.
+      if (vehicle) queue.removeTask(vehicle);
+      setIgnored(true);
+      return std::nullopt;
+    }
+    if (vehicle) route.push_back(vehicle);
+    for (int i = 1; i < n; ++i) warehouse->reserveInputSlot(_searchedType);
+    destination = std::make_shared<InputTask>(warehouse, slot, n);
+    destination->setSinglePeepTask(true);
+    queue.addTask(destination);
+  }
+  for (int i = 0; i < n; ++i) {
+    route.push_back(self);
+    _slot->reserveTaking();
+  }
+  route.insert(route.end(), n, destination);
+  return route;
+}
+
+void InputTask::fulfill(const PeepPtr& peep) {
+  Task::fulfill(peep);
+  const ItemPtr item = peep ? peep->getItem() : nullptr;
+  KEL_ASSERT(item || (peep && peep->isDriving()), "A worker delivers without an item");
+  if (item) {
+    // Without its building the item stays with the worker, whom the dispatcher then sends on.
+    if (ItemHolder* holder = holderOf(*this)) {
+      holder->placeItem(_slot, item);
+      peep->setItem(nullptr);
+    }
+  }
+  _recalculateDynamicPriority();
+}
+
+void OutputTask::fulfill(const PeepPtr& peep) {
+  Task::fulfill(peep);
+  if (!peep) return;
+  if (peep->getItem() && !peep->isDriving()) {
+    peep->getItem()->destroy();
+    peep->setItem(nullptr);
+    KEL_ASSERT(false, "A worker takes an item while it still carries one");
+  }
+  SlotKey key = nullptr;
+  auto keyed = std::find(_uniqueContentKeys.begin(), _uniqueContentKeys.end(), peep.get());
+  if (keyed != _uniqueContentKeys.end()) {
+    _uniqueContentKeys.erase(keyed);
+    key = peep.get();
+  }
+  if (ItemHolder* holder = holderOf(*this)) peep->setItem(holder->takeItem(_slot, key));
+  _recalculateDynamicPriority();
 }
 
 kelmora::Value InputTask::getStatusText() const {

@@ -158,6 +158,10 @@ bool Task::peepCancelingTask(const PeepPtr& peep) {
     }
   }
   _count = _reserved;
+  // A route's own task that nobody holds any more would otherwise stay in the queue for good.
+  if ((_singlePeepTask || _removeOnCompletion) && _reserved == 0) {
+    if (auto* queue = mainQueue()) queue->deleteTask(std::static_pointer_cast<Task>(shared_from_this()));
+  }
   return result;
 }
 
@@ -183,6 +187,19 @@ double Task::getProximity(double x, double y) const {
   if (!building || !building->prop) return 0;
   const auto loc = building->prop->getLoc();
   return std::abs(x - loc.x) + std::abs(y - loc.y);
+}
+
+TaskPtr nearestTask(const std::vector<TaskPtr>& tasks, double x, double y) {
+  TaskPtr best;
+  double bestDistance = 0;
+  for (const TaskPtr& task : tasks) {
+    const double d = task->getProximity(x, y);
+    if (!best || d < bestDistance) {
+      best = task;
+      bestDistance = d;
+    }
+  }
+  return best;
 }
 
 void Task::delay(std::optional<double> seconds) { _delayTime = seconds.value_or(_defaultDelay); }

@@ -22,6 +22,7 @@
 
 #include "game/map/buildings/ItemHolder.h"
 #include "kelmora/map/MapObject.h"
+#include "kelmora/map/MapTypes.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
 
@@ -158,9 +159,16 @@ class InputTask : public Task {
             std::optional<double> count = std::nullopt, std::optional<double> priority = std::nullopt);
   void addCount(double n) override;
   void setDynamicPriority(double minimum, double maximum, double total);
-  // The task alone with nothing reserved: the delivery route (partner, both ends reserved) is not
-  // planned yet, and the place the base would hold is one this kind never gives back.
+  // Stores the worker's item into the place its route reserved.
+  void fulfill(const PeepPtr& peep) override;
+  // The carrying route: the nearest output task of the type with work, searched from this
+  // building, else a new single-peep output task at the nearest warehouse that holds the item;
+  // then this task. Every item and place on it is reserved at once. No source: a back-off.
   std::optional<std::vector<TaskPtr>> getTaskOrder(const PeepPtr& peep, TaskQueue& queue) override;
+  // The search filters: an output task of the searched type; a warehouse, not a wreckage, holding
+  // an unreserved item of it.
+  static bool TaskTypeFilter(const TaskPtr& task);
+  static bool WarehouseHasItem(const std::shared_ptr<kelmora::MapObject>& object);
   // The item type whose colony stock scales the dynamic priority down as it grows.
   void setPriorityMultiplierItem(const std::string& itemType);
   const std::optional<std::string>& getPriorityMultiplierItem() const { return _priorityMultiplierItem; }
@@ -175,6 +183,11 @@ class InputTask : public Task {
 
   DynamicPriority _dynamic;
   std::optional<std::string> _priorityMultiplierItem;
+
+  // The item type and building position of the search in progress: the filters read them, so a
+  // search allocates nothing.
+  static std::string _searchedType;
+  static kelmora::MapPair _buildingLoc;
 };
 
 class OutputTask : public Task {
@@ -185,9 +198,15 @@ class OutputTask : public Task {
              std::optional<double> count = std::nullopt, std::optional<double> priority = std::nullopt);
   void setCount(double n) override;
   void setDynamicPriority(double minimum, double maximum, double total);
-  // The task alone with nothing reserved: the delivery route (partner, both ends reserved) is not
-  // planned yet, and the place the base would hold is one this kind never gives back.
+  // Hands the worker the item its route reserved (its keyed item, when it has one).
+  void fulfill(const PeepPtr& peep) override;
+  // The carrying route: this task, then the nearest input task of the type with work, searched
+  // from this building, else a new single-peep input task at the nearest warehouse with room.
+  // Every item and place on it is reserved at once. No destination: a back-off.
   std::optional<std::vector<TaskPtr>> getTaskOrder(const PeepPtr& peep, TaskQueue& queue) override;
+  // The search filters: an input task of the searched type; a warehouse with room for it.
+  static bool TaskTypeFilter(const TaskPtr& task);
+  static bool WarehouseAcceptsItem(const std::shared_ptr<kelmora::MapObject>& object);
   kelmora::Value getStatusText() const override;
   // The worker takes exactly the item reserved under it as key in the slot.
   void addUniqueKey(const PeepPtr& peep);
@@ -199,6 +218,9 @@ class OutputTask : public Task {
 
   DynamicPriority _dynamic;
   std::vector<const Peep*> _uniqueContentKeys;
+
+  static std::string _searchedType;
+  static kelmora::MapPair _buildingLoc;
 };
 
 class WorkTask : public Task {
@@ -255,6 +277,10 @@ class ReturnVehicle : public Task {
   using Task::Task;
   kelmora::Value getStatusText() const override;
 };
+
+// The task of the list nearest to the world point (getProximity), the first in list order on
+// equal distances; none for an empty list.
+TaskPtr nearestTask(const std::vector<TaskPtr>& tasks, double x, double y);
 
 // Whether the task is of the kind, subclasses included (false for none).
 template <typename Kind>

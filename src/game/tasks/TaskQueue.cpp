@@ -78,15 +78,7 @@ TaskPtr TaskQueue::getBestTask(const PeepPtr& peep, bool onlyDeliveries) {
   if (_curTasks.empty()) return nullptr;
   const auto loc = peep->prop ? peep->prop->getLoc() : kelmora::gfx::Vec2{0, 0};
   _peepPos = {loc.x, loc.y};
-  TaskPtr winner;
-  double best = 0;
-  for (const auto& task : _curTasks) {
-    const double d = task->getProximity(_peepPos.x, _peepPos.y);
-    if (!winner || d < best) {
-      winner = task;
-      best = d;
-    }
-  }
+  TaskPtr winner = nearestTask(_curTasks, _peepPos.x, _peepPos.y);
   _clearTaskTable();
   if (isTaskOf<WorkTask>(winner)) {
     if (auto workable = _getHighestWorkableTask(winner->getBuilding(), peep)) return workable;

@@ -1,5 +1,5 @@
-// A worker taking a plain task holds one place in the task's slot; a delivery's route is still the
-// task alone. The log line of a task ends with the colony's stock of the slot's item when there is
+// A worker taking a plain task holds one place in the task's slot (deliveries plan their own
+// routes, tested with them). The log line of a task ends with the colony's stock of the slot's item when there is
 // some and the item is catalogued.
 #include <gtest/gtest.h>
 
@@ -39,18 +39,6 @@ TEST_F(TaskOrderTest, APlainTaskHoldsOnePlaceInItsSlotPerTaking) {
   auto alone = home->getTaskOrder(nullptr, queue);
   ASSERT_TRUE(alone);
   EXPECT_EQ(alone->size(), 1u);
-}
-
-TEST_F(TaskOrderTest, DeliveriesReserveNothingYet) {
-  auto s = slot("dust");
-  TaskPtr tasks[] = {std::make_shared<InputTask>(nullptr, s, 2, 1), std::make_shared<OutputTask>(nullptr, s, 2, 1)};
-  for (const auto& task : tasks) {
-    auto order = task->getTaskOrder(nullptr, queue);
-    ASSERT_TRUE(order) << task->className();
-    EXPECT_EQ(order->size(), 1u);
-  }
-  EXPECT_EQ(s->getNumReservedContent(), 0);
-  EXPECT_EQ(s->getNumReservedTaking(), 0);
 }
 
 TEST_F(TaskOrderTest, TheLogLineEndsWithTheColonyStockOfTheSlotsItem) {

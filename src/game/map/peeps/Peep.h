@@ -108,6 +108,9 @@ class Peep : public MapUnit {
   double getSpeed() const;
   // Whether the worker drives a car.
   bool isDriving() const { return false; }
+  // A task that fetches a car for the delivery's warehouse route, already in the queue; none
+  // while workers do not drive.
+  TaskPtr getVehicleTask(const TaskPtr& /*task*/, TaskQueue& /*queue*/) { return nullptr; }
   // The first-time speed factor for a colony of the population (the first record of
   // ftue_speed_multipliers whose population is below it; 1 when none is).
   static double getFtueSpeedMultiplier(double population);

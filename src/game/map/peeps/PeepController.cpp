@@ -89,18 +89,10 @@ void PeepController::deliverCarriedItem(const std::shared_ptr<Peep>& peep) {
   const std::string& type = peep->getItem()->getType();
   const auto loc = peep->prop ? peep->prop->getLoc() : kelmora::gfx::Vec2{0, 0};
   _posTable = {loc.x, loc.y};
-  TaskPtr chosen;
-  double best = 0;
   const auto& wanting = queue.getTasksByType(InputTask::staticClass(), [&](const TaskPtr& task) {
     return task->getSlot() && task->getSlot()->getType() == type;
   });
-  for (const TaskPtr& task : wanting) {
-    const double d = task->getProximity(_posTable.x, _posTable.y);
-    if (!chosen || d < best) {
-      chosen = task;
-      best = d;
-    }
-  }
+  TaskPtr chosen = nearestTask(wanting, _posTable.x, _posTable.y);
   if (chosen) {
     chosen->getSlot()->reservePlacing();
   } else {

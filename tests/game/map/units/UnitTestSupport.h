@@ -66,7 +66,8 @@ inline kelmora::Value bundleConfig(const std::string& module) {
 }
 
 // A task kind that workers start: it counts the reservations it gives back, and it may have to
-// be finished through a soft cancellation, a hard one, or both.
+// be finished through a soft cancellation, a hard one, or both. It counts as a delivery but plans
+// and fulfils as a plain task: no partner, no item.
 class HeldTask : public InputTask {
   KEL_CLASS(HeldTask, "tests.tasks.HeldTask", InputTask)
  public:
@@ -74,6 +75,10 @@ class HeldTask : public InputTask {
   bool mustFinish = false;
   bool mustFinishHard = false;
   int givenBack = 0;
+  std::optional<std::vector<TaskPtr>> getTaskOrder(const PeepPtr& peep, TaskQueue& queue) override {
+    return Task::getTaskOrder(peep, queue);
+  }
+  void fulfill(const PeepPtr& peep) override { Task::fulfill(peep); }
 
  protected:
   void _cancelInProgress(const PeepPtr&) override { ++givenBack; }
