@@ -1,6 +1,10 @@
 #include "game/EconomyData.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <unordered_map>
+#include <vector>
 
 #include "game/ColonyStats.h"
 #include "game/GameController.h"
@@ -8,7 +12,10 @@
 #include "game/items/Item.h"
 #include "game/items/ItemFactory.h"
 #include "game/items/Slot.h"
+#include "game/MapObjectHooks.h"
+#include "game/UiHooks.h"
 #include "game/map/buildings/Garage.h"
+#include "game/map/buildings/ProductionBuilding.h"
 #include "game/map/buildings/Warehouse.h"
 #include "game/spacemap/SpaceMap.h"
 #include "game/spacemap/TemporaryInventory.h"
@@ -344,8 +351,153 @@ double EconomyData::getNumProducedItems(const std::optional<std::string>& itemTy
 
 // --- offline simulation ---------------------------------------------------------------------------------
 
+namespace {
+// Passes a priority level may take; a level that needs more is cut off.
+constexpr int MAX_SIMULATION_PASSES = 1000;
+
+// The working production buildings by id, grouped by priority: a building with n input types
+// comes after every building with fewer, so raw producers fill the stock before the buildings
+// that use it.
+struct ProductionSurvey {
+  // Priority (1 + input types) -> ids in the order first met.
+  std::map<int, std::vector<std::string>> byPriority;
+  // Id -> working buildings of the id.
+  std::unordered_map<std::string, double> working;
+  // Id -> the id's catalogue record (the first building met stands for every one).
+  std::unordered_map<std::string, Value> records;
+  double staffNeeded = 0;
+};
+
+ProductionSurvey surveyProduction() {
+  ProductionSurvey survey;
+  for (const auto& object : GameController::instance().getMapObjects()) {
+    auto building = std::dynamic_pointer_cast<ProductionBuilding>(object);
+    if (!building || !building->isWorking()) continue;
+    const std::string id = building->getId().toString();
+    const Value& record = building->getConfig();
+    if (survey.working.find(id) == survey.working.end()) {
+      const Value& inputs = building->getInputTypes();
+      const int priority = static_cast<int>(inputs.isTable() ? inputs.tablePtr()->count() : 0) + 1;
+      survey.byPriority[priority].push_back(id);
+      survey.records[id] = record;
+    }
+    if (const auto* staff = record["operation_staff"].tablePtr()) {
+      staff->forEach([&](const Value&, const Value& n) { survey.staffNeeded += n.asNumber(0); });
+    }
+    survey.working[id] += 1;
+  }
+  return survey;
+}
+
+// The entries of the tally whose count the test keeps.
+template <typename Keep>
+Value entriesWhere(const Value& tally, Keep keep) {
+  Value out = Value::table();
+  tally.tablePtr()->forEach([&](const Value& type, const Value& n) {
+    if (keep(n.asNumber(0))) out.set(type, n);
+  });
+  return out;
+}
+}  // namespace
+
 void EconomyData::simulateEconomy(double seconds) {
   if (!(seconds > 0)) return;
+  const Value misc = kelmora::config()["misc"];
+  const double span = std::min(seconds, misc["background_time_limitation"].asNumber(43200));
+  const double timeScale = misc["background_time_scale"].asNumber(40);
+
+  ProductionSurvey survey = surveyProduction();
+  const double staffRatio = survey.staffNeeded > 0 ? std::min(_population / survey.staffNeeded, 1.0) : 1.0;
+  if (staffRatio <= 0) return;
+
+  Value produced = Value::table();
+  recalculateItems();
+  setSimulatingEconomy(true);
+  for (auto& [priority, ids] : survey.byPriority) {
+    for (int limit = MAX_SIMULATION_PASSES; !ids.empty() && limit > 0; --limit) {
+      // Last met first; an id whose buildings are all simulated leaves the list.
+      for (std::size_t i = ids.size(); i-- > 0;) {
+        const std::string& id = ids[i];
+        simulateBuffers(survey.records[id], span, timeScale, staffRatio, survey.working[id], produced);
+        if ((survey.working[id] -= 1) < 1) ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+    }
+    if (!ids.empty()) KEL_ASSERT(false, "The offline simulation cut off production of priority " + std::to_string(priority));
+  }
+  setSimulatingEconomy(false);
+
+  Value eaten = simulateMeals(span, timeScale);
+
+  produced = entriesWhere(produced, [](double n) { return n > 0; });
+  eaten = entriesWhere(eaten, [](double n) { return n < 0; });
+  if (produced.tablePtr()->empty() && eaten.tablePtr()->empty()) return;
+  auto& hooks = UiHooks::get();
+  if (!hooks.newSimulationPopup || !hooks.pushPopup) return;
+  if (auto popup = hooks.newSimulationPopup(produced, eaten)) hooks.pushPopup(popup);
+}
+
+void EconomyData::simulateBuffers(const Value& record, double span, double timeScale, double staffRatio,
+                                  double& working, const Value& produced) {
+  const kelmora::Table* buffers = record["buffers"].tablePtr();
+  if (!buffers) return;
+  for (const Value& buffer : buffers->arrayPart()) {
+    const Value input = buffer["input"];
+    const Value output = buffer["output"];
+    const double duration = buffer["duration"].asNumber(0) * timeScale;
+    // A recipe without a duration would make endless batches: it makes none.
+    if (!(duration > 0)) continue;
+    const double batches = std::floor(std::floor(span / duration) * staffRatio);
+    for (double batch = 0; batch < batches; ++batch) {
+      if (!haveMaterials(input)) {
+        // Out of input: this id's other buildings would find none either.
+        working = 1;
+        break;
+      }
+      const Value leftOver = addMaterials(output);
+      if (const auto* out = output.tablePtr()) {
+        out->forEach([&](const Value& type, const Value& n) {
+          add(produced, type.toString(), n.asNumber(0) - leftOver[type].asNumber(0));
+        });
+      }
+      payMaterials(input);
+      if (const auto* in = input.tablePtr()) {
+        in->forEach([&](const Value& type, const Value& n) { add(produced, type.toString(), -n.asNumber(0)); });
+      }
+    }
+  }
+}
+
+Value EconomyData::simulateMeals(double span, double timeScale) {
+  const Value& config = kelmora::config();
+  const double hungerPeriod = config["resident_hunger_period"].asNumber(260) * timeScale;
+  const double meals = std::floor(std::min(span / hungerPeriod, config["resident_num_supply_levels"].asNumber(3)));
+  Value reserved = Value::table();
+  if (meals >= 1) {
+    // A snapshot: a meal may change the registry.
+    const auto units = GameController::instance().getUnits();
+    for (const auto& unit : units) {
+      auto* worker = dynamic_cast<OfflineEater*>(unit.get());
+      if (!worker) continue;
+      const Value food = config["peeps"][worker->getType()]["food"];
+      const kelmora::Table* menu = food.tablePtr();
+      for (double meal = 0; meal < meals; ++meal) {
+        double kinds = 0;
+        double eatenKinds = 0;
+        if (menu) {
+          menu->forEach([&](const Value& type, const Value& amount) {
+            kinds += 1;
+            const std::string id = type.toString();
+            const double n = amount.asNumber(0);
+            if (n > getItemCount(id) - count(reserved, id)) return;
+            add(reserved, id, n);
+            eatenKinds += 1;
+          });
+        }
+        worker->simulateEating(eatenKinds > 0 ? eatenKinds / kinds : 0);
+      }
+    }
+  }
+  return removeMaterials(reserved);
 }
 
 // --- save record ------------------------------------------------------------------------------------------

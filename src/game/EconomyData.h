@@ -163,6 +163,13 @@ class EconomyData : public kelmora::Object, public kelmora::EventHandler, public
   static double pendingSpaceCount(const std::string& itemType);
   void checkBoost();
   void rollDay(double delta);
+  // The batches of every recipe of one building of the record over the span; an input that runs
+  // out sets `working` to 1, so the id's other buildings are not simulated. Adds the net gain of
+  // each item to `produced`.
+  void simulateBuffers(const kelmora::Value& record, double span, double timeScale, double staffRatio, double& working,
+                       const kelmora::Value& produced);
+  // The workers' meals over the span, paid from the stock in one go; what was eaten (below 0).
+  kelmora::Value simulateMeals(double span, double timeScale);
 
   kelmora::Value _itemsCount = kelmora::Value::table();
   kelmora::Value _numConstructedBuildings = kelmora::Value::table();

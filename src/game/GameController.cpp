@@ -64,6 +64,7 @@
 #include "ui/popups/ChestClaimPopup.h"
 #include "ui/popups/MerchantPopup.h"
 #include "ui/popups/Popup.h"
+#include "ui/popups/SimulationPopup.h"
 
 namespace korvane {
 
@@ -166,6 +167,9 @@ void installUiHooks() {
     return std::make_shared<ChestClaimPopup>(chestType, skin, true, std::move(done));
   };
   hooks.newMerchantPopup = [] { return std::make_shared<MerchantPopup>(); };
+  hooks.newSimulationPopup = [](const Value& produced, const Value& eaten) {
+    return std::make_shared<SimulationPopup>(produced, eaten);
+  };
   hooks.newMerchantShip = []() -> std::shared_ptr<kelmora::MapObject> {
     return std::make_shared<MerchantShip>(MerchantShip::mapLayer());
   };

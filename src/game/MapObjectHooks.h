@@ -1,9 +1,11 @@
 #pragma once
 // What GameController asks of the colony's map objects and units beyond the building bases: the
-// charge of the exoskeletons an object holds in its exoskeleton slot or a worker carries, and the
-// hovering ship's leave. The classes they apply to implement them.
+// charge of the exoskeletons an object holds in its exoskeleton slot or a worker carries, the
+// hovering ship's leave, and the meals the economy's offline catch-up feeds the workers. The
+// classes they apply to implement them.
 
 #include <functional>
+#include <string>
 
 namespace korvane {
 
@@ -21,6 +23,17 @@ class FlyingAway {
   virtual ~FlyingAway() = default;
   // Plays the leave animation.
   virtual void flyAway() = 0;
+};
+
+// A worker as the offline catch-up feeds it: its type names its food, and a missed meal is
+// recorded without eating.
+class OfflineEater {
+ public:
+  virtual ~OfflineEater() = default;
+  // The worker type ("worker", "engineer", "scientist").
+  virtual const std::string& getType() const = 0;
+  // One meal of the fullness (0 to 1), recorded without eating.
+  virtual void simulateEating(double fullness) = 0;
 };
 
 }  // namespace korvane

@@ -1,8 +1,7 @@
 #pragma once
-// What the player and the merchant ask of the layers above the game core: the building
-// selection, crate controller and merchant ship of the colony map, and the popups of the UI
-// shell. Those layers build on the core, so
-// the core cannot call them itself; the game controller's implementation, which sees them all,
+// What the player, the merchant and the economy ledger ask of the layers above the game core: the
+// building selection, crate controller and merchant ship of the colony map, and the popups of the
+// UI shell. Those layers build on the core, so the core cannot call them itself; the game controller's implementation, which sees them all,
 // installs these hooks when it is built. Until then every hook does nothing and makes nothing.
 
 #include <functional>
@@ -46,6 +45,10 @@ struct UiHooks {
   std::function<std::shared_ptr<kelmora::MapObject>()> newMerchantShip;
   // The merchant window.
   std::function<std::shared_ptr<kelmora::Object>()> newMerchantPopup;
+  // The report of the offline simulation: item type id -> count produced (above 0) and item type
+  // id -> count eaten (below 0).
+  std::function<std::shared_ptr<kelmora::Object>(const kelmora::Value& produced, const kelmora::Value& eaten)>
+      newSimulationPopup;
 
   static UiHooks& get() {
     static UiHooks hooks;

@@ -116,12 +116,14 @@ void ProductionBuffer::finishProduction() {
     _bufferDisplay->setProgress(0);
   }
   ItemFactory factory;
+  EconomyData* economy = EconomyData::current();
   for (const auto& [type, count] : _output) {
     auto slot = std::make_shared<Slot>();
     slot->initialize(type);
     for (int i = 0; i < count; ++i) {
       slot->reservePlacing();
       slot->placeContent(factory.create(type));
+      if (economy) economy->producedItem(type);
     }
     _products[type] = slot;
   }

@@ -122,6 +122,21 @@ TEST_F(ProductionBufferTest, ProductsWaitWhileTheOutputIsFull) {
   EXPECT_TRUE(buffer->isProducing());  // handed out, then the next run started
 }
 
+TEST_F(ProductionBufferTest, TheLedgerCountsEveryItemARunFinishesWhenItFinishes) {
+  setRecipe(2, Value::table(), Value::record({{"titanium", 2}, {"battery", 1}}));
+  building->outputCapacity = 0;
+  addBuffer();
+  building->work();
+  building->work();
+  building->work();
+  EXPECT_EQ(economy().getNumProducedItems("titanium"), 2) << "counted at the finish, though nothing is handed out";
+  EXPECT_EQ(economy().getNumProducedItems("battery"), 1);
+  EXPECT_EQ(economy().getNumProducedItems(), 3);
+  building->outputCapacity = 3;
+  building->work();
+  EXPECT_EQ(economy().getNumProducedItems(), 3) << "handing out counts nothing more";
+}
+
 TEST_F(ProductionBufferTest, MissingRecipeIsRefused) {
   auto buffer = std::make_shared<ProductionBuffer>();
   EXPECT_FALSE(buffer->loadConfig(2, building));
