@@ -173,6 +173,11 @@ void installUiHooks() {
   hooks.newMerchantShip = []() -> std::shared_ptr<kelmora::MapObject> {
     return std::make_shared<MerchantShip>(MerchantShip::mapLayer());
   };
+  hooks.showShipDesigner = [](bool station, const Value& tab) {
+    if (!GameController::exists()) return;
+    if (station) GameController::instance().showSpaceStationDesigner(tab);
+    else GameController::instance().showShipDesigner(tab);
+  };
   hooks.openedShipPartPacks = [] {
     if (!GameController::exists()) return 0;
     const auto& crates = GameController::instance().getCollectablesPackController();

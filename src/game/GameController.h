@@ -169,6 +169,23 @@ class GameController : public kelmora::Object, public kelmora::Singleton<GameCon
   void enableWorldRendering();
   static constexpr double HOVERING_SHIP_LEAVE_TIME = 0.6;
 
+  // --- main ship decorations and ship designer (MainShipDecorations.cpp) ------------------------
+  // Set the menu state's id and show the designer on the ship or on the station; a nil tab keeps
+  // the designer's tab. Nothing more while it already shows.
+  void showShipDesigner(const kelmora::Value& tab = {});
+  void showSpaceStationDesigner(const kelmora::Value& tab = {});
+  // With neither "no_ship" nor "crashed_ship" set and the hovering ship's cell free, a hovering
+  // ship there, without its shadow.
+  void attemptMakeFloatingShip();
+  // With "crashed_ship" set and "no_ship" not: the hovering ship goes; the wreck lands on its free
+  // cell 3 s later with its crash effects and "ship_crashed" follows 10 s after it, or, the cell
+  // being taken, "ship_crashed" alone 3 s later.
+  void checkWreckedShipDecoration();
+  // Sets "no_ship" for good (the shipyard stands), so no decoration is placed again.
+  void removeWreckedShip();
+  static constexpr double WRECK_LANDING_DELAY = 3;
+  static constexpr double SHIP_CRASHED_DELAY = 10;
+
   // --- forced update --------------------------------------------------------------------------
   // True (and the update popup on the system layer) when the server's `update` section is on and
   // the app's version code is below the minimum of its platform (desktops count as iOS); false
@@ -326,6 +343,8 @@ class GameController : public kelmora::Object, public kelmora::Singleton<GameCon
   void cancelLocalNotifications();
   void scheduleLocalNotifications();
   static kelmora::Value randomMessage(const char* bucket);
+  void showDesigner(int type, const char* menuStateId, const kelmora::Value& tab);
+  void landWreck(const kelmora::MapPair& cell);
 
   bool _gameIsReady = false;
   bool _androidListenersInstalled = false;

@@ -17,12 +17,23 @@ class ShipDesigner : public kelmora::Object, public CallLog {
   };
   bool isShowing() const { return _showing; }
   void setShowing(bool showing) { _showing = showing; }
-  void setShip(int type) { record("setShip", {type}); }
+  void setShip(int type) {
+    record("setShip", {type});
+    _ship = type;
+  }
   // An absent tab keeps the current one.
-  void setTab(const kelmora::Value& tab) { record("setTab", {tab}); }
+  void setTab(const kelmora::Value& tab) {
+    record("setTab", {tab});
+    if (!tab.isNil()) _tab = tab;
+  }
+  // 0 before the first setShip.
+  int getShip() const { return _ship; }
+  const kelmora::Value& getTab() const { return _tab; }
 
  private:
   bool _showing = false;
+  int _ship = 0;
+  kelmora::Value _tab;
 };
 
 }  // namespace korvane

@@ -50,6 +50,16 @@ class GameObjectChild {
   virtual bool setStartTime(double /*time*/) { return false; }
   virtual bool isPlaceholder() const { return false; }
   virtual bool rebuild() { return false; }
+  // Plays the animation from its start.
+  virtual void setAnimation(const std::string& /*name*/, bool /*loop*/) {}
+  // Poses the skeleton at once instead of at its next frame.
+  virtual void forceUpdate() {}
+  // The prop that follows the slot's attachment of that name (what hangs from it moves with the
+  // bone); nothing when the skeleton has no such attachment or its runtime keeps no attachment
+  // objects.
+  virtual gfx::PropPtr getInternalAttachment(const std::string& /*slot*/, const std::string& /*attachment*/) {
+    return nullptr;
+  }
   Value uniqueId;
 
   // Particles.

@@ -4,6 +4,7 @@
 
 #include "kelmora/log/Logging.h"
 #include "kelmora/map/GameObject.h"
+#include "kelmora/spine/NativeSkeletonObject.h"
 #include "kelmora/spine/SpineObject.h"
 #include "kelmora/system/PropFactory.h"
 
@@ -77,6 +78,11 @@ class SpineChild : public GameObjectChild {
     s_->setStartTime(1, time);
     return true;
   }
+  void setAnimation(const std::string& name, bool loop) override { s_->setAnimation(name, loop); }
+  void forceUpdate() override { s_->forceUpdate(); }
+  gfx::PropPtr getInternalAttachment(const std::string& slot, const std::string& attachment) override {
+    return s_->getInternalAttachment(slot, attachment);
+  }
 
  private:
   std::shared_ptr<spine::SpineObject> s_;
@@ -106,6 +112,13 @@ class SkeletonObjectChild : public GameObjectChild {
   }
   bool isPlaceholder() const override { return s_->isPlaceholder(); }
   bool rebuild() override { return s_->updatePlaceholder(); }
+  void setAnimation(const std::string& name, bool loop) override { s_->setAnimation(name, loop); }
+  void forceUpdate() override { s_->forceUpdate(); }
+  // Only the native runtime keeps attachment objects.
+  gfx::PropPtr getInternalAttachment(const std::string& slot, const std::string& attachment) override {
+    auto native = std::dynamic_pointer_cast<spine::NativeSkeletonObject>(s_);
+    return native && native->skeleton ? native->skeleton->getInternalAttachment(slot, attachment) : nullptr;
+  }
 
  private:
   std::shared_ptr<spine::SkeletonObject> s_;

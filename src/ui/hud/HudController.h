@@ -6,6 +6,7 @@
 
 #include "game/CallLog.h"
 #include "platform/core/Object.h"
+#include "ui/ShipDesigner.h"
 #include "ui/hud/MainBottomHud.h"
 #include "ui/popups/CheatPanel.h"
 
@@ -34,8 +35,12 @@ class HudController : public kelmora::Object, public CallLog {
     _shown = false;
   }
   bool isShown() const { return _shown; }
-  // Hides the top of the bottom-HUD stack and shows the pushed one.
-  void pushBottomHud(const std::shared_ptr<kelmora::Object>& hud) { record("pushBottomHud", {hud}); }
+  // Hides the top of the bottom-HUD stack and shows the pushed one (of the panels built so far
+  // only the ship designer keeps whether it shows).
+  void pushBottomHud(const std::shared_ptr<kelmora::Object>& hud) {
+    record("pushBottomHud", {hud});
+    if (auto designer = std::dynamic_pointer_cast<ShipDesigner>(hud)) designer->setShowing(true);
+  }
   const std::shared_ptr<MainBottomHud>& getMainBottomHud() const { return _mainBottomHud; }
   const std::shared_ptr<ResourceController>& getResourceController() const { return _resourceController; }
 

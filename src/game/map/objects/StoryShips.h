@@ -39,11 +39,24 @@ class StoryShip : public Building, public kelmora::Serializable {
   kelmora::Value _record = kelmora::Value::table();
 };
 
+// The crash's effects hang from the wreck's skeleton, so the wreck keeps them and takes them along
+// when it goes; each also ends by itself when its effect set says.
 class CrashedShip : public StoryShip {
   KEL_CLASS(CrashedShip, "korvane.game.map.objects.CrashedShip", Building)
  public:
   static constexpr const char* ID = "crashed_ship";
   explicit CrashedShip(kelmora::gfx::LayerPtr layer) : StoryShip(std::move(layer), ID) {}
+
+  void addCrashEffect(std::shared_ptr<kelmora::ParticleObject> effect) { _crashEffects.push_back(std::move(effect)); }
+  const std::vector<std::shared_ptr<kelmora::ParticleObject>>& getCrashEffects() const { return _crashEffects; }
+  void destroy() override {
+    for (const auto& effect : _crashEffects) effect->destroy();
+    _crashEffects.clear();
+    StoryShip::destroy();
+  }
+
+ private:
+  std::vector<std::shared_ptr<kelmora::ParticleObject>> _crashEffects;
 };
 
 // Registers itself as the game's hovering ship when it is built.
