@@ -63,6 +63,8 @@ TEST_F(MainShipCrashTest, TheEffectsHangFromTheWrecksAttachmentInRowOrder) {
   ASSERT_TRUE(skeletons && !skeletons->empty());
   auto attachment = skeletons->front()->getInternalAttachment(CRASH_EFFECT_SLOT, CRASH_EFFECT_ATTACHMENT);
   ASSERT_TRUE(attachment);
+  // Posed at once at the start of its crash, the hull comes down from the upper left.
+  const auto fallingFrom = attachment->worldLoc();
 
   Engine::get().stepSeconds(1.05, dt);
   EXPECT_EQ(landed->getCrashEffects().size(), 3u) << "the explosions start after 1 s, the dust after 1.12 s";
@@ -85,6 +87,10 @@ TEST_F(MainShipCrashTest, TheEffectsHangFromTheWrecksAttachmentInRowOrder) {
     ASSERT_TRUE(particles);
     EXPECT_EQ(particles->size(), kelmora::config()["gfx"][row.effectSet]["layers"].len());
   }
+
+  const auto landedAt = attachment->worldLoc();
+  EXPECT_GT(landedAt.x, fallingFrom.x + 100);
+  EXPECT_LT(landedAt.y, fallingFrom.y - 100);
 
   // The effect sets end the effects after 16 s; a wreck taken away takes its effects along.
   Engine::get().stepSeconds(16, kFrame);
