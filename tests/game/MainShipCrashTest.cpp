@@ -37,6 +37,7 @@ struct MainShipCrashTest : GameTest {
     game().setMapController(controller);
     Value buildings = bundleConfig("buildings");
     buildings[CrashedShip::ID].set("position", Value::list({14, 42}));
+    buildings[HoveringShip::ID].set("position", Value::list({5, 30}));
     kelmora::config().set("buildings", buildings);
     kelmora::config().set("gfx", bundleConfig("gfx"));
     player()->setPermanentTrigger(GameController::PERMANENT_TRIGGERS::CrashedShip);
@@ -98,6 +99,21 @@ TEST_F(MainShipCrashTest, TheEffectsHangFromTheWrecksAttachmentInRowOrder) {
   game().removeMapObject(landed);
   landed->destroy();
   EXPECT_TRUE(landed->getCrashEffects().empty());
+}
+
+TEST_F(MainShipCrashTest, TheHoveringShipBeforeTheCrashHasItsSkeletonAndGoesWhenTheCrashStarts) {
+  player()->setPermanentTrigger(GameController::PERMANENT_TRIGGERS::CrashedShip, false);
+  game().attemptMakeFloatingShip();
+  auto ships = game().getMapObjectsOfInstance(HoveringShip::staticClass());
+  ASSERT_EQ(ships.size(), 1u);
+  EXPECT_EQ(ships[0]->getCellSize(), (MapPair{4, 4}));
+  const auto& skeletons = ships[0]->getSpineSkeletons();
+  ASSERT_TRUE(skeletons);
+  EXPECT_EQ(skeletons->size(), 1u);
+  player()->setPermanentTrigger(GameController::PERMANENT_TRIGGERS::CrashedShip);
+  game().checkWreckedShipDecoration();
+  EXPECT_FALSE(ships[0]->isLoaded());
+  EXPECT_TRUE(game().getMapObjectsOfInstance(HoveringShip::staticClass()).empty());
 }
 
 TEST_F(MainShipCrashTest, TheLandedWreckIsDrawnWithItsDustAndExplosions) {
