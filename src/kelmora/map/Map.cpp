@@ -63,6 +63,7 @@ void Map::initMapObjectGrid(const Value& gridData, MapPair gridSize, MapPair cel
   _objectGrid.assign(tiles, fillValue);
   _originalObjectGrid.assign(tiles, fillValue);
   _objectMapDense.assign(tiles, nullptr);
+  _tileTaken.assign(tiles, 0);
   _objectMapOutside.clear();
   _placed.clear();
   _objectTree = std::make_unique<QuadTree<ObjectRef>>(
@@ -387,6 +388,7 @@ Map::ObjectRef Map::getObjectOnCell(const MapPair& cell) const {
 void Map::setObjectAt(MapIndex index, const ObjectRef& object) {
   if (auto s = indexSlot(index); s >= 0) {
     _objectMapDense[static_cast<std::size_t>(s)] = object;
+    _tileTaken[static_cast<std::size_t>(s)] = object ? 1 : 0;
   } else {
     _objectMapOutside[index] = object;
   }
@@ -395,7 +397,10 @@ void Map::setObjectAt(MapIndex index, const ObjectRef& object) {
 void Map::clearObjectAt(MapIndex index, const MapPlaceable& owner) {
   if (auto s = indexSlot(index); s >= 0) {
     auto& slot = _objectMapDense[static_cast<std::size_t>(s)];
-    if (slot.get() == &owner) slot.reset();
+    if (slot.get() == &owner) {
+      slot.reset();
+      _tileTaken[static_cast<std::size_t>(s)] = 0;
+    }
     return;
   }
   auto it = _objectMapOutside.find(index);

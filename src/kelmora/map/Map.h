@@ -229,7 +229,7 @@ class Map : public Object {
     return {_h * gy + gx, (gy - 1) * _w + (gx - 1)};
   }
   // No object covers the tile of an in-grid slot (isCellFree of its cell).
-  bool isTileSlotFree(std::int64_t slot) const { return !_objectMapDense[static_cast<std::size_t>(slot)]; }
+  bool isTileSlotFree(std::int64_t slot) const { return !_tileTaken[static_cast<std::size_t>(slot)]; }
 
   // --- cell sets ------------------------------------------------------------------------
   // The footprint in footprint order, in the shared footprint list; empty for a size below 1.
@@ -375,6 +375,7 @@ class Map : public Object {
 
   // Object map: dense for in-grid tiles, ordered for the rest.
   std::vector<ObjectRef> _objectMapDense;
+  std::vector<std::uint8_t> _tileTaken;  // 1 where _objectMapDense holds an object: searches read it
   std::map<MapIndex, ObjectRef> _objectMapOutside;
 
   // Placed objects in placement order, and the quad tree of their anchors.

@@ -56,7 +56,9 @@ void Pathfinder::clearNecessaryTables() {
     _stamp = 1;
   }
   _outsideNodes.clear();
-  _open = {};
+  _open.clear();
+  _outsideOpen.clear();
+  _serial = 0;
   _openCount = 0;
   _closedCount = 0;
 }
@@ -124,7 +126,7 @@ Value Pathfinder::_isInWhitelist(double x, double y) const {
 }
 
 void Pathfinder::tryCandidate(std::vector<MapIndex>& list, double x, double y) {
-  if (_filter(x, y) || _isInWhitelist(x, y).truthy()) list.push_back(_map.getObjectMapIndexFromCell(x, y));
+  if (_filter(x, y) || (_whitelistInUse && _isInWhitelist(x, y).truthy())) list.push_back(_map.getObjectMapIndexFromCell(x, y));
 }
 
 void Pathfinder::_addDirectNeighbors(std::vector<MapIndex>& list, double x, double y) {
@@ -135,48 +137,71 @@ void Pathfinder::_addDirectNeighbors(std::vector<MapIndex>& list, double x, doub
 }
 
 const std::vector<MapIndex>& Pathfinder::_getNeighbors(MapIndex index) {
-  collectNeighbors(_map.getCellFromObjectMapIndex(index));
   _neighbors.clear();
-  for (const Neighbor& n : _neighborList) _neighbors.push_back(n.index);
+  forEachNeighbor(_map.getCellFromObjectMapIndex(index),
+                  [this](MapIndex n, std::int64_t, const MapPair&) { _neighbors.push_back(n); });
   return _neighbors;
 }
 
-void Pathfinder::tryNeighbor(double x, double y) {
+template <class Visit>
+void Pathfinder::tryNeighbor(double x, double y, Visit& visit) {
   if (_defaultFilter) {
     // Neighbour cells are whole (they come from indices); one whose index names its own tile is
     // read straight from the map's tile table, as isCellFree would.
     const Map::CellTile tile = _map.getCellTile(static_cast<std::int64_t>(x), static_cast<std::int64_t>(y));
     if (tile.slot >= 0 && tile.slot < static_cast<std::int64_t>(_gridNodes.size())) {
-      if (_map.isTileSlotFree(tile.slot) || _isInWhitelist(x, y).truthy()) addNeighbor(tile.index, tile.slot, {x, y});
+      if (_map.isTileSlotFree(tile.slot) || (_whitelistInUse && _isInWhitelist(x, y).truthy())) visit(tile.index, tile.slot, MapPair{x, y});
       return;
     }
+    const MapIndex index = _map.getObjectMapIndexFromCell(x, y);
+    if (_filter(x, y) || (_whitelistInUse && _isInWhitelist(x, y).truthy())) {
+      const std::int64_t slot = slotOf(index);
+      visit(index, slot, cellAt(index, slot));
+    }
+    return;
   }
   const MapIndex index = _map.getObjectMapIndexFromCell(x, y);
-  if (_filter(x, y) || _isInWhitelist(x, y).truthy()) {
+  if (_filter(x, y) || (_whitelistInUse && _isInWhitelist(x, y).truthy())) {
     const std::int64_t slot = slotOf(index);
-    addNeighbor(index, slot, cellAt(index, slot));
+    _neighborList.push_back({index, slot, cellAt(index, slot)});
   }
 }
 
-void Pathfinder::addNeighbor(MapIndex index, std::int64_t slot, const MapPair& cell) {
-  _neighborList.push_back({index, slot, cell});
-}
-
-void Pathfinder::collectNeighbors(const MapPair& c) {
+template <class Visit>
+void Pathfinder::forEachNeighbor(const MapPair& c, Visit&& visit) {
+  // The default filter only reads the map, so its neighbours are visited as they are found;
+  // a custom one answers for every neighbour first, as it always has.
+  // Side neighbours in the order of _addDirectNeighbors; all eight column by column.
+  static constexpr double kDirect[4][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
+  static constexpr double kDiagonal[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
   _neighborList.clear();
-  if (_neighborType == NeighborType::Direct) {
-    // The order of _addDirectNeighbors.
-    tryNeighbor(c.x, c.y + 1);
-    tryNeighbor(c.x, c.y - 1);
-    tryNeighbor(c.x + 1, c.y);
-    tryNeighbor(c.x - 1, c.y);
+  const bool direct = _neighborType == NeighborType::Direct;
+  const auto* offsets = direct ? kDirect : kDiagonal;
+  const int count = direct ? 4 : 8;
+  for (int i = 0; i < count; ++i) tryNeighbor(c.x + offsets[i][0], c.y + offsets[i][1], visit);
+  if (_defaultFilter) return;
+  for (const Neighbor& n : _neighborList) visit(n.index, n.slot, n.cell);
+}
+
+// (f, serial) is a strict order (serials never repeat), so the heap hands out the entries in
+// one order whatever its layout.
+void Pathfinder::pushOpen(double f, MapIndex index, std::int64_t slot) {
+  std::int32_t ref;
+  if (slot >= 0 && static_cast<std::size_t>(slot) < _gridNodes.size()) {
+    ref = static_cast<std::int32_t>(slot);
   } else {
-    for (double x = c.x - 1; x <= c.x + 1; ++x) {
-      for (double y = c.y - 1; y <= c.y + 1; ++y) {
-        if (x != c.x || y != c.y) tryNeighbor(x, y);
-      }
-    }
+    ref = -1 - static_cast<std::int32_t>(_outsideOpen.size());
+    _outsideOpen.push_back(index);
   }
+  _open.push_back({f, _serial++, ref});
+  std::push_heap(_open.begin(), _open.end(), OpenAfter{});
+}
+
+Pathfinder::OpenEntry Pathfinder::popOpen() {
+  std::pop_heap(_open.begin(), _open.end(), OpenAfter{});
+  const OpenEntry top = _open.back();
+  _open.pop_back();
+  return top;
 }
 
 MapPath Pathfinder::_reconstructPath(MapIndex reached) {
@@ -227,25 +252,63 @@ std::optional<MapPath> Pathfinder::getPath(const MapPair& startCell, const MapPa
     start.g = 0;
     start.f = _costEstimate(s, e);
     start.state = 1;
-    _open.push({start.f, _serial++, s, slotOf(s)});
+    pushOpen(start.f, s, slotOf(s));
     _openCount = 1;
   }
 
   // Cells of the goal and of the node being expanded, converted once rather than at every
   // estimate and step; the arithmetic is that of _costEstimate and _distance.
   const MapPair goal = _map.getCellFromObjectMapIndex(e);
+  const std::int64_t w = _map.getSize().first, h = _map.getSize().second;
   MapPair at;
+  MapIndex current = 0;
+  double gCurrent = 0;
+  // Relaxes the edge from the node being expanded to a neighbour.
+  auto relax = [&](MapIndex n, std::int64_t slot, const MapPair& nc) {
+    if (_debugBuilt) _setCellDebug(nc, 1);
+    Node* known = findNodeAt(n, slot);
+    if (known && known->state == 2) return;
+    const double dx = at.x - nc.x, dy = at.y - nc.y;
+    const double t = gCurrent + std::sqrt(dx * dx + dy * dy) / getCost(n);
+    const bool isOpen = known && known->state == 1;
+    if (!isOpen || t < known->g) {
+      Node& nn = known ? *known : nodeAt(n, slot);
+      nn.cameFrom = current;
+      nn.hasCameFrom = true;
+      nn.g = t;
+      const double hn = (std::abs(nc.x - goal.x) + std::abs(nc.y - goal.y)) / _highestCostDivider;
+      nn.f = (1 - _weight) * t + _weight * hn;
+      if (!isOpen) {
+        nn.state = 1;
+        ++_openCount;
+      }
+      pushOpen(nn.f, n, slot);
+    }
+  };
   const double began = Clocks::device().now();
   _searching = true;
   while (!_aborted && _openCount > 0) {
     // Lowest f first; entries left behind by a later improvement are skipped.
-    const OpenEntry top = _open.top();
-    _open.pop();
-    Node* cur = findNodeAt(top.index, top.slot);
+    const OpenEntry top = popOpen();
+    Node* cur;
+    if (top.ref >= 0) {
+      Node& n = _gridNodes[static_cast<std::size_t>(top.ref)];
+      cur = n.stamp == _stamp ? &n : nullptr;
+    } else {
+      current = _outsideOpen[static_cast<std::size_t>(-1 - top.ref)];
+      cur = findNodeAt(current, -1);
+    }
     if (!cur || cur->state != 1 || cur->f != top.f) continue;
-    const MapIndex current = top.index;
+    if (top.ref >= 0) {
+      // The index that names this slot, and the cell it converts to (integer arithmetic, exact
+      // for whole grid positions).
+      const std::int64_t gx = top.ref % w + 1, gy = top.ref / w + 1;
+      current = h * gy + gx;
+      at = {static_cast<double>(gx - (gy + 1) / 2), static_cast<double>(gx + gy / 2 - 1)};
+    } else {
+      _map.getCellFromObjectMapIndex(current, at);
+    }
 
-    at = cellAt(current, top.slot);
     bool cutoff = false;
     if (_cutoff) cutoff = _cutoff(at);
     if (current == e || cutoff) {
@@ -262,33 +325,8 @@ std::optional<MapPath> Pathfinder::getPath(const MapPair& startCell, const MapPa
     cur->state = 2;
     --_openCount;
     ++_closedCount;
-    const double gCurrent = cur->g;
-
-    collectNeighbors(at);
-    for (const Neighbor& neighbor : _neighborList) {
-      const MapIndex n = neighbor.index;
-      const std::int64_t slot = neighbor.slot;
-      const MapPair& nc = neighbor.cell;
-      if (_debugBuilt) _setCellDebug(nc, 1);
-      Node* known = findNodeAt(n, slot);
-      if (known && known->state == 2) continue;
-      const double dx = at.x - nc.x, dy = at.y - nc.y;
-      const double t = gCurrent + std::sqrt(dx * dx + dy * dy) / getCost(n);
-      const bool isOpen = known && known->state == 1;
-      if (!isOpen || t < known->g) {
-        Node& nn = known ? *known : nodeAt(n, slot);
-        nn.cameFrom = current;
-        nn.hasCameFrom = true;
-        nn.g = t;
-        const double h = (std::abs(nc.x - goal.x) + std::abs(nc.y - goal.y)) / _highestCostDivider;
-        nn.f = (1 - _weight) * t + _weight * h;
-        if (!isOpen) {
-          nn.state = 1;
-          ++_openCount;
-        }
-        _open.push({nn.f, _serial++, n, slot});
-      }
-    }
+    gCurrent = cur->g;
+    forEachNeighbor(at, relax);
   }
 
   if (debugLog) log->debug("found no path");

@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <queue>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -88,13 +87,19 @@ class Pathfinder : public Object {
     std::uint8_t state = 0;  // 0 unseen, 1 open, 2 closed
     std::uint32_t stamp = 0;
   };
+  // An open entry: f, the push's number within the search (the earlier wins a tie in f) and
+  // the node: its tile slot, or -1 - k for the k-th entry of _outsideOpen (nodes outside the grid).
   struct OpenEntry {
     double f;
-    std::uint64_t serial;
-    MapIndex index;
-    std::int64_t slot;  // the index's tile slot, -1 outside the grid
-    bool operator>(const OpenEntry& o) const { return f != o.f ? f > o.f : serial > o.serial; }
+    std::uint32_t serial;
+    std::int32_t ref;
   };
+  struct OpenAfter {
+    bool operator()(const OpenEntry& a, const OpenEntry& b) const {
+      return a.f != b.f ? a.f > b.f : a.serial > b.serial;
+    }
+  };
+  OpenEntry popOpen();
 
   Node* findNode(MapIndex index) { return findNodeAt(index, slotOf(index)); }
   Node& node(MapIndex index) { return nodeAt(index, slotOf(index)); }
@@ -105,10 +110,13 @@ class Pathfinder : public Object {
   const MapPair& cellAt(MapIndex index, std::int64_t slot);
   std::int64_t slotOf(MapIndex index) const;
   void tryCandidate(std::vector<MapIndex>& list, double x, double y);
-  // Fills _neighborList in the fixed order of _getNeighbors.
-  void collectNeighbors(const MapPair& cell);
-  void tryNeighbor(double x, double y);
-  void addNeighbor(MapIndex index, std::int64_t slot, const MapPair& cell);
+  // Calls visit(index, slot, cell) for every enterable neighbour in the fixed order of
+  // _getNeighbors. A custom filter is asked for all of them before the first visit.
+  template <class Visit>
+  void forEachNeighbor(const MapPair& cell, Visit&& visit);
+  template <class Visit>
+  void tryNeighbor(double x, double y, Visit& visit);
+  void pushOpen(double f, MapIndex index, std::int64_t slot);
   MapPath _reconstructPath(MapIndex reached);
   void _setCellDebug(const MapPair& cell, int tile);
   void clearDebug();
@@ -131,8 +139,9 @@ class Pathfinder : public Object {
   std::vector<Node> _gridNodes;
   std::unordered_map<MapIndex, Node> _outsideNodes;
   std::uint32_t _stamp = 1;
-  std::priority_queue<OpenEntry, std::vector<OpenEntry>, std::greater<OpenEntry>> _open;
-  std::uint64_t _serial = 0;
+  std::vector<OpenEntry> _open;  // a binary heap, lowest (f, serial) on top
+  std::vector<MapIndex> _outsideOpen;
+  std::uint32_t _serial = 0;
   std::size_t _openCount = 0;
   std::size_t _closedCount = 0;
   bool _defaultFilter = true;
@@ -142,7 +151,7 @@ class Pathfinder : public Object {
     std::int64_t slot;
     MapPair cell;
   };
-  std::vector<Neighbor> _neighborList;
+  std::vector<Neighbor> _neighborList;  // a custom filter's answers, before they are visited
   std::vector<MapIndex> _neighbors;  // their indices, as _getNeighbors answers
   std::vector<MapPair> _slotCells;
   std::vector<bool> _slotCellKnown;
