@@ -16,6 +16,14 @@ class GameVersioningWrapper : public kelmora::Object, public CallLog {
   }
   // The versions come from the raw document before the load; the record itself is not read.
   void deserialize(const kelmora::Value& /*data*/) {}
+  // One run's inputs (item type -> count) of the fusion-cell factory under this save's fusion-cell
+  // rules: version 1 (also any version not known) takes 3 batteries and a computer, version 2 and
+  // later take 2 batteries and a photon capacitor. A factory built under older rules keeps
+  // working with the input slots it has.
+  kelmora::Value getFusionCellsInput() const {
+    if (_fusionCellVersion.asNumber(1) >= 2) return kelmora::Value::record({{"battery", 2}, {"photon_capacitor", 1}});
+    return kelmora::Value::record({{"battery", 3}, {"computer", 1}});
+  }
 
   kelmora::Value _fusionCellVersion;
   kelmora::Value _questsVersion;

@@ -6,12 +6,14 @@
 #include "game/FtueSpeed.h"
 #include "game/GameController.h"
 #include "game/WonderBonusHelper.h"
+#include "game/dailygoals/GameVersioningWrapper.h"
 #include "game/items/ItemFactory.h"
 #include "game/items/Slot.h"
 #include "game/map/buildings/ProductionBuilding.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
 #include "platform/core/Assert.h"
+#include "platform/core/Switches.h"
 
 namespace korvane {
 
@@ -29,7 +31,16 @@ ProductionBuffer::Recipe readRecipe(const Value& counts) {
   }
   return recipe;
 }
+
+// Divides by the factor when it is a positive number; anything else leaves the duration.
+double divided(double duration, std::optional<double> factor) {
+  return factor && *factor > 0 ? duration / *factor : duration;
+}
 }  // namespace
+
+std::optional<double> ProductionBuffer::_cheatMultiplier;
+
+kelmora::Logger& ProductionBuffer::logger() { return *log; }
 
 bool ProductionBuffer::loadConfig(int index, const std::shared_ptr<ProductionBuilding>& owner) {
   const Value entry = owner ? owner->getConfig()["buffers"][index] : Value();
@@ -42,6 +53,14 @@ bool ProductionBuffer::loadConfig(int index, const std::shared_ptr<ProductionBui
   _input = readRecipe(entry["input"]);
   _output = readRecipe(entry["output"]);
   _duration = entry["duration"].asNumber(0);
+  _inputReplaced = false;
+  if (kelmora::Switches::debug() || kelmora::Switches::isSet("_CHEATS")) _duration = divided(_duration, _cheatMultiplier);
+  if (kelmora::Switches::debug()) {
+    if (auto m = kelmora::Switches::value("_PRODUCTION_SPEED_MULTIPLIER")) {
+      const Value n = kelmora::toNumber(Value(*m));
+      if (n.isNumber()) _duration = divided(_duration, n.asNumber());
+    }
+  }
   if (!_loaded) {
     _progress = 0;
     _state = IDLE;
@@ -139,10 +158,18 @@ ItemPtr ProductionBuffer::getProducedItem() {
   return item;
 }
 
-bool ProductionBuffer::couldStart(const SlotMap& slotList) const {
+bool ProductionBuffer::couldStart(const SlotMap& slotList) {
   for (const auto& [type, count] : _input) {
     auto it = slotList.find(type);
     if (it == slotList.end() || !it->second) {
+      auto owner = _owner.lock();
+      const auto& versions = GameController::instance().getGameVersioningWrapper();
+      if (!_inputReplaced && owner && versions && owner->getId().asString("") == FUSION_CELLS_FACTORY) {
+        // A factory built under other fusion-cell rules: its slots hold that version's inputs.
+        _input = readRecipe(versions->getFusionCellsInput());
+        _inputReplaced = true;
+        return false;
+      }
       log->error("Production building misconfigured! Buffer requires [", type,
                  "] which building doesn't have in input!");
       return false;

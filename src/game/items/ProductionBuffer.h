@@ -17,6 +17,7 @@
 #include "game/items/BufferDisplay.h"
 #include "game/items/Item.h"
 #include "game/map/buildings/Building.h"
+#include "kelmora/log/Logging.h"
 #include "kelmora/serialization/Serializable.h"
 #include "platform/core/Object.h"
 
@@ -28,6 +29,7 @@ class ProductionBuffer : public kelmora::Object, public kelmora::Serializable {
   KEL_CLASS(ProductionBuffer, "korvane.game.items.ProductionBuffer", kelmora::Object)
  public:
   enum STATES { IDLE = 0, PRODUCING = 1, READY = 2 };
+  static constexpr const char* FUSION_CELLS_FACTORY = "fusion_cells_factory";
   // Item type -> count per run.
   using Recipe = std::map<std::string, int, std::less<>>;
 
@@ -54,7 +56,15 @@ class ProductionBuffer : public kelmora::Object, public kelmora::Serializable {
   bool isReady() const { return _state == READY; }
   void refreshFastMining() { _fastMining = true; }
   void updateDisplayCount(std::optional<int> count = std::nullopt);
-  bool couldStart(const SlotMap& slotList) const;
+  // Whether one run's inputs are all there unreserved. The fusion-cell factory missing an input
+  // slot adopts its save's fusion-cell inputs instead (once per recipe read) and answers false.
+  bool couldStart(const SlotMap& slotList);
+
+  // The developer's production cheat: while it is set (the cheat panel writes it) and the debug or
+  // cheat switch is on, recipes read from then on run that many times faster.
+  static void setCheatProductionMultiplier(std::optional<double> multiplier) { _cheatMultiplier = multiplier; }
+  static std::optional<double> getCheatProductionMultiplier() { return _cheatMultiplier; }
+  static kelmora::Logger& logger();
 
   STATES getState() const { return _state; }
   bool isFastMining() const { return _fastMining; }
@@ -77,6 +87,9 @@ class ProductionBuffer : public kelmora::Object, public kelmora::Serializable {
   bool _fastMining = true;
   // Set by deserialize: loadConfig then keeps the saved run instead of starting afresh.
   bool _loaded = false;
+  // The recipe's inputs were replaced by the fusion-cell inputs.
+  bool _inputReplaced = false;
+  static std::optional<double> _cheatMultiplier;
 };
 
 using ProductionBufferPtr = std::shared_ptr<ProductionBuffer>;

@@ -7,6 +7,9 @@
 #include "game/items/ItemTestSupport.h"
 #include "kelmora/serialization/Deserializer.h"
 #include "kelmora/serialization/Serializer.h"
+#include "kelmora/tools/LogRecorder.h"
+#include "game/dailygoals/GameVersioningWrapper.h"
+#include "platform/core/Switches.h"
 #include "platform/core/Json.h"
 
 namespace korvane::test {
@@ -173,6 +176,69 @@ TEST_F(ProductionBufferTest, SaveRoundTripKeepsTheRunAndReadsTheRecipeAgain) {
   EXPECT_TRUE(loaded->getProducedItem());
   EXPECT_FALSE(loaded->getProducedItem());
   EXPECT_TRUE(loaded->isIdle());
+}
+
+// The fusion-cell factory built under other rules has no slot for the catalogue's input: it runs
+// on its save version's inputs instead, quietly; any other building logs the misconfiguration.
+TEST_F(ProductionBufferTest, AFusionCellFactoryWithoutTheInputSlotAdoptsItsVersionsInputs) {
+  kelmora::config()["items"].set("computer", itemRecord("raw"));
+  kelmora::config()["items"].set("photon_capacitor", itemRecord("raw"));
+  auto log = kelmora::test::LogRecorder::attach(ProductionBuffer::logger());
+  struct Case {
+    int version;
+    ProductionBuffer::Recipe input;
+  } cases[] = {{1, {{"battery", 3}, {"computer", 1}}}, {2, {{"battery", 2}, {"photon_capacitor", 1}}},
+               {0, {{"battery", 3}, {"computer", 1}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    game().getGameVersioningWrapper()->_fusionCellVersion = c.version;
+    building = std::make_shared<fakes::FakeProductionBuilding>(ProductionBuffer::FUSION_CELLS_FACTORY);
+    setRecipe(1200, Value::record({{"titanium", 2}}), Value::record({{"fusion_cell", 1}}));
+    auto buffer = addBuffer();
+    for (const auto& [type, count] : c.input) deliver(type, count);
+    EXPECT_FALSE(buffer->tryStartWork(building->slots));
+    EXPECT_EQ(buffer->getInput(), c.input);
+    EXPECT_TRUE(buffer->tryStartWork(building->slots));
+    for (const auto& [type, count] : c.input) EXPECT_EQ(held(type), 0) << type;
+  }
+  EXPECT_FALSE(log->contains("misconfigured"));
+
+  // Any other building keeps its recipe and says what is wrong, every time.
+  building = std::make_shared<fakes::FakeProductionBuilding>("smelter");
+  setRecipe(12, Value::record({{"titanium", 2}}), Value::record({{"titanium_ore", 1}}));
+  auto buffer = addBuffer();
+  deliver("battery", 3);
+  EXPECT_FALSE(buffer->tryStartWork(building->slots));
+  EXPECT_FALSE(buffer->tryStartWork(building->slots));
+  EXPECT_EQ(buffer->getInput(), (ProductionBuffer::Recipe{{"titanium", 2}}));
+  EXPECT_TRUE(log->contains("Production building misconfigured!"));
+}
+
+// The production cheat divides the duration under the debug or cheat switch; the speed switch
+// divides it further, under the debug switch only; values that are not positive numbers are
+// passed over.
+TEST_F(ProductionBufferTest, TheCheatAndTheSpeedSwitchShortenTheRunsOfDevelopmentBuilds) {
+  struct Case {
+    const char* name;
+    std::optional<double> cheat;
+    bool debug, cheats;
+    std::optional<std::string> speed;
+    double duration;
+  } cases[] = {{"release", 5, false, false, "4", 12},     {"debug", 5, true, false, std::nullopt, 2.4},
+               {"cheats", 5, false, true, "4", 2.4},      {"debug and speed", 5, true, false, "4", 0.6},
+               {"speed alone", std::nullopt, true, false, "4", 3}, {"bad speed", 5, true, false, "fast", 2.4},
+               {"zero speed", std::nullopt, true, false, "0", 12}, {"zero cheat", 0.0, false, true, std::nullopt, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProductionBuffer::setCheatProductionMultiplier(c.cheat);
+    kelmora::ScopedSwitch debug("_DEBUG", c.debug ? std::optional<std::string>("1") : std::nullopt);
+    kelmora::ScopedSwitch cheats("_CHEATS", c.cheats ? std::optional<std::string>("1") : std::nullopt);
+    kelmora::ScopedSwitch speed("_PRODUCTION_SPEED_MULTIPLIER", c.speed);
+    auto buffer = std::make_shared<ProductionBuffer>();
+    ASSERT_TRUE(buffer->loadConfig(1, building));
+    EXPECT_DOUBLE_EQ(buffer->getDuration(), c.duration);
+  }
+  ProductionBuffer::setCheatProductionMultiplier(std::nullopt);
 }
 
 }  // namespace
