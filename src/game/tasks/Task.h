@@ -240,6 +240,8 @@ class EatTask : public Task {
   KEL_CLASS(EatTask, "korvane.game.tasks.EatTask", Task)
  public:
   using Task::Task;
+  // The worker's residence was upgraded into a new building.
+  void setNewBuilding(const std::shared_ptr<kelmora::MapObject>& residence) { _building = residence; }
   kelmora::Value getStatusText() const override;
 };
 

@@ -8,7 +8,13 @@
 #include "game/GameController.h"
 #include "game/Player.h"
 #include "game/WonderBonusHelper.h"
+#include "game/items/ItemFactory.h"
+#include "game/items/Weapon.h"
+#include "game/map/buildings/ExpeditionCenter.h"
+#include "game/map/buildings/Foundation.h"
 #include "game/map/buildings/Garage.h"
+#include "game/map/buildings/Residence.h"
+#include "game/map/buildings/Warehouse.h"
 #include "game/map/peeps/PeepController.h"
 #include "platform/core/Assert.h"
 #include "kelmora/config/Config.h"
@@ -40,6 +46,23 @@ bool inList(const Value& list, const Value& position) {
 }
 
 Value idlingText() { return Value(kelmora::_T("PEEP_STATUS_IDLING", "Idling")); }
+Value blockedText() { return Value(kelmora::_T("PEEP_STATUS_BLOCKED", "Blocked: residence unreachable")); }
+Value eatingText() { return Value(kelmora::_T("PEEP_STATUS_EATING", "Eating food")); }
+
+double setting(const char* key, double fallback) { return kelmora::config()[key].asNumber(fallback); }
+
+std::shared_ptr<MainWarehouse> mainWarehouse() {
+  return std::dynamic_pointer_cast<MainWarehouse>(GameController::instance().getMainWarehouse());
+}
+
+// A cell pair of a record: {x, y}, or a two-element list.
+std::optional<MapPair> cellOf(const Value& v) {
+  if (!v.isTable()) return std::nullopt;
+  const Value x = v["x"].isNumber() ? v["x"] : v[1];
+  const Value y = v["y"].isNumber() ? v["y"] : v[2];
+  if (!x.isNumber() || !y.isNumber()) return std::nullopt;
+  return MapPair{x.asNumber(), y.asNumber()};
+}
 
 // The ledger that is current (while a save is read, the one the load replaces).
 EconomyData* economy() {
@@ -139,6 +162,8 @@ void Peep::loadConfig(const Value& id, const Value& cfg) {
   }
   _level = cfg["level"].asInt(0);
   _working = false;
+  _workplace.reset();
+  resetHunger();
   setPriority(DEFAULT_PRIORITY);
   kelmora::Events::instance().fire(PEEP_BORN_EVENT, Value(_type));
 }
@@ -156,7 +181,8 @@ void Peep::destroy() {
 
 void Peep::update(double deltaTime) {
   if (_blocked || _destroyed) return;
-  auto self = std::static_pointer_cast<Peep>(shared_from_this());
+  if (removeFtuePeepIfDone()) return;
+  auto self = selfPtr();
   if (!_working && !_eating) {
     if (_path) {
       if (!_currentTask || !_currentTask->isDelayed()) {
@@ -176,6 +202,7 @@ void Peep::update(double deltaTime) {
       _status = idlingText();
     }
   }
+  updateHunger(deltaTime);
   if (!_working && !_eating && _path) _unitUpdate(deltaTime);
   if (!_isFtuePeep && !hasExoskeleton() && _tasks.empty() && !_working && !_eating && !_goingToEat && !isIdle()) {
     const double idlingDuration = kelmora::config()["idling_duration"].asNumber(0);
@@ -186,6 +213,20 @@ void Peep::update(double deltaTime) {
       _idlingTimer += deltaTime;
     }
   }
+  if (_working && isConstructionSite(getWorkplace())) _construct(deltaTime);
+}
+
+bool Peep::removeFtuePeepIfDone() {
+  if (!_isFtuePeep || _working || _item || _path) return false;
+  const auto* ledger = economy();
+  if (!ledger || ledger->getNumConstructedBuildings("house_1") < setting("ftue_peeps_house_restriction", 8)) return false;
+  log->debug("Destroying ftue peep:", _name);
+  auto self = selfPtr();
+  stopTasks(true);
+  if (auto main = mainWarehouse()) main->removeFtuePeep(self);
+  GameController::instance().removeUnit(self);
+  destroy();
+  return true;
 }
 
 bool Peep::isDispatchPaused() const {
@@ -322,9 +363,9 @@ std::size_t Peep::stopTasks(bool abort) {
     p = _tasks.size() + 1;
   }
   if (_working) {
-    if (auto workplace = getWorkplace()) workplace->staffLeaves(std::static_pointer_cast<Peep>(shared_from_this()));
-    _working = false;
-    _workplace.reset();
+    auto workplace = getWorkplace();
+    if (workplace) workplace->staffLeaves(selfPtr());
+    stopWorking(workplace);
   } else if (isTaskOf<InputTask>(_currentTask) && isCarryingItem()) {
     // Just below the top: the delivery finishes first.
     return _tasks.size();
@@ -333,28 +374,6 @@ std::size_t Peep::stopTasks(bool abort) {
     clearPath(true);
   }
   return p;
-}
-
-std::shared_ptr<Exoskeleton> Peep::getExoskeleton() const { return std::dynamic_pointer_cast<Exoskeleton>(_item); }
-
-double Peep::getEfficiency() const {
-  auto exoskeleton = getExoskeleton();
-  if (exoskeleton && exoskeleton->getPower() > 0) {
-    return kelmora::config()["exoskeleton_efficiency_multiplier"].asNumber(_efficiency);
-  }
-  return _efficiency;
-}
-
-void Peep::startWorking(const std::shared_ptr<Building>& workplace) {
-  KEL_ASSERT(!getWorkplace(), "The worker already has a workplace");
-  _working = true;
-  _workplace = workplace;
-}
-
-void Peep::stopWorking(const std::shared_ptr<Building>& workplace) {
-  KEL_ASSERT(getWorkplace() == workplace, "Not the same workplace!");
-  _working = false;
-  _workplace.reset();
 }
 
 void Peep::onTaskCancelled(const TaskPtr& task) {
@@ -371,6 +390,7 @@ void Peep::onTaskCancelled(const TaskPtr& task) {
       if (!t->peepCancelingTask(self)) _tasks.push_back(t);
     }
   }
+  forgetEatTaskIfDropped();
   _inBattle = false;
   _walkingIntoBattle = false;
   _currentTask.reset();
@@ -379,7 +399,10 @@ void Peep::onTaskCancelled(const TaskPtr& task) {
 
 void Peep::onTaskAborted(const TaskPtr& task) {
   if (_path) clearPath(false);
-  if (!_tasks.empty()) eraseAll(_tasks, task);
+  if (!_tasks.empty()) {
+    eraseAll(_tasks, task);
+    forgetEatTaskIfDropped();
+  }
   _currentTask.reset();
   _status = idlingText();
 }
@@ -421,6 +444,295 @@ void Peep::_onFinishedPath() {
   _currentAnimation = "idle";
   _refreshAnimation(_animController);
   MapUnit::update(0);
+}
+
+// --- hunger and happiness ---------------------------------------------------------------------
+
+void Peep::resetHunger() {
+  _timeSinceLastConsumption = 0;
+  _eatTask.reset();
+  _goingToEat = false;
+  _eating = false;
+  _eatingDuration = 0;
+  _supplyLevels.clear();
+  recalculateHappiness();
+}
+
+bool Peep::isHungry() const {
+  const auto& bonuses = GameController::instance().getBonusHelper();
+  const double bonus = bonuses ? bonuses->getBonus("hunger_time") : 1;
+  return _timeSinceLastConsumption >= setting("resident_hunger_period", 260) * bonus;
+}
+
+void Peep::updateHunger(double deltaTime) {
+  if ((_inBattle && !_eating) || _isFtuePeep) return;
+  _timeSinceLastConsumption += deltaTime;
+  if (!_eating && !_eatTask && isHungry() && !hasExoskeleton() && !(_working && isConstructionSite(getWorkplace())) &&
+      isAllowedToLeave() && !isDriving()) {
+    if (auto residence = getResidence()) {
+      log->debug("peep got hungry");
+      const std::size_t p = stopTasks(false);
+      _eatTask = std::make_shared<EatTask>(residence);
+      _tasks.insert(_tasks.begin() + static_cast<std::ptrdiff_t>(std::min(p - 1, _tasks.size())), _eatTask);
+    }
+  }
+  if (_eating) {
+    _eatingDuration -= deltaTime;
+    if (_eatingDuration <= 0) {
+      log->debug("peep finished eating");
+      _eating = false;
+      _timeSinceLastConsumption = 0;
+      setVisible(true);
+    }
+  }
+}
+
+void Peep::startEating(double fullness) {
+  const double mealTime = fullness * setting("resident_full_eating_duration", 4);
+  log->debug("peep started eating. Fullness:", fullness);
+  simulateEating(fullness);
+  _eating = true;
+  _eatingDuration = mealTime;
+  _eatTask.reset();
+  _goingToEat = false;
+  _status = eatingText();
+  setVisible(false);
+}
+
+void Peep::simulateEating(double fullness) {
+  _supplyLevels.push_back(fullness);
+  const auto kept = static_cast<std::size_t>(std::max(0.0, setting("resident_num_supply_levels", 3)));
+  if (_supplyLevels.size() > kept) _supplyLevels.erase(_supplyLevels.begin(), _supplyLevels.end() - static_cast<std::ptrdiff_t>(kept));
+  recalculateHappiness();
+}
+
+void Peep::recalculateHappiness() {
+  double happiness = 1;
+  if (!_supplyLevels.empty()) {
+    double sum = 0;
+    for (double level : _supplyLevels) sum += level;
+    happiness = sum / static_cast<double>(_supplyLevels.size());
+  }
+  if (kelmora::Switches::debug()) {
+    if (auto o = kelmora::Switches::value("_OVERRIDE_HAPPINESS")) {
+      const Value n = kelmora::toNumber(Value(*o));
+      if (n.isNumber()) happiness = n.asNumber();
+    }
+  }
+  _happiness = happiness;
+  const double base = happiness < 0.5 ? 0.5 : happiness < 1 ? 1 : 1.2;
+  auto booster = EFFICIENCY_BOOSTERS.find(_type);
+  _efficiency = base * (booster == EFFICIENCY_BOOSTERS.end() ? 1 : booster->second);
+}
+
+double Peep::getEfficiency() const {
+  auto exoskeleton = getExoskeleton();
+  if (exoskeleton && exoskeleton->getPower() > 0) return setting("exoskeleton_efficiency_multiplier", 500);
+  return _efficiency;
+}
+
+std::string Peep::getMoodStringFromHappiness(double happiness) {
+  if (happiness < 0.5) return kelmora::_T("RESIDENT_MOOD_HUNGRY", "Hungry")->get();
+  if (happiness < 1) return kelmora::_T("RESIDENT_MOOD_WELL_FED", "Well fed")->get();
+  return kelmora::_T("RESIDENT_MOOD_HAPPY", "Happy")->get();
+}
+
+void Peep::forgetEatTaskIfDropped() {
+  if (_eatTask && std::find(_tasks.begin(), _tasks.end(), _eatTask) == _tasks.end()) _eatTask.reset();
+}
+
+// --- work, rest and blocking ------------------------------------------------------------------
+
+bool Peep::isConstructionSite(const std::shared_ptr<Building>& workplace) {
+  return workplace && Foundation::PEEPS_WALK_ON_WORKING && workplace->isInstanceOf(Foundation::staticClass());
+}
+
+void Peep::startWorking(const std::shared_ptr<Building>& workplace) {
+  KEL_ASSERT(!getWorkplace(), "The worker already has a workplace");
+  if (auto exoskeleton = getExoskeleton()) exoskeleton->setSparks(true, _directionAngle);
+  _working = true;
+  _workplace = workplace;
+  if (workplace) _lastWorkplacePos = workplace->getCellPos();
+  if (!isConstructionSite(workplace)) setVisible(false);
+}
+
+void Peep::stopWorking(const std::shared_ptr<Building>& workplace) {
+  KEL_ASSERT(getWorkplace() == workplace, "Not the same workplace!");
+  if (!isConstructionSite(workplace)) setVisible(true);
+  if (auto exoskeleton = getExoskeleton()) exoskeleton->setSparks(false);
+  _workplace.reset();
+  _lastWorkplacePos.reset();
+  _working = false;
+  _constructAnimDelay = 0;
+  log->debug("peep stopped working at ", workplace ? workplace->getId() : Value());
+  _status = idlingText();
+}
+
+bool Peep::isAllowedToLeave() {
+  auto workplace = getWorkplace();
+  return !workplace || workplace->isPeepAllowedToLeave(selfPtr());
+}
+
+void Peep::setResting() {
+  _resting = true;
+  setVisible(false);
+}
+
+void Peep::setResidence(const std::shared_ptr<Building>& residence) {
+  _residence = residence;
+  setBlocked(residence && !residence->isReachable());
+}
+
+void Peep::onResidenceUpgraded(const std::shared_ptr<Building>& residence) {
+  setResidence(residence);
+  for (const TaskPtr& task : _tasks) {
+    if (auto eat = std::dynamic_pointer_cast<EatTask>(task)) eat->setNewBuilding(residence);
+  }
+}
+
+void Peep::setBlocked(bool blocked) {
+  _blocked = blocked;
+  if (blocked) {
+    if (_working) {
+      auto workplace = getWorkplace();
+      if (workplace) workplace->staffLeaves(selfPtr());
+      stopWorking(workplace);
+    }
+    _status = blockedText();
+  }
+  setVisible(!blocked);
+}
+
+void Peep::setVisible(bool visible) {
+  GameObject::setVisible(visible);
+  if (hasExoskeleton() || std::dynamic_pointer_cast<Weapon>(_item)) {
+    setBodyVisible(false);
+    setShadowVisible(visible);
+  } else if (isDriving()) {
+    setBodyVisible(false);
+    setShadowVisible(false);
+  } else {
+    setBodyVisible(visible);
+    setShadowVisible(visible);
+  }
+}
+
+void Peep::setBodyVisible(bool visible) {
+  auto body = getFrameAnimation(Value(ANIM_CONTROLLER));
+  if (!body) return;
+  body->setVisible(visible);
+  if (auto main = body->mainProp()) main->setVisible(visible);
+}
+
+void Peep::setShadowVisible(bool visible) {
+  if (_shadowProp) _shadowProp->setVisible(visible);
+}
+
+void Peep::_onGoneIdle() {
+  auto residence = getResidence();
+  if (!residence) return;
+  const std::size_t p = stopTasks(false);
+  auto home = std::make_shared<GoHomeTask>(residence);
+  _tasks.insert(_tasks.begin() + static_cast<std::ptrdiff_t>(std::min(p - 1, _tasks.size())), home);
+}
+
+void Peep::_construct(double deltaTime) {
+  auto site = getWorkplace();
+  if (_path) {
+    if (_walkNextStep() && site && prop && _map) {
+      const auto loc = prop->getLoc();
+      const MapPair centre = _map->getWorldPosFromCell(site->getCenterCellPos());
+      _recalculateDirectionAngle(loc.x, loc.y, centre.x, centre.y);
+      _refreshAnimation(_animController);
+      if (auto exoskeleton = getExoskeleton()) exoskeleton->setSparks(true, _directionAngle);
+    }
+  } else if (_constructAnimDelay > 1) {
+    _constructAnimDelay = 0;
+    auto cell = site ? site->getRandomSurroundingCell(CONSTRUCTION_STEP_DISTANCE, getCellPos()) : std::nullopt;
+    if (cell) {
+      if (auto path = _createPathTo(*cell)) {
+        setPath(std::move(*path));
+        _currentAnimation = "walk";
+        if (auto exoskeleton = getExoskeleton()) exoskeleton->setSparks(false);
+      }
+    }
+  } else {
+    _constructAnimDelay += deltaTime;
+  }
+  _unitUpdate(deltaTime);
+}
+
+// --- save record ------------------------------------------------------------------------------
+
+Value Peep::serialize() {
+  Value record = Value::table();
+  record.set("id", _type);
+  if (_item) {
+    record.set("itemType", _item->getType());
+    if (_item->hasSaveRecord()) record.set("item", Value(std::static_pointer_cast<kelmora::Object>(_item)));
+  }
+  record.set("identity", _identity);
+  record.set("eating", _eating);
+  record.set("goingToEat", isGoingToEat());
+  record.set("eatingDuration", _eatingDuration);
+  Value levels = Value::table();
+  for (double level : _supplyLevels) levels.append(level);
+  record.set("supplyLevels", levels);
+  record.set("timeSinceLastConsumption", _timeSinceLastConsumption);
+  if (_working && _lastWorkplacePos) {
+    record.set("lastWorkplacePos", Value::record({{"x", _lastWorkplacePos->x}, {"y", _lastWorkplacePos->y}}));
+  }
+  return record;
+}
+
+void Peep::deserialize(const Value& data, const Value& parent) {
+  if (const auto& holder = parent.asObject()) _isFtuePeep = _isFtuePeep || holder->isInstanceOf(MainWarehouse::staticClass());
+  const Value id = data["id"].isString() ? data["id"] : Value("worker");
+  if (data["identity"].isTable()) _identity = data["identity"];
+  _initializeIdentity(id.asString());
+  loadConfig(id, kelmora::config()["peeps"][id]);
+
+  if (auto item = std::dynamic_pointer_cast<Item>(data["item"].asObject())) {
+    setItem(item);
+  } else if (data["itemType"].isString() && Item::record(data["itemType"].asString()).isTable()) {
+    setItem(ItemFactory().create(data["itemType"].asString()));
+  }
+
+  _eating = data["eating"].truthy();
+  _eatingDuration = data["eatingDuration"].asNumber(0);
+  _supplyLevels.clear();
+  const Value levels = data["supplyLevels"];
+  for (std::size_t i = 1; i <= levels.len(); ++i) {
+    const Value level = levels[static_cast<int>(i)];
+    if (level.isNumber()) _supplyLevels.push_back(level.asNumber());
+  }
+  _timeSinceLastConsumption = data["timeSinceLastConsumption"].asNumber(0);
+  _goingToEat = data["goingToEat"].truthy();
+  _lastWorkplacePos = cellOf(data["lastWorkplacePos"]);
+  recalculateHappiness();
+}
+
+void Peep::onDeserialized() {
+  if (auto* ledger = economy()) ledger->setPopulationDelta(1);
+  if (_item) {
+    if (auto* ledger = economy()) ledger->createdItem(_item->getType());
+    _item->onDeserialized();
+    if (auto exoskeleton = getExoskeleton()) {
+      if (auto main = mainWarehouse()) {
+        if (SlotPtr slot = main->reserveInputSlot(Exoskeleton::TYPE, true)) main->placeItem(slot, exoskeleton);
+      }
+      setItem(nullptr);
+    }
+  }
+  if (_goingToEat) {
+    KEL_ASSERT(!_eating, "A worker on its way to eat is not eating");
+    if (auto residence = std::dynamic_pointer_cast<Residence>(getResidence())) residence->cameToEat(selfPtr());
+  }
+  if (_lastWorkplacePos && _map) {
+    if (auto center = std::dynamic_pointer_cast<ExpeditionCenter>(_map->getObjectOnCell(*_lastWorkplacePos))) {
+      center->returningToWork(selfPtr());
+    }
+  }
 }
 
 }  // namespace korvane

@@ -12,25 +12,38 @@
 // Paths come from the map's shared path cache before the shared path finder is asked. A worker
 // standing on a map object may walk out of that object's footprint: the footprint is the path
 // finder's whitelist for that one search only, never for a later search of any worker.
+//
+// Besides walking for tasks a worker is inside a workplace (hidden; on a construction site it
+// stays visible and wanders about the site), at home resting (hidden), or blocked (hidden, no
+// update) while its home cannot be reached. It gets hungry at a fixed period, walks home, eats what
+// the house has in stock, and its last meals give its happiness and so its work rate.
+//
+// The save record lives inside its container's record (its residence's list of residents, or the
+// main warehouse's list of first-time workers). The container restores it and, once the whole
+// colony is back, calls onDeserialized: only then does the restored worker reach other objects
+// (the ledger, its residence, the main warehouse, its old workplace).
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "game/MapObjectHooks.h"
 #include "game/map/buildings/Building.h"
 #include "game/map/units/MapUnit.h"
 #include "game/items/Exoskeleton.h"
 #include "game/items/Item.h"
 #include "game/tasks/Task.h"
 #include "game/tasks/TaskQueue.h"
+#include "kelmora/serialization/Serializable.h"
 #include "platform/core/Value.h"
 
 namespace korvane {
 
-class Peep : public MapUnit {
+class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
   KEL_CLASS(Peep, "korvane.game.map.peeps.Peep", MapUnit)
  public:
   static constexpr const char* ANIM_CONTROLLER = "body";
@@ -40,6 +53,9 @@ class Peep : public MapUnit {
   static constexpr const char* PEEP_BORN_EVENT = "peep_born";
   static constexpr const char* PEEP_DIED_EVENT = "peep_died";
   static constexpr double DEFAULT_PRIORITY = 10000;
+  // The type factor of the work rate.
+  static inline const std::map<std::string, double, std::less<>> EFFICIENCY_BOOSTERS{
+      {"worker", 1}, {"engineer", 1.7}, {"scientist", 2}};
 
   // A resting worker with an empty stack on the ground's map, walking with its shared path finder
   // and path cache, for the colony's task queue.
@@ -70,6 +86,53 @@ class Peep : public MapUnit {
   // The per-frame step.
   void update(double deltaTime) override;
 
+  // --- save record ------------------------------------------------------------------------
+  kelmora::Value serialize() override;
+  // Identity, figure, carried item and hunger state from the record; a worker read inside the
+  // main warehouse's record is a first-time worker.
+  void deserialize(const kelmora::Value& data, const kelmora::Value& parent) override;
+  // Called by the container once the whole colony is restored.
+  void onDeserialized() override;
+
+  // --- hunger and happiness ---------------------------------------------------------------
+  bool isHungry() const;
+  // The residence serves the meal: records it and eats, hidden, for fullness x the full meal time.
+  void startEating(double fullness);
+  // Records one meal of the fullness (0 to 1) without eating.
+  void simulateEating(double fullness) override;
+  double getHappiness() const { return _happiness; }
+  std::string getMood() const { return getMoodStringFromHappiness(_happiness); }
+  // The work rate; a worker in a powered exoskeleton counts exoskeleton_efficiency_multiplier.
+  double getEfficiency() const;
+  static std::string getMoodStringFromHappiness(double happiness);
+  bool isEating() const { return _eating; }
+  double getEatingDuration() const { return _eatingDuration; }
+  double getTimeSinceLastConsumption() const { return _timeSinceLastConsumption; }
+  const std::vector<double>& getSupplyLevels() const { return _supplyLevels; }
+  const TaskPtr& getEatTask() const { return _eatTask; }
+  // Holding an eat task, or restored on the way to eat.
+  bool isGoingToEat() const { return _eatTask || _goingToEat; }
+
+  // --- work, rest and blocking ------------------------------------------------------------
+  // The workplace takes the worker in (placeStaff) and lets it go (staffLeaves).
+  void startWorking(const std::shared_ptr<Building>& workplace);
+  void stopWorking(const std::shared_ptr<Building>& workplace);
+  bool isAllowedToLeave();
+  // Arrived home to rest: hidden and idle.
+  void setResting();
+  // Keeps the home and is blocked while the home cannot be reached.
+  void setResidence(const std::shared_ptr<Building>& residence);
+  // The home was upgraded into a new building: eat tasks follow it.
+  void onResidenceUpgraded(const std::shared_ptr<Building>& residence);
+  void setBlocked(bool blocked);
+  bool isBlocked() const { return _blocked; }
+  // The object and its layers; a held item's own figure replaces the body.
+  void setVisible(bool visible) override;
+  void setShadowVisible(bool visible);
+  bool isWorking() const { return _working; }
+  const std::optional<kelmora::MapPair>& getLastWorkplacePos() const { return _lastWorkplacePos; }
+  double getConstructAnimDelay() const { return _constructAnimDelay; }
+
   // --- task stack -------------------------------------------------------------------------
   std::vector<TaskPtr>& getTasks() { return _tasks; }
   void setTasks(std::vector<TaskPtr> tasks) { _tasks = std::move(tasks); }
@@ -88,10 +151,9 @@ class Peep : public MapUnit {
 
   // --- state ------------------------------------------------------------------------------
   // The worker's home (none for a first-time worker) and the workplace it is inside.
-  void setResidence(const std::shared_ptr<Building>& residence) { _residence = residence; }
   std::shared_ptr<Building> getResidence() const { return _residence.lock(); }
   std::shared_ptr<Building> getWorkplace() const { return _workplace.lock(); }
-  const std::string& getType() const { return _type; }
+  const std::string& getType() const override { return _type; }
   int getLevel() const { return _level; }
   void setStatus(kelmora::Value status) { _status = std::move(status); }
   // The status line: a live localised text or plain text.
@@ -136,17 +198,7 @@ class Peep : public MapUnit {
   // The item the worker carries, or none.
   const ItemPtr& getItem() const { return _item; }
   // The carried item when it is an exoskeleton, else none.
-  std::shared_ptr<Exoskeleton> getExoskeleton() const;
-
-  // --- work and meals ---------------------------------------------------------------------
-  // The workplace calls these when it takes the worker in and when it lets it go.
-  void startWorking(const std::shared_ptr<Building>& workplace);
-  void stopWorking(const std::shared_ptr<Building>& workplace);
-  // Mean fullness of the last meals; 1 before any.
-  double getHappiness() const { return _happiness; }
-  // The work rate staffed buildings add up; while the worker wears an exoskeleton with power left,
-  // the exoskeleton's rate instead.
-  double getEfficiency() const;
+  std::shared_ptr<Exoskeleton> getExoskeleton() const { return std::dynamic_pointer_cast<Exoskeleton>(_item); }
   void setItem(ItemPtr item) { _item = std::move(item); }
   // Lowers the fatigue by one (not below 0); true when it is 0.
   bool checkFatigue() {
@@ -167,7 +219,9 @@ class Peep : public MapUnit {
   // warehouse for a first-time worker, and when the home has none); stays without one.
   void _teleport();
   // Nothing to do for idling_duration: go home to rest.
-  virtual void _onGoneIdle() {}
+  virtual void _onGoneIdle();
+  // One frame of wandering about the construction site the worker builds.
+  void _construct(double deltaTime);
   // Whether the peep controller holds new walks back.
   bool isDispatchPaused() const;
   bool hasExoskeleton() const { return getExoskeleton() != nullptr; }
@@ -195,11 +249,30 @@ class Peep : public MapUnit {
   bool _goingToEat = false;
   bool _alive = true;
   ItemPtr _item;
+  std::optional<kelmora::MapPair> _lastWorkplacePos;
+  double _constructAnimDelay = 0;
+  double _timeSinceLastConsumption = 0;
+  TaskPtr _eatTask;
+  double _eatingDuration = 0;
+  std::vector<double> _supplyLevels;
   double _happiness = 1;
   double _efficiency = 1;
 
  private:
   void deriveIdentityValues();
+  // Step 4 of the frame: the hunger timer, getting hungry, and the meal running out.
+  void updateHunger(double deltaTime);
+  // Step 2 of the frame: true when a free first-time worker has removed itself.
+  bool removeFtuePeepIfDone();
+  void recalculateHappiness();
+  // An eat task that has left the stack is forgotten; one an abort passed by stays the worker's,
+  // so hunger does not put a second one on the stack.
+  void forgetEatTaskIfDropped();
+  void resetHunger();
+  // Whether the workplace is a construction site (its class lets workers walk on it).
+  static bool isConstructionSite(const std::shared_ptr<Building>& workplace);
+  void setBodyVisible(bool visible);
+  std::shared_ptr<Peep> selfPtr() { return std::static_pointer_cast<Peep>(shared_from_this()); }
   bool _destroyed = false;
 };
 
