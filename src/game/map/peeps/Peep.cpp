@@ -204,7 +204,7 @@ void Peep::update(double deltaTime) {
   }
   updateHunger(deltaTime);
   if (!_working && !_eating && _path) _unitUpdate(deltaTime);
-  if (!_isFtuePeep && !hasExoskeleton() && _tasks.empty() && !_working && !_eating && !_goingToEat && !isIdle()) {
+  if (!_isFtuePeep && !hasExoskeleton() && _tasks.empty() && !_working && !_eating && !isGoingToEat() && !isIdle()) {
     const double idlingDuration = kelmora::config()["idling_duration"].asNumber(0);
     if (_idlingTimer >= idlingDuration) {
       _onGoneIdle();

@@ -223,5 +223,25 @@ TEST_F(PeepRecordTest, FirstTimeWorkersComeBackFromTheMainWarehousesList) {
   EXPECT_EQ(restored->ftuePeeps.size(), 10u) << "a saved list is restored, not made anew";
 }
 
+TEST_F(PeepRecordTest, OnlyAWorkplaceThatTakesItsStaffBackGetsTheRestoredWorkerAgain) {
+  auto center = building<fakes::FakeExpeditionCenter>("expedition_center", MapPair{6, 30});
+  ASSERT_TRUE(map->addMapObject(center, {6, 30}));
+  auto factory = building<fakes::FakeProductionBuilding>("factory", MapPair{6, 34});
+  ASSERT_TRUE(map->addMapObject(factory, {6, 34}));
+  auto house = home();
+  auto explorer = worker();
+  auto miller = worker();
+  house->addResident(explorer);
+  house->addResident(miller);
+  explorer->startWorking(center);
+  miller->startWorking(factory);
+
+  auto restored = roundTrip(house);
+  ASSERT_TRUE(restored);
+  restored->onDeserialized();
+  EXPECT_EQ(center->calls.count("returningToWork"), 1u);
+  EXPECT_EQ(factory->calls.count("placeStaff"), 0u) << "refilled through new work tasks instead";
+}
+
 }  // namespace
 }  // namespace korvane
