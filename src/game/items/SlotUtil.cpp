@@ -1,6 +1,7 @@
 #include "game/items/SlotUtil.h"
 
 #include "game/items/Slot.h"
+#include "game/items/StaffSlots.h"
 #include "game/tasks/TaskQueue.h"
 #include "kelmora/config/Config.h"
 
@@ -102,6 +103,25 @@ void SlotUtil::fillOutputTasks(const std::shared_ptr<kelmora::MapObject>& buildi
       queue.addTask(task);
     } else {
       it->second->setCount(held);
+    }
+  }
+}
+
+void SlotUtil::fillWorkTasks(const std::shared_ptr<kelmora::MapObject>& building, const CapacityMap& types,
+                             const StaffSlots& staffSlots, TaskMap& tasks, TaskQueue& queue,
+                             std::optional<double> priority, bool construction) {
+  for (const auto& [type, places] : types) {
+    const double free = staffSlots.getFreeSlotsOfType(type);
+    auto it = tasks.find(type);
+    if (it == tasks.end() || !it->second) {
+      StaffSlotPtr slot = staffSlots.getSlotOfType(type);
+      TaskPtr task = construction ? std::make_shared<ConstructionTask>(building, slot, free, priority.value_or(1))
+                                  : std::make_shared<WorkTask>(building, slot, free, priority.value_or(1));
+      tasks[type] = task;
+      queue.addTask(task);
+    } else {
+      TaskPtr& task = it->second;
+      task->addCount(free + task->getReserved() - task->getCount());
     }
   }
 }

@@ -15,6 +15,7 @@
 
 namespace korvane {
 
+class StaffSlots;
 class TaskQueue;
 
 class SlotUtil : public kelmora::Object {
@@ -42,6 +43,11 @@ class SlotUtil : public kelmora::Object {
   static void fillOutputTasks(const std::shared_ptr<kelmora::MapObject>& building, double outputSize,
                               const SlotMap& slots, TaskMap& tasks, TaskQueue& queue, bool noDynamicPriority = false,
                               std::optional<double> priority = std::nullopt);
+  // One staff task per worker type, its count the type's free places (switched-off places
+  // charged): a construction task on a construction site, else a work task.
+  static void fillWorkTasks(const std::shared_ptr<kelmora::MapObject>& building, const CapacityMap& types,
+                            const StaffSlots& staffSlots, TaskMap& tasks, TaskQueue& queue,
+                            std::optional<double> priority = std::nullopt, bool construction = false);
 };
 
 }  // namespace korvane

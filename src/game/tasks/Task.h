@@ -223,32 +223,66 @@ class OutputTask : public Task {
   static kelmora::MapPair _buildingLoc;
 };
 
+// Fills a staff place of a workplace: the slot is the staff slot of one worker type, the count its
+// free places. A worker may take it when its level reaches the slot's; at the building it takes
+// the place its route reserved and starts working there.
 class WorkTask : public Task {
   KEL_CLASS(WorkTask, "korvane.game.tasks.WorkTask", Task)
  public:
   using Task::Task;
+  bool doesMeetRequirements(const PeepPtr& peep) const override;
+  void fulfill(const PeepPtr& peep) override;
+  // Takes back the newest unit: the place reserved for it is given back and its worker, on its
+  // way, is called back (the player switched a place off).
+  void cancelOneInstance();
   kelmora::Value getStatusText() const override;
+  // The staff slot's level (0 for a slot that is not a staff slot).
+  int getStaffLevel() const;
+
+ protected:
+  void _cancelInProgress(const PeepPtr& peep) override;
 };
 
+// Fills a construction place of a site. On the way the builder fetches a usable exoskeleton when
+// one is free, reserved under the builder as key so that it takes exactly that one.
 class ConstructionTask : public WorkTask {
   KEL_CLASS(ConstructionTask, "korvane.game.tasks.ConstructionTask", WorkTask)
  public:
   using WorkTask::WorkTask;
+  // A builder may wear an exoskeleton.
+  void fulfill(const PeepPtr& peep) override;
+  // The exoskeleton source (a standing output task, else a new one at the nearest warehouse that
+  // has one), then this task; the exoskeleton and one place are reserved.
+  std::optional<std::vector<TaskPtr>> getTaskOrder(const PeepPtr& peep, TaskQueue& queue) override;
 };
 
+// The worker's own tasks: a hungry worker's walk home to eat and an idle worker's walk home to
+// rest. They never enter the queue and are never started, so nothing is reserved: an abort passes
+// them by and a cancellation of another task of the stack drops them with the rest.
 class EatTask : public Task {
   KEL_CLASS(EatTask, "korvane.game.tasks.EatTask", Task)
  public:
-  using Task::Task;
+  EatTask() = default;
+  explicit EatTask(const std::shared_ptr<kelmora::MapObject>& residence) : Task(residence, nullptr, 1, 1) {}
+  // The residence serves the meal; no unit is counted off.
+  void fulfill(const PeepPtr& peep) override;
   // The worker's residence was upgraded into a new building.
   void setNewBuilding(const std::shared_ptr<kelmora::MapObject>& residence) { _building = residence; }
+  std::string toString() const override;
   kelmora::Value getStatusText() const override;
+
+ protected:
+  void _cancelInProgress(const PeepPtr& peep) override;
 };
 
 class GoHomeTask : public Task {
   KEL_CLASS(GoHomeTask, "korvane.game.tasks.GoHomeTask", Task)
  public:
-  using Task::Task;
+  GoHomeTask() = default;
+  explicit GoHomeTask(const std::shared_ptr<kelmora::MapObject>& residence) : Task(residence, nullptr, 1, 1) {}
+  // The worker rests at home; no unit is counted off.
+  void fulfill(const PeepPtr& peep) override;
+  std::string toString() const override;
   kelmora::Value getStatusText() const override;
 };
 

@@ -19,7 +19,7 @@ kelmora::LoggerHandle log("korvane.game.map.buildings.TaskQueue");
 bool ofClass(const TaskPtr& task, const kelmora::ClassInfo* cls) { return !cls || task->isInstanceOf(cls); }
 
 // The level of the staff place a work task fills.
-double staffLevel(const TaskPtr&) { return 1; }
+double staffLevel(const TaskPtr& task) { return static_cast<const WorkTask&>(*task).getStaffLevel(); }
 }  // namespace
 
 TaskQueue::TaskQueue()
