@@ -33,14 +33,13 @@ kelmora::LoggerHandle log("korvane.game.EconomyData");
 // A completed-building count that asks for the rating: 30, 45, 60, ...
 bool asksForRating(double total) { return total >= 30 && std::fmod(total, 15) == 0; }
 
-template <typename F>
-void forEachWarehouse(F&& f) {
-  // A snapshot: storing and taking fire events whose handlers may change the registry.
-  const auto warehouses = GameController::instance().getMapObjectsOfType(Warehouse::TYPE);
-  for (const auto& object : warehouses) {
-    auto warehouse = std::dynamic_pointer_cast<Warehouse>(object);
-    if (warehouse && !warehouse->isDestroyed()) f(*warehouse);
+// A snapshot: storing and taking fire events whose handlers may change the registry.
+WarehouseList snapshotWarehouses() {
+  WarehouseList out;
+  for (const auto& object : GameController::instance().getMapObjectsOfType(Warehouse::TYPE)) {
+    if (auto warehouse = std::dynamic_pointer_cast<Warehouse>(object)) out.push_back(std::move(warehouse));
   }
+  return out;
 }
 
 // Places new items of the type into the warehouse while it accepts them; the count still to store.
@@ -88,6 +87,14 @@ double EconomyData::pendingSpaceCount(const std::string& itemType) {
   if (!gc.isSpaceMapOpen() || !gc.getSpaceMap()) return 0;
   const auto& inventory = gc.getSpaceMap()->getTemporaryInventory();
   return inventory ? inventory->getItemCount(itemType) : 0;
+}
+
+template <typename F>
+void EconomyData::forEachWarehouse(F&& f) const {
+  const WarehouseList warehouses = _warehouses ? WarehouseList() : snapshotWarehouses();
+  for (const auto& warehouse : _warehouses ? *_warehouses : warehouses) {
+    if (!warehouse->isDestroyed()) f(*warehouse);
+  }
 }
 
 // --- stock ---------------------------------------------------------------------------------------------
@@ -192,11 +199,11 @@ Value EconomyData::addMaterials(const Value& materials) {
     }
     double remaining = std::floor(amount.asNumber(0));
     // Without a main warehouse (a colony unloaded mid-switch) the other warehouses take it all.
-    if (auto main = std::dynamic_pointer_cast<MainWarehouse>(gc.getMainWarehouse())) {
-      remaining = storeInto(*main, id, remaining);
-    }
+    auto main = std::dynamic_pointer_cast<MainWarehouse>(gc.getMainWarehouse());
+    if (main) remaining = storeInto(*main, id, remaining);
+    // The main warehouse has had its turn.
     forEachWarehouse([&](Warehouse& warehouse) {
-      if (remaining > 0) remaining = storeInto(warehouse, id, remaining);
+      if (remaining > 0 && &warehouse != main.get()) remaining = storeInto(warehouse, id, remaining);
     });
     _leftOverMaterials.set(type, std::max(remaining, 0.0));
   }
@@ -410,6 +417,8 @@ void EconomyData::simulateEconomy(double seconds) {
   const double staffRatio = survey.staffNeeded > 0 ? std::min(_population / survey.staffNeeded, 1.0) : 1.0;
   if (staffRatio <= 0) return;
 
+  // No warehouse comes or goes while the simulation runs: one snapshot serves all of it.
+  _warehouses = snapshotWarehouses();
   Value produced = Value::table();
   recalculateItems();
   setSimulatingEconomy(true);
@@ -427,6 +436,7 @@ void EconomyData::simulateEconomy(double seconds) {
   setSimulatingEconomy(false);
 
   Value eaten = simulateMeals(span, timeScale);
+  _warehouses.reset();
 
   produced = entriesWhere(produced, [](double n) { return n > 0; });
   eaten = entriesWhere(eaten, [](double n) { return n < 0; });
@@ -454,15 +464,23 @@ void EconomyData::simulateBuffers(const Value& record, double span, double timeS
         break;
       }
       const Value leftOver = addMaterials(output);
+      bool storedAny = false;
       if (const auto* out = output.tablePtr()) {
         out->forEach([&](const Value& type, const Value& n) {
-          add(produced, type.toString(), n.asNumber(0) - leftOver[type].asNumber(0));
+          const double stored = n.asNumber(0) - leftOver[type].asNumber(0);
+          if (stored > 0) storedAny = true;
+          add(produced, type.toString(), stored);
         });
       }
-      payMaterials(input);
-      if (const auto* in = input.tablePtr()) {
-        in->forEach([&](const Value& type, const Value& n) { add(produced, type.toString(), -n.asNumber(0)); });
+      const kelmora::Table* in = input.tablePtr();
+      if (!in || in->empty()) {
+        // Without inputs a batch that stored nothing changed nothing: the rest would store
+        // nothing either.
+        if (!storedAny) break;
+        continue;
       }
+      payMaterials(input);
+      in->forEach([&](const Value& type, const Value& n) { add(produced, type.toString(), -n.asNumber(0)); });
     }
   }
 }
@@ -497,7 +515,12 @@ Value EconomyData::simulateMeals(double span, double timeScale) {
       }
     }
   }
-  return removeMaterials(reserved);
+  // Outside the production phase, yet the stock follows the food out by single steps as well:
+  // a recount after every item eaten would cost more than the rest of the catch-up.
+  _steppingStock = true;
+  Value eaten = removeMaterials(reserved);
+  _steppingStock = false;
+  return eaten;
 }
 
 // --- save record ------------------------------------------------------------------------------------------
@@ -590,7 +613,7 @@ void EconomyData::handleEvent(const std::string& event, const kelmora::Args& arg
     return v.toString();
   };
   if (event == Warehouse::EVENT_ITEM_PLACED || event == Warehouse::EVENT_ITEM_RESERVED_TAKING) {
-    if (!_simulatingEconomy) {
+    if (!_simulatingEconomy && !_steppingStock) {
       recalculateItems();
       return;
     }

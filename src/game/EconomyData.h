@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "kelmora/events/Events.h"
 #include "kelmora/serialization/Serializable.h"
@@ -25,6 +26,8 @@
 namespace korvane {
 
 class ColonyStats;
+class Warehouse;
+using WarehouseList = std::vector<std::shared_ptr<Warehouse>>;
 
 class EconomyData : public kelmora::Object, public kelmora::EventHandler, public kelmora::Serializable {
   KEL_CLASS(EconomyData, "korvane.game.EconomyData", kelmora::Object)
@@ -162,6 +165,9 @@ class EconomyData : public kelmora::Object, public kelmora::EventHandler, public
   // The temporary inventory's count of the type while the space map shows, else 0.
   static double pendingSpaceCount(const std::string& itemType);
   void checkBoost();
+  // Calls f with every warehouse standing: the simulation's snapshot while it runs, else a new one.
+  template <typename F>
+  void forEachWarehouse(F&& f) const;
   void rollDay(double delta);
   // The batches of every recipe of one building of the record over the span; an input that runs
   // out sets `working` to 1, so the id's other buildings are not simulated. Adds the net gain of
@@ -190,6 +196,9 @@ class EconomyData : public kelmora::Object, public kelmora::EventHandler, public
   bool _boostProductivity = false;
   std::optional<double> _boostProductivityEndTime;
   bool _simulatingEconomy = false;
+  // While the simulation's meals leave the warehouses: the stock moves by single steps.
+  bool _steppingStock = false;
+  std::optional<WarehouseList> _warehouses;
   double _numProducedItems = 0;
   kelmora::Value _producedItems = kelmora::Value::table();
   kelmora::Value _producedPerDay = kelmora::Value::table();

@@ -5,7 +5,11 @@
 namespace korvane {
 
 bool Warehouse::isItemTypeCollectable(std::string_view itemType) {
-  return kelmora::config()["items"][itemType]["category"] == kelmora::Value("collectable");
+  // Every room test asks this, so the keys are made once.
+  static const kelmora::Value items("items");
+  static const kelmora::Value category("category");
+  static const kelmora::Value collectable("collectable");
+  return kelmora::config()[items][kelmora::Value(itemType)][category] == collectable;
 }
 
 }  // namespace korvane
