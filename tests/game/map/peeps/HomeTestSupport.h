@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -87,6 +88,16 @@ class HomeTest : public WalkingTest {
   bool bodyShown(const Peep& peep) {
     auto body = peep.getFrameAnimation(Value(Peep::ANIM_CONTROLLER));
     return body && body->mainProp() && body->mainProp()->getVisible();
+  }
+
+  // Frames of 0.05 s until done (or a limit): the number of frames.
+  int walkUntil(Peep& peep, const std::function<bool()>& done, int limit = 2000) {
+    int n = 0;
+    while (!done() && n < limit) {
+      frame(peep, 0.05);
+      ++n;
+    }
+    return n;
   }
 
   void frames(Peep& peep, int n, double dt) {

@@ -145,17 +145,19 @@ TEST_F(PeepHungerTest, TheResidenceServesWhatItsStockHasAndTheMealEndsTheHunger)
   frames(*peep, 260, 1);
   ASSERT_TRUE(peep->getEatTask());
 
-  // The eat task's arrival: the residence serves the meal and the task leaves the stack.
-  house->cameToEat(peep);
-  peep->getTasks().clear();
+  // It walks home, where the residence serves the meal.
+  EXPECT_LT(walkUntil(*peep, [&] { return peep->isEating(); }), 2000);
+  EXPECT_EQ(house->calls.count("cameToEat"), 1u);
+  EXPECT_TRUE(peep->getTasks().empty());
   EXPECT_EQ(house->stockOf("fruit"), 2);
   EXPECT_EQ(house->stockOf("veggie"), 0);
   EXPECT_TRUE(peep->isEating());
   EXPECT_FALSE(peep->isGoingToEat());
   EXPECT_FALSE(peep->isVisible());
   EXPECT_EQ(peep->getStatusText(), "Eating food");
-  // Two of the three foods a worker eats: 2/3 of the four-second meal.
-  EXPECT_DOUBLE_EQ(peep->getEatingDuration(), 4.0 * 2 / 3);
+  // Two of the three foods a worker eats: 2/3 of the four-second meal, of which the arrival frame
+  // (0.05 s) has already counted off its share.
+  EXPECT_DOUBLE_EQ(peep->getEatingDuration() + 0.05, 4.0 * 2 / 3);
   EXPECT_DOUBLE_EQ(peep->getHappiness(), 2.0 / 3);
 
   frames(*peep, 5, 0.5);
@@ -192,6 +194,30 @@ TEST_F(PeepHungerTest, AnEatTaskFollowsTheResidenceIntoItsUpgrade) {
   peep->onResidenceUpgraded(upgraded);
   EXPECT_EQ(peep->getResidence(), upgraded);
   EXPECT_EQ(peep->getEatTask()->getBuilding(), upgraded);
+}
+
+TEST_F(PeepHungerTest, AbortingTheRestOfTheStackKeepsTheOneEatTask) {
+  auto house = home();
+  auto peep = worker();
+  house->addResident(peep);
+  // An errand at a building with no reachable cell: the worker keeps it and tries every frame.
+  auto nowhere = building<fakes::FakeBuilding>("nowhere", MapPair{30, 55});
+  auto errand = std::make_shared<test::HeldTask>(nowhere);
+  errand->addCount(1);
+  peep->getTasks().push_back(errand);
+  errand->start(peep);
+  frames(*peep, 260, 1);
+  ASSERT_TRUE(peep->getEatTask());
+  const TaskPtr eat = peep->getEatTask();
+  EXPECT_EQ(peep->getTasks(), (std::vector<TaskPtr>{errand, eat}));
+
+  // An abort lets the errand go and passes the never-started eat task by.
+  peep->stopTasks(true);
+  EXPECT_EQ(errand->givenBack, 1);
+  EXPECT_EQ(peep->getTasks(), std::vector<TaskPtr>{eat});
+  frame(*peep, 1);
+  EXPECT_EQ(peep->getEatTask(), eat);
+  EXPECT_EQ(peep->getTasks(), std::vector<TaskPtr>{eat}) << "no second eat task";
 }
 
 }  // namespace

@@ -202,8 +202,9 @@ TEST_F(PeepWorkTest, AnIdleWorkerGoesHomeToRestUnlessItHasNoHomeOrWearsASuit) {
     EXPECT_TRUE(peep->isWalking());
 
     // Home: the residence lets it rest, hidden.
-    peep->getTasks().clear();
-    house->cameToRest(peep);
+    EXPECT_LT(walkUntil(*peep, [&] { return peep->isResting(); }), 2000);
+    EXPECT_EQ(house->calls.count("cameToRest"), 1u);
+    EXPECT_TRUE(peep->getTasks().empty());
     EXPECT_TRUE(peep->isResting());
     EXPECT_TRUE(peep->isIdle());
     EXPECT_FALSE(peep->isVisible());
