@@ -25,6 +25,7 @@
 #include "kelmora/map/GameObject.h"
 #include "kelmora/map/MapObject.h"
 #include "kelmora/map/MapTypes.h"
+#include "kelmora/serialization/Serializable.h"
 #include "platform/core/Object.h"
 #include "platform/core/Singleton.h"
 #include "platform/core/Value.h"
@@ -70,7 +71,7 @@ class ShipDesigner;
 class SpaceHud;
 class EconomyData;
 
-class GameController : public kelmora::Object, public kelmora::Singleton<GameController> {
+class GameController : public kelmora::Object, public kelmora::Serializable, public kelmora::Singleton<GameController> {
   KEL_CLASS(GameController, "korvane.game.GameController", kelmora::Object)
  public:
   using MapObjectPtr = std::shared_ptr<kelmora::MapObject>;
@@ -153,6 +154,19 @@ class GameController : public kelmora::Object, public kelmora::Singleton<GameCon
   // Before a full load (the loops must be stopped): deselects, then unregisters and destroys the
   // map objects newest first, then the units.
   void clearMap();
+
+  // --- colony save record ------------------------------------------------------------------------
+  // The "gameController" record of the save document, built from the current state; the player,
+  // the map objects and the crate controller go in as objects. Needs the first load's daily goals.
+  kelmora::Value serialize() override;
+  // Restores the colony from the record (its nested objects already rebuilt) and catches up the
+  // time away: since the save plus the last stay on the space map, never negative. A record
+  // without a save time catches up only the stay; one without map objects restores none.
+  void deserialize(const kelmora::Value& data, const kelmora::Value& parent) override;
+  // Reveals the configured starting areas of the colony map.
+  void unfogDefaultArea();
+  // The seconds the last load caught up.
+  double getLastCatchUpTime() const { return _lastCatchUpTime; }
 
   // --- colony and space map -------------------------------------------------------------------
   void toggleSpaceMap();
@@ -338,6 +352,9 @@ class GameController : public kelmora::Object, public kelmora::Singleton<GameCon
 
  private:
   void installAndroidListeners();
+  // The catch-up steps of a load: exoskeletons, expeditions, work priorities, one update of 0,
+  // crates, the economy, the ship.
+  void catchUp(double seconds);
   void createLoops();
   void coverColonyWithSpaceMap();
   void cancelLocalNotifications();
@@ -361,6 +378,7 @@ class GameController : public kelmora::Object, public kelmora::Singleton<GameCon
   double _timeSinceLastResidentCreation = 0;
   double _colonyAge = 0;
   double _timeSpentInSpaceMap = 0;
+  double _lastCatchUpTime = 0;
   bool _openedSpaceMap = false;
   std::optional<double> _timeOnGoingToBackground;
   bool _vibration = true;

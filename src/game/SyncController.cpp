@@ -2,26 +2,169 @@
 
 #include "config/ConfigHelper.h"
 #include "game/GameController.h"
+#include "game/battle/BattleController.h"
+#include "game/campaign/CampaignMissionController.h"
+#include "game/spacemap/SpaceMap.h"
+#include "game/spacemap/TemporaryInventory.h"
 #include "kelmora/config/Config.h"
+#include "kelmora/events/Events.h"
 #include "kelmora/log/Logging.h"
+#include "kelmora/serialization/Deserializer.h"
+#include "kelmora/serialization/Serializer.h"
 #include "kelmora/system/Analytics.h"
 #include "kelmora/system/AudioService.h"
 #include "kelmora/tools/FileHandler.h"
+#include "kelmora/tools/GameLoop.h"
+#include "kelmora/tools/TableHelpers.h"
 #include "platform/core/Json.h"
 
 namespace korvane {
 
+using kelmora::FileHandler;
 using kelmora::Value;
 
 namespace {
 kelmora::LoggerHandle log("korvane.game.SyncController");
+
+constexpr const char* kAchievements = "achievements";
 }  // namespace
+
+const std::vector<std::string>& SyncController::DeserializerOrder() {
+  static const std::vector<std::string> order = {"gameController", "battleController", "achievements",
+                                                 "timestamp",      "temporaryInventory", "override_key"};
+  return order;
+}
+
+SyncController::SyncController(GameController& gameController) : _gameController(&gameController) {}
+
+SyncController::~SyncController() {
+  if (_saveTimer) _saveTimer->stop();
+}
+
+std::string SyncController::userDataName() {
+  return kelmora::config()["data"]["user_data"].asString("user_data.json");
+}
+
+std::string SyncController::defaultSavePath() {
+  return kelmora::config()["game"]["default_path"].asString("default/") + userDataName();
+}
+
+void SyncController::start() {
+  record("start");
+  if (_saveTimer) _saveTimer->stop();
+  double interval = kelmora::config()["misc"]["sync_time"].asNumber(60);
+  if (!(interval > 0)) interval = 60;
+  _saveTimer = kelmora::GameLoop::create(interval, [this](double) { saveTick(); }, false, "_saveTimer");
+}
+
+void SyncController::stop() {
+  record("stop");
+  if (_saveTimer) _saveTimer->stop();
+  _saveTimer.reset();
+}
+
+void SyncController::saveTick() {
+  save();
+  // The server time answer comes with the online services.
+  record("getServerTime");
+}
+
+// --- saving ---------------------------------------------------------------------------------------
+
+void SyncController::save() {
+  record("save");
+  // Nothing loaded yet (or the last load found no record): the stored document must not be
+  // overwritten with a state that was never loaded.
+  if (_isLoading || !_lockReload || !_loadedRecord || !_canSave) return;
+  GameController& game = *_gameController;
+  if (game.getSpaceMap()->isShowing()) {
+    saveSpaceMap();
+    return;
+  }
+  kelmora::Serializer serializer;
+  serializer.setSerializationTable(Value::record(
+      {{"gameController", Value(GameController::shared())}, {"battleController", Value(game.getBattleController())}}));
+  Value data = serializer.serialize();
+  if (!_achievements.isNil()) data.set(kAchievements, _achievements);
+  saveToUserData(data);
+}
+
+void SyncController::saveSpaceMap() {
+  if (_isLoading || !_lockReload || !_loadedRecord || !_canSave) return;
+  auto stored = FileHandler::instance().readFile(userDataName(), FileHandler::PATH_TYPE::Documents, FileHandler::ARGS::Base64);
+  Value data = stored ? kelmora::json::decode(*stored) : Value();
+  if (!ConfigHelper::isRecord(data) || !ConfigHelper::isRecord(data["gameController"])) return;
+  GameController& game = *_gameController;
+  Value colony = data["gameController"];
+  colony.set("campaign", game.getCampaignMissionController()->serialize());
+  colony.set("deviceTimeAtThisSave", game.getTime());
+  colony.set("uiState", kelmora::_::deepcopy(game.getUIState()));
+  saveToUserData(data);
+}
+
+void SyncController::saveToUserData(Value data) {
+  if (!data.isTable()) return;
+  auto& files = FileHandler::instance();
+  const std::string name = userDataName();
+  std::optional<std::string> before = files.getChecksum(name, FileHandler::PATH_TYPE::Documents);
+  data.set("timestamp", _gameController->getTime());
+  std::string text = kelmora::json::encode(data);
+  log->info("Game save start...");
+  std::optional<std::string> written = files.writeFile(name, text, FileHandler::PATH_TYPE::Documents, FileHandler::ARGS::Base64);
+  if (!written) return;
+  log->info("Game saved into", name);
+  std::optional<std::string> after = files.getChecksum(name, FileHandler::PATH_TYPE::Documents);
+  if (after == before) return;
+  log->info("Checksum different, pushing state to server", after.value_or(""));
+  record("pushState", {Value(after.value_or(""))});
+  _pushPending = true;
+}
+
+// --- loading --------------------------------------------------------------------------------------
+
+bool SyncController::load() {
+  record("load");
+  const std::string name = userDataName();
+  auto stored = FileHandler::instance().readFile(name, FileHandler::PATH_TYPE::Documents, FileHandler::ARGS::Base64);
+  Value data = stored ? kelmora::json::decode(*stored) : Value();
+  if (!ConfigHelper::isRecord(data)) {
+    if (stored) log->error("The save document is no record; the default save is loaded:", name);
+    data = FileHandler::instance().readJsonFile(defaultSavePath(), FileHandler::PATH_TYPE::Bundle);
+  }
+  if (!ConfigHelper::isRecord(data)) {
+    log->error("Could not load", name, "from either documents or Bundle/" + kelmora::config()["game"]["default_path"].asString("default/"));
+    _loadedRecord = false;
+    return false;
+  }
+  _data = data;
+  _isLoading = true;
+  // The quest engine's record waits here, as it was, until the quests arrive.
+  _achievements = data[kAchievements].isNil() ? Value() : kelmora::_::deepcopy(data[kAchievements]);
+  Value toRestore = Value::table();
+  for (const auto& [key, value] : data.asTable()->entries()) {
+    if (key != Value(kAchievements)) toRestore.set(key, value);
+  }
+  GameController& game = *_gameController;
+  kelmora::Deserializer deserializer;
+  deserializer.setFillTable(Value::list({Value(GameController::shared()), Value(game.getBattleController())}));
+  Value order = Value::table();
+  for (const auto& key : DeserializerOrder()) order.append(key);
+  deserializer.setInitOrder(order);
+  deserializer.deserialize(toRestore);
+  // What the last stay on the space map earned and spent goes to the player.
+  game.getSpaceMap()->getTemporaryInventory()->transferToPlayer();
+  _isLoading = false;
+  _loadedRecord = true;
+  kelmora::Events::instance().fire(EVENTS::BASE_LOADED);
+  return true;
+}
 
 void SyncController::_loadGame() {
   record("_loadGame");
   GameController& game = *_gameController;
   if (_lockReload) {
     game.startUpdates();
+    game.updateUI();
     return;
   }
   _mergeConfig();
@@ -33,9 +176,11 @@ void SyncController::_loadGame() {
   kelmora::AudioService::instance().playBGM();
   game.startUpdates();
   game.updateUI();
+  _lockReload = true;
+  // The state just loaded is written at once (a default save becomes the player's document).
+  save();
   kelmora::Analytics::instance().enableCrashlyticsLogging(
       kelmora::config()["misc"]["crashlytics_logging"].truthy());
-  _lockReload = true;
 }
 
 void SyncController::_mergeConfig() {

@@ -1,13 +1,26 @@
 #pragma once
 // Saves the game locally, mirrors it to the server and logs in; owned by GameController, which
 // hands itself over at construction because its instance is not reachable yet. Until the online
-// services arrive, its operations are recorded; the game start (_loadGame) runs its local steps:
-// the stored server configuration merged, the forced-update check, and the colony loaded.
+// services arrive, the server calls are recorded; the local part is real: the save document
+// "user_data.json" among the documents (Base64 of the JSON record, with its checksum sidecar),
+// read back at every load, with the bundle's default save (plain JSON under default/) when the
+// document is missing or fails its checksum; the save timer; and the game start (_loadGame).
+//
+// The quest engine's top-level record ("achievements") is kept as loaded and written back
+// unchanged until the quests arrive.
 
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "game/CallLog.h"
 #include "platform/core/Object.h"
+#include "platform/core/Value.h"
+
+namespace kelmora {
+class GameLoop;
+}
 
 namespace korvane {
 
@@ -18,20 +31,38 @@ class SyncController : public kelmora::Object, public CallLog {
  public:
   struct EVENTS {
     static constexpr const char* TIMESTAMP_UPDATED = "timestamp_updated";
+    // Fired at the end of every load that found a save record.
+    static constexpr const char* BASE_LOADED = "asteroid_loaded";
   };
+  // The top-level keys of the save document, restored in this order before any other key.
+  static const std::vector<std::string>& DeserializerOrder();
 
-  explicit SyncController(GameController& gameController) : _gameController(&gameController) {}
+  explicit SyncController(GameController& gameController);
+  ~SyncController() override;
 
-  // Loads the credentials, shows the loading screen, logs in and starts the periodic save.
-  void start() { record("start"); }
+  // Loads the credentials, shows the loading screen, logs in, and (re)starts the save timer,
+  // which saves every misc.sync_time seconds.
+  void start();
   // Stops the login, the save timer and the connection.
-  void stop() { record("stop"); }
-  void save() { record("save"); }
-  void load() { record("load"); }
+  void stop();
+  // Saves now, unless a load runs, nothing was loaded in this run (or a reload is due), the last
+  // load found no record, or saving is switched off. While the space map shows, only the colony
+  // record's space-related keys of the stored record are rewritten.
+  void save();
+  // Stamps the record's "timestamp" with the game time, writes it as the save document, and
+  // pushes the stored text when the document's checksum changed.
+  void saveToUserData(kelmora::Value data);
+  // Rewrites, in the stored record, the colony record's `campaign`, `uiState` and
+  // `deviceTimeAtThisSave` (the game time now), and saves it. The space map's save.
+  void saveSpaceMap();
+  void setCanSave(bool allowed) { _canSave = allowed; }
+  // Rebuilds the game from the save document, or from the default save when the document is
+  // missing, fails its checksum or is no JSON record; false (logged) when neither can be read.
+  bool load();
   // The end of every game start. With the reload lock set it only restarts the loops; otherwise
   // it merges the stored server configuration, stops when tryToUpdate answers true, else clears
-  // the map, loads the save, plays the music, starts the loops, refreshes the UI, switches the
-  // crash reporter's breadcrumbs with misc.crashlytics_logging and sets the lock.
+  // the map, loads the save, plays the music, starts the loops, refreshes the UI, sets the lock,
+  // saves, and switches the crash reporter's breadcrumbs with misc.crashlytics_logging.
   void _loadGame();
   // The stored server configuration document (config.data.config, Base64 with its checksum)
   // merged into the configuration when it decodes to a record; nothing otherwise.
@@ -40,13 +71,29 @@ class SyncController : public kelmora::Object, public CallLog {
   void setPvpReady(bool ready) { record("setPvpReady", {ready}); }
   std::optional<double> getLastServerTimestamp() const { return _lastServerTimestamp; }
   GameController* getGameController() const { return _gameController; }
+  // The record of the last load, as read.
+  const kelmora::Value& getData() const { return _data; }
+  bool isLoading() const { return _isLoading; }
+  bool isPushPending() const { return _pushPending; }
+  // The save document's name among the documents, and the default save's in the bundle.
+  static std::string userDataName();
+  static std::string defaultSavePath();
 
   // While set, the next game start only restarts the loops; cleared, it reads the save again.
   bool _lockReload = false;
   std::optional<double> _lastServerTimestamp;
 
  private:
+  void saveTick();
+
   GameController* _gameController;
+  kelmora::Value _data;
+  kelmora::Value _achievements;
+  bool _isLoading = false;
+  bool _canSave = true;
+  bool _loadedRecord = false;
+  bool _pushPending = false;
+  std::shared_ptr<kelmora::GameLoop> _saveTimer;
 };
 
 }  // namespace korvane

@@ -2,9 +2,11 @@
 // The space map scene; GameController builds the one instance and keeps it for the whole game.
 // Besides the scene it offers the full-screen fade, the space-showing test that the player's
 // purse and the tech tree branch on, and the temporary inventory. Until the scene arrives,
-// enable and disable only switch the showing state, and the fade runs without drawing: every
-// frame moves its alpha one simulation step towards the target, and on reaching it a pending
-// callback runs (touch input is off from the request until just before the callback).
+// enable and disable switch the showing state (disabling the showing map first has the sync
+// controller write its records, with the game time as the save time, into the stored save
+// document), and the fade runs without drawing: every frame moves its alpha one simulation step
+// towards the target, and on reaching it a pending callback runs (touch input is off from the
+// request until just before the callback).
 
 #include <algorithm>
 #include <functional>
@@ -12,6 +14,8 @@
 #include <string>
 
 #include "game/CallLog.h"
+#include "game/GameController.h"
+#include "game/SyncController.h"
 #include "game/spacemap/TemporaryInventory.h"
 #include "kelmora/system/Analytics.h"
 #include "kelmora/touches/TouchInputService.h"
@@ -58,6 +62,9 @@ class SpaceMap : public kelmora::Object, public CallLog {
   }
   void disable() {
     record("disable");
+    if (_showing && GameController::exists()) {
+      if (const auto& sync = GameController::instance().getSyncController()) sync->saveSpaceMap();
+    }
     _showing = false;
   }
   void hide(bool reallyDestroy = false, bool skipParallaxDestruction = false) {

@@ -1,9 +1,12 @@
 #pragma once
 // The quest engine's service. For now it holds the three factories that make quest tasks,
 // rewards and requirements: the framework's defaults at construction, replaced by the game's
-// own kinds by the start task before the player exists.
+// own kinds by the start task before the player exists; the set of completed quests; and it
+// counts the colony loads it is told of.
 
 #include <memory>
+#include <set>
+#include <string>
 
 #include "platform/core/Object.h"
 #include "platform/core/Singleton.h"
@@ -34,10 +37,19 @@ class AchievementService : public Object, public Singleton<AchievementService> {
   const std::shared_ptr<AchievementRewardFactory>& getRewardFactory() const { return _rewardFactory; }
   const std::shared_ptr<AchievementRequirementFactory>& getRequirementFactory() const { return _requirementFactory; }
 
+  // Whether the quest is in the completed set.
+  bool isQuestCompleted(const std::string& questId) const { return _completedQuests.count(questId) > 0; }
+  void addCompletedQuest(const std::string& questId) { _completedQuests.insert(questId); }
+  // The colony was restored: the quests and their tasks recount.
+  void onGameLoaded() { ++_gameLoads; }
+  int getGameLoadCount() const { return _gameLoads; }
+
  private:
   std::shared_ptr<AchievementTaskFactory> _taskFactory;
   std::shared_ptr<AchievementRewardFactory> _rewardFactory;
   std::shared_ptr<AchievementRequirementFactory> _requirementFactory;
+  std::set<std::string> _completedQuests;
+  int _gameLoads = 0;
 };
 
 }  // namespace kelmora

@@ -1,0 +1,249 @@
+// The colony's save record ("gameController" of the save document) and the load that rebuilds
+// the colony from it and catches up the time the game was away.
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "config/Chances.h"
+#include "game/DynamicDialogController.h"
+#include "game/DynamicTipController.h"
+#include "game/EconomyData.h"
+#include "game/GameController.h"
+#include "game/Merchant.h"
+#include "game/ParallaxController.h"
+#include "game/Player.h"
+#include "game/ShipInfoHolder.h"
+#include "game/campaign/CampaignMissionController.h"
+#include "game/dailygoals/DailygoalsController.h"
+#include "game/dailygoals/GameVersioningWrapper.h"
+#include "game/items/Exoskeleton.h"
+#include "game/items/Slot.h"
+#include "game/map/BuildingMap.h"
+#include "game/map/MapController.h"
+#include "game/map/buildings/Building.h"
+#include "game/map/buildings/ExpeditionCenter.h"
+#include "game/map/buildings/ProductionBuilding.h"
+#include "game/map/peeps/Peep.h"
+#include "game/map/roads/RoadController.h"
+#include "game/map/special/CollectablesPackController.h"
+#include "game/map/view/ExplorationFog.h"
+#include "kelmora/achievements/AchievementService.h"
+#include "kelmora/config/Config.h"
+#include "kelmora/events/Events.h"
+#include "kelmora/log/Logging.h"
+#include "kelmora/tools/TableHelpers.h"
+#include "platform/core/Switches.h"
+
+namespace korvane {
+
+using kelmora::config;
+using kelmora::Value;
+
+namespace {
+kelmora::LoggerHandle log("korvane.game.GameController");
+
+// The saved number under the key; 0 when absent, and a logged 0 when it is no number.
+double savedNumber(const Value& data, const char* key) {
+  Value v = data[key];
+  if (v.isNil()) return 0;
+  if (!v.isNumber()) {
+    log->error("the colony record's", key, "is no number:", v);
+    return 0;
+  }
+  return v.asNumber();
+}
+
+// The HUD buttons that the debug switch _UNLOCKED shows.
+constexpr const char* kUnlockedButtons[] = {"home_button",  "leaderboards_button", "merchant_button", "missions_button",
+                                            "social_button", "space_button",        "spacecraft_button"};
+}  // namespace
+
+Value GameController::serialize() {
+  Value out = Value::table();
+  out.set("gameVersioningWrapper", _gameVersioningWrapper->serialize());
+  if (auto* goals = dynamic_cast<DailygoalsController*>(_dailygoalsController.get())) {
+    out.set("dailygoals", goals->serialize());
+  }
+  out.set("player", Value(_player));
+  Value objects = Value::table();
+  for (const auto& object : _mapObjects) objects.append(Value(object));
+  out.set("mapObjects", objects);
+  out.set("timeSinceLastResidentCreation", _timeSinceLastResidentCreation);
+  out.set("deviceTimeAtThisSave", getTime());
+  out.set("colonyAge", _colonyAge);
+  out.set("collectablesPackController", Value(_collectablesPackController));
+  kelmora::Map* map = getColonyMap();
+  auto* colonyMap = dynamic_cast<BuildingMap*>(map);
+  if (colonyMap && colonyMap->getRoadController()) out.set("roads", colonyMap->getRoadController()->save());
+  out.set("campaign", _campaignMissionController->serialize());
+  out.set("merchant", _merchant->serialize());
+  out.set("tips", _dynamicTipController->serialize());
+  out.set("dynamicDialogs", _dynamicDialogController->serialize());
+  out.set("uiState", _uiState);
+  return out;
+}
+
+void GameController::deserialize(const Value& data, const Value& /*parent*/) {
+  if (!data.isTable()) {
+    log->error("the colony record is no record:", data);
+    return;
+  }
+  // 1-3: a new daily-goals controller, the player, the controllers that restore themselves.
+  auto goals = std::make_shared<DailygoalsController>();
+  _dailygoalsController = goals;
+  if (auto player = data["player"].as<Player>()) {
+    setPlayer(player);
+  } else if (!data["player"].isNil()) {
+    log->error("the colony record's player is no player:", data["player"]);
+  }
+  _gameVersioningWrapper->deserialize(data["gameVersioningWrapper"]);
+  goals->deserialize(data["dailygoals"]);
+  if (data["merchant"].isTable()) _merchant->deserialize(data["merchant"]);
+  // 4-7: the timers, the crate controller, the campaign, the tips, the HUD button state.
+  _timeSinceLastResidentCreation = savedNumber(data, "timeSinceLastResidentCreation");
+  _colonyAge = savedNumber(data, "colonyAge");
+  if (auto crates = data["collectablesPackController"].as<CollectablesPackController>()) {
+    _collectablesPackController = crates;
+  }
+  _campaignMissionController->deserialize(data["campaign"]);
+  _dynamicTipController->deserialize(data["tips"]);
+  _uiState = data["uiState"].isTable() ? kelmora::_::deepcopy(data["uiState"]) : Value::table();
+  // 8-10: the space station's quest opens the space button and PvP; the debug unlock; dialogues.
+  if (_gameVersioningWrapper->_questsVersion == Value(2) &&
+      kelmora::AchievementService::instance().isQuestCompleted("mission_spacestation")) {
+    _uiState.set("space_button", true);
+    if (_player && !_player->isPvpReady()) _player->setPvpState(Player::PVP_STATE::QuestDone);
+  }
+  if (kelmora::Switches::isSet("_UNLOCKED")) {
+    _uiState = Value::table();
+    for (const char* key : kUnlockedButtons) _uiState.set(key, true);
+  }
+  if (!data["dynamicDialogs"].isNil()) _dynamicDialogController->deserialize(data["dynamicDialogs"]);
+
+  // 11-13: the map objects onto the map, the grid, the starting areas, roads, draw order, reach.
+  Value savedObjects = data["mapObjects"];
+  if (savedObjects.isTable()) {
+    for (std::size_t i = 1; i <= savedObjects.len(); ++i) {
+      Value entry = savedObjects[static_cast<int>(i)];
+      if (auto object = entry.as<kelmora::MapObject>()) {
+        addMapObject(object);
+      } else if (!entry.isNil()) {
+        log->error("the colony record's map object", i, "is no map object:", entry);
+      }
+    }
+  } else if (!savedObjects.isNil()) {
+    log->error("the colony record's mapObjects is no list:", savedObjects);
+  }
+  auto* colonyMap = dynamic_cast<BuildingMap*>(getColonyMap());
+  log->debug("... Initializing grid");
+  if (colonyMap) {
+    colonyMap->initGrid();
+    unfogDefaultArea();
+    if (!data["roads"].isNil() && colonyMap->getRoadController()) colonyMap->getRoadController()->load(data["roads"]);
+  }
+  log->debug("... Initializing z order");
+  if (colonyMap) {
+    colonyMap->recalculateZOrder();
+    colonyMap->reevaluateReach(false);
+  }
+  // 14-16: the objects' second phase, the ledger's building counts, the loaded events.
+  MapObjectList objects = _mapObjects;
+  for (const auto& object : objects) {
+    if (auto* saved = dynamic_cast<kelmora::Serializable*>(object.get())) saved->onDeserialized();
+  }
+  if (EconomyData* economy = getEconomy()) economy->validateCurrentBuildings();
+  kelmora::Events::instance().fire(EVENT_ALL_OBJECTS_DESERIALIZED);
+  kelmora::AchievementService::instance().onGameLoaded();
+
+  // 17: the time away. A record without a save time (a hand-made default save) counts as saved
+  // now. The stay on the space map is counted by this load only: a later load must not count it
+  // again. While the space map shows, the field holds the time it opened, not a stay.
+  double savedAt = data["deviceTimeAtThisSave"].isNumber() ? data["deviceTimeAtThisSave"].asNumber() : getTime();
+  double stay = 0;
+  if (!_openedSpaceMap) {
+    stay = _timeSpentInSpaceMap;
+    _timeSpentInSpaceMap = 0;
+  }
+  double t = getTime() - savedAt + stay;
+  if (!(t > 0)) t = 0;
+  _lastCatchUpTime = t;
+  catchUp(t);
+
+  // 25-31: the ship decorations, the main warehouse, the player's second phase, the parallax,
+  // the HUD buttons, the closing event, the mine production bonus.
+  attemptMakeFloatingShip();
+  resetMainWarehouse();
+  if (_player) _player->onDeserialized();
+  _parallaxController->start();
+  refreshUIState();
+  kelmora::Events::instance().fire(EVENT_CLOSED_SPACE_MAP);
+  if (_player && _player->hasSetProductionBonusConfig().isNil()) {
+    _player->setProductionBonusConfig(static_cast<double>(randomWholeNumber(3)));
+  }
+}
+
+void GameController::catchUp(double t) {
+  // 18: exoskeletons in exoskeleton slots and on workers.
+  double power = t * config()["exoskeleton_power_recharge_per_sec"].asNumber(0);
+  log->debug("GameController recharge exos, time:", t, "power to recharge:", power);
+  MapObjectList objects = _mapObjects;
+  for (const auto& object : objects) {
+    auto* building = dynamic_cast<Building*>(object.get());
+    if (!building) continue;
+    const SlotMap& slots = building->getSlots();
+    auto slot = slots.find(Exoskeleton::TYPE);
+    if (slot == slots.end() || !slot->second) continue;
+    for (const auto& content : slot->second->getContent()) {
+      if (auto* exoskeleton = dynamic_cast<Exoskeleton*>(content.get())) exoskeleton->recharge(power);
+    }
+  }
+  for (const auto& unit : std::vector<UnitPtr>(_units)) {
+    auto* peep = dynamic_cast<Peep*>(unit.get());
+    if (auto exoskeleton = peep ? peep->getExoskeleton() : nullptr) exoskeleton->recharge(power);
+  }
+  // 19-21: expeditions advance, production buildings recompute their priority, one update of 0.
+  for (const auto& object : objects) {
+    if (auto* centre = dynamic_cast<ExpeditionCenter*>(object.get())) centre->passedTimeOffline(t);
+  }
+  for (const auto& object : objects) {
+    if (auto* production = dynamic_cast<ProductionBuilding*>(object.get())) production->recalculateWorkPriority();
+  }
+  for (const auto& object : objects) {
+    if (!object->isDestroyed()) object->update(0);
+  }
+  // 22-24: crates, the economy (capped by its own limit), the ship's repair.
+  _collectablesPackController->postDeserializeUpdate(t);
+  if (EconomyData* economy = getEconomy()) economy->simulateEconomy(t);
+  if (_player && _player->getShip()) _player->getShip()->attemptRepairShip(t);
+}
+
+void GameController::unfogDefaultArea() {
+  auto* colonyMap = dynamic_cast<BuildingMap*>(getColonyMap());
+  if (!colonyMap) return;
+  Value areas = config()["default_unfogged_areas"];
+  Value fog = config()["exploration_fog"];
+  double extra = fog["extra_radius"].asNumber(0);
+  for (std::size_t i = 1; i <= areas.len(); ++i) {
+    Value area = areas[static_cast<int>(i)];
+    if (!area.isTable() || !area[1].isNumber() || !area[2].isNumber() || !area[3].isNumber()) {
+      log->error("a starting area is no {radius, x, y, mine}:", area);
+      continue;
+    }
+    double radius = area[1].asNumber();
+    kelmora::MapPair cell{area[2].asNumber(), area[3].asNumber()};
+    bool mine = area[4].truthy();
+    if (!mine) {
+      colonyMap->convertObjectGridAtCells(colonyMap->getCellsInRadius(cell, radius + extra),
+                                          {{BuildingMap::TILES::UnexploredBuildable, BuildingMap::TILES::Buildable}}, true);
+    }
+    if (const auto& explorationFog = colonyMap->getFog()) {
+      if (mine) {
+        explorationFog->cutCell(cell, radius, true, fog["mine_cutter"]);
+      } else {
+        explorationFog->cutCell(cell, radius);
+      }
+    }
+  }
+}
+
+}  // namespace korvane

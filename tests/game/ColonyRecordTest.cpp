@@ -1,0 +1,294 @@
+// The colony's save record and its load: the save document written and read through the sync
+// controller (Base64 with its checksum sidecar, the bundle's default save as the fallback), and
+// the catch-up of the time away, on manual clocks.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/CoreClasses.h"
+#include "game/GameController.h"
+#include "game/GameTestSupport.h"
+#include "game/SyncController.h"
+#include "game/items/Exoskeleton.h"
+#include "game/map/ColonyClasses.h"
+#include "game/map/special/CollectablesPackController.h"
+#include "game/spacemap/SpaceMap.h"
+#include "kelmora/serialization/Serializable.h"
+#include "kelmora/tools/FileHandler.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Json.h"
+#include "platform/os/TempFolder.h"
+#include "support/LogCapture.h"
+
+namespace korvane::test {
+namespace {
+
+using kelmora::config;
+using kelmora::FileHandler;
+
+constexpr double kRate = 0.002361111111111111;
+
+// A map object saved with its id, cell and a note.
+class SavedThing : public Thing, public kelmora::Serializable {
+  KEL_CLASS(SavedThing, "tests.game.SavedThing", Thing)
+ public:
+  SavedThing() : Thing("saved", {0, 0}) {}
+  SavedThing(const std::string& id, MapPair cell) : Thing(id, cell) {}
+  Value serialize() override {
+    return Value::record({{"id", getId()}, {"cell", Value::list({getCellPos().x, getCellPos().y})}, {"note", note}});
+  }
+  void deserialize(const Value& data, const Value&) override {
+    _id = data["id"];
+    setCellPos({data["cell"][1].asNumber(), data["cell"][2].asNumber()});
+    note = data["note"];
+  }
+  Value note;
+};
+
+struct ColonyRecordTest : GameTest {
+  kelmora::test::TempFolder root;
+  std::set<std::string> classesBefore;
+
+  ColonyRecordTest() {
+    // The fades and loops step on the engine's own clock; the wall clock stays the fixture's.
+    kelmora::Engine::resetForTest();
+    kelmora::Clocks::setWall(wall);
+    config()["game"].set("documents_path", root.path() + "/documents");
+    const char* binary = std::getenv("KEL_BINARY_DIR");
+    config()["game"].set("bundle_path", std::string(binary ? binary : "build") + "/resources/Bundle/");
+    config()["game"].set("default_path", "default/");
+    config().set("data", Value::record({{"user_data", "user_data.json"}}));
+    config().set("exoskeleton_power_recharge_per_sec", kRate);
+    config().set("items", Value::record({{"exoskeleton", Value::record({{"data", Value::record({{"max_power", 17}})}})}}));
+    auto& classes = kelmora::ClassRegistry::global();
+    for (const auto& name : classes.names()) classesBefore.insert(name);
+    registerCoreClasses(classes);
+    registerColonyClasses(classes);
+    classes.add<SavedThing>([](const Value&) -> kelmora::ObjectPtr { return std::make_shared<SavedThing>(); });
+    colony();
+  }
+  ~ColonyRecordTest() override {
+    auto& classes = kelmora::ClassRegistry::global();
+    for (const auto& name : classes.names()) {
+      if (!classesBefore.count(name)) classes.remove(name);
+    }
+  }
+
+  SyncController& sync() { return *game().getSyncController(); }
+  // The stored save document, decoded; nil when it does not read back.
+  static Value stored() {
+    auto text = FileHandler::instance().readFile("user_data.json", FileHandler::PATH_TYPE::Documents, FileHandler::ARGS::Base64);
+    return text ? kelmora::json::decode(*text) : Value();
+  }
+  // The game's first load in this run: what the document or the default save holds.
+  void firstLoad() {
+    sync()._lockReload = true;
+    ASSERT_TRUE(sync().load());
+  }
+  // A full load as the sync controller makes it: the map cleared first.
+  void reload() {
+    game().clearMap();
+    ASSERT_TRUE(sync().load());
+  }
+  static void fade() { kelmora::Engine::get().stepFrames(61, 1.0 / 60); }
+};
+
+// The document as JSON text without its save times.
+std::string withoutTimes(Value document) {
+  document = kelmora::json::decode(kelmora::json::encode(document));
+  document.set("timestamp", Value());
+  document["gameController"].set("deviceTimeAtThisSave", Value());
+  return kelmora::json::encode(document);
+}
+
+TEST_F(ColonyRecordTest, ADocumentReadBackAndSavedAgainEqualsItselfApartFromItsTimes) {
+  firstLoad();
+  game().addMapObject(std::make_shared<SavedThing>("silo", MapPair{3, 4}));
+  auto dome = std::make_shared<SavedThing>("dome", MapPair{6, 6});
+  dome->note = Value::record({{"stock", Value::list({1, 2, 3})}});
+  game().addMapObject(dome);
+  game().getPlayer()->addCredits(250);
+  game().setUIState(Value::record({{"build_button", true}, {"space_button", false}}));
+  game().update(42);
+  sync().save();
+  Value first = stored();
+  ASSERT_TRUE(first.isTable());
+
+  Value colonyRecord = first["gameController"];
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : colonyRecord.asTable()->entries()) keys.push_back(key.asString());
+  EXPECT_EQ(keys, (std::vector<std::string>{"__id", "gameVersioningWrapper", "dailygoals", "player", "mapObjects",
+                                            "timeSinceLastResidentCreation", "deviceTimeAtThisSave", "colonyAge",
+                                            "collectablesPackController", "roads", "campaign", "merchant", "tips",
+                                            "dynamicDialogs", "uiState"}));
+  EXPECT_EQ(colonyRecord["__id"], Value("class korvane.game.GameController"));
+  EXPECT_EQ(colonyRecord["deviceTimeAtThisSave"], Value(game().getTime()));
+  EXPECT_EQ(first["timestamp"], Value(game().getTime()));
+  EXPECT_EQ(colonyRecord["mapObjects"].len(), 2u);
+  EXPECT_EQ(colonyRecord["colonyAge"], Value(42));
+
+  wall->advance(10);
+  reload();
+  EXPECT_EQ(game().getMapObjects().size(), 2u);
+  EXPECT_EQ(game().getColonyAge(), 42);
+  EXPECT_EQ(game().getLastCatchUpTime(), 10);
+  sync().save();
+  Value second = stored();
+  EXPECT_NE(second["timestamp"], first["timestamp"]);
+  EXPECT_EQ(withoutTimes(second), withoutTimes(first));
+}
+
+TEST_F(ColonyRecordTest, ADocumentThatDoesNotReadBackFallsBackToTheDefaultSaveAndTheNextSaveIsValid) {
+  struct Case {
+    const char* name;
+    void (*spoil)(const std::string& documents);
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"sidecar altered",
+       [](const std::string& documents) { std::ofstream(documents + "/user_data.json.checksum") << "0123456789abcdef0123456789abcdef"; },
+       "Incorrect checksum when reading from file"},
+      {"no record inside",
+       [](const std::string&) {
+         FileHandler::instance().writeFile("user_data.json", "[1, 2]", FileHandler::PATH_TYPE::Documents, FileHandler::ARGS::Base64);
+       },
+       "the default save is loaded"},
+      {"no document", [](const std::string&) { FileHandler::instance().deleteFile("user_data.json", FileHandler::PATH_TYPE::Documents); },
+       nullptr},
+  };
+  firstLoad();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    game().update(42);
+    sync().save();
+    ASSERT_EQ(stored()["gameController"]["colonyAge"], Value(game().getColonyAge()));
+    c.spoil(root.path() + "/documents");
+    kelmora::test::LogCapture logs;
+    reload();
+    if (c.logged) {
+      EXPECT_TRUE(logs.contains(c.logged));
+    }
+    EXPECT_EQ(game().getColonyAge(), 0) << "the default save's colony";
+    sync().save();
+    EXPECT_TRUE(FileHandler::instance().getChecksum("user_data.json", FileHandler::PATH_TYPE::Documents).has_value());
+    Value written = stored();
+    ASSERT_TRUE(written.isTable()) << "the document reads back with its checksum";
+    EXPECT_EQ(written["gameController"]["colonyAge"], Value(0));
+    EXPECT_TRUE(written["gameController"]["deviceTimeAtThisSave"].isNumber());
+  }
+}
+
+TEST_F(ColonyRecordTest, TheDefaultSaveLoadsANewColonyWithoutAnErrorLine) {
+  kelmora::test::LogCapture logs;
+  firstLoad();
+  for (const auto& line : logs.lines()) {
+    EXPECT_LT(line.level, kelmora::LogLevel::Error) << line.logger << ": " << line.message;
+  }
+  ASSERT_TRUE(game().getPlayer());
+  EXPECT_TRUE(game().getMapObjects().empty()) << "a record without map objects restores none";
+  EXPECT_EQ(game().getLastCatchUpTime(), 0) << "a record without a save time catches up nothing";
+  EXPECT_TRUE(game().getDailygoalsController());
+  Value raw = sync().getData();
+  EXPECT_TRUE(raw["gameController"]["campaign"].isNil()) << "a new player's save";
+  EXPECT_TRUE(raw["gameController"]["deviceTimeAtThisSave"].isNil());
+  EXPECT_TRUE(game().getPlayer()->hasSetProductionBonusConfig().isNumber()) << "one is drawn for a new colony";
+}
+
+TEST_F(ColonyRecordTest, TheCatchUpIsTheTimeSinceTheSaveNeverNegative) {
+  struct Case {
+    const char* name;
+    std::optional<double> savedAgo;
+    double caughtUp;
+    double power;
+  };
+  const Case cases[] = {
+      {"just saved", 0, 0, 0},
+      {"ten hours", 36000, 36000, 17},
+      {"twenty hours", 72000, 72000, 17},
+      {"two hours", 7200, 7200, 17},
+      {"half an hour", 1800, 1800, 1800 * kRate},
+      {"the clock moved back", -3600, 0, 0},
+      {"no save time", std::nullopt, 0, 0},
+  };
+  player();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    game().clearMap();
+    auto depot = std::make_shared<MainDepot>("main_warehouse", MapPair{2, 2});
+    auto exoskeleton = std::make_shared<Exoskeleton>();
+    exoskeleton->initialize();
+    exoskeleton->deserialize(Value::record({{"power", 0}}), {});
+    auto slot = depot->slotOf(Exoskeleton::TYPE);
+    slot->reservePlacing();
+    slot->placeContent(exoskeleton);
+    auto centre = std::make_shared<fakes::FakeExpeditionCenter>("expedition_center", MapPair{5, 5});
+    Value record = Value::record({{"mapObjects", Value::list({Value(depot), Value(centre)})}});
+    if (c.savedAgo) record.set("deviceTimeAtThisSave", game().getTime() - *c.savedAgo);
+    game().getCollectablesPackController()->clearCalls();
+
+    game().deserialize(record, {});
+    EXPECT_EQ(game().getLastCatchUpTime(), c.caughtUp);
+    EXPECT_NEAR(exoskeleton->getPower(), c.power, 1e-9);
+    ASSERT_TRUE(centre->calls.called("passedTimeOffline"));
+    EXPECT_EQ(centre->calls.calls().back().args[0], Value(c.caughtUp)) << "the expedition centre is handed the time";
+    ASSERT_TRUE(game().getCollectablesPackController()->called("postDeserializeUpdate"));
+    EXPECT_EQ(game().getCollectablesPackController()->calls().back().args[0], Value(c.caughtUp)) << "and the crates";
+  }
+}
+
+TEST_F(ColonyRecordTest, AStayOnTheSpaceMapIsCaughtUpByTheLoadThatClosesItOnly) {
+  recordEvents();
+  // Without a document the closing load reads the default save, which has no save time: only
+  // the stay counts.
+  game().openSpaceMap();
+  fade();
+  wall->advance(600);
+  game().closeSpaceMap();
+  fade();
+  EXPECT_EQ(game().getLastCatchUpTime(), 600);
+  EXPECT_EQ(game().getTimeSpentInSpaceMap(), 0) << "used by that load";
+
+  sync()._lockReload = true;
+  sync().save();
+  wall->advance(50);
+  game().openSpaceMap();  // saves: the document's save time is now
+  fade();
+  wall->advance(1800);
+  game().closeSpaceMap();  // disabling the space map writes the save time of the moment
+  fade();
+  EXPECT_EQ(game().getLastCatchUpTime(), 1800) << "the stay, not the stay plus the time since the last save";
+
+  // A later full load (say, after a long pause) counts the time since that save, not the stay again.
+  wall->advance(300);
+  reload();
+  EXPECT_EQ(game().getLastCatchUpTime(), 300);
+}
+
+// Notes, for each loaded event, whether the crates had caught up yet.
+class CatchUpProbe : public kelmora::EventHandler {
+ public:
+  void handleEvent(const std::string& event, const kelmora::Args&) override {
+    bool caughtUp = GameController::instance().getCollectablesPackController()->called("postDeserializeUpdate");
+    notes.push_back(event + (caughtUp ? " after" : " before"));
+  }
+  std::vector<std::string> notes;
+};
+
+TEST_F(ColonyRecordTest, TheObjectsAreLoadedBeforeTheCatchUpAndTheSpaceMapClosedAfterIt) {
+  player();
+  auto probe = std::make_shared<CatchUpProbe>();
+  kelmora::Events::instance().addEventHandler(
+      probe, std::vector<std::string>{GameController::EVENT_ALL_OBJECTS_DESERIALIZED, GameController::EVENT_CLOSED_SPACE_MAP});
+  game().getCollectablesPackController()->clearCalls();
+  game().deserialize(Value::record({{"deviceTimeAtThisSave", game().getTime() - 60}}), {});
+  EXPECT_EQ(probe->notes, (std::vector<std::string>{"all_objects_deserialized before", "closed_space_map after"}));
+}
+
+}  // namespace
+}  // namespace korvane::test
