@@ -3,9 +3,13 @@
 #include <chrono>
 #include <cmath>
 
+#include "game/EconomyData.h"
+#include "game/GameController.h"
+#include "game/Player.h"
 #include "game/SyncController.h"
 #include "kelmora/log/Logging.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Switches.h"
 
 namespace korvane {
 
@@ -14,6 +18,8 @@ using kelmora::Value;
 namespace {
 
 kelmora::LoggerHandle log("korvane.game.ColonyStats");
+
+constexpr const char* MERCHANT_WAS_PRESENTED = "merchant_was_presented";
 
 using namespace std::chrono;
 
@@ -83,6 +89,32 @@ void ColonyStats::handleEvent(const std::string& event, const kelmora::Args& arg
   _date = dateOf(seconds);
   _weekData.try_emplace(_date->week, 0);
   _monthData.try_emplace(_date->month, 0);
+  sendData();
+}
+
+void ColonyStats::sendData() {
+  if (!_date || !GameController::exists()) return;
+  GameController& game = GameController::instance();
+  const auto& player = game.getPlayer();
+  const auto& sync = game.getSyncController();
+  if (!player || !sync) return;
+  // The quest engine cannot say yet which quests are done: meeting the merchant opens the report.
+  if (!player->getPermanentTrigger(MERCHANT_WAS_PRESENTED).truthy()) return;
+  Value name = player->getShipConfig()["name"];
+  const bool debug = kelmora::Switches::debug();
+  if (!name.isString()) {
+    if (!debug) return;
+    name = "dev_test";
+  }
+  const Value& location = player->getLocation();
+  auto place = [&](int index, const char* stand) {
+    Value v = location[index];
+    return v.isNil() && debug ? Value(stand) : v;
+  };
+  const auto& economy = _economy.lock();
+  const double total = economy ? economy->getNumProducedItems() : 0;
+  sync->logColonyGoods(name, _date->year * 100 + _date->month, _date->year * 100 + _date->week, total,
+                       _monthData[_date->month], _weekData[_date->week], place(3, "dev_city"), place(4, "dev_country"));
 }
 
 void ColonyStats::addItem(const std::string&, double count) {

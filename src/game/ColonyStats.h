@@ -29,9 +29,14 @@ class ColonyStats : public kelmora::Object, public kelmora::EventHandler {
   static Date dateOf(double seconds);
 
   void initialize(std::weak_ptr<EconomyData> economy);
-  // "timestamp_updated": the server's time answer, whose `date_ts` is the time in seconds.
+  // "timestamp_updated": the server's time answer, whose `date_ts` is the time in seconds. Takes
+  // the date and sends the report.
   void handleEvent(const std::string& event, const kelmora::Args& args) override;
   void addItem(const std::string& itemType, double count = 1);
+  // Reports the colony's goods of all time, of the month and of the week to the colony
+  // leaderboard, once the date is known and the player has met the merchant or finished the
+  // shipyard mission, under the ship's name.
+  void sendData();
 
   // {weekData, monthData}.
   kelmora::Value serialize() const;

@@ -34,7 +34,7 @@ kelmora::ObjectPtr itemOfRecordType(const kelmora::Value& record) {
 
 void registerCoreClasses(kelmora::ClassRegistry& registry) {
   registry.add<Player>();
-  registry.add<EconomyData>();
+  registry.add<EconomyData>([](const kelmora::Value&) -> kelmora::ObjectPtr { return EconomyData::create(); });
   registry.add<Settings>();
   registry.add<TechTree>();
   registry.add<FriendManager>();

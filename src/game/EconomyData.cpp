@@ -63,6 +63,12 @@ EconomyData::EconomyData() : _colonyStats(std::make_shared<ColonyStats>()) {
   }
 }
 
+std::shared_ptr<EconomyData> EconomyData::create() {
+  auto ledger = std::make_shared<EconomyData>();
+  ledger->_colonyStats->initialize(ledger);
+  return ledger;
+}
+
 EconomyData* EconomyData::current() {
   return GameController::exists() ? GameController::instance().getEconomy() : nullptr;
 }

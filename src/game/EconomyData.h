@@ -39,6 +39,8 @@ class EconomyData : public kelmora::Object, public kelmora::EventHandler, public
   static constexpr const char* BOOST_PRODUCTIVITY_CHANGED = "boost_productivity_changed";
 
   EconomyData();
+  // A ledger with its colony statistics bound to it; how every ledger of the game is made.
+  static std::shared_ptr<EconomyData> create();
   // The game's ledger: the current player's; none without a game or a player.
   static EconomyData* current();
 

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/ColonyStats.h"
 #include "game/EconomyData.h"
 #include "game/GameController.h"
 #include "game/ShipInfoHolder.h"
 #include "game/ShipPartsInventory.h"
+#include "game/SyncController.h"
 #include "game/WonderBonusHelper.h"
 #include "game/player/FriendManager.h"
 #include "game/player/Market.h"
@@ -39,7 +41,7 @@ void sendAnalytics(const char* entry, const Value& label) {
 }  // namespace
 
 Player::Player()
-    : _economy(std::make_shared<EconomyData>()),
+    : _economy(EconomyData::create()),
       _settings(std::make_shared<Settings>()),
       _techTree(std::make_shared<TechTree>()),
       _friendManager(std::make_shared<FriendManager>()),
@@ -183,7 +185,10 @@ void Player::update(double deltaTime) {
 }
 
 std::vector<std::pair<kelmora::EventHandlerPtr, Value>> Player::eventRegistrations() const {
-  return {{_techTree, Value()}, {_economy, Value()}, {_friendManager, Value::list({FriendManager::GIFT_EVENT})}};
+  return {{_techTree, Value()},
+          {_economy, Value()},
+          {_economy->getColonyStats(), Value::list({SyncController::EVENTS::TIMESTAMP_UPDATED})},
+          {_friendManager, Value::list({FriendManager::GIFT_EVENT})}};
 }
 
 void Player::setup() {

@@ -69,6 +69,12 @@ class SyncController : public kelmora::Object, public CallLog {
   void _mergeConfig();
   // Asks the server to open PvP to the player.
   void setPvpReady(bool ready) { record("setPvpReady", {ready}); }
+  // Sends the colony's goods to the colony leaderboard (absent city and country as empty texts).
+  void logColonyGoods(const kelmora::Value& colonyName, double monthPeriod, double weekPeriod, double total,
+                      double month, double week, const kelmora::Value& city, const kelmora::Value& country) {
+    record("logColonyGoods", {colonyName, monthPeriod, weekPeriod, total, month, week, city.isNil() ? kelmora::Value("") : city,
+                              country.isNil() ? kelmora::Value("") : country});
+  }
   std::optional<double> getLastServerTimestamp() const { return _lastServerTimestamp; }
   GameController* getGameController() const { return _gameController; }
   // The record of the last load, as read.

@@ -1,5 +1,5 @@
 // The colony's goods per calendar week and month: the dates of the server's time answers, the
-// counting and the record.
+// counting, the record, and the report to the colony leaderboard.
 #include "game/ColonyStats.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +7,10 @@
 #include <memory>
 
 #include "game/SyncController.h"
+#include "game/items/ItemTestSupport.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Json.h"
+#include "platform/core/Switches.h"
 
 namespace korvane {
 namespace {
@@ -94,3 +96,89 @@ TEST_F(ColonyStatsTest, RecordRoundTripsThroughJsonUnderNumericKeys) {
 
 }  // namespace
 }  // namespace korvane
+
+// --- the leaderboard report, on the current player's ledger ----------------------------------------
+
+namespace korvane::test {
+namespace {
+
+struct ColonyReportTest : ItemTest {
+  ColonyReportTest() {
+    kelmora::config().set("starting_ship", Value::record({{"shipId", "scout"}, {"level", 1}, {"name", "Aurora"}}));
+    game().setPlayer(std::make_shared<Player>());
+    player()->setup();
+    player()->setPermanentTrigger("merchant_was_presented");
+    player()->setLocation(48.1, 11.6, "Munich", "DE");
+    kelmora::Clocks::setTimeZoneOffset(0);
+  }
+  // The server's time answer, as the sync controller fires it.
+  static void answer(double seconds) {
+    kelmora::Events::instance().fire(SyncController::EVENTS::TIMESTAMP_UPDATED, Value::record({{"date_ts", seconds}}));
+  }
+  std::vector<kelmora::Args> reports() {
+    std::vector<kelmora::Args> out;
+    for (const auto& call : game().getSyncController()->calls()) {
+      if (call.operation == "logColonyGoods") out.push_back(call.args);
+    }
+    return out;
+  }
+  static std::string text(const kelmora::Args& args) { return kelmora::json::encode(Value::list(args)); }
+};
+
+TEST_F(ColonyReportTest, EveryTimeAnswerReportsTheGoodsOfAllTimeTheMonthAndTheWeek) {
+  economy().producedItem("dust");
+  economy().producedItem("dust");
+  EXPECT_TRUE(reports().empty()) << "no date yet";
+  answer(1773576000);  // Sunday 15 March 2026, closing ISO week 11: week 10
+  economy().producedItem("titanium");
+  answer(1773576000 + 3600);
+  ASSERT_EQ(reports().size(), 2u);
+  EXPECT_EQ(text(reports()[0]), R"(["Aurora",202603,202610,2,0,0,"Munich","DE"])")
+      << "goods made before the first answer count in the total alone";
+  EXPECT_EQ(text(reports()[1]), R"(["Aurora",202603,202610,3,1,1,"Munich","DE"])");
+  EXPECT_EQ(economy().getColonyStats()->getWeekData().at(10), 1);
+
+  player()->destroy();
+  answer(1773576000 + 7200);
+  EXPECT_EQ(reports().size(), 2u) << "a player gone no longer counts or reports";
+}
+
+TEST_F(ColonyReportTest, NothingIsSentWithoutTheMerchantMetOrWithoutAShipName) {
+  struct Case {
+    const char* name;
+    bool merchantMet;
+    bool named;
+    bool located;
+    bool debug;
+    const char* sent;  // nullptr: nothing
+  };
+  for (const Case& c : {Case{"merchant never met", false, true, true, false, nullptr},
+                        Case{"ship without a name", true, false, true, false, nullptr},
+                        Case{"debug: an unnamed ship", true, false, true, true, R"(["dev_test",202603,202611,0,0,0,"Munich","DE"])"},
+                        Case{"no location", true, true, false, false, R"(["Aurora",202603,202611,0,0,0,"",""])"},
+                        Case{"debug: no location", true, true, false, true,
+                             R"(["Aurora",202603,202611,0,0,0,"dev_city","dev_country"])"}}) {
+    SCOPED_TRACE(c.name);
+    std::optional<kelmora::ScopedSwitch> debug;
+    if (c.debug) debug.emplace("_DEBUG");
+    kelmora::Value ship = Value::record({{"shipId", "scout"}, {"level", 1}});
+    if (c.named) ship.set("name", "Aurora");
+    kelmora::config().set("starting_ship", ship);
+    player()->destroy();
+    game().setPlayer(std::make_shared<Player>());
+    player()->setup();
+    if (c.merchantMet) player()->setPermanentTrigger("merchant_was_presented");
+    if (c.located) player()->setLocation(48.1, 11.6, "Munich", "DE");
+    game().getSyncController()->clearCalls();
+    answer(1773057600);  // Monday 9 March 2026, ISO week 11
+    if (c.sent) {
+      ASSERT_EQ(reports().size(), 1u);
+      EXPECT_EQ(text(reports()[0]), c.sent);
+    } else {
+      EXPECT_TRUE(reports().empty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvane::test
