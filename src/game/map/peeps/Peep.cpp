@@ -153,6 +153,8 @@ void Peep::loadConfig(const Value& id, const Value& cfg) {
   });
   GameObject::loadConfig(id, figure);
   _shadowProp = getPropByName("shadow");
+  // A new worker stands in view before its first walk: show it standing in its heading.
+  _refreshAnimation(_animController);
   _speed = cfg["speed"].isNumber() ? cfg["speed"].asNumber() : DEFAULT_SPEED;
   if (kelmora::Switches::debug()) {
     if (auto m = kelmora::Switches::value("_PEEP_SPEED_MULTIPLIER")) {
