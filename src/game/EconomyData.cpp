@@ -46,7 +46,8 @@ WarehouseList snapshotWarehouses() {
 double storeInto(ItemHolder& holder, const std::string& type, double remaining) {
   ItemFactory factory;
   while (remaining > 0 && holder.acceptsItem(type)) {
-    SlotPtr slot = holder.reserveInputSlot(type);
+    // Room was just tested.
+    SlotPtr slot = holder.reserveInputSlot(type, true);
     if (!slot) break;
     holder.placeItem(slot, factory.create(type));
     remaining -= 1;
@@ -626,8 +627,10 @@ void EconomyData::handleEvent(const std::string& event, const kelmora::Args& arg
     auto slot = arg(1).as<Slot>();
     if (!slot) return;
     const bool placed = event == Warehouse::EVENT_ITEM_PLACED;
-    add(_itemsCount, slot->getType(), placed ? 1 : -1);
-    KEL_ASSERT(count(_itemsCount, slot->getType()) >= 0, "Stock below 0 in the simulation: " + slot->getType());
+    const std::string& type = slot->getType();
+    const double stock = count(_itemsCount, type) + (placed ? 1 : -1);
+    _itemsCount.set(type, stock);
+    if (stock < 0) KEL_ASSERT(false, "Stock below 0 in the simulation: " + type);
   } else if (event == GameController::EVENT_ALL_OBJECTS_DESERIALIZED) {
     recalculateItems();
   } else if (event == Building::EVENT_BUILDING_BUILT) {
