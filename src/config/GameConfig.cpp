@@ -1,5 +1,6 @@
 #include "config/GameConfig.h"
 
+#include "config/BuildingCatalogue.h"
 #include "config/ConfigFiles.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
@@ -201,6 +202,8 @@ void loadGameConfiguration(const std::string& bundleFolder) {
     config.set(key, module);
     if (key == "items") dailyProducibleItems();
   }
+  // Once the item catalogue is in: the building records name its types.
+  buildingcatalogue::check(config["buildings"], config["items"]);
 }
 
 }  // namespace korvane
