@@ -6,6 +6,7 @@
 
 #include "config/ConfigFiles.h"
 #include "config/ConfigFunctions.h"
+#include "config/ListedPrices.h"
 #include "fakes/BuildingUtil.h"
 #include "game/GameTestSupport.h"
 #include "kelmora/config/Config.h"
@@ -71,38 +72,11 @@ struct DynamicBuildingTest : GameTest {
 };
 
 TEST_F(DynamicBuildingTest, PricesFollowTheCount) {
-  struct Case {
-    const char* id;
-    double count;
-    const char* price;
-  };
-  const Case cases[] = {
-      {"logistics_center", 0, R"({"beer":100,"veggie":100})"},
-      {"logistics_center", 1, R"({"building_block":35,"tool":15})"},
-      {"logistics_center", 2, R"({"air_well":1,"building_block":45,"tool":25})"},
-      {"logistics_center", 3, R"({"air_well":2,"building_block":55,"tool":35})"},
-      {"logistics_center", 4, R"({"air_well":3,"building_block":65,"tool":45})"},
-      {"logistics_center", 6, R"({"air_well":5,"building_block":85,"tool":65})"},
-      {"house_1", 0, R"({"building_block":2})"},
-      {"house_1", 3, R"({"building_block":2})"},
-      {"house_1", 4, R"({"building_block":15})"},
-      {"house_1", 5, R"({"building_block":15})"},
-      {"house_1", 6, R"({"building_block":15,"optical_kit":1})"},
-      {"house_1", 20, R"({"building_block":15,"optical_kit":1})"},
-      {"oxygen_generator", 0, R"({"graphene":1,"lighting":2})"},
-      {"oxygen_generator", 1, R"({"building_block":25,"graphene":2,"lighting":6})"},
-      {"oxygen_generator", 2, R"({"building_block":35,"graphene":3,"lighting":7,"titanium":30})"},
-      {"oxygen_generator", 3, R"({"building_block":55,"graphene":4,"lighting":8,"titanium":50})"},
-      {"oxygen_generator", 4, R"({"building_block":75,"graphene":5,"lighting":9,"titanium":70})"},
-      {"titanium_smeltery", 0, R"({"building_block":15,"graphene":1,"titanium_ore":10})"},
-      {"titanium_smeltery", 1, R"({"building_block":30,"graphene":3,"titanium_ore":20})"},
-      {"titanium_smeltery", 2, R"({"building_block":30,"graphene":5,"titanium_ore":20})"},
-      {"titanium_smeltery", 7, R"({"building_block":30,"graphene":5,"titanium_ore":20})"},
-      // Neither rule: the first-time materials at 0, else the catalogue's materials.
-      {"command_center", 0, R"({"tool":1})"},
-      {"command_center", 5, R"({"building_block":9})"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(text(BuildingUtil::getBuildingCost(c.id, false, c.count)), c.price) << c.id << " " << c.count;
+  std::vector<ListedPrice> cases = listedPrices();
+  // Neither rule: the first-time materials at 0, else the catalogue's materials.
+  cases.push_back({"command_center", 0, R"({"tool":1})"});
+  cases.push_back({"command_center", 5, R"({"building_block":9})"});
+  for (const auto& c : cases) EXPECT_EQ(text(BuildingUtil::getBuildingCost(c.id, false, c.count)), c.price) << c.id << " " << c.count;
 }
 
 TEST_F(DynamicBuildingTest, ThePriceIsTheRulesOwnRecordUnlessCopied) {
