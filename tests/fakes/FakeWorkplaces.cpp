@@ -61,7 +61,7 @@ void Staffed<Base>::disableOneSlot() {
 }
 
 template class Staffed<FakeProductionBuilding>;
-template class Staffed<FakeSite>;
+template class Staffed<FakeBuildingSite>;
 
 bool FakeConstructionSite::build(double seconds) {
   const bool emptied = staff.useExoskeletonsPower(seconds);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "fakes/FakeBuildings.h"
+#include "fakes/FakeHomes.h"
 #include "game/items/SlotUtil.h"
 #include "game/items/StaffSlots.h"
 #include "game/tasks/TaskQueue.h"
@@ -57,14 +58,15 @@ class FakeStaffedFactory : public Staffed<FakeProductionBuilding> {
   using Staffed::Staffed;
 };
 
-// A construction site with builders, who walk about it while they work. Each second of building
-// drains the builders' exoskeletons and adds the seconds times the staff's work rate.
-class FakeConstructionSite : public Staffed<FakeSite> {
-  KEL_CLASS(FakeConstructionSite, "tests.fakes.ConstructionSite", FakeSite)
+// A construction site with builders, who wander about the listed cells around it while they work.
+// Each second of building drains the builders' exoskeletons and adds the seconds times the staff's
+// work rate.
+class FakeConstructionSite : public Staffed<FakeBuildingSite> {
+  KEL_CLASS(FakeConstructionSite, "tests.fakes.ConstructionSite", FakeBuildingSite)
  public:
   static constexpr bool PEEPS_WALK_ON_WORKING = true;
 
-  FakeConstructionSite(const std::string& id, MapPair cell) : Staffed(id, cell) { constructing = true; }
+  using Staffed::Staffed;
   // One step of building; true when an exoskeleton ran empty.
   bool build(double seconds);
 
