@@ -1,13 +1,17 @@
 #pragma once
-// The progress and count badge of one production run over its building. For now it only keeps
-// what it was told (count, place, visibility, progress) and draws nothing; the buffer and the
-// building drive it through the operations the drawn badge will have.
+// The progress badge of one production recipe over its building: a ring that fills while a run
+// goes and the count of the building's finished items of the recipe's first output. It only shows
+// state; the production buffer and the building drive it. Hidden, it keeps its place and count
+// and draws nothing.
 
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "kelmora/log/Logging.h"
+#include "kelmora/spine/SpineObject.h"
 #include "platform/core/Object.h"
+#include "platform/gfx/Layer.h"
 
 namespace korvane {
 
@@ -16,27 +20,37 @@ class ProductionBuilding;
 class BufferDisplay : public kelmora::Object {
   KEL_CLASS(BufferDisplay, "korvane.game.items.BufferDisplay", kelmora::Object)
  public:
-  void initialize(const std::shared_ptr<ProductionBuilding>& owner, const std::string& itemType);
-  void setCount(int count) { _count = count; }
-  // Without a count, the owner's held output items of the badge's type.
-  void updateCount(std::optional<int> count = std::nullopt);
-  void setPos(double x, double y) { _x = x, _y = y; }
-  void setVisible(bool visible) { _visible = visible; }
-  void setProgress(double progress) { _progress = progress; }
+  static constexpr const char* FILE = "ui/popups/resource_item_progress.json";
+  static constexpr const char* COUNT_TAG = "RESOURCE_BOX_COUNT";
 
-  const std::string& getItemType() const { return _itemType; }
+  // Builds the badge on the owner's layer, above the owner, hidden, with count and progress 0.
+  void initialize(const std::shared_ptr<ProductionBuilding>& owner, const std::string& itemType);
+  void setCount(int count);
+  // Without a count, the owner's held output items of the badge's type (0 without such a slot).
+  void updateCount(std::optional<int> count = std::nullopt);
+  // In the owner's coordinates.
+  void setPos(double x, double y);
+  // Acts only on a change.
+  void setVisible(bool visible);
+  // 0 to 1: the ring is held at that fraction of its animation.
+  void setProgress(double progress);
+
+  const std::string& getItemType() const { return _type; }
   int getCount() const { return _count; }
   bool isVisible() const { return _visible; }
   double getProgress() const { return _progress; }
+  // The badge's skeleton; null before initialize or when its file could not be read.
+  const kelmora::spine::SpineObjectPtr& getSkeleton() const { return prop; }
 
  private:
-  std::weak_ptr<ProductionBuilding> _owner;
-  std::string _itemType;
+  std::string _type;
   int _count = 0;
-  bool _visible = false;
+  std::weak_ptr<ProductionBuilding> _owner;
+  bool _visible = true;
   double _progress = 0;
-  double _x = 0;
-  double _y = 0;
+  kelmora::spine::SpineObjectPtr prop;
+  kelmora::gfx::LayerPtr _layer;
+  static inline kelmora::LoggerHandle log_{"korvane.game.items.BufferDisplay"};
 };
 
 }  // namespace korvane

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Object.h"
 #include "platform/core/Value.h"
 #include "platform/gfx/Layer.h"
 #include "platform/gfx/Prop.h"
@@ -87,6 +88,10 @@ struct GameObjectChildFactory {
   // Frame animations, particles and skeleton objects (of the runtime `spine.runtime` names)
   // from the prop factory.
   static GameObjectChildFactory defaults();
+  // A skeleton object made elsewhere (what PropFactory::skeletonObject gives) as a child, so an
+  // owner that carries it among its props orders, shows, hides and destroys the whole skeleton;
+  // null for anything else or a skeleton without a main prop.
+  static GameObjectChildPtr skeletonChild(const ObjectPtr& skeleton);
 };
 
 }  // namespace kelmora

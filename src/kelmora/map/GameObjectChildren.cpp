@@ -146,18 +146,21 @@ GameObjectChildFactory GameObjectChildFactory::defaults() {
     return std::make_shared<ParticleChild>(prop, p);
   };
   f.skeleton = [](const gfx::LayerPtr& layer, const Value& cfg) -> GameObjectChildPtr {
-    ObjectPtr made = PropFactory::instance().skeletonObject(layer, cfg);
-    if (auto s = std::dynamic_pointer_cast<spine::SpineObject>(made)) {
-      if (!s->getMainProp()) return nullptr;
-      return std::make_shared<SpineChild>(s);
-    }
-    if (auto s = std::dynamic_pointer_cast<spine::SkeletonObject>(made)) {
-      if (!s->getMainProp()) return nullptr;
-      return std::make_shared<SkeletonObjectChild>(s);
-    }
-    return nullptr;
+    return skeletonChild(PropFactory::instance().skeletonObject(layer, cfg));
   };
   return f;
+}
+
+GameObjectChildPtr GameObjectChildFactory::skeletonChild(const ObjectPtr& made) {
+  if (auto s = std::dynamic_pointer_cast<spine::SpineObject>(made)) {
+    if (!s->getMainProp()) return nullptr;
+    return std::make_shared<SpineChild>(s);
+  }
+  if (auto s = std::dynamic_pointer_cast<spine::SkeletonObject>(made)) {
+    if (!s->getMainProp()) return nullptr;
+    return std::make_shared<SkeletonObjectChild>(s);
+  }
+  return nullptr;
 }
 
 }  // namespace kelmora

@@ -1,0 +1,70 @@
+#include "game/items/SlotDisplay.h"
+
+#include "game/GameController.h"
+#include "game/Player.h"
+#include "game/items/Slot.h"
+#include "game/player/Settings.h"
+
+namespace korvane {
+
+namespace {
+bool stockInfoEnabled() {
+  const auto& player = GameController::instance().getPlayer();
+  return !player || !player->getSettings() || player->getSettings()->isStockInfoEnabled();
+}
+}  // namespace
+
+void SlotDisplay::initialize(const kelmora::gfx::LayerPtr& layer, const std::shared_ptr<kelmora::GameObject>& owner,
+                             const SlotMap& slots, std::pair<double, double> offset) {
+  _layer = layer;
+  _owner = owner;
+  _slots = &slots;
+  _offset = offset;
+  _disabled = !stockInfoEnabled();
+  refresh();
+}
+
+void SlotDisplay::setSlots(const SlotMap& slots) {
+  _slots = &slots;
+  refresh();
+}
+
+void SlotDisplay::refresh() {
+  if (_disabled || isDestroyed() || !_slots) return;
+  auto owner = _owner.lock();
+  if (!owner || !owner->isLoaded()) return;
+  double x = _offset.first;
+  for (const auto& [type, slot] : *_slots) {
+    ItemBoxPtr& box = _itemBoxes[type];
+    if (!box) {
+      box = std::make_shared<ItemBox>();
+      box->initialize(_layer, owner, type, 0);
+    }
+    box->setCount(slot ? slot->getNumExistingContent() : 0);
+    box->setPos(x, _offset.second);
+    x += STEP;
+  }
+}
+
+void SlotDisplay::destroyBoxes() {
+  for (auto& [type, box] : _itemBoxes) box->destroy();
+  _itemBoxes.clear();
+}
+
+void SlotDisplay::enable() {
+  if (isDestroyed()) return;
+  _disabled = false;
+  refresh();
+}
+
+void SlotDisplay::disable() {
+  destroyBoxes();
+  _disabled = true;
+}
+
+void SlotDisplay::onDestroy() {
+  destroyBoxes();
+  _slots = nullptr;
+}
+
+}  // namespace korvane
