@@ -23,10 +23,7 @@ class PeepPlacesScreenshotTest : public test::HomeTest {};
 
 TEST_F(PeepPlacesScreenshotTest, OnlyWorkersOutsideBuildingsAndOnSitesAreDrawn) {
   constexpr int W = 768, H = 384;
-  ASSERT_TRUE(kelmora::gfx::Window::get().open("places", W, H));
-  camera->answer = true;
-  const auto& layer = map->getObjectLayer();
-  layer->setViewport(kelmora::gfx::Viewport::pixels(W, H));
+  ASSERT_TRUE(openWindow("places", W, H));
 
   auto house = home({30, 55});
   auto cutOff = home({32, 57});
@@ -58,35 +55,12 @@ TEST_F(PeepPlacesScreenshotTest, OnlyWorkersOutsideBuildingsAndOnSitesAreDrawn) 
   }
   for (auto& p : peeps) frame(*p, 0.1);
 
-  double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
-  for (auto& p : peeps) {
-    const auto loc = p->prop->getLoc();
-    minX = std::min(minX, loc.x), maxX = std::max(maxX, loc.x);
-    minY = std::min(minY, loc.y), maxY = std::max(maxY, loc.y);
-  }
-  auto cam = std::make_shared<kelmora::gfx::Camera>();
-  cam->setLoc((minX + maxX) / 2, (minY + maxY) / 2 + 30);
-  layer->setCamera(cam);
-
-  auto& stage = kelmora::gfx::Stage::instance();
-  stage.setRenderTable({layer});
-  stage.setClearColor({0.1, 0.12, 0.1, 1});
-  stage.render();
-  kelmora::gfx::Image img = kelmora::gfx::Window::get().capture();
-  auto at = [&](double x, double y) {
-    return img.at(static_cast<int>(W / 2 + x - cam->getLoc().x), static_cast<int>(H / 2 - 1 - (y - cam->getLoc().y)));
-  };
+  const Shot shot = shoot(peeps, W, H);
   for (std::size_t n = 0; n < places.size(); ++n) {
     const auto loc = peeps[n]->prop->getLoc();
-    const auto colour = at(loc.x, loc.y + 30);
-    const double difference = std::abs(colour.r - 0.1) + std::abs(colour.g - 0.12) + std::abs(colour.b - 0.1);
-    EXPECT_EQ(difference > 0.2, places[n].drawn) << places[n].place;
+    EXPECT_EQ(shot.drawn(loc.x, loc.y + 30), places[n].drawn) << places[n].place;
   }
-
-  const char* bin = std::getenv("KEL_BINARY_DIR");
-  const std::filesystem::path dir = std::filesystem::path(bin ? bin : "build") / "screenshots" / "peeps";
-  std::filesystem::create_directories(dir);
-  EXPECT_TRUE(kelmora::gfx::Window::get().saveScreenshot((dir / "places.png").string()));
+  EXPECT_TRUE(saveShot("places.png"));
 }
 
 }  // namespace

@@ -39,10 +39,7 @@ class PeepScreenshotTest : public test::WalkingTest {};
 
 TEST_F(PeepScreenshotTest, EveryLookWalksInItsOwnDirection) {
   constexpr int W = 768, H = 384;
-  ASSERT_TRUE(kelmora::gfx::Window::get().open("peeps", W, H));
-  camera->answer = true;
-  const auto& layer = map->getObjectLayer();
-  layer->setViewport(kelmora::gfx::Viewport::pixels(W, H));
+  ASSERT_TRUE(openWindow("peeps", W, H));
 
   std::vector<std::shared_ptr<WalkingPeep>> peeps;
   const char* types[] = {"worker", "engineer", "scientist"};
@@ -71,40 +68,17 @@ TEST_F(PeepScreenshotTest, EveryLookWalksInItsOwnDirection) {
     kelmora::Engine::get().step(1.0 / 30);
     for (auto& p : peeps) p->step(1.0 / 30);
   }
-  double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
-  for (auto& p : peeps) {
-    const auto loc = p->prop->getLoc();
-    minX = std::min(minX, loc.x), maxX = std::max(maxX, loc.x);
-    minY = std::min(minY, loc.y), maxY = std::max(maxY, loc.y);
-  }
-  auto cam = std::make_shared<kelmora::gfx::Camera>();
-  cam->setLoc((minX + maxX) / 2, (minY + maxY) / 2 + 30);
-  layer->setCamera(cam);
   for (auto& p : peeps) {
     EXPECT_TRUE(p->isWalking());
     EXPECT_EQ(p->getPriority(), map->getYLocPriorityForWorldPos(p->prop->getLoc().y));
   }
-
-  auto& stage = kelmora::gfx::Stage::instance();
-  stage.setRenderTable({layer});
-  stage.setClearColor({0.1, 0.12, 0.1, 1});
-  stage.render();
-  kelmora::gfx::Image img = kelmora::gfx::Window::get().capture();
-  auto at = [&](double x, double y) {
-    return img.at(static_cast<int>(W / 2 + x - cam->getLoc().x), static_cast<int>(H / 2 - 1 - (y - cam->getLoc().y)));
-  };
+  const Shot shot = shoot(peeps, W, H);
   // Every figure is drawn where its worker stands (the generated frames are opaque).
   for (auto& p : peeps) {
     const auto loc = p->prop->getLoc();
-    const auto colour = at(loc.x, loc.y + 30);
-    EXPECT_GT(std::abs(colour.r - 0.1) + std::abs(colour.g - 0.12) + std::abs(colour.b - 0.1), 0.2)
-        << p->getLook()["animation"].asString();
+    EXPECT_TRUE(shot.drawn(loc.x, loc.y + 30)) << p->getLook()["animation"].asString();
   }
-
-  const char* bin = std::getenv("KEL_BINARY_DIR");
-  const std::filesystem::path dir = std::filesystem::path(bin ? bin : "build") / "screenshots" / "peeps";
-  std::filesystem::create_directories(dir);
-  EXPECT_TRUE(kelmora::gfx::Window::get().saveScreenshot((dir / "workers.png").string()));
+  EXPECT_TRUE(saveShot("workers.png"));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +28,9 @@
 #include "kelmora/system/DeckService.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Json.h"
+#include "platform/gfx/Stage.h"
+#include "platform/gfx/Texture.h"
+#include "platform/gfx/Window.h"
 
 namespace korvane::test {
 
@@ -117,6 +122,56 @@ class WalkingTest : public ::testing::Test {
     unit.update(dt);
   }
   kelmora::MapIndex index(double x, double y) const { return map->getObjectMapIndexFromCell(x, y); }
+
+  // A headless picture of the map's object layer in a window of w x h pixels, with the camera on
+  // the middle of the units' figures.
+  struct Shot {
+    kelmora::gfx::Image image;
+    kelmora::MapPair camera;
+    int w = 0, h = 0;
+    // The pixel at a world point.
+    kelmora::gfx::Color at(double x, double y) const {
+      return image.at(static_cast<int>(w / 2 + x - camera.x), static_cast<int>(h / 2 - 1 - (y - camera.y)));
+    }
+    // Whether the pixel at a world point differs from the clear colour.
+    bool drawn(double x, double y) const {
+      const auto c = at(x, y);
+      return std::abs(c.r - kClear[0]) + std::abs(c.g - kClear[1]) + std::abs(c.b - kClear[2]) > 0.2;
+    }
+  };
+  static constexpr double kClear[3] = {0.1, 0.12, 0.1};
+  // Opens the window and gives the layer its viewport; call before the units are made.
+  bool openWindow(const char* title, int w, int h) {
+    if (!kelmora::gfx::Window::get().open(title, w, h)) return false;
+    camera->answer = true;
+    map->getObjectLayer()->setViewport(kelmora::gfx::Viewport::pixels(w, h));
+    return true;
+  }
+  template <typename Units>
+  Shot shoot(const Units& units, int w, int h) {
+    double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+    for (const auto& u : units) {
+      const auto loc = u->prop->getLoc();
+      minX = std::min(minX, loc.x), maxX = std::max(maxX, loc.x);
+      minY = std::min(minY, loc.y), maxY = std::max(maxY, loc.y);
+    }
+    const auto& layer = map->getObjectLayer();
+    auto cam = std::make_shared<kelmora::gfx::Camera>();
+    cam->setLoc((minX + maxX) / 2, (minY + maxY) / 2 + 30);
+    layer->setCamera(cam);
+    auto& stage = kelmora::gfx::Stage::instance();
+    stage.setRenderTable({layer});
+    stage.setClearColor({kClear[0], kClear[1], kClear[2], 1});
+    stage.render();
+    return {kelmora::gfx::Window::get().capture(), {cam->getLoc().x, cam->getLoc().y}, w, h};
+  }
+  // Saves the window as build/screenshots/peeps/<name>.
+  bool saveShot(const std::string& name) {
+    const char* bin = std::getenv("KEL_BINARY_DIR");
+    const std::filesystem::path dir = std::filesystem::path(bin ? bin : "build") / "screenshots" / "peeps";
+    std::filesystem::create_directories(dir);
+    return kelmora::gfx::Window::get().saveScreenshot((dir / name).string());
+  }
   kelmora::MapPair centre(double x, double y) const { return map->getWorldPosFromCell({x, y}); }
 
   std::shared_ptr<kelmora::test::FixedCamera> camera;
