@@ -7,6 +7,7 @@
 #include "game/GameController.h"
 #include "game/Player.h"
 #include "game/SyncController.h"
+#include "kelmora/achievements/AchievementService.h"
 #include "kelmora/log/Logging.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Switches.h"
@@ -20,6 +21,7 @@ namespace {
 kelmora::LoggerHandle log("korvane.game.ColonyStats");
 
 constexpr const char* MERCHANT_WAS_PRESENTED = "merchant_was_presented";
+constexpr const char* SHIPYARD_QUEST = "mission_shipyard";
 
 using namespace std::chrono;
 
@@ -98,8 +100,10 @@ void ColonyStats::sendData() {
   const auto& player = game.getPlayer();
   const auto& sync = game.getSyncController();
   if (!player || !sync) return;
-  // The quest engine cannot say yet which quests are done: meeting the merchant opens the report.
-  if (!player->getPermanentTrigger(MERCHANT_WAS_PRESENTED).truthy()) return;
+  if (!kelmora::AchievementService::instance().isQuestCompleted(SHIPYARD_QUEST) &&
+      !player->getPermanentTrigger(MERCHANT_WAS_PRESENTED).truthy()) {
+    return;
+  }
   Value name = player->getShipConfig()["name"];
   const bool debug = kelmora::Switches::debug();
   if (!name.isString()) {

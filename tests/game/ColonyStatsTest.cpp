@@ -8,6 +8,7 @@
 
 #include "game/SyncController.h"
 #include "game/items/ItemTestSupport.h"
+#include "kelmora/achievements/AchievementService.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Json.h"
 #include "platform/core/Switches.h"
@@ -143,21 +144,24 @@ TEST_F(ColonyReportTest, EveryTimeAnswerReportsTheGoodsOfAllTimeTheMonthAndTheWe
   EXPECT_EQ(reports().size(), 2u) << "a player gone no longer counts or reports";
 }
 
-TEST_F(ColonyReportTest, NothingIsSentWithoutTheMerchantMetOrWithoutAShipName) {
+TEST_F(ColonyReportTest, NothingIsSentWithoutTheMerchantMetOrTheShipyardDoneOrWithoutAShipName) {
   struct Case {
     const char* name;
-    bool merchantMet;
+    bool merchantMet;  // else the shipyard mission is done, when `shipyardDone`
     bool named;
     bool located;
     bool debug;
     const char* sent;  // nullptr: nothing
+    bool shipyardDone = false;
   };
   for (const Case& c : {Case{"merchant never met", false, true, true, false, nullptr},
                         Case{"ship without a name", true, false, true, false, nullptr},
                         Case{"debug: an unnamed ship", true, false, true, true, R"(["dev_test",202603,202611,0,0,0,"Munich","DE"])"},
                         Case{"no location", true, true, false, false, R"(["Aurora",202603,202611,0,0,0,"",""])"},
                         Case{"debug: no location", true, true, false, true,
-                             R"(["Aurora",202603,202611,0,0,0,"dev_city","dev_country"])"}}) {
+                             R"(["Aurora",202603,202611,0,0,0,"dev_city","dev_country"])"},
+                        // Last: the quest stays done for the rest of the test.
+                        Case{"shipyard mission done", false, true, true, false, R"(["Aurora",202603,202611,0,0,0,"Munich","DE"])", true}}) {
     SCOPED_TRACE(c.name);
     std::optional<kelmora::ScopedSwitch> debug;
     if (c.debug) debug.emplace("_DEBUG");
@@ -168,6 +172,7 @@ TEST_F(ColonyReportTest, NothingIsSentWithoutTheMerchantMetOrWithoutAShipName) {
     game().setPlayer(std::make_shared<Player>());
     player()->setup();
     if (c.merchantMet) player()->setPermanentTrigger("merchant_was_presented");
+    if (c.shipyardDone) kelmora::AchievementService::instance().addCompletedQuest("mission_shipyard");
     if (c.located) player()->setLocation(48.1, 11.6, "Munich", "DE");
     game().getSyncController()->clearCalls();
     answer(1773057600);  // Monday 9 March 2026, ISO week 11
