@@ -13,6 +13,7 @@
 #include "kelmora/serialization/Serializer.h"
 #include "kelmora/system/Analytics.h"
 #include "kelmora/system/AudioService.h"
+#include "kelmora/system/RenderService.h"
 #include "kelmora/tools/FileHandler.h"
 #include "kelmora/tools/GameLoop.h"
 #include "kelmora/tools/TableHelpers.h"
@@ -165,6 +166,7 @@ void SyncController::_loadGame() {
   if (_lockReload) {
     game.startUpdates();
     game.updateUI();
+    kelmora::RenderService::instance().hideLoadingScreen();
     return;
   }
   _mergeConfig();
@@ -176,6 +178,7 @@ void SyncController::_loadGame() {
   kelmora::AudioService::instance().playBGM();
   game.startUpdates();
   game.updateUI();
+  kelmora::RenderService::instance().hideLoadingScreen();
   _lockReload = true;
   // The state just loaded is written at once (a default save becomes the player's document).
   save();

@@ -59,10 +59,11 @@ class SyncController : public kelmora::Object, public CallLog {
   // Rebuilds the game from the save document, or from the default save when the document is
   // missing, fails its checksum or is no JSON record; false (logged) when neither can be read.
   bool load();
-  // The end of every game start. With the reload lock set it only restarts the loops; otherwise
-  // it merges the stored server configuration, stops when tryToUpdate answers true, else clears
-  // the map, loads the save, plays the music, starts the loops, refreshes the UI, sets the lock,
-  // saves, and switches the crash reporter's breadcrumbs with misc.crashlytics_logging.
+  // The end of every game start. With the reload lock set it only restarts the loops and hides
+  // the loading screen; otherwise it merges the stored server configuration, stops when
+  // tryToUpdate answers true, else clears the map, loads the save, plays the music, starts the
+  // loops, refreshes the UI, hides the loading screen, sets the lock, saves, and switches the
+  // crash reporter's breadcrumbs with misc.crashlytics_logging.
   void _loadGame();
   // The stored server configuration document (config.data.config, Base64 with its checksum)
   // merged into the configuration when it decodes to a record; nothing otherwise.

@@ -20,6 +20,7 @@
 #include "game/map/special/CollectablesPackController.h"
 #include "game/spacemap/SpaceMap.h"
 #include "kelmora/serialization/Serializable.h"
+#include "kelmora/system/RenderService.h"
 #include "kelmora/tools/FileHandler.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Json.h"
@@ -268,6 +269,26 @@ TEST_F(ColonyRecordTest, AStayOnTheSpaceMapIsCaughtUpByTheLoadThatClosesItOnly) 
   wall->advance(300);
   reload();
   EXPECT_EQ(game().getLastCatchUpTime(), 300);
+}
+
+TEST_F(ColonyRecordTest, AGameStartShowsTheLoadedColonyAndSavesItEverySyncTime) {
+  config().set("misc", Value::record({{"sync_time", 60}}));
+  auto& render = kelmora::RenderService::instance();
+  render.showLoadingScreen("loading.png");
+  ASSERT_TRUE(render.isLoading());
+  game().start(true);
+  sync()._loadGame();
+  EXPECT_FALSE(render.isLoading()) << "the loaded colony shows";
+  ASSERT_TRUE(stored().isTable()) << "the state just loaded is written at once";
+  EXPECT_EQ(stored()["gameController"]["colonyAge"], Value(0));
+  kelmora::Engine::get().stepSeconds(59.5, 1.0 / 60);
+  EXPECT_EQ(stored()["gameController"]["colonyAge"], Value(0));
+  kelmora::Engine::get().stepSeconds(1, 1.0 / 60);
+  EXPECT_GE(stored()["gameController"]["colonyAge"].asNumber(), 59) << "the save timer wrote the colony again";
+  game().stop();
+  double age = stored()["gameController"]["colonyAge"].asNumber();
+  kelmora::Engine::get().stepSeconds(61, 1.0 / 60);
+  EXPECT_EQ(stored()["gameController"]["colonyAge"].asNumber(), age) << "a stopped game saves no more";
 }
 
 // Notes, for each loaded event, whether the crates had caught up yet.
