@@ -59,6 +59,8 @@ struct Setup {
     colony = makeColony();
     writer.setSerializationTable(Value::record({{"gameController", colony}}));
     text = json::encode(writer.serialize());
+    // The direct writer must give the very bytes of the tree's encoding.
+    if (writer.serializeToJson() != text) std::abort();
   }
   ~Setup() {
     std::error_code ec;
@@ -86,7 +88,7 @@ Value load(const std::string& text) {
 
 static void BM_SerializeToJson(benchmark::State& state) {
   auto& s = setup();
-  for (auto _ : state) benchmark::DoNotOptimize(json::encode(s.writer.serialize()));
+  for (auto _ : state) benchmark::DoNotOptimize(s.writer.serializeToJson());
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(s.text.size()));
 }
 BENCHMARK(BM_SerializeToJson)->Unit(benchmark::kMillisecond);
@@ -128,7 +130,7 @@ static void BM_SaveAndLoadRoundTrip(benchmark::State& state) {
   state.counters["document_bytes"] = static_cast<double>(s.text.size());
   state.counters["goal_cpu_ms"] = 20;
   for (auto _ : state) {
-    std::string text = json::encode(s.writer.serialize());
+    std::string text = s.writer.serializeToJson();
     FileHandler::instance().writeFile("save", text, FileHandler::PATH_TYPE::Documents, FileHandler::ARGS::Base64);
     auto back = FileHandler::instance().readFile("save", FileHandler::PATH_TYPE::Documents, FileHandler::ARGS::Base64);
     benchmark::DoNotOptimize(load(*back));

@@ -10,6 +10,47 @@ namespace kelmora {
 namespace {
 LoggerHandle log("kelmora.serialization.Serializer");
 const Value kIdKey("__id");
+
+// A function, or an object that cannot save itself, is left out of its table.
+bool isLeftOut(const Value& value) {
+  if (value.isFunction()) return true;
+  return value.isObject() && !dynamic_cast<Serializable*>(value.asObject().get());
+}
+
+void reportLeftOut(const Value& key, const Value& value) {
+  if (value.isFunction()) {
+    log->error("Impossible to serialize a function pointer! Key, value:", key, value);
+  } else {
+    log->error(value.asObject()->getClass().text(), "does not implement serialize!");
+  }
+}
+
+// How the converted entries of a table would lie in the new table they are set into, in walk
+// order: keys 1, 2, ... go to its array part until the first other key, the rest to its hash part.
+// The walk order is the written order unless a later key would still join the array part (it
+// would then be written before the hash keys) or a key cannot be written; `afterHashKey` is set
+// when a hash key (a record's "__id") is already in place.
+struct Shape {
+  bool inOrder = true;
+  bool sequence = false;
+};
+Shape shapeOf(const Table& table, bool afterHashKey) {
+  Shape shape;
+  double arrayCount = 0;
+  bool hashSeen = afterHashKey;
+  table.forEach([&](const Value& key, const Value& value) {
+    if (!shape.inOrder || isLeftOut(value)) return;
+    if (key.isNumber() && key.asNumber() == arrayCount + 1) {
+      if (hashSeen) shape.inOrder = false;
+      ++arrayCount;
+      return;
+    }
+    hashSeen = true;
+    if (!json::Writer::isWritableKey(key) || (afterHashKey && key == kIdKey)) shape.inOrder = false;
+  });
+  shape.sequence = !hashSeen && arrayCount > 0;
+  return shape;
+}
 }  // namespace
 
 Logger& Serializer::logger() { return log.get(); }
@@ -23,6 +64,78 @@ Value Serializer::serialize() { return _serializeObjects(_serializationTable); }
 Value Serializer::_serializeObjects(const Value& objects) {
   if (auto t = objects.tablePtr()) return convertTable(*t, 0);
   return Value::table();
+}
+
+std::string Serializer::serializeToJson() {
+  json::Writer w;
+  w.out.reserve(1 << 16);
+  if (auto t = _serializationTable.tablePtr()) {
+    writeTable(*t, 0, w);
+  } else {
+    w.out += "{}";
+  }
+  return std::move(w.out);
+}
+
+void Serializer::writeTable(const Table& table, int depth, json::Writer& w) {
+  const Shape shape = depth < kMaxDepth - 1 ? shapeOf(table, false) : Shape{false, false};
+  if (!shape.inOrder) {
+    w.value(convertTable(table, depth), depth);
+    return;
+  }
+  w.out += shape.sequence ? '[' : '{';
+  bool first = true;
+  table.forEach([&](const Value& key, const Value& value) {
+    if (isLeftOut(value)) {
+      reportLeftOut(key, value);
+      return;
+    }
+    if (!first) w.out += ',';
+    first = false;
+    if (!shape.sequence) w.key(key);
+    writeValue(value, depth, w);
+  });
+  w.out += shape.sequence ? ']' : '}';
+}
+
+void Serializer::writeRecord(const Object& object, const Value& data, int depth, json::Writer& w) {
+  const Table* t = data.tablePtr();
+  const Shape shape = depth < kMaxDepth - 1 ? (t ? shapeOf(*t, true) : Shape{}) : Shape{false, false};
+  if (!shape.inOrder) {
+    Value out = Value::table();
+    out.tablePtr()->set(kIdKey, object.getClass().text());
+    if (t) convertInto(*t, depth, *out.tablePtr());
+    w.value(out, depth);
+    return;
+  }
+  w.out += '{';
+  w.key(kIdKey);
+  w.text(object.getClass().text());
+  if (t) {
+    t->forEach([&](const Value& key, const Value& value) {
+      if (isLeftOut(value)) {
+        reportLeftOut(key, value);
+        return;
+      }
+      w.out += ',';
+      w.key(key);
+      writeValue(value, depth, w);
+    });
+  }
+  w.out += '}';
+}
+
+void Serializer::writeValue(const Value& value, int depth, json::Writer& w) {
+  switch (value.type()) {
+    case Type::Object: {
+      const ObjectPtr& object = value.asObject();
+      writeRecord(*object, dynamic_cast<Serializable&>(*object).serialize(), depth + 1, w);
+      return;
+    }
+    case Type::Table: writeTable(*value.tablePtr(), depth + 1, w); return;
+    case Type::Number: w.number(value.asNumber()); return;  // NaN and infinities write as 0
+    default: w.value(value, depth + 1); return;
+  }
 }
 
 Value Serializer::convertTable(const Table& table, int depth) {
@@ -48,7 +161,7 @@ bool Serializer::convert(const Value& key, const Value& value, int depth, Value&
       const ObjectPtr& object = value.asObject();
       auto* saved = dynamic_cast<Serializable*>(object.get());
       if (!saved) {
-        log->error(object->getClass().text(), "does not implement serialize!");
+        reportLeftOut(key, value);
         return false;
       }
       // The record is built in place: its own entries come after the class, and an "__id" of its
@@ -66,7 +179,7 @@ bool Serializer::convert(const Value& key, const Value& value, int depth, Value&
       out = std::isnan(value.asNumber()) ? Value(0) : value;
       return true;
     case Type::Function:
-      log->error("Impossible to serialize a function pointer! Key, value:", key, value);
+      reportLeftOut(key, value);
       return false;
     default:
       out = value;

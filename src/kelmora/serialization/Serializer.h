@@ -11,7 +11,9 @@
 // stack.
 
 #include <memory>
+#include <string>
 
+#include "platform/core/Json.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
 
@@ -28,6 +30,9 @@ class Serializer : public Object {
   void setSerializationTable(Value serializationTable);
   // The converted root table.
   Value serialize();
+  // json::encode(serialize()), byte for byte, written straight from the objects without building
+  // the converted tree.
+  std::string serializeToJson();
   // Converts any table by the rules above into a new table.
   Value _serializeObjects(const Value& objects);
 
@@ -40,6 +45,12 @@ class Serializer : public Object {
   void convertInto(const Table& table, int depth, Table& out);
   // Converts one value; false when it is to be left out.
   bool convert(const Value& key, const Value& value, int depth, Value& out);
+  // Writes what encoding convertTable(table, depth) at that depth would write.
+  void writeTable(const Table& table, int depth, json::Writer& w);
+  // Writes an object's record (a table `depth` deep) from what its serialize() gave.
+  void writeRecord(const Object& object, const Value& data, int depth, json::Writer& w);
+  // A converted entry's value, for a value held by a table `depth` deep.
+  void writeValue(const Value& value, int depth, json::Writer& w);
 
   Value _serializationTable = Value::table();
 };

@@ -128,6 +128,16 @@ void writeString(std::string& out, std::string_view s) {
   out += '"';
 }
 
+void writeKey(std::string& out, const Value& k) {
+  if (k.isString()) {
+    writeString(out, k.asString());
+  } else if (k.isNumber()) {
+    writeString(out, formatNumber(k.asNumber()));
+  } else {
+    writeString(out, k.asBool() ? "true" : "false");
+  }
+}
+
 class Encoder {
  public:
   explicit Encoder(const EncodeOptions& o) : opts_(o) {}
@@ -156,15 +166,7 @@ class Encoder {
     out.append(static_cast<std::size_t>(depth) * 2, ' ');
   }
 
-  void key(const Value& k) {
-    if (k.isString()) {
-      writeString(out, k.asString());
-    } else if (k.isNumber()) {
-      writeString(out, formatNumber(k.asNumber()));
-    } else {
-      writeString(out, k.asBool() ? "true" : "false");
-    }
-  }
+  void key(const Value& k) { writeKey(out, k); }
 
   void table(const Table& t, int depth) {
     if (depth >= kMaxDepth) {
@@ -488,6 +490,23 @@ std::string encode(const Value& value, const EncodeOptions& options) {
   Encoder e(options);
   e.value(value, 0);
   return std::move(e.out);
+}
+
+void Writer::value(const Value& v, int depth) {
+  static const EncodeOptions kCompact;
+  Encoder e(kCompact);
+  e.out.swap(out);
+  e.value(v, depth);
+  out.swap(e.out);
+}
+
+void Writer::number(double d) { writeNumber(out, d); }
+
+void Writer::text(std::string_view s) { writeString(out, s); }
+
+void Writer::key(const Value& k) {
+  writeKey(out, k);
+  out += ':';
 }
 
 Value decode(std::string_view text, std::string* error) {

@@ -33,6 +33,20 @@ struct EncodeOptions {
 };
 
 std::string encode(const Value& value, const EncodeOptions& options = {});
+
+// Compact JSON written piece by piece, for producers that walk structures of their own (the save
+// document) rather than build a value tree to encode. The caller places the punctuation; value()
+// writes what encode() writes for a value nested `depth` tables deep.
+class Writer {
+ public:
+  std::string out;
+  void value(const Value& v, int depth);
+  void number(double d);
+  void text(std::string_view s);
+  // An object key: text as it is, numbers as "%.14g", booleans as "true"/"false", then ':'.
+  void key(const Value& k);
+  static bool isWritableKey(const Value& k) { return k.isString() || k.isNumber() || k.isBool(); }
+};
 // Nil for bad input; `error`, when given, receives the reason.
 Value decode(std::string_view text, std::string* error = nullptr);
 

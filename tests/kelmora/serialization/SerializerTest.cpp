@@ -131,6 +131,51 @@ TEST(Serializer, GoldenDocumentBytes) {
   s.setSerializationTable(goldenTree());
   std::string text = json::encode(s.serialize());
   EXPECT_EQ(text, golden);
+  EXPECT_EQ(s.serializeToJson(), golden);
   EXPECT_EQ(json::encode(json::decode(text)), golden);
   EXPECT_EQ(json::encode(json::decode(text), {.pretty = true}), json::encode(json::decode(golden), {.pretty = true}));
+}
+
+// The direct writer against the tree's encoding, on the shapes where it takes each of its ways:
+// left-out entries that move later keys to the hash part, records with array parts or an "__id"
+// of their own, keys that cannot be written, and a cycle cut at the depth limit.
+TEST(Serializer, DirectJsonIsTheTreesEncoding) {
+  auto rec = LogRecorder::attach(Serializer::logger());
+  const Value fn = Value::function([](const Args&) { return Value(); }, "f");
+  Value loop = Value::table();
+  loop.set("self", loop);
+  Value tableKey = Value::table();
+  tableKey.set(Value::table(), "unwritable key");
+  tableKey.set("kept", 1);
+  Value gaps = Value::list({"a", fn, "c", std::make_shared<Transient>(), "e"});
+  gaps.set("x", 1);
+  Value afterHole = Value::table();
+  afterHole.set(2, "two");
+  afterHole.set(3, "three");
+  const std::vector<Value> trees = {
+      Value::table(),
+      Value::list({fn, 1, 2}),
+      Value::list({1, fn}),
+      gaps,
+      afterHole,
+      tableKey,
+      Value::record({{"loop", loop}}),
+      Value::record({{"crate", std::make_shared<Crate>(Value::list({fn, "b"}))}}),
+      Value::record({{"crate", std::make_shared<Crate>(Value::record({{"__id", fn}, {"a", 1}}))}}),
+      Value::record({{"crate", std::make_shared<Crate>(Value::record({{"__id", 5}, {"a", 1}}))}}),
+      Value::record({{"crate", std::make_shared<Crate>(Value::record({{"f", fn}, {"m", std::make_shared<Marker>()}}))}}),
+      Value::list({Value::table(), Value::record({{"n", kNaN}, {"z", -0.0}}), true, "t"}),
+      goldenTree(),
+  };
+  for (std::size_t i = 0; i < trees.size(); ++i) {
+    Serializer s;
+    s.setSerializationTable(trees[i]);
+    rec->lines.clear();
+    const std::string expected = json::encode(s.serialize());
+    const auto expectedLines = rec->lines.size();
+    rec->lines.clear();
+    EXPECT_EQ(s.serializeToJson(), expected) << "tree " << i;
+    EXPECT_EQ(rec->lines.size(), expectedLines) << "tree " << i;
+  }
+  loop.set("self", Value());
 }
