@@ -4,13 +4,24 @@
 #include "kelmora/serialization/Serializable.h"
 #include "platform/core/Assert.h"
 
+#include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 namespace kelmora {
 
 namespace {
 LoggerHandle log("kelmora.serialization.Deserializer");
 const Value kIdKey("__id");
+
+void reportTooDeep() { log->error("Saved tree nested deeper than", Deserializer::kMaxDepth, "levels; the rest is skipped"); }
+
+// A table that may be rebuilt in place: no one else holds it, and it has the layout a table
+// built afresh from its entries would have (no lookup fallback, no holes in its array part).
+bool ownedAlone(const Value& v) {
+  const TablePtr& t = v.asTable();
+  return t && t.use_count() == 1 && !t->hasIndexFallback() && !t->hasArrayHoles();
+}
 }  // namespace
 
 Logger& Deserializer::logger() { return log.get(); }
@@ -46,10 +57,67 @@ Value Deserializer::deserialize(const Value& data) {
   return out;
 }
 
+Value Deserializer::deserialize(Value&& data) {
+  if (!ownedAlone(data) || _initOrder.isTable()) return deserialize(static_cast<const Value&>(data));
+  _filledThisRead.clear();
+  Value out = std::exchange(data, Value());
+  takeTable(out, Value(), 0);
+  _filledThisRead.clear();
+  return out;
+}
+
+void Deserializer::takeTable(Value& table, const Value& parent, int depth) {
+  if (depth >= kMaxDepth) {
+    reportTooDeep();
+    table = Value::table();
+    return;
+  }
+  // A left-out entry cannot simply be dropped in place (it would leave a hole where a new table
+  // has none): the kept entries then go into a new table, in order, as the copying read does.
+  std::vector<Value> leftOut;
+  Table& t = *table.tablePtr();
+  t.updateEach([&](const Value& key, Value& value) {
+    if (!takeEntry(value, parent, depth)) leftOut.push_back(key);
+  });
+  if (leftOut.empty()) return;
+  Value out = Value::table();
+  t.forEach([&](const Value& key, const Value& value) {
+    if (std::find(leftOut.begin(), leftOut.end(), key) == leftOut.end()) out.set(key, value);
+  });
+  table = std::move(out);
+}
+
+bool Deserializer::takeEntry(Value& slot, const Value& parent, int depth) {
+  if (!slot.isTable()) return true;
+  if (!ownedAlone(slot)) {
+    Value out;
+    if (!readEntry(slot, parent, depth, out)) return false;
+    slot = std::move(out);
+    return true;
+  }
+  Value id = slot.tablePtr()->rawGet(kIdKey);
+  if (id.isNil()) {
+    takeTable(slot, parent, depth + 1);
+    return true;
+  }
+  Serializable* saved = nullptr;
+  ObjectPtr object = objectFor(id, slot, saved);
+  if (!object) return false;
+  Value data = std::exchange(slot, Value(object));
+  // A factory that kept the raw record keeps it as it was.
+  if (ownedAlone(data)) {
+    takeTable(data, Value(object), depth + 1);
+  } else {
+    data = readTable(*data.tablePtr(), Value(), Value(object), depth + 1);
+  }
+  saved->deserialize(data, parent);
+  return true;
+}
+
 Value Deserializer::readTable(const Table& table, const Value& order, const Value& parent, int depth) {
   Value out = Value::table();
   if (depth >= kMaxDepth) {
-    log->error("Saved tree nested deeper than", kMaxDepth, "levels; the rest is skipped");
+    reportTooDeep();
     return out;
   }
   auto readKey = [&](const Value& key, const Value& value) {
@@ -89,6 +157,16 @@ bool Deserializer::readEntry(const Value& value, const Value& parent, int depth,
     out = readTable(*t, Value(), parent, depth + 1);
     return true;
   }
+  Serializable* saved = nullptr;
+  ObjectPtr object = objectFor(id, value, saved);
+  if (!object) return false;
+  Value data = readTable(*t, Value(), Value(object), depth + 1);
+  saved->deserialize(data, parent);
+  out = Value(object);
+  return true;
+}
+
+ObjectPtr Deserializer::objectFor(const Value& id, const Value& record, Serializable*& saved) {
   ObjectPtr object;
   std::string idText = id.isString() ? id.asString() : std::string();
   if (id.isString()) {
@@ -98,31 +176,28 @@ bool Deserializer::readEntry(const Value& value, const Value& parent, int depth,
       // tables that is never freed); only the first is read.
       if (!_filledThisRead.insert(filled->second.get()).second) {
         log->error("The record of", idText, "appears twice; only the first is read");
-        return false;
+        return nullptr;
       }
       object = filled->second;
     } else if (const auto* factory = _creationTable->find(idText)) {
-      object = (*factory)(value);
+      object = (*factory)(record);
       if (!object) {
         KEL_ASSERT(false, "The factory for " + idText + " gave no object");
         log->error("The factory for", idText, "gave no object; the record is skipped");
-        return false;
+        return nullptr;
       }
     }
   }
   if (!object) {
     log->error("There is no class with the id", id.isString() ? id : Value(id.toString()), "registered.");
-    return false;
+    return nullptr;
   }
-  auto* saved = dynamic_cast<Serializable*>(object.get());
+  saved = dynamic_cast<Serializable*>(object.get());
   if (!saved) {
     log->error(object->getClass().text(), "does not implement deserialize!");
-    return false;
+    return nullptr;
   }
-  Value data = readTable(*t, Value(), Value(object), depth + 1);
-  saved->deserialize(data, parent);
-  out = Value(object);
-  return true;
+  return object;
 }
 
 void Deserializer::stripDeserialization(const Value& data) {

@@ -29,6 +29,7 @@
 namespace kelmora {
 
 class Logger;
+class Serializable;
 
 class Deserializer : public Object {
   KEL_CLASS(Deserializer, "kelmora.serialization.Deserializer", Object)
@@ -45,6 +46,10 @@ class Deserializer : public Object {
   void setInitOrder(const Value& initOrder);
   // Rebuilds a whole serialised table and gives the rebuilt table.
   Value deserialize(const Value& data);
+  // The same for a table the caller gives away (a freshly decoded document): its tables that no
+  // one else holds become the rebuilt ones in place instead of being copied. The result is the
+  // same as the copying read's.
+  Value deserialize(Value&& data);
 
   // Removes every "__id" entry from the table and every table inside it, in place.
   static void stripDeserialization(const Value& data);
@@ -55,6 +60,13 @@ class Deserializer : public Object {
   Value readTable(const Table& table, const Value& order, const Value& parent, int depth);
   // Reads one entry; false when it is to be left out.
   bool readEntry(const Value& value, const Value& parent, int depth, Value& out);
+  // The object a record with this id stands for (with its Serializable side), or null, logged,
+  // when the record is to be left out.
+  ObjectPtr objectFor(const Value& id, const Value& record, Serializable*& saved);
+  // readEntry in place, for a value held by a table this read owns alone.
+  bool takeEntry(Value& slot, const Value& parent, int depth);
+  // readTable in place (no init order) for a table this read owns alone.
+  void takeTable(Value& table, const Value& parent, int depth);
 
   std::unordered_map<std::string, ObjectPtr> _fillTable;
   std::shared_ptr<const ClassRegistry> _ownCreationTable;

@@ -427,6 +427,13 @@ bool Table::isSequence() const noexcept {
   return true;
 }
 
+bool Table::hasArrayHoles() const noexcept {
+  for (const auto& v : array_) {
+    if (v.isNil()) return true;
+  }
+  return false;
+}
+
 std::vector<std::pair<Value, Value>> Table::entries() const {
   std::vector<std::pair<Value, Value>> out;
   out.reserve(array_.size() + hashCount());

@@ -202,6 +202,19 @@ class Table {
       if (!hash_[i].value.isNil()) f(hash_[i].key, hash_[i].value);
     }
   }
+  // Visits every entry as forEach does, with its value open to replacement in place (not by nil).
+  // The walk must not add or remove keys: for a reader that owns the table alone.
+  template <typename F>
+  void updateEach(F&& f) {
+    for (std::size_t i = 0; i < array_.size(); ++i) {
+      if (!array_[i].isNil()) f(Value(static_cast<double>(i + 1)), array_[i]);
+    }
+    for (std::size_t i = 0; i < hash_.size(); ++i) {
+      if (!hash_[i].value.isNil()) f(hash_[i].key, hash_[i].value);
+    }
+  }
+  // True when the array part holds a nil before its last entry.
+  bool hasArrayHoles() const noexcept;
   // Snapshot of the entries, for walks whose work changes the table.
   std::vector<std::pair<Value, Value>> entries() const;
   // Direct access to the array part (index 0 is key 1).

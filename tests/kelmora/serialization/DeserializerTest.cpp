@@ -228,3 +228,52 @@ TEST(Deserializer, StripDeserializationRemovesEveryIdInPlace) {
   EXPECT_EQ(data["p"].identity(), inner.identity());
   Deserializer::stripDeserialization(Value(3));  // not a table: nothing happens
 }
+
+// A document the caller gives away is rebuilt in place; the result, the restore order and the
+// log lines must be those of the copying read, on every shape that makes the in-place read fall
+// back: left-out records, holes, a fill object read twice, ids of the wrong kind, deep nesting.
+namespace {
+std::string describe(const Value& v) {
+  if (auto crate = v.as<Crate>()) return std::string(crate->getClass().text()) + "(" + describe(crate->received) + ")";
+  if (auto marker = v.as<Marker>()) return "marker(" + describe(marker->received) + ")";
+  auto t = v.tablePtr();
+  if (!t) return v.toString();
+  std::string out = "{#" + std::to_string(t->length());
+  t->forEach([&](const Value& key, const Value& value) { out += " " + key.toString() + "=" + describe(value); });
+  return out + "}";
+}
+}  // namespace
+
+TEST(Deserializer, AGivenAwayDocumentReadsAsACopiedOne) {
+  std::string deep = R"({"d":)";
+  for (int i = 0; i < Deserializer::kMaxDepth + 4; ++i) deep += R"({"n":)";
+  deep += "1";
+  for (int i = 0; i < Deserializer::kMaxDepth + 4; ++i) deep += "}";
+  deep += "}";
+  const std::vector<std::string> texts = {
+      R"({"gameController":{"__id":"class test.save.Colony","name":"root","parts":[{"__id":"class test.save.Crate",)"
+      R"("name":"a"},{"box":{"__id":"class test.save.Crate","name":"b"}}],"n":2}})",
+      R"({"l":[1,{"__id":"class nowhere.Gone"},3,{"__id":"class test.save.Crate","name":"c"}],"after":true})",
+      R"({"l":[{"__id":"class nowhere.Gone"},2],"r":{"x":{"__id":7},"y":"kept"}})",
+      R"({"h":[1,null,{"__id":"class test.save.Crate","name":"h"}],"k":{"__id":"class test.save.Crate","in":[null,2]}})",
+      R"({"a":{"__id":"class test.save.Colony","name":"x"},"b":{"__id":"class test.save.Colony","name":"y"}})",
+      R"({"c":{"__id":"class test.save.Crate","name":"outer","in":{"__id":"class test.save.Crate","name":"inner",)"
+      R"("m":{"__id":"class test.save.Marker"}}},"e":{},"s":[[],[[1]]]})",
+      deep,
+  };
+  auto rec = LogRecorder::attach(Deserializer::logger());
+  auto read = [&](const std::string& text, bool giveAway) {
+    restoreOrder().clear();
+    rec->lines.clear();
+    Deserializer r;
+    r.setFillTable(Value::list({std::make_shared<test::Colony>()}));
+    r.setCreationTable(ClassRegistry().add<Crate>().add<Marker>());
+    Value data = json::decode(text);
+    Value out = giveAway ? r.deserialize(std::move(data)) : r.deserialize(data);
+    std::string d = describe(out);
+    for (const auto& name : restoreOrder()) d += " <" + name + ">";
+    for (const auto& line : rec->lines) d += " [" + line.text + "]";
+    return d;
+  };
+  for (const auto& text : texts) EXPECT_EQ(read(text, true), read(text, false)) << text.substr(0, 60);
+}
