@@ -373,6 +373,18 @@ class Decoder {
       while (p_ < end_ && isDigit(*p_)) ++p_;
     }
     double d = 0;
+    if (whole && p_ - start <= 16) {
+      // Up to 15 digits: the integer is exact in a double, as the general reading would give it.
+      const char* q = start;
+      const bool negative = *q == '-';
+      if (negative) ++q;
+      if (p_ - q <= 15) {
+        std::int64_t n = 0;
+        for (; q < p_; ++q) n = n * 10 + (*q - '0');
+        out = Value(static_cast<double>(negative ? -n : n));
+        return true;
+      }
+    }
     auto r = std::from_chars(start, p_, d);
     if (r.ec == std::errc::result_out_of_range) {
       // Past the double's range: what strtod gives (infinity or a zero of the right sign).
