@@ -11,10 +11,17 @@ namespace {
 LoggerHandle log("kelmora.serialization.Serializer");
 const Value kIdKey("__id");
 
-// A function, or an object that cannot save itself, is left out of its table.
-bool isLeftOut(const Value& value) {
+// A function, or an object that cannot save itself, is left out of its table; `saved` is the
+// object's Serializable side.
+bool isLeftOut(const Value& value, Serializable*& saved) {
   if (value.isFunction()) return true;
-  return value.isObject() && !dynamic_cast<Serializable*>(value.asObject().get());
+  if (!value.isObject()) return false;
+  saved = dynamic_cast<Serializable*>(value.asObject().get());
+  return !saved;
+}
+bool isLeftOut(const Value& value) {
+  Serializable* saved = nullptr;
+  return isLeftOut(value, saved);
 }
 
 void reportLeftOut(const Value& key, const Value& value) {
@@ -86,14 +93,15 @@ void Serializer::writeTable(const Table& table, int depth, json::Writer& w) {
   w.out += shape.sequence ? '[' : '{';
   bool first = true;
   table.forEach([&](const Value& key, const Value& value) {
-    if (isLeftOut(value)) {
+    Serializable* saved = nullptr;
+    if (isLeftOut(value, saved)) {
       reportLeftOut(key, value);
       return;
     }
     if (!first) w.out += ',';
     first = false;
     if (!shape.sequence) w.key(key);
-    writeValue(value, depth, w);
+    writeValue(value, saved, depth, w);
   });
   w.out += shape.sequence ? ']' : '}';
 }
@@ -113,25 +121,22 @@ void Serializer::writeRecord(const Object& object, const Value& data, int depth,
   w.text(object.getClass().text());
   if (t) {
     t->forEach([&](const Value& key, const Value& value) {
-      if (isLeftOut(value)) {
+      Serializable* saved = nullptr;
+      if (isLeftOut(value, saved)) {
         reportLeftOut(key, value);
         return;
       }
       w.out += ',';
       w.key(key);
-      writeValue(value, depth, w);
+      writeValue(value, saved, depth, w);
     });
   }
   w.out += '}';
 }
 
-void Serializer::writeValue(const Value& value, int depth, json::Writer& w) {
+void Serializer::writeValue(const Value& value, Serializable* saved, int depth, json::Writer& w) {
   switch (value.type()) {
-    case Type::Object: {
-      const ObjectPtr& object = value.asObject();
-      writeRecord(*object, dynamic_cast<Serializable&>(*object).serialize(), depth + 1, w);
-      return;
-    }
+    case Type::Object: writeRecord(*value.asObject(), saved->serialize(), depth + 1, w); return;
     case Type::Table: writeTable(*value.tablePtr(), depth + 1, w); return;
     case Type::Number: w.number(value.asNumber()); return;  // NaN and infinities write as 0
     default: w.value(value, depth + 1); return;

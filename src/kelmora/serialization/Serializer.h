@@ -20,6 +20,7 @@
 namespace kelmora {
 
 class Logger;
+class Serializable;
 
 class Serializer : public Object {
   KEL_CLASS(Serializer, "kelmora.serialization.Serializer", Object)
@@ -49,8 +50,9 @@ class Serializer : public Object {
   void writeTable(const Table& table, int depth, json::Writer& w);
   // Writes an object's record (a table `depth` deep) from what its serialize() gave.
   void writeRecord(const Object& object, const Value& data, int depth, json::Writer& w);
-  // A converted entry's value, for a value held by a table `depth` deep.
-  void writeValue(const Value& value, int depth, json::Writer& w);
+  // A converted entry's value, for a value held by a table `depth` deep (`saved`: an object's
+  // Serializable side).
+  void writeValue(const Value& value, Serializable* saved, int depth, json::Writer& w);
 
   Value _serializationTable = Value::table();
 };

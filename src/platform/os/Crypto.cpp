@@ -11,10 +11,7 @@
 namespace kelmora::platform {
 
 namespace {
-std::string digestHex(const EVP_MD* md, std::string_view bytes) {
-  unsigned char out[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  EVP_Digest(bytes.data(), bytes.size(), out, &len, md, nullptr);
+std::string hexOf(const unsigned char* out, unsigned int len) {
   static const char* hex = "0123456789abcdef";
   std::string s;
   s.reserve(len * 2);
@@ -23,6 +20,13 @@ std::string digestHex(const EVP_MD* md, std::string_view bytes) {
     s += hex[out[i] & 15];
   }
   return s;
+}
+
+std::string digestHex(const EVP_MD* md, std::string_view bytes) {
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_Digest(bytes.data(), bytes.size(), out, &len, md, nullptr);
+  return hexOf(out, len);
 }
 
 int b64Value(unsigned char c) {
@@ -36,6 +40,19 @@ int b64Value(unsigned char c) {
 }  // namespace
 
 std::string md5Hex(std::string_view bytes) { return digestHex(EVP_md5(), bytes); }
+
+std::string md5Hex(std::string_view first, std::string_view second) {
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  if (!ctx) return md5Hex(std::string(first) + std::string(second));
+  EVP_DigestInit_ex(ctx, EVP_md5(), nullptr);
+  EVP_DigestUpdate(ctx, first.data(), first.size());
+  EVP_DigestUpdate(ctx, second.data(), second.size());
+  EVP_DigestFinal_ex(ctx, out, &len);
+  EVP_MD_CTX_free(ctx);
+  return hexOf(out, len);
+}
 std::string sha256Hex(std::string_view bytes) { return digestHex(EVP_sha256(), bytes); }
 
 std::string base64Encode(std::string_view bytes) {

@@ -10,6 +10,8 @@ namespace kelmora::platform {
 
 // Lower-case hexadecimal MD5 of the bytes.
 std::string md5Hex(std::string_view bytes);
+// The same of `first` followed by `second`, without joining them.
+std::string md5Hex(std::string_view first, std::string_view second);
 // Lower-case hexadecimal SHA-256 of the bytes.
 std::string sha256Hex(std::string_view bytes);
 // Standard Base64 with padding, on one line.

@@ -44,9 +44,7 @@ void step(const char* name) {
 }  // namespace
 
 std::string checksum(std::string_view stored) {
-  std::string salted(stored);
-  salted += device().documentSalt();
-  return md5Hex(salted);
+  return md5Hex(stored, device().documentSalt());
 }
 
 std::string sidecarName(const std::string& name) { return name + kChecksumSuffix; }
