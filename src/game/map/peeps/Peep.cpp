@@ -16,6 +16,7 @@
 #include "game/map/buildings/Residence.h"
 #include "game/map/buildings/Warehouse.h"
 #include "game/map/peeps/PeepController.h"
+#include "game/map/peeps/PeepItemIndicator.h"
 #include "platform/core/Assert.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/events/Events.h"
@@ -152,6 +153,8 @@ void Peep::loadConfig(const Value& id, const Value& cfg) {
       {"parts_map", Value::record({{ANIM_CONTROLLER, Value::record({{"parts", parts}})}})},
   });
   GameObject::loadConfig(id, figure);
+  _itemIndicator = std::make_shared<PeepItemIndicator>();
+  _itemIndicator->initialize(std::static_pointer_cast<Peep>(shared_from_this()));
   _shadowProp = getPropByName("shadow");
   // A new worker stands in view before its first walk: show it standing in its heading.
   _refreshAnimation(_animController);
@@ -175,6 +178,7 @@ void Peep::destroy() {
   _destroyed = true;
   clearPath(true);
   if (auto* ledger = economy()) ledger->setPopulationDelta(-1);
+  if (_itemIndicator) _itemIndicator->destroy();
   GameObject::destroy();
   kelmora::Events::instance().fire(PEEP_DIED_EVENT, Value(_type));
 }
@@ -439,6 +443,22 @@ void Peep::_unitUpdate(double deltaTime) {
   } else {
     MapUnit::update(deltaTime);
   }
+  if (_currentAnimation == "carry" && _itemIndicator) _itemIndicator->updatePosition();
+}
+
+void Peep::setItem(ItemPtr item) {
+  _item = std::move(item);
+  if (_itemIndicator) _itemIndicator->updateBoxes();
+}
+
+void Peep::setPriority(double priority, bool force) {
+  MapUnit::setPriority(priority, force);
+  if (_itemIndicator) _itemIndicator->setPriority(priority);
+}
+
+void Peep::_onSetAnimation(const std::string& animation, double direction) {
+  MapUnit::_onSetAnimation(animation, direction);
+  if (_itemIndicator) _itemIndicator->updateDirection(direction);
 }
 
 void Peep::_onFinishedPath() {

@@ -43,6 +43,8 @@
 
 namespace korvane {
 
+class PeepItemIndicator;
+
 class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
   KEL_CLASS(Peep, "korvane.game.map.peeps.Peep", MapUnit)
  public:
@@ -169,7 +171,9 @@ class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
   // The worker's own walking speed, before roads.
   double getSpeed() const;
   // Whether the worker drives a car.
-  bool isDriving() const { return false; }
+  virtual bool isDriving() const { return false; }
+  // The number of items shown carried: one with an item in hand.
+  virtual int getItemCount() const { return _item ? 1 : 0; }
   // A task that fetches a car for the delivery's warehouse route, already in the queue; none
   // while workers do not drive.
   TaskPtr getVehicleTask(const TaskPtr& /*task*/, TaskQueue& /*queue*/) { return nullptr; }
@@ -199,7 +203,12 @@ class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
   const ItemPtr& getItem() const { return _item; }
   // The carried item when it is an exoskeleton, else none.
   std::shared_ptr<Exoskeleton> getExoskeleton() const { return std::dynamic_pointer_cast<Exoskeleton>(_item); }
-  void setItem(ItemPtr item) { _item = std::move(item); }
+  void setItem(ItemPtr item);
+  // The crates drawn over the worker (made with the figure).
+  const std::shared_ptr<PeepItemIndicator>& getItemIndicator() const { return _itemIndicator; }
+  // The indicator's draw order follows the figure's.
+  void setPriority(double priority, bool force = false) override;
+  void _onSetAnimation(const std::string& animation, double direction) override;
   // Lowers the fatigue by one (not below 0); true when it is 0.
   bool checkFatigue() {
     _fatigue = std::max(_fatigue - 1, 0);
@@ -249,6 +258,7 @@ class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
   bool _goingToEat = false;
   bool _alive = true;
   ItemPtr _item;
+  std::shared_ptr<PeepItemIndicator> _itemIndicator;
   std::optional<kelmora::MapPair> _lastWorkplacePos;
   double _constructAnimDelay = 0;
   double _timeSinceLastConsumption = 0;
