@@ -17,9 +17,9 @@
 #include "game/player/Settings.h"
 #include "kelmora/map/WorldTestSupport.h"
 #include "kelmora/system/PropFactory.h"
-#include "platform/gfx/Stage.h"
 #include "platform/gfx/TextBox.h"
 #include "platform/gfx/Window.h"
+#include "support/Screenshot.h"
 
 namespace korvane::test {
 namespace {
@@ -207,11 +207,7 @@ TEST_F(BadgeTest, ABuildingsBadgesAreDrawnAboveItWhereTheyStand) {
   badge.setVisible(true);
   for (int i = 0; i < 3; ++i) kelmora::Engine::get().step(1.0 / 30);
 
-  auto& stage = kelmora::gfx::Stage::instance();
-  stage.setRenderTable({layer});
-  stage.setClearColor({0.1, 0.12, 0.1, 1});
-  stage.render();
-  kelmora::gfx::Image img = kelmora::gfx::Window::get().capture();
+  kelmora::gfx::Image img = kelmora::test::drawOnce({layer});
   auto at = [&](double x, double y) { return img.at(int(W / 2 + x), int(H / 2 - 1 - y)); };
   // Each count badge's glow is its item's colour, drawn over the building's body (world y of the
   // row: -140 + 190; the glow's edge lies 45 units beside the centre at scale 0.75).
@@ -232,10 +228,7 @@ TEST_F(BadgeTest, ABuildingsBadgesAreDrawnAboveItWhereTheyStand) {
   EXPECT_GT(filled.g, 0.6);
   EXPECT_LT(empty.g, 0.4);
 
-  const char* bin = std::getenv("KEL_BINARY_DIR");
-  const std::filesystem::path dir = std::filesystem::path(bin ? bin : "build") / "screenshots" / "badges";
-  std::filesystem::create_directories(dir);
-  EXPECT_TRUE(kelmora::gfx::Window::get().saveScreenshot((dir / "building.png").string()));
+  EXPECT_TRUE(kelmora::test::keepScreenshot("badges", "building.png"));
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include "game/map/units/UnitTestSupport.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/system/DeckService.h"
-#include "platform/gfx/Stage.h"
 #include "platform/gfx/Window.h"
+#include "support/Screenshot.h"
 
 namespace korvane {
 namespace {
@@ -134,13 +134,9 @@ TEST_F(StaffDisplayTest, TheRowsAreDrawnWithFacesAndEmptyPlaces) {
   StaffDisplay display;
   display.initialize(layer, building, slots, record, {0, 0});
   display.refresh();
-  auto& stage = kelmora::gfx::Stage::instance();
   auto cam = std::make_shared<kelmora::gfx::Camera>();
   layer->setCamera(cam);
-  stage.setRenderTable({layer});
-  stage.setClearColor({0.1, 0.12, 0.1, 1});
-  stage.render();
-  kelmora::gfx::Image img = kelmora::gfx::Window::get().capture();
+  kelmora::gfx::Image img = kelmora::test::drawOnce({layer});
   auto at = [&](double x, double y) { return img.at(int(W / 2 + x), int(H / 2 - 1 - y)); };
   // Icons at -165, -55, 55, 165: a face, an empty worker place, a face, an empty scientist place.
   const double xs[] = {-165, -55, 55, 165};
@@ -155,10 +151,7 @@ TEST_F(StaffDisplayTest, TheRowsAreDrawnWithFacesAndEmptyPlaces) {
   const auto face = at(-165 - 40, 0), empty = at(-55 - 40, 0);
   EXPECT_GT(std::abs(face.r - empty.r) + std::abs(face.g - empty.g) + std::abs(face.b - empty.b), 0.05);
 
-  const char* bin = std::getenv("KEL_BINARY_DIR");
-  const std::filesystem::path dir = std::filesystem::path(bin ? bin : "build") / "screenshots" / "badges";
-  std::filesystem::create_directories(dir);
-  EXPECT_TRUE(kelmora::gfx::Window::get().saveScreenshot((dir / "staff.png").string()));
+  EXPECT_TRUE(kelmora::test::keepScreenshot("badges", "staff.png"));
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 #include "game/map/units/UnitTestSupport.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/system/DeckService.h"
-#include "platform/gfx/Stage.h"
 #include "platform/gfx/Window.h"
+#include "support/Screenshot.h"
 
 namespace korvane {
 namespace {
@@ -234,11 +234,7 @@ TEST_F(PeepItemIndicatorTest, ADriverWithTwoCratesIsDrawnWithBothAboveItAndTheIc
   cam->setLoc(loc.x, loc.y + 40);
   layer->setCamera(cam);
 
-  auto& stage = kelmora::gfx::Stage::instance();
-  stage.setRenderTable({layer});
-  stage.setClearColor({0.1, 0.12, 0.1, 1});
-  stage.render();
-  kelmora::gfx::Image img = kelmora::gfx::Window::get().capture();
+  kelmora::gfx::Image img = kelmora::test::drawOnce({layer});
   auto at = [&](double x, double y) {
     return img.at(int(W / 2 + x - cam->getLoc().x), int(H / 2 - 1 - (y - cam->getLoc().y)));
   };
@@ -255,10 +251,7 @@ TEST_F(PeepItemIndicatorTest, ADriverWithTwoCratesIsDrawnWithBothAboveItAndTheIc
   const auto top = at(loc.x - 20, loc.y + 15 + 18 + 20);
   EXPECT_NEAR(top.r, rgb[0], 0.1);
 
-  const char* bin = std::getenv("KEL_BINARY_DIR");
-  const std::filesystem::path dir = std::filesystem::path(bin ? bin : "build") / "screenshots" / "peeps";
-  std::filesystem::create_directories(dir);
-  EXPECT_TRUE(kelmora::gfx::Window::get().saveScreenshot((dir / "crates.png").string()));
+  EXPECT_TRUE(kelmora::test::keepScreenshot("peeps", "crates.png"));
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+#pragma once
+// Frames read back in headless tests: the layers drawn once over a clear colour, and the picture
+// kept under build/screenshots/<subject>/ for a person to look at.
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/Stage.h"
+#include "platform/gfx/Window.h"
+
+namespace kelmora::test {
+
+inline gfx::Image drawOnce(std::vector<gfx::LayerPtr> layers, gfx::Color clear = {0.1f, 0.12f, 0.1f, 1}) {
+  auto& stage = gfx::Stage::instance();
+  stage.setRenderTable(std::move(layers));
+  stage.setClearColor(clear);
+  stage.render();
+  return gfx::Window::get().capture();
+}
+
+inline bool keepScreenshot(const std::string& subject, const std::string& file) {
+  const char* bin = std::getenv("KEL_BINARY_DIR");
+  const auto dir = std::filesystem::path(bin ? bin : "build") / "screenshots" / subject;
+  std::filesystem::create_directories(dir);
+  return gfx::Window::get().saveScreenshot((dir / file).string());
+}
+
+}  // namespace kelmora::test
