@@ -14,8 +14,6 @@
 #include "game/map/units/UnitTestSupport.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/system/DeckService.h"
-#include "platform/gfx/Window.h"
-#include "support/Screenshot.h"
 
 namespace korvane {
 namespace {
@@ -218,10 +216,7 @@ TEST_F(PeepItemIndicatorTest, AMissingOffsetsDocumentIsLoggedOnceAndTheCratesKee
 
 TEST_F(PeepItemIndicatorTest, ADriverWithTwoCratesIsDrawnWithBothAboveItAndTheIconOnTop) {
   constexpr int W = 320, H = 240;
-  ASSERT_TRUE(kelmora::gfx::Window::get().open("crates", W, H));
-  camera->answer = true;
-  const auto& layer = map->getObjectLayer();
-  layer->setViewport(kelmora::gfx::Viewport::pixels(W, H));
+  ASSERT_TRUE(openWindow("crates", W, H));
   auto peep = worker();
   peep->driving = true;
   load(*peep, "fruit", 2);
@@ -230,14 +225,8 @@ TEST_F(PeepItemIndicatorTest, ADriverWithTwoCratesIsDrawnWithBothAboveItAndTheIc
   peep->update(0);
   peep->setPriority(map->getYLocPriorityForWorldPos(peep->prop->getLoc().y));
   const auto loc = peep->prop->getLoc();
-  auto cam = std::make_shared<kelmora::gfx::Camera>();
-  cam->setLoc(loc.x, loc.y + 40);
-  layer->setCamera(cam);
-
-  kelmora::gfx::Image img = kelmora::test::drawOnce({layer});
-  auto at = [&](double x, double y) {
-    return img.at(int(W / 2 + x - cam->getLoc().x), int(H / 2 - 1 - (y - cam->getLoc().y)));
-  };
+  const Shot shot = shoot(std::vector<std::shared_ptr<LoadedPeep>>{peep}, W, H);
+  auto at = [&](double x, double y) { return shot.at(x, y); };
   // Driving: the anchor 15 above the worker; crates at 0 and 18 above it, the icon at 27. Near a
   // crate's left edge (the icon covers only its middle) each shows the item's colour.
   const auto rgb = Item::getFloatColor("fruit");
@@ -251,7 +240,7 @@ TEST_F(PeepItemIndicatorTest, ADriverWithTwoCratesIsDrawnWithBothAboveItAndTheIc
   const auto top = at(loc.x - 20, loc.y + 15 + 18 + 20);
   EXPECT_NEAR(top.r, rgb[0], 0.1);
 
-  EXPECT_TRUE(kelmora::test::keepScreenshot("peeps", "crates.png"));
+  EXPECT_TRUE(saveShot("crates.png"));
 }
 
 }  // namespace
