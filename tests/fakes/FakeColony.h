@@ -1,0 +1,172 @@
+#pragma once
+// A colony on the real colony map for end-to-end runs and the colony benchmark: the game
+// controller's map controller with a square BuildingMap whose every cell is reached, fake
+// buildings registered with the game controller and given their reachable surrounding cells,
+// production buildings that keep their standing delivery tasks in step with their slots, the
+// delivery settings of the configuration, and
+// workers on the colony ground with the generated bundle's figures. Header-only: its users link
+// the workers and the colony map themselves.
+//
+//   fakes::FakeColony colony(128);
+//   auto store = colony.place<fakes::FakeWarehouse>("logistics_center", {20, 40});
+//   auto& mine = colony.producer("titanium_mine", {24, 40}, {}, {{"titanium_ore", 1}}, 10);
+//   auto peep = colony.addPeep({22, 44});
+
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fakes/FakeBuildings.h"
+#include "game/GameController.h"
+#include "game/Player.h"
+#include "game/items/SlotUtil.h"
+#include "game/map/ColonyGround.h"
+#include "game/map/MapController.h"
+#include "game/map/peeps/Peep.h"
+#include "game/map/special/ReachController.h"
+#include "game/tasks/TaskQueue.h"
+#include "kelmora/config/Config.h"
+#include "kelmora/map/WorldTestSupport.h"
+#include "kelmora/system/DeckService.h"
+#include "platform/core/Json.h"
+
+namespace korvane::fakes {
+
+// A production building and its standing delivery tasks: each step is one second of work, then
+// its tasks follow its slots, as a production building does once a second.
+struct Producer {
+  std::shared_ptr<FakeProductionBuilding> building;
+  SlotUtil::CapacityMap inputs;
+  SlotUtil::TaskMap inputTasks, outputTasks;
+
+  void refreshTasks(TaskQueue& queue) {
+    SlotUtil::fillOutputTasks(building, building->outputCapacity, building->output, outputTasks, queue);
+    SlotUtil::fillInputTasks(building, inputs, building->slots, inputTasks, queue);
+  }
+  void step(TaskQueue& queue) {
+    building->work();
+    refreshTasks(queue);
+  }
+};
+
+class FakeColony {
+ public:
+  explicit FakeColony(int size) {
+    const char* src = std::getenv("KEL_SOURCE_DIR");
+    kelmora::test::useGeneratedBundle();
+    kelmora::DeckService::instance().loadAtlasMetadata("peeps/peeps.atlas", false);
+    kelmora::DeckService::instance().loadAtlasMetadata("peeps/aliens/aliens.atlas", false);
+    const std::string configDir = std::string(src ? src : ".") + "/bundle/config/";
+    kelmora::config().set("peep_data", readJson(configDir + "peep_data.json"));
+    kelmora::config().set("items", readJson(configDir + "items.json"));
+    // What the workers, the dispatcher and the delivery tasks read, at the shipped values.
+    kelmora::config().set("input_delay", 0.5);
+    kelmora::config().set("output_delay", 0.5);
+    kelmora::config().set("min_deliveries_percentage", 10);
+    kelmora::config().set("idling_duration", 3.5);
+    kelmora::config().set("slow_mining_multiplier", 0.2);
+    kelmora::config().set("priorities", kelmora::Value::record({{"production_input_max_priority", 25},
+                                                                {"production_output_max_priority", 25},
+                                                                {"global_items_max_divider_amount", 200},
+                                                                {"global_items_input_priority_multiplier", 1.75},
+                                                                {"output_task_max_extra_priority", 20}}));
+
+    GameController& game = GameController::instance();
+    auto controller = std::make_shared<MapController>();
+    map = controller->getMap();
+    const double n = size;
+    map->initMapObjectGrid({}, {n, n}, {128, 64}, kelmora::MapBox{{0, n / 2}, {n * 2, n * 2}}, 5,
+                           BuildingMap::TILES::Buildable);
+    map->initGrid();
+    game.setMapController(controller);
+    if (!game.getPlayer()) game.setPlayer(std::make_shared<Player>());
+    ground = std::make_shared<ColonyGround>(map);
+    auto& reach = *map->getReachController();
+    for (int gx = 0; gx < size; ++gx) {
+      for (int gy = 0; gy < size; ++gy) {
+        const kelmora::MapPair cell = map->getGridToCellCoords(gx, gy);
+        if (map->isCellInGridBounds(cell)) reach.markFilled(cell);
+      }
+    }
+  }
+
+  TaskQueue& queue() { return *GameController::instance().getMainTaskQueue(); }
+
+  // A building of the fake kind at the cell, registered with the game controller, its free
+  // neighbouring cells reachable; none when the cell is taken or off the map.
+  template <typename B>
+  std::shared_ptr<B> place(const std::string& id, kelmora::MapPair cell) {
+    auto building = std::make_shared<B>(id, cell);
+    if (!map->isCellInGridBounds(cell) || !map->canPlaceObject(*building, cell)) return nullptr;
+    GameController::instance().addMapObject(building);
+    const kelmora::MapPair around[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const auto& d : around) {
+      const kelmora::MapPair next{cell.x + d.x, cell.y + d.y};
+      if (map->isCellInGridBounds(next) && map->isCellFree(next)) {
+        building->surroundingCells.set(static_cast<double>(map->getObjectMapIndexFromCell(next)), 1);
+      }
+    }
+    return building;
+  }
+
+  // A production building running the one recipe (item type -> count per run), with input room
+  // for two runs and output room for `outputCapacity` items; none when the cell is taken.
+  Producer* producer(const std::string& id, kelmora::MapPair cell, const kelmora::Value& input,
+                     const kelmora::Value& output, double duration, int outputCapacity = 10) {
+    auto building = place<FakeProductionBuilding>(id, cell);
+    if (!building) return nullptr;
+    building->setCatalogueEntry(kelmora::Value::record(
+        {{"buffers", kelmora::Value::list({kelmora::Value::record(
+                         {{"duration", duration}, {"input", input}, {"output", output}})})}}));
+    building->outputCapacity = outputCapacity;
+    auto buffer = std::make_shared<ProductionBuffer>();
+    buffer->initialize();
+    buffer->loadConfig(1, building);
+    building->buffers.push_back(buffer);
+    Producer& p = producers.emplace_back();
+    p.building = building;
+    if (const auto* t = input.tablePtr()) {
+      t->forEach([&](const kelmora::Value& type, const kelmora::Value& count) {
+        p.inputs[type.asString()] = 2 * count.asNumber(0);
+      });
+    }
+    p.refreshTasks(queue());
+    return &p;
+  }
+
+  // A worker of the type standing on the cell, in the game controller's units.
+  std::shared_ptr<Peep> addPeep(kelmora::MapPair cell, double speed = 2, const std::string& type = "worker") {
+    auto peep = std::make_shared<Peep>(ground, GameController::instance().getMainTaskQueue());
+    peep->generateIdentity(type);
+    peep->loadConfig(type, kelmora::Value::record({{"speed", speed}}));
+    const kelmora::MapPair at = map->getWorldPosFromCell(cell);
+    peep->prop->setLoc(at.x, at.y);
+    GameController::instance().addUnit(peep);
+    peeps.push_back(peep);
+    return peep;
+  }
+
+  // One second of every production building.
+  void stepBuildings() {
+    for (Producer& p : producers) p.step(queue());
+  }
+
+  static kelmora::Value readJson(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return kelmora::json::decode(text.str());
+  }
+
+  std::shared_ptr<BuildingMap> map;
+  std::shared_ptr<ColonyGround> ground;
+  // Stable addresses: callers keep pointers to producers.
+  std::deque<Producer> producers;
+  std::vector<std::shared_ptr<Peep>> peeps;
+};
+
+}  // namespace korvane::fakes
