@@ -13,6 +13,7 @@
 #include "game/items/Slot.h"
 #include "game/map/ColonyGround.h"
 #include "game/map/peeps/Peep.h"
+#include "game/map/peeps/PeepController.h"
 #include "game/tasks/Task.h"
 #include "game/tasks/TaskQueue.h"
 #include "platform/core/Assert.h"
@@ -266,6 +267,35 @@ TEST_F(DeliveryRouteTest, FulfillingTheRouteMovesOneItemAndTheWarehouseSaysSo) {
   EXPECT_EQ(events->count(Warehouse::EVENT_ITEM_PLACED), 1u);
   const auto& left = queue().getTasks();
   EXPECT_EQ(std::find(left.begin(), left.end(), destination), left.end());  // done, gone
+}
+
+// A worker still carrying an item with no input task wanting it gets a one-unit delivery at the
+// nearest warehouse that takes the item: remove-on-completion, not single-peep, its place held.
+TEST_F(DeliveryRouteTest, AWorkerLeftWithAnItemTakesItToTheNearestWarehouseWithRoom) {
+  building<FakeWreckage>("wreck", {1, 2});
+  auto full = building<FakeWarehouse>("full_store", {2, 3}, "dust", 1);
+  full->maxItems = 1;
+  auto store = building<FakeWarehouse>("store", {6, 9});
+  auto p = peep();
+  p->setItem(make("dust"));
+  PeepController dispatcher;
+  dispatcher.initialize();
+  dispatcher.update({p}, {});
+  ASSERT_EQ(p->getTasks().size(), 1u);
+  const TaskPtr task = p->getTasks()[0];
+  EXPECT_TRUE(isTaskOf<InputTask>(task));
+  EXPECT_EQ(task->getBuilding(), store);
+  EXPECT_TRUE(task->isRemoveOnCompletion());
+  EXPECT_FALSE(task->isSinglePeepTask());
+  EXPECT_EQ(task->getNumWork(), 0);
+  expectHeld(store->slotOf("dust"), 1, 0);
+  expectHeld(full->slotOf("dust"), 0, 0);
+
+  task->fulfill(p);
+  EXPECT_FALSE(p->getItem());
+  EXPECT_EQ(store->slotOf("dust")->getNumExistingContent(), 1);
+  const auto& left = queue().getTasks();
+  EXPECT_EQ(std::find(left.begin(), left.end(), task), left.end());
 }
 
 }  // namespace
