@@ -3,7 +3,8 @@
 // Desktop options (`korvane --help` prints them): --headless (no window needed), --frames N (stop
 // after N frames), --dt SECONDS (step every frame by a fixed delta instead of real time; the
 // device clock follows the steps), --screenshot PATH (save the last frame as PNG), --script FILE
-// (replay timed touches and keys, see startup/InputScript.h). Debug switches: --_DEBUG, --_CHEATS,
+// (replay timed touches and keys, see startup/InputScript.h), --documents DIR (keep the saved
+// documents in DIR instead of the program's "../userdata", so a run can start clean). Debug switches: --_DEBUG, --_CHEATS,
 // --_NUI_TEST (the panel kit's demo gallery over the game), ... (see platform/core/Switches.h).
 // An unknown option prints the usage and exits with 2.
 
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <filesystem>
 
+#include "kelmora/config/Config.h"
 #include "main.h"
 #include "startup/InputScript.h"
 #include "platform/core/Clock.h"
@@ -35,6 +37,7 @@ const char* const kUsage =
     "  --dt SECONDS       step every frame by a fixed delta instead of real time\n"
     "  --screenshot PATH  save the last frame as a PNG picture\n"
     "  --script FILE      replay the timed touches and keys of a script file\n"
+    "  --documents DIR    keep the saved documents (user_data.json) in DIR\n"
     "\n"
     "Debug switches (read-only; none set plays as a release build):\n"
     "  --_DEBUG           debug build: debug logging, assertions, the debug window\n"
@@ -50,6 +53,7 @@ struct Options {
   double dt = 0;     // 0: real time
   std::string screenshot;
   std::string script;
+  std::string documents;
   bool help = false;
 };
 
@@ -84,6 +88,10 @@ bool parse(int argc, char** argv, Options& o) {
       const char* v = next("--script");
       if (!v) return false;
       o.script = std::filesystem::absolute(v).string();
+    } else if (a == "--documents") {
+      const char* v = next("--documents");
+      if (!v) return false;
+      o.documents = std::filesystem::absolute(v).string();
     } else if (a.substr(0, 3) == "--_" || a.substr(0, 1) == "_") {
       // a debug switch, read by Switches
     } else {
@@ -125,6 +133,10 @@ int main(int argc, char** argv) {
   kelmora::platform::enterProgramFolder(argv[0]);
 
   korvane::mainEntry();
+  // The saved document is read by the start task in the first frames, after this point.
+  if (!options.documents.empty()) {
+    kelmora::config()["game"].set("documents_path", options.documents);
+  }
   std::printf("Bootstrap Complete\n");
   korvane::InputScript script;
   if (!options.script.empty()) {

@@ -27,7 +27,7 @@ JSON
 run() {
   steps "$dir/shot$1.png" >"$dir/steps$1.json"
   SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 120 "$exe" --headless --frames 440 --dt 0.0166667 \
-    --script "$dir/steps$1.json" --_NUI_TEST >"$dir/out$1.txt" 2>&1
+    --script "$dir/steps$1.json" --documents "$dir/documents$1" --_NUI_TEST >"$dir/out$1.txt" 2>&1
 }
 run 1
 rc=$?
