@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/FakeWorkplaces.h"
 #include "game/items/Exoskeleton.h"
 #include "game/map/peeps/HomeTestSupport.h"
 #include "kelmora/events/Events.h"
@@ -218,6 +219,39 @@ TEST_F(PeepHungerTest, AbortingTheRestOfTheStackKeepsTheOneEatTask) {
   frame(*peep, 1);
   EXPECT_EQ(peep->getEatTask(), eat);
   EXPECT_EQ(peep->getTasks(), std::vector<TaskPtr>{eat}) << "no second eat task";
+}
+
+TEST_F(PeepHungerTest, AHungryWorkerLeavesItsFactoryAndItsPlaceIsOpenAgain) {
+  auto queue = GameController::instance().getMainTaskQueue();
+  queue->removeAllTasks();
+  auto house = home();
+  house->stock("fruit", 1);
+  house->stock("veggie", 1);
+  house->stock("water", 1);
+  auto factory = building<fakes::FakeStaffedFactory>("factory", MapPair{8, 34});
+  factory->surroundingCells = cellsAround({{{9, 34}, 1}});
+  factory->setStaff(Value::record({{"worker", 1}}), queue);
+  auto peep = worker();
+  house->addResident(peep);
+
+  // As the dispatcher hands the work out: the route loaded reversed and started.
+  TaskPtr work = factory->workTasks["worker"];
+  auto order = work->getTaskOrder(peep, *queue);
+  ASSERT_TRUE(order);
+  peep->stopIdling();
+  peep->setTasks({order->rbegin(), order->rend()});
+  for (const TaskPtr& t : *order) t->start(peep);
+  EXPECT_LT(walkUntil(*peep, [&] { return peep->isWorking(); }), 2000);
+  EXPECT_FALSE(peep->isVisible());
+  EXPECT_EQ(work->getNumWork(), 0);
+
+  frames(*peep, 260, 1);
+  EXPECT_FALSE(peep->isWorking());
+  EXPECT_TRUE(peep->isVisible());
+  EXPECT_EQ(work->getNumWork(), 1) << "the place is open to other workers again";
+  EXPECT_LT(walkUntil(*peep, [&] { return peep->isEating(); }), 2000);
+  EXPECT_DOUBLE_EQ(peep->getHappiness(), 1);
+  queue->removeAllTasks();
 }
 
 }  // namespace
