@@ -155,6 +155,59 @@ TEST_F(BundleCheck, Skeletons) {
   });
 }
 
+// Every skeleton that the building catalogue names is in the bundle and has every animation that
+// the records map a key to and that the colony code asks that kind of building for, and a slot
+// for its construction shader: placeholders answer `hasAnimation` as the real art does.
+TEST_F(BundleCheck, BuildingSkeletonsHaveTheirAnimationsAndShaderSlots) {
+  Value catalogue = FileHandler::instance().readJsonFile((bundleRoot() / "config/buildings.json").string(),
+                                                         FileHandler::PATH_TYPE::Absolute);
+  ASSERT_TRUE(catalogue.isTable());
+  auto eachEntry = [](const Value& list, const std::function<void(const Value&)>& f) {
+    for (std::size_t i = 1; i <= list.len(); ++i) f(list[static_cast<int>(i)]);
+  };
+  int checked = 0;
+  catalogue.tablePtr()->forEach([&](const Value& id, const Value& record) {
+    const std::string type = record["type"].asString("");
+    std::vector<std::string> wanted = {"idle"};
+    if (!type.empty() && type != "road") wanted.insert(wanted.end(), {"construction", "location"});
+    if (type == "production") wanted.push_back("work");
+    if (type == "wonder") wanted.insert(wanted.end(), {"stage_00", "stage_05", "stage_10"});
+    if (record["shop_animation"].truthy()) wanted.push_back("shop");
+    std::vector<Value> rotations;
+    const Value variations = record["variations"];
+    if (variations.isTable()) {
+      eachEntry(variations, [&](const Value& v) { eachEntry(v["rotations"], [&](const Value& r) { rotations.push_back(r); }); });
+    } else {
+      eachEntry(record["rotations"], [&](const Value& r) { rotations.push_back(r); });
+    }
+    for (const Value& rotation : rotations) {
+      const Value layers = rotation["layers"];
+      bool first = true;
+      eachEntry(layers, [&](const Value& layer) {
+        const Value spine = layer["spine"];
+        if (!spine.isTable()) return;
+        const std::string file = spine["file"].asString("");
+        Value doc = FileHandler::instance().readJsonFile((bundleRoot() / file).string(), FileHandler::PATH_TYPE::Absolute);
+        ASSERT_TRUE(doc.isTable()) << id.toString() << ": " << file;
+        std::vector<std::string> names = first ? wanted : std::vector<std::string>{};
+        if (auto mapped = spine["animations"].tablePtr()) {
+          mapped->forEach([&](const Value&, const Value& name) { names.push_back(name.asString("")); });
+        }
+        for (const auto& name : names) EXPECT_TRUE(doc["animations"][name].isTable()) << file << " lacks " << name;
+        if (first && !type.empty() && type != "road") {
+          const std::string slot = rotation["construction_shader"]["building_slot"].asString("building");
+          bool found = false;
+          eachEntry(doc["slots"], [&](const Value& s) { found = found || s["name"] == Value(slot); });
+          EXPECT_TRUE(found) << file << " lacks the shader slot " << slot;
+        }
+        first = false;
+        ++checked;
+      });
+    }
+  });
+  EXPECT_GT(checked, 60);
+}
+
 TEST_F(BundleCheck, FrameAnimations) {
   check(Kind::FrameAnimations, [](const fs::path& file) {
     AnimationService::instance().load(nameOf(file));

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "platform/core/Json.h"
@@ -93,5 +94,62 @@ TEST(Bundlegen, MakesOneToneForEveryFileOfTheSoundTable) {
   std::string shared = slurp(dir / "out/sfx/sounds/space/ship explosion.ogg");
   EXPECT_EQ(shared.size(), 44u + 2205u * 2u) << "the blank stays in the file name";
   EXPECT_NE(slurp(dir / "log.txt").find("2 files"), std::string::npos) << "a shared file is written once";
+  fs::remove_all(dir);
+}
+
+TEST(Bundlegen, WritesASkeletonForEveryBuildingSkeletonTheBundleLacks) {
+  fs::path dir = fs::temp_directory_path() / ("bundlegen_skeletons_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "config");
+  fs::create_directories(dir / "shipped");
+  std::ofstream(dir / "shipped/real.json") << "{}";
+  std::ofstream(dir / "config/buildings.json") << R"({
+    "farm": {"type": "production", "rotations": [{"size": [4, 4], "layers": [
+      {"name": "foundation", "texture": "slab.png", "size": [467, 351]},
+      {"spine": {"file": "b/farm/farm.json"}},
+      {"spine": {"file": "b/farm/bot.json", "animations": {"idle": "charging"}}}]}]},
+    "mine": {"type": "production", "mine": true, "rotations": [
+      {"size": [3, 3], "construction_shader": {"building_slot": "mask_mine"}, "layers": [{"spine": {"file": "b/mine.json"}}]}]},
+    "house": {"type": "residence", "variations": [
+      {"rotations": [{"size": [3, 3], "layers": [{"spine": {"file": "b/house.json", "animations": {"idle": "idle_lvl_1_1"}}}]}]},
+      {"rotations": [{"size": [3, 3], "layers": [{"spine": {"file": "b/house.json", "animations": {"idle": "idle_lvl_1_2"}}}]}]}]},
+    "wonder": {"type": "wonder", "rotations": [{"size": [14, 14], "layers": [{"spine": {"file": "b/wonder.json"}}]}]},
+    "ship": {"rotations": [{"size": [4, 4], "layers": [{"spine": {"file": "shipped/real.json"}}]}]},
+    "road": {"type": "road"}
+  })";
+  std::ofstream(dir / "manifest.json") << R"({
+    "atlases": [{"file": "buildings_1.atlas", "image": "buildings_1.png", "frames": [{"name": "first.png", "w": 8, "h": 8}]}],
+    "building_skeletons": {"catalogue": "config/buildings.json", "atlas": "buildings_1.atlas"}
+  })";
+  std::string cmd = std::string(KEL_BUNDLEGEN) + " " + (dir / "manifest.json").string() + " " + (dir / "out").string() +
+                    " /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf > /dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+
+  auto animations = [&](const char* file) {
+    std::set<std::string> names;
+    Value doc = kelmora::json::decode(slurp(dir / "out" / file));
+    if (auto t = doc["animations"].tablePtr()) t->forEach([&](const Value& k, const Value&) { names.insert(k.toString()); });
+    return names;
+  };
+  using Names = std::set<std::string>;
+  EXPECT_EQ(animations("b/farm/farm.json"), (Names{"construction", "idle", "location", "placing", "work"}));
+  EXPECT_EQ(animations("b/farm/bot.json"), (Names{"charging", "idle"})) << "a second layer keeps to its own";
+  EXPECT_EQ(animations("b/mine.json"), (Names{"construction", "idle", "location", "work"})) << "mines are never placing";
+  EXPECT_EQ(animations("b/house.json"), (Names{"construction", "idle", "idle_lvl_1_1", "idle_lvl_1_2", "location", "placing"}));
+  Names wonder = animations("b/wonder.json");
+  EXPECT_TRUE(wonder.count("stage_00") && wonder.count("stage_10") && wonder.count("work") == 0);
+  EXPECT_FALSE(fs::exists(dir / "out/shipped/real.json")) << "a shipped skeleton is left alone";
+
+  Value farm = kelmora::json::decode(slurp(dir / "out/b/farm/farm.json"));
+  EXPECT_EQ(farm.path("skeleton.width"), Value(8 * 64)) << "sized to the footprint";
+  EXPECT_EQ(farm["slots"][1]["name"], Value("building"));
+  EXPECT_EQ(farm["slots"][1]["attachment"], Value("b/farm/farm_building"));
+  Value mine = kelmora::json::decode(slurp(dir / "out/b/mine.json"));
+  EXPECT_EQ(mine["slots"][1]["name"], Value("mask_mine"));
+
+  Value atlas = kelmora::json::decode(slurp(dir / "out/buildings_1.atlas"));
+  EXPECT_TRUE(atlas["frames"]["first.png"].isTable());
+  EXPECT_TRUE(atlas["frames"]["b/farm/farm_building.png"].isTable());
+  EXPECT_TRUE(atlas["frames"]["b/mine_mask_mine.png"].isTable());
   fs::remove_all(dir);
 }

@@ -19,6 +19,12 @@
 //   "audio_table": {"table": "config/audio.json", "music_seconds": 4, "sound_seconds": 0.3}
 //              A tone for every `filename` of the sound table's `music` and `sounds` (a path
 //              beside the manifest), each file once, its pitch drawn from its name.
+//   "building_skeletons": {"catalogue": "config/buildings.json", "atlas": "buildings_1.atlas"}
+//              A Spine JSON skeleton for every skeleton file the catalogue's layers name and the
+//              bundle does not ship, sized to its footprint, with the animations its records
+//              play and one slot per construction-shader slot; the slots show frames added to
+//              the named atlas of "atlases", labelled with the building and its footprint.
+//              "extra_animations" (file -> names) adds what story code plays by name.
 // "label" defaults to the file or frame name. Files are rewritten only when their bytes change,
 // so the build stays incremental.
 
@@ -31,6 +37,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -242,6 +249,184 @@ std::string labelOf(const Value& rec, const std::string& fallback) {
   return rec["label"].isString() ? rec["label"].asString() : fs::path(fallback).stem().string();
 }
 
+// One texture atlas: its frames shelf-packed one pixel apart in record order, the picture and
+// its frame table. False when a file cannot be written.
+bool writeAtlas(const fs::path& out, const Value& rec, TTF_Font* font, int& written) {
+  std::string file = rec["file"].asString();
+  std::string imageName = rec["image"].asString();
+  Value frames = rec["frames"];
+  if (file.empty() || imageName.empty() || !frames.isTable()) return true;
+  // Shelf packing, one pixel apart, in manifest order.
+  const int maxWidth = 2048;
+  struct Placed {
+    int x, y, w, h;
+  };
+  std::vector<Placed> placed;
+  int x = 0, y = 0, shelf = 0, width = 0;
+  for (std::size_t f = 1; f <= frames.len(); ++f) {
+    Value fr = frames[static_cast<int>(f)];
+    int w = std::clamp(fr["w"].asInt(64), 1, maxWidth), h = std::clamp(fr["h"].asInt(64), 1, 4096);
+    if (x + w > maxWidth) {
+      x = 0;
+      y += shelf + 1;
+      shelf = 0;
+    }
+    placed.push_back({x, y, w, h});
+    x += w + 1;
+    shelf = std::max(shelf, h);
+    width = std::max(width, x);
+  }
+  int height = y + shelf;
+  if (placed.empty() || height <= 0) return true;
+  Image img(width, height);
+  Value framesOut = Value::table();
+  for (std::size_t f = 1; f <= frames.len(); ++f) {
+    Value fr = frames[static_cast<int>(f)];
+    const Placed& p = placed[f - 1];
+    std::string name = fr["name"].asString();
+    drawTile(img, p.x, p.y, p.w, p.h, fr["color"].asString("808080"), labelOf(fr, name), font);
+    framesOut.set(name, Value::record({
+                            {"frame", Value::record({{"x", p.x}, {"y", p.y}, {"w", p.w}, {"h", p.h}})},
+                            {"rotated", false},
+                            {"trimmed", false},
+                            {"spriteSourceSize", Value::record({{"x", 0}, {"y", 0}, {"w", p.w}, {"h", p.h}})},
+                            {"sourceSize", Value::record({{"w", p.w}, {"h", p.h}})},
+                        }));
+  }
+  Value meta = Value::record({{"image", imageName},
+                              {"size", Value::record({{"w", width}, {"h", height}})},
+                              {"scale", rec["scale"].isNil() ? Value(1) : rec["scale"]},
+                              {"format", "RGBA8888"}});
+  Value doc = Value::record({{"frames", framesOut}, {"meta", meta}});
+  if (!writeIfChanged(out / imageName, encodePng(img))) return false;
+  if (!writeIfChanged(out / file, kelmora::json::encode(doc, {.pretty = true}))) return false;
+  written += 2;
+  return true;
+}
+
+// --- building skeletons ---------------------------------------------------------------------
+
+// What the catalogue asks of one skeleton file: the footprint it stands on, its animations and
+// the slots its construction shader works in.
+struct SkeletonNeeds {
+  std::string label;
+  int w = 1, h = 1;
+  int verticalSize = 5;
+  std::string color = "8090a0";
+  std::set<std::string> animations;
+  std::set<std::string> slots;
+};
+
+// The kinds whose buildings switch to "work" while they work.
+bool works(const std::string& type) {
+  static const std::set<std::string> kinds = {"production", "car_factory", "extension", "powerplant", "oxygenplant",
+                                              "space_food_factory", "fusion_cells_factory", "jump_drive",
+                                              "expedition", "logistics", "main_warehouse", "shipyard"};
+  return kinds.count(type) > 0;
+}
+
+std::string kindColor(const std::string& type) {
+  if (type == "production" || type == "car_factory") return "a07840";
+  if (type == "extension") return "70a050";
+  if (type == "residence") return "c09070";
+  if (type == "wonder") return "8060c0";
+  if (type.empty()) return "607080";
+  return "5080b0";
+}
+
+template <typename F>
+void eachEntry(const Value& list, F&& f) {
+  for (std::size_t i = 1; i <= list.len(); ++i) f(list[static_cast<int>(i)]);
+}
+
+void addAnimationNames(const Value& names, std::set<std::string>& into) {
+  if (names.isString()) into.insert(names.asString());
+  eachEntry(names, [&](const Value& n) {
+    if (n.isString()) into.insert(n.asString());
+  });
+}
+
+// Every skeleton file that the catalogue's layers name, with what its records ask of it.
+std::map<std::string, SkeletonNeeds> skeletonNeeds(const Value& catalogue) {
+  std::map<std::string, SkeletonNeeds> needs;
+  catalogue.tablePtr()->forEach([&](const Value& id, const Value& record) {
+    const std::string type = record["type"].asString("");
+    const bool buildable = !type.empty() && type != "road";
+    std::vector<Value> rotations;
+    if (record["variations"].isTable()) {
+      eachEntry(record["variations"], [&](const Value& v) { eachEntry(v["rotations"], [&](const Value& r) { rotations.push_back(r); }); });
+    } else {
+      eachEntry(record["rotations"], [&](const Value& r) { rotations.push_back(r); });
+    }
+    for (const Value& rotation : rotations) {
+      std::string shaderSlot = rotation["construction_shader"]["building_slot"].asString("building");
+      bool first = true;
+      eachEntry(rotation["layers"], [&](const Value& layer) {
+        const std::string file = layer["spine"]["file"].asString("");
+        if (file.empty()) return;
+        SkeletonNeeds& n = needs[file];
+        if (n.label.empty()) {
+          n.label = id.toString();
+          n.color = kindColor(type);
+        }
+        n.w = std::max(n.w, rotation["size"][1].asInt(1));
+        n.h = std::max(n.h, rotation["size"][2].asInt(1));
+        n.verticalSize = record["vertical_size"].asInt(5);
+        n.animations.insert("idle");
+        Value mapped = layer["spine"]["animations"];
+        if (auto t = mapped.tablePtr()) t->forEach([&](const Value&, const Value& names) { addAnimationNames(names, n.animations); });
+        // The bays, shadows and other extra layers keep to their own animations.
+        if (!first) return;
+        first = false;
+        n.slots.insert(buildable ? shaderSlot : std::string("building"));
+        if (buildable) {
+          n.animations.insert({"construction", "location"});
+          if (!record["mine"].truthy()) n.animations.insert("placing");
+        }
+        if (works(type)) n.animations.insert("work");
+        if (record["shop_animation"].truthy()) n.animations.insert("shop");
+        if (type == "garage") n.animations.insert("charging");
+        if (type == "jump_drive") n.animations.insert("incoming");
+        if (type == "wonder") {
+          for (int s = 0; s <= 10; ++s) n.animations.insert("stage_" + std::string(s < 10 ? "0" : "") + std::to_string(s));
+        }
+      });
+    }
+  });
+  return needs;
+}
+
+// A Spine JSON skeleton standing on a footprint of w by h cells: its root is the footprint's
+// lowest corner, one slot per shader slot shows an atlas frame sized to the footprint and its
+// height, and every animation gently breathes for one second, so it has a length.
+std::string skeletonDocument(const SkeletonNeeds& n, const std::string& framePrefix, int& width, int& height) {
+  width = (n.w + n.h) * 64;
+  height = (n.w + n.h) * 48 + n.verticalSize * 24;
+  Value bones = Value::list({Value::record({{"name", "root"}}),
+                             Value::record({{"name", "body"}, {"parent", "root"}, {"x", 32 * (n.h - n.w)},
+                                            {"y", height / 2}})});
+  Value slots = Value::table();
+  Value skin = Value::table();
+  for (const std::string& slot : n.slots) {
+    const std::string attachment = framePrefix + "_" + slot;
+    slots.append(Value::record({{"name", slot}, {"bone", "body"}, {"attachment", attachment}}));
+    skin.set(slot, Value::record({{attachment, Value::record({{"width", width}, {"height", height}})}}));
+  }
+  Value animations = Value::table();
+  for (const std::string& name : n.animations) {
+    Value scale = Value::list({Value::record({{"time", 0}, {"x", 1}, {"y", 1}}),
+                               Value::record({{"time", 0.5}, {"x", 1}, {"y", 1.02}}),
+                               Value::record({{"time", 1}, {"x", 1}, {"y", 1}})});
+    animations.set(name, Value::record({{"bones", Value::record({{"body", Value::record({{"scale", scale}})}})}}));
+  }
+  Value doc = Value::record({{"skeleton", Value::record({{"spine", "2.1.27"}, {"width", width}, {"height", height}})},
+                             {"bones", bones},
+                             {"slots", slots},
+                             {"skins", Value::record({{"default", skin}})},
+                             {"animations", animations}});
+  return kelmora::json::encode(doc, {.pretty = true});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -276,57 +461,47 @@ int main(int argc, char** argv) {
   }
 
   Value atlases = manifest["atlases"];
-  for (std::size_t i = 1; i <= atlases.len(); ++i) {
-    Value rec = atlases[static_cast<int>(i)];
-    std::string file = rec["file"].asString();
-    std::string imageName = rec["image"].asString();
-    Value frames = rec["frames"];
-    if (file.empty() || imageName.empty() || !frames.isTable()) continue;
-    // Shelf packing, one pixel apart, in manifest order.
-    const int maxWidth = 2048;
-    struct Placed {
-      int x, y, w, h;
-    };
-    std::vector<Placed> placed;
-    int x = 0, y = 0, shelf = 0, width = 0;
-    for (std::size_t f = 1; f <= frames.len(); ++f) {
-      Value fr = frames[static_cast<int>(f)];
-      int w = std::clamp(fr["w"].asInt(64), 1, maxWidth), h = std::clamp(fr["h"].asInt(64), 1, 4096);
-      if (x + w > maxWidth) {
-        x = 0;
-        y += shelf + 1;
-        shelf = 0;
+  Value skeletons = manifest["building_skeletons"];
+  if (skeletons.isTable()) {
+    const fs::path source = fs::path(argv[1]).parent_path();
+    Value catalogue = readJson(source / skeletons["catalogue"].asString("config/buildings.json"));
+    if (!catalogue.isTable()) {
+      std::fprintf(stderr, "bundlegen: no building catalogue\n");
+      return 1;
+    }
+    Value frames = Value::table();
+    for (auto& [file, needs] : skeletonNeeds(catalogue)) {
+      // A skeleton the bundle ships is the real one.
+      if (fs::exists(source / file)) continue;
+      addAnimationNames(skeletons["extra_animations"][file], needs.animations);
+      // A skeleton that no shader works on (bays, extra layers) still shows itself.
+      if (needs.slots.empty()) needs.slots.insert("body");
+      const std::string prefix = fs::path(file).replace_extension().generic_string();
+      int width = 0, height = 0;
+      if (!writeIfChanged(out / file, skeletonDocument(needs, prefix, width, height))) return 1;
+      ++written;
+      for (const std::string& slot : needs.slots) {
+        // Frames at a quarter of the drawn size: the slot stretches them over the footprint.
+        frames.append(Value::record({{"name", prefix + "_" + slot + ".png"}, {"w", std::max(16, width / 4)},
+                                     {"h", std::max(16, height / 4)}, {"color", needs.color},
+                                     {"label", needs.label + " " + std::to_string(needs.w) + "x" +
+                                                   std::to_string(needs.h)}}));
       }
-      placed.push_back({x, y, w, h});
-      x += w + 1;
-      shelf = std::max(shelf, h);
-      width = std::max(width, x);
     }
-    int height = y + shelf;
-    if (placed.empty() || height <= 0) continue;
-    Image img(width, height);
-    Value framesOut = Value::table();
-    for (std::size_t f = 1; f <= frames.len(); ++f) {
-      Value fr = frames[static_cast<int>(f)];
-      const Placed& p = placed[f - 1];
-      std::string name = fr["name"].asString();
-      drawTile(img, p.x, p.y, p.w, p.h, fr["color"].asString("808080"), labelOf(fr, name), font);
-      framesOut.set(name, Value::record({
-                              {"frame", Value::record({{"x", p.x}, {"y", p.y}, {"w", p.w}, {"h", p.h}})},
-                              {"rotated", false},
-                              {"trimmed", false},
-                              {"spriteSourceSize", Value::record({{"x", 0}, {"y", 0}, {"w", p.w}, {"h", p.h}})},
-                              {"sourceSize", Value::record({{"w", p.w}, {"h", p.h}})},
-                          }));
+    // The frames go into the manifest's atlas of that name, which the game loads at start-up.
+    Value atlas;
+    for (std::size_t i = 1; i <= atlases.len(); ++i) {
+      if (atlases[static_cast<int>(i)]["file"] == skeletons["atlas"]) atlas = atlases[static_cast<int>(i)];
     }
-    Value meta = Value::record({{"image", imageName},
-                                {"size", Value::record({{"w", width}, {"h", height}})},
-                                {"scale", rec["scale"].isNil() ? Value(1) : rec["scale"]},
-                                {"format", "RGBA8888"}});
-    Value doc = Value::record({{"frames", framesOut}, {"meta", meta}});
-    if (!writeIfChanged(out / imageName, encodePng(img))) return 1;
-    if (!writeIfChanged(out / file, kelmora::json::encode(doc, {.pretty = true}))) return 1;
-    written += 2;
+    if (!atlas.isTable()) {
+      std::fprintf(stderr, "bundlegen: no atlas %s for the building skeletons\n", skeletons["atlas"].toString().c_str());
+      return 1;
+    }
+    for (std::size_t i = 1; i <= frames.len(); ++i) atlas["frames"].append(frames[static_cast<int>(i)]);
+  }
+
+  for (std::size_t i = 1; i <= atlases.len(); ++i) {
+    if (!writeAtlas(out, atlases[static_cast<int>(i)], font, written)) return 1;
   }
 
   Value sounds = manifest["sounds"];
