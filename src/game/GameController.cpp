@@ -207,7 +207,7 @@ GameController::GameController()
       _dynamicDialogController(std::make_shared<DynamicDialogController>()),
       _cutsceneController(std::make_shared<CutsceneController>()),
       _reengagementController(std::make_shared<ReengagementController>()),
-      _buildingAnimationController(std::make_shared<BuildingAnimationController>()),
+      _buildingAnimationController(std::make_shared<BuildingAnimationController>(*this)),
       _bonusHelper(std::make_shared<WonderBonusHelper>()) {
   _bonusHelper->initialize();
   _syncController = std::make_shared<SyncController>(*this);

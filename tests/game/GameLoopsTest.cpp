@@ -146,7 +146,7 @@ TEST_F(LoopsTest, EachLoopStepsAtItsOwnRate) {
   EXPECT_EQ(game().getCombatController()->getUpdateCount(), 1201);
   EXPECT_EQ(game().getCollectablesPackController()->getUpdateCount(), 20);
   EXPECT_EQ(game().getDynamicTipController()->getUpdateCount(), 1);
-  EXPECT_EQ(game().getBuildingAnimationController()->getUpdateCount(), 20);
+  EXPECT_EQ(game().getBuildingAnimationController()->getTimeWindow(), 0) << "fast frames leave the throttle's window empty";
   EXPECT_EQ(game().getColonyAge(), 20);
 }
 
@@ -307,7 +307,7 @@ TEST_F(SpaceMapTest, ClosingPutsTheColonyBackFromTheSaveAndCountsTheStay) {
   game().toggleSpaceMap();
   EXPECT_FALSE(game().isSpaceMapOpen());
   EXPECT_EQ(events->count(GameController::EVENT_CLOSING_SPACE_MAP), 1u);
-  EXPECT_TRUE(game().getBuildingAnimationController()->called("_enableAnimations"));
+  EXPECT_TRUE(game().getBuildingAnimationController()->canPlayAnimation());
   EXPECT_TRUE(game().getCampaignMissionController()->called("clean"));
   EXPECT_TRUE(game().getPeepController()->called("resume"));
   EXPECT_TRUE(space().isShowing()) << "until the screen is covered";
@@ -331,7 +331,7 @@ TEST_F(SpaceMapTest, ClosingWhileAFadeRunsLeavesTheSpaceMapShowing) {
   game().closeSpaceMap();
   EXPECT_FALSE(game().isSpaceMapOpen());
   EXPECT_EQ(events->count(GameController::EVENT_CLOSING_SPACE_MAP), 1u);
-  EXPECT_TRUE(game().getBuildingAnimationController()->called("_enableAnimations"));
+  EXPECT_TRUE(game().getBuildingAnimationController()->canPlayAnimation());
   EXPECT_TRUE(game().getPeepController()->called("resume"));
   EXPECT_FALSE(game().getCampaignMissionController()->called("clean"));
   fade();

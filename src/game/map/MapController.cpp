@@ -1,11 +1,20 @@
 #include "game/map/MapController.h"
 
 #include "kelmora/system/RenderService.h"
+#include "kelmora/touches/Touch.h"
+#include "kelmora/touches/TouchInputService.h"
 
 namespace korvane {
 
+// The tools in the order they depend on one another.
 MapController::MapController()
     : _map(std::make_shared<BuildingMap>()),
+      _buildingSelector(std::make_shared<BuildingSelector>()),
+      _miscSelector(std::make_shared<MiscSelector>()),
+      _buildingDestroyer(std::make_shared<BuildingDestroyer>(_map, _buildingSelector)),
+      _buildingBuyer(std::make_shared<BuildingBuyer>(_map, _buildingSelector)),
+      _roadDesigner(std::make_shared<RoadDesigner>(_map)),
+      _battleUI(std::make_shared<BattleUI>()),
       _background(kelmora::RenderService::instance().createLayer()) {}
 
 std::vector<kelmora::gfx::LayerPtr> MapController::getMapLayers() const { return _map->getLayers(); }
@@ -21,11 +30,29 @@ void MapController::unload() {
   _map->disableRendering();
 }
 
+void MapController::disableRendering() { _map->disableRendering(); }
+
 void MapController::enableRendering() {
   _loaded = true;
   _map->enableRendering();
 }
 
-bool MapController::handleTouch(const std::shared_ptr<kelmora::Touch>&) { return false; }
+bool MapController::handleTouch(const std::shared_ptr<kelmora::Touch>& touch) {
+  if (!touch) return false;
+  if (kelmora::TouchInputService::instance().getTouchCount() != 1) {
+    _canBeTouched = false;
+    return false;
+  }
+  if (!_canBeTouched) {
+    _canBeTouched = true;
+    return false;
+  }
+  if (_buildingBuyer->isBuying()) return _buildingBuyer->handleTouch(touch);
+  if (_roadDesigner->isDesigning()) return _roadDesigner->handleTouch(touch);
+  if (_battleUI->isInBattle()) return _battleUI->handleTouch(touch);
+  if (touch->canTouchUI()) return _miscSelector->handleTouch(touch) || _buildingSelector->handleTouch(touch);
+  _buildingSelector->cantHandleTouch();
+  return false;
+}
 
 }  // namespace korvane

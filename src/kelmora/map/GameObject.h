@@ -77,8 +77,9 @@ class GameObject : public Object {
   bool handleTouch(const Value& touch);
   virtual void setPriority(double priority, bool force = false);
   double getPriority() const;
-  void stopAnimations(std::optional<double> time = std::nullopt);
-  void startAnimations();
+  // Virtual: a subclass may stop more than its skeletons, or keep animating.
+  virtual void stopAnimations(std::optional<double> time = std::nullopt);
+  virtual void startAnimations();
   virtual void setVisible(bool value);
   bool isVisible() const { return _visible; }
   void setParent(const gfx::TransformPtr& parent);

@@ -1,8 +1,12 @@
 #pragma once
 // Selects a building on the colony map and shows its buttons. Until the colony map's tools
-// arrive, deselecting is recorded.
+// arrive, deselecting and the touches the map controller offers are recorded, and no touch is
+// taken.
+
+#include <memory>
 
 #include "game/CallLog.h"
+#include "kelmora/touches/Touch.h"
 #include "platform/core/Object.h"
 
 namespace korvane {
@@ -12,6 +16,13 @@ class BuildingSelector : public kelmora::Object, public CallLog {
  public:
   // Clears the current building selection.
   void deselect() { record("deselect"); }
+  // A tap on the map; true when it selected something.
+  bool handleTouch(const std::shared_ptr<kelmora::Touch>&) {
+    record("handleTouch");
+    return false;
+  }
+  // The finger went beyond the tap distance: the camera pans, no selection follows.
+  void cantHandleTouch() { record("cantHandleTouch"); }
 };
 
 }  // namespace korvane
