@@ -53,6 +53,27 @@ TEST(Bundlegen, WritesImagesAtlasesAndSounds) {
   fs::remove_all(dir);
 }
 
+TEST(Bundlegen, LaysOutATileSheetOfNumberedTiles) {
+  fs::path dir = fs::temp_directory_path() / ("bundlegen_sheet_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "manifest.json") << R"({"tile_sheets": [
+    {"file": "general/roads.png", "columns": 16, "rows": 2, "w": 32, "h": 24, "color": "8a7350", "diamond": true}]})";
+  std::string cmd = std::string(KEL_BUNDLEGEN) + " " + (dir / "manifest.json").string() + " " + (dir / "out").string() +
+                    " /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf > /dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const std::string png = slurp(dir / "out/general/roads.png");
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  auto be32 = [&](std::size_t at) {
+    return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+           (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+  };
+  EXPECT_EQ(be32(16), 16u * 32u) << "the header's width: 16 tiles across";
+  EXPECT_EQ(be32(20), 2u * 24u) << "two rows";
+  fs::remove_all(dir);
+}
+
 TEST(Bundlegen, DrawsAnIconForEveryItemOfTheCatalogue) {
   fs::path dir = fs::temp_directory_path() / ("bundlegen_items_" + std::to_string(::getpid()));
   fs::remove_all(dir);

@@ -25,6 +25,10 @@
 //              play and one slot per construction-shader slot; the slots show frames added to
 //              the named atlas of "atlases", labelled with the building and its footprint.
 //              "extra_animations" (file -> names) adds what story code plays by name.
+//   "tile_sheets": [{"file": "general/roads.png", "columns": 16, "rows": 2, "w": 128, "h": 96,
+//                    "color": "8a7350", "diamond": true}]
+//              A sheet of columns x rows tiles of w x h, labelled 1, 2, ... along each row from the
+//              top; "diamond" leaves each tile's corners outside its diamond transparent.
 // "label" defaults to the file or frame name. Files are rewritten only when their bytes change,
 // so the build stays incremental.
 
@@ -456,6 +460,32 @@ int main(int argc, char** argv) {
     if (file.empty() || w <= 0 || h <= 0 || w > 8192 || h > 8192) continue;
     Image img(w, h);
     drawTile(img, 0, 0, w, h, rec["color"].asString("808080"), labelOf(rec, file), font);
+    if (!writeIfChanged(out / file, encodePng(img))) return 1;
+    ++written;
+  }
+
+  Value sheets = manifest["tile_sheets"];
+  for (std::size_t i = 1; i <= sheets.len(); ++i) {
+    Value rec = sheets[static_cast<int>(i)];
+    const std::string file = rec["file"].asString();
+    const int columns = rec["columns"].asInt(1), rows = rec["rows"].asInt(1);
+    const int w = rec["w"].asInt(64), h = rec["h"].asInt(64);
+    if (file.empty() || columns <= 0 || rows <= 0 || w <= 0 || h <= 0 || columns * w > 8192 || rows * h > 8192) continue;
+    Image img(columns * w, rows * h);
+    for (int row = 0; row < rows; ++row) {
+      for (int column = 0; column < columns; ++column) {
+        const int ox = column * w, oy = row * h;
+        drawTile(img, ox, oy, w, h, rec["color"].asString("808080"), std::to_string(row * columns + column + 1), font);
+        if (!rec["diamond"].truthy()) continue;
+        for (int y = 0; y < h; ++y) {
+          for (int x = 0; x < w; ++x) {
+            if (std::abs(x + 0.5 - w / 2.0) / (w / 2.0) + std::abs(y + 0.5 - h / 2.0) / (h / 2.0) > 1) {
+              img.put(ox + x, oy + y, 0, 0, 0, 0);
+            }
+          }
+        }
+      }
+    }
     if (!writeIfChanged(out / file, encodePng(img))) return 1;
     ++written;
   }

@@ -37,6 +37,11 @@ class BuildingMap : public kelmora::Map, public CallLog {
   const std::shared_ptr<ReachController>& getReachController() const { return _reach; }
   // Recomputes the reachable cells; false does it in one go.
   void reevaluateReach(bool multiframe = true);
+  // Removes the background decorations in the world box centred on (worldX, worldY) with those
+  // half extents.
+  void removeMapProps(double worldX, double worldY, double width, double height) {
+    record("removeMapProps", {worldX, worldY, width, height});
+  }
 
  protected:
   bool _placementFilter(kelmora::MapPlaceable& object, const kelmora::MapPair& pos) override;

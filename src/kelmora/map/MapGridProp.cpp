@@ -40,7 +40,12 @@ void MapGridProp::draw(gfx::DrawContext& ctx) {
       const int v = (*values_)[slot];
       if (v <= 0) continue;
       const gfx::Vec2 at = tileCentre(gx, gy);
-      deck->emit(ctx, base * gfx::Affine::translation(at.x, at.y), c, v);
+      gfx::Affine m = base * gfx::Affine::translation(at.x, at.y);
+      if (flips_ && slot < flips_->size() && (*flips_)[slot] != 0) {
+        const std::uint8_t f = (*flips_)[slot];
+        m = m * gfx::Affine::scaling(f & FLIP_X ? -1 : 1, f & FLIP_Y ? -1 : 1);
+      }
+      deck->emit(ctx, m, c, v);
     }
   }
 }

@@ -3,7 +3,10 @@
 // rows ch/2 apart and even rows shifted right by cw/2, drawn at its centre with item v of the
 // prop's tile deck (value 0 draws nothing). The values are read at draw time from storage the
 // owner keeps (the map's current grid, the pathfinder's debug tiles), slot (gy-1)*W + gx-1.
+// Optional flip flags from storage of the same layout mirror a tile left to right (FLIP_X) or
+// top to bottom (FLIP_Y) about its centre.
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/gfx/Prop.h"
@@ -16,8 +19,13 @@ class MapGridProp : public gfx::Prop {
   MapGridProp(const std::vector<int>& values, int columns, int rows, double cellWidth, double cellHeight)
       : values_(&values), columns_(columns), rows_(rows), cw_(cellWidth), ch_(cellHeight) {}
 
+  static constexpr std::uint8_t FLIP_X = 1;
+  static constexpr std::uint8_t FLIP_Y = 2;
+
   // A tile deck of columns x rows tiles of the texture, each drawn cw x ch.
   void setTileTexture(gfx::TexturePtr texture, int columns, int rows);
+  // Per-tile flip flags, read at draw time like the values; none draws every tile unflipped.
+  void setFlips(const std::vector<std::uint8_t>* flips) { flips_ = flips; }
   int getColumns() const { return columns_; }
   int getRows() const { return rows_; }
   // Centre of tile (gx, gy) in the prop's own space.
@@ -28,6 +36,7 @@ class MapGridProp : public gfx::Prop {
 
  private:
   const std::vector<int>* values_;
+  const std::vector<std::uint8_t>* flips_ = nullptr;
   int columns_;
   int rows_;
   double cw_;

@@ -50,6 +50,14 @@ void Pathfinder::setWhitelist(const Value& whitelist) {
 }
 
 void Pathfinder::clearNecessaryTables() {
+  // A path finder made before its map's grid takes the grid's size at its first search.
+  const auto [w, h] = _map.getSize();
+  if (_gridNodes.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {
+    _gridNodes.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), Node{});
+    _slotCells.clear();
+    _slotCellKnown.clear();
+    _stamp = 1;
+  }
   // A new stamp forgets every grid node at once; the wrap-around restarts from a clean table.
   if (++_stamp == 0) {
     std::fill(_gridNodes.begin(), _gridNodes.end(), Node{});

@@ -5,6 +5,7 @@
 #include "game/map/roads/RoadController.h"
 #include "game/map/special/ReachController.h"
 #include "game/map/view/ExplorationFog.h"
+#include "kelmora/config/Config.h"
 
 namespace korvane {
 namespace {
@@ -62,12 +63,13 @@ TEST_F(BuildingMapTest, ClearingReachForgetsTheReachedCellsAndTheCachedPaths) {
 }
 
 TEST_F(BuildingMapTest, RoadsComeBackAsTheyWereSaved) {
+  kelmora::config().set("buildings", Value::record({{"sand_road", Value::record({{"roadId", 1}, {"speed", 1.2}})}}));
   auto& roads = *map.getRoadController();
   std::string index = std::to_string(map.getObjectMapIndexFromCell(3, 5));
-  roads.load(Value::record({{index, "road_1"}}));
-  EXPECT_EQ(roads.getRoadOnCell(3, 5), Value("road_1"));
+  roads.load(Value::record({{index, 1}}));
+  EXPECT_EQ(roads.getRoadOnCell(3, 5), Value("sand_road"));
   EXPECT_TRUE(roads.getRoadOnCell(4, 5).isNil());
-  EXPECT_EQ(roads.save()[index], Value("road_1"));
+  EXPECT_EQ(roads.save()[index], Value(1));
 }
 
 TEST_F(BuildingMapTest, TheFogRemembersCutCellsAndWhetherItShows) {

@@ -34,9 +34,8 @@ TEST(ColonyGround, WorkersShareTheColonyMapsPathsReachAndRoads) {
   EXPECT_TRUE(ground->isFilled({3, 25}));
   EXPECT_FALSE(ground->isFilled({4, 25}));
 
-  kelmora::config().set("buildings", Value::record({{"road_1", Value::record({{"speed", 2.5}})}}));
-  map->getRoadController()->load(
-      Value::record({{std::to_string(map->getObjectMapIndexFromCell(4, 25)), "road_1"}}));
+  kelmora::config().set("buildings", Value::record({{"sand_road", Value::record({{"roadId", 1}, {"speed", 2.5}})}}));
+  map->getRoadController()->load(Value::record({{std::to_string(map->getObjectMapIndexFromCell(4, 25)), 1}}));
   EXPECT_EQ(ground->getRoadSpeed({4, 25}), 2.5);
   EXPECT_FALSE(ground->getRoadSpeed({5, 25}));
 

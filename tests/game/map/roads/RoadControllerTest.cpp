@@ -1,0 +1,263 @@
+// The colony's road network on the colony map with the shipped road kinds: the shapes and looks
+// its tiles take from their neighbours, the price of a path, building paid roads over slower and
+// faster ones, the roads a placed building removes, and the saved "roads" record.
+#include "game/map/roads/RoadController.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "fakes/FakeBuildings.h"
+#include "game/items/ItemTestSupport.h"
+#include "game/map/BuildingMap.h"
+#include "game/map/MapController.h"
+#include "game/map/units/UnitTestSupport.h"
+#include "support/LogCapture.h"
+
+namespace korvane::test {
+namespace {
+
+using Look = RoadController::Look;
+using kelmora::MapPath;
+
+struct RoadTest : ItemTest {
+  RoadTest() {
+    const Value shipped = bundleConfig("buildings");
+    Value roads = Value::table();
+    for (const char* type : {"sand_road", "cement_road", "tech_road"}) roads.set(type, shipped[type]);
+    kelmora::config().set("buildings", roads);
+    Value items = kelmora::config()["items"];
+    items.set("building_block", itemRecord("raw"));
+    items.set("cable", itemRecord("raw"));
+    colony();
+    player()->setup();
+  }
+  BuildingMap& map() { return *game().getMapController()->getMap(); }
+  RoadController& roads() { return *map().getRoadController(); }
+  kelmora::MapIndex index(const MapPair& c) { return map().getObjectMapIndexFromCell(c.x, c.y); }
+  MapPath path(std::initializer_list<MapPair> cells) {
+    MapPath p;
+    for (const MapPair& c : cells) p.push_back(index(c));
+    return p;
+  }
+  // The east-west row of cells from x0 to x1 at y.
+  MapPath row(double x0, double x1, double y) {
+    MapPath p;
+    for (double x = x0; x <= x1; ++x) p.push_back(index({x, y}));
+    return p;
+  }
+  // Roads of the types on the cells, laid as a load lays them.
+  void lay(const std::vector<std::pair<MapPair, int>>& cells) {
+    Value record = Value::table();
+    for (const auto& [c, id] : cells) record.set(std::to_string(index(c)), id);
+    roads().load(record);
+  }
+  template <typename W>
+  void stock(W& warehouse, const std::string& type, int n) {
+    for (int i = 0; i < n; ++i) {
+      SlotPtr slot = warehouse.reserveInputSlot(type);
+      ASSERT_TRUE(slot);
+      warehouse.placeItem(slot, ItemFactory().create(type));
+    }
+  }
+};
+
+std::string describe(const Look& l) {
+  return std::to_string(l.tile) + (l.flipX ? " X" : "") + (l.flipY ? " Y" : "");
+}
+
+TEST_F(RoadTest, ARoadCellTakesTheLooksOfItsShapeFromTheSidesItsNeighboursLieOn) {
+  // The centre (5, 10) with roads of its own kind on the named sides (north y + 1, south y - 1,
+  // east x + 1, west x - 1); the looks each kind may draw for that shape.
+  struct Case {
+    const char* sides;
+    std::vector<Look> sand, cement, tech;
+  };
+  const Case cases[] = {
+      {"", {{1}}, {{7}}, {{12}}},
+      {"N", {{20, true, true}}, {{11, true}}, {{31, true}}},
+      {"S", {{20}}, {{26}}, {{16}}},
+      {"E", {{5, true, true}}, {{26, true}}, {{16, true}}},
+      {"W", {{5}}, {{11}}, {{31}}},
+      {"NS", {{6}, {21}, {22}}, {{27}}, {{32}}},
+      {"EW", {{6, true}, {21, true}, {22, true}}, {{27, true}}, {{32, true}}},
+      {"NE", {{17}}, {{23}}, {{28}}},
+      {"ES", {{18}, {2, false, true}}, {{24}}, {{29}}},
+      {"SW", {{17, true}}, {{23, true}}, {{28, true}}},
+      {"WN", {{18, false, true}, {2}}, {{8}}, {{13}}},
+      {"WNE", {{4, false, true}, {19}}, {{25}}, {{30}}},
+      {"ESW", {{4, true}, {19, true, true}}, {{10, true}}, {{15, true}}},
+      {"NES", {{4}, {19, false, true}}, {{10}}, {{15}}},
+      {"SWN", {{4, true, true}, {19, true}}, {{25, true}}, {{30, true}}},
+      {"NESW", {{3}}, {{9}}, {{14}}},
+  };
+  const MapPair centre{5, 10};
+  for (const Case& c : cases) {
+    for (int id = 1; id <= 3; ++id) {
+      const std::vector<Look>& expected = id == 1 ? c.sand : id == 2 ? c.cement : c.tech;
+      std::vector<std::pair<MapPair, int>> cells{{centre, id}};
+      for (const char* s = c.sides; *s; ++s) {
+        const MapPair d = *s == 'N' ? MapPair{0, 1} : *s == 'S' ? MapPair{0, -1} : *s == 'E' ? MapPair{1, 0} : MapPair{-1, 0};
+        cells.push_back({{centre.x + d.x, centre.y + d.y}, id});
+      }
+      // Every redraw draws one of the looks, and over many redraws each of them shows.
+      std::set<std::string> seen, wanted;
+      for (const Look& l : expected) wanted.insert(describe(l));
+      for (int i = 0; i < 40; ++i) {
+        lay(cells);
+        seen.insert(describe(roads().getTileOnCell(centre.x, centre.y)));
+      }
+      EXPECT_EQ(seen, wanted) << "sides '" << c.sides << "', road id " << id;
+    }
+  }
+}
+
+TEST_F(RoadTest, KindsJoinEachOtherButEachCellDrawsItsOwnKind) {
+  lay({{{5, 10}, 2}, {{5, 11}, 1}, {{5, 9}, 3}, {{6, 10}, 1}, {{4, 10}, 3}});
+  EXPECT_EQ(describe(roads().getTileOnCell(5, 10)), "9") << "cement crossing";
+  EXPECT_EQ(describe(roads().getTileOnCell(5, 9)), "31 X") << "a tech end whose one neighbour, north, is cement";
+  lay({});
+  EXPECT_EQ(roads().getTileOnCell(5, 10).tile, 0) << "a load replaces the drawn roads too";
+}
+
+TEST_F(RoadTest, APathIsPricedByItsPayingCellsInWholeUnits) {
+  struct Case {
+    const char* type;
+    std::vector<std::pair<MapPair, int>> before;  // roads already on the path's cells
+    int cells;                                    // the path: (2, 10) eastwards
+    int paying;
+    Value price;
+  };
+  const Case cases[] = {
+      {"cement_road", {}, 1, 1, Value::record({{"building_block", 2}})},
+      {"cement_road", {}, 3, 3, Value::record({{"building_block", 4}})},
+      {"cement_road", {}, 4, 4, Value::record({{"building_block", 4}})},
+      {"tech_road", {}, 5, 5, Value::record({{"building_block", 5}, {"cable", 5}})},
+      {"sand_road", {}, 2, 2, Value::record({{"dust", 2}})},
+      {"cement_road", {{{2, 10}, 1}, {{3, 10}, 1}}, 3, 3, Value::record({{"building_block", 4}})},
+      {"cement_road", {{{2, 10}, 3}, {{3, 10}, 2}}, 3, 1, Value::record({{"building_block", 2}})},
+      {"sand_road", {{{2, 10}, 2}, {{3, 10}, 2}}, 2, 0, Value::table()},
+      {"tech_road", {{{2, 10}, 3}}, 1, 0, Value::table()},
+  };
+  for (const Case& c : cases) {
+    lay(c.before);
+    auto [price, paying] = roads().getPriceForPath(row(2, 2 + c.cells - 1, 10), c.type);
+    EXPECT_EQ(paying, c.paying) << c.type << " over " << c.cells;
+    EXPECT_EQ(kelmora::json::encode(price), kelmora::json::encode(c.price)) << c.type << " over " << c.cells;
+  }
+}
+
+TEST_F(RoadTest, BuildingPaysLaysFasterRoadsAndTellsTheAffectedCells) {
+  auto main = place<fakes::FakeMainWarehouse>("main_warehouse", {12, 12});
+  stock(*main, "building_block", 4);
+  lay({{{3, 10}, 1}, {{4, 10}, 3}});
+  recordEvents();
+
+  const MapPath p = row(2, 4, 10);
+  EXPECT_TRUE(roads().canBuyRoadOnPath(p, "cement_road"));
+  ASSERT_TRUE(roads().buildRoadOnPath(p, "cement_road"));
+  EXPECT_EQ(main->getNumUnreservedContent("building_block"), 2) << "two paying cells, one unit";
+  EXPECT_EQ(roads().getRoadOnCell(2, 10), Value("cement_road"));
+  EXPECT_EQ(roads().getRoadOnCell(3, 10), Value("cement_road")) << "the sand road gives way";
+  EXPECT_EQ(roads().getRoadOnCell(4, 10), Value("tech_road")) << "the faster road stays";
+  EXPECT_EQ(describe(roads().getTileOnCell(2, 10)), "26 X") << "a cement end whose one neighbour lies east";
+  ASSERT_EQ(events->count(RoadController::EVENTS::BuildRoad), 1u);
+  const kelmora::Args& args = events->fired.back().args;
+  EXPECT_EQ(kelmora::json::encode(args[0]),
+            kelmora::json::encode(Value::list({static_cast<double>(p[0]), static_cast<double>(p[1]),
+                                               static_cast<double>(p[2])})));
+  std::set<kelmora::MapIndex> affected;
+  args[1].tablePtr()->forEach([&](const Value& k, const Value& v) {
+    EXPECT_EQ(v, Value(true));
+    affected.insert(static_cast<kelmora::MapIndex>(k.asNumber()));
+  });
+  std::set<kelmora::MapIndex> expected;
+  for (const MapPair c : {MapPair{2, 10}, MapPair{3, 10}}) {
+    for (const MapPair d : {MapPair{0, 0}, MapPair{0, 1}, MapPair{0, -1}, MapPair{1, 0}, MapPair{-1, 0}}) {
+      expected.insert(index({c.x + d.x, c.y + d.y}));
+    }
+  }
+  EXPECT_EQ(affected, expected) << "the laid cells and their side neighbours";
+  EXPECT_EQ(args[2], Value("cement_road"));
+
+  // Short of blocks: nothing is paid or laid and nothing is told.
+  const MapPath far = row(2, 8, 12);
+  EXPECT_FALSE(roads().canBuyRoadOnPath(far, "cement_road"));
+  EXPECT_FALSE(roads().buildRoadOnPath(far, "cement_road"));
+  EXPECT_EQ(main->getNumUnreservedContent("building_block"), 2);
+  EXPECT_FALSE(roads().isRoadOnCell(2, 12));
+  EXPECT_EQ(events->count(RoadController::EVENTS::BuildRoad), 1u);
+
+  // Wholly on roads as fast or faster: free, nothing changes, and the whole path is still told.
+  const MapPath laid = row(2, 4, 10);
+  EXPECT_TRUE(roads().buildRoadOnPath(laid, "sand_road"));
+  EXPECT_EQ(roads().getRoadOnCell(2, 10), Value("cement_road"));
+  ASSERT_EQ(events->count(RoadController::EVENTS::BuildRoad), 2u);
+  EXPECT_EQ(events->fired.back().args[0].len(), 3u);
+  EXPECT_EQ(events->fired.back().args[1].tablePtr()->count(), 0u);
+}
+
+TEST_F(RoadTest, ABuildingPlacedAcrossARoadCutsItIntoTwoEnds) {
+  lay({});
+  std::vector<std::pair<MapPair, int>> cells;
+  for (double x = 2; x <= 9; ++x) cells.push_back({{x, 10}, 2});
+  lay(cells);
+  roads().demolishRoads({6, 10}, {2, 2});
+  EXPECT_FALSE(roads().isRoadOnCell(5, 10));
+  EXPECT_FALSE(roads().isRoadOnCell(6, 10));
+  EXPECT_EQ(roads().getTileOnCell(6, 10).tile, 0);
+  EXPECT_EQ(describe(roads().getTileOnCell(4, 10)), "11") << "EndWest: its one neighbour lies west";
+  EXPECT_EQ(describe(roads().getTileOnCell(7, 10)), "26 X") << "EndEast";
+  EXPECT_EQ(describe(roads().getTileOnCell(3, 10)), "27 X") << "the rest stays straight";
+}
+
+TEST_F(RoadTest, TheSavedRecordComesBackAndBadEntriesAreLeftOut) {
+  lay({{{3, 10}, 1}, {{4, 10}, 2}, {{5, 10}, 3}});
+  const Value saved = roads().save();
+  EXPECT_EQ(saved.tablePtr()->count(), 3u);
+  EXPECT_EQ(saved[std::to_string(index({4, 10}))], Value(2)) << "the decimal text of the index -> the roadId";
+  roads().unload();
+  EXPECT_FALSE(roads().isRoadOnCell(4, 10));
+  EXPECT_EQ(roads().getTileOnCell(4, 10).tile, 0);
+  roads().load(saved);
+  EXPECT_EQ(kelmora::json::encode(roads().save()), kelmora::json::encode(saved));
+  EXPECT_EQ(roads().getRoadOnCell(5, 10), Value("tech_road"));
+
+  struct Case {
+    Value key;
+    bool logged;
+  };
+  const Case bad[] = {{"north", true}, {"12.5", true}, {"", true}, {" 7", true}, {"999999", true},
+                      {"0", true},     {"-41", true},  {12.5, true}};
+  for (const Case& c : bad) {
+    kelmora::test::LogCapture capture;
+    Value record = Value::record({{std::to_string(index({6, 10})), 1}});
+    record.set(c.key, 1);
+    roads().load(record);
+    EXPECT_TRUE(capture.containsFrom("korvane.game.map.roads.RoadController", "not a cell", kelmora::LogLevel::Warn))
+        << c.key.toString();
+    EXPECT_EQ(roads().save().tablePtr()->count(), 1u) << c.key.toString() << ": the good entry stays";
+  }
+  kelmora::test::LogCapture capture;
+  roads().load(Value::record({{std::to_string(index({6, 10})), 9}, {std::to_string(index({7, 10})), "1"}}));
+  EXPECT_FALSE(roads().isRoadOnCell(6, 10)) << "an id no road kind carries";
+  EXPECT_FALSE(roads().isRoadOnCell(7, 10));
+  EXPECT_EQ(capture.count(kelmora::LogLevel::Warn), 0u) << "unknown ids are dropped without a message";
+}
+
+TEST_F(RoadTest, TheFastestKindSetsTheHighestSpeed) {
+  EXPECT_DOUBLE_EQ(roads().getHighestSpeed(), 1.8);
+  lay({{{3, 10}, 2}});
+  EXPECT_DOUBLE_EQ(roads().getSpeedAtIndex(index({3, 10})), 1.5);
+  EXPECT_DOUBLE_EQ(roads().getSpeedAtIndex(index({4, 10})), 1);
+  EXPECT_TRUE(roads().willRoadCostOnCell(3, 10, "tech_road"));
+  EXPECT_FALSE(roads().willRoadCostOnCell(3, 10, "cement_road"));
+  EXPECT_FALSE(roads().willRoadCostOnCell(3, 10, "sand_road"));
+  EXPECT_EQ(roads().getRoadFromId(3), Value("tech_road"));
+  EXPECT_TRUE(roads().getRoadFromId(4).isNil());
+  EXPECT_EQ(roads().removeRoadOnCell(3, 10), Value("cement_road"));
+  EXPECT_TRUE(roads().removeRoadOnCell(3, 10).isNil());
+}
+
+}  // namespace
+}  // namespace korvane::test
