@@ -126,7 +126,8 @@ void GameController::deserialize(const Value& data, const Value& /*parent*/) {
     for (std::size_t i = 1; i <= savedObjects.len(); ++i) {
       Value entry = savedObjects[static_cast<int>(i)];
       if (auto object = entry.as<kelmora::MapObject>()) {
-        addMapObject(object);
+        // An object that could not load itself (it logged why) stays out of the colony.
+        if (!object->isDestroyed()) addMapObject(object);
       } else if (!entry.isNil()) {
         log->error("the colony record's map object", i, "is no map object:", entry);
       }

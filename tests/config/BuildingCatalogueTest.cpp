@@ -9,7 +9,7 @@
 
 #include "config/GameConfig.h"
 #include "config/ListedPrices.h"
-#include "fakes/BuildingUtil.h"
+#include "game/map/buildings/colony/BuildingUtil.h"
 #include "game/GameTestSupport.h"
 #include "game/player/TechTree.h"
 #include "kelmora/config/Config.h"
@@ -184,10 +184,10 @@ TEST_F(BuildingCatalogueTest, CountRulesGiveTheListedPrices) {
   cases.push_back({"veggie_farm", 0, R"({"building_block":2})"});
   cases.push_back({"veggie_farm", 1, R"({"building_block":30,"graphene":2})"});
   for (const auto& c : cases) {
-    EXPECT_EQ(text(fakes::BuildingUtil::getBuildingCost(c.id, true, c.count)), c.price) << c.id << " n=" << c.count;
+    EXPECT_EQ(text(colony::BuildingUtil::getBuildingCost(c.id, true, c.count)), c.price) << c.id << " n=" << c.count;
   }
-  EXPECT_EQ(fakes::BuildingUtil::getConstructionTime("fruit_farm", 1), Value(3000));
-  EXPECT_EQ(fakes::BuildingUtil::getConstructionTime("main_warehouse", 0), Value(0));
+  EXPECT_EQ(colony::BuildingUtil::getConstructionTime("fruit_farm", 1), Value(3000));
+  EXPECT_EQ(colony::BuildingUtil::getConstructionTime("main_warehouse", 0), Value(0));
 }
 
 TEST_F(BuildingCatalogueTest, CratePagesShareTheCrateContentAndWondersAndBundlesHoldThePages) {

@@ -7,7 +7,7 @@
 #include "config/ConfigFiles.h"
 #include "config/ConfigFunctions.h"
 #include "config/ListedPrices.h"
-#include "fakes/BuildingUtil.h"
+#include "game/map/buildings/colony/BuildingUtil.h"
 #include "game/GameTestSupport.h"
 #include "kelmora/config/Config.h"
 #include "platform/core/Json.h"
@@ -16,7 +16,7 @@
 namespace korvane::test {
 namespace {
 
-using fakes::BuildingUtil;
+using colony::BuildingUtil;
 using kelmora::config;
 
 Value m(std::initializer_list<std::pair<Value, Value>> entries) { return Value::record(entries); }

@@ -1,5 +1,6 @@
 #include "game/map/ColonyClasses.h"
 
+#include "game/map/buildings/colony/BuildingFactory.h"
 #include "game/map/objects/StoryShips.h"
 #include "game/map/special/CollectablesPackController.h"
 
@@ -7,6 +8,7 @@ namespace korvane {
 
 void registerColonyClasses(kelmora::ClassRegistry& registry) {
   registry.add<CollectablesPackController>();
+  colony::registerBuildingClasses(registry);
   registry.add<CrashedShip>([](const kelmora::Value&) -> kelmora::ObjectPtr {
     return std::make_shared<CrashedShip>(StoryShip::mapLayer());
   });

@@ -1,13 +1,16 @@
-#include "fakes/BuildingUtil.h"
+#include "game/map/buildings/colony/BuildingUtil.h"
 
 #include "config/DynamicBuilding.h"
 #include "kelmora/config/Config.h"
+#include "kelmora/log/Logging.h"
 
-namespace korvane::fakes {
+namespace korvane::colony {
 
 using kelmora::Value;
 
 namespace {
+kelmora::LoggerHandle log(BuildingUtil::CLASS_NAME, 10);
+
 Value copyOf(const Value& record) {
   if (!record.isTable()) return record;
   Value out = Value::table();
@@ -17,15 +20,19 @@ Value copyOf(const Value& record) {
 Value countArg(std::optional<double> count) { return count ? Value(*count) : Value(); }
 }  // namespace
 
+Value BuildingUtil::getFirstCost(const std::string& id, std::optional<double> count) {
+  Value first = kelmora::config()["buildings"][id]["first_time_materials"];
+  if (!first.isTable() || dynamicbuilding::getCount(id, countArg(count)) != 0) return Value();
+  return first;
+}
+
 Value BuildingUtil::getBuildingCost(const std::string& id, bool copy, std::optional<double> count) {
-  const Value record = kelmora::config()["buildings"][id];
-  Value cost;
-  if (dynamicbuilding::getCount(id, countArg(count)) == 0 && record["first_time_materials"].isTable()) {
-    cost = record["first_time_materials"];
-  } else if (Value rule = kelmora::config()["dynamic_building_cost"][id]; rule["price_check"].isFunction()) {
-    cost = rule["price_check"].call({countArg(count)});
-  } else {
-    cost = record["materials"];
+  Value cost = getFirstCost(id, count);
+  if (cost.isNil()) {
+    Value rule = kelmora::config()["dynamic_building_cost"][id];
+    // The rule counts for itself when no count is given.
+    cost = rule["price_check"].isFunction() ? rule["price_check"].call({countArg(count)})
+                                            : kelmora::config()["buildings"][id]["materials"];
   }
   return copy ? copyOf(cost) : cost;
 }
@@ -36,4 +43,4 @@ Value BuildingUtil::getConstructionTime(const std::string& id, std::optional<dou
   return kelmora::config()["buildings"][id]["construction_time"];
 }
 
-}  // namespace korvane::fakes
+}  // namespace korvane::colony

@@ -1,0 +1,545 @@
+#include "game/map/buildings/colony/Building.h"
+
+#include <cmath>
+
+#include "game/EconomyData.h"
+#include "game/GameController.h"
+#include "game/items/ItemFactory.h"
+#include "game/items/StaffDisplay.h"
+#include "game/items/StaffSlots.h"
+#include "game/map/buildings/colony/BuildingIndicator.h"
+#include "game/map/buildings/colony/BuildingUtil.h"
+#include "game/map/peeps/Peep.h"
+#include "game/tasks/Task.h"
+#include "game/tasks/TaskQueue.h"
+#include "kelmora/config/Config.h"
+#include "kelmora/events/Events.h"
+#include "kelmora/localization/Localization.h"
+#include "kelmora/log/Logging.h"
+#include "kelmora/map/Map.h"
+#include "platform/core/Random.h"
+
+namespace korvane::colony {
+
+using kelmora::MapPair;
+using kelmora::Value;
+
+namespace {
+kelmora::LoggerHandle log("korvane.game.map.buildings.Building");
+
+EconomyData* economy() { return GameController::instance().getEconomy(); }
+
+void addEnergy(double amount, double ownEnergy) {
+  if (EconomyData* ledger = economy()) {
+    ledger->setEnergyDelta(amount, ownEnergy > 0 ? EconomyData::EnergyType::Producer : EconomyData::EnergyType::Consumer);
+  }
+}
+
+std::pair<double, double> pairOr(const Value& v, std::pair<double, double> fallback) {
+  if (!v.isTable()) return fallback;
+  return {v[1].asNumber(fallback.first), v[2].asNumber(fallback.second)};
+}
+}  // namespace
+
+template <typename Base>
+BuildingOf<Base>::BuildingOf(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue)
+    : Base(std::move(layer)), _taskQueue(std::move(taskQueue)) {
+  if (!_taskQueue) _taskQueue = GameController::instance().getMainTaskQueue();
+  // The indicator asks its building through a handle, which exists once the building is owned:
+  // it is set up on first use (refresh).
+  _indicator = std::make_shared<BuildingIndicator>();
+}
+
+template <typename Base>
+std::shared_ptr<korvane::Building> BuildingOf<Base>::self() {
+  return std::dynamic_pointer_cast<korvane::Building>(kelmora::sharedFrom(static_cast<kelmora::Object*>(this)));
+}
+
+template <typename Base>
+kelmora::Map* BuildingOf<Base>::colonyMap() const {
+  if (this->getMap()) return this->getMap();
+  return GameController::instance().getColonyMap();
+}
+
+// --- Lifecycle.
+
+template <typename Base>
+void BuildingOf<Base>::loadConfig(const Value& id, const Value& record, int variation, int rotation) {
+  kelmora::MapObject::loadConfig(id, record, variation, rotation);
+  _progressbarOffset = record["progressbar_offset"];
+  _extensionOffset = record["extension_offset"].isTable() ? record["extension_offset"] : Value::table();
+  _operationStaff = record["operation_staff"].isTable() ? record["operation_staff"] : Value::table();
+  _energy = record["energy"].asNumber(0);
+  _staff.reset();
+  _workTasks.clear();
+  _surroundingCells = Value::table();
+  _efficiencyBoost.clear();
+  const Value visitable = this->_configNode["visitableSize"];
+  if (visitable.isTable()) {
+    _visitableCellSize = MapPair{visitable[1].asNumber(0), visitable[2].asNumber(0)};
+  } else {
+    _visitableCellSize.reset();
+  }
+  if (record["hide_foundation"].asBool()) {
+    if (auto foundation = this->getPropByName("foundation")) {
+      this->removeProp(foundation);
+      if (this->_layer) this->_layer->removeProp(foundation);
+    }
+  }
+  this->_randomizeSpineAnimations();
+  _animation = "idle";
+}
+
+template <typename Base>
+void BuildingOf<Base>::_createStaff() {
+  _staff = std::make_shared<StaffSlots>();
+  _staff->initialize(_operationStaff);
+  if (_staffDisplay) _staffDisplay->destroy();
+  _staffDisplay = std::make_shared<StaffDisplay>();
+  _staffDisplay->initialize(this->_layer, std::dynamic_pointer_cast<kelmora::GameObject>(self()), _staff,
+                            _operationStaff, STAFF_DISPLAY_OFFSET);
+  _recalculateEfficiency();
+}
+
+template <typename Base>
+void BuildingOf<Base>::initializeAfterConstruction(const Value& /*constructionData*/, const Value& accessCells) {
+  _createStaff();
+  if (accessCells.isTable()) _surroundingCells = accessCells;
+  checkIsReachable();
+}
+
+template <typename Base>
+Value BuildingOf<Base>::serialize() {
+  Value out = Value::table();
+  out.set("bonus", this->_bonus);
+  out.set("id", this->getId());
+  out.set("variation", this->getVariation());
+  out.set("rotation", this->getRotation());
+  const MapPair& pos = this->getCellPos();
+  out.set("pos", Value::list({pos.x, pos.y}));
+  if (this->_objectOffset) out.set("objectOffset", Value::list({this->_objectOffset->first, this->_objectOffset->second}));
+  out.set("enabled", _enabled);
+  Value boosts = Value::table();
+  for (const auto& [time, boost] : _efficiencyBoost) boosts.append(Value::record({{"time", time}, {"boost", boost}}));
+  out.set("efficiencyBoost", boosts);
+  out.set("disabledStaff", _staff ? _staff->getNumDisabledSlots() : 0);
+  if (_constructionNumber) out.set("constructionNumber", *_constructionNumber);
+  return out;
+}
+
+template <typename Base>
+void BuildingOf<Base>::deserialize(const Value& data, const Value& /*parent*/) {
+  if (data["bonus"].isNumber()) this->_bonus = data["bonus"].asNumber();
+  if (data["objectOffset"].isTable()) {
+    this->_objectOffset = pairOr(data["objectOffset"], {0, 0});
+  }
+  const Value id = data["id"];
+  const Value record = kelmora::config()["buildings"][id];
+  if (!id.isString() || !record.isTable()) {
+    // A save of another version, or damaged: a building without its record cannot be drawn or
+    // priced, so the load leaves it out.
+    log->error("The saved building id", id, "names no catalogue record; the building is left out of the load");
+    destroy();
+    return;
+  }
+  loadConfig(id, record, data["variation"].asInt(1), data["rotation"].asInt(1));
+  const Value pos = data["pos"];
+  if (pos.isTable()) this->setCellPos({pos[1].asNumber(0), pos[2].asNumber(0)});
+  _createStaff();
+  _staff->setNumDisabledSlots(std::max(0, data["disabledStaff"].asInt(0)));
+  if (data["enabled"].isBool()) _enabled = data["enabled"].asBool();
+  _efficiencyBoost.clear();
+  if (const auto* boosts = data["efficiencyBoost"].tablePtr()) {
+    boosts->forEach([&](const Value&, const Value& boost) {
+      if (boost["time"].isNumber() && boost["boost"].isNumber()) {
+        _efficiencyBoost.emplace_back(boost["time"].asNumber(), boost["boost"].asNumber());
+      }
+    });
+  }
+  _recalculateEfficiency();
+  if (data["constructionNumber"].isNumber()) _constructionNumber = data["constructionNumber"].asInt();
+  _generateSurroundingCells();
+}
+
+template <typename Base>
+void BuildingOf<Base>::onDeserialized() {
+  if (this->isDestroyed()) return;
+  if (_enabled) {
+    _onEnabled();
+  } else {
+    _onDisabled();
+  }
+  if (EconomyData* ledger = economy()) ledger->addCurrentBuilding(this->getId().asString());
+}
+
+template <typename Base>
+void BuildingOf<Base>::update(double deltaTime) {
+  bool ended = false;
+  for (auto& boost : _efficiencyBoost) boost.first -= deltaTime;
+  const std::size_t before = _efficiencyBoost.size();
+  std::erase_if(_efficiencyBoost, [](const auto& boost) { return boost.first <= 0; });
+  ended = _efficiencyBoost.size() != before;
+  if (ended) _recalculateEfficiency();
+  updatePower();
+}
+
+template <typename Base>
+void BuildingOf<Base>::destroy() {
+  if (this->isDestroyed()) return;
+  if (_taskQueue) _taskQueue->clearTasksForBuilding(self(), nullptr, true);
+  _stopWorking();
+  if (_staffDisplay) _staffDisplay->destroy();
+  if (_indicator) _indicator->destroy();
+  if (_enabled && isConsumer()) {
+    if (EconomyData* ledger = economy()) ledger->setEnergyUsersDelta(-1);
+  }
+  Base::destroy();
+  // The map object leaves no tombstone of its own; this one makes the destruction idempotent.
+  kelmora::Object::destroy();
+}
+
+// --- Access cells and reach.
+
+template <typename Base>
+MapPair BuildingOf<Base>::getVisitableCellSize() const {
+  return _visitableCellSize ? *_visitableCellSize : this->getCellSize();
+}
+
+template <typename Base>
+void BuildingOf<Base>::_generateSurroundingCells() {
+  _surroundingCells = Value::table();
+  kelmora::Map* map = colonyMap();
+  if (!map) return;
+  const MapPair anchor = this->getCellPos();
+  const MapPair size = getVisitableCellSize();
+  const double x = anchor.x, y = anchor.y, w = size.x, h = size.y;
+  auto add = [&](double cx, double cy) {
+    _surroundingCells.set(static_cast<double>(map->getObjectMapIndexFromCell(cx, cy)), 0);
+  };
+  for (double row = y - 1; row <= y + h; ++row) {
+    add(x + 1, row);
+    add(x - w, row);
+  }
+  for (double column = x - w + 1; column <= x; ++column) {
+    add(column, y - 1);
+    add(column, y + h);
+  }
+}
+
+template <typename Base>
+void BuildingOf<Base>::checkIsReachable(bool ignoreStaff) {
+  bool reachable = true;
+  if (ignoreStaff || (_operationStaff.tablePtr() && !_operationStaff.tablePtr()->empty())) {
+    reachable = false;
+    if (const auto* cells = _surroundingCells.tablePtr()) {
+      cells->forEach([&](const Value&, const Value& mark) { reachable = reachable || mark.asNumber(0) == 1; });
+    }
+  }
+  if (reachable == _reachable) return;
+  _reachable = reachable;
+  if (!reachable) {
+    _stopWorking();
+  } else if (_enabled) {
+    // The energy test waits for the next power update.
+    _startWorking();
+  }
+  refresh();
+}
+
+template <typename Base>
+std::optional<MapPair> BuildingOf<Base>::getRandomSurroundingCell(std::optional<double> distance,
+                                                                std::optional<MapPair> cell) {
+  kelmora::Map* map = colonyMap();
+  const auto* cells = _surroundingCells.tablePtr();
+  if (!map || !cells) return std::nullopt;
+  std::vector<MapPair> candidates;
+  cells->forEach([&](const Value& index, const Value& mark) {
+    if (mark.asNumber(0) != 1) return;
+    const MapPair at = map->getCellFromObjectMapIndex(static_cast<kelmora::MapIndex>(index.asNumber(0)));
+    if (distance && cell && std::hypot(at.x - cell->x, at.y - cell->y) > *distance) return;
+    candidates.push_back(at);
+  });
+  if (candidates.empty()) return std::nullopt;
+  return candidates[static_cast<std::size_t>(kelmora::Random::nextInt(0, static_cast<std::int64_t>(candidates.size()) - 1))];
+}
+
+// --- Power and the switch.
+
+template <typename Base>
+void BuildingOf<Base>::updatePower() {
+  if (!_enabled || !_reachable) return;
+  EconomyData* ledger = economy();
+  const double colonyEnergy = ledger ? ledger->getEnergy() : 0;
+  if (_working) {
+    if (_energy != 0 && colonyEnergy < 0) _stopWorking();
+  } else if (colonyEnergy + _energy >= 0) {
+    _startWorking();
+  }
+}
+
+template <typename Base>
+bool BuildingOf<Base>::_startWorking() {
+  if (_working) return false;
+  _working = true;
+  refresh();
+  addEnergy(_energy, _energy);
+  if (isConsumer()) {
+    if (EconomyData* ledger = economy()) ledger->setActiveEnergyUsersDelta(1);
+  }
+  _fillWorkTasks();
+  _recalculateEfficiency();
+  _updateAnimation();
+  return true;
+}
+
+template <typename Base>
+bool BuildingOf<Base>::_stopWorking() {
+  if (!_working) return false;
+  _working = false;
+  refresh();
+  addEnergy(-_energy, _energy);
+  if (isConsumer()) {
+    if (EconomyData* ledger = economy()) ledger->setActiveEnergyUsersDelta(-1);
+  }
+  if (_taskQueue) _taskQueue->clearTasksForBuilding(self(), &WorkTask::staticClass(), false);
+  _workTasks.clear();
+  if (_staff) {
+    auto me = self();
+    for (const auto& [type, slot] : _staff->getSlots()) {
+      const auto content = slot->getContent();
+      for (const auto& held : content) {
+        auto peep = std::dynamic_pointer_cast<Peep>(held);
+        if (!peep) continue;
+        slot->removeContent(peep);
+        if (peep->getWorkplace() == me) peep->stopWorking(me);
+      }
+    }
+    _recalculateEfficiency();
+  }
+  if (_staffDisplay) _staffDisplay->refresh();
+  _updateAnimation();
+  return true;
+}
+
+template <typename Base>
+void BuildingOf<Base>::_onEnabled() {
+  updatePower();
+  refresh();
+  if (isConsumer()) {
+    if (EconomyData* ledger = economy()) ledger->setEnergyUsersDelta(1);
+  }
+}
+
+template <typename Base>
+void BuildingOf<Base>::_onDisabled() {
+  _stopWorking();
+  refresh();
+  if (isConsumer()) {
+    if (EconomyData* ledger = economy()) ledger->setEnergyUsersDelta(-1);
+  }
+}
+
+template <typename Base>
+void BuildingOf<Base>::toggleEnable() {
+  _enabled = !_enabled;
+  if (_enabled) {
+    _onEnabled();
+  } else {
+    _onDisabled();
+  }
+}
+
+template <typename Base>
+void BuildingOf<Base>::refresh() {
+  if (!_indicator || _indicator->isDestroyed()) return;
+  if (!_indicatorReady) {
+    _indicator->initialize(this->_layer, self());
+    _indicatorReady = true;
+  }
+  _indicator->refresh();
+}
+
+// --- Efficiency and boosts.
+
+template <typename Base>
+void BuildingOf<Base>::_recalculateEfficiency() {
+  double staffEfficiency = 1;
+  if (_staff && _operationStaff.tablePtr() && !_operationStaff.tablePtr()->empty() && _staff->getTotalSlotSize() > 0) {
+    staffEfficiency = _staff->calculateEfficiency();
+  }
+  double boosts = 0;
+  for (const auto& [time, boost] : _efficiencyBoost) boosts += boost;
+  _efficiency = staffEfficiency * (1 + boosts);
+}
+
+template <typename Base>
+void BuildingOf<Base>::addEfficiencyBoost(double amount, double seconds) {
+  _efficiencyBoost.emplace_back(seconds, amount);
+  _recalculateEfficiency();
+}
+
+// --- Staff.
+
+template <typename Base>
+bool BuildingOf<Base>::acceptsStaff(const std::string& peepType) const {
+  return _enabled && _working && _staff && _staff->acceptsStaff(peepType);
+}
+
+template <typename Base>
+StaffSlotPtr BuildingOf<Base>::reserveStaffSlot(const std::string& peepType) {
+  if (!acceptsStaff(peepType)) return nullptr;
+  return _staff->reservePlacing(peepType);
+}
+
+template <typename Base>
+void BuildingOf<Base>::placeStaff(const StaffSlotPtr& slot, const PeepPtr& peep) {
+  if (!_staff || !slot || !peep) return;
+  _staff->placeStaff(slot, peep);
+  auto me = self();
+  peep->startWorking(me);
+  auto status = kelmora::_T("PEEP_STATUS_WORKING", "Working at ${buildingName}");
+  status->format(Value::record({{"buildingName", this->getName()}}));
+  peep->setStatus(Value(status));
+  _recalculateEfficiency();
+  _updateAnimation();
+  kelmora::Events::instance().fire(korvane::Building::EVENT_BUILDING_STAFF_PLACED, Value(me));
+  if (_staffDisplay) _staffDisplay->refresh();
+  refresh();
+}
+
+template <typename Base>
+void BuildingOf<Base>::staffLeaves(const PeepPtr& peep) {
+  if (_staff) _staff->removeStaff(peep);
+  _recalculateEfficiency();
+  _updateAnimation();
+  _fillWorkTasks();
+  if (_staffDisplay) _staffDisplay->refresh();
+  refresh();
+}
+
+template <typename Base>
+void BuildingOf<Base>::_fillWorkTasks() {
+  if (!_staff || !_taskQueue) return;
+  SlotUtil::CapacityMap types;
+  if (const auto* staff = _operationStaff.tablePtr()) {
+    staff->forEach([&](const Value& type, const Value& places) { types[type.asString()] = places.asNumber(0); });
+  }
+  if (types.empty()) return;
+  SlotUtil::fillWorkTasks(self(), types, *_staff, _workTasks, *_taskQueue);
+}
+
+template <typename Base>
+void BuildingOf<Base>::changeDisabledStaffSlots(int count) {
+  if (!_working || !_staff) return;
+  if (count < 0) {
+    for (int step = 0; step < -count && _staff->getNumDisabledSlots() > 0; ++step) {
+      _staff->setNumDisabledSlots(_staff->getNumDisabledSlots() - 1);
+    }
+    _fillWorkTasks();
+  } else {
+    auto me = self();
+    for (int step = 0; step < count; ++step) {
+      StaffSlotPtr slot = _staff->disableOneSlot();
+      if (!slot) break;
+      auto found = _workTasks.find(slot->getType());
+      auto task = found != _workTasks.end() ? std::dynamic_pointer_cast<WorkTask>(found->second) : nullptr;
+      // A place promised to a worker on its way: that worker turns back.
+      if (slot->getNumOccupiedSlots() > slot->getNumExistingContent() && task && task->getReserved() > 0) {
+        task->cancelOneInstance();
+      } else if (!slot->isEmpty()) {
+        auto peep = std::dynamic_pointer_cast<Peep>(slot->getContent().back());
+        if (peep) {
+          slot->removeContent(peep);
+          if (peep->getWorkplace() == me) peep->stopWorking(me);
+        }
+        if (_staffDisplay) _staffDisplay->refresh();
+        _recalculateEfficiency();
+      }
+    }
+  }
+  _updateAnimation();
+}
+
+// --- Remains.
+
+template <typename Base>
+SlotMap BuildingOf<Base>::getRemains(std::optional<double> multiplier) {
+  SlotMap remains;
+  const double factor = multiplier ? *multiplier : kelmora::config()["wreckage_remains_materials_multiplier"].asNumber(0.5);
+  std::optional<double> count;
+  if (_constructionNumber) count = *_constructionNumber;
+  const Value cost = BuildingUtil::getBuildingCost(this->getId().asString(), false, count);
+  const auto* materials = cost.tablePtr();
+  if (!materials) return remains;
+  ItemFactory factory;
+  materials->forEach([&](const Value& type, const Value& amount) {
+    const int n = static_cast<int>(std::floor(amount.asNumber(0) * factor));
+    if (n <= 0) return;
+    auto slot = std::make_shared<Slot>();
+    slot->initialize(type.asString());
+    for (int i = 0; i < n; ++i) {
+      ItemPtr item = factory.create(type.asString());
+      if (!item) continue;
+      slot->reservePlacing();
+      slot->placeContent(item);
+    }
+    remains[type.asString()] = slot;
+  });
+  return remains;
+}
+
+// --- Queries.
+
+template <typename Base>
+std::string BuildingOf<Base>::getName() const {
+  const Value name = this->_config["name"];
+  if (!name.isNil()) return name.toString();
+  return this->getId().asString();
+}
+
+template <typename Base>
+std::string BuildingOf<Base>::getDescription() const {
+  const Value description = this->_config["description"];
+  if (!description.isNil()) return description.toString();
+  return "No description of " + this->getId().asString();
+}
+
+template <typename Base>
+bool BuildingOf<Base>::isIndicatorNoStaff() const {
+  return _enabled && _working && _reachable && _staff && _staff->getTotalSlotSize() > 0 &&
+         _staff->getNumOccupiedSlots() == 0;
+}
+
+template <typename Base>
+double BuildingOf<Base>::getIndicatorOffset() const {
+  return kelmora::config()["buildings"][this->getId()]["indicator_offset"].asNumber(0);
+}
+
+template <typename Base>
+bool BuildingOf<Base>::isExtension() const {
+  const Value kind = this->_config["type"];
+  return kind == Value("extension") || kind == Value("space_food_factory") || kind == Value("fusion_cells_factory");
+}
+
+template <typename Base>
+Value BuildingOf<Base>::getExtensionId() const {
+  return this->_config["extension"];
+}
+
+// --- Presentation.
+
+template <typename Base>
+void BuildingOf<Base>::_updateAnimation() {
+  const std::string wanted = _canRunWorkingAnim() ? "work" : "idle";
+  if (wanted == _animation) return;
+  _animation = wanted;
+  for (const auto& child : this->getChildren()) {
+    if (!child.is(kelmora::GameObjectChild::Kind::Skeleton)) continue;
+    if (!child.animated->getAnimationLength(wanted)) continue;
+    child.animated->setAnimation(wanted, true);
+  }
+}
+
+template class BuildingOf<korvane::Building>;
+
+}  // namespace korvane::colony

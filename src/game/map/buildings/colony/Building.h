@@ -1,0 +1,198 @@
+#pragma once
+// The colony's building: a map object drawn from one catalogue record that adds what every kind
+// shares: the player's on/off switch, a working state that follows the colony's energy and the
+// building's reach, staff places that work tasks fill, an efficiency with timed boosts, the ring
+// of access cells through which workers reach it, its remains, its status icons and the save
+// record every kind extends.
+//
+// The game core tests objects against the building bases below it (game/map/buildings/), which
+// this class implements from above. A kind that is a base of its own down there (a warehouse, a
+// residence) is `BuildingOf<ThatBase>` here, so it is both that base and a colony building:
+//
+//   class Building : public BuildingOf<korvane::Building> { ... };     // plain kinds
+//   class Warehouse : public BuildingOf<korvane::Warehouse> { ... };   // storage kinds
+//
+// The operations are defined in Building.cpp, which instantiates the template once per base.
+// Kinds keep the base's class string and type unless they declare their own.
+
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/items/Slot.h"
+#include "game/items/SlotUtil.h"
+#include "game/map/buildings/Building.h"
+#include "game/map/buildings/colony/BuildingStatus.h"
+#include "kelmora/serialization/Serializable.h"
+#include "platform/core/Value.h"
+
+namespace korvane {
+class StaffSlots;
+class StaffDisplay;
+class TaskQueue;
+}  // namespace korvane
+
+namespace korvane::colony {
+
+class BuildingIndicator;
+
+template <typename Base>
+class BuildingOf : public Base, public BuildingStatus, public CatalogueLoad, public kelmora::Serializable {
+ public:
+  static constexpr const char* PLACED_ON_MAP = "placed_on_map";
+  // Draw priority of the foundation layer above the map's background grid.
+  static constexpr double FOUNDATION_GRID_PRIORITY = 20;
+  // The staff icons stand this far above the building's anchor.
+  static constexpr std::pair<double, double> STAFF_DISPLAY_OFFSET{0, 100};
+
+  // Without a queue the building takes the colony's main task queue.
+  explicit BuildingOf(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue = nullptr);
+
+  // --- Lifecycle, in calling order.
+  // The map object's footprint and layers of the variation and rotation (1-based), then the
+  // building's own fields of the record; clears staff, work tasks, access cells and boosts.
+  void loadConfig(const kelmora::Value& id, const kelmora::Value& record, int variation, int rotation) override;
+  void setObjectOffset(std::optional<std::pair<double, double>> offset) override { this->_objectOffset = offset; }
+  void loadConfig(const kelmora::Value& id, const kelmora::Value& record) override { loadConfig(id, record, 1, 1); }
+  // Staff places, staff display and efficiency; adopts the access-cell table (a construction site
+  // hands over its own) and evaluates the reach.
+  virtual void initializeAfterConstruction(const kelmora::Value& constructionData, const kelmora::Value& accessCells);
+  kelmora::Value serialize() override;
+  // A record whose id names no catalogue record leaves the building unloaded and destroyed: the
+  // colony load leaves it out.
+  void deserialize(const kelmora::Value& data, const kelmora::Value& parent) override;
+  // The switch's steps by the saved state, then the economy counts the building.
+  void onDeserialized() override;
+  // The map-object tick: boosts run down, then the power test.
+  void update(double deltaTime) override;
+  void destroy() override;
+
+  // --- Workplace.
+  bool acceptsStaff(const std::string& peepType) const;
+  StaffSlotPtr reserveStaffSlot(const std::string& peepType);
+  void placeStaff(const StaffSlotPtr& slot, const PeepPtr& peep) override;
+  void staffLeaves(const PeepPtr& peep) override;
+  const kelmora::Value& getSurroundingCells() override { return _surroundingCells; }
+  std::optional<kelmora::MapPair> getRandomSurroundingCell(std::optional<double> distance = std::nullopt,
+                                                           std::optional<kelmora::MapPair> cell = std::nullopt) override;
+  std::optional<kelmora::MapPair> _getRandomReachableCell() { return getRandomSurroundingCell(); }
+
+  // --- Queries.
+  bool isEnabled() const override { return _enabled; }
+  bool isWorking() const override { return _working; }
+  bool isReachable() const override { return _reachable; }
+  double getEnergy() const override { return _energy; }
+  const kelmora::Value& getOperationStaff() const { return _operationStaff; }
+  const std::shared_ptr<StaffSlots>& getStaff() const { return _staff; }
+  double getEfficiency() const { return _efficiency; }
+  const std::shared_ptr<BuildingIndicator>& getIndicator() const { return _indicator; }
+  const kelmora::Value& getExtensionOffset() const { return _extensionOffset; }
+  kelmora::MapPair getVisitableCellSize() const;
+  std::string getName() const override;
+  std::string getDescription() const;
+  // Nothing in the base: oxygen plants give their output.
+  virtual std::optional<double> getOxygen() const { return std::nullopt; }
+  const std::vector<std::pair<double, double>>& getEfficiencyBoosts() const { return _efficiencyBoost; }
+
+  // --- Status answers (the indicator's questions).
+  bool isIndicatorEnabled() const override { return _enabled; }
+  bool isIndicatorNoEnergy() const override { return _enabled && !_working && _reachable; }
+  bool isIndicatorUnreachable() const override { return !_reachable; }
+  bool isIndicatorNoStaff() const override;
+  bool isIndicatorNoInput() const override { return false; }
+  bool isIndicatorFullStorage() const override { return false; }
+  bool canConfirmUpgrade() const override { return false; }
+  bool isStorageFilled() const override { return false; }
+  bool isPrioritized() const override { return false; }
+  double getIndicatorOffset() const override;
+
+  virtual bool canUpgrade() const { return true; }
+  virtual bool canExtend() const { return true; }
+  // Kinds "extension", "space_food_factory" and "fusion_cells_factory".
+  bool isExtension() const;
+  kelmora::Value getExtensionId() const;
+  // The tint the selection restores.
+  virtual std::array<double, 4> getDefaultColor() const { return {1, 1, 1, 1}; }
+  void setConstructionNumber(std::optional<int> number) { _constructionNumber = number; }
+  std::optional<int> getConstructionNumber() const { return _constructionNumber; }
+  kelmora::MapPair getPos() const { return this->getCellPos(); }
+
+  // --- Player and reward actions.
+  // A timed boost: `amount` is added to the efficiency factor for `seconds` of updates.
+  void addEfficiencyBoost(double amount, double seconds);
+  virtual void toggleEnable();
+  // -n switches n places back on, +n switches n places off (calling back or sending away the
+  // workers in them); only while working.
+  void changeDisabledStaffSlots(int count);
+  // Item type -> a slot of new items: the building's cost for its construction number, each amount
+  // times the multiplier (the configuration's remains multiplier when absent), rounded down;
+  // amounts that round to 0 give no slot.
+  SlotMap getRemains(std::optional<double> multiplier = std::nullopt);
+
+  // --- Hooks of the selection HUD and the selector.
+  virtual void onCreateSelectionButton(const kelmora::Value& /*button*/, const kelmora::Value& /*buttonId*/) {}
+  virtual void onSelected() {}
+  virtual void onDeselected() {}
+
+  // --- Power, reach and staff steps.
+  // Starts or stops the work by the colony's energy; only while enabled and reachable.
+  void updatePower();
+  // Each reports whether it changed the state.
+  virtual bool _startWorking();
+  virtual bool _stopWorking();
+  // The indicator asks again.
+  virtual void refresh();
+  // Reachable when an access cell holds 1; always reachable without operation staff unless
+  // `ignoreStaff` is set.
+  virtual void checkIsReachable(bool ignoreStaff = false);
+  virtual void _recalculateEfficiency();
+  void _fillWorkTasks();
+  // Animation update: "work" while the building may run it, else "idle".
+  virtual void _updateAnimation();
+  virtual bool _canRunWorkingAnim() const { return _working && _efficiency > 0; }
+  // The animation the building's skeletons were last switched to.
+  const std::string& getAnimation() const { return _animation; }
+
+ protected:
+  std::shared_ptr<korvane::Building> self();
+  void _onEnabled();
+  void _onDisabled();
+  void _createStaff();
+  // The access ring, every cell 0.
+  void _generateSurroundingCells();
+  bool isConsumer() const { return _energy < 0; }
+  kelmora::Map* colonyMap() const;
+
+  bool _enabled = true;
+  bool _working = false;
+  std::shared_ptr<StaffSlots> _staff;
+  kelmora::Value _operationStaff = kelmora::Value::table();
+  double _energy = 0;
+  double _efficiency = 1;
+  // {remaining seconds, amount}, in the order they were added.
+  std::vector<std::pair<double, double>> _efficiencyBoost;
+  std::shared_ptr<StaffDisplay> _staffDisplay;
+  SlotUtil::TaskMap _workTasks;
+  std::shared_ptr<BuildingIndicator> _indicator;
+  kelmora::Value _surroundingCells = kelmora::Value::table();
+  bool _reachable = false;
+  kelmora::Value _extensionOffset = kelmora::Value::table();
+  kelmora::Value _progressbarOffset;
+  std::optional<kelmora::MapPair> _visitableCellSize;
+  std::optional<int> _constructionNumber;
+  std::shared_ptr<TaskQueue> _taskQueue;
+  bool _indicatorReady = false;
+  std::string _animation = "idle";
+};
+
+// A building of a catalogue kind without a class of its own (the command centre).
+class Building : public BuildingOf<korvane::Building> {
+ public:
+  using BuildingOf::BuildingOf;
+};
+
+}  // namespace korvane::colony

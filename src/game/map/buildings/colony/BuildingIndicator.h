@@ -1,0 +1,91 @@
+#pragma once
+// The column of status icons over a building: what keeps it from working (unreachable, switched
+// off, no power, no workers, an input missing, storage full) and what waits for the player (an
+// upgrade to confirm, a finished expedition, a full warehouse, a priority set). Each refresh asks
+// the building ten questions, one per kind, makes an icon for every kind that holds and removes
+// the icons of kinds that no longer hold. Icons stack upwards in ascending kind number.
+
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "kelmora/map/GameObject.h"
+#include "platform/core/Object.h"
+#include "platform/core/Value.h"
+
+namespace korvane {
+class Building;
+}
+
+namespace korvane::colony {
+
+class BuildingIndicator : public kelmora::Object {
+  KEL_CLASS(BuildingIndicator, "korvane.game.map.buildings.BuildingIndicator", kelmora::Object)
+ public:
+  enum TYPES {
+    Unreachable = 1,
+    Disabled = 2,
+    NoEnergy = 3,
+    NoStaff = 4,
+    NoInput = 5,
+    FullStorage = 6,
+    CanUpgrade = 7,
+    ExpeditionFinished = 8,
+    WarehouseFull = 9,
+    Prioritized = 10,
+  };
+  static constexpr int NUM_TYPES = 10;
+  // The `building_indicators` entry that draws each kind, by kind number - 1.
+  static constexpr std::array<const char*, NUM_TYPES> CONFIG_ENTRIES = {
+      "unreachable", "disabled",  "no_energy",           "no_people",      "no_resources",
+      "no_storage",  "can_upgrade", "expedition_finished", "warehouse_full", "prioritized"};
+  // Localisation key and English text of each kind, by kind number - 1.
+  static constexpr std::array<std::pair<const char*, const char*>, NUM_TYPES> TYPES_TEXT = {{
+      {"BUILDING_UNREACHABLE", "Unreachable"},
+      {"BUILDING_DISABLED", "Building disabled"},
+      {"BUILDING_NO_ENERGY", "No power"},
+      {"BUILDING_NO_STAFF", "No workers"},
+      {"BUILDING_NO_INPUT", "Resource missing"},
+      {"BUILDING_FULL_STORAGE", "Building is full"},
+      {"BUILDING_CAN_UPGRADE", "Can upgrade"},
+      {"BUILDING_EXPEDITION_FINISHED", "Expedition finished"},
+      {"BUILDING_WAREHOUSE_FULL", "Warehouse is full"},
+      {"BUILDING_PRIORITIZED", "Prioritized"},
+  }};
+  static constexpr double PRIORITY = 150000;
+  // The first icon's height above the building, before the catalogue's offset.
+  static constexpr double BASE_HEIGHT = 350;
+  static constexpr double STEP_HEIGHT = 40;
+  static constexpr double STEP_PRIORITY = 20;
+
+  void initialize(kelmora::gfx::LayerPtr layer, const std::shared_ptr<korvane::Building>& building);
+  // Asks the building and updates the icons.
+  void refresh();
+  // Kind number -> whether it held at the last refresh.
+  const std::map<int, bool>& getStates() const { return _states; }
+  bool holds(int kind) const;
+  // Kind number -> its icon, for the kinds shown.
+  const std::map<int, kelmora::GameObjectPtr>& getIcons() const { return _indicators; }
+  void stopAnimations(std::optional<double> time = std::nullopt);
+  void startAnimations();
+  void setVisible(bool visible);
+  // The missing input's item type the no-input icon shows.
+  const kelmora::Value& getShownInputType() const { return _missingType; }
+
+ protected:
+  void onDestroy() override;
+
+ private:
+  void stack(korvane::Building& building, double indicatorOffset);
+  void showMissingInput(korvane::Building& building);
+
+  kelmora::gfx::LayerPtr _layer;
+  std::weak_ptr<korvane::Building> _building;
+  std::map<int, bool> _states;
+  std::map<int, kelmora::GameObjectPtr> _indicators;
+  kelmora::Value _missingType;
+  bool _visible = true;
+};
+
+}  // namespace korvane::colony

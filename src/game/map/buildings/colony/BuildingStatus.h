@@ -1,0 +1,53 @@
+#pragma once
+// The yes/no questions a colony building answers about its state, which its status icons and the
+// HUD's building panel show. Every colony building answers them (BuildingOf), the kinds the icons
+// concern override their answers.
+
+#include <optional>
+#include <utility>
+
+#include "platform/core/Value.h"
+
+namespace korvane::colony {
+
+class BuildingStatus {
+ public:
+  virtual ~BuildingStatus() = default;
+  // The player's switch is on.
+  virtual bool isIndicatorEnabled() const = 0;
+  virtual bool isIndicatorNoEnergy() const = 0;
+  virtual bool isIndicatorUnreachable() const = 0;
+  virtual bool isIndicatorNoStaff() const = 0;
+  virtual bool isIndicatorNoInput() const = 0;
+  virtual bool isIndicatorFullStorage() const = 0;
+  virtual bool canConfirmUpgrade() const = 0;
+  virtual bool isStorageFilled() const = 0;
+  virtual bool isPrioritized() const = 0;
+  // The catalogue's `indicator_offset` of the building's id, 0 when absent.
+  virtual double getIndicatorOffset() const = 0;
+};
+
+// How the factory loads a colony building of any class: the object offset first (every layer is
+// drawn shifted by it), then the catalogue record with its 1-based variation and rotation.
+class CatalogueLoad {
+ public:
+  virtual ~CatalogueLoad() = default;
+  virtual void setObjectOffset(std::optional<std::pair<double, double>> offset) = 0;
+  virtual void loadConfig(const kelmora::Value& id, const kelmora::Value& record, int variation, int rotation) = 0;
+};
+
+// A building that can say which input it waits for (item type id, nothing when none).
+class MissingInputSource {
+ public:
+  virtual ~MissingInputSource() = default;
+  virtual kelmora::Value getMissingInputType() = 0;
+};
+
+// A building whose expedition can be finished (the expedition centre).
+class ExpeditionStatus {
+ public:
+  virtual ~ExpeditionStatus() = default;
+  virtual bool isExpeditionFinished() const = 0;
+};
+
+}  // namespace korvane::colony

@@ -1,0 +1,396 @@
+// The colony building on the real map: power and the switch against the colony's energy, reach
+// from the access ring, staff, efficiency and boosts, switched-off places, remains, and the save
+// record through the game's creation table and the colony load.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/EconomyData.h"
+#include "game/GameController.h"
+#include "game/items/StaffSlots.h"
+#include "game/map/ColonyClasses.h"
+#include "game/map/buildings/colony/Building.h"
+#include "game/map/buildings/colony/BuildingIndicator.h"
+#include "game/map/peeps/HomeTestSupport.h"
+#include "game/tasks/TaskQueue.h"
+#include "kelmora/log/Logging.h"
+#include "support/LogCapture.h"
+#include "kelmora/serialization/Deserializer.h"
+#include "kelmora/serialization/Serializer.h"
+#include "platform/core/Json.h"
+
+namespace korvane {
+namespace {
+
+using colony::BuildingIndicator;
+using kelmora::MapPair;
+using kelmora::Value;
+
+Value rotation(double w, double h) {
+  return Value::list({Value::record({{"size", Value::list({w, h})}, {"layers", Value::table()}})});
+}
+
+class ColonyBuildingTest : public test::HomeTest {
+ protected:
+  void SetUp() override {
+    HomeTest::SetUp();
+    if (IsSkipped()) return;
+    kelmora::config().set(
+        "buildings",
+        Value::record({
+            {"plant", Value::record({{"rotations", rotation(2, 2)}, {"energy", -20}})},
+            {"generator", Value::record({{"rotations", rotation(1, 1)}, {"energy", 30}})},
+            {"plaza", Value::record({{"rotations", rotation(1, 1)}})},
+            {"factory", Value::record({{"name", "Factory"},
+                                       {"rotations", rotation(1, 1)},
+                                       {"operation_staff", Value::record({{"worker", 3}})},
+                                       {"materials", Value::record({{"building_block", 30}, {"parts", 1}, {"titanium", 20}})}})},
+        }));
+  }
+
+  // A building of the id loaded from its record, standing at the cell of the test map, with its
+  // access ring generated and staff set up as a finished building has them.
+  std::shared_ptr<colony::Building> make(const std::string& id, MapPair cell = {10, 10}) {
+    auto b = std::make_shared<colony::Building>(kelmora::RenderService::instance().createLayer(),
+                                                GameController::instance().getMainTaskQueue());
+    b->loadConfig(Value(id), kelmora::config()["buildings"][id]);
+    b->setCellPos(cell);
+    b->setMap(map.get());
+    return b;
+  }
+  // Finished with every access cell at `mark`.
+  std::shared_ptr<colony::Building> finished(const std::string& id, int mark, MapPair cell = {10, 10}) {
+    auto b = make(id, cell);
+    b->deserialize(b->serialize(), {});
+    Value cells = b->getSurroundingCells();
+    cells.tablePtr()->forEach([&](const Value& key, const Value&) { cells.set(key, mark); });
+    b->initializeAfterConstruction({}, cells);
+    return b;
+  }
+  void setColonyEnergy(double energy) { ledger().setEnergyDelta(energy - ledger().getEnergy()); }
+};
+
+TEST_F(ColonyBuildingTest, PowerFollowsTheColonysEnergyOnTheTick) {
+  struct Case {
+    const char* name;
+    const char* id;
+    double colonyEnergy;      // before the building is reached
+    bool startsOnTick;        // after the first tick
+    double energyAfter;       // the colony's energy after it
+  };
+  const std::vector<Case> cases = {
+      {"a consumer the colony cannot carry", "plant", 15, false, 15},
+      {"a consumer the colony can just carry", "plant", 20, true, 0},
+      {"a producer on a colony in debt", "generator", -10, true, 20},
+      {"a building without energy on a colony in debt", "plaza", -5, true, -5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setColonyEnergy(c.colonyEnergy);
+    auto b = finished(c.id, 1);
+    // Becoming reachable starts it at once, without the energy test.
+    ASSERT_TRUE(b->isWorking());
+    b->update(1);
+    EXPECT_EQ(b->isWorking(), c.startsOnTick);
+    EXPECT_DOUBLE_EQ(ledger().getEnergy(), c.energyAfter);
+    b->destroy();
+  }
+}
+
+TEST_F(ColonyBuildingTest, AConsumerWaitsForEnergyAndStopsWhenTheColonyFallsBelowZero) {
+  setColonyEnergy(15);
+  auto plant = finished("plant", 1);
+  plant->update(1);
+  ASSERT_FALSE(plant->isWorking()) << "15 cannot carry 20";
+  EXPECT_TRUE(plant->getIndicator()->holds(BuildingIndicator::NoEnergy));
+  setColonyEnergy(20);
+  plant->update(1);
+  EXPECT_TRUE(plant->isWorking());
+  EXPECT_DOUBLE_EQ(ledger().getEnergy(), 0);
+  EXPECT_FALSE(plant->getIndicator()->holds(BuildingIndicator::NoEnergy));
+
+  auto plaza = finished("plaza", 1);
+  plaza->update(1);
+  ledger().setEnergyDelta(-1);
+  plant->update(1);
+  plaza->update(1);
+  EXPECT_FALSE(plant->isWorking()) << "stops on the first tick below 0";
+  EXPECT_DOUBLE_EQ(ledger().getEnergy(), 19) << "and gives its 20 back";
+  EXPECT_TRUE(plaza->isWorking()) << "a building without energy never stops for it";
+}
+
+TEST_F(ColonyBuildingTest, TheSwitchCountsEnabledAndWorkingConsumers) {
+  setColonyEnergy(100);
+  auto plant = finished("plant", 1);
+  plant->onDeserialized();
+  plant->update(1);
+  const double users = ledger().getEnergyUsers();
+  const double active = ledger().getActiveEnergyUsers();
+  ASSERT_TRUE(plant->isWorking());
+  plant->toggleEnable();
+  EXPECT_FALSE(plant->isWorking());
+  EXPECT_DOUBLE_EQ(ledger().getEnergyUsers(), users - 1);
+  EXPECT_DOUBLE_EQ(ledger().getActiveEnergyUsers(), active - 1);
+  EXPECT_DOUBLE_EQ(ledger().getEnergy(), 100);
+  EXPECT_TRUE(plant->getIndicator()->holds(BuildingIndicator::Disabled));
+  EXPECT_FALSE(plant->getIndicator()->holds(BuildingIndicator::NoEnergy)) << "switched off is not a lack of power";
+  plant->update(1);
+  EXPECT_FALSE(plant->isWorking()) << "a switched-off building does not start";
+  plant->toggleEnable();
+  EXPECT_TRUE(plant->isWorking());
+  EXPECT_DOUBLE_EQ(ledger().getEnergyUsers(), users);
+  EXPECT_DOUBLE_EQ(ledger().getEnergy(), 80);
+  plant->destroy();
+  EXPECT_DOUBLE_EQ(ledger().getEnergyUsers(), users - 1) << "demolishing an enabled consumer";
+  EXPECT_DOUBLE_EQ(ledger().getEnergy(), 100);
+}
+
+TEST_F(ColonyBuildingTest, ReachComesFromTheAccessCellsOnlyForBuildingsWithOperationStaff) {
+  struct Case {
+    const char* id;
+    int mark;
+    bool reachable;
+  };
+  for (const Case& c : std::vector<Case>{{"plaza", 0, true}, {"plaza", 1, true}, {"factory", 0, false}, {"factory", 1, true}}) {
+    SCOPED_TRACE(std::string(c.id) + " mark " + std::to_string(c.mark));
+    auto b = finished(c.id, c.mark);
+    EXPECT_EQ(b->isReachable(), c.reachable);
+    EXPECT_EQ(b->isWorking(), c.reachable);
+    b->destroy();
+  }
+  // A building that loses its last reached access cell stops and says so.
+  auto factory = finished("factory", 1);
+  Value cells = factory->getSurroundingCells();
+  cells.tablePtr()->forEach([&](const Value& key, const Value&) { cells.set(key, 0); });
+  factory->checkIsReachable();
+  EXPECT_FALSE(factory->isWorking());
+  EXPECT_TRUE(factory->getIndicator()->holds(BuildingIndicator::Unreachable));
+  // The residences' form ignores the staff rule.
+  auto plaza = finished("plaza", 0);
+  plaza->checkIsReachable(true);
+  EXPECT_FALSE(plaza->isReachable());
+}
+
+TEST_F(ColonyBuildingTest, BecomingReachableStartsWorkBeforeTheEnergyTestStopsIt) {
+  setColonyEnergy(0);
+  auto plant = finished("plant", 1);
+  EXPECT_TRUE(plant->isWorking());
+  EXPECT_DOUBLE_EQ(ledger().getEnergy(), -20);
+  plant->update(1);
+  EXPECT_FALSE(plant->isWorking());
+  EXPECT_DOUBLE_EQ(ledger().getEnergy(), 0);
+}
+
+TEST_F(ColonyBuildingTest, TheAccessRingOfATwoByTwoFootprint) {
+  auto plant = finished("plant", 0, {10, 10});
+  std::set<std::pair<double, double>> ring;
+  plant->getSurroundingCells().tablePtr()->forEach([&](const Value& key, const Value& mark) {
+    EXPECT_EQ(mark, Value(0));
+    const MapPair cell = map->getCellFromObjectMapIndex(static_cast<kelmora::MapIndex>(key.asNumber()));
+    ring.insert({cell.x, cell.y});
+  });
+  std::set<std::pair<double, double>> expected;
+  for (double row = 9; row <= 12; ++row) {
+    expected.insert({11, row});
+    expected.insert({8, row});
+  }
+  for (double column = 9; column <= 10; ++column) {
+    expected.insert({column, 9});
+    expected.insert({column, 12});
+  }
+  EXPECT_EQ(ring, expected);
+  EXPECT_EQ(plant->getSurroundingCells().tablePtr()->count(), 12u);
+}
+
+TEST_F(ColonyBuildingTest, ARandomAccessCellIsAReachedOneWithinTheDistance) {
+  auto factory = finished("factory", 0, {10, 10});
+  EXPECT_FALSE(factory->getRandomSurroundingCell()) << "none reached";
+  Value cells = factory->getSurroundingCells();
+  cells.set(static_cast<double>(index(11, 10)), 1);
+  cells.set(static_cast<double>(index(9, 9)), 1);
+  for (int i = 0; i < 20; ++i) {
+    auto near = factory->getRandomSurroundingCell(1.5, MapPair{11, 11});
+    ASSERT_TRUE(near);
+    EXPECT_EQ(*near, (MapPair{11, 10}));
+  }
+  std::set<std::pair<double, double>> seen;
+  for (int i = 0; i < 50; ++i) {
+    auto any = factory->_getRandomReachableCell();
+    ASSERT_TRUE(any);
+    seen.insert({any->x, any->y});
+  }
+  EXPECT_EQ(seen, (std::set<std::pair<double, double>>{{11, 10}, {9, 9}}));
+  EXPECT_FALSE(factory->getRandomSurroundingCell(0.5, MapPair{0, 0}));
+}
+
+TEST_F(ColonyBuildingTest, StaffEfficiencyCountsDisabledPlacesAndBoostsAddUp) {
+  auto factory = finished("factory", 1);
+  ASSERT_TRUE(factory->isWorking());
+  EXPECT_DOUBLE_EQ(factory->getEfficiency(), 0) << "nobody in three places";
+  EXPECT_TRUE(factory->getIndicator()->holds(BuildingIndicator::NoStaff));
+  factory->changeDisabledStaffSlots(1);
+  double present = 0;
+  for (int i = 0; i < 2; ++i) {
+    auto peep = worker();
+    present += peep->getEfficiency();
+    auto slot = factory->reserveStaffSlot("worker");
+    ASSERT_TRUE(slot);
+    factory->placeStaff(slot, peep);
+    EXPECT_EQ(peep->getWorkplace(), factory);
+    EXPECT_EQ(peep->getStatusText(), "Working at Factory");
+  }
+  EXPECT_FALSE(factory->acceptsStaff("worker")) << "the third place is switched off";
+  // Over all three places, the switched-off one included.
+  const double staffEfficiency = present / 3;
+  EXPECT_NEAR(factory->getEfficiency(), staffEfficiency, 1e-12);
+  EXPECT_FALSE(factory->getIndicator()->holds(BuildingIndicator::NoStaff));
+  factory->addEfficiencyBoost(0.5, 10);
+  EXPECT_NEAR(factory->getEfficiency(), staffEfficiency * 1.5, 1e-12);
+
+  // Ten ticks of one second; time away does not run the boost down.
+  for (int tick = 1; tick <= 10; ++tick) {
+    SCOPED_TRACE(tick);
+    EXPECT_NEAR(factory->getEfficiency(), staffEfficiency * 1.5, 1e-12);
+    factory->update(1);
+  }
+  EXPECT_NEAR(factory->getEfficiency(), staffEfficiency, 1e-12);
+  EXPECT_TRUE(factory->getEfficiencyBoosts().empty());
+}
+
+TEST_F(ColonyBuildingTest, SwitchingPlacesOffSendsAWorkerAwayOnlyWhileWorking) {
+  auto factory = finished("factory", 1);
+  auto staffTasks = [&] {
+    int free = 0;
+    for (const auto& task : GameController::instance().getMainTaskQueue()->getTasks()) {
+      if (task->getBuilding() == factory) free += task->getCount();
+    }
+    return free;
+  };
+  EXPECT_EQ(staffTasks(), 3) << "the work task asks for the three free places";
+  auto peep = worker();
+  factory->placeStaff(factory->reserveStaffSlot("worker"), peep);
+
+  // The workers' places are one slot: the first place switched off takes the worker present.
+  factory->changeDisabledStaffSlots(1);
+  EXPECT_FALSE(peep->getWorkplace()) << "the worker is sent away";
+  EXPECT_DOUBLE_EQ(factory->getEfficiency(), 0);
+  factory->changeDisabledStaffSlots(5);
+  EXPECT_EQ(factory->getStaff()->getNumDisabledSlots(), 3) << "the loop ends when all are off";
+
+  factory->changeDisabledStaffSlots(-2);
+  EXPECT_EQ(factory->getStaff()->getNumDisabledSlots(), 1);
+  factory->changeDisabledStaffSlots(-5);
+  EXPECT_EQ(factory->getStaff()->getNumDisabledSlots(), 0) << "never below 0";
+  EXPECT_EQ(staffTasks(), 3) << "the work task follows the places switched back on";
+
+  factory->toggleEnable();
+  factory->changeDisabledStaffSlots(2);
+  EXPECT_EQ(factory->getStaff()->getNumDisabledSlots(), 0) << "nothing happens while not working";
+}
+
+TEST_F(ColonyBuildingTest, StoppingWorkEmptiesTheStaffAndTakesTheWorkTasksAway) {
+  auto factory = finished("factory", 1);
+  auto peep = worker();
+  factory->placeStaff(factory->reserveStaffSlot("worker"), peep);
+  factory->toggleEnable();
+  EXPECT_FALSE(peep->getWorkplace());
+  EXPECT_EQ(factory->getStaff()->getNumOccupiedSlots(), 0);
+  EXPECT_FALSE(factory->reserveStaffSlot("worker")) << "a switched-off building takes no staff";
+  for (const auto& task : GameController::instance().getMainTaskQueue()->getTasks()) {
+    EXPECT_NE(task->getBuilding(), factory);
+  }
+}
+
+TEST_F(ColonyBuildingTest, RemainsAreHalfTheCostRoundedDown) {
+  struct Case {
+    const char* name;
+    std::optional<double> multiplier;
+    std::map<std::string, int> remains;
+  };
+  const std::vector<Case> cases = {
+      {"the configuration's multiplier", std::nullopt, {{"building_block", 15}, {"titanium", 10}}},
+      {"a multiplier of its own", 0.1, {{"building_block", 3}, {"titanium", 2}}},
+  };
+  kelmora::config().set("wreckage_remains_materials_multiplier", 0.5);
+  auto factory = finished("factory", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::map<std::string, int> got;
+    for (const auto& [type, slot] : factory->getRemains(c.multiplier)) {
+      got[type] = slot->getNumExistingContent();
+      EXPECT_EQ(slot->getType(), type);
+    }
+    EXPECT_EQ(got, c.remains);
+  }
+}
+
+// --- The save record.
+
+kelmora::ClassRegistry colonyClasses() {
+  kelmora::ClassRegistry table;
+  registerColonyClasses(table);
+  return table;
+}
+
+Value read(const std::string& json) {
+  kelmora::Deserializer reader;
+  reader.setCreationTable(colonyClasses());
+  return reader.deserialize(kelmora::json::decode(json));
+}
+
+std::string write(const Value& tree) {
+  kelmora::Serializer writer;
+  writer.setSerializationTable(tree);
+  return kelmora::json::encode(writer.serialize());
+}
+
+TEST_F(ColonyBuildingTest, ThePlainRecordRoundTripsInItsKeyOrder) {
+  mainWarehouse();  // the colony map, on which the access ring is laid out
+  const std::string saved =
+      R"({"o":{"__id":"class korvane.game.map.buildings.Building","bonus":1.5,"id":"factory","variation":1,)"
+      R"("rotation":1,"pos":[4,7],"objectOffset":[3,-2],"enabled":false,"efficiencyBoost":[{"time":8,"boost":0.25}],)"
+      R"("disabledStaff":2,"constructionNumber":3}})";
+  auto loaded = read(saved)["o"].as<colony::Building>();
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->getId(), Value("factory"));
+  EXPECT_EQ(loaded->getCellPos(), (MapPair{4, 7}));
+  EXPECT_DOUBLE_EQ(loaded->getBonus(), 1.5);
+  EXPECT_FALSE(loaded->isEnabled());
+  EXPECT_EQ(loaded->getStaff()->getNumDisabledSlots(), 2);
+  EXPECT_EQ(loaded->getConstructionNumber(), 3);
+  EXPECT_EQ(loaded->getSurroundingCells().tablePtr()->count(), 8u) << "the ring of one cell, all 0";
+  EXPECT_EQ(write(Value::record({{"o", Value(loaded)}})), saved);
+
+  // Absent entries take their defaults; a disabled count above the places is capped.
+  auto plain = read(R"({"o":{"__id":"class korvane.game.map.buildings.Building","id":"factory","disabledStaff":5}})")["o"]
+                   .as<colony::Building>();
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->getStaff()->getNumDisabledSlots(), 3);
+  EXPECT_TRUE(plain->isEnabled());
+  EXPECT_EQ(write(Value::record({{"o", Value(plain)}})),
+            R"({"o":{"__id":"class korvane.game.map.buildings.Building","bonus":1,"id":"factory","variation":1,)"
+            R"("rotation":1,"pos":[0,0],"enabled":true,"efficiencyBoost":{},"disabledStaff":3}})");
+}
+
+TEST_F(ColonyBuildingTest, ASavedIdWithoutACatalogueRecordIsLeftOutOfTheColonyLoad) {
+  kelmora::test::LogCapture sink;
+  mainWarehouse();
+  GameController::instance().clearMap();
+  const Value tree = read(R"({"good":{"__id":"class korvane.game.map.buildings.Building","id":"plaza","pos":[3,3]},)"
+                          R"("gone":{"__id":"class korvane.game.map.buildings.Building","id":"demolished_kind","pos":[6,6]}})");
+  auto good = tree["good"].as<colony::Building>();
+  auto gone = tree["gone"].as<colony::Building>();
+  ASSERT_TRUE(good && gone);
+  EXPECT_TRUE(gone->isDestroyed());
+  EXPECT_TRUE(sink.contains("demolished_kind", kelmora::LogLevel::Error)) << "an error line names the id";
+
+  GameController::instance().deserialize(Value::record({{"mapObjects", Value::list({Value(good), Value(gone)})}}), {});
+  const auto& objects = GameController::instance().getMapObjects();
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0], good);
+}
+
+}  // namespace
+}  // namespace korvane
