@@ -50,6 +50,8 @@ class FakeChild : public GameObjectChild {
     return true;
   }
   void stopEmission() override { ++emissionStops; }
+  // Every animation played, "*" marking a looping one.
+  void setAnimation(const std::string& name, bool loop) override { animations.push_back(name + (loop ? "*" : "")); }
   void setEmitterAngle(double mn, double mx) override { angle = {mn, mx}; }
 
   Kind kind_;
@@ -68,6 +70,7 @@ class FakeChild : public GameObjectChild {
   double idleLength = 0;
   double startTime = -1;
   int emissionStops = 0;
+  std::vector<std::string> animations;
   std::pair<double, double> angle{0, 0};
   Value cfg;
   double scale = 0;

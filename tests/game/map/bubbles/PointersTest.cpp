@@ -18,6 +18,8 @@
 #include "kelmora/tools/TableHelpers.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Json.h"
+#include "platform/gfx/Window.h"
+#include "support/Screenshot.h"
 
 namespace korvane::test {
 namespace {
@@ -202,6 +204,70 @@ TEST_F(PointersTest, ShowingPutsAnArrowInTheBubbleLoopOnceAndHidingTakesItOut) {
   finger->hide();
   EXPECT_EQ(inBubbleLoop(finger), 0u);
   finger->destroy();
+}
+
+TEST_F(PointersTest, HidingPlaysHideOnEverySkeletonAndAOneOffAnimationCallsBackThenIdles) {
+  kelmora::test::FakeChildren children;
+  Value looks = kelmora::config()[ArrowPointer::ID];
+  Value twin = kelmora::_::deepcopy(looks[ArrowPointer::DEFAULT_KIND]);
+  twin["layers"].set(2, kelmora::_::deepcopy(twin["layers"][1]));
+  looks.set("twin", twin);
+  auto arrow = ArrowPointer::create(layer, nullptr, "twin");
+  ASSERT_EQ(children.made.size(), 2u);
+  arrow->show();
+  arrow->hide();
+  for (const auto& skeleton : children.made) EXPECT_EQ(skeleton->animations, std::vector<std::string>{"hide"});
+
+  for (const auto& skeleton : children.made) skeleton->idleLength = 0.5;
+  int calls = 0;
+  arrow->switchAnimation("idle", false, [&] { ++calls; }, "press_down");
+  Engine::get().stepSeconds(0.4, 0.1);
+  EXPECT_EQ(calls, 0);
+  Engine::get().stepSeconds(0.2, 0.1);
+  EXPECT_EQ(calls, 1) << "when the animation's length has passed";
+  EXPECT_EQ(children.made[1]->animations, (std::vector<std::string>{"hide", "idle", "press_down*"}));
+
+  arrow->switchAnimation("idle", false, [&] { ++calls; });
+  arrow->destroy();
+  Engine::get().stepSeconds(1, 0.1);
+  EXPECT_EQ(calls, 1) << "a destroyed bubble calls back no more";
+}
+
+TEST_F(PointersTest, AScreenshotShowsTheArrowOverABuildingAndTheFingerBesideIt) {
+  constexpr int W = 640, H = 480;
+  ASSERT_TRUE(kelmora::gfx::Window::get().open("pointers", W, H));
+  layer->setViewport(kelmora::gfx::Viewport::pixels(W, H));
+  auto view = std::make_shared<kelmora::gfx::Camera>();
+  view->setLoc(0, 0);
+  layer->setCamera(view);
+  auto tower = std::make_shared<Tower>("tower", MapPair{3, 3}, 1);
+  tower->prop->setLoc(-150, -150);
+  layer->insertProp(tower->prop);
+  auto arrow = ArrowPointer::create(layer, tower);
+  arrow->setParent(tower->prop);
+  auto finger = FingerPointer::create(layer, nullptr);
+  finger->setOffset({150, 0});
+  for (const auto& pointer : std::initializer_list<std::shared_ptr<BubbleBase>>{arrow, finger}) {
+    pointer->setPriority(10);
+    pointer->setVisible(true);
+  }
+  zoomTo(0);
+  arrow->update(0);
+  finger->update(0);
+  auto shot = kelmora::test::drawOnce({layer});
+  EXPECT_TRUE(kelmora::test::keepScreenshot("bubbles", "pointers.png"));
+  // Something of each pointer's own colour is drawn.
+  auto has = [&](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    for (int y = 0; y < shot.height; ++y) {
+      for (int x = 0; x < shot.width; ++x) {
+        const auto* p = &shot.rgba[(y * shot.width + x) * 4];
+        if (std::abs(p[0] - r) < 12 && std::abs(p[1] - g) < 12 && std::abs(p[2] - b) < 12) return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(has(0xf0, 0xc0, 0x20)) << "the arrow";
+  EXPECT_TRUE(has(0xf0, 0xd0, 0xb0)) << "the finger";
 }
 
 }  // namespace
