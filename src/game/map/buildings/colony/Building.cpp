@@ -7,7 +7,11 @@
 #include "game/items/ItemFactory.h"
 #include "game/items/StaffDisplay.h"
 #include "game/items/StaffSlots.h"
+#include "game/items/BadgeSkeleton.h"
+#include "game/map/BuildingMap.h"
+#include "game/map/bubbles/ArrowPointer.h"
 #include "game/map/buildings/colony/BuildingIndicator.h"
+#include "game/special/BuildingAnimationController.h"
 #include "game/map/buildings/colony/BuildingUtil.h"
 #include "game/map/peeps/Peep.h"
 #include "game/tasks/Task.h"
@@ -17,6 +21,8 @@
 #include "kelmora/localization/Localization.h"
 #include "kelmora/log/Logging.h"
 #include "kelmora/map/Map.h"
+#include "kelmora/map/camera/Nikon.h"
+#include "kelmora/spine/SpineObject.h"
 #include "platform/core/Random.h"
 
 namespace korvane::colony {
@@ -190,6 +196,8 @@ void BuildingOf<Base>::destroy() {
   _stopWorking();
   if (_staffDisplay) _staffDisplay->destroy();
   if (_indicator) _indicator->destroy();
+  destroyArrowPointer();
+  destroyProgressBar();
   if (_enabled && isConsumer()) {
     if (EconomyData* ledger = economy()) ledger->setEnergyUsersDelta(-1);
   }
@@ -528,15 +536,157 @@ Value BuildingOf<Base>::getExtensionId() const {
 
 // --- Presentation.
 
+namespace {
+bool animationsAllowed() {
+  const auto& throttle = GameController::instance().getBuildingAnimationController();
+  return !throttle || throttle->canPlayAnimation();
+}
+}  // namespace
+
 template <typename Base>
 void BuildingOf<Base>::_updateAnimation() {
+  if (!animationsAllowed()) return;
   const std::string wanted = _canRunWorkingAnim() ? "work" : "idle";
   if (wanted == _animation) return;
   _animation = wanted;
   for (const auto& child : this->getChildren()) {
     if (!child.is(kelmora::GameObjectChild::Kind::Skeleton)) continue;
+    // A skeleton without the animation keeps what it plays.
     if (!child.animated->getAnimationLength(wanted)) continue;
     child.animated->setAnimation(wanted, true);
+  }
+}
+
+template <typename Base>
+void BuildingOf<Base>::stopAnimations(std::optional<double> time) {
+  Base::stopAnimations(time);
+  if (_indicator) _indicator->stopAnimations(time);
+}
+
+template <typename Base>
+void BuildingOf<Base>::startAnimations() {
+  if (!this->isVisible()) return;
+  Base::startAnimations();
+  if (_indicator) _indicator->startAnimations();
+}
+
+template <typename Base>
+void BuildingOf<Base>::setVisible(bool visible) {
+  Base::setVisible(visible);
+  if (_indicator) _indicator->setVisible(visible);
+  if (_staffDisplay) _staffDisplay->setVisible(visible);
+}
+
+template <typename Base>
+void BuildingOf<Base>::setFoundationGridPriority(double priority) {
+  for (const auto& child : this->getChildren()) {
+    if (child.isImage() && child.prop && child.prop == this->getPropByName("foundation")) child.prop->setPriority(priority);
+  }
+}
+
+template <typename Base>
+void BuildingOf<Base>::setPriority(double priority, bool force) {
+  Base::setPriority(priority, force);
+  if (kelmora::Map* map = colonyMap()) setFoundationGridPriority(map->getBackgroundGridFinalPriority() + FOUNDATION_GRID_PRIORITY);
+  if (_staffDisplay) _staffDisplay->setPriority(priority + STAFF_DISPLAY_PRIORITY);
+  if (_arrowPointer) _arrowPointer->setPriority(priority + ARROW_PRIORITY_ON_CHANGE);
+  if (_progressSkeleton) _progressSkeleton->setPriority(priority + PROGRESS_BAR_PRIORITY);
+}
+
+template <typename Base>
+void BuildingOf<Base>::onMapAdd() {
+  const Value record = kelmora::config()["buildings"][this->getId()];
+  if (!(record.isTable() && record["leave_map_props"].asBool())) {
+    auto* map = dynamic_cast<BuildingMap*>(this->getMap());
+    if (map && this->prop) {
+      const auto at = this->prop->worldLoc();
+      const MapPair size = this->getCellSize();
+      map->removeMapProps(at.x, at.y + size.y * CELL_HEIGHT * 0.5, size.x * CELL_WIDTH * DECORATION_CLEARING,
+                          size.y * CELL_HEIGHT * DECORATION_CLEARING);
+    }
+  }
+  _updateProgressBarPosition();
+}
+
+template <typename Base>
+void BuildingOf<Base>::createProgressBar(std::optional<double> value, std::optional<double> maximum) {
+  if (!_progressBar) {
+    _progressBar = std::make_shared<kelmora::GameObject>(this->_layer);
+    _progressBar->prop = std::make_shared<kelmora::gfx::Prop>();
+    if (this->_layer) this->_layer->insertProp(_progressBar->prop);
+    const Value spine = kelmora::config()["construction_progress_bar"]["layers"][1]["spine"];
+    if (spine.isTable()) {
+      Value copy = Value::table();
+      spine.tablePtr()->forEach([&](const Value& k, const Value& v) { copy.set(k, v); });
+      _progressSkeleton = BadgeSkeleton::make(*_progressBar, this->_layer, copy);
+      if (_progressSkeleton) _progressSkeleton->setAnimation("idle", true);
+    }
+    _updateProgressBarPosition();
+  }
+  if (value && maximum) _updateProgressBar(*value, *maximum);
+}
+
+template <typename Base>
+void BuildingOf<Base>::destroyProgressBar() {
+  if (!_progressBar) return;
+  if (_progressSkeleton) BadgeSkeleton::remove(*_progressBar, _progressSkeleton);
+  _progressSkeleton.reset();
+  _progressBar->destroy();
+  _progressBar.reset();
+}
+
+template <typename Base>
+void BuildingOf<Base>::_updateProgressBar(double value, double maximum) {
+  double p = maximum != 0 ? value / maximum : 0;
+  p = std::clamp(std::isfinite(p) ? p : 0.0, 0.0, 1.0);
+  if (!_progressSkeleton) return;
+  _progressSkeleton->setAnimation("progress", true);
+  _progressSkeleton->setString("PERCENTAGE", Value(kelmora::formatNumber(std::round(p * 100)) + "%"));
+  _progressSkeleton->setForcedTime(1, p);
+}
+
+template <typename Base>
+void BuildingOf<Base>::_updateProgressBarPosition() {
+  if (!_progressBar || !_progressBar->prop) return;
+  const MapPair at = this->getRootLocation();
+  const auto offset = pairOr(_progressbarOffset, {0, 0});
+  _progressBar->prop->setLoc(at.x + offset.first,
+                             at.y + offset.second + CELL_HEIGHT * this->getVerticalSize() * 0.5);
+  const double priority = this->getPriority() + PROGRESS_BAR_PLACED_PRIORITY;
+  _progressBar->prop->setPriority(priority);
+  if (_progressSkeleton) _progressSkeleton->setPriority(priority);
+}
+
+template <typename Base>
+void BuildingOf<Base>::createArrowPointer() {
+  kelmora::Map* map = colonyMap();
+  const MapPair cell = this->getCellPos();
+  auto me = std::dynamic_pointer_cast<kelmora::GameObject>(self());
+  auto layer = map ? map->getObjectLayer() : this->_layer;
+  if (_arrowPointer) _arrowPointer->destroy();
+  _arrowPointer = ArrowPointer::create(layer, me, Value(), cell);
+  if (this->prop) _arrowPointer->setParent(this->prop);
+  _arrowPointer->setPriority(this->getPriority() + ARROW_PRIORITY);
+  if (map) {
+    const MapPair world = map->getWorldPosFromCell(cell);
+    kelmora::Nikon::instance().seekZoomPercentage(ARROW_CAMERA_ZOOM, ARROW_CAMERA_TIME, world.x, world.y, {}, true);
+  }
+  _lockedCamera = true;
+  kelmora::Nikon::instance().enableTouches(false);
+  _arrowPointer->show();
+}
+
+template <typename Base>
+void BuildingOf<Base>::destroyArrowPointer() {
+  if (_arrowPointer) {
+    _arrowPointer->destroy();
+    _arrowPointer.reset();
+  }
+  // Only the lock this building took is given back, once: touches another owner switched off
+  // stay off.
+  if (_lockedCamera) {
+    _lockedCamera = false;
+    kelmora::Nikon::instance().enableTouches(true);
   }
 }
 

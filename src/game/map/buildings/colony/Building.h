@@ -30,7 +30,12 @@
 #include "kelmora/serialization/Serializable.h"
 #include "platform/core/Value.h"
 
+namespace kelmora::spine {
+class SpineObject;
+}
+
 namespace korvane {
+class ArrowPointer;
 class StaffSlots;
 class StaffDisplay;
 class TaskQueue;
@@ -48,6 +53,20 @@ class BuildingOf : public Base, public BuildingStatus, public CatalogueLoad, pub
   static constexpr double FOUNDATION_GRID_PRIORITY = 20;
   // The staff icons stand this far above the building's anchor.
   static constexpr std::pair<double, double> STAFF_DISPLAY_OFFSET{0, 100};
+  // Draw priority offsets over the building.
+  static constexpr double STAFF_DISPLAY_PRIORITY = 10000;
+  static constexpr double PROGRESS_BAR_PRIORITY = 10000;
+  static constexpr double PROGRESS_BAR_PLACED_PRIORITY = 1000000;
+  static constexpr double ARROW_PRIORITY = 120;
+  static constexpr double ARROW_PRIORITY_ON_CHANGE = 1000000;
+  // A map cell in world units.
+  static constexpr double CELL_WIDTH = 128;
+  static constexpr double CELL_HEIGHT = 96;
+  // The share of the footprint whose decorations a new building clears, each way from its centre.
+  static constexpr double DECORATION_CLEARING = 0.65;
+  // The arrow's camera flight: its length and how far it zooms between the soft limits.
+  static constexpr double ARROW_CAMERA_TIME = 2;
+  static constexpr double ARROW_CAMERA_ZOOM = 0.25;
 
   // Without a queue the building takes the colony's main task queue.
   explicit BuildingOf(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue = nullptr);
@@ -151,11 +170,40 @@ class BuildingOf : public Base, public BuildingStatus, public CatalogueLoad, pub
   virtual void checkIsReachable(bool ignoreStaff = false);
   virtual void _recalculateEfficiency();
   void _fillWorkTasks();
-  // Animation update: "work" while the building may run it, else "idle".
+  // Animation update: "work" while the building may run it, else "idle"; nothing while the
+  // animation throttle holds the animations.
   virtual void _updateAnimation();
   virtual bool _canRunWorkingAnim() const { return _working && _efficiency > 0; }
   // The animation the building's skeletons were last switched to.
   const std::string& getAnimation() const { return _animation; }
+
+  // --- Presentation.
+  // The building's skeletons (set to the time first, when given) and its status icons.
+  void stopAnimations(std::optional<double> time = std::nullopt) override;
+  // Only while the building is visible.
+  void startAnimations() override;
+  // The building, its status icons and its staff icons.
+  void setVisible(bool visible) override;
+  // The foundation layer keeps the map's background-grid priority + 20; what hangs over the
+  // building follows it.
+  void setPriority(double priority, bool force = false) override;
+  void setFoundationGridPriority(double priority);
+  // Clears the map's decorations under the footprint unless the record says `leave_map_props`,
+  // then places the progress bar.
+  void onMapAdd() override;
+  // Made once; shows value / maximum when both are given.
+  void createProgressBar(std::optional<double> value = std::nullopt, std::optional<double> maximum = std::nullopt);
+  void destroyProgressBar();
+  void _updateProgressBar(double value, double maximum);
+  void _updateProgressBarPosition();
+  const std::shared_ptr<kelmora::GameObject>& getProgressBar() const { return _progressBar; }
+  const std::shared_ptr<kelmora::spine::SpineObject>& getProgressSkeleton() const { return _progressSkeleton; }
+  // The hint arrow over the anchor cell; the camera flies there, its touches off until the arrow
+  // goes.
+  void createArrowPointer();
+  void destroyArrowPointer();
+  const std::shared_ptr<ArrowPointer>& getArrowPointer() const { return _arrowPointer; }
+  bool hasLockedCamera() const { return _lockedCamera; }
 
  protected:
   std::shared_ptr<korvane::Building> self();
@@ -186,6 +234,11 @@ class BuildingOf : public Base, public BuildingStatus, public CatalogueLoad, pub
   std::optional<int> _constructionNumber;
   std::shared_ptr<TaskQueue> _taskQueue;
   bool _indicatorReady = false;
+  std::shared_ptr<kelmora::GameObject> _progressBar;
+  std::shared_ptr<kelmora::spine::SpineObject> _progressSkeleton;
+  std::shared_ptr<ArrowPointer> _arrowPointer;
+  // Set while this building's arrow keeps the camera's touches off.
+  bool _lockedCamera = false;
   std::string _animation = "idle";
 };
 

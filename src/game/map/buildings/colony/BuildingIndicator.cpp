@@ -1,8 +1,10 @@
 #include "game/map/buildings/colony/BuildingIndicator.h"
 
+#include "game/GameController.h"
 #include "game/map/buildings/Building.h"
 #include "game/map/buildings/colony/BuildingStatus.h"
 #include "kelmora/config/Config.h"
+#include "game/special/BuildingAnimationController.h"
 #include "kelmora/log/Logging.h"
 
 namespace korvane::colony {
@@ -69,6 +71,8 @@ void BuildingIndicator::stack(korvane::Building&, double indicatorOffset) {
     icon->setPriority(PRIORITY + STEP_PRIORITY * position);
     ++position;
   }
+  const auto& throttle = GameController::instance().getBuildingAnimationController();
+  if (throttle && !throttle->canPlayAnimation()) stopAnimations(0);
 }
 
 void BuildingIndicator::showMissingInput(korvane::Building& building) {

@@ -12,12 +12,16 @@
 #include "game/items/StaffSlots.h"
 #include "game/map/ColonyClasses.h"
 #include "game/map/buildings/colony/Building.h"
+#include "game/map/BuildingMap.h"
+#include "game/map/bubbles/ArrowPointer.h"
 #include "game/map/buildings/colony/BuildingIndicator.h"
 #include "game/map/peeps/HomeTestSupport.h"
 #include "game/tasks/TaskQueue.h"
 #include "kelmora/log/Logging.h"
 #include "support/LogCapture.h"
+#include "kelmora/map/camera/Nikon.h"
 #include "kelmora/serialization/Deserializer.h"
+#include "kelmora/spine/SpineObject.h"
 #include "kelmora/serialization/Serializer.h"
 #include "platform/core/Json.h"
 
@@ -43,6 +47,9 @@ class ColonyBuildingTest : public test::HomeTest {
             {"plant", Value::record({{"rotations", rotation(2, 2)}, {"energy", -20}})},
             {"generator", Value::record({{"rotations", rotation(1, 1)}, {"energy", 30}})},
             {"plaza", Value::record({{"rotations", rotation(1, 1)}})},
+            {"tower", Value::record({{"rotations", rotation(1, 1)}, {"indicator_offset", 100}})},
+            {"monument", Value::record({{"rotations", rotation(2, 2)}, {"leave_map_props", true}})},
+            {"site", Value::record({{"rotations", rotation(2, 2)}, {"progressbar_offset", Value::list({10, 20})}})},
             {"factory", Value::record({{"name", "Factory"},
                                        {"rotations", rotation(1, 1)},
                                        {"operation_staff", Value::record({{"worker", 3}})},
@@ -68,6 +75,20 @@ class ColonyBuildingTest : public test::HomeTest {
     cells.tablePtr()->forEach([&](const Value& key, const Value&) { cells.set(key, mark); });
     b->initializeAfterConstruction({}, cells);
     return b;
+  }
+  // Every icon's kind, height and draw priority, lowest first.
+  struct Icon {
+    int kind;
+    double height;
+    double priority;
+    bool operator==(const Icon&) const = default;
+  };
+  static std::vector<Icon> icons(const colony::Building& b) {
+    std::vector<Icon> out;
+    for (const auto& [kind, icon] : b.getIndicator()->getIcons()) {
+      out.push_back({kind, icon->prop->getLoc().y, icon->getPriority()});
+    }
+    return out;
   }
   void setColonyEnergy(double energy) { ledger().setEnergyDelta(energy - ledger().getEnergy()); }
 };
@@ -390,6 +411,150 @@ TEST_F(ColonyBuildingTest, ASavedIdWithoutACatalogueRecordIsLeftOutOfTheColonyLo
   const auto& objects = GameController::instance().getMapObjects();
   ASSERT_EQ(objects.size(), 1u);
   EXPECT_EQ(objects[0], good);
+}
+
+// --- Status icons and presentation.
+
+class ColonyBuildingLooksTest : public ColonyBuildingTest {
+ protected:
+  void SetUp() override {
+    ColonyBuildingTest::SetUp();
+    if (IsSkipped()) return;
+    const Value looks = test::bundleConfig("settings/presentation");
+    for (const char* key : {"building_indicators", "construction_progress_bar", "arrow_pointer"}) {
+      kelmora::config().set(key, looks[key]);
+    }
+  }
+};
+
+TEST_F(ColonyBuildingLooksTest, IconsStackUpwardsFromTheCatalogueOffset) {
+  using B = BuildingIndicator;
+  struct Case {
+    const char* name;
+    const char* id;
+    bool reachable;
+    bool switchOff;
+    std::vector<Icon> icons;
+  };
+  const std::vector<Case> cases = {
+      {"switched off and reachable: no power is not the matter", "factory", true, true, {{B::Disabled, 350, 150000}}},
+      {"unreachable and switched off", "factory", false, true,
+       {{B::Unreachable, 350, 150000}, {B::Disabled, 390, 150020}}},
+      {"working with nobody in its places", "factory", true, false, {{B::NoStaff, 350, 150000}}},
+      {"an indicator offset of 100", "tower", true, true, {{B::Disabled, 450, 150000}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto b = finished(c.id, 1);
+    if (c.switchOff) b->toggleEnable();
+    if (!c.reachable) {
+      Value cells = b->getSurroundingCells();
+      cells.tablePtr()->forEach([&](const Value& key, const Value&) { cells.set(key, 0); });
+      b->checkIsReachable();
+    }
+    EXPECT_EQ(icons(*b), c.icons);
+    for (const auto& [kind, icon] : b->getIndicator()->getIcons()) {
+      EXPECT_TRUE(icon->getSpineSkeletons() && !icon->getSpineSkeletons()->empty()) << "kind " << kind << " is drawn";
+    }
+    b->destroy();
+    EXPECT_TRUE(b->getIndicator()->getIcons().empty()) << "the icons go with the building";
+  }
+}
+
+TEST_F(ColonyBuildingLooksTest, AnIconGoesWhenItsStateNoLongerHolds) {
+  auto factory = finished("factory", 1);
+  ASSERT_EQ(icons(*factory).size(), 1u);
+  const auto noStaff = factory->getIndicator()->getIcons().at(BuildingIndicator::NoStaff);
+  factory->placeStaff(factory->reserveStaffSlot("worker"), worker());
+  EXPECT_TRUE(icons(*factory).empty());
+  EXPECT_FALSE(noStaff->isLoaded()) << "the icon is destroyed";
+}
+
+TEST_F(ColonyBuildingLooksTest, TheProgressBarShowsTheClampedShareAboveTheBuilding) {
+  struct Case {
+    double value, maximum;
+    const char* text;
+  };
+  auto site = finished("site", 1);
+  site->setRootLocation(500, 300);
+  site->createProgressBar();
+  ASSERT_TRUE(site->getProgressSkeleton()) << "the placeholder bar loads";
+  const auto loc = site->getProgressBar()->prop->getLoc();
+  EXPECT_DOUBLE_EQ(loc.x, 510);
+  EXPECT_DOUBLE_EQ(loc.y, 300 + 20 + 96 * 5 * 0.5) << "raised by half the vertical size";
+  for (const Case& c : std::vector<Case>{{30, 40, "75%"}, {50, 40, "100%"}, {-5, 40, "0%"}, {1, 3, "33%"}}) {
+    SCOPED_TRACE(c.text);
+    site->_updateProgressBar(c.value, c.maximum);
+    auto box = site->getProgressSkeleton()->getTextbox("PERCENTAGE");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->getString(), Value(c.text));
+  }
+  auto bar = site->getProgressBar();
+  site->createProgressBar(1, 2);
+  EXPECT_EQ(site->getProgressBar(), bar) << "made once";
+  site->destroy();
+  EXPECT_FALSE(site->getProgressBar());
+}
+
+TEST_F(ColonyBuildingLooksTest, ANewBuildingClearsTheDecorationsUnderItUnlessItsRecordKeepsThem) {
+  mainWarehouse();  // the colony map
+  auto* colonyMap = dynamic_cast<BuildingMap*>(GameController::instance().getColonyMap());
+  ASSERT_TRUE(colonyMap);
+  for (const char* id : {"plant", "monument"}) {
+    SCOPED_TRACE(id);
+    colonyMap->clearCalls();
+    auto b = std::make_shared<colony::Building>(colonyMap->getObjectLayer());
+    b->loadConfig(Value(id), kelmora::config()["buildings"][id]);
+    const bool kept = std::string(id) == "monument";
+    GameController::instance().addMapObject(b, kept ? MapPair{12, 12} : MapPair{6, 6});
+    ASSERT_EQ(colonyMap->called("removeMapProps"), !kept);
+    if (kept) continue;
+    const auto at = b->prop->worldLoc();
+    const auto& args = colonyMap->calls().back().args;
+    EXPECT_DOUBLE_EQ(args[0].asNumber(), at.x);
+    EXPECT_DOUBLE_EQ(args[1].asNumber(), at.y + 96);
+    EXPECT_DOUBLE_EQ(args[2].asNumber(), 2 * 128 * 0.65);
+    EXPECT_DOUBLE_EQ(args[3].asNumber(), 2 * 96 * 0.65);
+  }
+}
+
+TEST_F(ColonyBuildingLooksTest, TheArrowGivesBackOnlyTheCameraLockItTook) {
+  mainWarehouse();  // the colony map
+  auto& camera = kelmora::Nikon::instance();
+  camera.enableTouches(true);
+  auto plaza = finished("plaza", 1, {5, 5});
+  plaza->createArrowPointer();
+  ASSERT_TRUE(plaza->getArrowPointer());
+  EXPECT_TRUE(plaza->getArrowPointer()->isShown());
+  EXPECT_FALSE(camera.touchesEnabled());
+  plaza->destroyArrowPointer();
+  EXPECT_TRUE(camera.touchesEnabled());
+  EXPECT_FALSE(plaza->getArrowPointer());
+
+  // Another owner switches the touches off later: neither a second removal nor the demolition
+  // switches them back on behind its back.
+  camera.enableTouches(false);
+  plaza->destroyArrowPointer();
+  EXPECT_FALSE(camera.touchesEnabled());
+  plaza->destroy();
+  EXPECT_FALSE(camera.touchesEnabled());
+  auto other = finished("plaza", 1, {8, 8});
+  other->destroy();
+  EXPECT_FALSE(camera.touchesEnabled()) << "a building that showed no arrow";
+  camera.enableTouches(true);
+}
+
+TEST_F(ColonyBuildingLooksTest, AWorkingBuildingWithoutEfficiencyRestsInIdle) {
+  auto plaza = finished("plaza", 1);
+  EXPECT_EQ(plaza->getAnimation(), "work") << "working without staff needed";
+  auto factory = finished("factory", 1);
+  ASSERT_TRUE(factory->isWorking());
+  EXPECT_EQ(factory->getAnimation(), "idle") << "nobody in its places";
+  auto peep = worker();
+  factory->placeStaff(factory->reserveStaffSlot("worker"), peep);
+  EXPECT_EQ(factory->getAnimation(), "work");
+  factory->staffLeaves(peep);
+  EXPECT_EQ(factory->getAnimation(), "idle");
 }
 
 }  // namespace
