@@ -139,6 +139,8 @@ void Serializer::writeValue(const Value& value, Serializable* saved, int depth, 
     case Type::Object: writeRecord(*value.asObject(), saved->serialize(), depth + 1, w); return;
     case Type::Table: writeTable(*value.tablePtr(), depth + 1, w); return;
     case Type::Number: w.number(value.asNumber()); return;  // NaN and infinities write as 0
+    case Type::String: w.text(value.asString()); return;
+    case Type::Boolean: w.out += value.asBool() ? "true" : "false"; return;
     default: w.value(value, depth + 1); return;
   }
 }

@@ -83,8 +83,19 @@ void writeNumber(std::string& out, double d) {
     return;
   }
   char buf[32];
+  // Most saved numbers are small whole numbers: their shortest form is their decimal digits
+  // unless trailing zeros make the exponent form shorter (100000 is "1e+05"), which cannot
+  // happen below 100000 or without a trailing zero. Everything else takes the general writer.
+  if (d > -1e15 && d < 1e15) {
+    const auto n = static_cast<std::int64_t>(d);
+    if (static_cast<double>(n) == d && (n % 10 != 0 || (n > -100000 && n < 100000))) {
+      auto r = std::to_chars(buf, buf + sizeof buf, n);
+      out.append(buf, static_cast<std::size_t>(r.ptr - buf));
+      return;
+    }
+  }
   auto r = std::to_chars(buf, buf + sizeof buf, d);
-  out.append(buf, r.ptr);
+  out.append(buf, static_cast<std::size_t>(r.ptr - buf));
 }
 
 void writeString(std::string& out, std::string_view s) {
@@ -102,12 +113,12 @@ void writeString(std::string& out, std::string_view s) {
         p += n;  // valid sequences stay in the run
         continue;
       }
-      out.append(run, p);
+      out.append(run, static_cast<std::size_t>(p - run));
       out += "\xEF\xBF\xBD";
       run = ++p;
       continue;
     }
-    out.append(run, p);
+    out.append(run, static_cast<std::size_t>(p - run));
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -124,7 +135,7 @@ void writeString(std::string& out, std::string_view s) {
     }
     run = ++p;
   }
-  out.append(run, end);
+  out.append(run, static_cast<std::size_t>(end - run));
   out += '"';
 }
 
@@ -480,7 +491,7 @@ class Decoder {
         p_ += n;
         continue;
       }
-      out.append(run, p_);
+      out.append(run, static_cast<std::size_t>(p_ - run));
       if (c == '"') {
         ++p_;
         return true;

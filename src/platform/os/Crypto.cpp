@@ -5,6 +5,8 @@
 #include <zlib.h>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -28,6 +30,8 @@ std::string digestHex(const EVP_MD* md, std::string_view bytes) {
   EVP_Digest(bytes.data(), bytes.size(), out, &len, md, nullptr);
   return hexOf(out, len);
 }
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 int b64Value(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -56,10 +60,40 @@ std::string md5Hex(std::string_view first, std::string_view second) {
 std::string sha256Hex(std::string_view bytes) { return digestHex(EVP_sha256(), bytes); }
 
 std::string base64Encode(std::string_view bytes) {
+  // Three bytes are two 12-bit halves, each written as a pair of symbols from one table.
+  static const auto kPairs = [] {
+    std::array<std::array<char, 2>, 4096> t{};
+    for (std::size_t v = 0; v < t.size(); ++v) t[v] = {kAlphabet[v >> 6], kAlphabet[v & 63]};
+    return t;
+  }();
   std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                          reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-  out.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = p + bytes.size() / 3 * 3;
+  char* o = out.data();
+  for (; p < end; p += 3, o += 4) {
+    const std::uint32_t v = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+    std::memcpy(o, kPairs[v >> 12].data(), 2);
+    std::memcpy(o + 2, kPairs[v & 0xFFF].data(), 2);
+  }
+  switch (bytes.size() % 3) {
+    case 1: {
+      const std::uint32_t v = std::uint32_t{p[0]} << 16;
+      o[0] = kAlphabet[v >> 18];
+      o[1] = kAlphabet[(v >> 12) & 63];
+      o[2] = '=';
+      o[3] = '=';
+      break;
+    }
+    case 2: {
+      const std::uint32_t v = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8);
+      o[0] = kAlphabet[v >> 18];
+      o[1] = kAlphabet[(v >> 12) & 63];
+      o[2] = kAlphabet[(v >> 6) & 63];
+      o[3] = '=';
+      break;
+    }
+    default: break;
+  }
   return out;
 }
 
@@ -68,6 +102,18 @@ std::optional<std::string> base64Decode(std::string_view text) {
   static const auto kValues = [] {
     std::array<signed char, 256> t{};
     for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = static_cast<signed char>(b64Value(static_cast<unsigned char>(c)));
+    return t;
+  }();
+  // The same values moved to their place in a group of four; anything else sets a bit above
+  // the group's 24.
+  static const auto kPlaced = [] {
+    std::array<std::array<std::uint32_t, 256>, 4> t{};
+    for (std::size_t c = 0; c < 256; ++c) {
+      const int v = kValues[c];
+      for (std::size_t k = 0; k < 4; ++k) {
+        t[k][c] = v < 0 ? 0xFF000000u : static_cast<std::uint32_t>(v) << (18 - 6 * k);
+      }
+    }
     return t;
   }();
   std::string out(text.size() / 4 * 3 + 3, '\0');
@@ -79,20 +125,21 @@ std::optional<std::string> base64Decode(std::string_view text) {
   std::size_t symbols = 0;
   std::size_t padding = 0;
   while (p < end) {
-    // Whole groups of four symbols at once while the groups line up.
-    if (bits == 0 && end - p >= 4) {
-      int a = kValues[p[0]], b = kValues[p[1]], c = kValues[p[2]], d = kValues[p[3]];
-      if ((a | b | c | d) >= 0) {
-        if (padding) return std::nullopt;  // data after padding
-        unsigned int v = (static_cast<unsigned int>(a) << 18) | (static_cast<unsigned int>(b) << 12) |
-                         (static_cast<unsigned int>(c) << 6) | static_cast<unsigned int>(d);
-        *o++ = static_cast<char>(v >> 16);
-        *o++ = static_cast<char>((v >> 8) & 0xFF);
-        *o++ = static_cast<char>(v & 0xFF);
-        symbols += 4;
+    // Whole groups of four symbols at once while the groups line up; the first group holding
+    // anything else (a line break, padding, a bad byte) goes the symbol-by-symbol way below.
+    if (bits == 0 && padding == 0) {
+      const auto* groups = p;
+      while (end - p >= 4) {
+        const std::uint32_t v = kPlaced[0][p[0]] | kPlaced[1][p[1]] | kPlaced[2][p[2]] | kPlaced[3][p[3]];
+        if (v >> 24) break;
+        o[0] = static_cast<char>(v >> 16);
+        o[1] = static_cast<char>(v >> 8);
+        o[2] = static_cast<char>(v);
+        o += 3;
         p += 4;
-        continue;
       }
+      symbols += static_cast<std::size_t>(p - groups);
+      if (p == end) break;
     }
     unsigned char ch = *p++;
     if (ch == '\n' || ch == '\r') continue;

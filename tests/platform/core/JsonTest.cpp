@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "platform/core/Json.h"
 #include "platform/core/Object.h"
@@ -38,6 +40,34 @@ TEST(Json, ShapesOfTables) {
   holes.set(1, "a");
   holes.set(3, "c");
   EXPECT_EQ(json::encode(holes), R"({"1":"a","3":"c"})");
+}
+
+// Whole numbers take a shortcut past the general shortest-form writer; the bytes must be the
+// general writer's, including where the exponent form is shorter (100000 is "1e+05").
+TEST(Json, WholeNumbersWriteInTheirShortestForm) {
+  auto general = [](double d) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, d);
+    return std::string(buf, r.ptr);
+  };
+  std::vector<double> numbers;
+  for (int i = -250000; i <= 250000; ++i) numbers.push_back(i);
+  for (double scale = 1; scale <= 1e17; scale *= 10) {
+    for (double lead : {1.0, 2.0, 12.0, 99.0, 105.0, 123456.0}) {
+      for (double off : {-1.0, 0.0, 1.0}) {
+        numbers.push_back(lead * scale + off);
+        numbers.push_back(-(lead * scale + off));
+      }
+    }
+  }
+  for (double d : {999999999999999.0, 1e15, 1e15 - 10, 9007199254740991.0, 9007199254740992.0, 4503599627370497.0,
+                   123456789012340.0, -999999999999990.0, 0.5, -2.5, 1e300}) {
+    numbers.push_back(d);
+  }
+  for (double d : numbers) {
+    if (d == 0) continue;
+    ASSERT_EQ(json::encode(Value(d)), general(d)) << general(d);
+  }
 }
 
 TEST(Json, DecodeGivesTablesAndAbsentForNull) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <openssl/evp.h>
+
+#include <string>
+
 #include "platform/os/Crypto.h"
 
 using namespace kelmora::platform;
@@ -34,6 +38,35 @@ TEST(Crypto, Base64RoundTripAndRejects) {
   }
   EXPECT_EQ(base64Decode(wrapped), bytes);
   EXPECT_FALSE(base64Decode(wrapped + "=Zm9v").has_value());
+}
+
+// The encoder writes, for every length and byte, what OpenSSL's block encoder writes; the decoder
+// refuses a bad symbol or early padding wherever it stands in a run of whole groups.
+TEST(Crypto, Base64AgreesWithTheLibraryEncoderAndRefusesBadSymbolsAnywhere) {
+  std::string bytes;
+  for (int i = 0; i < 700; ++i) bytes += static_cast<char>((i * 131 + i / 256) % 256);
+  for (std::size_t n = 0; n <= bytes.size(); n += n < 40 ? 1 : 37) {
+    const std::string in = bytes.substr(0, n);
+    std::string expected(4 * ((n + 2) / 3) + 1, '\0');
+    const int len = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(expected.data()),
+                                    reinterpret_cast<const unsigned char*>(in.data()), static_cast<int>(n));
+    expected.resize(static_cast<std::size_t>(len));
+    ASSERT_EQ(base64Encode(in), expected) << n;
+    ASSERT_EQ(base64Decode(expected), in) << n;
+  }
+  const std::string text = base64Encode(bytes.substr(0, 60));  // 80 symbols, no padding
+  const std::string good = bytes.substr(0, 60);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    for (char bad : {'!', '=', '\0', '-', '\x80'}) {
+      if (bad == '=' && i + 1 == text.size()) continue;  // that is padding in its place
+      std::string spoiled = text;
+      spoiled[i] = bad;
+      EXPECT_FALSE(base64Decode(spoiled).has_value()) << i << " " << static_cast<int>(bad);
+    }
+    std::string broken = text;
+    broken.insert(i, "\n");
+    EXPECT_EQ(base64Decode(broken), good) << i;
+  }
 }
 
 TEST(Crypto, DeflateInflateAndBadStreams) {
