@@ -85,9 +85,20 @@ void SyncController::save() {
   kelmora::Serializer serializer;
   serializer.setSerializationTable(Value::record(
       {{"gameController", Value(GameController::shared())}, {"battleController", Value(game.getBattleController())}}));
-  Value data = serializer.serialize();
-  if (!_achievements.isNil()) data.set(kAchievements, _achievements);
-  saveToUserData(data);
+  // The objects' record is written straight from the objects; the plain entries that follow it
+  // are written as encoding the record with them set last would write them.
+  kelmora::json::Writer document;
+  document.out = serializer.serializeToJson();
+  document.out.pop_back();  // the closing brace
+  auto add = [&](const char* key, const Value& value) {
+    if (document.out.size() > 1) document.out += ',';
+    document.key(Value(key));
+    document.value(value, 1);
+  };
+  if (!_achievements.isNil()) add(kAchievements, _achievements);
+  add("timestamp", _gameController->getTime());
+  document.out += '}';
+  storeDocument(document.out);
 }
 
 void SyncController::saveSpaceMap() {
@@ -105,11 +116,14 @@ void SyncController::saveSpaceMap() {
 
 void SyncController::saveToUserData(Value data) {
   if (!data.isTable()) return;
+  data.set("timestamp", _gameController->getTime());
+  storeDocument(kelmora::json::encode(data));
+}
+
+void SyncController::storeDocument(const std::string& text) {
   auto& files = FileHandler::instance();
   const std::string name = userDataName();
   std::optional<std::string> before = files.getChecksum(name, FileHandler::PATH_TYPE::Documents);
-  data.set("timestamp", _gameController->getTime());
-  std::string text = kelmora::json::encode(data);
   log->info("Game save start...");
   std::optional<std::string> written = files.writeFile(name, text, FileHandler::PATH_TYPE::Documents, FileHandler::ARGS::Base64);
   if (!written) return;
@@ -128,30 +142,37 @@ bool SyncController::load() {
   const std::string name = userDataName();
   auto stored = FileHandler::instance().readFile(name, FileHandler::PATH_TYPE::Documents, FileHandler::ARGS::Base64);
   Value data = stored ? kelmora::json::decode(*stored) : Value();
-  if (!ConfigHelper::isRecord(data)) {
+  _data = Value();
+  _dataText.reset();
+  if (ConfigHelper::isRecord(data)) {
+    // The document's own text stands for the record as read, so the decoded tables are the
+    // deserializer's alone and are rebuilt in place.
+    _dataText = std::move(stored);
+  } else {
     if (stored) log->error("The save document is no record; the default save is loaded:", name);
     data = FileHandler::instance().readJsonFile(defaultSavePath(), FileHandler::PATH_TYPE::Bundle);
+    _data = data;
   }
   if (!ConfigHelper::isRecord(data)) {
     log->error("Could not load", name, "from either documents or Bundle/" + kelmora::config()["game"]["default_path"].asString("default/"));
     _loadedRecord = false;
     return false;
   }
-  _data = data;
   _isLoading = true;
   // The quest engine's record waits here, as it was, until the quests arrive.
   _achievements = data[kAchievements].isNil() ? Value() : kelmora::_::deepcopy(data[kAchievements]);
   Value toRestore = Value::table();
-  for (const auto& [key, value] : data.asTable()->entries()) {
+  data.asTable()->forEach([&](const Value& key, const Value& value) {
     if (key != Value(kAchievements)) toRestore.set(key, value);
-  }
+  });
+  data = Value();
   GameController& game = *_gameController;
   kelmora::Deserializer deserializer;
   deserializer.setFillTable(Value::list({Value(GameController::shared()), Value(game.getBattleController())}));
   Value order = Value::table();
   for (const auto& key : DeserializerOrder()) order.append(key);
   deserializer.setInitOrder(order);
-  deserializer.deserialize(toRestore);
+  deserializer.deserialize(std::move(toRestore));
   // What the last stay on the space map earned and spent goes to the player.
   game.getSpaceMap()->getTemporaryInventory()->transferToPlayer();
   _isLoading = false;
@@ -159,6 +180,8 @@ bool SyncController::load() {
   kelmora::Events::instance().fire(EVENTS::BASE_LOADED);
   return true;
 }
+
+Value SyncController::getData() const { return _dataText ? kelmora::json::decode(*_dataText) : _data; }
 
 void SyncController::_loadGame() {
   record("_loadGame");

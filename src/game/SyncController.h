@@ -78,8 +78,8 @@ class SyncController : public kelmora::Object, public CallLog {
   }
   std::optional<double> getLastServerTimestamp() const { return _lastServerTimestamp; }
   GameController* getGameController() const { return _gameController; }
-  // The record of the last load, as read.
-  const kelmora::Value& getData() const { return _data; }
+  // The record of the last load, as read (a document's record decoded anew from its text).
+  kelmora::Value getData() const;
   bool isLoading() const { return _isLoading; }
   bool isPushPending() const { return _pushPending; }
   // The save document's name among the documents, and the default save's in the bundle.
@@ -92,8 +92,12 @@ class SyncController : public kelmora::Object, public CallLog {
 
  private:
   void saveTick();
+  // Writes the save document's text and pushes it when its checksum changed.
+  void storeDocument(const std::string& text);
 
   GameController* _gameController;
+  // The record of the last load: the document's text, or the default save's record.
+  std::optional<std::string> _dataText;
   kelmora::Value _data;
   kelmora::Value _achievements;
   bool _isLoading = false;

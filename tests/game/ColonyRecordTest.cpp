@@ -3,6 +3,7 @@
 // the catch-up of the time away, on manual clocks.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -15,11 +16,13 @@
 #include "game/GameController.h"
 #include "game/GameTestSupport.h"
 #include "game/SyncController.h"
+#include "game/battle/BattleController.h"
 #include "game/items/Exoskeleton.h"
 #include "game/map/ColonyClasses.h"
 #include "game/map/special/CollectablesPackController.h"
 #include "game/spacemap/SpaceMap.h"
 #include "kelmora/serialization/Serializable.h"
+#include "kelmora/serialization/Serializer.h"
 #include "kelmora/system/RenderService.h"
 #include "kelmora/tools/FileHandler.h"
 #include "platform/core/Engine.h"
@@ -143,6 +146,44 @@ TEST_F(ColonyRecordTest, ADocumentReadBackAndSavedAgainEqualsItselfApartFromItsT
   Value second = stored();
   EXPECT_NE(second["timestamp"], first["timestamp"]);
   EXPECT_EQ(withoutTimes(second), withoutTimes(first));
+}
+
+// The saved text is what encoding the objects' converted record, with the achievements record as
+// loaded and the save time set after it, writes: byte for byte, awkward shapes included.
+TEST_F(ColonyRecordTest, TheSavedTextIsTheEncodingOfTheConvertedRecordWithTheAchievementsAndTheTime) {
+  firstLoad();
+  auto odd = std::make_shared<SavedThing>("odd", MapPair{1, 2});
+  Value holes = Value::table();
+  holes.set(1, "a");
+  holes.set(3, "c");
+  odd->note = Value::record({{"holes", holes}, {"nan", std::nan("")}, {"negativeZero", -0.0}, {7, "seven"},
+                             {"big", 1e21}, {"round", 100000}, {"nested", Value::list({Value::table(), Value::list({1.5})})}});
+  game().addMapObject(odd);
+  game().addMapObject(std::make_shared<SavedThing>("plain", MapPair{4, 4}));
+  sync().save();
+  // A stored document with an achievements record of its own, read back by a full load.
+  const std::string achievements =
+      R"({"quests":[1,null,{"a":[]}],"7":{"x":-0.0,"t":"caf\u00e9 \"q\""},"done":true,"deep":[[[[1]]]],"e":{}})";
+  Value document = stored();
+  ASSERT_TRUE(document.isTable());
+  document.set("achievements", kelmora::json::decode(achievements));
+  const std::string written = kelmora::json::encode(document);
+  FileHandler::instance().writeFile("user_data.json", written, FileHandler::PATH_TYPE::Documents, FileHandler::ARGS::Base64);
+  wall->advance(5);
+  reload();
+  EXPECT_EQ(kelmora::json::encode(sync().getData()), kelmora::json::encode(kelmora::json::decode(written)))
+      << "the record as read";
+  sync().save();
+
+  kelmora::Serializer serializer;
+  serializer.setSerializationTable(Value::record(
+      {{"gameController", Value(GameController::shared())}, {"battleController", Value(game().getBattleController())}}));
+  Value expected = serializer.serialize();
+  expected.set("achievements", kelmora::json::decode(achievements));
+  expected.set("timestamp", game().getTime());
+  auto text = FileHandler::instance().readFile("user_data.json", FileHandler::PATH_TYPE::Documents, FileHandler::ARGS::Base64);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(*text, kelmora::json::encode(expected));
 }
 
 TEST_F(ColonyRecordTest, ADocumentThatDoesNotReadBackFallsBackToTheDefaultSaveAndTheNextSaveIsValid) {

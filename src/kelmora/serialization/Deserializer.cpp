@@ -58,12 +58,47 @@ Value Deserializer::deserialize(const Value& data) {
 }
 
 Value Deserializer::deserialize(Value&& data) {
-  if (!ownedAlone(data) || _initOrder.isTable()) return deserialize(static_cast<const Value&>(data));
+  const Table* order = _initOrder.tablePtr();
+  if (!ownedAlone(data) || (order && !listsEachKeyOnce(*order))) return deserialize(static_cast<const Value&>(data));
   _filledThisRead.clear();
   Value out = std::exchange(data, Value());
-  takeTable(out, Value(), 0);
+  if (order) {
+    takeInOrder(out, *order);
+  } else {
+    takeTable(out, Value(), 0);
+  }
   _filledThisRead.clear();
   return out;
+}
+
+bool Deserializer::listsEachKeyOnce(const Table& order) {
+  const auto& keys = order.arrayPart();
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (!keys[i].isNil() && keys[i] == keys[j]) return false;
+    }
+  }
+  return true;
+}
+
+void Deserializer::takeInOrder(Value& table, const Table& order) {
+  // The top level's entries move to a new table in the copying read's order (the listed keys
+  // first); what they hold is still rebuilt in place. No one else reaches this table, so the
+  // restored objects cannot change it under the walk.
+  Table& t = *table.tablePtr();
+  Value out = Value::table();
+  auto take = [&](const Value& key, Value& slot) {
+    Value value = std::exchange(slot, Value());
+    if (takeEntry(value, Value(), 0)) out.tablePtr()->set(key, std::move(value));
+  };
+  for (const auto& key : order.arrayPart()) {
+    if (key.isNil()) continue;
+    t.updateEach([&](const Value& k, Value& slot) {
+      if (k == key) take(key, slot);
+    });
+  }
+  t.updateEach(take);
+  table = std::move(out);
 }
 
 void Deserializer::takeTable(Value& table, const Value& parent, int depth) {

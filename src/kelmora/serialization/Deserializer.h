@@ -47,8 +47,8 @@ class Deserializer : public Object {
   // Rebuilds a whole serialised table and gives the rebuilt table.
   Value deserialize(const Value& data);
   // The same for a table the caller gives away (a freshly decoded document): its tables that no
-  // one else holds become the rebuilt ones in place instead of being copied. The result is the
-  // same as the copying read's.
+  // one else holds become the rebuilt ones in place instead of being copied (with an init order,
+  // all but the top level). The result is the same as the copying read's.
   Value deserialize(Value&& data);
 
   // Removes every "__id" entry from the table and every table inside it, in place.
@@ -67,6 +67,9 @@ class Deserializer : public Object {
   bool takeEntry(Value& slot, const Value& parent, int depth);
   // readTable in place (no init order) for a table this read owns alone.
   void takeTable(Value& table, const Value& parent, int depth);
+  // The top level's read with the init order, for a table this read owns alone.
+  void takeInOrder(Value& table, const Table& order);
+  static bool listsEachKeyOnce(const Table& order);
 
   std::unordered_map<std::string, ObjectPtr> _fillTable;
   std::shared_ptr<const ClassRegistry> _ownCreationTable;

@@ -260,14 +260,25 @@ TEST(Deserializer, AGivenAwayDocumentReadsAsACopiedOne) {
       R"({"c":{"__id":"class test.save.Crate","name":"outer","in":{"__id":"class test.save.Crate","name":"inner",)"
       R"("m":{"__id":"class test.save.Marker"}}},"e":{},"s":[[],[[1]]]})",
       deep,
+      R"({"b":{"__id":"class test.save.Crate","name":"first"},"1":{"__id":"class test.save.Crate","name":"one"},)"
+      R"("a":{"__id":"class test.save.Colony","name":"x"},"e":[{"__id":"class test.save.Crate","name":"e"}],"z":0})",
+  };
+  // Init orders: none, listed keys present and absent, a numeric key, a key listed twice.
+  const std::vector<Value> orders = {
+      Value(),
+      Value::list({"k", "c", "gameController", "b", "nowhere", "l", "a"}),
+      Value::list({"after", "s", "h", "r"}),
+      Value::list({"b", 1, "e"}),
+      Value::list({"a", "b", "a"}),
   };
   auto rec = LogRecorder::attach(Deserializer::logger());
-  auto read = [&](const std::string& text, bool giveAway) {
+  auto read = [&](const std::string& text, const Value& order, bool giveAway) {
     restoreOrder().clear();
     rec->lines.clear();
     Deserializer r;
     r.setFillTable(Value::list({std::make_shared<test::Colony>()}));
     r.setCreationTable(ClassRegistry().add<Crate>().add<Marker>());
+    r.setInitOrder(order);
     Value data = json::decode(text);
     Value out = giveAway ? r.deserialize(std::move(data)) : r.deserialize(data);
     std::string d = describe(out);
@@ -275,5 +286,9 @@ TEST(Deserializer, AGivenAwayDocumentReadsAsACopiedOne) {
     for (const auto& line : rec->lines) d += " [" + line.text + "]";
     return d;
   };
-  for (const auto& text : texts) EXPECT_EQ(read(text, true), read(text, false)) << text.substr(0, 60);
+  for (const auto& order : orders) {
+    for (const auto& text : texts) {
+      EXPECT_EQ(read(text, order, true), read(text, order, false)) << json::encode(order) << " " << text.substr(0, 60);
+    }
+  }
 }
