@@ -58,6 +58,7 @@ class Placed : public Base {
   bool isEnabled() const override { return enabled; }
   bool isWorking() const override { return working; }
   bool isReachable() const override { return reachable; }
+  void checkIsReachable(bool ignoreStaff) override { calls.record("checkIsReachable", {ignoreStaff}); }
   double getEnergy() const override { return energy; }
   std::vector<std::shared_ptr<StockDisplay>> getSlotDisplays() override { return slotDisplays; }
 

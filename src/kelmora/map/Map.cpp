@@ -64,6 +64,7 @@ void Map::initMapObjectGrid(const Value& gridData, MapPair gridSize, MapPair cel
   _originalObjectGrid.assign(tiles, fillValue);
   _objectMapDense.assign(tiles, nullptr);
   _tileTaken.assign(tiles, 0);
+  _gridValueSlots.assign(tiles, NO_GRID_VALUE);
   _objectMapOutside.clear();
   _placed.clear();
   _objectTree = std::make_unique<QuadTree<ObjectRef>>(
@@ -371,6 +372,20 @@ int Map::readOriginal(double gx, double gy) const {
   return s >= 0 ? _originalObjectGrid[static_cast<std::size_t>(s)] : 0;
 }
 
+void Map::cacheGridValue(double x, double y, int value) {
+  _gridValues[cellKey(x, y)] = value;
+  if (std::floor(x) != x || std::floor(y) != y) {
+    _cachedOutsideTiles = true;
+    return;
+  }
+  const CellTile tile = getCellTile(static_cast<std::int64_t>(x), static_cast<std::int64_t>(y));
+  if (tile.slot >= 0 && static_cast<std::size_t>(tile.slot) < _gridValueSlots.size()) {
+    _gridValueSlots[static_cast<std::size_t>(tile.slot)] = value;
+  } else {
+    _cachedOutsideTiles = true;
+  }
+}
+
 std::int64_t Map::cellKey(double x, double y) {
   return static_cast<std::int64_t>(std::floor(y)) * 1000 + static_cast<std::int64_t>(std::floor(x));
 }
@@ -503,7 +518,7 @@ void Map::_clearCells(const MapPlaceable& object) {
     _afterSetObjectGridValue(g.x, g.y);
     const int original = readOriginal(g.x, g.y);
     writeCurrent(g.x, g.y, original);
-    _gridValues[cellKey(c.x, c.y)] = original;
+    cacheGridValue(c.x, c.y, original);
   }
 }
 
@@ -565,7 +580,7 @@ void Map::setObjectGrid(const MapPlaceable& object, std::optional<int> value, bo
     getCellToGridCoords(c.x, c.y, g);
     writeCurrent(g.x, g.y, v);
     _afterSetObjectGridValue(g.x, g.y);
-    if (updateGridValues) _gridValues[cellKey(c.x, c.y)] = getCurrentGridValue(g.x, g.y);
+    if (updateGridValues) cacheGridValue(c.x, c.y, getCurrentGridValue(g.x, g.y));
   }
 }
 
@@ -573,7 +588,7 @@ void Map::setObjectGridValue(double gx, double gy, int value, bool permanent) {
   writeCurrent(gx, gy, value);
   MapPair cell;
   getGridToCellCoords(gx, gy, cell);
-  _gridValues[cellKey(cell.x, cell.y)] = value;
+  cacheGridValue(cell.x, cell.y, value);
   _afterSetObjectGridValue(gx, gy);
   if (permanent) writeOriginal(gx, gy, value);
 }
@@ -617,7 +632,7 @@ void Map::convertObjectGridAtCells(const MapPairs& cells, const std::vector<std:
       if (it != _gridValues.end() && it->second == from) {
         writeCurrent(g.x, g.y, to);
         _afterSetObjectGridValue(g.x, g.y);
-        _gridValues[key] = to;
+        cacheGridValue(c.x, c.y, to);
       }
       if (permanent && readOriginal(g.x, g.y) == from) writeOriginal(g.x, g.y, to);
     }
@@ -626,11 +641,13 @@ void Map::convertObjectGridAtCells(const MapPairs& cells, const std::vector<std:
 
 void Map::initGrid() {
   _gridValues.clear();
+  std::fill(_gridValueSlots.begin(), _gridValueSlots.end(), NO_GRID_VALUE);
+  _cachedOutsideTiles = false;
   MapPair cell;
   for (int gy = 1; gy <= _h; ++gy) {
     for (int gx = 1; gx <= _w; ++gx) {
       getGridToCellCoords(gx, gy, cell);
-      _gridValues[cellKey(cell.x, cell.y)] = getCurrentGridValue(gx, gy);
+      cacheGridValue(cell.x, cell.y, getCurrentGridValue(gx, gy));
     }
   }
 }

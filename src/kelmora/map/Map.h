@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -277,6 +278,13 @@ class Map : public Object {
   const std::vector<GridValue>& getObjectGridValues(const MapPair& anchor, const MapPair& size);
   // The cached current value of a cell; nothing when the cache holds none.
   std::optional<int> getObjectGridValue(double x, double y) const;
+  // The same for the cell of a tile slot that getCellTile gave, without a look-up: the cache keeps
+  // a copy per tile. NO_GRID_VALUE when the cache holds none.
+  static constexpr int NO_GRID_VALUE = std::numeric_limits<int>::min();
+  int getObjectGridValueAtSlot(std::int64_t slot) const { return _gridValueSlots[static_cast<std::size_t>(slot)]; }
+  // Whether the cache ever held a cell that is no tile's own (outside the grid, or in a column
+  // whose index wraps); until then such a cell has no value.
+  bool cachesCellsOutsideTiles() const { return _cachedOutsideTiles; }
   int getOriginalObjectGridValue(const MapPair& cell) const;
   // Current-grid read by grid position (0 outside the grid).
   int getCurrentGridValue(double gx, double gy) const;
@@ -327,6 +335,8 @@ class Map : public Object {
   void writeCurrent(double gx, double gy, int value);
   void writeOriginal(double gx, double gy, int value);
   int readOriginal(double gx, double gy) const;
+  // Writes the cache of a cell and its copy per tile.
+  void cacheGridValue(double x, double y, int value);
   void _fillCellsWithObject(const ObjectRef& object);
   void _clearCells(const MapPlaceable& object);
   void setObjectAt(MapIndex index, const ObjectRef& object);
@@ -384,6 +394,8 @@ class Map : public Object {
   AABB _closeAreaAABB;
 
   std::unordered_map<std::int64_t, int> _gridValues;
+  std::vector<int> _gridValueSlots;  // _gridValues by tile slot of the cell (getCellTile)
+  bool _cachedOutsideTiles = false;
   std::vector<GridAction> _afterUpdateGridValueActions;
   std::vector<Callback> _mapObjectAddCallbacks;
   std::vector<Callback> _mapObjectRemovalCallbacks;

@@ -349,3 +349,33 @@ TEST_F(MapGrid, DebugPlacementAssertsWithTheObjectAndTheForeignObject) {
 }
 
 }  // namespace
+
+TEST_F(MapGrid, TheCacheCopyPerTileFollowsEveryWriteOfTheCache) {
+  // Whatever writes the cache, the per-tile copy reads the same for every tile's cell.
+  auto agrees = [&](const char* step) {
+    const auto [w, h] = map.getSize();
+    for (int gy = 1; gy <= h; ++gy) {
+      for (int gx = 1; gx <= w; ++gx) {
+        const MapPair c = map.getGridToCellCoords(gx, gy);
+        const Map::CellTile tile = map.getCellTile(static_cast<std::int64_t>(c.x), static_cast<std::int64_t>(c.y));
+        ASSERT_GE(tile.slot, 0) << step;
+        const std::optional<int> cached = map.getObjectGridValue(c.x, c.y);
+        ASSERT_EQ(map.getObjectGridValueAtSlot(tile.slot), cached.value_or(Map::NO_GRID_VALUE))
+            << step << " at " << c.x << "," << c.y;
+      }
+    }
+  };
+  agrees("initGrid");
+  setTile({3, 4}, 5);
+  agrees("setObjectGridValue");
+  auto block = std::make_shared<test::Block>("b", MapPair{2, 3}, Value::list({7, 7, 7, 7, 7, 7}));
+  ASSERT_TRUE(map.addMapObject(block, {2, 5}));
+  agrees("placing");
+  map.convertObjectGridAtCells({{3, 4}}, {{5, 6}});
+  agrees("conversion");
+  map.removeMapObject(block);
+  agrees("removing");
+  EXPECT_FALSE(map.cachesCellsOutsideTiles());
+  map.initGrid();
+  agrees("initGrid again");
+}

@@ -52,6 +52,8 @@ class Building : public kelmora::MapObject, public TypedMapObject, public Workpl
   // Whether workers reach a cell next to the building, as last computed; a building without
   // operation staff counts as reachable.
   virtual bool isReachable() const { return true; }
+  // Decides the reach anew from the access cells the reach flood has just flagged.
+  virtual void checkIsReachable(bool /*ignoreStaff*/ = false) {}
   bool isPeepAllowedToLeave(const PeepPtr&) override { return true; }
   // Whether an event lets the tech tree unlock techs that wait for this building.
   virtual bool canUnlockTech(const std::string& event, const kelmora::Args& args);

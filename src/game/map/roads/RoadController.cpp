@@ -260,12 +260,7 @@ Value RoadController::getRoadOnCell(double x, double y) const {
   return _kinds[_roadAt[static_cast<std::size_t>(slot)] - 1].type;
 }
 
-double RoadController::getSpeedAtIndex(MapIndex index) const {
-  const std::int64_t slot = _map->getTileSlot(index);
-  if (slot < 0 || static_cast<std::size_t>(slot) >= _roadAt.size()) return 1;
-  const std::uint8_t kind = _roadAt[static_cast<std::size_t>(slot)];
-  return kind == 0 ? 1 : _kinds[kind - 1].speed;
-}
+double RoadController::getSpeedAtIndex(MapIndex index) const { return getSpeedAtSlot(_map->getTileSlot(index)); }
 
 bool RoadController::willRoadCostOnCell(double x, double y, const std::string& roadType) const {
   const std::int64_t slot = slotOfCell(x, y);

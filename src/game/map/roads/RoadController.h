@@ -127,6 +127,12 @@ class RoadController : public kelmora::Object {
   // The speed of the road on the cell of an object-map index, 1 without a road (the reach
   // flood's per-cell factor; a read of the network's own per-tile table).
   double getSpeedAtIndex(kelmora::MapIndex index) const;
+  // The same by the grid's tile slot of the cell.
+  double getSpeedAtSlot(std::int64_t slot) const {
+    if (slot < 0 || static_cast<std::size_t>(slot) >= _roadAt.size()) return 1;
+    const std::uint8_t kind = _roadAt[static_cast<std::size_t>(slot)];
+    return kind == 0 ? 1 : _kinds[kind - 1].speed;
+  }
 
   // The drawn tile of a cell: number 0-32 and flips.
   Look getTileOnCell(double x, double y) const;

@@ -1,46 +1,136 @@
 #pragma once
-// Which cells of the colony the workers can walk to, and the one path finder and path cache that
-// every walker of the colony shares. Until the reachability flood arrives, the reached area is
-// what was marked, and recomputing only forgets it; the path finder already walks the colony's
-// passable tile kinds and prefers roads.
+// Which cells of the colony the workers can walk to from the main warehouse, and through that
+// which buildings are reachable; and the one path finder and path cache every walker of the
+// colony shares, whose costs prefer the roads the latest flood found.
+//
+// A flood starts beside the main warehouse and fills the passable cells depth first, eight
+// neighbours a cell (diagonal steps need no free sides), recording each reached cell's road speed.
+// It stops as soon as every passable access cell of every building is reached, so cells beyond
+// that point stay unreached. It runs within the call, or as an engine task of R + 1 cells a frame
+// (R falls from 1500 by 50 per building beyond three, to 500). While it runs the peep controller
+// hands out no task; a flood that ends writes every building's access flags (when asked), lets
+// each building recheck its reach and resumes the peep controller. A flood that is stopped (a
+// new start, clear) does neither, so the peep controller stays paused until a flood ends.
+//
+// Tables are kept per tile of the map's grid and reused from flood to flood; cells whose index
+// names no tile of the grid go to side tables. While a flood spreads over frames a cell found
+// impassable stays so for the rest of that flood.
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
-#include "game/CallLog.h"
 #include "kelmora/map/Map.h"
+#include "kelmora/map/MapObject.h"
 #include "kelmora/map/Pathfinder.h"
 #include "platform/core/Object.h"
+#include "platform/core/Task.h"
 
 namespace korvane {
 
 class RoadController;
 
-class ReachController : public kelmora::Object, public CallLog {
+class ReachController : public kelmora::Object {
   KEL_CLASS(ReachController, "korvane.game.map.special.ReachController", kelmora::Object)
  public:
+  static constexpr int MAX_REPS_PER_FRAME = 1500;
+  static constexpr int MIN_REPS_PER_FRAME = 500;
+  static constexpr int REPS_DROP_PER_BUILDING = 50;
+  // The tile kinds workers walk on: Buildable, BuildableActive, Unbuildable, Walkable,
+  // UnexploredBuildable and BuildFilter.
+  static const std::vector<int>& WALKABLE_CELL_TYPES();
+
   // The roads must exist already: the path finder's estimate reads their highest speed.
   ReachController(kelmora::Map& map, RoadController& roads);
+  ~ReachController() override;
+
+  // The path finder (eight neighbours, the passability test, the reached speeds as costs, the
+  // highest road speed as the estimate's divider), the path cache and empty tables.
+  void initialize(kelmora::Map& map, RoadController& roads);
+
+  // Floods from the cell: within the call, or over frames (the default); evaluates the
+  // buildings at the end when asked.
+  void start(const kelmora::MapPair& cell, bool multiframe = true, bool shouldEvaluate = true);
+  // Forgets the reached cells and every cached path, and stops a running flood.
+  void clear();
+  // Stops a running flood and empties its working tables; the reached cells stay.
+  void stopFlood();
+  bool isFlooding() const { return _flooding; }
+
+  bool isFilled(const kelmora::MapPair& cell) const;
+  // The speed factor recorded for an object-map index; 1 for an unreached cell (the path
+  // finder's cost).
+  double getFilledIndex(kelmora::MapIndex index) const;
+  double getFilled(const kelmora::MapPair& cell) const;
+  // Marks a cell reached with its speed factor, as a flood would (colonies set up without a
+  // main warehouse).
+  void markFilled(const kelmora::MapPair& cell, double speed = 1);
+  // Every access cell of every building of the list to 1 when reached, else 0; then each
+  // building rechecks its reach.
+  void evaluateBuildings(const std::vector<std::shared_ptr<kelmora::MapObject>>& objects);
 
   const std::shared_ptr<kelmora::Pathfinder>& getPathfinder() const { return _pathfinder; }
   const std::shared_ptr<kelmora::PathCache>& getPathCache() const { return _pathCache; }
-  // Forgets the reached area and every cached path.
-  void clear();
-  bool isFilled(const kelmora::MapPair& cell) const;
-  // The speed factor recorded for a cell index; 1 for an unreached cell (the path finder's cost).
-  double getFilledIndex(kelmora::MapIndex index) const;
-  // Recomputes the reachable area; the flood joins with the colony map, so this forgets it.
-  void start(const kelmora::MapPair& cell, bool multiframe = true, bool shouldEvaluate = true);
-  // Marks a cell reached with its speed factor (the flood's result, until the flood exists).
-  void markFilled(const kelmora::MapPair& cell, double speed = 1);
-  // The passability test: the colony's walkable tile kinds.
+  // The passability test: the cached tile kind of the cell is walkable.
   bool _canWalkOnCell(double x, double y) const;
 
+  // The figures of the latest flood, for tests and benchmarks.
+  int getAccessCellCount() const { return _lastAccessCount; }
+  int getReachedAccessCellCount() const { return _lastReachedAccessCount; }
+  int getBuildingCount() const { return _buildingCount; }
+  int getRepsPerFrame() const { return _repsPerFrame; }
+  std::size_t getFilledCount() const { return _filledCount; }
+
  private:
-  kelmora::Map* _map;
+  // Sizes the per-tile tables after the map's grid.
+  void ensureTables();
+  std::int64_t slotOf(kelmora::MapIndex index) const;
+  bool isReachedIndex(kelmora::MapIndex index, std::int64_t slot) const;
+  void _flood(const kelmora::MapPair& cell, bool multiframe);
+  void collectAccessCells();
+  // Processes up to `budget` cells (any number when negative); true when the flood is over.
+  bool processStack(long budget);
+  void endFlood();
+
+  kelmora::Map* _map = nullptr;
+  RoadController* _roads = nullptr;
   std::shared_ptr<kelmora::Pathfinder> _pathfinder;
   std::shared_ptr<kelmora::PathCache> _pathCache = std::make_shared<kelmora::PathCache>();
-  std::unordered_map<kelmora::MapIndex, double> _filled;
+
+  // The reached map: per tile slot the speed factor (0 unreached), and outside the grid's slots.
+  std::vector<double> _filled;
+  std::unordered_map<kelmora::MapIndex, double> _filledOutside;
+  std::size_t _filledCount = 0;
+
+  // Working tables of a flood, marked with the flood's number instead of being emptied; per tile
+  // slot _seen holds the number for a pushed cell and the number + 1 for one found impassable.
+  std::uint32_t _stamp = 2;
+  std::vector<std::uint32_t> _seen;
+  std::vector<std::uint32_t> _access;
+  std::vector<std::uint32_t> _reachedAccess;
+  std::unordered_set<kelmora::MapIndex> _pushedOutside;
+  std::unordered_set<kelmora::MapIndex> _accessOutside;
+  std::unordered_set<kelmora::MapIndex> _reachedAccessOutside;
+  // An open cell: its coordinates and the tile slot of its index (-1 outside the grid's slots).
+  struct Open {
+    std::int32_t x;
+    std::int32_t y;
+    std::int64_t slot;
+  };
+  std::vector<Open> _stack;
+  std::vector<kelmora::Value> _keys;
+
+  int _accessCount = 0;
+  int _reachedAccessCount = 0;
+  int _lastAccessCount = 0;
+  int _lastReachedAccessCount = 0;
+  int _buildingCount = 0;
+  int _repsPerFrame = MAX_REPS_PER_FRAME;
+  bool _evaluate = false;
+  bool _flooding = false;
+  kelmora::TaskPtr _task;
 };
 
 }  // namespace korvane

@@ -1,0 +1,235 @@
+// Reachability on the colony map: the flood's diagonal steps and early stop on a small fixture,
+// the access flags it writes, its cells per frame by building count and the peep controller's
+// pause while it spreads over frames, and the path costs the walkers' one path finder takes
+// from it.
+#include "game/map/special/ReachController.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "fakes/FakeBuildings.h"
+#include "game/GameTestSupport.h"
+#include "game/map/BuildingMap.h"
+#include "game/map/MapController.h"
+#include "game/map/peeps/PeepController.h"
+#include "game/map/roads/RoadController.h"
+#include "game/map/units/UnitTestSupport.h"
+#include "kelmora/config/Config.h"
+#include "platform/core/Engine.h"
+
+namespace korvane::test {
+namespace {
+
+using Store = fakes::FakeWarehouse;
+using kelmora::MapIndex;
+
+struct ReachTest : GameTest {
+  explicit ReachTest(int size = 20) {
+    const Value shipped = bundleConfig("buildings");
+    Value roads = Value::table();
+    for (const char* type : {"sand_road", "cement_road", "tech_road"}) roads.set(type, shipped[type]);
+    kelmora::config().set("buildings", roads);
+    auto controller = std::make_shared<MapController>();
+    const double n = size;
+    controller->getMap()->initMapObjectGrid({}, {n, n}, {128, 96}, kelmora::MapBox{{0, n / 2}, {2 * n, 2 * n}}, 5,
+                                            BuildingMap::TILES::Buildable);
+    controller->getMap()->initGrid();
+    game().setMapController(controller);
+    player();
+  }
+  BuildingMap& map() { return *game().getMapController()->getMap(); }
+  ReachController& reach() { return *map().getReachController(); }
+  MapIndex index(const MapPair& c) { return map().getObjectMapIndexFromCell(c.x, c.y); }
+  void setKind(const MapPair& c, int kind) {
+    const MapPair g = map().getCellToGridCoords(c.x, c.y);
+    map().setObjectGridValue(g.x, g.y, kind);
+  }
+  // Every tile of the grid to the kind.
+  void fill(int kind) {
+    const auto [w, h] = map().getSize();
+    for (int gy = 1; gy <= h; ++gy) {
+      for (int gx = 1; gx <= w; ++gx) map().setObjectGridValue(gx, gy, kind);
+    }
+  }
+  // A fake building off to the side whose access cells are the given ones, all 0.
+  std::shared_ptr<Store> building(const std::string& id, MapPair cell, std::initializer_list<MapPair> access) {
+    auto b = place<Store>(id, cell);
+    for (const MapPair& c : access) b->surroundingCells.set(static_cast<double>(index(c)), 0);
+    return b;
+  }
+  Value flag(const std::shared_ptr<Store>& b, const MapPair& c) { return b->surroundingCells[static_cast<double>(index(c))]; }
+  PeepController& peeps() { return *game().getPeepController(); }
+};
+
+TEST_F(ReachTest, TheFloodStepsDiagonallyBetweenBlockedCellsAndStopsAtTheLastAccessCell) {
+  // A corridor east along y = 10 from (2, 10) to (5, 10), a diagonal step up to (6, 11) between
+  // the blocked (6, 10) and (5, 11), and on east to (12, 11); everything else blocked.
+  fill(BuildingMap::TILES::None);
+  for (double x = 2; x <= 5; ++x) setKind({x, 10}, BuildingMap::TILES::Buildable);
+  for (double x = 6; x <= 12; ++x) setKind({x, 11}, BuildingMap::TILES::Walkable);
+  map().getRoadController()->load(
+      Value::record({{std::to_string(index({3, 10})), 2}, {std::to_string(index({10, 11})), 3}}));
+  auto store = building("store", {15, 18}, {{8, 11}, {30, 3}});
+  store->calls = {};
+
+  reach().start({2, 10}, false, true);
+  EXPECT_FALSE(reach().isFlooding());
+  EXPECT_TRUE(reach().isFilled({6, 11})) << "entered diagonally";
+  EXPECT_TRUE(reach().isFilled({8, 11}));
+  EXPECT_FALSE(reach().isFilled({9, 11})) << "pushed, but the flood stopped at the last access cell";
+  EXPECT_FALSE(reach().isFilled({12, 11}));
+  EXPECT_EQ(reach().getFilledCount(), 7u) << "(2..5, 10) and (6..8, 11)";
+  EXPECT_EQ(reach().getAccessCellCount(), 1) << "the blocked access cell does not count";
+  EXPECT_DOUBLE_EQ(reach().getFilledIndex(index({3, 10})), 1.5) << "a reached cement road";
+  EXPECT_DOUBLE_EQ(reach().getFilledIndex(index({10, 11})), 1) << "a road beyond the stop costs as bare ground";
+  EXPECT_DOUBLE_EQ(reach().getFilled({4, 10}), 1);
+
+  EXPECT_EQ(flag(store, {8, 11}), Value(1));
+  EXPECT_EQ(flag(store, {30, 3}), Value(0));
+  EXPECT_EQ(store->calls.count("checkIsReachable"), 1u);
+  EXPECT_FALSE(peeps().isPaused());
+}
+
+TEST_F(ReachTest, WithoutPassableAccessCellsTheFloodEndsAfterItsStartCell) {
+  auto walled = building("walled", {10, 12}, {{10, 11}});
+  setKind({10, 11}, BuildingMap::TILES::None);
+  reach().start({3, 10}, false, true);
+  EXPECT_EQ(reach().getAccessCellCount(), 0);
+  EXPECT_EQ(reach().getFilledCount(), 1u);
+  EXPECT_TRUE(reach().isFilled({3, 10}));
+  EXPECT_FALSE(reach().isFilled({4, 10}));
+  EXPECT_EQ(flag(walled, {10, 11}), Value(0));
+
+  // A start cell that is blocked gives an empty flood: every flag goes to 0.
+  auto open = building("open", {14, 16}, {{13, 16}});
+  open->surroundingCells.set(static_cast<double>(index({13, 16})), 1);
+  setKind({3, 10}, BuildingMap::TILES::None);
+  reach().start({3, 10}, false, true);
+  EXPECT_EQ(reach().getFilledCount(), 0u);
+  EXPECT_EQ(flag(open, {13, 16}), Value(0));
+  EXPECT_EQ(open->calls.count("checkIsReachable"), 1u);
+  EXPECT_EQ(walled->calls.count("checkIsReachable"), 2u) << "every building rechecks after each evaluated flood";
+
+  // Without evaluation the flags stay as they were.
+  setKind({3, 10}, BuildingMap::TILES::Buildable);
+  reach().start({3, 10}, false, false);
+  EXPECT_TRUE(reach().isFilled({13, 16}));
+  EXPECT_EQ(flag(open, {13, 16}), Value(0));
+  EXPECT_EQ(open->calls.count("checkIsReachable"), 1u);
+}
+
+TEST_F(ReachTest, WalkersPayForEachStepByTheReachedRoadSpeedOfTheCellEntered) {
+  Value roads = Value::record({{std::to_string(index({5, 10})), 2}, {std::to_string(index({5, 12})), 3}});
+  map().getRoadController()->load(roads);
+  // The one access cell is walled in, so the flood fills every other cell.
+  auto store = building("store", {15, 16}, {{14, 16}});
+  for (double x = 13; x <= 15; ++x) {
+    for (double y = 15; y <= 17; ++y) {
+      if (x != 14 || y != 16) setKind({x, y}, BuildingMap::TILES::None);
+    }
+  }
+  reach().start({4, 10}, false, false);
+  ASSERT_TRUE(reach().isFilled({5, 12}));
+  ASSERT_TRUE(reach().isFilled({5, 10}));
+  auto& finder = *reach().getPathfinder();
+  struct Case {
+    MapPair from, to;
+    double cost;
+  };
+  const Case cases[] = {
+      {{4, 10}, {5, 10}, 1 / 1.5},            // a side step onto reached cement
+      {{4, 11}, {5, 10}, std::sqrt(2) / 1.5},  // a corner step onto it
+      {{5, 10}, {4, 10}, 1},                   // off the road: bare ground
+      {{4, 12}, {5, 12}, 1 / 1.8},             // reached tech road
+  };
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(finder._distance(index(c.from), index(c.to)), c.cost) << c.to.x << "," << c.to.y;
+  }
+  EXPECT_DOUBLE_EQ(finder._costEstimate(index({2, 10}), index({5, 14})), 7 / 1.8) << "Manhattan over the highest speed";
+  EXPECT_FALSE(finder.getPath({4, 10}, {14, 16})) << "walled in";
+  auto path = finder.getPath({4, 10}, {8, 12});
+  ASSERT_TRUE(path);
+  EXPECT_EQ(path->back(), index({8, 12}));
+}
+
+TEST_F(ReachTest, ClearingForgetsTheReachedCellsAndTheCachedPaths) {
+  reach().markFilled({3, 5}, 1.5);
+  reach().getPathCache()->cache("a", "b", kelmora::MapPath{1, 2});
+  reach().clear();
+  EXPECT_FALSE(reach().isFilled({3, 5}));
+  EXPECT_DOUBLE_EQ(reach().getFilledIndex(index({3, 5})), 1);
+  EXPECT_FALSE(reach().getPathCache()->getPath("a", "b"));
+}
+
+struct WideReachTest : ReachTest {
+  WideReachTest() : ReachTest(64) {}
+};
+
+TEST_F(WideReachTest, CellsPerFrameFallWithTheNumberOfBuildings) {
+  struct Case {
+    int buildings;
+    int reps;
+  };
+  const Case cases[] = {{0, 1500}, {3, 1500}, {4, 1450}, {10, 1150}, {22, 550}, {23, 500}, {30, 500}};
+  int placed = 0;
+  for (const Case& c : cases) {
+    for (; placed < c.buildings; ++placed) {
+      building("b" + std::to_string(placed), {20.0 + placed % 10 * 2, 40.0 + placed / 10 * 2}, {});
+    }
+    reach().start({10, 20}, false, false);
+    EXPECT_EQ(reach().getRepsPerFrame(), c.reps) << c.buildings << " buildings";
+  }
+}
+
+TEST_F(WideReachTest, AFloodOverFramesPausesThePeepsAndTakesRPlusOneCellsAFrame) {
+  // One building with an access cell beside the start and one walled in, so the flood fills the
+  // whole map over several frames.
+  auto store = building("store", {30, 50}, {{29, 50}, {11, 20}});
+  for (double x = 28; x <= 30; ++x) {
+    for (double y = 49; y <= 51; ++y) {
+      if (x != 29 || y != 50) setKind({x, y}, BuildingMap::TILES::None);
+    }
+  }
+  reach().getPathCache()->cache("a", "b", kelmora::MapPath{1, 2});
+  reach().start({10, 20});
+  EXPECT_TRUE(reach().isFlooding());
+  EXPECT_TRUE(peeps().isPaused());
+  EXPECT_FALSE(reach().getPathCache()->getPath("a", "b")) << "the old costs are gone at once";
+  EXPECT_EQ(reach().getFilledCount(), 0u) << "the task starts at the next frame";
+  const std::size_t perFrame = 1501;
+  std::size_t before = 0;
+  int frames = 0;
+  while (reach().isFlooding() && frames < 100) {
+    kelmora::Engine::get().step(1.0 / 30);
+    ++frames;
+    const std::size_t now = reach().getFilledCount();
+    if (reach().isFlooding()) {
+      EXPECT_EQ(now - before, perFrame) << "frame " << frames;
+      EXPECT_TRUE(peeps().isPaused());
+      EXPECT_TRUE(store->calls.count("checkIsReachable") == 0);
+    }
+    before = now;
+  }
+  EXPECT_FALSE(reach().isFlooding());
+  EXPECT_GT(frames, 1);
+  EXPECT_FALSE(peeps().isPaused());
+  EXPECT_EQ(flag(store, {11, 20}), Value(1));
+  EXPECT_EQ(flag(store, {29, 50}), Value(0));
+  EXPECT_EQ(store->calls.count("checkIsReachable"), 1u);
+
+  // A flood stopped on its way neither evaluates nor resumes the peeps, until one ends.
+  reach().start({10, 20});
+  kelmora::Engine::get().step(1.0 / 30);
+  reach().clear();
+  EXPECT_FALSE(reach().isFlooding());
+  for (int i = 0; i < 20; ++i) kelmora::Engine::get().step(1.0 / 30);
+  EXPECT_TRUE(peeps().isPaused());
+  EXPECT_EQ(store->calls.count("checkIsReachable"), 1u);
+  reach().start({10, 20}, false);
+  EXPECT_FALSE(peeps().isPaused());
+  EXPECT_EQ(store->calls.count("checkIsReachable"), 2u);
+}
+
+}  // namespace
+}  // namespace korvane::test
