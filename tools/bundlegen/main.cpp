@@ -29,6 +29,14 @@
 //                    "color": "8a7350", "diamond": true}]
 //              A sheet of columns x rows tiles of w x h, labelled 1, 2, ... along each row from the
 //              top; "diamond" leaves each tile's corners outside its diamond transparent.
+//   "colony_map": {"size": N, "border": b, "rim": r, "seed": s, "markup": "map_markup.json",
+//                  "background": "map/.../x.json", "walkable": [[x0, y0, x1, y1]],
+//                  "ground": [rock, ground, path colours], "decorations": {"each": k, "images":
+//                  [{"name", "w", "h", "color"}]}, "grid_textures": [{"file", "alpha", "colors"}]}
+//              The colony's markup, N x N isometric tiles: b tiles of no ground (id 0) and r of
+//              rock (42) round the edge, unexplored ground (40, some 41) inside, walkable ground
+//              (43) on the boxes; the background map of the same tiles with k of each labelled
+//              decoration in its layer "ZORDERED"; and grid overlays of one numbered tile per kind.
 // "label" defaults to the file or frame name. Files are rewritten only when their bytes change,
 // so the build stays incremental.
 
@@ -81,6 +89,8 @@ void parseColor(const std::string& hex, unsigned& r, unsigned& g, unsigned& b) {
   b = v & 255;
 }
 
+void drawLabel(Image& img, int ox, int oy, int w, int h, const std::string& label, TTF_Font* font);
+
 // Draws a labelled tile into `img` at (ox, oy).
 void drawTile(Image& img, int ox, int oy, int w, int h, const std::string& color, const std::string& label,
               TTF_Font* font) {
@@ -97,6 +107,11 @@ void drawTile(Image& img, int ox, int oy, int w, int h, const std::string& color
       }
     }
   }
+  drawLabel(img, ox, oy, w, h, label, font);
+}
+
+// Writes the label in white, centred in the box at (ox, oy), scaled down to fit it.
+void drawLabel(Image& img, int ox, int oy, int w, int h, const std::string& label, TTF_Font* font) {
   if (!font || label.empty() || w < 8 || h < 8) return;
   SDL_Color white{255, 255, 255, 255};
   SDL_Surface* text = TTF_RenderUTF8_Blended(font, label.c_str(), white);
@@ -433,6 +448,145 @@ std::string skeletonDocument(const SkeletonNeeds& n, const std::string& framePre
 
 }  // namespace
 
+// A diamond filling a w x h box at (ox, oy), with an edge a shade darker.
+void drawDiamond(Image& img, int ox, int oy, int w, int h, const std::string& color, unsigned alpha, int edge) {
+  unsigned r, g, b;
+  parseColor(color, r, g, b);
+  const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const double d = std::abs(x - cx) / (w / 2.0) + std::abs(y - cy) / (h / 2.0);
+      if (d > 1) continue;
+      const bool rim = d > 1 - edge * 2.0 / h;
+      img.put(ox + x, oy + y, rim ? r * 3 / 5 : r, rim ? g * 3 / 5 : g, rim ? b * 3 / 5 : b, rim ? 255 : alpha);
+    }
+  }
+}
+
+// The same stream of draws on every build.
+struct Lcg {
+  std::uint64_t state;
+  std::uint32_t next() {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::uint32_t>(state >> 33);
+  }
+  int below(int n) { return n <= 0 ? 0 : static_cast<int>(next() % static_cast<std::uint32_t>(n)); }
+};
+
+// The colony map: its markup (isometric Tiled JSON, layer "TILES"), the background map drawn
+// from the same tiles, its ground tiles, its decorations and the grid overlay textures.
+bool writeColonyMap(const fs::path& out, const Value& rec, TTF_Font* font, int& written) {
+  const int n = rec["size"].asInt(0);
+  if (n < 8 || n > 1024) {
+    std::fprintf(stderr, "bundlegen: colony map size %d out of range\n", n);
+    return false;
+  }
+  const int rim = rec["rim"].asInt(2), border = rec["border"].asInt(2);
+  // Markup ids: 0 and 42 no ground, 40 and 41 unexplored buildable ground, 43 walkable ground.
+  std::vector<int> markup(static_cast<std::size_t>(n) * n, 40);
+  Lcg lcg{static_cast<std::uint64_t>(rec["seed"].asInt(1))};
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) {
+      const int edge = std::min({x, y, n - 1 - x, n - 1 - y});
+      int& id = markup[static_cast<std::size_t>(y) * n + x];
+      if (edge < border) id = 0;
+      else if (edge < border + rim) id = 42;
+      else if (lcg.below(7) == 0) id = 41;
+    }
+  }
+  eachEntry(rec["walkable"], [&](const Value& box) {
+    const int x0 = std::max(0, box[1].asInt()), y0 = std::max(0, box[2].asInt());
+    const int x1 = std::min(n - 1, box[3].asInt()), y1 = std::min(n - 1, box[4].asInt());
+    for (int y = y0; y <= y1; ++y) {
+      for (int x = x0; x <= x1; ++x) {
+        int& id = markup[static_cast<std::size_t>(y) * n + x];
+        if (id == 40 || id == 41) id = 43;
+      }
+    }
+  });
+  Value markupData = Value::table();
+  for (int id : markup) markupData.append(id);
+  Value markupDoc = Value::record({{"orientation", "isometric"}, {"width", n}, {"height", n}, {"tilewidth", 128},
+                                   {"tileheight", 96},
+                                   {"layers", Value::list({Value::record({{"type", "tilelayer"}, {"name", "TILES"},
+                                                                          {"width", n}, {"height", n},
+                                                                          {"data", markupData}})})}});
+  if (!writeIfChanged(out / rec["markup"].asString("map_markup.json"), kelmora::json::encode(markupDoc))) return false;
+  ++written;
+
+  // Ground tiles, one per kind of markup ground: rock, ground, path.
+  const fs::path background = rec["background"].asString("map/map_huge/map_huge_isometric.json");
+  const fs::path folder = background.parent_path();
+  const Value ground = rec["ground"];
+  const int tw = 128, th = 96;
+  {
+    Image tiles(3 * tw, th);
+    for (int k = 0; k < 3; ++k) drawDiamond(tiles, k * tw, 0, tw, th, ground[k + 1].asString("606060"), 255, 2);
+    if (!writeIfChanged(out / folder / "ground.png", encodePng(tiles))) return false;
+    ++written;
+  }
+  Value groundData = Value::table();
+  for (int id : markup) groundData.append(id == 43 ? 3 : (id == 40 || id == 41) ? 2 : 1);
+
+  // Decorations: labelled images scattered over the ground, in the layer ordered with the map.
+  Value decorTiles = Value::table();
+  std::vector<std::string> names;
+  const Value decorations = rec["decorations"];
+  eachEntry(decorations["images"], [&](const Value& d) {
+    const std::string name = d["name"].asString();
+    const int w = d["w"].asInt(48), h = d["h"].asInt(64);
+    if (name.empty() || w <= 0 || h <= 0 || w > 1024 || h > 1024) return;
+    Image img(w, h);
+    drawTile(img, 0, 0, w, h, d["color"].asString("40a040"), fs::path(name).stem().string(), font);
+    if (!writeIfChanged(out / folder / name, encodePng(img))) return;
+    ++written;
+    decorTiles.set(std::to_string(names.size()), Value::record({{"image", name}, {"imagewidth", w}, {"imageheight", h}}));
+    names.push_back(name);
+  });
+  const int decorFirst = 10;
+  Value objects = Value::table();
+  const int each = decorations["each"].asInt(0);
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    for (int i = 0; i < each; ++i) {
+      // A tile of ground, not the rim: Tiled's isometric object positions count tile heights.
+      const int x = border + rim + lcg.below(n - 2 * (border + rim)), y = border + rim + lcg.below(n - 2 * (border + rim));
+      if (markup[static_cast<std::size_t>(y) * n + x] == 43) continue;
+      objects.append(Value::record({{"gid", decorFirst + static_cast<int>(k)}, {"x", (x + 0.5) * th}, {"y", (y + 0.5) * th},
+                                    {"width", 0}, {"height", 0}}));
+    }
+  }
+  Value doc = Value::record(
+      {{"orientation", "isometric"}, {"renderorder", "right-down"}, {"width", n}, {"height", n}, {"tilewidth", tw},
+       {"tileheight", th},
+       {"tilesets", Value::list({Value::record({{"firstgid", 1}, {"name", "ground"}, {"image", "ground.png"},
+                                                {"imagewidth", 3 * tw}, {"imageheight", th}, {"tilewidth", tw},
+                                                {"tileheight", th}}),
+                                 Value::record({{"firstgid", decorFirst}, {"name", "decorations"}, {"tilewidth", tw},
+                                                {"tileheight", th}, {"tiles", decorTiles}})})},
+       {"layers", Value::list({Value::record({{"type", "tilelayer"}, {"name", "ground"}, {"width", n}, {"height", n},
+                                              {"x", 0}, {"y", 0}, {"data", groundData}}),
+                               Value::record({{"type", "objectgroup"}, {"name", "ZORDERED"}, {"objects", objects}})})}});
+  if (!writeIfChanged(out / background, kelmora::json::encode(doc))) return false;
+  ++written;
+
+  // Grid overlays: one tile per kind from 1 on, in one row, numbered.
+  bool ok = true;
+  eachEntry(rec["grid_textures"], [&](const Value& g) {
+    const std::string file = g["file"].asString();
+    const Value colors = g["colors"];
+    if (file.empty() || !ok) return;
+    const int count = static_cast<int>(colors.len());
+    Image img(std::max(1, count) * tw, th);
+    for (int k = 0; k < count; ++k) {
+      drawDiamond(img, k * tw, 0, tw, th, colors[k + 1].asString("ffffff"), static_cast<unsigned>(g["alpha"].asInt(96)), 3);
+      drawLabel(img, k * tw + tw / 3, th / 3, tw / 3, th / 3, std::to_string(k + 1), font);
+    }
+    ok = writeIfChanged(out / file, encodePng(img));
+    ++written;
+  });
+  return ok;
+}
+
 int main(int argc, char** argv) {
   if (argc != 4) {
     std::fprintf(stderr, "usage: %s MANIFEST OUTPUT_DIR FONT_FILE\n", argv[0]);
@@ -605,6 +759,8 @@ int main(int argc, char** argv) {
     tones(table["sounds"], audio["sound_seconds"].asNumber(0.3));
     if (failed) return 1;
   }
+
+  if (manifest["colony_map"].isTable() && !writeColonyMap(out, manifest["colony_map"], font, written)) return 1;
 
   if (font) TTF_CloseFont(font);
   TTF_Quit();

@@ -8,7 +8,11 @@ namespace korvane {
 
 // The tools in the order they depend on one another.
 MapController::MapController()
-    : _map(std::make_shared<BuildingMap>()),
+    : _map([] {
+        auto map = std::make_shared<BuildingMap>();
+        map->initialize();
+        return map;
+      }()),
       _buildingSelector(std::make_shared<BuildingSelector>()),
       _miscSelector(std::make_shared<MiscSelector>()),
       _buildingDestroyer(std::make_shared<BuildingDestroyer>(_map, _buildingSelector)),
@@ -27,7 +31,7 @@ std::vector<kelmora::gfx::LayerPtr> MapController::getLayers() const {
 
 void MapController::unload() {
   _loaded = false;
-  _map->disableRendering();
+  _map->unload();
 }
 
 void MapController::disableRendering() { _map->disableRendering(); }

@@ -1,5 +1,6 @@
 #include "kelmora/map/MapGridProp.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/gfx/Renderer.h"
@@ -33,8 +34,25 @@ void MapGridProp::draw(gfx::DrawContext& ctx) {
   if (getScissorRect()) clip = getScissorRect()->worldRect();
   ctx.setState(deck->textures(), shader, getBlendMode(), clip);
   const gfx::Affine base = ctx.toClip * worldMatrix();
-  for (int gy = 1; gy <= rows_; ++gy) {
-    for (int gx = 1; gx <= columns_; ++gx) {
+  // Only the tiles that can reach the target: the target's corners taken back into the grid's
+  // space bound the rows and columns, with a tile to spare on every side.
+  const gfx::Affine back = base.inverse();
+  double xMin = INFINITY, xMax = -INFINITY, yMin = INFINITY, yMax = -INFINITY;
+  for (const gfx::Vec2 corner : {gfx::Vec2{-1, -1}, gfx::Vec2{1, -1}, gfx::Vec2{1, 1}, gfx::Vec2{-1, 1}}) {
+    const gfx::Vec2 p = back.apply(corner);
+    xMin = std::min(xMin, p.x);
+    xMax = std::max(xMax, p.x);
+    yMin = std::min(yMin, p.y);
+    yMax = std::max(yMax, p.y);
+  }
+  const auto bound = [](double v, int lo, int hi) {
+    if (!(v > lo)) return lo;  // NaN too
+    return v < hi ? static_cast<int>(v) : hi;
+  };
+  const int gxFrom = bound(std::floor(xMin / cw_) - 1, 1, columns_), gxTo = bound(std::ceil(xMax / cw_) + 2, 1, columns_);
+  const int gyFrom = bound(std::floor(yMin / (ch_ / 2)) - 2, 1, rows_), gyTo = bound(std::ceil(yMax / (ch_ / 2)) + 3, 1, rows_);
+  for (int gy = gyFrom; gy <= gyTo; ++gy) {
+    for (int gx = gxFrom; gx <= gxTo; ++gx) {
       const std::size_t slot = static_cast<std::size_t>((gy - 1) * columns_ + (gx - 1));
       if (slot >= values_->size()) return;
       const int v = (*values_)[slot];

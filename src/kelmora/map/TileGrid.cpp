@@ -523,7 +523,11 @@ void TileGrid::setupWindAnimations(const std::vector<std::string>& suffixes) {
     const bool sways = std::any_of(suffixes.begin(), suffixes.end(), [&](const std::string& x) { return endsWith(deck->name, x); });
     if (!sways) continue;
     std::weak_ptr<BackgroundDeck> weakDeck = deck;
-    const double phase = math::randomFloat(0, 2 * 3.14);
+    // Each image keeps its own phase, taken from its name, so a scripted run draws the same
+    // pictures every time.
+    std::uint32_t hash = 2166136261u;
+    for (unsigned char c : deck->name) hash = (hash ^ c) * 16777619u;
+    const double phase = (hash % 1000) / 1000.0 * 2 * 3.14;
     _windTasks.push_back(Engine::startTask(
         [self, weakDeck, phase, s] {
           double time = 0;

@@ -500,21 +500,34 @@ TEST_F(ColonyBuildingLooksTest, ANewBuildingClearsTheDecorationsUnderItUnlessIts
   mainWarehouse();  // the colony map
   auto* colonyMap = dynamic_cast<BuildingMap*>(GameController::instance().getColonyMap());
   ASSERT_TRUE(colonyMap);
+  // Decorations just inside and just outside the cleared box: the footprint's centre raised by a
+  // cell, half extents of 0.65 of the footprint.
+  const double halfWidth = 2 * 128 * 0.65, halfHeight = 2 * 96 * 0.65;
+  struct Spot {
+    double dx, dy;
+    bool cleared;
+  };
+  const Spot spots[] = {{halfWidth - 1, 0, true}, {0, -halfHeight + 1, true}, {halfWidth + 1, 0, false},
+                        {0, halfHeight + 1, false}};
   for (const char* id : {"plant", "monument"}) {
     SCOPED_TRACE(id);
-    colonyMap->clearCalls();
     auto b = std::make_shared<colony::Building>(colonyMap->getObjectLayer());
     b->loadConfig(Value(id), kelmora::config()["buildings"][id]);
     const bool kept = std::string(id) == "monument";
-    GameController::instance().addMapObject(b, kept ? MapPair{12, 12} : MapPair{6, 6});
-    ASSERT_EQ(colonyMap->called("removeMapProps"), !kept);
-    if (kept) continue;
-    const auto at = b->prop->worldLoc();
-    const auto& args = colonyMap->calls().back().args;
-    EXPECT_DOUBLE_EQ(args[0].asNumber(), at.x);
-    EXPECT_DOUBLE_EQ(args[1].asNumber(), at.y + 96);
-    EXPECT_DOUBLE_EQ(args[2].asNumber(), 2 * 128 * 0.65);
-    EXPECT_DOUBLE_EQ(args[3].asNumber(), 2 * 96 * 0.65);
+    const MapPair cell = kept ? MapPair{12, 12} : MapPair{6, 6};
+    // Where the building will stand: its root at the anchor cell's bottom corner.
+    const MapPair& world = colonyMap->getWorldPosFromCell(cell);
+    const MapPair centre{world.x, world.y - 48 + 96};
+    std::vector<kelmora::gfx::PropPtr> props;
+    for (const Spot& s : spots) {
+      auto prop = std::make_shared<kelmora::gfx::Prop>();
+      props.push_back(prop);
+      colonyMap->getDecorationTree()->insert({{centre.x + s.dx, centre.y + s.dy}, nullptr, {prop}});
+    }
+    GameController::instance().addMapObject(b, cell);
+    for (std::size_t i = 0; i < props.size(); ++i) {
+      EXPECT_EQ(props[i]->getVisible(), kept || !spots[i].cleared) << "spot " << i;
+    }
   }
 }
 
