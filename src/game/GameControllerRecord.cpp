@@ -139,6 +139,8 @@ void GameController::deserialize(const Value& data, const Value& /*parent*/) {
   log->debug("... Initializing grid");
   if (colonyMap) {
     colonyMap->initGrid();
+    // Another save loaded in the same run must not inherit this one's explored ground.
+    if (const auto& fog = colonyMap->getFog()) fog->reset();
     unfogDefaultArea();
     if (!data["roads"].isNil() && colonyMap->getRoadController()) colonyMap->getRoadController()->load(data["roads"]);
   }

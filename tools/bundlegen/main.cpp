@@ -37,6 +37,12 @@
 //              rock (42) round the edge, unexplored ground (40, some 41) inside, walkable ground
 //              (43) on the boxes; the background map of the same tiles with k of each labelled
 //              decoration in its layer "ZORDERED"; and grid overlays of one numbered tile per kind.
+//   "fog": {"settings": "config/settings/presentation.json", "size": 128}
+//              The images the settings' `exploration_fog` names (a path beside the manifest):
+//              the still tile and the animation frames, a tileable haze drifting a little
+//              further each frame, and the cutters, opaque black discs on transparency (what
+//              a cutter paints into the fog's mask is explored; a hard edge makes a second cut
+//              of the same area change nothing).
 // "label" defaults to the file or frame name. Files are rewritten only when their bytes change,
 // so the build stays incremental.
 
@@ -206,6 +212,43 @@ Image softDot(int size, const std::string& color) {
       double d = std::hypot(x - c, y - c) / (size / 2.0);
       double a = std::clamp(1 - d, 0.0, 1.0);
       img.put(x, y, r, g, b, static_cast<unsigned>(a * a * 255));
+    }
+  }
+  return img;
+}
+
+// A square haze that repeats seamlessly (whole periods across the tile), drifted by `phase`.
+Image fogHaze(int size, double phase) {
+  Image img(size, size);
+  struct Wave {
+    int kx, ky;
+    double shift, weight;
+  };
+  const Wave waves[] = {{1, 0, 0.3, 0.5}, {0, 1, 1.7, 0.5}, {1, 1, 2.9, 0.35}, {2, -1, 0.8, 0.25}, {3, 2, 4.1, 0.15}};
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      double v = 0, total = 0;
+      for (const Wave& w : waves) {
+        v += w.weight * std::sin(2 * M_PI * (w.kx * x + w.ky * y) / size + w.shift + phase * (w.kx + w.ky + 1));
+        total += w.weight;
+      }
+      double t = 0.5 + 0.5 * v / total;  // 0..1
+      img.put(x, y, static_cast<unsigned>(120 + 60 * t), static_cast<unsigned>(128 + 60 * t),
+              static_cast<unsigned>(145 + 60 * t), static_cast<unsigned>(200 + 55 * t));
+    }
+  }
+  return img;
+}
+
+// An opaque black disc on transparency. The fog stretches its cutter over twice as many grid
+// rows as columns, which spans sqrt(2) times the cut's radius in cells, so the disc takes
+// 1 / sqrt(2) of the square: what shows cleared is the cut's radius.
+Image cutterDisc(int size) {
+  Image img(size, size);
+  double c = (size - 1) / 2.0;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      if (std::hypot(x - c, y - c) <= size / 2.0 / std::sqrt(2.0)) img.put(x, y, 0, 0, 0, 255);
     }
   }
   return img;
@@ -761,6 +804,29 @@ int main(int argc, char** argv) {
   }
 
   if (manifest["colony_map"].isTable() && !writeColonyMap(out, manifest["colony_map"], font, written)) return 1;
+  Value fog = manifest["fog"];
+  if (fog.isTable()) {
+    fs::path settingsPath = fs::path(argv[1]).parent_path() / fog["settings"].asString("config/settings/presentation.json");
+    Value settings = readJson(settingsPath)["exploration_fog"];
+    if (!settings.isTable()) {
+      std::fprintf(stderr, "bundlegen: no exploration_fog in %s\n", settingsPath.string().c_str());
+      return 1;
+    }
+    const int size = std::clamp(fog["size"].asInt(128), 8, 1024);
+    std::vector<std::pair<std::string, Image>> files;
+    if (settings["tile"].isString()) files.emplace_back(settings["tile"].asString(), fogHaze(size, 0));
+    for (std::size_t i = 1; i <= settings["tiles"].len(); ++i) {
+      Value name = settings["tiles"][static_cast<int>(i)];
+      if (name.isString()) files.emplace_back(name.asString(), fogHaze(size, 2 * M_PI * static_cast<double>(i) / 15));
+    }
+    for (const char* key : {"cutter", "mine_cutter"}) {
+      if (settings[key].isString()) files.emplace_back(settings[key].asString(), cutterDisc(size));
+    }
+    for (const auto& [file, img] : files) {
+      if (!writeIfChanged(out / file, encodePng(img))) return 1;
+      ++written;
+    }
+  }
 
   if (font) TTF_CloseFont(font);
   TTF_Quit();

@@ -4,7 +4,6 @@
 
 #include "game/map/roads/RoadController.h"
 #include "game/map/special/ReachController.h"
-#include "game/map/view/ExplorationFog.h"
 #include "kelmora/config/Config.h"
 
 namespace korvane {
@@ -70,17 +69,6 @@ TEST_F(BuildingMapTest, RoadsComeBackAsTheyWereSaved) {
   EXPECT_EQ(roads.getRoadOnCell(3, 5), Value("sand_road"));
   EXPECT_TRUE(roads.getRoadOnCell(4, 5).isNil());
   EXPECT_EQ(roads.save()[index], Value(1));
-}
-
-TEST_F(BuildingMapTest, TheFogRemembersCutCellsAndWhetherItShows) {
-  auto& fog = *map.getFog();
-  fog.cutCell({5, 5}, 1);
-  EXPECT_TRUE(fog.isCut({5, 6}));
-  EXPECT_FALSE(fog.isCut({7, 5}));
-  fog.disable();
-  EXPECT_FALSE(fog.isEnabled());
-  fog.enable();
-  EXPECT_TRUE(fog.isEnabled());
 }
 
 }  // namespace

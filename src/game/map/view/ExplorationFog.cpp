@@ -1,0 +1,241 @@
+#include "game/map/view/ExplorationFog.h"
+
+#include <algorithm>
+
+#include "kelmora/config/Config.h"
+#include "kelmora/log/Logging.h"
+#include "kelmora/map/Map.h"
+#include "kelmora/map/camera/Nikon.h"
+#include "kelmora/system/DeckService.h"
+#include "kelmora/tools/GameLoop.h"
+#include "platform/core/Switches.h"
+
+namespace korvane {
+
+namespace {
+
+kelmora::LoggerHandle log("korvane.game.map.view.ExplorationFog");
+
+// The fog frame repeats over the quad; the mask is stretched once over it, so its coordinate is
+// the frame's divided by the number of repeats.
+constexpr const char* kFogFragment = R"(precision mediump float;
+varying mediump vec2 uvVarying;
+varying lowp vec4 colorVarying;
+uniform sampler2D fogTexture;
+uniform sampler2D maskTexture;
+uniform vec2 repeats;
+void main() {
+  gl_FragColor = texture2D(fogTexture, uvVarying) * texture2D(maskTexture, uvVarying / repeats).r;
+}
+)";
+
+double number(const kelmora::Value& v, double fallback) { return v.isNumber() ? v.asNumber() : fallback; }
+
+}  // namespace
+
+ExplorationFog::ExplorationFog() = default;
+
+ExplorationFog::~ExplorationFog() {
+  if (_loop) _loop->stop();
+}
+
+void ExplorationFog::initialize(const kelmora::gfx::LayerPtr& layer, kelmora::Map& map) {
+  using namespace kelmora::gfx;
+  teardown();
+  _map = &map;
+  _layer = layer;
+  kelmora::Value cfg = kelmora::config()["exploration_fog"];
+  const int resolution = std::clamp(static_cast<int>(number(cfg["resolution"], 1024)), 16, 4096);
+  const double tileWidth = std::max(1.0, number(cfg["tileSize"][1], 96));
+  const double tileHeight = std::max(1.0, number(cfg["tileSize"][2], 96));
+  _extraRadius = number(cfg["extra_radius"], 3);
+  _cutterScale = number(cfg["cutter_scale"], 1);
+  _frameNames.clear();
+  for (std::size_t i = 1; i <= cfg["tiles"].len(); ++i) {
+    kelmora::Value name = cfg["tiles"][static_cast<int>(i)];
+    if (name.isString()) _frameNames.push_back(name.asString());
+  }
+  const auto& grid = map.getObjectGridSize();
+  const auto& cell = map.getCellSize();
+
+  // The mask: one unit per grid cell, centred on the grid's centre.
+  _mask = std::make_shared<FrameBufferTexture>(resolution, resolution);
+  _maskLayer = std::make_shared<Layer>(
+      Viewport{0, 0, double(resolution), double(resolution), std::max(1.0, grid.x - 1), std::max(1.0, grid.y - 1)});
+  _mask->setRenderTable({_maskLayer});
+  _mask->setClearColor({1, 1, 1, 1});
+  fillMask();
+
+  // The fog quad over the whole map.
+  const double repeatU = resolution * 4 / tileWidth, repeatV = resolution * 3 / tileHeight;
+  auto program = std::make_shared<ShaderProgram>(ShaderProgram::standardVertexSource(), kFogFragment, "exploration fog");
+  program->declareSampler("fogTexture", 1);
+  program->declareSampler("maskTexture", 2);
+  _shader = std::make_shared<Shader>(program);
+  _shader->setUniform("repeats", float(repeatU), float(repeatV));
+  _fogDeck = std::make_shared<QuadDeck>();
+  _fogDeck->setRect(0, 0, grid.x * cell.x, grid.y * cell.y / 2);
+  // The mask is stored bottom row first, so v grows upwards with the world.
+  _fogDeck->setUVRect(0, 0, repeatU, repeatV);
+  _fogDeck->setTextures({texture(cfg["tile"].asString("")), _mask});
+  _fogProp = std::make_shared<Prop>();
+  _fogProp->setDeck(_fogDeck);
+  _fogProp->setShader(_shader);
+  _fogProp->setPriority(PRIORITY);
+  _enabled = true;
+  if (!(kelmora::Switches::debug() && kelmora::Switches::isSet("_NO_FOG")) && _layer) _layer->insertProp(_fogProp);
+
+  // The cutter, put into the mask's layer by the first cut.
+  _cutter = cutterTexture(cfg["cutter"].asString(""));
+  _cutterDeck = std::make_shared<QuadDeck>();
+  _cutterDeck->setRect(-_cutterScale, -_cutterScale, _cutterScale, _cutterScale);
+  _cutterDeck->setUVRect(0, 1, 1, 0);
+  _cutterDeck->setTexture(_cutter);
+  _cutterProp = std::make_shared<Prop>();
+  _cutterProp->setDeck(_cutterDeck);
+
+  _frame = 1;
+  _frames.clear();
+  _cutters.clear();
+  _explored.clear();
+  _bounds.reset();
+  if (USE_ANIMATION) {
+    std::weak_ptr<ExplorationFog> self = std::static_pointer_cast<ExplorationFog>(shared_from_this());
+    _loop = kelmora::GameLoop::create(
+        number(cfg["frame_length"], 0.08),
+        [self](double delta) {
+          if (auto fog = self.lock()) fog->update(delta);
+        },
+        false, "korvane.game.map.view.ExplorationFog");
+  }
+}
+
+kelmora::gfx::TexturePtr ExplorationFog::texture(const std::string& name) {
+  if (name.empty()) return kelmora::gfx::Texture::defaultTexture();
+  auto texture = kelmora::DeckService::instance().getTextureData(name).texture;
+  if (!texture) return kelmora::gfx::Texture::defaultTexture();
+  texture->setWrap(true);
+  return texture;
+}
+
+kelmora::gfx::TexturePtr ExplorationFog::cutterTexture(const std::string& name) {
+  auto cutter = texture(name);
+  // Unblended edges: painting the same cut twice leaves the mask as it was.
+  cutter->setFilter(kelmora::gfx::Texture::Filter::Nearest);
+  return cutter;
+}
+
+void ExplorationFog::fillMask() {
+  if (!_mask) return;
+  _mask->setClearEnabled(true);
+  _maskLayer->clear();
+  _mask->render();
+  // From now on cuts paint over what is there.
+  _mask->setClearEnabled(false);
+}
+
+void ExplorationFog::cutCell(const kelmora::MapPair& cell, double length, bool ignoreCameraBounds,
+                             const kelmora::Value& mask) {
+  if (!_map) {
+    log->debug("a cut before the fog is built is left out:", cell.toValue());
+    return;
+  }
+  kelmora::MapPair gridPos;
+  _map->getCellToGridCoords(cell.x, cell.y, gridPos);
+  const auto& grid = _map->getObjectGridSize();
+
+  // Paint the cutter over the mask.
+  kelmora::gfx::TexturePtr cutter = _cutter;
+  if (mask.isString() && !mask.asString().empty()) {
+    auto& known = _cutters[mask.asString()];
+    if (!known) known = cutterTexture(mask.asString());
+    cutter = known;
+  }
+  _cutterDeck->setTexture(cutter);
+  _maskLayer->insertProp(_cutterProp);
+  _cutterProp->setScl(length, 2 * length);
+  _cutterProp->setLoc(gridPos.x - grid.x / 2, gridPos.y - grid.y / 2);
+  _mask->render();
+
+  // Mark explored, a little beyond the cleared ellipse.
+  for (const auto& c : _map->getCellsInRadius(cell, length + _extraRadius)) {
+    if (_map->isCellInGridBounds(c)) _explored.insert(_map->getObjectMapIndexFromCell(c));
+  }
+
+  if (ignoreCameraBounds) return;
+  auto& camera = kelmora::Nikon::instance();
+  const auto limits = camera.getLimits();
+  const auto& world = _map->getWorldPosFromCell(cell);
+  const auto& size = _map->getCellSize();
+  Bounds b{std::min(limits.leftTop[0], world.x - BOUNDS_EXTEND_OFFSET - length * size.x),
+           std::max(limits.leftTop[1], world.y + BOUNDS_EXTEND_OFFSET + length * size.y),
+           std::max(limits.rightBottom[0], world.x + BOUNDS_EXTEND_OFFSET + length * size.x),
+           std::min(limits.rightBottom[1], world.y - BOUNDS_EXTEND_OFFSET - length * size.y)};
+  _bounds = b;
+  updateBounds();
+}
+
+bool ExplorationFog::isCut(double x, double y) const {
+  if (!_map || !_map->isCellInGridBounds({x, y})) return false;
+  return _explored.count(_map->getObjectMapIndexFromCell(x, y)) > 0;
+}
+
+void ExplorationFog::updateBounds() {
+  if (!_bounds) return;
+  auto& camera = kelmora::Nikon::instance();
+  const Bounds& b = *_bounds;
+  camera.setBoundaries(b.left, b.top, b.right, b.bottom);
+  camera.setSoftBoundaries(b.left + BOUNDS_COMPENSATION, b.top - BOUNDS_COMPENSATION, b.right - BOUNDS_COMPENSATION,
+                           b.bottom + BOUNDS_COMPENSATION);
+}
+
+void ExplorationFog::update(double) {
+  if (_frameNames.empty() || !_fogDeck) return;
+  const int count = static_cast<int>(_frameNames.size());
+  _frame = _frame + 1 > count ? 1 : _frame + 1;
+  auto& frame = _frames[_frame];
+  if (!frame) frame = texture(_frameNames[static_cast<std::size_t>(_frame - 1)]);
+  _fogDeck->setTextures({frame, _mask});
+}
+
+kelmora::gfx::TexturePtr ExplorationFog::getFogTexture() const { return _fogDeck ? _fogDeck->texture(1) : nullptr; }
+
+void ExplorationFog::disable() {
+  _enabled = false;
+  if (_layer && _fogProp) _layer->removeProp(_fogProp);
+  if (_loop) _loop->pause();
+}
+
+void ExplorationFog::enable() {
+  _enabled = true;
+  if (_layer && _fogProp) _layer->insertProp(_fogProp);
+  if (_loop) _loop->resume();
+}
+
+void ExplorationFog::reset() {
+  _explored.clear();
+  _bounds.reset();
+  fillMask();
+  // The bounds the camera configuration gives, without moving the view.
+  kelmora::Value cfg = kelmora::config()["camera"];
+  auto& camera = kelmora::Nikon::instance();
+  const auto hard = camera.getLimits(), soft = camera.getSoftLimits();
+  auto pair = [](const kelmora::Value& v, double x, double y) {
+    return std::pair<double, double>{number(v[1], x), number(v[2], y)};
+  };
+  auto [l, t] = pair(cfg["bound_lefttop"], hard.leftTop[0], hard.leftTop[1]);
+  auto [r, b] = pair(cfg["bound_rightbottom"], hard.rightBottom[0], hard.rightBottom[1]);
+  camera.setBoundaries(l, t, r, b);
+  auto [sl, st] = pair(cfg["soft_bound_lefttop"], soft.leftTop[0], soft.leftTop[1]);
+  auto [sr, sb] = pair(cfg["soft_bound_rightbottom"], soft.rightBottom[0], soft.rightBottom[1]);
+  camera.setSoftBoundaries(sl, st, sr, sb);
+}
+
+void ExplorationFog::teardown() {
+  if (_loop) _loop->stop();
+  _loop.reset();
+  if (_layer && _fogProp) _layer->removeProp(_fogProp);
+  _map = nullptr;
+}
+
+}  // namespace korvane
