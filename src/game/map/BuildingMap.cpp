@@ -136,6 +136,7 @@ void BuildingMap::initialize(const Value& settings, const Value& document) {
   }
 
   _setupObjectGridFromData(markupToGridData(*markup));
+  _fog->initialize(getObjectLayer(), *this);
   // The road network lays its tile grid over the finished map.
   _roads->initialize(*this, getObjectLayer(), getObjectGridSize(), CELL_SIZE);
 }

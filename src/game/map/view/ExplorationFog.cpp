@@ -111,9 +111,9 @@ void ExplorationFog::initialize(const kelmora::gfx::LayerPtr& layer, kelmora::Ma
 }
 
 kelmora::gfx::TexturePtr ExplorationFog::texture(const std::string& name) {
-  if (name.empty()) return kelmora::gfx::Texture::defaultTexture();
-  auto texture = kelmora::DeckService::instance().getTextureData(name).texture;
-  if (!texture) return kelmora::gfx::Texture::defaultTexture();
+  auto texture = name.empty() ? nullptr : kelmora::DeckService::instance().getTextureData(name).texture;
+  // The shared default texture keeps its own modes.
+  if (!texture || texture == kelmora::gfx::Texture::defaultTexture()) return kelmora::gfx::Texture::defaultTexture();
   texture->setWrap(true);
   return texture;
 }
@@ -121,7 +121,7 @@ kelmora::gfx::TexturePtr ExplorationFog::texture(const std::string& name) {
 kelmora::gfx::TexturePtr ExplorationFog::cutterTexture(const std::string& name) {
   auto cutter = texture(name);
   // Unblended edges: painting the same cut twice leaves the mask as it was.
-  cutter->setFilter(kelmora::gfx::Texture::Filter::Nearest);
+  if (cutter != kelmora::gfx::Texture::defaultTexture()) cutter->setFilter(kelmora::gfx::Texture::Filter::Nearest);
   return cutter;
 }
 
