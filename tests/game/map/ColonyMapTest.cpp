@@ -11,6 +11,7 @@
 #include "config/GameConfig.h"
 #include "fakes/FakeBuildings.h"
 #include "game/GameTestSupport.h"
+#include "game/map/ColonyBundle.h"
 #include "game/map/BuildingMap.h"
 #include "game/map/roads/RoadController.h"
 #include "game/map/special/ReachController.h"
@@ -26,16 +27,6 @@ namespace {
 
 using kelmora::config;
 using T = BuildingMap::TILES;
-
-std::string sourceBundle() {
-  const char* src = std::getenv("KEL_SOURCE_DIR");
-  return std::string(src ? src : ".") + "/bundle";
-}
-
-bool bundleAssembled() {
-  const char* bin = std::getenv("KEL_BINARY_DIR");
-  return std::filesystem::exists(std::filesystem::path(bin ? bin : "build") / "resources/Bundle/map_markup.json");
-}
 
 // A markup document of w x h tile ids.
 Value markup(int w, int h, const std::vector<int>& ids) {
@@ -106,7 +97,7 @@ TEST(ColonyMarkup, AMarkupWithoutItsKindLayerLeavesTheMapEmptyWithALogLine) {
 struct BundledColonyMapTest : GameTest {
   std::shared_ptr<BuildingMap> map = std::make_shared<BuildingMap>();
   void SetUp() override {
-    if (!bundleAssembled()) GTEST_SKIP() << "the bundle is not assembled";
+    if (!colonyBundleAssembled()) GTEST_SKIP() << "the bundle is not assembled";
     loadGameConfiguration(sourceBundle());
     kelmora::test::useGeneratedBundle();
     map->initialize();
@@ -247,29 +238,37 @@ TEST_F(ColonyMapTest, PlacementNeedsAFootprintInsideTheGridWithoutObjectsWhateve
 
 TEST_F(ColonyMapTest, ReachStartsBelowTheMainWarehousesRingAndOnlyWithOne) {
   auto& reach = *map.getReachController();
-  map.reevaluateReach(true);
-  EXPECT_EQ(reach.count("clear"), 1u);
-  EXPECT_FALSE(reach.called("start")) << "no main warehouse, no flood";
+  reach.markFilled({6, 9});
+  map.reevaluateReach(false);
+  EXPECT_FALSE(reach.isFilled({6, 9})) << "reach is cleared";
+  EXPECT_FALSE(reach.isFlooding());
+  EXPECT_EQ(reach.getFilledCount(), 0u) << "no main warehouse, no flood";
 
+  // No ground but one cell: only a flood that starts there reaches it.
+  for (int gy = 1; gy <= 20; ++gy) {
+    for (int gx = 1; gx <= 20; ++gx) map.setObjectGridValue(gx, gy, T::None);
+  }
+  setKind({6, 9}, T::Buildable);
   auto warehouse = place<MainDepot>("main_warehouse", {8, 10});
   for (const MapPair& cell : std::vector<MapPair>{{9, 9}, {9, 12}, {6, 11}, {7, 9}, {8, 12}}) {
     warehouse->surroundingCells.set(static_cast<double>(map.getObjectMapIndexFromCell(cell)), 0);
   }
   struct Case {
+    const char* what;
     std::function<void()> run;
-    bool multiframe, evaluate;
+    bool overFrames;
   };
-  const Case cases[] = {{[&] { map.reevaluateReach(false); }, false, true},
-                        {[&] { map.reevaluateReach(true); }, true, true},
-                        {[&] { map.recalculateRoadCosts(); }, true, false}};
+  const Case cases[] = {{"at once", [&] { map.reevaluateReach(false); }, false},
+                        {"over frames", [&] { map.reevaluateReach(true); }, true},
+                        {"road costs", [&] { map.recalculateRoadCosts(); }, true}};
   for (const auto& c : cases) {
-    reach.clearCalls();
+    SCOPED_TRACE(c.what);
+    reach.clear();
     c.run();
-    ASSERT_EQ(reach.operations(), (std::vector<std::string>{"clear", "start"})) << "reach is cleared first";
-    const auto& args = reach.calls()[1].args;
-    EXPECT_EQ(MapPair::fromValue(args[0]), (MapPair{6, 9})) << "the smallest x and the smallest y of the ring";
-    EXPECT_EQ(args[1], Value(c.multiframe));
-    EXPECT_EQ(args[2], Value(c.evaluate));
+    EXPECT_EQ(reach.isFlooding(), c.overFrames);
+    for (int i = 0; i < 5 && reach.isFlooding(); ++i) kelmora::Engine::get().step(1.0 / 60);
+    EXPECT_TRUE(reach.isFilled({6, 9})) << "the smallest x and the smallest y of the ring";
+    EXPECT_EQ(reach.getFilledCount(), 1u);
   }
 }
 
@@ -279,9 +278,10 @@ TEST_F(ColonyMapTest, UnloadingEmptiesTheServicesAndSwitchesDrawingOffUntilEnabl
   roads.initialize(map, map.getObjectLayer(), map.getObjectGridSize(), map.getCellSize());
   roads.placeRoadOnCell(5, 12, "sand_road");
   ASSERT_TRUE(roads.isRoadOnCell(5, 12));
+  map.getReachController()->markFilled({5, 13});
   map.unload();
   EXPECT_FALSE(roads.isRoadOnCell(5, 12));
-  EXPECT_EQ(map.getReachController()->count("clear"), 1u);
+  EXPECT_EQ(map.getReachController()->getFilledCount(), 0u);
   EXPECT_FALSE(map.getFog()->isEnabled());
   map.enableRendering();
   EXPECT_TRUE(map.getFog()->isEnabled());
