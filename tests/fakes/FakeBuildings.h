@@ -308,6 +308,7 @@ class FakeResidence : public Holding<Residence> {
   using Holding::Holding;
   void cameToEat(const PeepPtr&) override { calls.record("cameToEat"); }
   void cameToRest(const PeepPtr&) override { calls.record("cameToRest"); }
+  void _removePeep(const PeepPtr&) override { calls.record("_removePeep"); }
 };
 
 class FakeExpeditionCenter : public Holding<ExpeditionCenter> {

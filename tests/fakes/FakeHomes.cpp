@@ -86,6 +86,14 @@ void FakeHome::cameToRest(const PeepPtr& peep) {
   peep->setResting();
 }
 
+void FakeHome::_removePeep(const PeepPtr& peep) {
+  auto it = std::find(residents.begin(), residents.end(), peep);
+  if (it == residents.end()) return;
+  residents.erase(it);
+  ++oxygenBack;
+  calls.record("_removePeep");
+}
+
 void FakeHome::addResident(const PeepPtr& peep) {
   residents.push_back(peep);
   peep->setResidence(std::static_pointer_cast<Building>(sharedFrom(static_cast<kelmora::Object*>(this))));

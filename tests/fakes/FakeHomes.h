@@ -42,6 +42,8 @@ class FakeHome : public Holding<Residence>, public kelmora::Serializable {
   // the listed amount of what is unreserved; fullness = taken / listed.
   void cameToEat(const PeepPtr& peep) override;
   void cameToRest(const PeepPtr& peep) override;
+  // The resident leaves; `oxygenBack` counts the units given back.
+  void _removePeep(const PeepPtr& peep) override;
   std::optional<MapPair> getRandomSurroundingCell(std::optional<double> distance, std::optional<MapPair> cell) override {
     return map ? randomListedCell(*map, surroundingCells, distance, cell) : std::nullopt;
   }
@@ -63,6 +65,7 @@ class FakeHome : public Holding<Residence>, public kelmora::Serializable {
 
   std::shared_ptr<kelmora::Map> map;
   std::vector<PeepPtr> residents;
+  int oxygenBack = 0;
 };
 
 // Creates the first-time workers when the colony has too few houses and none were saved, and

@@ -163,7 +163,7 @@ void InputTask::fulfill(const PeepPtr& peep) {
     // Without its building the item stays with the worker, whom the dispatcher then sends on.
     if (ItemHolder* holder = holderOf(*this)) {
       holder->placeItem(_slot, item);
-      peep->setItem(nullptr);
+      peep->removeItem(item);
     }
   }
   _recalculateDynamicPriority();
@@ -173,8 +173,7 @@ void OutputTask::fulfill(const PeepPtr& peep) {
   Task::fulfill(peep);
   if (!peep) return;
   if (peep->getItem() && !peep->isDriving()) {
-    peep->getItem()->destroy();
-    peep->setItem(nullptr);
+    peep->destroyItem();
     KEL_ASSERT(false, "A worker takes an item while it still carries one");
   }
   SlotKey key = nullptr;

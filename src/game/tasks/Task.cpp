@@ -99,11 +99,15 @@ void Task::start(const PeepPtr& peep) {
   _peeps.push_back(peep);
 }
 
-std::optional<std::vector<TaskPtr>> Task::getTaskOrder(const PeepPtr& /*peep*/, TaskQueue& /*queue*/) {
-  // The worker's place at the slot is held from now on, so no other worker counts on it. (A worker
-  // at the wheel will first park its car here once workers drive.)
+std::optional<std::vector<TaskPtr>> Task::getTaskOrder(const PeepPtr& peep, TaskQueue& /*queue*/) {
+  // The worker's place at the slot is held from now on, so no other worker counts on it.
   if (_slot) _slot->reservePlacing();
-  return std::vector<TaskPtr>{kelmora::sharedFrom(this)};
+  std::vector<TaskPtr> order;
+  if (peep && peep->isDriving()) {
+    if (TaskPtr back = peep->returnVehicleTask()) order.push_back(back);
+  }
+  order.push_back(kelmora::sharedFrom(this));
+  return order;
 }
 
 void Task::fulfill(const PeepPtr& peep) {
@@ -187,6 +191,11 @@ double Task::getProximity(double x, double y) const {
   if (!building || !building->prop) return 0;
   const auto loc = building->prop->getLoc();
   return std::abs(x - loc.x) + std::abs(y - loc.y);
+}
+
+std::string describeTask(const Task& task) {
+  auto building = task.getBuilding();
+  return task.className() + std::string(" building: ") + (building ? building->getId().toString() : std::string("none"));
 }
 
 TaskPtr nearestTask(const std::vector<TaskPtr>& tasks, double x, double y) {

@@ -89,8 +89,8 @@ class Task : public kelmora::Object {
   // One unit moves to the reserved side and the worker is listed once more.
   void start(const PeepPtr& peep);
   // The tasks the worker does for this one, in the order of doing them, with what the route needs
-  // reserved; none when there is no route. The base holds one place in the slot and is the task
-  // alone.
+  // reserved; none when there is no route. The base holds one place in the slot; a driver first
+  // returns its car.
   virtual std::optional<std::vector<TaskPtr>> getTaskOrder(const PeepPtr& peep, TaskQueue& queue);
   // Manhattan distance from a world position to the building's drawn object (0 without one).
   double getProximity(double x, double y) const;
@@ -286,33 +286,79 @@ class GoHomeTask : public Task {
   kelmora::Value getStatusText() const override;
 };
 
+// The tasks of one worker's own route, made for it and started for it at once, so none offers work
+// to another worker; the vehicle ones stand in the main queue until their worker fulfils or
+// aborts them.
+//
+// A worker's walk into a ground battle at an alien hive. Never in the queue; the worker keeps
+// moving about the hive while it is in the battle and fulfils it only once out of it.
 class AttackTask : public Task {
   KEL_CLASS(AttackTask, "korvane.game.tasks.AttackTask", Task)
  public:
-  using Task::Task;
+  AttackTask() = default;
+  explicit AttackTask(const std::shared_ptr<kelmora::MapObject>& hive);
+  // The worker checks its weapon; nothing is counted off.
+  void fulfill(const PeepPtr& peep) override;
+  std::string toString() const override;
   kelmora::Value getStatusText() const override;
+  // The battle route, in the order of doing: store what the worker carries at the nearest
+  // warehouse with room (only when nothing else is left on its stack), fetch a weapon from the
+  // nearest warehouse that has one, attack. Every entry is already started. Without a weapon
+  // anywhere only the store task, if any.
+  std::vector<TaskPtr> getTaskQueue(const PeepPtr& peep);
+
+ protected:
+  void _cancelInProgress(const PeepPtr& peep) override;
 };
 
+// Takes the car that the worker's vehicle fetch reserved under it at a garage: from then on the
+// worker drives.
 class UseVehicle : public Task {
   KEL_CLASS(UseVehicle, "korvane.game.tasks.UseVehicle", Task)
  public:
   using Task::Task;
+  void fulfill(const PeepPtr& peep) override;
+  std::string toString() const override;
   kelmora::Value getStatusText() const override;
+
+ protected:
+  // The car stays in the garage, no longer reserved.
+  void _cancelInProgress(const PeepPtr& peep) override;
 };
 
+// Brings a car that needs charging to a garage with a place reserved: charged at once when the
+// worker is not hungry and the garage has a charger, else parked.
 class ChargeVehicle : public Task {
   KEL_CLASS(ChargeVehicle, "korvane.game.tasks.ChargeVehicle", Task)
  public:
   using Task::Task;
+  void fulfill(const PeepPtr& peep) override;
+  std::string toString() const override;
   kelmora::Value getStatusText() const override;
+
+ protected:
+  void _cancelInProgress(const PeepPtr& peep) override;
 };
 
+// Brings the worker's car back to a garage: parked in the place reserved, or scrapped when no
+// garage had room (no slot).
 class ReturnVehicle : public Task {
   KEL_CLASS(ReturnVehicle, "korvane.game.tasks.ReturnVehicle", Task)
  public:
   using Task::Task;
+  void fulfill(const PeepPtr& peep) override;
+  std::string toString() const override;
   kelmora::Value getStatusText() const override;
+
+ protected:
+  // Without a place the car is scrapped where it is and its place freed.
+  void _cancelInProgress(const PeepPtr& peep) override;
+  // The walk that is under way finishes unless the removal is hard; a dead worker finishes nothing.
+  bool _shouldFinishTask(const PeepPtr& peep, bool hard) const override;
 };
+
+// A log line naming the task's class and its building.
+std::string describeTask(const Task& task);
 
 // The task of the list nearest to the world point (getProximity), the first in list order on
 // equal distances; none for an empty list.

@@ -38,11 +38,6 @@ SlotPtr exoskeletonSlotOf(Building& building) {
   return it == slots.end() ? nullptr : it->second;
 }
 
-std::string describe(const Task& task) {
-  auto building = task.getBuilding();
-  return task.className() + std::string(" building: ") + (building ? building->getId().toString() : std::string("none"));
-}
-
 }  // namespace
 
 // --- staff places --------------------------------------------------------------------------------
@@ -130,6 +125,9 @@ std::optional<std::vector<TaskPtr>> ConstructionTask::getTaskOrder(const PeepPtr
 
   if (_slot) _slot->reservePlacing();
   std::vector<TaskPtr> order;
+  if (peep && peep->isDriving()) {
+    if (TaskPtr back = peep->returnVehicleTask()) order.push_back(back);
+  }
   if (source) {
     source->addUniqueKey(peep);
     order.push_back(source);
@@ -144,7 +142,7 @@ void EatTask::fulfill(const PeepPtr& peep) {
   if (auto residence = std::dynamic_pointer_cast<Residence>(getBuilding())) residence->cameToEat(peep);
 }
 
-std::string EatTask::toString() const { return describe(*this); }
+std::string EatTask::toString() const { return describeTask(*this); }
 
 void EatTask::_cancelInProgress(const PeepPtr&) { KEL_ASSERT(false, "An eat task is never started"); }
 
@@ -152,6 +150,6 @@ void GoHomeTask::fulfill(const PeepPtr& peep) {
   if (auto residence = std::dynamic_pointer_cast<Residence>(getBuilding())) residence->cameToRest(peep);
 }
 
-std::string GoHomeTask::toString() const { return describe(*this); }
+std::string GoHomeTask::toString() const { return describeTask(*this); }
 
 }  // namespace korvane

@@ -25,6 +25,7 @@ bool Action::advance(double dt) {
     done_ = true;
     return false;
   }
+  if (paused_) return true;
   elapsed_ += dt;
   if (step(dt)) {
     done_ = true;

@@ -27,6 +27,10 @@ class Action : public Object {
   // Ends the action where it is.
   void stop();
   bool isActive() const { return started_ && !done_; }
+  // A paused action stands where it is, frame after frame, until it is resumed.
+  void pause() { paused_ = true; }
+  void resume() { paused_ = false; }
+  bool isPaused() const { return paused_; }
   bool isDone() const { return done_; }
   double elapsed() const { return elapsed_; }
 
@@ -45,6 +49,7 @@ class Action : public Object {
   std::function<void()> onComplete_;
   bool started_ = false;
   bool done_ = false;
+  bool paused_ = false;
   std::uint64_t startFrame_ = 0;
 };
 

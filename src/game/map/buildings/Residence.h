@@ -15,6 +15,9 @@ class Residence : public Building, public ItemHolder {
   virtual void cameToEat(const PeepPtr& peep) = 0;
   // The worker rests, hidden, counted as idle.
   virtual void cameToRest(const PeepPtr& peep) = 0;
+  // The worker leaves the house for good (died, out of oxygen): its place is free and the colony
+  // gets one unit of oxygen back. Nothing when it does not live here.
+  virtual void _removePeep(const PeepPtr& peep) = 0;
 };
 
 }  // namespace korvane

@@ -8,13 +8,20 @@
 #include "game/GameController.h"
 #include "game/Player.h"
 #include "game/WonderBonusHelper.h"
+#include "game/battle/BattleController.h"
+#include "game/battle/BattleModule.h"
+#include "game/battle/BattleObject.h"
 #include "game/items/ItemFactory.h"
+#include "game/items/ItemLooks.h"
+#include "game/items/Slot.h"
+#include "game/items/Vehicle.h"
 #include "game/items/Weapon.h"
 #include "game/map/buildings/ExpeditionCenter.h"
 #include "game/map/buildings/Foundation.h"
 #include "game/map/buildings/Garage.h"
 #include "game/map/buildings/Residence.h"
 #include "game/map/buildings/Warehouse.h"
+#include "game/map/objects/AlienHive.h"
 #include "game/map/peeps/PeepController.h"
 #include "game/map/peeps/PeepItemIndicator.h"
 #include "platform/core/Assert.h"
@@ -177,6 +184,17 @@ void Peep::destroy() {
   if (_destroyed) return;
   _destroyed = true;
   clearPath(true);
+  battleModule.reset();
+  // What the worker holds goes with it, an empty car too (and its place is freed); only an
+  // exoskeleton is kept, in the main warehouse.
+  if (auto exoskeleton = getExoskeleton()) {
+    removeItem(exoskeleton, true);
+    if (auto main = mainWarehouse()) {
+      if (SlotPtr slot = main->reserveInputSlot(Exoskeleton::TYPE, true)) main->placeItem(slot, exoskeleton);
+    }
+  } else if (_item) {
+    destroyItems();
+  }
   if (auto* ledger = economy()) ledger->setPopulationDelta(-1);
   if (_itemIndicator) _itemIndicator->destroy();
   GameObject::destroy();
@@ -205,7 +223,14 @@ void Peep::update(double deltaTime) {
     } else if (!_tasks.empty() && !isDispatchPaused()) {
       _startTopTask();
     } else {
+      if (auto car = getVehicle()) car->stopParticles();
       _status = idlingText();
+      if (auto car = getVehicle(); car && car->needToCharge()) {
+        if (TaskPtr charge = chargeVehicleTask()) {
+          _tasks.insert(_tasks.begin(), charge);
+          charge->start(self);
+        }
+      }
     }
   }
   updateHunger(deltaTime);
@@ -254,6 +279,7 @@ void Peep::_startTopTask() {
       }
       setPath(std::move(*path));
       _currentAnimation = isCarryingItem() ? "carry" : "walk";
+      if (auto car = getVehicle()) car->startParticles();
     } else {
       // Try again from a safe cell on the next frame.
       _teleport();
@@ -263,8 +289,14 @@ void Peep::_startTopTask() {
 }
 
 std::optional<MapPair> Peep::_getTargetCell(const TaskPtr& task) {
-  // Hives and their battle cells come with the ground battles.
-  if (isTaskOf<AttackTask>(task)) return std::nullopt;
+  if (isTaskOf<AttackTask>(task)) {
+    // In by an entrance, then about the hive's area while the battle lasts.
+    auto hive = std::dynamic_pointer_cast<AlienHive>(task->getBuilding());
+    if (!hive) return std::nullopt;
+    std::optional<MapPair> cell = _walkingIntoBattle ? hive->getRandomCellInBlockedArea() : hive->getRandomEntrance();
+    _walkingIntoBattle = true;
+    return cell;
+  }
   auto building = std::dynamic_pointer_cast<Building>(task->getBuilding());
   if (!building || !_map) return std::nullopt;
   const MapPair here = getCellPos();
@@ -372,14 +404,26 @@ std::size_t Peep::stopTasks(bool abort) {
     auto workplace = getWorkplace();
     if (workplace) workplace->staffLeaves(selfPtr());
     stopWorking(workplace);
-  } else if (isTaskOf<InputTask>(_currentTask) && isCarryingItem()) {
-    // Just below the top: the delivery finishes first.
-    return _tasks.size();
+  } else if (isTaskOf<InputTask>(_currentTask) && getItem()) {
+    // Just below the top: the delivery finishes first, then a driver returns its car.
+    p = _tasks.size();
+    insertReturnVehicleTask(p);
+    return p;
   } else {
     _currentTask.reset();
     clearPath(true);
   }
+  insertReturnVehicleTask(p);
   return p;
+}
+
+void Peep::insertReturnVehicleTask(std::size_t position) {
+  if (!isDriving()) return;
+  TaskPtr task = returnVehicleTask();
+  if (!task) return;
+  const std::size_t at = std::min(position == 0 ? 0 : position - 1, _tasks.size());
+  _tasks.insert(_tasks.begin() + static_cast<std::ptrdiff_t>(at), task);
+  task->start(selfPtr());
 }
 
 void Peep::onTaskCancelled(const TaskPtr& task) {
@@ -431,24 +475,192 @@ double Peep::getSpeed() const {
   return _speed * bonus * getFtueSpeedMultiplier(ledger ? ledger->getPopulation() : 0);
 }
 
+double Peep::getDrivingSpeed() const {
+  auto car = getVehicle();
+  return getSpeed() + (car ? car->getSpeedIncrease() : 0);
+}
+
 MapUnit::StepSpeed Peep::_getFinalSpeed(const MapPair& goalCell) {
   const auto road = _ground ? _ground->getRoadSpeed(goalCell) : std::nullopt;
   _speedMultiplier = road.value_or(1);
-  return {getSpeed() * _speedMultiplier, kelmora::gfx::Ease::Linear};
+  auto car = getVehicle();
+  if (!car) return {getSpeed() * _speedMultiplier, kelmora::gfx::Ease::Linear};
+  // A car spends one charge a step, slows into the goal and starts its first real move (the path's
+  // second cell; the first is its own) slowly; on a path of two cells the slowing wins.
+  car->useCharge();
+  double speed = getDrivingSpeed() * _speedMultiplier;
+  kelmora::gfx::Ease ease = kelmora::gfx::Ease::Linear;
+  if (_path && _currentPath == _path->size()) {
+    speed /= 2;
+    ease = kelmora::gfx::Ease::SoftEaseOut;
+  } else if (_currentPath == 2) {
+    speed /= 2;
+    ease = kelmora::gfx::Ease::SoftEaseIn;
+  }
+  return {speed, ease};
 }
 
 void Peep::_unitUpdate(double deltaTime) {
   if (_currentAnimation == "walk" || _currentAnimation == "carry") {
-    MapUnit::update(deltaTime * getSpeed() * _speedMultiplier);
+    MapUnit::update(deltaTime * getDrivingSpeed() * _speedMultiplier);
   } else {
     MapUnit::update(deltaTime);
   }
   if (_currentAnimation == "carry" && _itemIndicator) _itemIndicator->updatePosition();
 }
 
+// --- carried items ----------------------------------------------------------------------------
+
+std::shared_ptr<Vehicle> Peep::getVehicle() const { return std::dynamic_pointer_cast<Vehicle>(_item); }
+std::shared_ptr<Weapon> Peep::getWeapon() const { return std::dynamic_pointer_cast<Weapon>(_item); }
+
+ItemPtr Peep::getItem() const {
+  if (auto car = getVehicle()) return car->getItem();
+  return _item;
+}
+
+bool Peep::isCarryingItem() const { return _item && !_item->getAnimController(); }
+
+int Peep::getItemCount() const {
+  if (auto car = getVehicle()) return car->getItemCount();
+  return isCarryingItem() ? 1 : 0;
+}
+
 void Peep::setItem(ItemPtr item) {
-  _item = std::move(item);
+  if (auto car = getVehicle()) {
+    car->addItem(item);
+  } else if (!item) {
+    // Letting go of what is carried by hand.
+    if (_item) removeItem(_item);
+    return;
+  } else {
+    _item = std::move(item);
+    const auto figure = _item->getAnimController();
+    if (figure && *figure != _animController) {
+      _item->insertProp(*this);
+      _animController = *figure;
+      setVisible(isVisible());
+      setPriority(getPriority(), true);
+      _refreshAnimation(_animController);
+    }
+  }
   if (_itemIndicator) _itemIndicator->updateBoxes();
+}
+
+void Peep::removeItem(const ItemPtr& item, bool stopDriving) {
+  auto car = getVehicle();
+  if (car && !stopDriving) {
+    car->removeItem(item);
+  } else {
+    const ItemPtr held = std::move(_item);
+    _item.reset();
+    if (_animController != ANIM_CONTROLLER) {
+      if (held) held->removeProp(*this);
+      _animController = ANIM_CONTROLLER;
+      setVisible(isVisible());
+    }
+  }
+  if (_itemIndicator) _itemIndicator->updateBoxes();
+  _currentAnimation = "idle";
+  _refreshAnimation(_animController);
+}
+
+void Peep::destroyItem() {
+  const ItemPtr held = std::move(_item);
+  _item.reset();
+  if (held) held->destroy();
+  if (_itemIndicator) _itemIndicator->updateBoxes();
+}
+
+void Peep::destroyItems() {
+  if (auto car = getVehicle()) {
+    car->destroyItems();
+    if (auto* ledger = economy()) ledger->increaseVehicleSpots();
+  }
+  destroyItem();
+}
+
+MapPair Peep::getWorldLoc() const {
+  if (!prop) return {};
+  const auto loc = prop->getLoc();
+  return {loc.x, loc.y};
+}
+
+// --- cars -------------------------------------------------------------------------------------
+
+namespace {
+bool carToDrive(const Slot::Content& content) {
+  auto car = std::dynamic_pointer_cast<Vehicle>(content);
+  return car && !car->needToCharge();
+}
+
+ItemPtr freeCar(Garage& garage) {
+  SlotPtr slot = garage.getVehicleSlot();
+  if (!slot || slot->getNumUnreservedContent() <= 0) return nullptr;
+  return std::dynamic_pointer_cast<Item>(slot->findUnreservedUnique(carToDrive));
+}
+
+// A single-worker task of the kind for the garage's car slot (or none), in the queue.
+template <typename Kind>
+TaskPtr garageTask(const std::shared_ptr<Garage>& garage, SlotPtr slot, TaskQueue* queue) {
+  auto task = std::make_shared<Kind>(garage, std::move(slot), 1);
+  task->setSinglePeepTask(true);
+  if (queue) queue->addTask(task);
+  return task;
+}
+}  // namespace
+
+TaskPtr Peep::getVehicleTask(const TaskPtr& parentTask, TaskQueue& queue) {
+  if (isDriving() || !parentTask) return nullptr;
+  auto building = parentTask->getBuilding();
+  if (!building) return nullptr;
+  const MapPair from = building->getRootLocation();
+  auto garage = GameController::instance().getClosestObject<Garage>(from, [](const GameController::MapObjectPtr& object) {
+    auto g = std::dynamic_pointer_cast<Garage>(object);
+    return g && freeCar(*g);
+  });
+  if (!garage) return nullptr;
+  SlotPtr slot = garage->reserveOutputSlotUnique(this, freeCar(*garage));
+  if (!slot) return nullptr;
+  return garageTask<UseVehicle>(garage, slot, &queue);
+}
+
+TaskPtr Peep::returnVehicleTask() {
+  if (!isDriving()) return nullptr;
+  return chargeOrReturn(false);
+}
+
+TaskPtr Peep::chargeVehicleTask() {
+  auto car = getVehicle();
+  if (!car || !car->needToCharge()) return nullptr;
+  return chargeOrReturn(true);
+}
+
+TaskPtr Peep::chargeOrReturn(bool charge) {
+  GameController& game = GameController::instance();
+  TaskQueue* queue = game.getMainTaskQueue().get();
+  const MapPair from = getWorldLoc();
+  auto withRoom = game.getClosestObject<Garage>(from, [](const GameController::MapObjectPtr& object) {
+    auto g = std::dynamic_pointer_cast<Garage>(object);
+    return g && g->acceptsVehicle();
+  });
+  if (withRoom) {
+    SlotPtr slot = withRoom->reserveVehicleSlot();
+    return charge ? garageTask<ChargeVehicle>(withRoom, slot, queue) : garageTask<ReturnVehicle>(withRoom, slot, queue);
+  }
+  // A full garage scraps the car on arrival.
+  if (auto any = game.getClosestObject<Garage>(from)) return garageTask<ReturnVehicle>(any, nullptr, queue);
+  // No garage at all: the car goes here and now.
+  scrapVehicle();
+  return nullptr;
+}
+
+void Peep::scrapVehicle() {
+  auto car = getVehicle();
+  if (!car) return;
+  removeItem(car, true);
+  car->destroy();
+  if (auto* ledger = economy()) ledger->increaseVehicleSpots();
 }
 
 void Peep::setPriority(double priority, bool force) {
@@ -459,6 +671,7 @@ void Peep::setPriority(double priority, bool force) {
 void Peep::_onSetAnimation(const std::string& animation, double direction) {
   MapUnit::_onSetAnimation(animation, direction);
   if (_itemIndicator) _itemIndicator->updateDirection(direction);
+  if (_item && _item->getAnimController() && !_resting) _item->updateDirection(direction);
 }
 
 void Peep::_onFinishedPath() {
@@ -466,6 +679,122 @@ void Peep::_onFinishedPath() {
   _currentAnimation = "idle";
   _refreshAnimation(_animController);
   MapUnit::update(0);
+}
+
+// --- battle and death -------------------------------------------------------------------------
+
+void Peep::setInBattle(bool attacking, int fatigue) {
+  _inBattle = attacking;
+  if (attacking) return;
+  if (_muzzleFlashProp) {
+    looks::dropAnimation(*this, _muzzleFlashProp, MUZZLE_ANIM_CONTROLLER);
+    _muzzleFlashProp = nullptr;
+  }
+  // Whether or not it ever shot: held back for its fatigue, and in by an entrance next time.
+  _walkingIntoBattle = false;
+  _fatigue = fatigue;
+}
+
+void Peep::doAttackVisual(const kelmora::gfx::PropPtr& targetProp) {
+  if (!prop || !targetProp) return;
+  _lastDirAngle = _directionAngle;
+  const auto here = prop->getLoc();
+  const auto there = targetProp->getLoc();
+  _recalculateDirectionAngle(here.x, here.y, there.x, there.y);
+  auto figure = getAnimationController(_animController);
+  if (_walkAction && _walkAction->isActive()) {
+    _walkAction->pause();
+    _currentAnimation = "attack";
+    _refreshAnimation(_animController);
+    if (figure) {
+      // Once, at the end of this attack: walking resumes in the kept heading.
+      std::weak_ptr<Peep> weak = selfPtr();
+      figure->setOnFinishCallback(
+          [weak](kelmora::AnimationController&) {
+            if (auto self = weak.lock()) self->endAttackVisual();
+          },
+          true);
+    }
+  } else {
+    // Standing: it only turns.
+    _refreshAnimation(_animController);
+  }
+  if (!_muzzleFlashProp) {
+    Value flash = peepData()["muzzle_flash"];
+    if (flash.isTable()) {
+      Value cfg = Value::table();
+      flash.tablePtr()->forEach([&](const Value& k, const Value& v) { cfg.set(k, v); });
+      cfg.set("id", MUZZLE_ANIM_CONTROLLER);
+      cfg.set("offset", Value::list({0, 50}));
+      _muzzleFlashProp = createAnimationProp(getId(), cfg, Value());
+      if (auto muzzle = getAnimationController(MUZZLE_ANIM_CONTROLLER)) muzzle->setPlayOnce(true);
+    }
+  }
+  if (_muzzleFlashProp) {
+    if (auto muzzle = getAnimationController(MUZZLE_ANIM_CONTROLLER)) muzzle->setToClosestDirection("attack", _directionAngle);
+    _muzzleFlashProp->setRot(_directionAngle - 90);
+  }
+}
+
+void Peep::endAttackVisual() {
+  _currentAnimation = "walk";
+  if (_walkAction && _walkAction->isActive()) _walkAction->resume();
+  _directionAngle = _lastDirAngle.value_or(0);
+  _refreshAnimation(_animController);
+}
+
+void Peep::checkIfWeaponUsedUp(bool death) {
+  auto weapon = getWeapon();
+  if (!weapon) return;
+  const bool empty = weapon->getBullets() <= 0;
+  if (empty && _alive) {
+    // Dropped on the ground for 15 to 30 s.
+    auto dropped = BattleObject::create(getLayer(), peepData()["drop_weapon"], randomWhole(16) + 14);
+    const MapPair at = getWorldLoc();
+    if (dropped->prop) dropped->prop->setLoc(at.x, at.y);
+  }
+  if (empty || death) {
+    removeItem(weapon, true);
+    weapon->destroy();
+    kelmora::Events::instance().fire(BattleController::EVENTS::WeaponUsedUp, Value(std::static_pointer_cast<kelmora::Object>(selfPtr())));
+  }
+}
+
+void Peep::onDied() {
+  if (!_alive) return;
+  _alive = false;
+  auto self = selfPtr();
+  // A dead worker finishes nothing: every task lets it go.
+  const std::vector<TaskPtr> snapshot = _tasks;
+  for (const auto& task : snapshot) task->abort(self);
+  checkIfWeaponUsedUp(true);
+  _tasks = {};
+  _eatTask.reset();
+  _targetHive.reset();
+  _inBattle = false;
+  _walkingIntoBattle = false;
+  _currentTask.reset();
+  auto remains = BattleObject::create(getLayer(), peepData()["death_anim"], 20);
+  const MapPair at = getWorldLoc();
+  if (remains->prop) remains->prop->setLoc(at.x, at.y);
+  GameController& game = GameController::instance();
+  game.removeUnit(self);
+  if (const auto& battles = game.getBattleController()) battles->removePeep(self);
+  auto residence = std::dynamic_pointer_cast<Residence>(getResidence());
+  KEL_ASSERT(residence, "peep without residence died!");
+  if (residence) residence->_removePeep(self);
+  destroy();
+}
+
+bool Peep::onNoOxygen() {
+  log->debug("peep", _name, "ran out of oxygen ;(");
+  if (_isFtuePeep || _item) return false;
+  auto self = selfPtr();
+  stopTasks(true);
+  GameController::instance().removeUnit(self);
+  if (auto residence = std::dynamic_pointer_cast<Residence>(getResidence())) residence->_removePeep(self);
+  destroy();
+  return true;
 }
 
 // --- hunger and happiness ---------------------------------------------------------------------
@@ -736,6 +1065,7 @@ void Peep::deserialize(const Value& data, const Value& parent) {
 
 void Peep::onDeserialized() {
   if (auto* ledger = economy()) ledger->setPopulationDelta(1);
+  checkIfWeaponUsedUp(false);
   if (_item) {
     if (auto* ledger = economy()) ledger->createdItem(_item->getType());
     _item->onDeserialized();
@@ -743,8 +1073,11 @@ void Peep::onDeserialized() {
       if (auto main = mainWarehouse()) {
         if (SlotPtr slot = main->reserveInputSlot(Exoskeleton::TYPE, true)) main->placeItem(slot, exoskeleton);
       }
-      setItem(nullptr);
+      removeItem(exoskeleton);
     }
+  }
+  if (isDriving()) {
+    if (auto* ledger = economy()) ledger->decreaseVehicleSpots();
   }
   if (_goingToEat) {
     KEL_ASSERT(!_eating, "A worker on its way to eat is not eating");

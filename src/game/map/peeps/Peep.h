@@ -18,6 +18,12 @@
 // update) while its home cannot be reached. It gets hungry at a fixed period, walks home, eats what
 // the house has in stock, and its last meals give its happiness and so its work rate.
 //
+// A worker holds at most one item. A plain item is carried by hand, shown as a crate; a car, an
+// exoskeleton or a weapon puts its own figure in place of the body. A driver's item is the car,
+// and the car holds the load (its crates). Cars are fetched from garages for warehouse routes,
+// charged there and returned before work that needs none. A weapon makes the worker a soldier of
+// a ground battle; a worker dies in battle or leaves the colony when the oxygen runs out.
+//
 // The save record lives inside its container's record (its residence's list of residents, or the
 // main warehouse's list of first-time workers). The container restores it and, once the whole
 // colony is back, calls onDeserialized: only then does the restored worker reach other objects
@@ -44,6 +50,10 @@
 namespace korvane {
 
 class PeepItemIndicator;
+class AlienHive;
+class BattleModule;
+class Vehicle;
+class Weapon;
 
 class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
   KEL_CLASS(Peep, "korvane.game.map.peeps.Peep", MapUnit)
@@ -168,15 +178,26 @@ class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
   kelmora::gfx::PropPtr getShadowProp() const { return _shadowProp; }
   // The cell the figure stands on.
   kelmora::MapPair getCellPos() const;
+  // Where the worker stands, in world units.
+  kelmora::MapPair getWorldLoc() const;
   // The worker's own walking speed, before roads.
   double getSpeed() const;
   // Whether the worker drives a car.
-  virtual bool isDriving() const { return false; }
-  // The number of items shown carried: one with an item in hand.
-  virtual int getItemCount() const { return _item ? 1 : 0; }
-  // A task that fetches a car for the delivery's warehouse route, already in the queue; none
-  // while workers do not drive.
-  TaskPtr getVehicleTask(const TaskPtr& /*task*/, TaskQueue& /*queue*/) { return nullptr; }
+  virtual bool isDriving() const { return getVehicle() != nullptr; }
+  // The number of items shown carried: a driver's load, one plain item in hand, else none.
+  virtual int getItemCount() const;
+  // A task at the nearest garage with a car that needs no charging, that car reserved for this
+  // worker, already in the queue; none when the worker drives or no garage has one.
+  TaskPtr getVehicleTask(const TaskPtr& parentTask, TaskQueue& queue);
+  // A driver's task to take its car to the nearest garage with room (else to the nearest garage,
+  // which scraps it), in the main queue; with no garage at all the car is scrapped here and none
+  // is given.
+  TaskPtr returnVehicleTask();
+  // As returnVehicleTask, to charge a car that needs it at a garage with room.
+  TaskPtr chargeVehicleTask();
+  // The car goes for good, its load with it (not counted as used), its place is freed and the
+  // worker gets off.
+  void scrapVehicle();
   // The first-time speed factor for a colony of the population (the first record of
   // ftue_speed_multipliers whose population is below it; 1 when none is).
   static double getFtueSpeedMultiplier(double population);
@@ -199,11 +220,48 @@ class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
 
   bool isInBattle() const { return _inBattle; }
   bool isAlive() const { return _alive; }
-  // The item the worker carries, or none.
-  const ItemPtr& getItem() const { return _item; }
-  // The carried item when it is an exoskeleton, else none.
+  // The item the worker carries: a driver's first crate (none for an empty car), else the carried
+  // item, or none.
+  ItemPtr getItem() const;
+  // The carried item itself (a driver's car), or none.
+  const ItemPtr& getCarriedItem() const { return _item; }
+  // The carried item when it is of the kind, else none.
   std::shared_ptr<Exoskeleton> getExoskeleton() const { return std::dynamic_pointer_cast<Exoskeleton>(_item); }
+  std::shared_ptr<Vehicle> getVehicle() const;
+  std::shared_ptr<Weapon> getWeapon() const;
+  // Carries a plain item (none of the three kinds with a figure).
+  bool isCarryingItem() const;
+  // A driver loads the item into its car; anyone else takes it (an item with a figure of its own
+  // puts it in place of the body). None lets go of what is carried by hand.
   void setItem(ItemPtr item);
+  // A driver unloads the item, unless stopDriving: then (and for anyone else) the carried item is
+  // let go of and the body shown again.
+  void removeItem(const ItemPtr& item, bool stopDriving = false);
+  // The carried item is destroyed (counted as consumed) and forgotten; its figure stays.
+  void destroyItem();
+  // A driver's load is destroyed and its car place freed, then destroyItem.
+  void destroyItems();
+
+  // --- battle and death -------------------------------------------------------------------
+  void setTargetHive(const std::shared_ptr<AlienHive>& hive) { _targetHive = hive; }
+  std::shared_ptr<AlienHive> getTargetHive() const { return _targetHive.lock(); }
+  // Every worker that leaves battle sits out `fatigue` dispatches and walks in by an entrance
+  // next time; the muzzle flash of one that shot goes.
+  void setInBattle(bool attacking, int fatigue = 0);
+  bool isWalkingIntoBattle() const { return _walkingIntoBattle; }
+  // One shot at the target: the worker turns to it, plays its attack during a walk, and flashes.
+  void doAttackVisual(const kelmora::gfx::PropPtr& targetProp);
+  // A weapon with no shots left (or any weapon at death) goes; the living drop it on the ground.
+  void checkIfWeaponUsedUp(bool death);
+  // Health is gone: every task aborted, the remains on the map, out of the battle, the residence
+  // and the colony. Only once.
+  void onDied();
+  // The colony's oxygen is negative: a worker that carries nothing and is not a first-time
+  // worker leaves the colony (true); anyone else stays for now.
+  bool onNoOxygen();
+  const kelmora::gfx::PropPtr& getMuzzleFlashProp() const { return _muzzleFlashProp; }
+  // The combat state the ground battle keeps on the worker.
+  std::shared_ptr<BattleModule> battleModule;
   // The crates drawn over the worker (made with the figure).
   const std::shared_ptr<PeepItemIndicator>& getItemIndicator() const { return _itemIndicator; }
   // The indicator's draw order follows the figure's.
@@ -234,7 +292,14 @@ class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
   // Whether the peep controller holds new walks back.
   bool isDispatchPaused() const;
   bool hasExoskeleton() const { return getExoskeleton() != nullptr; }
-  bool isCarryingItem() const { return false; }
+  // The step speed's base: the worker's speed plus a car's.
+  double getDrivingSpeed() const;
+  // Puts a return-car task at the 1-based stack position and starts it, for a driver.
+  void insertReturnVehicleTask(std::size_t position);
+  // The shot's end: walking again in the kept heading.
+  void endAttackVisual();
+  // The charge or return task of a driver (charge: a charge task where there is room).
+  TaskPtr chargeOrReturn(bool charge);
 
   std::shared_ptr<TaskQueue> _taskQueue;
   std::weak_ptr<Building> _workplace;
@@ -257,6 +322,9 @@ class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
   std::string _face;
   bool _goingToEat = false;
   bool _alive = true;
+  std::weak_ptr<AlienHive> _targetHive;
+  kelmora::gfx::PropPtr _muzzleFlashProp;
+  std::optional<double> _lastDirAngle;
   ItemPtr _item;
   std::shared_ptr<PeepItemIndicator> _itemIndicator;
   std::optional<kelmora::MapPair> _lastWorkplacePos;

@@ -84,6 +84,7 @@ struct AnyResidence : Residence {
   NO_ITEMS NO_STAFF
   void cameToEat(const PeepPtr&) override {}
   void cameToRest(const PeepPtr&) override {}
+  void _removePeep(const PeepPtr&) override {}
 };
 
 }  // namespace
