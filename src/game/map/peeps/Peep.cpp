@@ -537,11 +537,14 @@ void Peep::setItem(ItemPtr item) {
     _item = std::move(item);
     const auto figure = _item->getAnimController();
     if (figure && *figure != _animController) {
-      _item->insertProp(*this);
       _animController = *figure;
-      setVisible(isVisible());
-      setPriority(getPriority(), true);
-      _refreshAnimation(_animController);
+      // A worker not drawn yet has no figure to swap.
+      if (prop) {
+        _item->insertProp(*this);
+        setVisible(isVisible());
+        setPriority(getPriority(), true);
+        _refreshAnimation(_animController);
+      }
     }
   }
   if (_itemIndicator) _itemIndicator->updateBoxes();
@@ -555,7 +558,7 @@ void Peep::removeItem(const ItemPtr& item, bool stopDriving) {
     const ItemPtr held = std::move(_item);
     _item.reset();
     if (_animController != ANIM_CONTROLLER) {
-      if (held) held->removeProp(*this);
+      if (held && prop) held->removeProp(*this);
       _animController = ANIM_CONTROLLER;
       setVisible(isVisible());
     }

@@ -4,21 +4,12 @@
 // destroyed driver's car. Headless, frames stepped on the engine's manual clock.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
-#include "fakes/FakeColony.h"
 #include "game/CoreClasses.h"
-#include "game/EconomyData.h"
-#include "game/items/ItemFactory.h"
-#include "game/items/Vehicle.h"
 #include "game/map/peeps/PeepController.h"
 #include "game/map/peeps/PeepItemIndicator.h"
 #include "kelmora/serialization/Deserializer.h"
 #include "kelmora/serialization/Serializer.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Random.h"
-#include "platform/core/Singleton.h"
+#include "game/map/peeps/ColonyPeepTest.h"
 
 namespace korvane {
 namespace {
@@ -29,95 +20,7 @@ using fakes::FakeWarehouse;
 using kelmora::MapPair;
 using kelmora::Value;
 
-class PeepCarTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const char* bin = std::getenv("KEL_BINARY_DIR");
-    const std::filesystem::path bundle = std::filesystem::path(bin ? bin : "build") / "resources/Bundle/";
-    if (!std::filesystem::exists(bundle / "peeps/peeps.atlas")) GTEST_SKIP() << "the bundle is not assembled";
-    camera = std::make_shared<kelmora::test::FixedCamera>();
-    kelmora::GameObject::setDefaultCamera(camera);
-    colony = std::make_unique<fakes::FakeColony>(40);
-  }
-  void TearDown() override { kelmora::GameObject::setDefaultCamera(nullptr); }
-  // A new colony for the next case of a table, as a new test would start.
-  void fresh() {
-    colony.reset();
-    kelmora::Engine::resetForTest();
-    kelmora::Services::get().resetAll();
-    kelmora::Random::seed(kelmora::Random::kDefaultSeed);
-    colony = std::make_unique<fakes::FakeColony>(40);
-  }
-  // Placed at the grid cell, its drawn object standing on the cell (nearest-object searches
-  // measure between drawn objects).
-  template <typename B>
-  std::shared_ptr<B> put(const std::string& id, MapPair at) {
-    auto b = colony->place<B>(id, cell(at.x, at.y));
-    const MapPair loc = colony->map->getWorldPosFromCell(cell(at.x, at.y));
-    b->prop->setLoc(loc.x, loc.y);
-    return b;
-  }
-
-  TaskQueue& queue() { return colony->queue(); }
-  EconomyData& ledger() { return *GameController::instance().getEconomy(); }
-  MapPair cell(double gx, double gy) const { return colony->map->getGridToCellCoords(gx, gy); }
-
-  std::shared_ptr<Vehicle> car(double charge = 500) {
-    auto v = std::dynamic_pointer_cast<Vehicle>(ItemFactory().create("car"));
-    for (double c = v->getCharge(); c > charge; --c) v->useCharge();
-    return v;
-  }
-  // A garage at the grid cell with the cars parked in it.
-  std::shared_ptr<FakeGarage> garage(MapPair at, std::vector<std::shared_ptr<Vehicle>> cars = {}, int room = 2) {
-    auto g = put<FakeGarage>("garage", at);
-    g->outputSize = room;
-    for (const auto& v : cars) {
-      g->getVehicleSlot()->reservePlacing();
-      g->getVehicleSlot()->placeContent(v);
-    }
-    return g;
-  }
-  template <typename B = FakeProductionBuilding>
-  std::shared_ptr<B> building(const std::string& id, MapPair at, const std::string& type = "", int items = 0) {
-    auto b = put<B>(id, at);
-    for (int i = 0; i < items; ++i) {
-      b->slotOf(type)->reservePlacing();
-      b->slotOf(type)->placeContent(ItemFactory().create(type));
-    }
-    return b;
-  }
-  std::shared_ptr<Peep> peep(MapPair at = {6, 6}) { return colony->addPeep(cell(at.x, at.y)); }
-  // The route as the dispatcher hands it out: planned, loaded reversed and started.
-  std::vector<TaskPtr> take(const TaskPtr& task, const std::shared_ptr<Peep>& p) {
-    auto order = task->getTaskOrder(p, queue());
-    if (!order) return {};
-    p->getTasks().assign(order->rbegin(), order->rend());
-    for (const auto& entry : p->getTasks()) entry->start(p);
-    return *order;
-  }
-  // The peep at the wheel of a car from a garage of its own (taken through the car task).
-  std::shared_ptr<Vehicle> drive(const std::shared_ptr<Peep>& p, std::shared_ptr<Vehicle> v = nullptr) {
-    if (!v) v = car();
-    p->setItem(v);
-    return v;
-  }
-  void frame(Peep& p, double dt = 1.0 / 30) {
-    kelmora::Engine::get().step(dt);
-    p.update(dt);
-  }
-  bool bodyShown(const Peep& p) const {
-    auto body = p.getFrameAnimation(Value(Peep::ANIM_CONTROLLER));
-    return body && body->mainProp() && body->mainProp()->getVisible();
-  }
-  static std::vector<std::string> kinds(const std::vector<TaskPtr>& route) {
-    std::vector<std::string> out;
-    for (const auto& t : route) out.push_back(t->className());
-    return out;
-  }
-
-  std::shared_ptr<kelmora::test::FixedCamera> camera;
-  std::unique_ptr<fakes::FakeColony> colony;
-};
+class PeepCarTest : public test::ColonyPeepTest {};
 
 constexpr const char* kUse = "korvane.game.tasks.UseVehicle";
 constexpr const char* kOut = "korvane.game.tasks.OutputTask";
@@ -405,6 +308,12 @@ TEST_F(PeepCarTest, WorkThatNeedsNoCarAndStoppingBothSendTheCarBackFirst) {
   const auto route = take(staff, p);
   EXPECT_EQ(kinds(route), (std::vector<std::string>{kReturn, "korvane.game.tasks.WorkTask"}));
   EXPECT_EQ(route[0]->getBuilding(), g);
+  // A builder too, with no exoskeleton to fetch.
+  auto builder = peep({7, 7});
+  drive(builder);
+  auto build = std::make_shared<ConstructionTask>(site, nullptr, 1, 1);
+  queue().addTask(build);
+  EXPECT_EQ(kinds(take(build, builder)), (std::vector<std::string>{kReturn, "korvane.game.tasks.ConstructionTask"}));
 
   // Stopping a driver puts a return first and gives the position below it.
   auto driver = peep({8, 8});
