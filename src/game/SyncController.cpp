@@ -4,6 +4,7 @@
 #include "game/GameController.h"
 #include "game/battle/BattleController.h"
 #include "game/campaign/CampaignMissionController.h"
+#include "game/map/BuildingMap.h"
 #include "game/spacemap/SpaceMap.h"
 #include "game/spacemap/TemporaryInventory.h"
 #include "kelmora/config/Config.h"
@@ -177,6 +178,8 @@ bool SyncController::load() {
   game.getSpaceMap()->getTemporaryInventory()->transferToPlayer();
   _isLoading = false;
   _loadedRecord = true;
+  // From a finished load on, only the objects near the view are shown.
+  if (auto* colonyMap = dynamic_cast<BuildingMap*>(game.getColonyMap())) colonyMap->enableObjectCulling();
   kelmora::Events::instance().fire(EVENTS::BASE_LOADED);
   return true;
 }

@@ -149,7 +149,7 @@ void NativeSkeleton::advance(double dt) {
       if (t.mixTime >= t.mixDuration) t.previous = nullptr;
     }
     if (t.forcedTime) continue;
-    t.time += dt;
+    t.time += dt * t.timeScale;
     double end = t.endTime ? *t.endTime : t.animation->duration;
     if (t.loop) {
       while (end > 0 && t.time >= end) {
@@ -304,6 +304,12 @@ void NativeSkeleton::setStartTime(int track, double seconds) {
 void NativeSkeleton::setEndTime(int track, double seconds) {
   auto it = tracks_.find(track);
   if (it != tracks_.end()) it->second.endTime = seconds;
+}
+
+void NativeSkeleton::setTimescale(int track, double scale) {
+  if (!std::isfinite(scale) || scale < 0) return;
+  auto it = tracks_.find(track);
+  if (it != tracks_.end()) it->second.timeScale = scale;
 }
 
 void NativeSkeleton::setForcedTime(int track, std::optional<double> time, bool fraction) {

@@ -61,6 +61,8 @@ class NativeSkeleton : public Object {
     bool loop = false;
     double time = 0;
     std::optional<double> endTime;
+    // How fast the track's time runs against the skeleton's updates (1: as given).
+    double timeScale = 1;
     std::optional<double> forcedTime;
     bool forcedFraction = false;
     int loops = 0;
@@ -102,6 +104,9 @@ class NativeSkeleton : public Object {
   bool setAnimation(const std::string& name, int track, bool loop);
   void setStartTime(int track, double seconds);
   void setEndTime(int track, double seconds);
+  // The playing animation's time runs `scale` times as fast; a new play on the track starts at 1.
+  // A negative or non-finite scale is ignored.
+  void setTimescale(int track, double scale);
   void setForcedTime(int track, std::optional<double> time, bool fraction = false);
   std::string getCurrentAnimation(int track = 1) const;
   const Track* track(int track) const;

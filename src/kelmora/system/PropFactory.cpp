@@ -135,8 +135,12 @@ ObjectPtr PropFactory::skeletonObject(const gfx::LayerPtr& layer, const Value& s
   }
   if (runtime == Value(spine::SpineObject::RUNTIME)) {
     auto object = spine::SpineObject::create(layer, settings);
+    // The layer's offset goes on top of the skeleton's own position (its `spine.offset`).
     double x = 0, y = 0;
-    if (object && readPair(settings["offset"], x, y)) object->setLoc(x, y);
+    if (object && readPair(settings["offset"], x, y)) {
+      const auto own = object->getMainProp()->getLoc();
+      object->setLoc(own.x + x, own.y + y);
+    }
     return object;
   }
   return spine::SkeletonObject::make<spine::ScriptSkeletonObject>(layer, settings, actions, animationCallbacks);

@@ -89,6 +89,11 @@ class Touch : public Object {
   bool hasWheelDelta() const { return _wheelDelta.has_value(); }
   void setWheelDelta(double d) { _wheelDelta = d; }
 
+  // The finger's pressure from 0 to 1 as the screen measured it at the latest event; nothing where
+  // the screen measures none (and for the mouse).
+  std::optional<double> getPressure() const { return _pressure; }
+  void setPressure(std::optional<double> pressure) { _pressure = pressure; }
+
   // The slot prop that took the touch down (skeleton slot handling).
   ObjectPtr getInitialTouchUI() const { return _initialTouchUI.lock(); }
   void setInitialTouchUI(const ObjectPtr& prop) { _initialTouchUI = prop; }
@@ -123,6 +128,7 @@ class Touch : public Object {
   bool _canSelect = true;
   bool _isMouse = false;
   std::optional<double> _wheelDelta;
+  std::optional<double> _pressure;
   TouchPoint _worldPos;
   std::weak_ptr<Object> _initialTouchUI;
 };

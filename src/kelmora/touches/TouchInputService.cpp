@@ -89,7 +89,7 @@ void TouchInputService::startSensor() {
       case Kind::FingerCancel: type = Touch::TYPE::Cancel; break;
       default: return;
     }
-    if (auto s = self.lock()) s->onTouch(type, Value(static_cast<double>(e.finger)), {e.x, e.y});
+    if (auto s = self.lock()) s->onTouch(type, Value(static_cast<double>(e.finger)), {e.x, e.y}, e.pressure);
   });
 }
 
@@ -192,7 +192,7 @@ void TouchInputService::onMoveMouse(TouchPoint screenPosition) {
   MouseInputController::resetSharedTouch(*_mouseInputController->getMouseMoveTouch(), screenPosition);
 }
 
-void TouchInputService::onTouch(int touchType, const Value& id, TouchPoint screenPosition) {
+void TouchInputService::onTouch(int touchType, const Value& id, TouchPoint screenPosition, std::optional<double> pressure) {
   if (!_handleTouches) return;
 
   if (touchType == Touch::TYPE::Move && _mouseInputController) {
@@ -210,12 +210,14 @@ void TouchInputService::onTouch(int touchType, const Value& id, TouchPoint scree
     if (it != _touches.end()) {
       touch = it->second;
       touch->update(touchType, screenPosition);
+      touch->setPressure(pressure);
       if (touchType == Touch::TYPE::Up || touchType == Touch::TYPE::Cancel) {
         touch->setDismissed(true);
         serviceLog()->debug("Touch end " + id.toString());
       }
     } else if (touchType == Touch::TYPE::Down) {
       touch = std::make_shared<Touch>(id, screenPosition, touchType);
+      touch->setPressure(pressure);
       _touches[id] = touch;
       serviceLog()->debug("Touch start " + id.toString());
     } else {

@@ -90,7 +90,8 @@ class TouchInputService : public Object, public Singleton<TouchInputService> {
   const TouchPoint& getMousePos() const { return _mousePos; }
 
   // The entry of every input event.
-  void onTouch(int touchType, const Value& id, TouchPoint screenPosition);
+  // `pressure`: the finger's, where the screen measures it.
+  void onTouch(int touchType, const Value& id, TouchPoint screenPosition, std::optional<double> pressure = std::nullopt);
   // Resets the pointer's hover touch to the position without offering it to anyone.
   void onMoveMouse(TouchPoint screenPosition);
 

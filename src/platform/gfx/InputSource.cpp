@@ -1,5 +1,7 @@
 #include "platform/gfx/InputSource.h"
 
+#include <cmath>
+
 #include <SDL.h>
 
 #include <cstring>
@@ -75,6 +77,9 @@ std::optional<InputEvent> InputSource::convert(const void* raw) {
       r.x = e.tfinger.x * w.width();
       r.y = e.tfinger.y * w.height();
       r.finger = static_cast<std::int64_t>(e.tfinger.fingerId);
+      if (std::isfinite(e.tfinger.pressure) && e.tfinger.pressure >= 0 && e.tfinger.pressure <= 1) {
+        r.pressure = e.tfinger.pressure;
+      }
       return r;
     }
     case SDL_KEYDOWN:

@@ -28,7 +28,7 @@ struct InputEvent {
     PointerMove,    // x, y
     PointerButton,  // button (1 left, 2 middle, 3 right), pressed, x, y
     Wheel,          // wheel (positive away from the user), x, y (the pointer's location)
-    FingerDown,     // finger, x, y
+    FingerDown,     // finger, x, y, pressure
     FingerMove,
     FingerUp,
     FingerCancel,
@@ -43,6 +43,8 @@ struct InputEvent {
   bool pressed = false;
   double wheel = 0;
   std::int64_t finger = 0;
+  // A finger's pressure from 0 to 1, where the screen measures it.
+  std::optional<double> pressure;
   int taps = 0;
   int key = 0;
   bool repeat = false;

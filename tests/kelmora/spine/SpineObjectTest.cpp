@@ -301,6 +301,35 @@ TEST_F(Spine, RecordMappingsForceAFractionOrEndEarly) {
   EXPECT_EQ(completions, 1);
 }
 
+TEST_F(Spine, ATracksTimeScaleSlowsItsTimeAndEndTimeUntilANewPlay) {
+  auto o = make();
+  o->start();
+  o->setAnimation("move", true, 2);
+  struct Case {
+    double scale, expected;
+  };
+  // Each case runs three frames of 0.1 s from the time the previous one left.
+  const Case cases[] = {{0.5, 0.15}, {-1, 0.30}, {0, 0.30}, {2, 0.90}};
+  for (const auto& c : cases) {
+    o->setTimescale(2, c.scale);
+    Engine::get().stepFrames(3, 0.1);
+    EXPECT_NEAR(o->track(2)->time, c.expected, 1e-9) << c.scale;
+  }
+  // End time and scale together, as the charging bays use them: a pass of 0.5 s at half speed.
+  o->setAnimation("move", SpineObject::SequenceCallback([](SpineObject&, int, int) { return true; }), 2);
+  EXPECT_EQ(o->track(2)->timeScale, 1) << "a new play runs at its own speed";
+  o->setEndTime(2, 0.5);
+  o->setTimescale(2, 0.5);
+  int passes = 0;
+  o->onTrackComplete = [&](int track) { passes += track == 2; };
+  Engine::get().stepFrames(9, 0.1);
+  EXPECT_EQ(passes, 0);
+  Engine::get().stepFrames(2, 0.1);
+  EXPECT_EQ(passes, 1);
+  o->setTimescale(7, 3);
+  EXPECT_FALSE(o->track(7)) << "no track is made by scaling it";
+}
+
 TEST_F(Spine, NestedSkeletonOverridesTakeTheScissorAndTheShader) {
   auto o = make();
   o->show(layer);

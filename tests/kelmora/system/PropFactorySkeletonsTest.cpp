@@ -40,6 +40,18 @@ TEST(PropFactorySkeletons, TheRuntimeKeyPicksTheSkeletonObject) {
   }
 }
 
+TEST(PropFactorySkeletons, TheLayerOffsetAddsToTheExtendedSkeletonsOwnPosition) {
+  spinetest::useTestSkeletons();
+  auto layer = std::make_shared<gfx::Layer>();
+  Value spine = Value::record({{"file", "spine/badge.json"}, {"runtime", "extended"}, {"offset", Value::list({100, -20})}});
+  auto made = std::dynamic_pointer_cast<spine::SpineObject>(
+      PropFactory::instance().skeletonObject(layer, Value::record({{"spine", spine}, {"offset", Value::list({5, 6})}})));
+  ASSERT_TRUE(made);
+  EXPECT_DOUBLE_EQ(made->getMainProp()->getLoc().x, 105);
+  EXPECT_DOUBLE_EQ(made->getMainProp()->getLoc().y, -14);
+  made->destroy();
+}
+
 TEST(PropFactorySkeletons, SkeletonObjectsOfEveryRuntimeLeaveNothingBehind) {
   spinetest::useTestSkeletons();
   auto layer = std::make_shared<gfx::Layer>();

@@ -265,6 +265,20 @@ TEST_F(TouchService, WithoutAPointerMovesOfferNoHover) {
   service().onMoveMouse({3, 3});  // nothing to reset, no failure
 }
 
+TEST_F(TouchService, ATouchCarriesThePressureOfItsLatestEvent) {
+  add("ui");
+  struct Case {
+    int type;
+    std::optional<double> pressure;
+  };
+  const Case cases[] = {{T::Down, 0.4}, {T::Move, 0.9}, {T::Move, std::nullopt}, {T::Move, 0.2}};
+  for (const auto& c : cases) {
+    service().onTouch(c.type, Value(1), {5, 5}, c.pressure);
+    ASSERT_TRUE(service().getTouch(Value(1)));
+    EXPECT_EQ(service().getTouch(Value(1))->getPressure(), c.pressure);
+  }
+}
+
 TEST_F(TouchService, TouchSensorDeliversFingersWhereThereIsNoPointer) {
   platform::ScopedDeviceFacts phone(platform::FakeDeviceFacts::asIPhone());
   add("ui");

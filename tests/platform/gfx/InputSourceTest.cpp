@@ -50,6 +50,7 @@ TEST_F(Input, SdlEventsBecomeRecordsAtTheNextFrame) {
   e.tfinger.fingerId = 7;
   e.tfinger.x = 0.25f;
   e.tfinger.y = 0.5f;
+  e.tfinger.pressure = 0.5f;
   push(e);
   e = {};
   e.type = SDL_KEYDOWN;
@@ -82,6 +83,8 @@ TEST_F(Input, SdlEventsBecomeRecordsAtTheNextFrame) {
   EXPECT_EQ(seen[3].finger, 7);
   EXPECT_EQ(seen[3].x, 100);
   EXPECT_EQ(seen[3].y, 100);
+  EXPECT_EQ(seen[3].pressure, 0.5) << "as the screen measured it";
+  EXPECT_FALSE(seen[1].pressure) << "the mouse measures none";
   EXPECT_EQ(seen[4].kind, K::KeyDown);
   EXPECT_EQ(seen[4].key, InputSource::KEY_TAB);
   EXPECT_EQ(seen[5].kind, K::TextInput);
