@@ -21,8 +21,7 @@
 #include "game/map/BuildingMap.h"
 #include "game/map/MapController.h"
 #include "game/map/buildings/Building.h"
-#include "game/map/buildings/ExpeditionCenter.h"
-#include "game/map/buildings/ProductionBuilding.h"
+#include "game/map/buildings/BuildingHooks.h"
 #include "game/map/peeps/Peep.h"
 #include "game/map/roads/RoadController.h"
 #include "game/map/special/CollectablesPackController.h"
@@ -206,10 +205,10 @@ void GameController::catchUp(double t) {
   }
   // 19-21: expeditions advance, production buildings recompute their priority, one update of 0.
   for (const auto& object : objects) {
-    if (auto* centre = dynamic_cast<ExpeditionCenter*>(object.get())) centre->passedTimeOffline(t);
+    if (auto* away = dynamic_cast<OfflineCatchUp*>(object.get())) away->passedTimeOffline(t);
   }
   for (const auto& object : objects) {
-    if (auto* production = dynamic_cast<ProductionBuilding*>(object.get())) production->recalculateWorkPriority();
+    if (auto* work = dynamic_cast<WorkPriorityRecalculation*>(object.get())) work->recalculateWorkPriority();
   }
   for (const auto& object : objects) {
     if (!object->isDestroyed()) object->update(0);

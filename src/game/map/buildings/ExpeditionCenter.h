@@ -3,10 +3,11 @@
 // collectable finds when the time is up.
 
 #include "game/map/buildings/Building.h"
+#include "game/map/buildings/BuildingHooks.h"
 
 namespace korvane {
 
-class ExpeditionCenter : public Building, public ItemHolder {
+class ExpeditionCenter : public Building, public ItemHolder, public OfflineCatchUp, public ReturningToWork {
   KEL_CLASS(ExpeditionCenter, "korvane.game.map.buildings.ExpeditionCenter", Building)
   KOR_MAP_OBJECT_TYPE("expedition_center")
  public:
@@ -15,10 +16,10 @@ class ExpeditionCenter : public Building, public ItemHolder {
   // The colony has a worker of every kind the grade's expeditioners name.
   virtual bool canStartExpedition() = 0;
   // Advances the running expedition by time spent away.
-  virtual void passedTimeOffline(double seconds) = 0;
+  void passedTimeOffline(double seconds) override = 0;
   // While an expedition runs or has finished, puts the worker back into a staff place and
   // beside the building.
-  virtual void returningToWork(const PeepPtr& peep) = 0;
+  void returningToWork(const PeepPtr& peep) override = 0;
   // Expeditioners stay.
   bool isPeepAllowedToLeave(const PeepPtr&) override { return false; }
 };

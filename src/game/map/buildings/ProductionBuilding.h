@@ -2,10 +2,11 @@
 // A building that produces through production buffers from inputs delivered to it.
 
 #include "game/map/buildings/Building.h"
+#include "game/map/buildings/BuildingHooks.h"
 
 namespace korvane {
 
-class ProductionBuilding : public Building, public ItemHolder {
+class ProductionBuilding : public Building, public ItemHolder, public WorkPriorityRecalculation {
   KEL_CLASS(ProductionBuilding, "korvane.game.map.buildings.ProductionBuilding", Building)
  public:
   static constexpr const char* EVENT_ITEM_PRODUCED = "item_produced";
@@ -16,7 +17,7 @@ class ProductionBuilding : public Building, public ItemHolder {
   virtual const kelmora::Value& getInputTypes() = 0;
   // The output slots by item type (a type has one once an item of it was produced).
   virtual const SlotMap& getOutput() = 0;
-  virtual void recalculateWorkPriority() = 0;
+  void recalculateWorkPriority() override = 0;
   // True without a fast-mining count; a mine uses one charge while it has any, else false.
   virtual bool tryMineFast() = 0;
 

@@ -16,7 +16,7 @@
 #include "game/items/Slot.h"
 #include "game/items/Vehicle.h"
 #include "game/items/Weapon.h"
-#include "game/map/buildings/ExpeditionCenter.h"
+#include "game/map/buildings/BuildingHooks.h"
 #include "game/map/buildings/Foundation.h"
 #include "game/map/buildings/Garage.h"
 #include "game/map/buildings/Residence.h"
@@ -1087,8 +1087,8 @@ void Peep::onDeserialized() {
     if (auto residence = std::dynamic_pointer_cast<Residence>(getResidence())) residence->cameToEat(selfPtr());
   }
   if (_lastWorkplacePos && _map) {
-    if (auto center = std::dynamic_pointer_cast<ExpeditionCenter>(_map->getObjectOnCell(*_lastWorkplacePos))) {
-      center->returningToWork(selfPtr());
+    if (auto workplace = std::dynamic_pointer_cast<ReturningToWork>(_map->getObjectOnCell(*_lastWorkplacePos))) {
+      workplace->returningToWork(selfPtr());
     }
   }
 }
