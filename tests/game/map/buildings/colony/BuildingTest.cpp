@@ -23,7 +23,11 @@
 #include "kelmora/serialization/Deserializer.h"
 #include "kelmora/spine/SpineObject.h"
 #include "kelmora/serialization/Serializer.h"
+#include "kelmora/system/PropFactory.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Json.h"
+#include "platform/gfx/Window.h"
+#include "support/Screenshot.h"
 
 namespace korvane {
 namespace {
@@ -568,6 +572,41 @@ TEST_F(ColonyBuildingLooksTest, AWorkingBuildingWithoutEfficiencyRestsInIdle) {
   EXPECT_EQ(factory->getAnimation(), "work");
   factory->staffLeaves(peep);
   EXPECT_EQ(factory->getAnimation(), "idle");
+}
+
+// build/screenshots/buildings/status.png: a building (blue square) with the red Unreachable icon
+// under the grey Disabled one, and a construction bar three quarters full above them.
+TEST_F(ColonyBuildingLooksTest, TheIconsAndTheBarAreDrawnWhereTheyStand) {
+  constexpr int W = 480, H = 720;
+  ASSERT_TRUE(kelmora::gfx::Window::get().open("buildings", W, H));
+  auto b = finished("factory", 1);
+  const auto& layer = b->getLayer();
+  layer->setViewport(kelmora::gfx::Viewport::pixels(W, H));
+  b->setRootLocation(0, -300);
+  b->setPriority(100);
+  auto body = kelmora::PropFactory::instance().imageObject(
+      layer, Value::record({{"texture", "maps/worldtest/building.png"}, {"size", Value::list({200, 200})}}));
+  body->setParent(b->prop);
+  body->setPriority(100);
+  b->toggleEnable();
+  Value cells = b->getSurroundingCells();
+  cells.tablePtr()->forEach([&](const Value& key, const Value&) { cells.set(key, 0); });
+  b->checkIsReachable();
+  b->createProgressBar(30, 40);
+  b->_updateProgressBarPosition();
+  for (int i = 0; i < 3; ++i) kelmora::Engine::get().step(1.0 / 30);
+
+  kelmora::gfx::Image img = kelmora::test::drawOnce({layer});
+  auto at = [&](double x, double y) { return img.at(int(W / 2 + x), int(H / 2 - 1 - y)); };
+  // The badges' centres stand 20 above each icon's place, 350 and 390 over the root; the probes
+  // miss the labels.
+  const auto unreachable = at(12, -300 + 350 + 20 + 12);
+  EXPECT_GT(unreachable.r, 0.6);
+  EXPECT_LT(unreachable.g, 0.35);
+  const auto disabled = at(12, -300 + 390 + 20 + 12);
+  EXPECT_NEAR(disabled.r, disabled.g, 0.05) << "grey";
+  EXPECT_GT(disabled.r, 0.3);
+  EXPECT_TRUE(kelmora::test::keepScreenshot("buildings", "status.png"));
 }
 
 }  // namespace
