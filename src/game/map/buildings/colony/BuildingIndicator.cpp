@@ -6,6 +6,8 @@
 #include "kelmora/config/Config.h"
 #include "game/special/BuildingAnimationController.h"
 #include "kelmora/log/Logging.h"
+#include "kelmora/map/GameObjectChild.h"
+#include "kelmora/system/PropFactory.h"
 
 namespace korvane::colony {
 
@@ -58,6 +60,13 @@ void BuildingIndicator::refresh() {
     } else if (!_states[kind] && shown != _indicators.end()) {
       shown->second->destroy();
       _indicators.erase(shown);
+      if (kind == NoInput) {
+        for (const auto& image : _inputImages) {
+          if (_layer) _layer->removeProp(image);
+        }
+        _inputImages.clear();
+        _missingType = Value();
+      }
     }
   }
   stack(*building, status->getIndicatorOffset());
@@ -81,7 +90,28 @@ void BuildingIndicator::showMissingInput(korvane::Building& building) {
   Value type = source->getMissingInputType();
   if (type == _missingType) return;
   _missingType = type;
-  if (type.isNil()) log->error("Indicator NoInput didn't find the missing item type");
+  for (const auto& shown : _inputImages) {
+    if (_layer) _layer->removeProp(shown);
+  }
+  _inputImages.clear();
+  if (type.isNil()) {
+    log->error("Indicator NoInput didn't find the missing item type");
+    return;
+  }
+  const auto& icon = _indicators.at(NoInput);
+  const Value texture = kelmora::config()["items"][type]["texture"];
+  for (const auto& child : icon->getChildren()) {
+    if (!child.is(kelmora::GameObjectChild::Kind::Skeleton)) continue;
+    auto attachment = child.animated->getInternalAttachment(INPUT_ATTACHMENT, INPUT_ATTACHMENT);
+    if (!attachment || !texture.isString() || !_layer) continue;
+    auto image = kelmora::PropFactory::instance().imageObject(
+        _layer, Value::record({{"texture", texture}, {"size", Value::list({INPUT_ICON_SIZE, INPUT_ICON_SIZE})}}));
+    if (!image) continue;
+    image->setParent(attachment);
+    image->setPriority(icon->getPriority() + 1);
+    _inputImages.push_back(image);
+    child.animated->forceUpdate();
+  }
 }
 
 void BuildingIndicator::stopAnimations(std::optional<double> time) {
@@ -100,6 +130,10 @@ void BuildingIndicator::setVisible(bool visible) {
 }
 
 void BuildingIndicator::onDestroy() {
+  for (const auto& shown : _inputImages) {
+    if (_layer) _layer->removeProp(shown);
+  }
+  _inputImages.clear();
   for (const auto& [kind, icon] : _indicators) icon->destroy();
   _indicators.clear();
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "kelmora/map/GameObject.h"
 #include "platform/core/Object.h"
@@ -58,6 +59,10 @@ class BuildingIndicator : public kelmora::Object {
   static constexpr double BASE_HEIGHT = 350;
   static constexpr double STEP_HEIGHT = 40;
   static constexpr double STEP_PRIORITY = 20;
+  // The skeleton attachment of the no-input icon that shows the missing item.
+  static constexpr const char* INPUT_ATTACHMENT = "icon";
+  // The missing item's picture in that attachment, in world units.
+  static constexpr double INPUT_ICON_SIZE = 24;
 
   void initialize(kelmora::gfx::LayerPtr layer, const std::shared_ptr<korvane::Building>& building);
   // Asks the building and updates the icons.
@@ -72,6 +77,8 @@ class BuildingIndicator : public kelmora::Object {
   void setVisible(bool visible);
   // The missing input's item type the no-input icon shows.
   const kelmora::Value& getShownInputType() const { return _missingType; }
+  // The item images hung in the no-input icon's skeletons.
+  const std::vector<kelmora::gfx::PropPtr>& getInputImages() const { return _inputImages; }
 
  protected:
   void onDestroy() override;
@@ -85,6 +92,7 @@ class BuildingIndicator : public kelmora::Object {
   std::map<int, bool> _states;
   std::map<int, kelmora::GameObjectPtr> _indicators;
   kelmora::Value _missingType;
+  std::vector<kelmora::gfx::PropPtr> _inputImages;
   bool _visible = true;
 };
 

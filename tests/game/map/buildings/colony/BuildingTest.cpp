@@ -609,5 +609,49 @@ TEST_F(ColonyBuildingLooksTest, TheIconsAndTheBarAreDrawnWhereTheyStand) {
   EXPECT_TRUE(kelmora::test::keepScreenshot("buildings", "status.png"));
 }
 
+// A building that waits for an input, as production buildings do.
+class WaitingBuilding : public colony::Building, public colony::MissingInputSource {
+ public:
+  using Building::Building;
+  bool isIndicatorNoInput() const override { return waiting; }
+  Value getMissingInputType() override { return missing; }
+  bool waiting = false;
+  Value missing;
+};
+
+TEST_F(ColonyBuildingLooksTest, TheNoInputIconShowsTheMissingItemAndChangesOnlyWithIt) {
+  auto b = std::make_shared<WaitingBuilding>(kelmora::RenderService::instance().createLayer(),
+                                             GameController::instance().getMainTaskQueue());
+  b->loadConfig(Value("plaza"), kelmora::config()["buildings"]["plaza"]);
+  b->setMap(map.get());
+  b->waiting = true;
+  b->missing = "titanium";
+  b->refresh();
+  const auto& indicator = *b->getIndicator();
+  ASSERT_TRUE(indicator.holds(BuildingIndicator::NoInput));
+  EXPECT_EQ(indicator.getShownInputType(), Value("titanium"));
+  ASSERT_EQ(indicator.getInputImages().size(), 1u) << "hung in the icon's attachment";
+  const auto titanium = indicator.getInputImages()[0];
+
+  b->refresh();
+  ASSERT_EQ(indicator.getInputImages().size(), 1u);
+  EXPECT_EQ(indicator.getInputImages()[0], titanium) << "the same type leaves the skeleton alone";
+
+  b->missing = "copper";
+  b->refresh();
+  EXPECT_EQ(indicator.getShownInputType(), Value("copper"));
+  ASSERT_EQ(indicator.getInputImages().size(), 1u);
+  EXPECT_NE(indicator.getInputImages()[0], titanium);
+
+  kelmora::test::LogCapture sink;
+  b->missing = Value();
+  b->refresh();
+  EXPECT_TRUE(sink.contains("Indicator NoInput didn't find the missing item type", kelmora::LogLevel::Error));
+  b->waiting = false;
+  b->refresh();
+  EXPECT_FALSE(indicator.holds(BuildingIndicator::NoInput));
+  EXPECT_TRUE(indicator.getInputImages().empty());
+}
+
 }  // namespace
 }  // namespace korvane
