@@ -167,7 +167,7 @@ class BuildingOf : public Base, public BuildingStatus, public CatalogueLoad, pub
   virtual void refresh();
   // Reachable when an access cell holds 1; always reachable without operation staff unless
   // `ignoreStaff` is set.
-  virtual void checkIsReachable(bool ignoreStaff = false);
+  void checkIsReachable(bool ignoreStaff = false) override;
   virtual void _recalculateEfficiency();
   void _fillWorkTasks();
   // Animation update: "work" while the building may run it, else "idle"; nothing while the
