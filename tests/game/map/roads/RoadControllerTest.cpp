@@ -12,7 +12,11 @@
 #include "game/map/BuildingMap.h"
 #include "game/map/MapController.h"
 #include "game/map/units/UnitTestSupport.h"
+#include "kelmora/map/WorldTestSupport.h"
+#include "platform/gfx/Stage.h"
+#include "platform/gfx/Window.h"
 #include "support/LogCapture.h"
+#include "support/Screenshot.h"
 
 namespace korvane::test {
 namespace {
@@ -257,6 +261,52 @@ TEST_F(RoadTest, TheFastestKindSetsTheHighestSpeed) {
   EXPECT_TRUE(roads().getRoadFromId(4).isNil());
   EXPECT_EQ(roads().removeRoadOnCell(3, 10), Value("cement_road"));
   EXPECT_TRUE(roads().removeRoadOnCell(3, 10).isNil());
+}
+
+struct RoadScreenshotTest : RoadTest {
+  RoadScreenshotTest() { kelmora::test::useGeneratedBundle(); }
+};
+
+TEST_F(RoadScreenshotTest, RoadsOfEveryKindJoinOnTheMap) {
+  constexpr int W = 1600, H = 800;
+  ASSERT_TRUE(kelmora::gfx::Window::get().open("roads", W, H));
+  kelmora::config().set("map", Value::record({{"road_texture", "general/roads.png"}}));
+  roads().initialize(map(), map().getObjectLayer(), map().getObjectGridSize(), map().getCellSize());
+  // A sand loop, a cement cross and a tech line that meets the cross.
+  std::vector<std::pair<MapPair, int>> cells;
+  for (double x = 2; x <= 5; ++x) cells.push_back({{x, 10}, 1}), cells.push_back({{x, 13}, 1});
+  for (double y = 11; y <= 12; ++y) cells.push_back({{2, y}, 1}), cells.push_back({{5, y}, 1});
+  for (double x = 8; x <= 12; ++x) cells.push_back({{x, 15}, 2});
+  for (double y = 13; y <= 17; ++y) {
+    if (y != 15) cells.push_back({{10, y}, 2});
+  }
+  for (double y = 15; y <= 20; ++y) cells.push_back({{13, y}, 3});
+  lay(cells);
+  ASSERT_TRUE(roads().getGridProp());
+  EXPECT_EQ(roads().getGridProp()->getPriority(), map().getBackgroundGridFinalPriority() + 10);
+
+  const auto& layer = map().getObjectLayer();
+  layer->setViewport(kelmora::gfx::Viewport::pixels(W, H));
+  auto view = std::make_shared<kelmora::gfx::Camera>();
+  double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+  for (const auto& [cell, id] : cells) {
+    const MapPair p = map().getWorldPosFromCell(cell);
+    minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+  }
+  const MapPair middle{(minX + maxX) / 2, (minY + maxY) / 2};
+  view->setLoc(middle.x, middle.y);
+  layer->setCamera(view);
+  const kelmora::gfx::Image img = kelmora::test::drawOnce({layer});
+  auto drawnAt = [&](const MapPair& cell) {
+    const MapPair p = map().getWorldPosFromCell(cell);
+    const auto c = img.at(static_cast<int>(W / 2 + p.x - middle.x), static_cast<int>(H / 2 - 1 - (p.y - middle.y)));
+    return std::abs(c.r - 0.1) + std::abs(c.g - 0.12) + std::abs(c.b - 0.1) > 0.2;
+  };
+  for (const auto& [cell, id] : cells) EXPECT_TRUE(drawnAt(cell)) << cell.x << "," << cell.y;
+  EXPECT_FALSE(drawnAt({8, 12})) << "no road, nothing drawn";
+  EXPECT_EQ(describe(roads().getTileOnCell(12, 15)), "27 X") << "the cement runs on into the tech line";
+  EXPECT_EQ(describe(roads().getTileOnCell(13, 15)), "13") << "the tech corner to the west and north";
+  EXPECT_TRUE(kelmora::test::keepScreenshot("roads", "roads.png"));
 }
 
 }  // namespace
