@@ -3,6 +3,7 @@
 // class that shows a message popup titled with its name, records the arguments it was made with,
 // and closes (off whichever stack holds it) from the popup's button or cancel control.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,12 @@ class StandInPopup : public Window, public CallLog {
   }
   bool handleTouch(const kelmora::TouchPtr& touch) override { return _view && _view->handleTouch(touch); }
 
+  // Replaces what the popup's button and cancel control do (closing it, by default); the new
+  // action must close the popup itself if it is to close.
+  void setOnCancelCallback(std::function<void()> callback) {
+    record("setOnCancelCallback");
+    _onCancel = std::move(callback);
+  }
   const std::string& getName() const { return _name; }
   const std::shared_ptr<Popup>& getPopup() const { return _popup; }
   // Off every stack that holds it.
@@ -59,13 +66,20 @@ class StandInPopup : public Window, public CallLog {
     _bound = true;
     std::weak_ptr<kelmora::Object> weak = asObject();
     _popup->setOnCancelCallback([weak] {
-      if (auto self = std::dynamic_pointer_cast<StandInPopup>(weak.lock())) self->close();
+      auto self = std::dynamic_pointer_cast<StandInPopup>(weak.lock());
+      if (!self) return;
+      if (self->_onCancel) {
+        self->_onCancel();
+      } else {
+        self->close();
+      }
     });
     _popup->bindControls();
   }
 
   std::string _name;
   std::shared_ptr<Popup> _popup;
+  std::function<void()> _onCancel;
   bool _bound = false;
 };
 
@@ -73,12 +87,13 @@ class StandInPopup : public Window, public CallLog {
 
 // A stand-in popup class of that name and class-name string, made with any arguments (kept as a
 // list).
-#define KOR_STAND_IN_POPUP(NAME, CLASS_STRING)                                                   \
-  class NAME : public kelmora::Object, public StandInPopup {                                     \
-    KEL_CLASS(NAME, CLASS_STRING, kelmora::Object)                                               \
-   public:                                                                                       \
+#define KOR_STAND_IN_POPUP(NAME, CLASS_STRING)                                                     \
+  class NAME : public kelmora::Object, public StandInPopup {                                       \
+    KEL_CLASS(NAME, CLASS_STRING, kelmora::Object)                                                 \
+   public:                                                                                         \
     explicit NAME(const kelmora::Value& args = kelmora::Value::table()) : StandInPopup(#NAME, args) {} \
-                                                                                                 \
-   protected:                                                                                    \
-    kelmora::ObjectPtr asObject() override { return sharedFrom(this); }                         \
+                                                                                                   \
+   protected:                                                                                      \
+    kelmora::ObjectPtr asObject() override { return sharedFrom(this); }                           \
   };
+

@@ -73,10 +73,9 @@ void TutorialPopup::hide() {
 bool TutorialPopup::handleTouch(const kelmora::TouchPtr& touch) { return _view && _view->handleTouch(touch); }
 
 void TutorialPopup::onCancel() {
-  auto self = sharedFrom(this);
-  if (_closeCallback) _closeCallback(self);
+  if (_closeCallback) _closeCallback(sharedFrom(this));
   hide();
-  kelmora::Events::instance().fire(EVENT_CLOSED_TUTORIAL_POPUP, Value(kelmora::ObjectPtr(self)));
+  kelmora::Events::instance().fire(EVENT_CLOSED_TUTORIAL_POPUP, kelmora::Args{Value(sharedFrom(this))});
 }
 
 }  // namespace korvane

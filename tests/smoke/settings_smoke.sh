@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs the real desktop program headless over the colony, shoots the HUD with its settings button
+# in the top-left corner, taps the button and shoots the settings popup over the colony. Checks
+# that the tap opened the popup and that nothing logged an error; the two pictures are kept under
+# build/screenshots/ui/ for a person to look at.
+# Usage: settings_smoke.sh PATH_TO_KORVANE SCREENSHOT_DIR
+set -uo pipefail
+exe=${1:?program}
+shots=${2:?screenshot folder}
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+mkdir -p "$shots"
+# Window pixels of the 1136 x 640 desktop window: the middle of the settings button.
+cat >"$dir/steps.json" <<JSON
+[{"frame": 300, "type": "screenshot", "path": "$shots/settings_button.png"},
+ {"frame": 310, "type": "tap", "x": 36, "y": 40},
+ {"frame": 360, "type": "screenshot", "path": "$shots/settings_popup.png"}]
+JSON
+SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 120 "$exe" --headless --frames 370 --dt 0.0166667 \
+  --script "$dir/steps.json" --documents "$dir/documents" >"$dir/out.txt" 2>&1
+rc=$?
+cat "$dir/out.txt"
+if [ $rc -ne 0 ]; then echo "SETTINGS SMOKE: exit code $rc"; exit 1; fi
+if ! grep -qF "Opening the settings" "$dir/out.txt"; then echo "SETTINGS SMOKE: the tap did not open the settings"; exit 1; fi
+if grep -q " ERROR: " "$dir/out.txt"; then echo "SETTINGS SMOKE: errors were logged"; exit 1; fi
+for f in settings_button settings_popup; do
+  if [ ! -s "$shots/$f.png" ]; then echo "SETTINGS SMOKE: no screenshot $f"; exit 1; fi
+done
+echo "SETTINGS SMOKE: ok"
