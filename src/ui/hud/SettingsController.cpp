@@ -1,7 +1,6 @@
 #include "ui/hud/SettingsController.h"
 
 #include "game/GameController.h"
-#include "kelmora/log/Logging.h"
 #include "kelmora/nui/NUI.h"
 #include "ui/WindowController.h"
 #include "ui/popup/SettingsPopup.h"
@@ -10,10 +9,6 @@ namespace korvane {
 
 using kelmora::Value;
 using kelmora::nui::NUI;
-
-namespace {
-kelmora::LoggerHandle slog("korvane.ui.hud.SettingsController");
-}  // namespace
 
 SettingsController::SettingsController(kelmora::gfx::LayerPtr layer) : _layer(std::move(layer)) {
   Value touch = Value::record({{"settings", Value::record({{"alpha", "settings_additive"},
@@ -46,7 +41,6 @@ std::shared_ptr<SettingsController> SettingsController::create(kelmora::gfx::Lay
 }
 
 void SettingsController::openSettings() {
-  slog->info("Opening the settings");
   if (!_settingsPopup) _settingsPopup = std::make_shared<SettingsPopup>();
   if (const auto& popups = GameController::instance().getPopupController()) popups->push(_settingsPopup);
 }
