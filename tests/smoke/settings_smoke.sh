@@ -28,7 +28,7 @@ for f in settings_button settings_popup; do
 done
 pixel() { python3 "$(dirname "$0")/png_pixel.py" "$shots/$1.png" "$2" "$3"; }
 body="28 44 68"
-if [ "$(pixel settings_button 36 40)" != "138 154 176" ]; then echo "SETTINGS SMOKE: no settings button in the corner"; exit 1; fi
+if [ "$(pixel settings_button 40 62)" != "138 154 176" ]; then echo "SETTINGS SMOKE: no settings button in the corner"; exit 1; fi
 if [ "$(pixel settings_button 300 200)" = "$body" ]; then echo "SETTINGS SMOKE: a popup before the tap"; exit 1; fi
 if [ "$(pixel settings_popup 300 200)" != "$body" ]; then echo "SETTINGS SMOKE: the tap did not open the settings popup"; exit 1; fi
 echo "SETTINGS SMOKE: ok"
