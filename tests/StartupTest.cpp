@@ -75,6 +75,7 @@ TEST(Startup, DebugBuildKeepsTheDebugLoggerTable) {
 #include "kelmora/tools/DebugWindow.h"
 #include "kelmora/touches/TouchInputService.h"
 #include "ui/UIController.h"
+#include "ui/hud/HudController.h"
 
 TEST(Startup, StartTaskWiresTheGameInOrder) {
   ScopedSwitch debug("_DEBUG");
@@ -97,7 +98,7 @@ TEST(Startup, StartTaskWiresTheGameInOrder) {
   EXPECT_EQ(receivers[0].get(), static_cast<TouchReceiver*>(korvane::getUIRoot().get()));
   EXPECT_EQ(receivers[1].get(), static_cast<TouchReceiver*>(game.getMapController().get()));
   EXPECT_TRUE(korvane::getUIRoot()->handleDuringLoading);
-  EXPECT_TRUE(korvane::getUIRoot()->isHudShown());
+  EXPECT_TRUE(korvane::getUIRoot()->getHudController()->isShown());
 
   // The render service's layers: the map controller's, then the UI root's.
   const auto& layers = RenderService::instance().getLayers();

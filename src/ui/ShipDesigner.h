@@ -5,16 +5,21 @@
 #include "game/CallLog.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
+#include "ui/hud/BottomHud.h"
 
 namespace korvane {
 
-class ShipDesigner : public kelmora::Object, public CallLog {
+class ShipDesigner : public kelmora::Object, public BottomHud, public CallLog {
   KEL_CLASS(ShipDesigner, "korvane.ui.ShipDesigner", kelmora::Object)
  public:
   struct TYPE {
     static constexpr int Ship = 1;
     static constexpr int SpaceStation = 2;
   };
+  // On the bottom-HUD stack it only keeps whether it shows.
+  void show(const kelmora::gfx::LayerPtr&) override { _showing = true; }
+  void hide() override { _showing = false; }
+  bool handleTouch(const kelmora::TouchPtr&) override { return false; }
   bool isShowing() const { return _showing; }
   void setShowing(bool showing) { _showing = showing; }
   void setShip(int type) {

@@ -1,23 +1,62 @@
 #include "ui/UIController.h"
 
+#include "game/GameController.h"
+#include "kelmora/events/Events.h"
+#include "kelmora/log/Logging.h"
+#include "kelmora/map/camera/Nikon.h"
+#include "kelmora/shaders/BlurShader.h"
+#include "kelmora/system/FrameBuffer.h"
 #include "kelmora/system/RenderService.h"
+#include "kelmora/touches/Touch.h"
+#include "kelmora/touches/TouchInputService.h"
+#include "ui/WindowController.h"
+#include "ui/hud/CombatHud.h"
+#include "ui/hud/HudController.h"
+#include "ui/notifications/NotificationController.h"
 
 namespace korvane {
 
-UIController::UIController(std::shared_ptr<MapController> mapController) : _mapController(mapController) {
+UIController::UIController(const std::shared_ptr<MapController>& mapController) {
   auto& render = kelmora::RenderService::instance();
-  _hud = render.createLayer("HUD");
-  _combatHud = render.createLayer("HUD");
-  _windows = render.createLayer("WINDOW");
-  _popups = render.createLayer("DIALOG");
-  _notifications = render.createLayer("DEBUG");
+  // Panels that blur the world behind them need the blur before any of them is built.
+  const auto& mainBuffer = render.getMainFrameBuffer();
+  kelmora::BlurShader::instance().init("HUD", mainBuffer ? mainBuffer->getBuffer() : nullptr);
+
+  auto& game = GameController::instance();
+  _hudController = std::make_shared<HudController>(mapController);
+  game.setHudController(_hudController);
+  _combatHud = std::make_shared<CombatHud>();
+  game.setCombatHud(_combatHud);
+  _popupController = std::make_shared<WindowController>("DIALOG");
+  game.setPopupController(_popupController);
+  _windowController = std::make_shared<WindowController>("WINDOW");
+  game.setWindowController(_windowController);
+  _notificationController = std::make_shared<NotificationController>();
+  game.setNotificationController(_notificationController);
   handleDuringLoading = true;
 }
 
 std::vector<kelmora::gfx::LayerPtr> UIController::getLayers() const {
-  return {_hud, _combatHud, _windows, _popups, _notifications};
+  std::vector<kelmora::gfx::LayerPtr> layers = _hudController->getLayers();
+  for (const auto& l : _combatHud->getLayers()) layers.push_back(l);
+  layers.push_back(_windowController->getLayer());
+  layers.push_back(_popupController->getLayer());
+  layers.push_back(_notificationController->getLayer());
+  return layers;
 }
 
-bool UIController::handleTouch(const std::shared_ptr<kelmora::Touch>&) { return false; }
+void UIController::showHud() { _hudController->show(); }
+
+bool UIController::handleTouch(const std::shared_ptr<kelmora::Touch>& touch) {
+  if (!touch || touch->isCamera()) return false;
+  // After a second finger came down the gesture belongs to the camera until every finger is up.
+  if (kelmora::Nikon::instance().getMaxTouchCount() > 1) return false;
+  if (touch->getTouchType() == kelmora::Touch::TYPE::Down) kelmora::Events::instance().fire("touch");
+  // Popups over the loading screen (the choice of save, say) stay usable; nothing else is.
+  if (kelmora::TouchInputService::instance().isDisabledForLoading()) return _popupController->handleTouch(touch);
+  return _notificationController->handleTouch(touch) || _popupController->handleTouch(touch) ||
+         _windowController->handleTouch(touch) || _hudController->handleTouch(touch) ||
+         _combatHud->handleTouch(touch);
+}
 
 }  // namespace korvane

@@ -61,7 +61,7 @@ struct EconomySimulationTest : ItemTest {
   void store(const std::string& type, int n) { economy().addMaterials(Value::record({{type, n}})); }
   double stock(const std::string& type) { return warehouse->getNumUnreservedContent(type); }
   std::shared_ptr<SimulationPopup> report() const {
-    for (const auto& window : popups->getStack()) {
+    for (const auto& window : popups->getWindows()) {
       if (auto popup = std::dynamic_pointer_cast<SimulationPopup>(window)) return popup;
     }
     return nullptr;
@@ -140,7 +140,7 @@ TEST_F(EconomySimulationTest, AChainFeedsLaterPrioritiesAndReportsOnlyTheNetGain
   EXPECT_EQ(kelmora::json::encode(popup->getProduced()), R"({"titanium":90})") << "dust made and used: no entry";
   EXPECT_EQ(kelmora::json::encode(popup->getEaten()), "{}");
   EXPECT_EQ(popup->operations(), std::vector<std::string>{"new"});
-  EXPECT_EQ(popups->getStack().size(), 1u);
+  EXPECT_EQ(popups->getWindows().size(), 1u);
 }
 
 TEST_F(EconomySimulationTest, WithinAPriorityTheLastRegisteredIdIsServedFirstAndAShortInputStopsAnId) {

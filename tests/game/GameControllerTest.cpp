@@ -202,7 +202,6 @@ TEST_F(GameTest, HudButtonStateReachesTheBuildMenuAndTheSpaceHudOnceTheyExist) {
   auto hud = std::make_shared<HudController>();
   game().setHudController(hud);
   game().setUIState(Value::record({{"space_button", true}, {"home_button", false}}));
-  EXPECT_FALSE(hud->getMainBottomHud()->getBuildMenuController()) << "no build menu yet: nothing to do";
 
   auto menu = std::make_shared<BuildMenuController>();
   hud->getMainBottomHud()->setBuildMenuController(menu);

@@ -43,6 +43,17 @@
 //              further each frame, and the cutters, opaque black discs on transparency (what
 //              a cutter paints into the fog's mask is explored; a hard edge makes a second cut
 //              of the same area change nothing).
+//   "ui_skeletons": [{"file": "ui/popups/popup.json", "w": 1600, "h": 900,
+//                     "boxes": [{"slot": "cancel", "w": 120, "h": 120, "x": 700, "y": 380, "color": "c04040",
+//                                "label": "X", "hidden": false, "skins": {"red": "c04040"}}],
+//                     "texts": [{"tag": "TITLE", "options": "[fs_48]", "w": 900, "h": 100, "x": 0, "y": 300,
+//                                "skin": "red"}],
+//                     "animations": ["appear", "disappear", "idle"]}]
+//              A Spine JSON skeleton of labelled boxes for a screen: one slot per box showing its
+//              own image (file stem + "/" + slot + ".png"; "hidden" boxes are transparent, for press
+//              highlights), one text slot per tag ("_text_" + tag + options) on the empty image,
+//              a skin per name that a box or text names (a box's colour in that skin, a text only
+//              in its skin), and each animation a short swell of the whole, so it has an end.
 // "label" defaults to the file or frame name. Files are rewritten only when their bytes change,
 // so the build stays incremental.
 
@@ -489,6 +500,84 @@ std::string skeletonDocument(const SkeletonNeeds& n, const std::string& framePre
   return kelmora::json::encode(doc, {.pretty = true});
 }
 
+// One screen skeleton of the "ui_skeletons" list: writes its document and its box images.
+bool writeUiSkeleton(const fs::path& source, const fs::path& out, const Value& rec, TTF_Font* font, int& written) {
+  const std::string file = rec["file"].asString("");
+  // A skeleton the bundle ships is the real one.
+  if (file.empty() || fs::exists(source / file)) return true;
+  const std::string prefix = fs::path(file).replace_extension().generic_string();
+  const int width = std::clamp(rec["w"].asInt(200), 1, 4096), height = std::clamp(rec["h"].asInt(200), 1, 4096);
+  Value slots = Value::table();
+  Value skins = Value::record({{"default", Value::table()}});
+  auto skinTable = [&](const std::string& name) {
+    if (!skins[name].isTable()) skins.set(name, Value::table());
+    return skins[name];
+  };
+  auto image = [&](const std::string& name, int w, int h, const std::string& color, const std::string& label,
+                   bool hidden) {
+    Image img(w, h);
+    if (!hidden) drawTile(img, 0, 0, w, h, color, label, font);
+    ++written;
+    return writeIfChanged(out / (name + ".png"), encodePng(img));
+  };
+  bool ok = true;
+  eachEntry(rec["boxes"], [&](const Value& box) {
+    const std::string slot = box["slot"].asString("");
+    if (slot.empty()) return;
+    const int w = std::clamp(box["w"].asInt(64), 1, 4096), h = std::clamp(box["h"].asInt(64), 1, 4096);
+    const std::string name = prefix + "/" + slot;
+    const bool hidden = box["hidden"].truthy();
+    const std::string label = box["label"].asString(slot);
+    ok = ok && image(name, w, h, box["color"].asString("808080"), label, hidden);
+    Value slotRecord = Value::record({{"name", slot}, {"bone", "main"}, {"attachment", name}});
+    if (hidden) slotRecord.set("color", "ffffff00");
+    slots.append(slotRecord);
+    auto region = [&](const std::string& imageName) {
+      return Value::record({{"name", imageName}, {"x", box["x"].asNumber(0)}, {"y", box["y"].asNumber(0)},
+                            {"width", w}, {"height", h}});
+    };
+    skinTable("default").set(slot, Value::record({{name, region(name)}}));
+    if (auto t = box["skins"].tablePtr()) {
+      t->forEach([&](const Value& skin, const Value& color) {
+        const std::string skinned = name + "_" + skin.toString();
+        ok = ok && image(skinned, w, h, color.asString("808080"), label, hidden);
+        skinTable(skin.toString()).set(slot, Value::record({{name, region(skinned)}}));
+      });
+    }
+  });
+  eachEntry(rec["texts"], [&](const Value& text) {
+    const std::string tag = text["tag"].asString("");
+    if (tag.empty()) return;
+    const std::string slot = "_text_" + tag + text["options"].asString("");
+    slots.append(Value::record({{"name", slot}, {"bone", "main"}, {"attachment", "empty"}}));
+    Value region = Value::record({{"x", text["x"].asNumber(0)}, {"y", text["y"].asNumber(0)},
+                                  {"width", text["w"].asNumber(200)}, {"height", text["h"].asNumber(60)}});
+    skinTable(text["skin"].asString("default")).set(slot, Value::record({{"empty", region}}));
+  });
+  // Every skin shows the default's boxes unless it has its own.
+  skins.tablePtr()->forEach([&](const Value& name, const Value& skin) {
+    if (name == Value("default")) return;
+    skins["default"].tablePtr()->forEach([&](const Value& slot, const Value& attachments) {
+      if (skin[slot].isNil() && !slot.toString().starts_with("_text_")) skin.set(slot, attachments);
+    });
+  });
+  Value animations = Value::table();
+  eachEntry(rec["animations"], [&](const Value& name) {
+    const bool out = name == Value("disappear") || name == Value("hide");
+    Value scale = Value::list({Value::record({{"time", 0}, {"x", out ? 1 : 0.9}, {"y", out ? 1 : 0.9}}),
+                               Value::record({{"time", 0.3}, {"x", out ? 0.9 : 1}, {"y", out ? 0.9 : 1}})});
+    animations.set(name.toString(), Value::record({{"bones", Value::record({{"main", Value::record({{"scale", scale}})}})}}));
+  });
+  Value doc = Value::record({{"skeleton", Value::record({{"spine", "2.1.27"}, {"width", width}, {"height", height}})},
+                             {"bones", Value::list({Value::record({{"name", "root"}}),
+                                                    Value::record({{"name", "main"}, {"parent", "root"}})})},
+                             {"slots", slots},
+                             {"skins", skins},
+                             {"animations", animations}});
+  ++written;
+  return ok && writeIfChanged(out / file, kelmora::json::encode(doc, {.pretty = true}));
+}
+
 }  // namespace
 
 // A diamond filling a w x h box at (ox, oy), with an edge a shade darker.
@@ -729,6 +818,11 @@ int main(int argc, char** argv) {
 
   for (std::size_t i = 1; i <= atlases.len(); ++i) {
     if (!writeAtlas(out, atlases[static_cast<int>(i)], font, written)) return 1;
+  }
+
+  Value uiSkeletons = manifest["ui_skeletons"];
+  for (std::size_t i = 1; i <= uiSkeletons.len(); ++i) {
+    if (!writeUiSkeleton(fs::path(argv[1]).parent_path(), out, uiSkeletons[static_cast<int>(i)], font, written)) return 1;
   }
 
   Value sounds = manifest["sounds"];

@@ -1,53 +1,68 @@
 #pragma once
-// The colony HUD: the settings and resource bar and the bottom-HUD stack. Until it arrives,
-// showing, hiding and pushes are recorded.
+// The colony HUD: one "HUD" layer with the resource bar, the selection buttons, the settings
+// button and the bottom bar, a stack of bottom HUDs whose base is the main bottom HUD with the
+// build menu. Only the top bottom HUD shows and takes touches; a bottom HUD pushed with
+// disableSelection switches map building selection off while it shows.
 
 #include <memory>
+#include <vector>
 
 #include "game/CallLog.h"
+#include "kelmora/touches/Touch.h"
 #include "platform/core/Object.h"
-#include "ui/ShipDesigner.h"
+#include "platform/gfx/Layer.h"
 #include "ui/hud/MainBottomHud.h"
-#include "ui/popups/CheatPanel.h"
+#include "ui/hud/ResourceController.h"
 
 namespace korvane {
 
-class ResourceController : public kelmora::Object {
-  KEL_CLASS(ResourceController, "korvane.ui.hud.ResourceController", kelmora::Object)
- public:
-  // Absent without the cheat switch.
-  const std::shared_ptr<CheatPanel>& getCheatPanel() const { return _cheatPanel; }
-  void setCheatPanel(std::shared_ptr<CheatPanel> panel) { _cheatPanel = std::move(panel); }
-
- private:
-  std::shared_ptr<CheatPanel> _cheatPanel;
-};
+class MapController;
+class BuildingSelector;
+class SelectionController;
+class SettingsController;
 
 class HudController : public kelmora::Object, public CallLog {
   KEL_CLASS(HudController, "korvane.ui.hud.HudController", kelmora::Object)
  public:
-  void show() {
-    record("show");
-    _shown = true;
-  }
-  void hide() {
-    record("hide");
-    _shown = false;
-  }
+  // Without a map controller the HUD switches no map selection.
+  explicit HudController(const std::shared_ptr<MapController>& mapController = nullptr);
+
+  // The settings button and the resource bar; the bottom-HUD stack and the selection buttons
+  // are left as they are.
+  void show();
+  void hide();
   bool isShown() const { return _shown; }
-  // Hides the top of the bottom-HUD stack and shows the pushed one (of the panels built so far
-  // only the ship designer keeps whether it shows).
-  void pushBottomHud(const std::shared_ptr<kelmora::Object>& hud) {
-    record("pushBottomHud", {hud});
-    if (auto designer = std::dynamic_pointer_cast<ShipDesigner>(hud)) designer->setShowing(true);
-  }
-  const std::shared_ptr<MainBottomHud>& getMainBottomHud() const { return _mainBottomHud; }
+
+  // Hides the top bottom HUD and shows `hud` over it; the HUD writes `disableSelection` on it.
+  void pushBottomHud(const kelmora::ObjectPtr& hud, bool disableSelection = false);
+  // Takes the top off and shows the one below; the base is never popped.
+  void popBottomHud();
+  const std::vector<kelmora::ObjectPtr>& getBottomHuds() const { return _bottomHuds; }
+
+  const std::shared_ptr<SettingsController>& getSettingsController() const { return _settingsController; }
+  const std::shared_ptr<SelectionController>& getSelectionController() const { return _selectionController; }
   const std::shared_ptr<ResourceController>& getResourceController() const { return _resourceController; }
+  const std::shared_ptr<MainBottomHud>& getMainBottomHud() const { return _mainBottomHud; }
+  std::vector<kelmora::gfx::LayerPtr> getLayers() const { return {_layer}; }
+  const kelmora::gfx::LayerPtr& getLayer() const { return _layer; }
+
+  // The resource bar, the top bottom HUD, the selection buttons, then the settings button; a
+  // touch one of them takes is marked handled, so the map and the camera leave it alone.
+  bool handleTouch(const kelmora::TouchPtr& touch);
 
  private:
+  void showBottomHud(const kelmora::ObjectPtr& hud);
+  void hideBottomHud(const kelmora::ObjectPtr& hud);
+  void setSelectionEnabled(bool enabled);
+
+  kelmora::gfx::LayerPtr _layer;
+  std::shared_ptr<SelectionController> _selectionController;
+  std::shared_ptr<MainBottomHud> _mainBottomHud;
+  std::shared_ptr<SettingsController> _settingsController;
+  std::shared_ptr<ResourceController> _resourceController;
+  std::weak_ptr<BuildingSelector> _buildingSelector;
+  std::vector<kelmora::ObjectPtr> _bottomHuds;
   bool _shown = false;
-  std::shared_ptr<MainBottomHud> _mainBottomHud = std::make_shared<MainBottomHud>();
-  std::shared_ptr<ResourceController> _resourceController = std::make_shared<ResourceController>();
 };
 
 }  // namespace korvane

@@ -1,25 +1,44 @@
 #pragma once
-// The main bottom HUD, which carries the build menu. Until it arrives, rolling out is recorded
-// and the build menu exists once it is given one.
+// The base of the HUD's bottom-HUD stack: it carries the build menu and hands it showing, hiding
+// and touches.
 
 #include <memory>
 
 #include "game/CallLog.h"
 #include "platform/core/Object.h"
+#include "ui/hud/BottomHud.h"
 #include "ui/hud/BuildMenuController.h"
 
 namespace korvane {
 
-class MainBottomHud : public kelmora::Object, public CallLog {
+class HudController;
+
+class MainBottomHud : public kelmora::Object, public BottomHud, public CallLog {
   KEL_CLASS(MainBottomHud, "korvane.ui.hud.MainBottomHud", kelmora::Object)
  public:
-  // Absent until built.
-  const std::shared_ptr<BuildMenuController>& getBuildMenuController() const { return _buildMenu; }
-  void setBuildMenuController(std::shared_ptr<BuildMenuController> menu) { _buildMenu = std::move(menu); }
-  void rolloutDisappear() { record("rolloutDisappear"); }
+  MainBottomHud(kelmora::gfx::LayerPtr layer, HudController* hud)
+      : _layer(layer), _buildMenuController(std::make_shared<BuildMenuController>(std::move(layer), hud)) {}
+
+  void show(const kelmora::gfx::LayerPtr&) override {
+    if (_buildMenuController) _buildMenuController->show(_layer);
+  }
+  void hide() override {
+    if (_buildMenuController) _buildMenuController->hide();
+  }
+  bool handleTouch(const kelmora::TouchPtr& touch) override {
+    return _buildMenuController && _buildMenuController->handleTouch(touch);
+  }
+  const std::shared_ptr<BuildMenuController>& getBuildMenuController() const { return _buildMenuController; }
+  void setBuildMenuController(std::shared_ptr<BuildMenuController> menu) { _buildMenuController = std::move(menu); }
+  // Closes the build shop's rollout.
+  void rolloutDisappear() {
+    record("rolloutDisappear");
+    if (_buildMenuController) _buildMenuController->rolloutDisappear();
+  }
 
  private:
-  std::shared_ptr<BuildMenuController> _buildMenu;
+  kelmora::gfx::LayerPtr _layer;
+  std::shared_ptr<BuildMenuController> _buildMenuController;
 };
 
 }  // namespace korvane

@@ -18,8 +18,11 @@ class ChestClaimPopup : public kelmora::Object, public ChestClaimView, public Ca
   KEL_CLASS(ChestClaimPopup, "korvane.ui.popups.ChestClaimPopup", kelmora::Object)
  public:
   struct CHEST_TYPE {
+    static constexpr const char* MapReward = "map_reward";
     static constexpr const char* ShipPartsReward = "ship_parts_reward";
   };
+  // Fired when the opening animation starts, with the chest type.
+  static constexpr const char* OPEN_CHEST_EVENT = "open_chest";
   struct Page {
     kelmora::Value entries = kelmora::Value::table();
     kelmora::Value skin;

@@ -11,6 +11,8 @@
 
 namespace korvane {
 
+class SelectionController;
+
 class BuildingSelector : public kelmora::Object, public CallLog {
   KEL_CLASS(BuildingSelector, "korvane.game.map.manipulators.BuildingSelector", kelmora::Object)
  public:
@@ -23,6 +25,18 @@ class BuildingSelector : public kelmora::Object, public CallLog {
   }
   // The finger went beyond the tap distance: the camera pans, no selection follows.
   void cantHandleTouch() { record("cantHandleTouch"); }
+  // While off, selecting does nothing; it starts on.
+  void setEnabled(bool enabled) { _enabled = enabled; }
+  bool isEnabled() const { return _enabled; }
+  // The selected object's buttons, shown on every selection and hidden on every deselection.
+  void initSelectionController(std::shared_ptr<SelectionController> controller) {
+    _selectionController = std::move(controller);
+  }
+  const std::shared_ptr<SelectionController>& getSelectionController() const { return _selectionController; }
+
+ private:
+  bool _enabled = true;
+  std::shared_ptr<SelectionController> _selectionController;
 };
 
 }  // namespace korvane

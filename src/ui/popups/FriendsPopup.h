@@ -1,0 +1,19 @@
+#pragma once
+// The friends list with its gifts. Until it arrives it is a stand-in popup under its name.
+
+#include "ui/popups/StandInPopup.h"
+
+namespace korvane {
+
+class FriendsPopup : public kelmora::Object, public StandInPopup {
+  KEL_CLASS(FriendsPopup, "korvane.ui.popups.FriendsPopup", kelmora::Object)
+ public:
+  // Fired once a paid gift went to a friend, with the item type.
+  static constexpr const char* SENT_GIFT_EVENT = "sent_gift";
+  explicit FriendsPopup(const kelmora::Value& args = kelmora::Value::table()) : StandInPopup("FriendsPopup", args) {}
+
+ protected:
+  kelmora::ObjectPtr asObject() override { return sharedFrom(this); }
+};
+
+}  // namespace korvane
