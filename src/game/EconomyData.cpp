@@ -188,11 +188,13 @@ Value EconomyData::addMaterials(const Value& materials) {
   _leftOverMaterials.tablePtr()->clear();
   GameController& gc = GameController::instance();
   const auto& player = gc.getPlayer();
-  if (Value food = materials["space_food"]) {
+  static const Value spaceFood("space_food");
+  static const Value fusionCell("fusion_cell");
+  if (Value food = materials[spaceFood]) {
     if (player) player->addSpaceFood(food.asNumber(0));
     return _leftOverMaterials;
   }
-  if (Value cells = materials["fusion_cell"]) {
+  if (Value cells = materials[fusionCell]) {
     if (player) player->addFusionCells(cells.asNumber(0));
     return _leftOverMaterials;
   }
@@ -205,12 +207,22 @@ Value EconomyData::addMaterials(const Value& materials) {
       continue;
     }
     double remaining = std::floor(amount.asNumber(0));
+    auto store = [&](Warehouse& warehouse) {
+      if (!_warehouses) {
+        remaining = storeInto(warehouse, id, remaining);
+        return;
+      }
+      auto& refused = _refused[&warehouse];
+      if (refused.find(id) != refused.end()) return;
+      remaining = storeInto(warehouse, id, remaining);
+      if (remaining > 0) refused.insert(id);
+    };
     // Without a main warehouse (a colony unloaded mid-switch) the other warehouses take it all.
     auto main = std::dynamic_pointer_cast<MainWarehouse>(gc.getMainWarehouse());
-    if (main) remaining = storeInto(*main, id, remaining);
+    if (main) store(*main);
     // The main warehouse has had its turn.
     forEachWarehouse([&](Warehouse& warehouse) {
-      if (remaining > 0 && &warehouse != main.get()) remaining = storeInto(warehouse, id, remaining);
+      if (remaining > 0 && &warehouse != main.get()) store(warehouse);
     });
     _leftOverMaterials.set(type, std::max(remaining, 0.0));
   }
@@ -245,6 +257,8 @@ Value EconomyData::removeMaterials(const Value& materials, Value result) {
         ItemPtr item = warehouse.takeItem(slot);
         if (!item) break;
         item->destroy();
+        // What leaves makes room again.
+        if (_warehouses) _refused.erase(&warehouse);
         add(result, id, -1);
         remaining -= 1;
       }
@@ -426,6 +440,7 @@ void EconomyData::simulateEconomy(double seconds) {
 
   // No warehouse comes or goes while the simulation runs: one snapshot serves all of it.
   _warehouses = snapshotWarehouses();
+  _refused.clear();
   Value produced = Value::table();
   recalculateItems();
   setSimulatingEconomy(true);
@@ -444,6 +459,7 @@ void EconomyData::simulateEconomy(double seconds) {
 
   Value eaten = simulateMeals(span, timeScale);
   _warehouses.reset();
+  _refused.clear();
 
   produced = entriesWhere(produced, [](double n) { return n > 0; });
   eaten = entriesWhere(eaten, [](double n) { return n < 0; });

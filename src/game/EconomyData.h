@@ -12,7 +12,9 @@
 // Shared results: getAllItemsCounts, getCurrentBuildings and getPeeps are the live maps;
 // getMissingMaterials and addMaterials each fill one map of their own that the next call clears.
 
+#include <map>
 #include <memory>
+#include <set>
 #include <optional>
 #include <string>
 #include <utility>
@@ -201,6 +203,9 @@ class EconomyData : public kelmora::Object, public kelmora::EventHandler, public
   // While the simulation's meals leave the warehouses: the stock moves by single steps.
   bool _steppingStock = false;
   std::optional<WarehouseList> _warehouses;
+  // While the simulation runs no one else stores or takes: a warehouse that refused a type
+  // refuses it again until an item leaves it, so it is not asked again until then.
+  std::map<const Warehouse*, std::set<std::string, std::less<>>> _refused;
   double _numProducedItems = 0;
   kelmora::Value _producedItems = kelmora::Value::table();
   kelmora::Value _producedPerDay = kelmora::Value::table();

@@ -9,6 +9,7 @@
 // Every fake is made from an id and a cell (a 1 x 1 footprint unless given), with a root prop so
 // distances can be measured, and counts its destructions.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,6 +28,7 @@
 #include "game/map/buildings/Residence.h"
 #include "game/map/buildings/Warehouse.h"
 #include "kelmora/map/MapTypes.h"
+#include "kelmora/serialization/Serializable.h"
 
 namespace korvane::fakes {
 
@@ -35,9 +37,11 @@ using kelmora::Value;
 
 kelmora::gfx::LayerPtr fakeLayer();
 
-// The staff side and the bookkeeping of every fake building.
+// The staff side and the bookkeeping of every fake building, and its save record: the id, the
+// cell and the listed surrounding cells, to which each kind adds what it holds (saveInto,
+// readFrom). Registered where a test saves and loads a colony (FakeColony::registerClasses).
 template <typename Base>
-class Placed : public Base {
+class Placed : public Base, public kelmora::Serializable {
  public:
   Placed(const std::string& id, MapPair cell = {}, MapPair size = {1, 1}) : Base(fakeLayer()) {
     this->_id = id;
@@ -61,6 +65,28 @@ class Placed : public Base {
   void checkIsReachable(bool ignoreStaff) override { calls.record("checkIsReachable", {ignoreStaff}); }
   double getEnergy() const override { return energy; }
   std::vector<std::shared_ptr<StockDisplay>> getSlotDisplays() override { return slotDisplays; }
+
+  Value serialize() override {
+    const MapPair cell = this->getCellPos();
+    Value record = Value::record({{"id", this->getId()}, {"cell", Value::list({cell.x, cell.y})}, {"surroundingCells", surroundingCells}});
+    saveInto(record);
+    return record;
+  }
+  void deserialize(const Value& data, const Value&) override {
+    if (data["id"].isString()) this->_id = data["id"];
+    if (data["cell"].isTable()) this->setCellPos({data["cell"][1].asNumber(0), data["cell"][2].asNumber(0)});
+    // Saved object keys come back as text: the cells are object-map indices.
+    surroundingCells = Value::table();
+    if (const auto* cells = data["surroundingCells"].tablePtr()) {
+      cells->forEach([&](const Value& index, const Value& reachable) {
+        const Value number = kelmora::toNumber(index);
+        if (number.isNumber()) surroundingCells.set(number, reachable);
+      });
+    }
+    readFrom(data);
+  }
+  virtual void saveInto(Value&) {}
+  virtual void readFrom(const Value&) {}
 
   int destroyed = 0;
   CallLog calls;
@@ -113,6 +139,27 @@ class Holding : public Placed<Base> {
     return std::dynamic_pointer_cast<Item>(content);
   }
   const SlotMap& getSlots() override { return slots; }
+
+  // The slots, each a saved object; the items come back counted as existing.
+  void saveInto(Value& record) override { record.set("slots", slotsRecord(slots)); }
+  void readFrom(const Value& data) override { slots = slotsOf(data["slots"]); }
+  void onDeserialized() override {
+    for (const auto& [type, slot] : slots) slot->onDeserialized();
+  }
+  static Value slotsRecord(const SlotMap& map) {
+    Value record = Value::table();
+    for (const auto& [type, slot] : map) record.set(type, Value(slot));
+    return record;
+  }
+  static SlotMap slotsOf(const Value& record) {
+    SlotMap out;
+    if (const auto* t = record.tablePtr()) {
+      t->forEach([&](const Value& type, const Value& slot) {
+        if (auto s = slot.as<Slot>()) out[type.asString()] = s;
+      });
+    }
+    return out;
+  }
 
   // The slot of the type, made when missing.
   SlotPtr slotOf(const std::string& type) {
@@ -247,6 +294,32 @@ class FakeProductionBuilding : public Holding<ProductionBuilding> {
   }
 
   void setCatalogueEntry(const Value& entry) { _config = entry; }
+  // The recipe, the input types and both slot maps; the runs in progress start afresh.
+  void saveInto(Value& record) override {
+    Holding::saveInto(record);
+    record.set("config", _config);
+    record.set("inputTypes", inputTypes);
+    record.set("output", slotsRecord(output));
+    record.set("outputCapacity", outputCapacity);
+    record.set("working", working);
+  }
+  void readFrom(const Value& data) override {
+    Holding::readFrom(data);
+    _config = data["config"];
+    inputTypes = data["inputTypes"].isTable() ? data["inputTypes"] : Value::table();
+    output = slotsOf(data["output"]);
+    outputCapacity = data["outputCapacity"].asInt(outputCapacity);
+    working = data["working"].truthy();
+  }
+  void onDeserialized() override {
+    Holding::onDeserialized();
+    for (const auto& [type, slot] : output) slot->onDeserialized();
+  }
+  // The buildings loop's second: the work the test hands in, if any.
+  void update(double deltaTime) override {
+    Holding::update(deltaTime);
+    if (everySecond && deltaTime > 0) everySecond();
+  }
   // One second of work: each buffer in recipe order gets the scaled time, hands out while the
   // output has room, then tries to start its next run from the input slots.
   void work(double efficiency = 1) {
@@ -279,6 +352,7 @@ class FakeProductionBuilding : public Holding<ProductionBuilding> {
   int outputCapacity = 100;
   // A mine's fast-mining charges; none for an ordinary building, which always runs fast.
   std::optional<int> fastCharges;
+  std::function<void()> everySecond;
 };
 
 // A construction site awaiting the materials the test sets.

@@ -14,13 +14,15 @@
 
 #include <cstdlib>
 #include <deque>
-#include <fstream>
+#include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "config/ConfigFiles.h"
 #include "fakes/FakeBuildings.h"
+#include "fakes/FakeHomes.h"
+#include "fakes/FakeWorkplaces.h"
 #include "game/GameController.h"
 #include "game/Player.h"
 #include "game/items/SlotUtil.h"
@@ -30,9 +32,9 @@
 #include "game/map/special/ReachController.h"
 #include "game/tasks/TaskQueue.h"
 #include "kelmora/config/Config.h"
+#include "kelmora/events/Events.h"
 #include "kelmora/map/WorldTestSupport.h"
 #include "kelmora/system/DeckService.h"
-#include "platform/core/Json.h"
 
 namespace korvane::fakes {
 
@@ -53,16 +55,31 @@ struct Producer {
   }
 };
 
+// The map objects that came as the first argument of the events it is registered for.
+struct EventObjects : kelmora::EventHandler {
+  void handleEvent(const std::string&, const kelmora::Args& args) override {
+    if (!args.empty()) at.push_back(args[0].as<kelmora::MapObject>());
+  }
+  std::vector<std::shared_ptr<kelmora::MapObject>> at;
+};
+
 class FakeColony {
  public:
+  // Whether the build's assembled bundle, with the workers' figures, is there.
+  static bool bundleAssembled() {
+    const char* bin = std::getenv("KEL_BINARY_DIR");
+    return std::filesystem::exists(std::filesystem::path(bin ? bin : "build") / "resources/Bundle/peeps/peeps.atlas");
+  }
+
   explicit FakeColony(int size) {
     const char* src = std::getenv("KEL_SOURCE_DIR");
     kelmora::test::useGeneratedBundle();
     kelmora::DeckService::instance().loadAtlasMetadata("peeps/peeps.atlas", false);
     kelmora::DeckService::instance().loadAtlasMetadata("peeps/aliens/aliens.atlas", false);
     const std::string configDir = std::string(src ? src : ".") + "/bundle/config/";
-    kelmora::config().set("peep_data", readJson(configDir + "peep_data.json"));
-    kelmora::config().set("items", readJson(configDir + "items.json"));
+    // Through the game's own reader, so catalogue texts are live texts as in the game.
+    kelmora::config().set("peep_data", configfiles::read(configDir, "peep_data.json"));
+    kelmora::config().set("items", configfiles::read(configDir, "items.json"));
     // What the workers, the dispatcher and the delivery tasks read, at the shipped values.
     kelmora::config().set("input_delay", 0.5);
     kelmora::config().set("output_delay", 0.5);
@@ -85,12 +102,61 @@ class FakeColony {
     game.setMapController(controller);
     if (!game.getPlayer()) game.setPlayer(std::make_shared<Player>());
     ground = std::make_shared<ColonyGround>(map);
+    _size = size;
+    reachEverywhere();
+  }
+
+  // Every cell of the map reached, as after a flood from everywhere (again after a load, whose
+  // reach is the map's own).
+  void reachEverywhere() {
     auto& reach = *map->getReachController();
-    for (int gx = 0; gx < size; ++gx) {
-      for (int gy = 0; gy < size; ++gy) {
+    for (int gx = 0; gx < _size; ++gx) {
+      for (int gy = 0; gy < _size; ++gy) {
         const kelmora::MapPair cell = map->getGridToCellCoords(gx, gy);
         if (map->isCellInGridBounds(cell)) reach.markFilled(cell);
       }
+    }
+  }
+
+  // The saved classes of a colony of these fakes and its workers, made on this colony's map and
+  // ground, for a save document that the game's sync controller writes and reads.
+  void registerClasses(kelmora::ClassRegistry& classes) {
+    auto colonyMap = map;
+    auto colonyGround = ground;
+    using kelmora::ObjectPtr;
+    using kelmora::Value;
+    auto peep = [colonyGround] {
+      return std::make_shared<Peep>(colonyGround, GameController::instance().getMainTaskQueue());
+    };
+    classes.add<Peep>([peep](const Value&) -> ObjectPtr { return peep(); });
+    classes.add<FakeWarehouse>([](const Value&) -> ObjectPtr { return std::make_shared<FakeWarehouse>(""); });
+    classes.add<FakeLogisticsCenter>([](const Value&) -> ObjectPtr { return std::make_shared<FakeLogisticsCenter>(""); });
+    classes.add<FakeFtueWarehouse>([colonyMap, peep](const Value&) -> ObjectPtr {
+      auto main = std::make_shared<FakeFtueWarehouse>("");
+      main->map = colonyMap;
+      main->makePeep = peep;
+      return main;
+    });
+    classes.add<FakeHome>([colonyMap](const Value&) -> ObjectPtr {
+      auto home = std::make_shared<FakeHome>("");
+      home->map = colonyMap;
+      return home;
+    });
+    classes.add<FakeProductionBuilding>([](const Value&) -> ObjectPtr { return std::make_shared<FakeProductionBuilding>(""); });
+    classes.add<FakeConstructionSite>([colonyMap](const Value&) -> ObjectPtr {
+      auto site = std::make_shared<FakeConstructionSite>("", kelmora::MapPair{});
+      site->map = colonyMap;
+      return site;
+    });
+    classes.add<FakeBuilding>([](const Value&) -> ObjectPtr { return std::make_shared<FakeBuilding>(""); });
+    classes.add<FakeExpeditionCenter>([](const Value&) -> ObjectPtr { return std::make_shared<FakeExpeditionCenter>(""); });
+  }
+
+  // The production buildings of a loaded colony at work again: their runs, tasks and seconds.
+  void adoptProducers() {
+    producers.clear();
+    for (const auto& object : GameController::instance().getMapObjects()) {
+      if (auto building = std::dynamic_pointer_cast<FakeProductionBuilding>(object)) adopt(building);
     }
   }
 
@@ -123,26 +189,43 @@ class FakeColony {
         {{"buffers", kelmora::Value::list({kelmora::Value::record(
                          {{"duration", duration}, {"input", input}, {"output", output}})})}}));
     building->outputCapacity = outputCapacity;
+    return &adopt(building);
+  }
+
+  // A production building of its one recipe at work: its run, its input types with room for two
+  // runs, its delivery tasks.
+  Producer& adopt(const std::shared_ptr<FakeProductionBuilding>& building) {
     auto buffer = std::make_shared<ProductionBuffer>();
     buffer->initialize();
     buffer->loadConfig(1, building);
-    building->buffers.push_back(buffer);
+    building->buffers = {buffer};
     Producer& p = producers.emplace_back();
     p.building = building;
+    const kelmora::Value input = building->getConfig()["buffers"][1]["input"];
     if (const auto* t = input.tablePtr()) {
       t->forEach([&](const kelmora::Value& type, const kelmora::Value& count) {
         p.inputs[type.asString()] = 2 * count.asNumber(0);
+        building->inputTypes.set(type, 2 * count.asNumber(0));
       });
     }
     p.refreshTasks(queue());
-    return &p;
+    // The game's buildings loop steps it once a second while the loops run.
+    building->everySecond = [&p] { p.step(*GameController::instance().getMainTaskQueue()); };
+    return p;
   }
 
   // A worker of the type standing on the cell, in the game controller's units.
   std::shared_ptr<Peep> addPeep(kelmora::MapPair cell, double speed = 2, const std::string& type = "worker") {
     auto peep = std::make_shared<Peep>(ground, GameController::instance().getMainTaskQueue());
     peep->generateIdentity(type);
-    peep->loadConfig(type, kelmora::Value::record({{"speed", speed}}));
+    // The configuration's record of the type (its level, food, health) where there is one, at the
+    // given speed.
+    kelmora::Value record = kelmora::Value::table();
+    if (const auto* shipped = kelmora::config()["peeps"][type].tablePtr()) {
+      shipped->forEach([&](const kelmora::Value& key, const kelmora::Value& value) { record.set(key, value); });
+    }
+    record.set("speed", speed);
+    peep->loadConfig(type, record);
     const kelmora::MapPair at = map->getWorldPosFromCell(cell);
     peep->prop->setLoc(at.x, at.y);
     GameController::instance().addUnit(peep);
@@ -150,16 +233,21 @@ class FakeColony {
     return peep;
   }
 
+  // A square where the building stands on the object layer, so a picture shows what is where;
+  // kept in `marks`.
+  void mark(const std::shared_ptr<kelmora::MapObject>& building, double size) {
+    auto square = std::make_shared<kelmora::GameObject>(map->getObjectLayer());
+    square->loadConfig("mark", kelmora::Value::record({{"layers", kelmora::Value::list({kelmora::Value::record(
+                                                                       {{"texture", "debug.png"},
+                                                                        {"size", kelmora::Value::list({size, size * 0.6})}})})}}));
+    const auto at = building->getRootLocation();
+    square->prop->setLoc(at.x, at.y);
+    marks.push_back(square);
+  }
+
   // One second of every production building.
   void stepBuildings() {
     for (Producer& p : producers) p.step(queue());
-  }
-
-  static kelmora::Value readJson(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return kelmora::json::decode(text.str());
   }
 
   std::shared_ptr<BuildingMap> map;
@@ -167,6 +255,10 @@ class FakeColony {
   // Stable addresses: callers keep pointers to producers.
   std::deque<Producer> producers;
   std::vector<std::shared_ptr<Peep>> peeps;
+  std::vector<std::shared_ptr<kelmora::GameObject>> marks;
+
+ private:
+  int _size = 0;
 };
 
 }  // namespace korvane::fakes

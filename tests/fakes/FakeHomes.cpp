@@ -122,15 +122,20 @@ int FakeHome::stockOf(const std::string& type) const {
   return slot ? slot->getNumUnreservedContent() : 0;
 }
 
-Value FakeHome::serialize() { return Value::record({{"residents", listOf(residents)}}); }
+void FakeHome::saveInto(Value& record) {
+  Holding::saveInto(record);
+  record.set("residents", listOf(residents));
+}
 
-void FakeHome::deserialize(const Value& data, const Value&) {
+void FakeHome::readFrom(const Value& data) {
+  Holding::readFrom(data);
   residents = peepsOf(data["residents"]);
   auto self = std::static_pointer_cast<Building>(sharedFrom(static_cast<kelmora::Object*>(this)));
   for (const auto& peep : residents) peep->setResidence(self);
 }
 
 void FakeHome::onDeserialized() {
+  Holding::onDeserialized();
   for (const auto& peep : residents) {
     if (reachable) placeAround(*this, peep);
     peep->onDeserialized();
@@ -147,14 +152,19 @@ void FakeFtueWarehouse::removeFtuePeep(const PeepPtr& peep) {
   ftuePeeps.erase(std::remove(ftuePeeps.begin(), ftuePeeps.end(), peep), ftuePeeps.end());
 }
 
-Value FakeFtueWarehouse::serialize() { return Value::record({{"ftuePeeps", listOf(ftuePeeps)}}); }
+void FakeFtueWarehouse::saveInto(Value& record) {
+  FakeMainWarehouse::saveInto(record);
+  record.set("ftuePeeps", listOf(ftuePeeps));
+}
 
-void FakeFtueWarehouse::deserialize(const Value& data, const Value&) {
+void FakeFtueWarehouse::readFrom(const Value& data) {
+  FakeMainWarehouse::readFrom(data);
   savedList = data["ftuePeeps"].isTable();
   ftuePeeps = peepsOf(data["ftuePeeps"]);
 }
 
 void FakeFtueWarehouse::onDeserialized() {
+  FakeMainWarehouse::onDeserialized();
   if (savedList) {
     for (const auto& peep : ftuePeeps) peep->onDeserialized();
   } else {

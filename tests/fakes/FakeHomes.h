@@ -33,7 +33,7 @@ std::optional<MapPair> randomListedCell(const kelmora::Map& map, const Value& ce
 // Puts the worker's figure on the centre of the cell.
 void standOn(const PeepPtr& peep, kelmora::Map& map, const MapPair& cell);
 
-class FakeHome : public Holding<Residence>, public kelmora::Serializable {
+class FakeHome : public Holding<Residence> {
   KEL_CLASS(FakeHome, "tests.fakes.Home", Residence)
  public:
   using Holding::Holding;
@@ -57,8 +57,9 @@ class FakeHome : public Holding<Residence>, public kelmora::Serializable {
   void stock(const std::string& type, int n);
   int stockOf(const std::string& type) const;
 
-  kelmora::Value serialize() override;
-  void deserialize(const kelmora::Value& data, const kelmora::Value& parent) override;
+  // Its residents beside its food stock.
+  void saveInto(kelmora::Value& record) override;
+  void readFrom(const kelmora::Value& data) override;
   // Each resident: placed around the house when it is reachable, its own second phase, blocked by
   // the reachability, shadow hidden, registered as a unit.
   void onDeserialized() override;
@@ -70,7 +71,7 @@ class FakeHome : public Holding<Residence>, public kelmora::Serializable {
 
 // Creates the first-time workers when the colony has too few houses and none were saved, and
 // keeps them in its record otherwise.
-class FakeFtueWarehouse : public FakeMainWarehouse, public kelmora::Serializable {
+class FakeFtueWarehouse : public FakeMainWarehouse {
   KEL_CLASS(FakeFtueWarehouse, "tests.fakes.FtueWarehouse", FakeMainWarehouse)
  public:
   using FakeMainWarehouse::FakeMainWarehouse;
@@ -80,8 +81,9 @@ class FakeFtueWarehouse : public FakeMainWarehouse, public kelmora::Serializable
     return map ? randomListedCell(*map, surroundingCells, distance, cell) : std::nullopt;
   }
 
-  kelmora::Value serialize() override;
-  void deserialize(const kelmora::Value& data, const kelmora::Value& parent) override;
+  // Its first-time workers beside its stock.
+  void saveInto(kelmora::Value& record) override;
+  void readFrom(const kelmora::Value& data) override;
   void onDeserialized() override;
 
   std::shared_ptr<kelmora::Map> map;

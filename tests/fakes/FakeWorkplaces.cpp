@@ -1,6 +1,8 @@
 #include "fakes/FakeWorkplaces.h"
 
+#include "game/GameController.h"
 #include "game/map/peeps/Peep.h"
+#include "game/tasks/TaskQueue.h"
 #include "kelmora/events/Events.h"
 #include "kelmora/localization/Localization.h"
 
@@ -67,6 +69,64 @@ bool FakeConstructionSite::build(double seconds) {
   const bool emptied = staff.useExoskeletonsPower(seconds);
   progress += seconds * efficiency();
   return emptied;
+}
+
+void FakeConstructionSite::update(double deltaTime) {
+  Staffed::update(deltaTime);
+  if (completed || duration <= 0 || deltaTime <= 0) return;
+  if (staff.getNumOccupiedSlots() > 0) build(deltaTime);
+  if (progress >= duration) complete();
+}
+
+void FakeConstructionSite::saveInto(Value& record) {
+  Staffed::saveInto(record);
+  record.set("progress", progress);
+  record.set("duration", duration);
+  record.set("staff", staffRecord);
+  record.set("priority", priority);
+}
+
+void FakeConstructionSite::readFrom(const Value& data) {
+  Staffed::readFrom(data);
+  progress = data["progress"].asNumber(0);
+  duration = data["duration"].asNumber(0);
+  staffRecord = data["staff"].isTable() ? data["staff"] : Value::table();
+  priority = data["priority"].asNumber(1);
+}
+
+void FakeConstructionSite::onDeserialized() {
+  Staffed::onDeserialized();
+  setStaff(staffRecord, GameController::instance().getMainTaskQueue(), priority);
+}
+
+void FakeConstructionSite::complete() {
+  if (completed) return;
+  completed = true;
+  auto self = std::static_pointer_cast<Building>(sharedFrom(static_cast<kelmora::Object*>(this)));
+  std::vector<PeepPtr> builders;
+  for (const auto& [type, slot] : staff.getSlots()) {
+    for (const auto& held : slot->getContent()) {
+      if (auto peep = std::dynamic_pointer_cast<Peep>(held)) builders.push_back(peep);
+    }
+  }
+  for (const auto& peep : builders) {
+    staff.removeStaff(peep);
+    if (peep->getWorkplace() == self) peep->stopWorking(self);
+  }
+  if (queue) {
+    for (auto& [type, task] : workTasks) {
+      if (task) queue->removeTask(task, true);
+    }
+  }
+  workTasks.clear();
+  auto& game = GameController::instance();
+  game.removeMapObject(self);
+  if (finished) {
+    finished->setCellPos(getCellPos());
+    game.addMapObject(finished);
+    kelmora::Events::instance().fire(Building::EVENT_BUILDING_BUILT, Value(finished));
+  }
+  destroy();
 }
 
 }  // namespace korvane::fakes

@@ -69,8 +69,23 @@ class FakeConstructionSite : public Staffed<FakeBuildingSite> {
   using Staffed::Staffed;
   // One step of building; true when an exoskeleton ran empty.
   bool build(double seconds);
+  // The buildings loop's second, once `duration` is set: a second of building while builders are
+  // there, and at the end the hand-over.
+  void update(double deltaTime) override;
+  // The hand-over: the builders leave, the site's tasks and the site go, `finished` takes its
+  // place and "building_built" is fired with it.
+  void complete();
+  // Its progress, length, staff places and task priority beside the base record; the places and their tasks
+  // come back empty.
+  void saveInto(Value& record) override;
+  void readFrom(const Value& data) override;
+  void onDeserialized() override;
 
   double progress = 0;
+  // Work units to build; 0 builds for ever.
+  double duration = 0;
+  std::shared_ptr<Building> finished;
+  bool completed = false;
 
  protected:
   bool isConstructionSite() const override { return true; }

@@ -31,14 +31,20 @@ std::string catalogueText(const Value& v) {
   return {};
 }
 
-Value Item::record(std::string_view id) { return kelmora::config()["items"][id]; }
+Value Item::record(std::string_view id) {
+  // Asked for every item made: the key is made once.
+  static const Value items("items");
+  return kelmora::config()[items][id];
+}
 
 void Item::initialize(const std::string& type) {
+  static const Value category("category");
+  static const Value texture("texture");
   Value rec = record(type);
   KEL_ASSERT(rec.isTable(), "Item type is not in the catalogue: " + type);
   _type = type;
-  _category = rec["category"].asString("");
-  _texture = rec["texture"].asString("");
+  _category = rec[category].asString("");
+  _texture = rec[texture].asString("");
   if (EconomyData* economy = EconomyData::current()) economy->createdItem(_type);
 }
 

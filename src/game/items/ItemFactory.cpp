@@ -25,18 +25,22 @@ std::size_t pick(std::size_t n) {
 }  // namespace
 
 ItemPtr ItemFactory::create(const std::string& id) {
-  const Value category = Item::record(id)["category"];
+  // Asked for every item made: the keys are made once.
+  static const Value categoryKey("category");
+  static const Value weapon(Weapon::CATEGORY);
+  static const Value transport(Vehicle::CATEGORY);
+  const Value category = Item::record(id)[categoryKey];
   if (id == Exoskeleton::TYPE) {
     auto exo = std::make_shared<Exoskeleton>();
     exo->initialize();
     return exo;
   }
-  if (category == Value(Weapon::CATEGORY)) {
+  if (category == weapon) {
     auto weapon = std::make_shared<Weapon>();
     weapon->initialize(id);
     return weapon;
   }
-  if (category == Value(Vehicle::CATEGORY)) {
+  if (category == transport) {
     auto vehicle = std::make_shared<Vehicle>();
     vehicle->initialize(id);
     return vehicle;

@@ -187,11 +187,33 @@ void Skeleton::attachmentReplaced(const RegionAttachment& attachment) {
 // ---- drawing
 
 namespace {
-bool flag(const gfx::PropPtr& p, const char* key) { return p->fields()[key].truthy(); }
-gfx::PropPtr propField(const gfx::PropPtr& p, const char* key) { return p->fields()[key].as<gfx::Prop>(); }
+// The image fields every pose reads, as keys made once: every visible figure places every slot
+// each frame.
+const Value kColorOverride("colorOverride"), kBone("bone"), kLinkedProp("linkedProp"), kIsTextbox("isTextbox"),
+    kSclOverride("sclOverride"), kTbProxy("tbProxy"), kShadowProp("shadowProp"), kMaskShader("maskShader");
+
+bool flag(const gfx::PropPtr& p, const Value& key) { return p->fields()[key].truthy(); }
+gfx::PropPtr propField(const gfx::PropPtr& p, const Value& key) { return p->fields()[key].as<gfx::Prop>(); }
 }  // namespace
 
-gfx::PropPtr Skeleton::boneProxyOf(const gfx::PropPtr& image) { return image ? propField(image, "bone") : nullptr; }
+const Skeleton::ImageFields& Skeleton::fieldsOf(const gfx::PropPtr& image) {
+  ImageFields& kept = imageFields_[image.get()];
+  Value table = image->fields();
+  const Table* now = table.tablePtr();
+  if (kept.table.tablePtr() == now && kept.version == now->version()) return kept;
+  kept.table = table;
+  kept.version = now->version();
+  kept.colorOverride = table[kColorOverride].truthy();
+  kept.isTextbox = table[kIsTextbox].truthy();
+  kept.sclOverride = table[kSclOverride].truthy();
+  kept.bone = table[kBone].as<gfx::Prop>();
+  kept.linked = table[kLinkedProp].as<gfx::Prop>();
+  kept.tbProxy = table[kTbProxy].as<gfx::Prop>();
+  kept.shadow = table[kShadowProp].as<gfx::Prop>();
+  return kept;
+}
+
+gfx::PropPtr Skeleton::boneProxyOf(const gfx::PropPtr& image) { return image ? propField(image, kBone) : nullptr; }
 
 gfx::PropPtr Skeleton::imageFor(Slot& slot) {
   const RegionAttachment* key = slot.attachment.get();
@@ -205,7 +227,7 @@ gfx::PropPtr Skeleton::imageFor(Slot& slot) {
   }
   auto boneProxy = std::make_shared<gfx::Prop>();
   boneProxy->setParent(prop);
-  if (flag(made.prop, "isTextbox")) {
+  if (flag(made.prop, kIsTextbox)) {
     auto textProxy = std::make_shared<gfx::Prop>();
     textProxy->setParent(boneProxy);
     made.prop->setParent(textProxy);
@@ -228,7 +250,7 @@ void Skeleton::updateWorldTransform(std::optional<double> dt) {
     if (priority) {
       double p = priorityStep * static_cast<double>(i + 1) + *priority;
       image->setPriority(p);
-      if (auto shadow = propField(image, "shadowProp")) shadow->setPriority(p - priorityStep / 2);
+      if (const auto& shadow = fieldsOf(image).shadow) shadow->setPriority(p - priorityStep / 2);
     }
     image->setVisible(true);
     place(slot, image, dt);
@@ -237,7 +259,8 @@ void Skeleton::updateWorldTransform(std::optional<double> dt) {
 }
 
 void Skeleton::place(Slot& slot, const gfx::PropPtr& image, std::optional<double> dt) {
-  const bool colorOverride = flag(image, "colorOverride");
+  const ImageFields& fields = fieldsOf(image);
+  const bool colorOverride = fields.colorOverride;
   const bool transparent = slot.a == 0 && !colorOverride;
   if (transparent) {
     image->setVisible(false);
@@ -249,7 +272,7 @@ void Skeleton::place(Slot& slot, const gfx::PropPtr& image, std::optional<double
 
   const Bone& bone = slot.bone;
   const RegionAttachment& att = *slot.attachment;
-  if (gfx::PropPtr proxy = propField(image, "bone")) {
+  if (const gfx::PropPtr& proxy = fields.bone) {
     double fx = flipX ? -1 : 1;
     double fy = flipY ? 1 : -1;
     double sx = bone.worldScaleX * fx, sy = -bone.worldScaleY * fy;
@@ -263,14 +286,14 @@ void Skeleton::place(Slot& slot, const gfx::PropPtr& image, std::optional<double
     }
   }
 
-  if (gfx::PropPtr linked = propField(image, "linkedProp")) {
-    if (auto mask = linked->fields()["maskShader"].as<SlotMask>()) {
+  if (const gfx::PropPtr& linked = fields.linked) {
+    if (auto mask = linked->fields()[kMaskShader].as<SlotMask>()) {
       mask->setMaskSize(float(att.width), float(att.height), float(bone.worldScaleX), float(bone.worldScaleY));
     }
   }
 
-  const bool isTextbox = flag(image, "isTextbox");
-  const bool sclOverride = flag(image, "sclOverride");
+  const bool isTextbox = fields.isTextbox;
+  const bool sclOverride = fields.sclOverride;
   if (!isTextbox) {
     if (!dt || *dt <= 0) {
       image->setLoc(att.x, -att.y);
@@ -281,7 +304,7 @@ void Skeleton::place(Slot& slot, const gfx::PropPtr& image, std::optional<double
       image->seekRot(-att.rotation, *dt, gfx::Ease::Linear);
       if (!sclOverride) image->seekScl(att.scaleX, att.scaleY, *dt, gfx::Ease::Linear);
     }
-  } else if (gfx::PropPtr textProxy = propField(image, "tbProxy")) {
+  } else if (const gfx::PropPtr& textProxy = fields.tbProxy) {
     textProxy->setLoc(std::floor(att.x), std::floor(-att.y));
     textProxy->setRot(-att.rotation);
     if (!sclOverride) textProxy->setScl(att.scaleX, att.scaleY);
@@ -351,7 +374,7 @@ void Skeleton::addToLayer(const gfx::LayerPtr& target) {
   for (const auto& p : props) {
     if (!p) continue;
     layer->insertProp(p);
-    if (auto shadow = propField(p, "shadowProp")) layer->insertProp(shadow);
+    if (auto shadow = propField(p, kShadowProp)) layer->insertProp(shadow);
   }
   layer->insertProp(prop);
 }
@@ -361,7 +384,7 @@ void Skeleton::removeFromLayer() {
   for (const auto& [att, p] : images) {
     if (!p) continue;
     layer->removeProp(p);
-    if (auto shadow = propField(p, "shadowProp")) layer->removeProp(shadow);
+    if (auto shadow = propField(p, kShadowProp)) layer->removeProp(shadow);
   }
   layer->removeProp(prop);
 }

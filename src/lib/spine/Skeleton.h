@@ -24,6 +24,7 @@
 // Fields it sets: bone (the bone proxy) and, for text boxes, tbProxy.
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -193,9 +194,19 @@ class Skeleton {
  private:
   Bone* boneOf(const BoneData* boneData) const;
   gfx::PropPtr imageFor(Slot& slot);
+  // What placing reads of an image's fields, kept until the fields table is written again: every
+  // visible figure places every slot each frame.
+  struct ImageFields {
+    Value table;  // held, so a new table is never taken for this one
+    std::uint64_t version = 0;
+    bool colorOverride = false, isTextbox = false, sclOverride = false;
+    gfx::PropPtr bone, linked, tbProxy, shadow;
+  };
+  const ImageFields& fieldsOf(const gfx::PropPtr& image);
   void place(Slot& slot, const gfx::PropPtr& image, std::optional<double> dt);
   void drawBones();
   std::vector<gfx::PropPtr> hits_;
+  std::unordered_map<const gfx::Prop*, ImageFields> imageFields_;
 };
 using SkeletonPtr = std::shared_ptr<Skeleton>;
 

@@ -32,4 +32,5 @@ bool kelAssert(bool condition, std::string_view message = "assertion failed!");
 
 }  // namespace kelmora
 
-#define KEL_ASSERT(cond, msg) ::kelmora::kelAssert(static_cast<bool>(cond), (msg))
+// The message is built only when the condition fails: assertions sit on paths run per item.
+#define KEL_ASSERT(cond, msg) (static_cast<bool>(cond) ? true : ::kelmora::kelAssert(false, (msg)))

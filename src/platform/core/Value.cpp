@@ -286,6 +286,7 @@ Value Table::rawGet(const Value& key) const {
 }
 
 void Table::set(const Value& key, Value value) {
+  ++version_;
   if (key.isNil() || (key.isNumber() && std::isnan(key.asNumber()))) {
     coreLog(LogLevel::Error, "kelmora.Table", std::string("table index is ") + (key.isNil() ? "nil" : "NaN"));
     return;
@@ -365,6 +366,7 @@ void Table::compact() {
 }
 
 void Table::append(Value value) {
+  ++version_;
   if (value.isNil()) return;
   if (array_.capacity() == 0) array_.reserve(4);
   array_.push_back(std::move(value));
@@ -372,16 +374,19 @@ void Table::append(Value value) {
 }
 
 void Table::appendRaw(Value value) {
+  ++version_;
   if (array_.capacity() == 0) array_.reserve(4);
   array_.push_back(std::move(value));
   if (hashCount() != 0) migrateFromHash();
 }
 
 void Table::trimTrailingHoles() {
+  ++version_;
   while (!array_.empty() && array_.back().isNil()) array_.pop_back();
 }
 
 void Table::insert(std::size_t pos, Value value) {
+  ++version_;
   if (pos < 1 || pos > array_.size() + 1) {
     coreLog(LogLevel::Error, "kelmora.Table", "bad argument to insert: position out of bounds");
     return;
@@ -395,6 +400,7 @@ void Table::insert(std::size_t pos, Value value) {
 }
 
 Value Table::remove(std::size_t pos) {
+  ++version_;
   if (pos < 1 || pos > array_.size()) return {};
   Value v = std::move(array_[pos - 1]);
   array_.erase(array_.begin() + static_cast<std::ptrdiff_t>(pos - 1));
@@ -405,6 +411,7 @@ Value Table::remove(std::size_t pos) {
 Value Table::removeLast() { return remove(array_.size()); }
 
 void Table::clear() {
+  ++version_;
   array_.clear();
   hash_.clear();
   index_.reset();

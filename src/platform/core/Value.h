@@ -206,6 +206,7 @@ class Table {
   // The walk must not add or remove keys: for a reader that owns the table alone.
   template <typename F>
   void updateEach(F&& f) {
+    ++version_;
     for (std::size_t i = 0; i < array_.size(); ++i) {
       if (!array_[i].isNil()) f(Value(static_cast<double>(i + 1)), array_[i]);
     }
@@ -219,6 +220,8 @@ class Table {
   std::vector<std::pair<Value, Value>> entries() const;
   // Direct access to the array part (index 0 is key 1).
   const std::vector<Value>& arrayPart() const noexcept { return array_; }
+  // Changes with every write to the table, so a reader may keep what it read until it changes.
+  std::uint64_t version() const noexcept { return version_; }
 
  private:
   struct Entry {
@@ -245,6 +248,7 @@ class Table {
   std::unique_ptr<Index> index_;
   std::size_t tombstones_ = 0;
   std::unique_ptr<IndexFallback> fallback_;
+  std::uint64_t version_ = 0;
 };
 
 }  // namespace kelmora

@@ -224,7 +224,10 @@ void Peep::update(double deltaTime) {
       _startTopTask();
     } else {
       if (auto car = getVehicle()) car->stopParticles();
-      _status = idlingText();
+      // Every frame of an idle worker comes here: the live text is made once per stretch.
+      if (auto shown = _status.as<kelmora::LocalizedString>(); !shown || shown->getKey() != "PEEP_STATUS_IDLING") {
+        _status = idlingText();
+      }
       if (auto car = getVehicle(); car && car->needToCharge()) {
         if (TaskPtr charge = chargeVehicleTask()) {
           _tasks.insert(_tasks.begin(), charge);

@@ -23,19 +23,10 @@ namespace {
 using kelmora::MapPair;
 using kelmora::Value;
 
-struct Placed : kelmora::EventHandler {
-  void handleEvent(const std::string&, const kelmora::Args& args) override {
-    if (!args.empty()) at.push_back(args[0].as<kelmora::MapObject>());
-  }
-  std::vector<std::shared_ptr<kelmora::MapObject>> at;
-};
-
 class ColonyDeliveryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* bin = std::getenv("KEL_BINARY_DIR");
-    const std::filesystem::path bundle = std::filesystem::path(bin ? bin : "build") / "resources/Bundle/";
-    if (!std::filesystem::exists(bundle / "peeps/peeps.atlas")) GTEST_SKIP() << "the bundle is not assembled";
+    if (!fakes::FakeColony::bundleAssembled()) GTEST_SKIP() << "the bundle is not assembled";
     camera = std::make_shared<kelmora::test::FixedCamera>();
     kelmora::GameObject::setDefaultCamera(camera);
     colony = std::make_unique<fakes::FakeColony>(32);
@@ -56,20 +47,9 @@ class ColonyDeliveryTest : public ::testing::Test {
     if (frames % 8 == 0) dispatcher->update(game.getUnits(), game.getMapObjects());
     if (frames % 30 == 0) colony->stepBuildings();
   }
-  // A square drawn where the building stands, so the picture shows the route's ends.
-  void mark(const std::shared_ptr<kelmora::MapObject>& building, double size) {
-    auto square = std::make_shared<kelmora::GameObject>(colony->map->getObjectLayer());
-    square->loadConfig("mark", Value::record({{"layers", Value::list({Value::record(
-                                                            {{"texture", "debug.png"}, {"size", Value::list({size, size * 0.6})}})})}}));
-    const auto at = building->getRootLocation();
-    square->prop->setLoc(at.x, at.y);
-    marks.push_back(square);
-  }
-
   std::shared_ptr<kelmora::test::FixedCamera> camera;
   std::unique_ptr<fakes::FakeColony> colony;
   std::shared_ptr<PeepController> dispatcher;
-  std::vector<std::shared_ptr<kelmora::GameObject>> marks;
   int frames = 0;
 };
 
@@ -88,9 +68,9 @@ TEST_F(ColonyDeliveryTest, AMinedItemWalksIntoTheNearestWarehouseThatTakesIt) {
   ASSERT_TRUE(full && store && far);
   full->maxItemsPerType = 0;
   auto peep = colony->addPeep(cell(14, 20));
-  mark(mine->building, 110);
-  for (const auto& b : {full, store, far}) mark(b, 70);
-  auto placed = std::make_shared<Placed>();
+  colony->mark(mine->building, 110);
+  for (const auto& b : {full, store, far}) colony->mark(b, 70);
+  auto placed = std::make_shared<fakes::EventObjects>();
   kelmora::Events::instance().addEventHandler(placed, {Warehouse::EVENT_ITEM_PLACED});
   EconomyData& ledger = *GameController::instance().getEconomy();
   EXPECT_EQ(ledger.getNumItems("titanium_ore"), 0);

@@ -135,7 +135,8 @@ TEST_F(PeepRecordTest, AWorkerSavedOnItsWayToEatEatsOnlyOnceTheColonyIsBack) {
   EXPECT_FALSE(back->isEating()) << "the deserializer never runs the second phase";
   EXPECT_EQ(restored->calls.count("cameToEat"), 0u);
 
-  restored->stock("fruit", 1);
+  // The home's record keeps its food.
+  EXPECT_EQ(restored->stockOf("fruit"), 1);
   restored->onDeserialized();
   EXPECT_EQ(restored->calls.count("cameToEat"), 1u);
   EXPECT_TRUE(back->isEating());
