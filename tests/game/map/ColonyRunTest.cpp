@@ -377,7 +377,7 @@ TEST_F(ColonyRunTest, ASecondStartTwentyHoursLaterCatchesTheColonyUp) {
   }
   EXPECT_EQ(i, mealsBefore.size());
   // The report of the time away.
-  const auto& shown = game.getPopupController()->getStack();
+  const auto& shown = game.getPopupController()->getWindows();
   ASSERT_FALSE(shown.empty());
   auto report = std::dynamic_pointer_cast<SimulationPopup>(shown.back());
   ASSERT_TRUE(report);
