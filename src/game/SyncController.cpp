@@ -88,18 +88,19 @@ void SyncController::save() {
       {{"gameController", Value(GameController::shared())}, {"battleController", Value(game.getBattleController())}}));
   // The objects' record is written straight from the objects; the plain entries that follow it
   // are written as encoding the record with them set last would write them.
-  kelmora::json::Writer document;
-  document.out = serializer.serializeToJson();
-  document.out.pop_back();  // the closing brace
+  std::string text = serializer.serializeToJson();
+  text.pop_back();  // the closing brace
+  kelmora::json::Writer rest;
   auto add = [&](const char* key, const Value& value) {
-    if (document.out.size() > 1) document.out += ',';
-    document.key(Value(key));
-    document.value(value, 1);
+    if (text.size() + rest.size() > 1) rest.put(',');
+    rest.key(Value(key));
+    rest.value(value, 1);
   };
   if (!_achievements.isNil()) add(kAchievements, _achievements);
   add("timestamp", _gameController->getTime());
-  document.out += '}';
-  storeDocument(document.out);
+  rest.put('}');
+  text += rest.take();
+  storeDocument(text);
 }
 
 void SyncController::saveSpaceMap() {

@@ -75,13 +75,14 @@ Value Serializer::_serializeObjects(const Value& objects) {
 
 std::string Serializer::serializeToJson() {
   json::Writer w;
-  w.out.reserve(1 << 16);
+  w.room(_lastSize);
   if (auto t = _serializationTable.tablePtr()) {
     writeTable(*t, 0, w);
   } else {
-    w.out += "{}";
+    w.put("{}");
   }
-  return std::move(w.out);
+  _lastSize = w.size();
+  return w.take();
 }
 
 void Serializer::writeTable(const Table& table, int depth, json::Writer& w) {
@@ -90,7 +91,7 @@ void Serializer::writeTable(const Table& table, int depth, json::Writer& w) {
     w.value(convertTable(table, depth), depth);
     return;
   }
-  w.out += shape.sequence ? '[' : '{';
+  w.put(shape.sequence ? '[' : '{');
   bool first = true;
   table.forEach([&](const Value& key, const Value& value) {
     Serializable* saved = nullptr;
@@ -98,12 +99,12 @@ void Serializer::writeTable(const Table& table, int depth, json::Writer& w) {
       reportLeftOut(key, value);
       return;
     }
-    if (!first) w.out += ',';
+    if (!first) w.put(',');
     first = false;
     if (!shape.sequence) w.key(key);
     writeValue(value, saved, depth, w);
   });
-  w.out += shape.sequence ? ']' : '}';
+  w.put(shape.sequence ? ']' : '}');
 }
 
 void Serializer::writeRecord(const Object& object, const Value& data, int depth, json::Writer& w) {
@@ -116,7 +117,7 @@ void Serializer::writeRecord(const Object& object, const Value& data, int depth,
     w.value(out, depth);
     return;
   }
-  w.out += '{';
+  w.put('{');
   w.key(kIdKey);
   w.text(object.getClass().text());
   if (t) {
@@ -126,12 +127,12 @@ void Serializer::writeRecord(const Object& object, const Value& data, int depth,
         reportLeftOut(key, value);
         return;
       }
-      w.out += ',';
+      w.put(',');
       w.key(key);
       writeValue(value, saved, depth, w);
     });
   }
-  w.out += '}';
+  w.put('}');
 }
 
 void Serializer::writeValue(const Value& value, Serializable* saved, int depth, json::Writer& w) {
@@ -140,7 +141,7 @@ void Serializer::writeValue(const Value& value, Serializable* saved, int depth, 
     case Type::Table: writeTable(*value.tablePtr(), depth + 1, w); return;
     case Type::Number: w.number(value.asNumber()); return;  // NaN and infinities write as 0
     case Type::String: w.text(value.asString()); return;
-    case Type::Boolean: w.out += value.asBool() ? "true" : "false"; return;
+    case Type::Boolean: w.put(value.asBool() ? "true" : "false"); return;
     default: w.value(value, depth + 1); return;
   }
 }

@@ -77,104 +77,117 @@ const char* skipPlain(const char* p, const char* end) {
 
 // ---- encoding ---------------------------------------------------------------------------------
 
-void writeNumber(std::string& out, double d) {
+void writeNumber(Writer& w, double d) {
   if (!std::isfinite(d) || d == 0) {
-    out += '0';  // also -0
+    w.put('0');  // also -0
     return;
   }
-  char buf[32];
+  char* o = w.room(32);
   // Most saved numbers are small whole numbers: their shortest form is their decimal digits
   // unless trailing zeros make the exponent form shorter (100000 is "1e+05"), which cannot
   // happen below 100000 or without a trailing zero. Everything else takes the general writer.
   if (d > -1e15 && d < 1e15) {
     const auto n = static_cast<std::int64_t>(d);
     if (static_cast<double>(n) == d && (n % 10 != 0 || (n > -100000 && n < 100000))) {
-      auto r = std::to_chars(buf, buf + sizeof buf, n);
-      out.append(buf, static_cast<std::size_t>(r.ptr - buf));
+      w.advance(std::to_chars(o, o + 32, n).ptr);
       return;
     }
   }
-  auto r = std::to_chars(buf, buf + sizeof buf, d);
-  out.append(buf, static_cast<std::size_t>(r.ptr - buf));
+  w.advance(std::to_chars(o, o + 32, d).ptr);
 }
 
-void writeString(std::string& out, std::string_view s) {
-  out += '"';
+// Text in pieces of at most this many bytes, each with room for its worst case (six bytes out
+// for one in) made once.
+constexpr std::size_t kTextPiece = 4096;
+
+void writeString(Writer& w, std::string_view s) {
   const char* p = s.data();
   const char* end = p + s.size();
-  const char* run = p;
-  while (p < end) {
-    p = skipPlain(p, end);
-    if (p == end) break;
-    auto c = static_cast<unsigned char>(*p);
-    if (c >= 0x80) {
-      std::size_t n = utf8Length(p, end);
-      if (n != 0) {
-        p += n;  // valid sequences stay in the run
+  char* o = w.room(2 + (s.size() < kTextPiece ? s.size() : kTextPiece) * 6 + 24);
+  *o++ = '"';
+  for (;;) {
+    // A UTF-8 sequence may run up to three bytes past the piece's end: the room covers it.
+    const char* pieceEnd = end - p > static_cast<std::ptrdiff_t>(kTextPiece) ? p + kTextPiece : end;
+    while (p < pieceEnd) {
+      const char* run = p;
+      p = skipPlain(p, pieceEnd);
+      std::memcpy(o, run, static_cast<std::size_t>(p - run));
+      o += p - run;
+      if (p == pieceEnd) break;
+      auto c = static_cast<unsigned char>(*p);
+      if (c >= 0x80) {
+        std::size_t n = utf8Length(p, end);
+        if (n != 0) {
+          std::memcpy(o, p, n);  // valid sequences are copied as they are
+          o += n;
+          p += n;
+        } else {
+          std::memcpy(o, "\xEF\xBF\xBD", 3);
+          o += 3;
+          ++p;
+        }
         continue;
       }
-      out.append(run, static_cast<std::size_t>(p - run));
-      out += "\xEF\xBF\xBD";
-      run = ++p;
-      continue;
-    }
-    out.append(run, static_cast<std::size_t>(p - run));
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      default: {
-        static constexpr char kHex[] = "0123456789abcdef";
-        const char esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
-        out.append(esc, sizeof esc);
+      *o++ = '\\';
+      switch (c) {
+        case '"': *o++ = '"'; break;
+        case '\\': *o++ = '\\'; break;
+        case '\n': *o++ = 'n'; break;
+        case '\r': *o++ = 'r'; break;
+        case '\t': *o++ = 't'; break;
+        case '\b': *o++ = 'b'; break;
+        case '\f': *o++ = 'f'; break;
+        default: {
+          static constexpr char kHex[] = "0123456789abcdef";
+          const char esc[5] = {'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+          std::memcpy(o, esc, sizeof esc);
+          o += sizeof esc;
+        }
       }
+      ++p;
     }
-    run = ++p;
+    if (p >= end) break;
+    w.advance(o);
+    o = w.room((end - p > static_cast<std::ptrdiff_t>(kTextPiece) ? kTextPiece : static_cast<std::size_t>(end - p)) * 6 + 24);
   }
-  out.append(run, static_cast<std::size_t>(end - run));
-  out += '"';
+  *o++ = '"';
+  w.advance(o);
 }
 
-void writeKey(std::string& out, const Value& k) {
+void writeKey(Writer& w, const Value& k) {
   if (k.isString()) {
-    writeString(out, k.asString());
+    writeString(w, k.asString());
   } else if (k.isNumber()) {
-    writeString(out, formatNumber(k.asNumber()));
+    writeString(w, formatNumber(k.asNumber()));
   } else {
-    writeString(out, k.asBool() ? "true" : "false");
+    writeString(w, k.asBool() ? "true" : "false");
   }
 }
 
 class Encoder {
  public:
-  explicit Encoder(const EncodeOptions& o) : opts_(o) {}
+  Encoder(const EncodeOptions& o, Writer& w) : opts_(o), out(w) {}
 
   void value(const Value& v, int depth) {
     switch (v.type()) {
-      case Type::Nil: out += "null"; break;
-      case Type::Boolean: out += v.asBool() ? "true" : "false"; break;
+      case Type::Nil: out.put("null"); break;
+      case Type::Boolean: out.put(v.asBool() ? "true" : "false"); break;
       case Type::Number: writeNumber(out, v.asNumber()); break;
       case Type::String: writeString(out, v.asString()); break;
       case Type::Table: table(*v.tablePtr(), depth); break;
       case Type::Object:
       case Type::Function:
         coreLog(LogLevel::Error, kLogger, std::string("cannot encode a ") + typeName(v.type()) + " value");
-        out += "null";
+        out.put("null");
         break;
     }
   }
 
-  std::string out;
-
  private:
   void newline(int depth) {
     if (!opts_.pretty) return;
-    out += '\n';
-    out.append(static_cast<std::size_t>(depth) * 2, ' ');
+    out.put('\n');
+    for (int i = 0; i < depth; ++i) out.put("  ");
   }
 
   void key(const Value& k) { writeKey(out, k); }
@@ -182,23 +195,23 @@ class Encoder {
   void table(const Table& t, int depth) {
     if (depth >= kMaxDepth) {
       coreLog(LogLevel::Error, kLogger, "table nested too deeply to encode (a cycle?)");
-      out += "null";
+      out.put("null");
       return;
     }
     if (t.isSequence()) {
-      out += '[';
+      out.put('[');
       bool first = true;
       for (const auto& item : t.arrayPart()) {
-        if (!first) out += ',';
+        if (!first) out.put(',');
         first = false;
         newline(depth + 1);
         value(item, depth + 1);
       }
       newline(depth);
-      out += ']';
+      out.put(']');
       return;
     }
-    out += '{';
+    out.put('{');
     bool first = true;
     t.forEach([&](const Value& k, const Value& v) {
       if (v.isObject() || v.isFunction()) {
@@ -210,18 +223,19 @@ class Encoder {
         coreLog(LogLevel::Error, kLogger, std::string("cannot encode a key of type ") + typeName(k.type()));
         return;
       }
-      if (!first) out += ',';
+      if (!first) out.put(',');
       first = false;
       newline(depth + 1);
       key(k);
-      out += opts_.pretty ? ": " : ":";
+      out.put(opts_.pretty ? ": " : ":");
       value(v, depth + 1);
     });
     if (!first) newline(depth);
-    out += '}';
+    out.put('}');
   }
 
   const EncodeOptions& opts_;
+  Writer& out;
 };
 
 // ---- decoding ---------------------------------------------------------------------------------
@@ -510,26 +524,36 @@ class Decoder {
 }  // namespace
 
 std::string encode(const Value& value, const EncodeOptions& options) {
-  Encoder e(options);
-  e.value(value, 0);
-  return std::move(e.out);
+  Writer w;
+  Encoder(options, w).value(value, 0);
+  return w.take();
+}
+
+void Writer::grow(std::size_t more) {
+  std::size_t size = buf_.size() * 2;
+  if (size < n_ + more) size = n_ + more;
+  if (size < 256) size = 256;
+  buf_.resize(size);
+}
+
+std::string Writer::take() {
+  buf_.resize(n_);
+  n_ = 0;
+  return std::move(buf_);
 }
 
 void Writer::value(const Value& v, int depth) {
   static const EncodeOptions kCompact;
-  Encoder e(kCompact);
-  e.out.swap(out);
-  e.value(v, depth);
-  out.swap(e.out);
+  Encoder(kCompact, *this).value(v, depth);
 }
 
-void Writer::number(double d) { writeNumber(out, d); }
+void Writer::number(double d) { writeNumber(*this, d); }
 
-void Writer::text(std::string_view s) { writeString(out, s); }
+void Writer::text(std::string_view s) { writeString(*this, s); }
 
 void Writer::key(const Value& k) {
-  writeKey(out, k);
-  out += ':';
+  writeKey(*this, k);
+  put(':');
 }
 
 Value decode(std::string_view text, std::string* error) {

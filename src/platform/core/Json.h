@@ -19,6 +19,7 @@
 // in an array it leaves a hole. Numbers read as the nearest double; a repeated key keeps its first
 // place and its last value.
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -39,14 +40,37 @@ std::string encode(const Value& value, const EncodeOptions& options = {});
 // writes what encode() writes for a value nested `depth` tables deep.
 class Writer {
  public:
-  std::string out;
+  void put(char c) {
+    if (n_ == buf_.size()) grow(1);
+    buf_[n_++] = c;
+  }
+  void put(std::string_view s) {
+    std::memcpy(room(s.size()), s.data(), s.size());
+    n_ += s.size();
+  }
   void value(const Value& v, int depth);
   void number(double d);
   void text(std::string_view s);
   // An object key: text as it is, numbers as "%.14g", booleans as "true"/"false", then ':'.
   void key(const Value& k);
   static bool isWritableKey(const Value& k) { return k.isString() || k.isNumber() || k.isBool(); }
+  std::size_t size() const noexcept { return n_; }
+  // The text written so far; the writer starts again empty.
+  std::string take();
+
+  // Room for `n` more bytes, written through the pointer and then kept by advance(end).
+  char* room(std::size_t n) {
+    if (buf_.size() - n_ < n) grow(n);
+    return buf_.data() + n_;
+  }
+  void advance(const char* end) noexcept { n_ = static_cast<std::size_t>(end - buf_.data()); }
+
+ private:
+  void grow(std::size_t more);
+  std::string buf_;  // its size is the room made; the first n_ bytes are written
+  std::size_t n_ = 0;
 };
+
 // Nil for bad input; `error`, when given, receives the reason.
 Value decode(std::string_view text, std::string* error = nullptr);
 
