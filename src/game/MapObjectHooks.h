@@ -4,6 +4,7 @@
 // hovering ship's leave, and the meals the economy's offline catch-up feeds the workers. The
 // classes they apply to implement them.
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -34,6 +35,32 @@ class OfflineEater {
   virtual const std::string& getType() const = 0;
   // One meal of the fullness (0 to 1), recorded without eating.
   virtual void simulateEating(double fullness) = 0;
+};
+
+// A map object the building selector selects (buildings, unbuilt mines, alien hives): told when
+// it is selected and deselected, and the tint a blink of the selection ends on.
+class Selectable {
+ public:
+  virtual ~Selectable() = default;
+  virtual void onSelected() {}
+  virtual void onDeselected() {}
+  virtual std::array<double, 4> getDefaultColor() const { return {1, 1, 1, 1}; }
+};
+
+// A large map object that a tap anywhere in a box of cells selects: {{minimum x, maximum x},
+// {minimum y, maximum y}}, both ends included.
+class FakeSelectable {
+ public:
+  using CellBox = std::array<std::array<double, 2>, 2>;
+  virtual ~FakeSelectable() = default;
+  virtual CellBox getFakeObjPos() const = 0;
+};
+
+// A map object other than a building that answers a tap of its own (crates).
+class TapAnswering {
+ public:
+  virtual ~TapAnswering() = default;
+  virtual void onSelect() = 0;
 };
 
 }  // namespace korvane

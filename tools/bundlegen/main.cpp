@@ -37,7 +37,7 @@
 //              rock (42) round the edge, unexplored ground (40, some 41) inside, walkable ground
 //              (43) on the boxes; the background map of the same tiles with k of each labelled
 //              decoration in its layer "ZORDERED"; and grid overlays of one numbered tile per kind.
-//   "fog": {"settings": "config/settings/presentation.json", "size": 128}
+//   "fog": {"settings": "config/settings/presentation.json", "size": 128, "cutter_size": 512}
 //              The images the settings' `exploration_fog` names (a path beside the manifest):
 //              the still tile and the animation frames, a tileable haze drifting a little
 //              further each frame, and the cutters, opaque black discs on transparency (what
@@ -907,6 +907,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     const int size = std::clamp(fog["size"].asInt(128), 8, 1024);
+    // Large enough that a wide cut shrinks it into the mask rather than stretching its pixels.
+    const int cutterSize = std::clamp(fog["cutter_size"].asInt(512), 8, 2048);
     std::vector<std::pair<std::string, Image>> files;
     if (settings["tile"].isString()) files.emplace_back(settings["tile"].asString(), fogHaze(size, 0));
     for (std::size_t i = 1; i <= settings["tiles"].len(); ++i) {
@@ -914,7 +916,7 @@ int main(int argc, char** argv) {
       if (name.isString()) files.emplace_back(name.asString(), fogHaze(size, 2 * M_PI * static_cast<double>(i) / 15));
     }
     for (const char* key : {"cutter", "mine_cutter"}) {
-      if (settings[key].isString()) files.emplace_back(settings[key].asString(), cutterDisc(size));
+      if (settings[key].isString()) files.emplace_back(settings[key].asString(), cutterDisc(cutterSize));
     }
     for (const auto& [file, img] : files) {
       if (!writeIfChanged(out / file, encodePng(img))) return 1;

@@ -13,8 +13,8 @@ MapController::MapController()
         map->initialize();
         return map;
       }()),
-      _buildingSelector(std::make_shared<BuildingSelector>()),
-      _miscSelector(std::make_shared<MiscSelector>()),
+      _buildingSelector(std::make_shared<BuildingSelector>(_map)),
+      _miscSelector(std::make_shared<MiscSelector>(_map, _buildingSelector)),
       _buildingDestroyer(std::make_shared<BuildingDestroyer>(_map, _buildingSelector)),
       _buildingBuyer(std::make_shared<BuildingBuyer>(_map, _buildingSelector)),
       _roadDesigner(std::make_shared<RoadDesigner>(_map)),

@@ -35,6 +35,7 @@ void Touch::initialize(Value id, TouchPoint screenPosition, int touchType) {
   _isDismissed = false;
   _isCamera = false;
   _canSelect = true;
+  _pressure.reset();
   _worldPos = {0, 0};
 }
 

@@ -3,6 +3,7 @@
 // offered are recorded, and no touch is taken.
 
 #include "game/CallLog.h"
+#include "game/map/manipulators/BuildingSelector.h"
 #include "kelmora/touches/Touch.h"
 #include "platform/core/Object.h"
 #include "platform/gfx/Layer.h"
@@ -11,12 +12,14 @@ namespace korvane {
 
 class HudController;
 
-class SelectionController : public kelmora::Object, public CallLog {
+class SelectionController : public kelmora::Object, public BuildingSelector::SelectionController, public CallLog {
   KEL_CLASS(SelectionController, "korvane.ui.hud.SelectionController", kelmora::Object)
  public:
   SelectionController(kelmora::gfx::LayerPtr layer, HudController* hud) : _layer(std::move(layer)), _hud(hud) {}
-  void show() { record("show"); }
-  void hide() { record("hide"); }
+  void show() override { record("show"); }
+  void hide() override { record("hide"); }
+  void _onInfoButton() override { record("_onInfoButton"); }
+  void _onCustomizeShip() override { record("_onCustomizeShip"); }
   bool handleTouch(const kelmora::TouchPtr&) {
     record("handleTouch");
     return false;

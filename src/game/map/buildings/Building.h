@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/MapObjectHooks.h"
 #include "game/MapObjectType.h"
 #include "game/map/buildings/ItemHolder.h"
 #include "game/map/buildings/StockDisplay.h"
@@ -27,7 +28,7 @@ class ReengagementController;
 // Item type id -> the holder's slot of that type.
 using SlotMap = std::map<std::string, SlotPtr, std::less<>>;
 
-class Building : public kelmora::MapObject, public TypedMapObject, public Workplace {
+class Building : public kelmora::MapObject, public TypedMapObject, public Workplace, public Selectable {
   KEL_CLASS(Building, "korvane.game.map.buildings.Building", kelmora::MapObject)
   KOR_MAP_OBJECT_TYPE("building")
  public:

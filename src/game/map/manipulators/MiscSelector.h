@@ -1,6 +1,8 @@
 #pragma once
-// Picks the map's other objects (crates, hives, story objects) under a tap, before the building
-// selector. Until it arrives, the touches it is offered are recorded and none is taken.
+// Gives a tap on a map object that is not a building but answers a tap of its own (a crate) to
+// that object, before the building selector sees the tap. It ignores the fog, and takes nothing
+// while the building selector is switched off. The touches it is offered are recorded (CallLog)
+// for the map controller's routing tests.
 
 #include <memory>
 
@@ -10,14 +12,21 @@
 
 namespace korvane {
 
+class BuildingMap;
+class BuildingSelector;
+
 class MiscSelector : public kelmora::Object, public CallLog {
   KEL_CLASS(MiscSelector, "korvane.game.map.manipulators.MiscSelector", kelmora::Object)
  public:
-  // True when the tap opened or picked something.
-  bool handleTouch(const std::shared_ptr<kelmora::Touch>&) {
-    record("handleTouch");
-    return false;
-  }
+  explicit MiscSelector(std::weak_ptr<BuildingMap> map = {}, std::weak_ptr<BuildingSelector> buildingSelector = {})
+      : _map(std::move(map)), _buildingSelector(std::move(buildingSelector)) {}
+
+  // True when the tap went to an object.
+  bool handleTouch(const std::shared_ptr<kelmora::Touch>& touch);
+
+ private:
+  std::weak_ptr<BuildingMap> _map;
+  std::weak_ptr<BuildingSelector> _buildingSelector;
 };
 
 }  // namespace korvane
