@@ -43,6 +43,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
 #include "platform/gfx/Window.h"
+#include "game/map/view/ExplorationFog.h"
 #include "support/Screenshot.h"
 
 namespace korvane {
@@ -239,6 +240,8 @@ class ColonyRunTest : public ::testing::Test {
     const auto a = main->getRootLocation(), b = store->getRootLocation();
     const auto c = smelter->building->getRootLocation();
     cam->setLoc((a.x + b.x) / 2, (a.y + c.y) / 2);
+    // The scripted colony never explores: without this the fog, drawn over everything, hides it.
+    if (const auto& fog = colony->map->getFog()) fog->disable();
     // The load draws the colony anew: the layer is set up for every picture.
     const auto& layer = colony->map->getObjectLayer();
     layer->setViewport(kelmora::gfx::Viewport::pixels(kW, kH));
