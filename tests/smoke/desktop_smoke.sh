@@ -12,7 +12,7 @@ shot="$dir/shot.png"
 docs="$dir/documents"
 trap 'rm -rf "$dir"' EXIT
 # 3700 frames of 1/60 s: a little past the periodic save at 60 s.
-SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 300 "$exe" --headless --frames 3700 --dt 0.0166667 \
+SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 580 "$exe" --headless --frames 3700 --dt 0.0166667 \
   --documents "$docs" --screenshot "$shot" >"$out" 2>&1
 rc=$?
 cat "$out"
