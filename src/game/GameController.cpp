@@ -166,6 +166,9 @@ void installUiHooks() {
   hooks.newChestClaimPopup = [](const Value& chestType, const Value& skin, std::function<void()> done) {
     return std::make_shared<ChestClaimPopup>(chestType, skin, true, std::move(done));
   };
+  hooks.showNotEnough = [](kelmora::LocalizedStringPtr text) {
+    std::make_shared<Popup>(kelmora::_T("NOT_ENOUGH_TITLE", "Not enough"), std::move(text))->show();
+  };
   hooks.newMerchantPopup = [] { return std::make_shared<MerchantPopup>(); };
   hooks.newSimulationPopup = [](const Value& produced, const Value& eaten) {
     return std::make_shared<SimulationPopup>(produced, eaten);

@@ -14,7 +14,17 @@
 
 namespace korvane {
 
-// The chest claim popup as the crate grants fill it.
+// A crate on the colony map as its chest window sees it.
+class ChestPack {
+ public:
+  virtual ~ChestPack() = default;
+  // True while a chest window shows the crate (its countdown stands still meanwhile).
+  virtual void setIsBeingInteractedWith(bool state) = 0;
+  // Pays the crate's lock and opens it into the window.
+  virtual void unlock(const std::shared_ptr<kelmora::Object>& window) = 0;
+};
+
+// The chest claim popup as the crate grants and the crates on the map fill it.
 class ChestClaimView {
  public:
   virtual ~ChestClaimView() = default;
@@ -22,6 +32,11 @@ class ChestClaimView {
   virtual void addToPage(int page, const kelmora::Value& entries, const kelmora::Value& skin) = 0;
   // As if its claim button had been pressed.
   virtual void claim() = 0;
+  virtual void setSkin(const kelmora::Value& skin) = 0;
+  // A locked window offers to unlock for the cost, or to cancel.
+  virtual void setIsLocked(bool locked, double unlockCost) = 0;
+  // The crate the window shows, marked as being interacted with until the window hides.
+  virtual void setPack(const std::shared_ptr<ChestPack>& pack) = 0;
 };
 
 struct UiHooks {
@@ -35,6 +50,8 @@ struct UiHooks {
   std::function<std::shared_ptr<kelmora::Object>(const kelmora::Value& chestType, const kelmora::Value& skin,
                                                  std::function<void()> done)>
       newChestClaimPopup;
+  // The shared not-enough popup with the text.
+  std::function<void(kelmora::LocalizedStringPtr text)> showNotEnough;
   // Hands a saved "building_buyer" menu state to the build menu, which restores the placement.
   std::function<void(const kelmora::Value& menuState)> restoreBuildingPlacement;
   // Opens the ship designer on the ship or the station, on the tab (nil keeps the current one).

@@ -145,6 +145,11 @@ TEST_F(ColonyRecordTest, ADocumentReadBackAndSavedAgainEqualsItselfApartFromItsT
   sync().save();
   Value second = stored();
   EXPECT_NE(second["timestamp"], first["timestamp"]);
+  // The crates count the time away towards the next drop; nothing else moves.
+  Value crates = second["gameController"]["collectablesPackController"];
+  EXPECT_EQ(crates["timeSincePackPickup"].asNumber(),
+            first["gameController"]["collectablesPackController"]["timeSincePackPickup"].asNumber() + 10);
+  crates.set("timeSincePackPickup", first["gameController"]["collectablesPackController"]["timeSincePackPickup"]);
   EXPECT_EQ(withoutTimes(second), withoutTimes(first));
 }
 
@@ -272,15 +277,15 @@ TEST_F(ColonyRecordTest, TheCatchUpIsTheTimeSinceTheSaveNeverNegative) {
     auto centre = std::make_shared<fakes::FakeExpeditionCenter>("expedition_center", MapPair{5, 5});
     Value record = Value::record({{"mapObjects", Value::list({Value(depot), Value(centre)})}});
     if (c.savedAgo) record.set("deviceTimeAtThisSave", game().getTime() - *c.savedAgo);
-    game().getCollectablesPackController()->clearCalls();
+    const double cratesBefore = game().getCollectablesPackController()->getTimeSincePackPickup();
 
     game().deserialize(record, {});
     EXPECT_EQ(game().getLastCatchUpTime(), c.caughtUp);
     EXPECT_NEAR(exoskeleton->getPower(), c.power, 1e-9);
     ASSERT_TRUE(centre->calls.called("passedTimeOffline"));
     EXPECT_EQ(centre->calls.calls().back().args[0], Value(c.caughtUp)) << "the expedition centre is handed the time";
-    ASSERT_TRUE(game().getCollectablesPackController()->called("postDeserializeUpdate"));
-    EXPECT_EQ(game().getCollectablesPackController()->calls().back().args[0], Value(c.caughtUp)) << "and the crates";
+    EXPECT_EQ(game().getCollectablesPackController()->getTimeSincePackPickup() - cratesBefore, c.caughtUp)
+        << "and the crates";
   }
 }
 
@@ -336,7 +341,7 @@ TEST_F(ColonyRecordTest, AGameStartShowsTheLoadedColonyAndSavesItEverySyncTime) 
 class CatchUpProbe : public kelmora::EventHandler {
  public:
   void handleEvent(const std::string& event, const kelmora::Args&) override {
-    bool caughtUp = GameController::instance().getCollectablesPackController()->called("postDeserializeUpdate");
+    bool caughtUp = GameController::instance().getCollectablesPackController()->getTimeSincePackPickup() > 0;
     notes.push_back(event + (caughtUp ? " after" : " before"));
   }
   std::vector<std::string> notes;
@@ -347,7 +352,6 @@ TEST_F(ColonyRecordTest, TheObjectsAreLoadedBeforeTheCatchUpAndTheSpaceMapClosed
   auto probe = std::make_shared<CatchUpProbe>();
   kelmora::Events::instance().addEventHandler(
       probe, std::vector<std::string>{GameController::EVENT_ALL_OBJECTS_DESERIALIZED, GameController::EVENT_CLOSED_SPACE_MAP});
-  game().getCollectablesPackController()->clearCalls();
   game().deserialize(Value::record({{"deviceTimeAtThisSave", game().getTime() - 60}}), {});
   EXPECT_EQ(probe->notes, (std::vector<std::string>{"all_objects_deserialized before", "closed_space_map after"}));
 }

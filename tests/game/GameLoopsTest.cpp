@@ -144,7 +144,7 @@ TEST_F(LoopsTest, EachLoopStepsAtItsOwnRate) {
   EXPECT_EQ(game().getPeepController()->getUpdateCount(), 80);
   EXPECT_EQ(game().getBattleController()->getUpdateCount(), 1201) << "every frame, the first one included";
   EXPECT_EQ(game().getCombatController()->getUpdateCount(), 1201);
-  EXPECT_EQ(game().getCollectablesPackController()->getUpdateCount(), 20);
+  EXPECT_EQ(game().getCollectablesPackController()->getTimeSincePackPickup(), 20);
   EXPECT_EQ(game().getDynamicTipController()->getUpdateCount(), 1);
   EXPECT_EQ(game().getBuildingAnimationController()->getTimeWindow(), 0) << "fast frames leave the throttle's window empty";
   EXPECT_EQ(game().getColonyAge(), 20);

@@ -27,7 +27,7 @@ TEST(SavedStandIns, RecordsComeBackUnchangedUnderTheirClassStrings) {
 
   const char* saved = R"({"battleController":{"__id":"class game.battle.BattleController","hives":{"h1":{"hp":3}}},)"
                       R"("friends":{"__id":"class korvane.game.player.FriendManager","friends":["a"],"invited_friends":{}},)"
-                      R"("crates":{"__id":"class game.map.special.CollectablesPackController","timer":12,"openedShipPartPacks":2},)"
+                      R"("crates":{"__id":"class game.map.special.CollectablesPackController","timeSincePackPickup":12,"timeSinceShipParts":0,"openedShipPartPacks":2,"openedResourcePacks":0},)"
                       R"("tech":{"__id":"class korvane.game.player.TechTree","unlocked":{"house_tech":true},"missionTech":{},)"
                       R"("discoveredVisible":{"rocky_mountain":true},"discoveredBuildable":{}}})";
   Value data = kelmora::json::decode(saved);

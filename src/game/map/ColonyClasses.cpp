@@ -8,6 +8,12 @@ namespace korvane {
 
 void registerColonyClasses(kelmora::ClassRegistry& registry) {
   registry.add<CollectablesPackController>();
+  registry.add<CollectablesPack>([](const kelmora::Value&) -> kelmora::ObjectPtr {
+    return std::make_shared<CollectablesPack>(StoryShip::mapLayer());
+  });
+  registry.add<ShipPartsPack>([](const kelmora::Value&) -> kelmora::ObjectPtr {
+    return std::make_shared<ShipPartsPack>(StoryShip::mapLayer());
+  });
   colony::registerBuildingClasses(registry);
   registry.add<CrashedShip>([](const kelmora::Value&) -> kelmora::ObjectPtr {
     return std::make_shared<CrashedShip>(StoryShip::mapLayer());

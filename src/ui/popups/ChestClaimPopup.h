@@ -1,23 +1,29 @@
 #pragma once
-// The popup that shows what a crate or reward granted, page by page, and claims it. Until the
-// feature popups arrive it keeps the pages it is given and, on claim, runs its finish callback;
-// nothing is drawn.
+// The chest window: what a crate or reward granted, page by page, and its claim. A window that
+// shows a locked crate offers to unlock it for credits or to cancel. Until the feature popups
+// arrive it is drawn as the shared message popup: its kind as the title, the lock's price or the
+// pages' items as the text.
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "game/CallLog.h"
 #include "game/UiHooks.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
+#include "ui/Window.h"
 
 namespace korvane {
 
-class ChestClaimPopup : public kelmora::Object, public ChestClaimView, public CallLog {
+class Popup;
+
+class ChestClaimPopup : public kelmora::Object, public Window, public ChestClaimView, public CallLog {
   KEL_CLASS(ChestClaimPopup, "korvane.ui.popups.ChestClaimPopup", kelmora::Object)
  public:
   struct CHEST_TYPE {
+    static constexpr const char* HiveReward = "hive_reward";
     static constexpr const char* MapReward = "map_reward";
     static constexpr const char* ShipPartsReward = "ship_parts_reward";
   };
@@ -31,28 +37,51 @@ class ChestClaimPopup : public kelmora::Object, public ChestClaimView, public Ca
   ChestClaimPopup(kelmora::Value chestType, kelmora::Value skin, bool isPopup, std::function<void()> callbackDone)
       : _chestType(std::move(chestType)), _skin(std::move(skin)), _isPopup(isPopup), _callbackDone(std::move(callbackDone)) {}
 
-  void addToPage(int page, const kelmora::Value& entries, const kelmora::Value& skin) override {
-    record("addToPage", {page, entries, skin});
-    Page& p = _pages[page];
-    if (p.skin.isNil()) p.skin = skin;
-    for (std::size_t i = 1; i <= entries.len(); ++i) p.entries.append(entries[static_cast<int>(i)]);
-  }
-  void claim() override {
-    record("claim");
-    if (_callbackDone) _callbackDone();
-  }
+  void addToPage(int page, const kelmora::Value& entries, const kelmora::Value& skin) override;
+  void claim() override;
+  void setSkin(const kelmora::Value& skin) override;
+  void setIsLocked(bool locked, double unlockCost) override;
+  void setPack(const std::shared_ptr<ChestPack>& pack) override;
+  // The unlock button: the crate pays its lock and opens into this window.
+  void unlock();
+  // The cancel control and the claim button: off every stack that holds the window.
+  void close();
+
+  void show(const kelmora::gfx::LayerPtr& layer, const kelmora::Value& args = {}) override;
+  // Clears the crate's interaction mark and the player's mark that a crate on the map was touched.
+  void hide() override;
+  bool handleTouch(const kelmora::TouchPtr& touch) override;
+  std::optional<bool> isShowing() const override { return _showing; }
 
   const kelmora::Value& getChestType() const { return _chestType; }
   const kelmora::Value& getSkin() const { return _skin; }
   bool isPopup() const { return _isPopup; }
+  bool isLocked() const { return _locked; }
+  double getUnlockCost() const { return _unlockCost; }
+  bool isClaimed() const { return _claimed; }
+  std::shared_ptr<ChestPack> getPack() const { return _pack.lock(); }
   const std::map<int, Page>& getPages() const { return _pages; }
+  // The message popup drawn for the window's state while it shows; none while hidden.
+  const std::shared_ptr<Popup>& getPopup() const { return _popup; }
 
  private:
+  // Draws the window again for its state, when it shows.
+  void refresh();
+  kelmora::LocalizedStringPtr titleText() const;
+  std::string contentText() const;
+
   kelmora::Value _chestType;
   kelmora::Value _skin;
   bool _isPopup;
   std::function<void()> _callbackDone;
   std::map<int, Page> _pages;
+  bool _locked = false;
+  double _unlockCost = 0;
+  bool _claimed = false;
+  std::weak_ptr<ChestPack> _pack;
+  bool _showing = false;
+  kelmora::gfx::LayerPtr _shownOn;
+  std::shared_ptr<Popup> _popup;
 };
 
 }  // namespace korvane

@@ -358,8 +358,7 @@ TEST_F(ColonyRunTest, ASecondStartTwentyHoursLaterCatchesTheColonyUp) {
   // The expedition centre and the crates are handed the whole time away.
   ASSERT_TRUE(centre && centre->calls.called("passedTimeOffline"));
   EXPECT_EQ(centre->calls.calls().back().args[0], Value(72000));
-  ASSERT_TRUE(game.getCollectablesPackController()->called("postDeserializeUpdate"));
-  EXPECT_EQ(game.getCollectablesPackController()->calls().back().args[0], Value(72000));
+  EXPECT_GE(game.getCollectablesPackController()->getTimeSincePackPickup(), 72000);
 
   // 43200 s of production at 40 times the recipe's duration: the mine's 108 batches of ore feed
   // the smelter's 54 batches, so the ore comes out even and the titanium gains 54.
