@@ -1,17 +1,18 @@
 #pragma once
-// A building that produces through production buffers from inputs delivered to it.
+// A building that produces through production buffers from inputs delivered to it; it may take
+// extensions.
 
-#include "game/map/buildings/Building.h"
 #include "game/map/buildings/BuildingHooks.h"
+#include "game/map/buildings/ExtendableBuilding.h"
 
 namespace korvane {
 
-class ProductionBuilding : public Building, public ItemHolder, public WorkPriorityRecalculation {
-  KEL_CLASS(ProductionBuilding, "korvane.game.map.buildings.ProductionBuilding", Building)
+class ProductionBuilding : public ExtendableBuilding, public ItemHolder, public WorkPriorityRecalculation {
+  KEL_CLASS(ProductionBuilding, "korvane.game.map.buildings.ProductionBuilding", ExtendableBuilding)
  public:
   static constexpr const char* EVENT_ITEM_PRODUCED = "item_produced";
 
-  using Building::Building;
+  using ExtendableBuilding::ExtendableBuilding;
 
   // Input item type id -> its capacity.
   virtual const kelmora::Value& getInputTypes() = 0;

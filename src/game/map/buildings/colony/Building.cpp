@@ -10,6 +10,8 @@
 #include "game/items/BadgeSkeleton.h"
 #include "game/map/BuildingMap.h"
 #include "game/map/bubbles/ArrowPointer.h"
+#include "game/map/buildings/ExtendableBuilding.h"
+#include "game/map/buildings/ProductionBuilding.h"
 #include "game/map/buildings/colony/BuildingIndicator.h"
 #include "game/special/BuildingAnimationController.h"
 #include "game/map/buildings/colony/BuildingUtil.h"
@@ -691,5 +693,7 @@ void BuildingOf<Base>::destroyArrowPointer() {
 }
 
 template class BuildingOf<korvane::Building>;
+template class BuildingOf<korvane::ExtendableBuilding>;
+template class BuildingOf<korvane::ProductionBuilding>;
 
 }  // namespace korvane::colony

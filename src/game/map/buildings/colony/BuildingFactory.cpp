@@ -2,6 +2,7 @@
 
 #include "game/GameController.h"
 #include "game/map/buildings/colony/Building.h"
+#include "game/map/buildings/colony/ExtensionBuilding.h"
 #include "game/map/objects/StoryShips.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
@@ -20,6 +21,10 @@ std::map<std::string, BuildingFactory::Maker, std::less<>>& makers() {
   static std::map<std::string, BuildingFactory::Maker, std::less<>> table = {
       {PLAIN, [](kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> queue) -> std::shared_ptr<korvane::Building> {
          return std::make_shared<Building>(std::move(layer), std::move(queue));
+       }},
+      {ExtensionBuilding::staticClass().name,
+       [](kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> queue) -> std::shared_ptr<korvane::Building> {
+         return std::make_shared<ExtensionBuilding>(std::move(layer), std::move(queue));
        }}};
   return table;
 }

@@ -15,6 +15,7 @@
 #include "game/map/BuildingMap.h"
 #include "game/map/bubbles/ArrowPointer.h"
 #include "game/map/buildings/colony/BuildingIndicator.h"
+#include "game/map/buildings/colony/ColonyRecords.h"
 #include "game/map/peeps/HomeTestSupport.h"
 #include "game/tasks/TaskQueue.h"
 #include "kelmora/log/Logging.h"
@@ -36,9 +37,7 @@ using colony::BuildingIndicator;
 using kelmora::MapPair;
 using kelmora::Value;
 
-Value rotation(double w, double h) {
-  return Value::list({Value::record({{"size", Value::list({w, h})}, {"layers", Value::table()}})});
-}
+using test::rotation;
 
 class ColonyBuildingTest : public test::HomeTest {
  protected:
@@ -353,23 +352,8 @@ TEST_F(ColonyBuildingTest, RemainsAreHalfTheCostRoundedDown) {
 
 // --- The save record.
 
-kelmora::ClassRegistry colonyClasses() {
-  kelmora::ClassRegistry table;
-  registerColonyClasses(table);
-  return table;
-}
-
-Value read(const std::string& json) {
-  kelmora::Deserializer reader;
-  reader.setCreationTable(colonyClasses());
-  return reader.deserialize(kelmora::json::decode(json));
-}
-
-std::string write(const Value& tree) {
-  kelmora::Serializer writer;
-  writer.setSerializationTable(tree);
-  return kelmora::json::encode(writer.serialize());
-}
+Value read(const std::string& json) { return test::readRecord(json); }
+std::string write(const Value& tree) { return test::writeRecord(tree); }
 
 TEST_F(ColonyBuildingTest, ThePlainRecordRoundTripsInItsKeyOrder) {
   mainWarehouse();  // the colony map, on which the access ring is laid out

@@ -1,0 +1,131 @@
+#include "game/map/buildings/colony/ExtendableBuilding.h"
+
+#include <algorithm>
+
+#include "game/map/buildings/colony/ExtensionBuilding.h"
+#include "kelmora/log/Logging.h"
+#include "kelmora/map/Map.h"
+
+namespace korvane::colony {
+
+using kelmora::MapPair;
+using kelmora::Value;
+
+namespace {
+kelmora::LoggerHandle log("korvane.game.map.buildings.ExtendableBuilding");
+}  // namespace
+
+template <typename Base>
+void ExtendableBuildingOf<Base>::loadConfig(const Value& id, const Value& record, int variation, int rotation) {
+  BuildingOf<Base>::loadConfig(id, record, variation, rotation);
+  _extensions.clear();
+  _extensionPositions.clear();
+  _extension = record["extension"];
+  _maxExtensions = record["max_extensions"].asInt(0);
+  _extensionDistance = record["extension_distance"].asInt(0);
+}
+
+template <typename Base>
+Value ExtendableBuildingOf<Base>::serialize() {
+  Value out = Value::table();
+  out.set("building", BuildingOf<Base>::serialize());
+  if (!_extensionPositions.empty()) {
+    Value cells = Value::table();
+    for (const MapPair& cell : _extensionPositions) cells.append(Value::list({cell.x, cell.y}));
+    out.set("extensions", cells);
+  }
+  out.set("constructing", _isConstructingExtension);
+  return out;
+}
+
+template <typename Base>
+void ExtendableBuildingOf<Base>::deserialize(const Value& data, const Value& parent) {
+  const Value building = data["building"].isTable() ? data["building"] : data;
+  BuildingOf<Base>::deserialize(building, parent);
+  if (this->isDestroyed()) return;
+  // The catalogue load emptied the lists: the saved cells come after it.
+  if (const auto* cells = data["extensions"].tablePtr()) {
+    cells->forEach([&](const Value&, const Value& cell) {
+      if (cell[1].isNumber() && cell[2].isNumber()) {
+        _extensionPositions.push_back({cell[1].asNumber(), cell[2].asNumber()});
+      } else {
+        log->warn("An extension cell of", this->getId(), "is no cell:", cell);
+      }
+    });
+  }
+  _isConstructingExtension = data["constructing"].asBool();
+}
+
+template <typename Base>
+void ExtendableBuildingOf<Base>::onDeserialized() {
+  BuildingOf<Base>::onDeserialized();
+  if (this->isDestroyed()) return;
+  kelmora::Map* map = this->colonyMap();
+  std::vector<MapPair> saved;
+  saved.swap(_extensionPositions);
+  _extensions.clear();
+  for (const MapPair& cell : saved) {
+    auto extension = map ? std::dynamic_pointer_cast<ExtensionBuilding>(map->getObjectOnCell(cell)) : nullptr;
+    if (!extension) {
+      log->warn("No extension stands on", cell.x, cell.y, "for", this->getId(), "; it is left out");
+      continue;
+    }
+    _extensionPositions.push_back(cell);
+    _extensions.push_back(extension);
+    link(extension);
+  }
+  _recalculateEfficiency();
+}
+
+template <typename Base>
+void ExtendableBuildingOf<Base>::link(const std::shared_ptr<korvane::Building>& extension) {
+  auto me = std::dynamic_pointer_cast<korvane::ExtendableBuilding>(this->self());
+  if (auto* own = dynamic_cast<ExtensionBuilding*>(extension.get())) own->setOwner(me);
+}
+
+template <typename Base>
+void ExtendableBuildingOf<Base>::addExtension(const std::shared_ptr<korvane::Building>& extension) {
+  if (!extension) return;
+  _extensionPositions.push_back(extension->getCellPos());
+  _extensions.push_back(extension);
+  link(extension);
+  _recalculateEfficiency();
+}
+
+template <typename Base>
+void ExtendableBuildingOf<Base>::removeExtension(const std::shared_ptr<korvane::Building>& extension) {
+  if (!extension) return;
+  auto at = std::find(_extensionPositions.begin(), _extensionPositions.end(), extension->getCellPos());
+  if (at != _extensionPositions.end()) _extensionPositions.erase(at);
+  std::erase(_extensions, extension);
+  _recalculateEfficiency();
+}
+
+template <typename Base>
+void ExtendableBuildingOf<Base>::removeExtensions() {
+  // Each one unlinks itself on the way out; a copy keeps the walk steady.
+  const ExtensionList extensions = _extensions;
+  for (const auto& extension : extensions) {
+    if (auto own = std::dynamic_pointer_cast<ExtensionBuilding>(extension)) {
+      own->remove();
+    } else {
+      removeExtension(extension);
+    }
+  }
+  _extensions.clear();
+  _extensionPositions.clear();
+  _recalculateEfficiency();
+}
+
+template <typename Base>
+void ExtendableBuildingOf<Base>::_recalculateEfficiency() {
+  BuildingOf<Base>::_recalculateEfficiency();
+  double bonus = 0;
+  for (const auto& extension : _extensions) bonus += extension->getBonus();
+  this->_efficiency *= 1 + bonus;
+}
+
+template class ExtendableBuildingOf<korvane::ExtendableBuilding>;
+template class ExtendableBuildingOf<korvane::ProductionBuilding>;
+
+}  // namespace korvane::colony

@@ -1,0 +1,73 @@
+#include "game/map/buildings/colony/ExtensionBuilding.h"
+
+#include <cmath>
+
+#include "game/GameController.h"
+#include "game/map/MapController.h"
+#include "game/map/manipulators/BuildingDestroyer.h"
+#include "kelmora/log/Logging.h"
+#include "kelmora/map/Map.h"
+
+namespace korvane::colony {
+
+using kelmora::MapPair;
+using kelmora::Value;
+
+namespace {
+kelmora::LoggerHandle log("game.map.buildings.ExtensionBuilding");
+}  // namespace
+
+ExtensionBuilding::ExtensionBuilding(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> /*taskQueue*/)
+    : BuildingOf(std::move(layer)) {}
+
+void ExtensionBuilding::loadConfig(const Value& id, const Value& record, int variation, int rotation) {
+  BuildingOf::loadConfig(id, record, variation, rotation);
+  _bonus = record["bonus"].asNumber(0);
+}
+
+void ExtensionBuilding::deserialize(const Value& data, const Value& parent) {
+  BuildingOf::deserialize(data, parent);
+  if (isDestroyed()) return;
+  _working = true;
+}
+
+void ExtensionBuilding::initializeAfterConstruction(const Value& constructionData, const Value& accessCells) {
+  BuildingOf::initializeAfterConstruction(constructionData, accessCells);
+  _working = true;
+  const Value cell = constructionData["ownerCell"];
+  if (cell[1].isNumber() && cell[2].isNumber()) {
+    kelmora::Map* map = colonyMap();
+    auto owner = map ? std::dynamic_pointer_cast<korvane::ExtendableBuilding>(
+                           map->getObjectOnCell(MapPair{cell[1].asNumber(), cell[2].asNumber()}))
+                     : nullptr;
+    if (owner) {
+      owner->addExtension(self());
+      owner->setIsConstructingExtension(false);
+    } else {
+      log->warn("No extendable building stands on the owner cell", cell, "of", getId());
+    }
+  }
+  refresh();
+}
+
+double ExtensionBuilding::getBonusPercentage() const {
+  auto owner = getOwner();
+  const std::optional<double> oxygen = owner ? owner->getOxygen() : std::nullopt;
+  if (oxygen) return *oxygen > 0 ? std::floor(_bonus / *oxygen * 100) : 0;
+  return _bonus * 100;
+}
+
+void ExtensionBuilding::remove() {
+  auto me = self();
+  if (auto owner = getOwner()) owner->removeExtension(me);
+  _owner.reset();
+  const auto& controller = GameController::instance().getMapController();
+  if (controller && controller->getBuildingDestroyer()) {
+    controller->getBuildingDestroyer()->destroyBuilding(me);
+  } else {
+    // No colony map to take it off: it goes all the same.
+    destroy();
+  }
+}
+
+}  // namespace korvane::colony
