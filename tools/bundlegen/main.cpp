@@ -53,7 +53,8 @@
 //              own image (file stem + "/" + slot + ".png"; "hidden" boxes are transparent, for press
 //              highlights), one text slot per tag ("_text_" + tag + options) on the empty image,
 //              a skin per name that a box or text names (a box's colour in that skin, a text only
-//              in its skin), and each animation a short swell of the whole, so it has an end.
+//              in its skin, a text without one in every skin), and each animation a short swell
+//              of the whole, so it has an end.
 // "label" defaults to the file or frame name. Files are rewritten only when their bytes change,
 // so the build stays incremental.
 
@@ -545,10 +546,13 @@ bool writeUiSkeleton(const fs::path& source, const fs::path& out, const Value& r
       });
     }
   });
+  // Texts of one skin show only in it; the others show in every skin.
+  std::set<std::string> skinnedTexts;
   eachEntry(rec["texts"], [&](const Value& text) {
     const std::string tag = text["tag"].asString("");
     if (tag.empty()) return;
     const std::string slot = "_text_" + tag + text["options"].asString("");
+    if (text["skin"].isString()) skinnedTexts.insert(slot);
     slots.append(Value::record({{"name", slot}, {"bone", "main"}, {"attachment", "empty"}}));
     Value region = Value::record({{"x", text["x"].asNumber(0)}, {"y", text["y"].asNumber(0)},
                                   {"width", text["w"].asNumber(200)}, {"height", text["h"].asNumber(60)}});
@@ -558,7 +562,7 @@ bool writeUiSkeleton(const fs::path& source, const fs::path& out, const Value& r
   skins.tablePtr()->forEach([&](const Value& name, const Value& skin) {
     if (name == Value("default")) return;
     skins["default"].tablePtr()->forEach([&](const Value& slot, const Value& attachments) {
-      if (skin[slot].isNil() && !slot.toString().starts_with("_text_")) skin.set(slot, attachments);
+      if (skin[slot].isNil() && !skinnedTexts.count(slot.toString())) skin.set(slot, attachments);
     });
   });
   Value animations = Value::table();

@@ -1,0 +1,129 @@
+#include "ui/hud/buildings/IconUtil.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "game/items/Item.h"
+#include "kelmora/log/Logging.h"
+#include "kelmora/nui/NUI.h"
+#include "kelmora/nui/visuals/SkeletonAdapter.h"
+#include "kelmora/spine/SpineObject.h"
+
+namespace korvane {
+
+namespace {
+
+using kelmora::Value;
+using kelmora::nui::NUI;
+using kelmora::nui::PanelPtr;
+
+kelmora::LoggerHandle ilog("korvane.ui.hud.buildings.IconUtil");
+
+// The count texts use a box twice as wide as their slot, moved 40 units to the left.
+Value countTag(const std::string& text) {
+  return Value::record({{"string", text}, {"scale", Value::list({2, 1})}, {"offset", Value::list({-40, 0})}});
+}
+
+Value itemSpine(const char* file, const std::string& itemType, double scale, const std::string& skin, Value animations,
+                Value tags) {
+  Value spine = Value::record({{"file", file},
+                               {"skin", skin},
+                               {"scale", scale},
+                               {"flags", int(kelmora::spine::SpineObject::DefaultShowHide)},
+                               {"animations", std::move(animations)},
+                               {"tags", std::move(tags)}});
+  const Value texture = Item::record(itemType)["texture"];
+  if (texture.isString()) spine.set("attachments", Value::record({{"resource_icon", texture}}));
+  return spine;
+}
+
+// Glows in the item's catalogue colour, white for an item without one.
+void tintGlow(const PanelPtr& panel, const std::string& itemType) {
+  auto s = panel ? kelmora::nui::extendedSkeleton(panel->getSpine()) : nullptr;
+  if (!s) return;
+  const auto rgb = Item::getFloatColor(itemType);
+  kelmora::spine::NativeSkeleton::ActionTransform tint;
+  tint.color = {float(rgb[0]), float(rgb[1]), float(rgb[2]), 1};
+  s->setSlotActionTransform("resource_glow_layer", tint);
+}
+
+}  // namespace
+
+std::string IconUtil::countText(double amount) {
+  if (!std::isfinite(amount)) return "";
+  if (amount == std::floor(amount) && std::fabs(amount) < 1e15) return std::to_string(static_cast<long long>(amount));
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", amount);
+  return buf;
+}
+
+PanelPtr IconUtil::createProgressResourceItem(const std::string& itemType, std::optional<double> amount, double scale,
+                                              std::optional<double> max, const std::string& skin, double width,
+                                              double height) {
+  Value tags = Value::record({{"RESOURCE_BOX_COUNT", countTag(amount ? countText(*amount) : "")},
+                              {"TARGET_NUMBER", countTag(max ? countText(*max) : "")}});
+  Value animations = Value::record({{"hide", "disappear"}, {"progress", "progress"}, {"show", "appear"}});
+  auto panel = NUI::create(Value::record(
+      {{"id", "progress_resource_item"},
+       {"size", Value::list({width * scale, height * scale})},
+       {"scaler", NUI::Scaler::Popups},
+       {"spine", itemSpine(PROGRESS_ITEM_FILE, itemType, scale, skin, std::move(animations), std::move(tags))}}));
+  tintGlow(panel, itemType);
+  return panel;
+}
+
+PanelPtr IconUtil::createResourceItem(const std::string& itemType, std::optional<double> amount, bool infinity,
+                                      double scale, const std::string& skin) {
+  const std::string count = amount ? countText(*amount) : infinity ? "\u221e" : "";
+  Value tags = Value::record({{"RESOURCE_BOX_COUNT", countTag(count)}});
+  Value animations = Value::record({{"hide", "disappear"}, {"idle", "animation"}, {"show", "appear"}});
+  auto panel = NUI::create(Value::record(
+      {{"id", "resource_item"},
+       {"size", Value::list({ITEM_SIZE * scale, ITEM_SIZE * scale})},
+       {"scaler", NUI::Scaler::Popups},
+       {"spine", itemSpine(STATIC_ITEM_FILE, itemType, scale, skin, std::move(animations), std::move(tags))}}));
+  tintGlow(panel, itemType);
+  return panel;
+}
+
+PanelPtr IconUtil::createResourceArrow(std::optional<double> percentage, double scale, const std::string& skin) {
+  const std::string text = percentage ? countText(*percentage) + "%" : "";
+  return NUI::create(Value::record(
+      {{"size", Value::list({ARROW_WIDTH * scale, 0})},
+       {"scaler", NUI::Scaler::Popups},
+       {"spine", Value::record({{"file", ARROW_FILE},
+                                {"skin", skin},
+                                {"scale", scale},
+                                {"flags", int(kelmora::spine::SpineObject::DefaultShowHide)},
+                                {"animations", Value::record({{"hide", "disappear"}, {"idle", "animation"}, {"show", "appear"}})},
+                                {"tags", Value::record({{"CHAIN_ARROW_PERCENTAGE", Value::record({{"string", text}})}})}})}}));
+}
+
+void IconUtil::showProgressItems(const std::vector<ItemEntry>& list, std::function<void()> update) {
+  if (list.empty()) return;
+  auto run = std::make_shared<std::function<void()>>(update ? std::move(update) : [] {});
+  bool anyHidden = false;
+  for (const auto& entry : list) {
+    if (entry.item && !entry.item->isShowing()) {
+      entry.item->show();
+      anyHidden = true;
+    }
+  }
+  if (anyHidden) (*run)();
+  // The last widget's show ending runs the update once more.
+  auto left = std::make_shared<int>(0);
+  std::vector<std::shared_ptr<kelmora::spine::SpineObject>> skeletons;
+  for (const auto& entry : list) {
+    if (auto s = entry.item ? kelmora::nui::extendedSkeleton(entry.item->getSpine()) : nullptr) skeletons.push_back(s);
+  }
+  *left = static_cast<int>(skeletons.size());
+  for (const auto& s : skeletons) {
+    s->setAnimation("show", [left, run](kelmora::spine::SpineObject& o, int, int) {
+      o.setAnimation("idle");
+      if (--*left == 0) (*run)();
+      return false;
+    }, s->bestTrack("show"));
+  }
+}
+
+}  // namespace korvane
