@@ -80,6 +80,7 @@ class FakeColony {
     // Through the game's own reader, so catalogue texts are live texts as in the game.
     kelmora::config().set("peep_data", configfiles::read(configDir, "peep_data.json"));
     kelmora::config().set("items", configfiles::read(configDir, "items.json"));
+    kelmora::config().set("aliens", configfiles::read(configDir, "aliens.json"));
     // What the workers, the dispatcher and the delivery tasks read, at the shipped values.
     kelmora::config().set("input_delay", 0.5);
     kelmora::config().set("output_delay", 0.5);

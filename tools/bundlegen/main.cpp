@@ -24,7 +24,8 @@
 //              bundle does not ship, sized to its footprint, with the animations its records
 //              play and one slot per construction-shader slot; the slots show frames added to
 //              the named atlas of "atlases", labelled with the building and its footprint.
-//              "extra_animations" (file -> names) adds what story code plays by name.
+//              "extra_animations" (file -> names) adds what story code plays by name;
+//              "more_catalogues" ([{"file", "table"}]) adds the records of a table of another file.
 //   "tile_sheets": [{"file": "general/roads.png", "columns": 16, "rows": 2, "w": 128, "h": 96,
 //                    "color": "8a7350", "diamond": true}]
 //              A sheet of columns x rows tiles of w x h, labelled 1, 2, ... along each row from the
@@ -404,6 +405,7 @@ std::string kindColor(const std::string& type) {
   if (type == "extension") return "70a050";
   if (type == "residence") return "c09070";
   if (type == "wonder") return "8060c0";
+  if (type == "alien_hive") return "8a3a7a";
   if (type.empty()) return "607080";
   return "5080b0";
 }
@@ -415,6 +417,8 @@ void eachEntry(const Value& list, F&& f) {
 
 void addAnimationNames(const Value& names, std::set<std::string>& into) {
   if (names.isString()) into.insert(names.asString());
+  // A mapping record names its animation.
+  if (names["animation"].isString()) into.insert(names["animation"].asString());
   eachEntry(names, [&](const Value& n) {
     if (n.isString()) into.insert(n.asString());
   });
@@ -789,6 +793,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "bundlegen: no building catalogue\n");
       return 1;
     }
+    // Map objects of other tables drawn the same way (the hives).
+    eachEntry(skeletons["more_catalogues"], [&](const Value& more) {
+      Value records = readJson(source / more["file"].asString(""))[more["table"]];
+      if (auto t = records.tablePtr()) t->forEach([&](const Value& id, const Value& record) { catalogue.set(id, record); });
+    });
     Value frames = Value::table();
     for (auto& [file, needs] : skeletonNeeds(catalogue)) {
       // A skeleton the bundle ships is the real one.

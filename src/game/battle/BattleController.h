@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/CallLog.h"
+#include "game/map/objects/AlienHive.h"
 #include "kelmora/map/GameObject.h"
 #include "kelmora/serialization/Serializable.h"
 #include "platform/core/Object.h"
@@ -36,6 +37,8 @@ class BattleController : public kelmora::Object, public kelmora::Serializable, p
   }
   int getUpdateCount() const { return _updates; }
 
+  // The hive is gone: its reward and the battle's end.
+  void hiveExterminated(const std::shared_ptr<AlienHive>& hive) { record("hiveExterminated", {kelmora::Value(hive)}); }
   // A worker that died leaves the battle's warriors.
   void removePeep(const std::shared_ptr<kelmora::GameObject>& peep) { record("removePeep", {kelmora::Value(peep)}); }
 

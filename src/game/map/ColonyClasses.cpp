@@ -1,6 +1,7 @@
 #include "game/map/ColonyClasses.h"
 
 #include "game/map/buildings/colony/BuildingFactory.h"
+#include "game/map/objects/AlienHive.h"
 #include "game/map/objects/StoryShips.h"
 #include "game/map/special/CollectablesPackController.h"
 
@@ -15,6 +16,7 @@ void registerColonyClasses(kelmora::ClassRegistry& registry) {
     return std::make_shared<ShipPartsPack>(StoryShip::mapLayer());
   });
   colony::registerBuildingClasses(registry);
+  registry.add<AlienHive>([](const kelmora::Value&) -> kelmora::ObjectPtr { return AlienHive::create(); });
   registry.add<CrashedShip>([](const kelmora::Value&) -> kelmora::ObjectPtr {
     return std::make_shared<CrashedShip>(StoryShip::mapLayer());
   });

@@ -1,21 +1,20 @@
-// The worker's side of a ground battle on the colony map, against the battle stand-ins and a fake
-// hive: the route that stores what it carries and arms it, the walk in by an entrance and about
+// The worker's side of a ground battle on the colony map, against the battle stand-ins and a small
+// hive without aliens: the route that stores what it carries and arms it, the walk in by an entrance and about
 // the hive, the shot's visuals during a walk, leaving battle, a used-up weapon, death and the
 // lack of oxygen. Headless, frames stepped on the engine's manual clock.
 #include <gtest/gtest.h>
 
-#include "fakes/FakeHive.h"
 #include "fakes/FakeHomes.h"
 #include "game/battle/BattleController.h"
 #include "game/battle/BattleObject.h"
 #include "game/items/Weapon.h"
+#include "game/map/objects/AlienHive.h"
 #include "game/map/peeps/ColonyPeepTest.h"
 #include "kelmora/events/Events.h"
 
 namespace korvane {
 namespace {
 
-using fakes::FakeHive;
 using fakes::FakeWarehouse;
 using kelmora::MapPair;
 using kelmora::Value;
@@ -31,12 +30,16 @@ struct Heard : kelmora::EventHandler {
 
 class PeepBattleTest : public test::ColonyPeepTest {
  protected:
-  std::shared_ptr<FakeHive> hive(MapPair at = {30, 30}) {
-    auto h = std::make_shared<FakeHive>(cell(at.x, at.y));
-    const MapPair loc = colony->map->getWorldPosFromCell(cell(at.x, at.y));
-    h->prop->setLoc(loc.x, loc.y);
-    h->entrances = {cell(at.x - 2, at.y)};
-    h->blockedArea = {cell(at.x - 1, at.y + 1), cell(at.x + 1, at.y - 1), cell(at.x + 1, at.y + 1)};
+  // A small hive anchored at the grid cell, its blocked area and entrances built as after a load.
+  std::shared_ptr<AlienHive> hive(MapPair at = {30, 30}) {
+    auto h = AlienHive::create();
+    const MapPair anchor = cell(at.x, at.y);
+    h->deserialize(Value::record({{"id", "small_hive"},
+                                  {"pos", Value::list({anchor.x, anchor.y})},
+                                  {"aliens", Value::record({{"grunt", 0}, {"marauder", 0}})}}),
+                   Value());
+    GameController::instance().addMapObject(h);
+    h->onDeserialized();
     return h;
   }
   std::shared_ptr<Weapon> blaster(double bullets = 3) {
@@ -48,7 +51,7 @@ class PeepBattleTest : public test::ColonyPeepTest {
   }
   // The battle's start for one warrior: its tasks stopped with abort, the attack order inserted
   // where stopping said, one entry after the other at the same place so the first ends on top.
-  std::vector<TaskPtr> sendIntoBattle(const std::shared_ptr<Peep>& p, const std::shared_ptr<FakeHive>& h) {
+  std::vector<TaskPtr> sendIntoBattle(const std::shared_ptr<Peep>& p, const std::shared_ptr<AlienHive>& h) {
     const std::size_t at = p->stopTasks(true);
     auto attack = std::make_shared<AttackTask>(h);
     const std::vector<TaskPtr> order = attack->getTaskQueue(p);
@@ -150,11 +153,12 @@ TEST_F(PeepBattleTest, AWarriorWalksInByAnEntranceAndThenAboutTheHiveWithoutEver
     if (!walking && p->getPath()) goals.push_back(colony->map->getCellFromObjectMapIndex(p->getPath()->back()));
   }
   ASSERT_EQ(goals.size(), 4u);
-  EXPECT_EQ(goals[0], h->entrances[0]);
+  const auto& entrances = h->getEntrances();
+  const auto& area = h->getBlockedCells();
+  EXPECT_NE(std::find(entrances.begin(), entrances.end(), goals[0]), entrances.end());
   for (std::size_t i = 1; i < goals.size(); ++i) {
-    EXPECT_NE(std::find(h->blockedArea.begin(), h->blockedArea.end(), goals[i]), h->blockedArea.end()) << i;
+    EXPECT_NE(std::find(area.begin(), area.end(), goals[i]), area.end()) << i;
   }
-  EXPECT_EQ(h->calls.count("getRandomEntrance"), 1u);
   EXPECT_EQ(p->getTasks(), std::vector<TaskPtr>{attack});  // never fulfilled in battle
   EXPECT_EQ(p->getStatusText(), "Going to hive to fight");
 

@@ -1,0 +1,344 @@
+// Alien hives on the colony map of the shared fake colony, headless, seeded: restoring a saved
+// hive, the blocked area and its entrances, spawning from the reserve by weight, one respawn at a
+// time on the kind's timer, regeneration, extermination, and the aliens' wandering inside the
+// hive's ellipse. Frames and hive steps are stepped by hand.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/GameController.h"
+#include "game/battle/BattleController.h"
+#include "game/map/objects/AlienHive.h"
+#include "game/map/peeps/ColonyPeepTest.h"
+#include "game/map/units/Alien.h"
+#include "support/LogCapture.h"
+#include "kelmora/system/DeckService.h"
+#include "kelmora/tools/TableHelpers.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Random.h"
+
+namespace korvane {
+namespace {
+
+using kelmora::MapPair;
+using kelmora::Value;
+
+class AlienHiveTest : public test::ColonyPeepTest {
+ protected:
+  void SetUp() override {
+    test::ColonyPeepTest::SetUp();
+    kelmora::DeckService::instance().loadAtlasMetadata("buildings_1.atlas", false);
+  }
+  // A hive restored from the record (anchored at the grid cell unless the record says), added
+  // to the map and given its blocked area, as a colony load does.
+  std::shared_ptr<AlienHive> restore(Value record, MapPair at = {20, 20}, bool place = true) {
+    auto h = AlienHive::create();
+    if (record["pos"].isNil()) {
+      const MapPair anchor = cell(at.x, at.y);
+      record.set("pos", Value::list({anchor.x, anchor.y}));
+    }
+    h->deserialize(record, Value());
+    if (!place || h->isDestroyed()) return h;
+    GameController::instance().addMapObject(h);
+    h->onDeserialized();
+    return h;
+  }
+  static Value small(Value aliens = Value()) {
+    Value r = Value::record({{"id", "small_hive"}});
+    if (!aliens.isNil()) r.set("aliens", aliens);
+    return r;
+  }
+  static Value counts(int grunts, int marauders) { return Value::record({{"grunt", grunts}, {"marauder", marauders}}); }
+  BattleController& battles() { return *GameController::instance().getBattleController(); }
+  static int active(const AlienHive& h, const std::string& kind) {
+    auto it = h.getAliens().find(kind);
+    return it == h.getAliens().end() ? 0 : static_cast<int>(it->second.size());
+  }
+};
+
+TEST_F(AlienHiveTest, ASavedHiveRestoresItsReserveHealthAndLifeWithinTheConfiguredBounds) {
+  struct Case {
+    const char* name;
+    Value record;
+    int grunts, marauders;
+    double health;
+    bool alive;
+  };
+  const Case cases[] = {
+      {"no aliens saved: the full population", small(), 30, 5, 50, true},
+      {"saved counts", small(counts(12, 2)), 12, 2, 50, true},
+      {"counts above the configuration are cut", small(counts(99, 7)), 30, 5, 50, true},
+      {"a kind the configuration lacks is dropped", small(Value::record({{"grunt", 3}, {"spitter", 4}})), 3, 0, 50, true},
+      {"health above the maximum is cut", [] { Value r = small(); r.set("health", 80); return r; }(), 30, 5, 50, true},
+      {"saved health and a dead body", [] {
+         Value r = small();
+         r.set("health", 12.5);
+         r.set("alive", false);
+         return r;
+       }(), 30, 5, 12.5, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    auto h = restore(kelmora::_::deepcopy(c.record), {20, 20}, false);
+    ASSERT_FALSE(h->isDestroyed());
+    EXPECT_EQ(h->getReserve("grunt"), c.grunts);
+    EXPECT_EQ(h->getReserve("marauder"), c.marauders);
+    EXPECT_EQ(h->getReserve("spitter"), 0);
+    EXPECT_EQ(h->getAlienAmount(), 0);
+    EXPECT_DOUBLE_EQ(h->getHealth(), c.health);
+    EXPECT_EQ(h->isAlive(), c.alive);
+    EXPECT_EQ(h->getName(), "Small Hive");
+    EXPECT_EQ(h->getCellSize(), (MapPair{5, 6}));
+    EXPECT_TRUE(h->getRemains().isTable());
+    EXPECT_EQ(h->getRemains().len(), 0u);
+  }
+}
+
+TEST_F(AlienHiveTest, AHiveWhoseIdNamesNoRecordIsLeftOutOfTheLoad) {
+  for (const Value& id : {Value("huge_hive"), Value(), Value(7)}) {
+    SCOPED_TRACE(id.toString());
+    kelmora::test::LogCapture logs;
+    auto h = restore(Value::record({{"id", id}}));
+    EXPECT_TRUE(h->isDestroyed());
+    EXPECT_TRUE(logs.contains("names no hive record", kelmora::LogLevel::Error));
+  }
+  EXPECT_TRUE(GameController::instance().getMapObjectsOfType(AlienHive::TYPE).empty());
+}
+
+TEST_F(AlienHiveTest, TheBlockedAreaHoldsTheFreeWalkableCellsInTheRadiusAndTheEntrancesComeFromIt) {
+  auto h = restore(small(counts(0, 0)));
+  const auto& area = h->getBlockedCells();
+  ASSERT_FALSE(area.empty());
+  const MapPair centre = h->getCenterCellPos();
+  for (const auto& c : area) {
+    EXPECT_LE(std::hypot(c.x - centre.x, c.y - centre.y), 10.0);
+    EXPECT_TRUE(colony->map->isCellFree(c));  // never under the hive itself
+    EXPECT_TRUE(h->isWalkableCell(c));
+  }
+  std::vector<MapPair> sorted = area;
+  std::sort(sorted.begin(), sorted.end(), [](const MapPair& a, const MapPair& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());  // each cell once
+  ASSERT_EQ(h->getEntrances().size(), static_cast<std::size_t>(AlienHive::ENTRANCES));
+  for (const auto& e : h->getEntrances()) EXPECT_NE(std::find(area.begin(), area.end(), e), area.end());
+}
+
+TEST_F(AlienHiveTest, AHiveWithoutAFreeWalkableCellInItsRadiusSpawnsNothingAndHasNoEntrances) {
+  // Everything about the hive is ground no one walks on.
+  kelmora::MapPairs all;
+  for (int gx = 1; gx <= 40; ++gx) {
+    for (int gy = 1; gy <= 40; ++gy) all.push_back(cell(gx, gy));
+  }
+  colony->map->convertObjectGridAtCells(all, {{BuildingMap::TILES::Buildable, BuildingMap::TILES::None}});
+  kelmora::test::LogCapture logs;
+  auto h = restore(small());
+  for (int s = 0; s < 5; ++s) h->update(s == 0 ? 0 : 1);
+  EXPECT_TRUE(h->getBlockedCells().empty());
+  EXPECT_TRUE(h->getEntrances().empty());
+  EXPECT_FALSE(h->getRandomCellInBlockedArea());
+  EXPECT_FALSE(h->getRandomEntrance());
+  EXPECT_EQ(h->getAlienAmount(), 0);
+  EXPECT_EQ(h->getReserve("grunt"), 30);
+  std::size_t warnings = 0;
+  for (const auto& line : logs.lines()) warnings += line.message.find("no free walkable cell") != std::string::npos;
+  EXPECT_EQ(warnings, 1u);
+}
+
+TEST_F(AlienHiveTest, TheFirstStepFillsTheMapUpToTheActiveLimitFromTheReserve) {
+  struct Case {
+    const char* name;
+    Value aliens;
+    int expectedActive;
+  };
+  const Case cases[] = {
+      {"full population", Value(), 10},
+      {"fewer than the limit", counts(3, 1), 4},
+      {"none", counts(0, 0), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    auto h = restore(small(c.aliens));
+    const int total = h->getTotalAlienAmount();
+    h->update(0);
+    EXPECT_EQ(h->getAlienAmount(), c.expectedActive);
+    EXPECT_EQ(h->getTotalAlienAmount(), total);
+    const auto& units = GameController::instance().getUnits();
+    const auto& area = h->getBlockedCells();
+    for (const auto& [kind, list] : h->getAliens()) {
+      for (const auto& alien : list) {
+        EXPECT_EQ(alien->getType(), kind);
+        EXPECT_EQ(alien->getHive(), h);
+        EXPECT_NE(std::find(units.begin(), units.end(), alien), units.end());
+        const MapPair at = colony->map->getCellPosFromWorld({alien->prop->getLoc().x, alien->prop->getLoc().y});
+        EXPECT_NE(std::find(area.begin(), area.end(), at), area.end());
+      }
+    }
+  }
+}
+
+TEST_F(AlienHiveTest, WeightedDrawsFollowTheWeights) {
+  struct Case {
+    const char* name;
+    AlienHive::KindCounts weights;
+    std::map<std::string, double> shares;
+  };
+  const Case cases[] = {
+      {"2 marauders, 8 grunts", {{"grunt", 8}, {"marauder", 2}}, {{"grunt", 0.8}, {"marauder", 0.2}}},
+      {"a zero weight is never drawn", {{"grunt", 0}, {"marauder", 3}}, {{"marauder", 1}}},
+      {"one kind", {{"grunt", 1}}, {{"grunt", 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::map<std::string, int> drawn;
+    const int n = 4000;
+    for (int i = 0; i < n; ++i) ++drawn[*AlienHive::drawByWeight(c.weights)];
+    for (const auto& [kind, count] : drawn) {
+      ASSERT_TRUE(c.shares.count(kind)) << kind;
+      EXPECT_NEAR(static_cast<double>(count) / n, c.shares.at(kind), 0.03) << kind;
+    }
+  }
+  EXPECT_FALSE(AlienHive::drawByWeight({{"grunt", 0}, {"marauder", 0}}));
+  EXPECT_FALSE(AlienHive::drawByWeight({}));
+}
+
+TEST_F(AlienHiveTest, OneDeadAlienComesBackAtATimeAfterItsKindsRespawnTime) {
+  struct Case {
+    const char* name;
+    Value aliens;
+    const char* kind;
+    int seconds;
+  };
+  const Case cases[] = {
+      {"a grunt", counts(27, 5), "grunt", 10},
+      {"a marauder", counts(30, 4), "marauder", 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    auto h = restore(small(c.aliens));
+    const int before = h->getTotalAlienAmount();
+    h->update(0);  // the kind of one dead alien is drawn
+    ASSERT_TRUE(h->getPendingRespawn());
+    EXPECT_EQ(*h->getPendingRespawn(), c.kind);
+    for (int s = 1; s < c.seconds; ++s) h->update(1);
+    EXPECT_EQ(h->getTotalAlienAmount(), before);
+    h->update(1);
+    EXPECT_EQ(h->getTotalAlienAmount(), before + 1);
+    // The next dead one is drawn at the following step, not in the same one.
+    EXPECT_FALSE(h->getPendingRespawn());
+    h->update(1);
+    EXPECT_EQ(h->getPendingRespawn().has_value(), std::string(c.kind) == "grunt");
+  }
+}
+
+TEST_F(AlienHiveTest, ADeadHiveNeitherRegeneratesNorRespawnsButStillSpawnsItsReserve) {
+  Value r = small(counts(2, 0));
+  r.set("alive", false);
+  r.set("health", 10);
+  auto h = restore(r);
+  for (int s = 0; s < 40; ++s) h->update(s == 0 ? 0 : 1);
+  EXPECT_DOUBLE_EQ(h->getHealth(), 10);
+  EXPECT_FALSE(h->getPendingRespawn());
+  EXPECT_EQ(h->getAlienAmount(), 2);
+  EXPECT_EQ(h->getTotalAlienAmount(), 2);
+}
+
+TEST_F(AlienHiveTest, HealthRegeneratesUpToTheMaximumAndItsPercentageIsNeverNegative) {
+  Value r = small(counts(30, 5));
+  r.set("health", 49.5);
+  auto h = restore(r);
+  h->update(1);
+  EXPECT_NEAR(h->getHealth(), 49.6, 1e-9);
+  for (int s = 0; s < 10; ++s) h->update(1);
+  EXPECT_DOUBLE_EQ(h->getHealth(), 50);
+  struct Case {
+    double health, percentage;
+  };
+  for (const Case& c : {Case{18.75, 37.5}, Case{0, 0}, Case{-2, 0}, Case{50, 100}}) {
+    h->setHealth(c.health);
+    EXPECT_DOUBLE_EQ(h->getHealthPercentage(), c.percentage) << c.health;
+  }
+}
+
+TEST_F(AlienHiveTest, TheHiveIsExterminatedOnceItsBodyAndItsLastAlienAreGone) {
+  auto h = restore(small(counts(1, 1)));
+  h->update(0);
+  ASSERT_EQ(h->getAlienAmount(), 2);
+  auto grunt = h->getAliens().at("grunt").front();
+  auto marauder = h->getAliens().at("marauder").front();
+  grunt->onDied();
+  EXPECT_EQ(battles().count("hiveExterminated"), 0u);
+  h->onDied();
+  EXPECT_FALSE(h->isAlive());
+  EXPECT_EQ(battles().count("hiveExterminated"), 0u);  // the marauder still lives
+  // An alien the hive does not hold changes nothing.
+  auto stranger = std::make_shared<Alien>(colony->ground);
+  stranger->loadConfig(Value("grunt"), kelmora::config()["aliens"]["units"]["grunt"]);
+  h->alienKilled(*stranger);
+  EXPECT_EQ(h->getAlienAmount(), 1);
+  marauder->onDied();
+  EXPECT_EQ(battles().count("hiveExterminated"), 1u);
+  marauder->onDied();
+  EXPECT_EQ(battles().count("hiveExterminated"), 1u);
+}
+
+TEST_F(AlienHiveTest, TheRecordKeepsActiveAndReserveAliensTogether) {
+  auto h = restore(small(counts(20, 3)));
+  h->update(0);
+  const Value record = h->serialize();
+  EXPECT_EQ(record["id"], Value("small_hive"));
+  EXPECT_EQ(record["aliens"]["grunt"], Value(20));
+  EXPECT_EQ(record["aliens"]["marauder"], Value(3));
+  EXPECT_EQ(record["alive"], Value(true));
+  EXPECT_EQ(record["pos"][1], Value(h->getCellPos().x));
+  auto again = restore(kelmora::_::deepcopy(record), {}, false);
+  EXPECT_EQ(again->serialize()["aliens"]["grunt"], Value(20));
+}
+
+TEST_F(AlienHiveTest, AnAlienThatLeavesTheEllipseTurnsBackOnceThenJumpsIntoTheHivesArea) {
+  auto h = restore(small(counts(1, 0)));
+  h->update(0);
+  auto alien = h->getAliens().at("grunt").front();
+  const MapPair centre = colony->map->getWorldPosFromCell(h->getCenterCellPos());
+  const MapPair radius = h->getBlockRadiusWorld();
+  // At the ellipse's right edge, heading right (270 degrees) and out.
+  alien->prop->setLoc(centre.x + radius.x - 1, centre.y);
+  alien->update(0);  // seen by the camera; the first direction is drawn
+  alien->setDirection(270);
+  alien->update(0.1);
+  EXPECT_FALSE(alien->wasLastSpotValid());
+  EXPECT_EQ(alien->prop->getLoc().x, centre.x + radius.x - 1);  // it did not move
+  const double turned = alien->getDirectionAngle();
+  EXPECT_GE(std::fmod(turned - 270 + 720, 360), 150);
+  EXPECT_LT(std::fmod(turned - 270 + 720, 360), 210);
+  alien->setDirection(270);
+  alien->update(0.1);
+  const MapPair at = colony->map->getCellPosFromWorld({alien->prop->getLoc().x, alien->prop->getLoc().y});
+  const auto& area = h->getBlockedCells();
+  EXPECT_NE(std::find(area.begin(), area.end(), at), area.end());
+  // Inside, it walks on at its speed.
+  alien->prop->setLoc(centre.x, centre.y - 2 * 96);
+  alien->setDirection(270);
+  const auto from = alien->prop->getLoc();
+  alien->update(0.1);
+  EXPECT_TRUE(alien->wasLastSpotValid());
+  EXPECT_NEAR(alien->prop->getLoc().x - from.x, 1.5 * 50 * 0.1, 1e-6);
+}
+
+TEST_F(AlienHiveTest, AMaraudersHoverEndsWithItsFigure) {
+  auto h = restore(small(counts(0, 1)));
+  h->update(0);
+  auto marauder = h->getAliens().at("marauder").front();
+  auto hover = marauder->getHoverTask();
+  ASSERT_TRUE(hover);
+  for (int f = 0; f < 120; ++f) kelmora::Engine::get().step(1.0 / 30);
+  EXPECT_TRUE(hover->isAlive());
+  marauder->destroy();
+  kelmora::Engine::get().step(1.0 / 30);
+  EXPECT_FALSE(hover->isAlive());
+}
+
+}  // namespace
+}  // namespace korvane
