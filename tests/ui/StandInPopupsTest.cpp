@@ -123,3 +123,16 @@ TEST_F(StandInPopupsTest, TheMissingCollectiblesNoticeBuildsOrCancelsAndTheTextE
 
 }  // namespace
 }  // namespace korvane::test
+
+namespace korvane::test {
+namespace {
+
+TEST_F(StandInPopupsTest, TheFriendsListTellsTheGameAGiftWasSentWithTheItem) {
+  auto friends = std::make_shared<FriendsPopup>();
+  friends->giftSent("titanium");
+  ASSERT_EQ(events->argsOf(FriendsPopup::SENT_GIFT_EVENT), (std::vector<Value>{Value("titanium")}));
+  EXPECT_EQ(std::string(FriendsPopup::SENT_GIFT_EVENT), "sent_gift");
+}
+
+}  // namespace
+}  // namespace korvane::test

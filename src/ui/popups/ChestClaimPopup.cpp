@@ -9,6 +9,7 @@
 #include "kelmora/localization/Localization.h"
 #include "platform/core/Value.h"
 #include "ui/WindowController.h"
+#include "kelmora/nui/NUI.h"
 #include "ui/popups/Popup.h"
 
 namespace korvane {
@@ -110,11 +111,7 @@ std::string ChestClaimPopup::contentText() const {
 
 void ChestClaimPopup::refresh() {
   if (!_showing) return;
-  if (_popup) {
-    if (_view) _view->hide();
-    _popup.reset();
-    _view.reset();
-  }
+  if (_popup) _popup->hide();
   std::vector<PopupButton> buttons;
   std::weak_ptr<ChestClaimPopup> weak = sharedFrom(this);
   if (_locked) {
@@ -130,14 +127,16 @@ void ChestClaimPopup::refresh() {
   _popup->setOnCancelCallback([weak] {
     if (auto self = weak.lock()) self->close();
   });
-  _popup->bindControls();
-  _view = _popup->getView();
-  if (_view) _view->show(_shownOn);
+  _popup->showOn(_host);
 }
 
 void ChestClaimPopup::show(const kelmora::gfx::LayerPtr& layer, const Value& /*args*/) {
   record("show");
-  _shownOn = layer;
+  if (!_view) {
+    _view = kelmora::nui::NUI::create(Value::record({{"size", kelmora::nui::NUI::ScreenSize()}}));
+    _host.container = _view;
+  }
+  _view->show(layer);
   _showing = true;
   refresh();
 }
@@ -145,6 +144,7 @@ void ChestClaimPopup::show(const kelmora::gfx::LayerPtr& layer, const Value& /*a
 void ChestClaimPopup::hide() {
   record("hide");
   _showing = false;
+  if (_popup) _popup->hide();
   if (_view) _view->hide();
   if (auto pack = _pack.lock()) pack->setIsBeingInteractedWith(false);
   if (GameController::exists()) {

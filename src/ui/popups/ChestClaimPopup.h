@@ -14,10 +14,9 @@
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
 #include "ui/Window.h"
+#include "ui/popups/Popup.h"
 
 namespace korvane {
-
-class Popup;
 
 class ChestClaimPopup : public kelmora::Object, public Window, public ChestClaimView, public CallLog {
   KEL_CLASS(ChestClaimPopup, "korvane.ui.popups.ChestClaimPopup", kelmora::Object)
@@ -80,7 +79,8 @@ class ChestClaimPopup : public kelmora::Object, public Window, public ChestClaim
   bool _claimed = false;
   std::weak_ptr<ChestPack> _pack;
   bool _showing = false;
-  kelmora::gfx::LayerPtr _shownOn;
+  // The window's root panel holds the message popup drawn for its state.
+  PopupView _host;
   std::shared_ptr<Popup> _popup;
 };
 

@@ -40,6 +40,13 @@ Value CollectablesPack::packRecord(const Value& contentId) {
 
 void CollectablesPack::loadConfig(const Value& id, const Value& record, int variation, int rotation) {
   MapObject::loadConfig(id, record, variation, rotation);
+  // The shadow lies under its crate, though the record lists it after the crate's picture.
+  if (auto shadow = getPropByName("shadow")) {
+    for (auto& child : _props) {
+      if (child.prop == shadow) child.offsetPriority = -1;
+    }
+    shadow->fields().set("offsetPriority", -1);
+  }
   _randomizeSpineAnimations();
 }
 
