@@ -313,22 +313,26 @@ bool BuildingOf<Base>::_stopWorking() {
   }
   if (_taskQueue) _taskQueue->clearTasksForBuilding(self(), &WorkTask::staticClass(), false);
   _workTasks.clear();
-  if (_staff) {
-    auto me = self();
-    for (const auto& [type, slot] : _staff->getSlots()) {
-      const auto content = slot->getContent();
-      for (const auto& held : content) {
-        auto peep = std::dynamic_pointer_cast<Peep>(held);
-        if (!peep) continue;
-        slot->removeContent(peep);
-        if (peep->getWorkplace() == me) peep->stopWorking(me);
-      }
-    }
-    _recalculateEfficiency();
-  }
+  _emptyStaff();
   if (_staffDisplay) _staffDisplay->refresh();
   _updateAnimation();
   return true;
+}
+
+template <typename Base>
+void BuildingOf<Base>::_emptyStaff() {
+  if (!_staff) return;
+  auto me = self();
+  for (const auto& [type, slot] : _staff->getSlots()) {
+    const auto content = slot->getContent();
+    for (const auto& held : content) {
+      auto peep = std::dynamic_pointer_cast<Peep>(held);
+      if (!peep) continue;
+      slot->removeContent(peep);
+      if (peep->getWorkplace() == me) peep->stopWorking(me);
+    }
+  }
+  _recalculateEfficiency();
 }
 
 template <typename Base>

@@ -150,7 +150,7 @@ class BuildingOf : public Base, public BuildingStatus, public CatalogueLoad, pub
   // Item type -> a slot of new items: the building's cost for its construction number, each amount
   // times the multiplier (the configuration's remains multiplier when absent), rounded down;
   // amounts that round to 0 give no slot.
-  SlotMap getRemains(std::optional<double> multiplier = std::nullopt);
+  virtual SlotMap getRemains(std::optional<double> multiplier = std::nullopt);
 
   // --- Hooks of the selection HUD and the selector.
   virtual void onCreateSelectionButton(const kelmora::Value& /*button*/, const kelmora::Value& /*buttonId*/) {}
@@ -169,7 +169,7 @@ class BuildingOf : public Base, public BuildingStatus, public CatalogueLoad, pub
   // `ignoreStaff` is set.
   void checkIsReachable(bool ignoreStaff = false) override;
   virtual void _recalculateEfficiency();
-  void _fillWorkTasks();
+  virtual void _fillWorkTasks();
   // Animation update: "work" while the building may run it, else "idle"; nothing while the
   // animation throttle holds the animations.
   virtual void _updateAnimation();
@@ -207,8 +207,10 @@ class BuildingOf : public Base, public BuildingStatus, public CatalogueLoad, pub
 
  protected:
   std::shared_ptr<korvane::Building> self();
-  void _onEnabled();
-  void _onDisabled();
+  virtual void _onEnabled();
+  virtual void _onDisabled();
+  // Every worker in the staff places stops working here and the places are emptied.
+  void _emptyStaff();
   void _createStaff();
   // The access ring, every cell 0.
   void _generateSurroundingCells();

@@ -3,6 +3,7 @@
 #include "game/GameController.h"
 #include "game/map/buildings/colony/Building.h"
 #include "game/map/buildings/colony/ExtensionBuilding.h"
+#include "game/map/buildings/colony/ProductionBuilding.h"
 #include "game/map/objects/StoryShips.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
@@ -25,6 +26,10 @@ std::map<std::string, BuildingFactory::Maker, std::less<>>& makers() {
       {ExtensionBuilding::staticClass().name,
        [](kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> queue) -> std::shared_ptr<korvane::Building> {
          return std::make_shared<ExtensionBuilding>(std::move(layer), std::move(queue));
+       }},
+      {korvane::ProductionBuilding::staticClass().name,
+       [](kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> queue) -> std::shared_ptr<korvane::Building> {
+         return std::make_shared<ProductionBuilding>(std::move(layer), std::move(queue));
        }}};
   return table;
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/CoreClasses.h"
 #include "game/map/ColonyClasses.h"
 #include "kelmora/serialization/Deserializer.h"
 #include "kelmora/serialization/Serializer.h"
@@ -19,6 +20,7 @@ inline kelmora::Value rotation(double w, double h) {
 
 inline kelmora::ClassRegistry colonyClasses() {
   kelmora::ClassRegistry table;
+  registerCoreClasses(table);
   registerColonyClasses(table);
   return table;
 }
