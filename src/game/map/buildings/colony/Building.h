@@ -158,8 +158,9 @@ class BuildingOf : public Base, public BuildingStatus, public CatalogueLoad, pub
   virtual void onDeselected() {}
 
   // --- Power, reach and staff steps.
-  // Starts or stops the work by the colony's energy; only while enabled and reachable.
-  void updatePower();
+  // Starts or stops the work by the colony's energy; only while enabled and reachable. Power
+  // plants have a rule of their own.
+  virtual void updatePower();
   // Each reports whether it changed the state.
   virtual bool _startWorking();
   virtual bool _stopWorking();

@@ -3,6 +3,8 @@
 #include "game/GameController.h"
 #include "game/map/buildings/colony/Building.h"
 #include "game/map/buildings/colony/ExtensionBuilding.h"
+#include "game/map/buildings/colony/Oxygenplant.h"
+#include "game/map/buildings/colony/Powerplant.h"
 #include "game/map/buildings/colony/ProductionBuilding.h"
 #include "game/map/objects/StoryShips.h"
 #include "kelmora/config/Config.h"
@@ -18,19 +20,21 @@ kelmora::LoggerHandle log("korvane.game.map.buildings.BuildingFactory");
 
 constexpr const char* PLAIN = "korvane.game.map.buildings.Building";
 
+template <typename Kind>
+BuildingFactory::Maker makerOf() {
+  return [](kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> queue) -> std::shared_ptr<korvane::Building> {
+    return std::make_shared<Kind>(std::move(layer), std::move(queue));
+  };
+}
+
 std::map<std::string, BuildingFactory::Maker, std::less<>>& makers() {
   static std::map<std::string, BuildingFactory::Maker, std::less<>> table = {
-      {PLAIN, [](kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> queue) -> std::shared_ptr<korvane::Building> {
-         return std::make_shared<Building>(std::move(layer), std::move(queue));
-       }},
-      {ExtensionBuilding::staticClass().name,
-       [](kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> queue) -> std::shared_ptr<korvane::Building> {
-         return std::make_shared<ExtensionBuilding>(std::move(layer), std::move(queue));
-       }},
-      {korvane::ProductionBuilding::staticClass().name,
-       [](kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> queue) -> std::shared_ptr<korvane::Building> {
-         return std::make_shared<ProductionBuilding>(std::move(layer), std::move(queue));
-       }}};
+      {PLAIN, makerOf<Building>()},
+      {ExtensionBuilding::staticClass().name, makerOf<ExtensionBuilding>()},
+      {korvane::ProductionBuilding::staticClass().name, makerOf<ProductionBuilding>()},
+      {Powerplant::staticClass().name, makerOf<Powerplant>()},
+      {Oxygenplant::staticClass().name, makerOf<Oxygenplant>()},
+  };
   return table;
 }
 }  // namespace

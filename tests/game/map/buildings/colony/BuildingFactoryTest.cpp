@@ -10,6 +10,7 @@
 #include "game/map/buildings/colony/Building.h"
 #include "game/map/buildings/colony/BuildingFactory.h"
 #include "game/map/buildings/colony/BuildingUtil.h"
+#include "game/map/buildings/colony/ProductionBuilding.h"
 #include "game/tasks/TaskQueue.h"
 #include "platform/core/Json.h"
 #include "platform/core/Random.h"
@@ -46,7 +47,7 @@ struct BuildingFactoryTest : GameTest {
 
 TEST_F(BuildingFactoryTest, KindsWithoutAClassOfTheirOwnMakeAPlainBuilding) {
   // Kinds whose classes are not among the registered ones fall back too, until they land.
-  for (const char* id : {"command_center", "odd_kind", "no_kind", "block_factory"}) {
+  for (const char* id : {"command_center", "odd_kind", "no_kind"}) {
     SCOPED_TRACE(id);
     auto building = factory.create(id);
     ASSERT_TRUE(building);
@@ -57,6 +58,10 @@ TEST_F(BuildingFactoryTest, KindsWithoutAClassOfTheirOwnMakeAPlainBuilding) {
     EXPECT_EQ(building->getType(), "building");
   }
   EXPECT_FALSE(factory.create("no_such_id")) << "an id without a record makes nothing";
+  // A kind whose class has landed makes that class, with the colony's queue where it takes one.
+  auto production = std::dynamic_pointer_cast<colony::ProductionBuilding>(factory.create("block_factory"));
+  ASSERT_TRUE(production);
+  EXPECT_STREQ(production->className(), "korvane.game.map.buildings.ProductionBuilding");
   EXPECT_TRUE(BuildingFactory::kinds().at("production").takesQueue);
   EXPECT_FALSE(BuildingFactory::kinds().at("warehouse").takesQueue);
 }

@@ -15,9 +15,9 @@
 #include "game/map/MapController.h"
 #include "game/map/buildings/colony/ExtendableBuilding.h"
 #include "game/map/buildings/colony/ExtensionBuilding.h"
+#include "game/map/buildings/colony/ColonyBuildingFixture.h"
 #include "game/map/buildings/colony/ColonyRecords.h"
 #include "game/map/manipulators/BuildingDestroyer.h"
-#include "game/map/peeps/HomeTestSupport.h"
 #include "kelmora/serialization/Deserializer.h"
 #include "kelmora/serialization/Serializer.h"
 #include "platform/core/Json.h"
@@ -30,14 +30,12 @@ using kelmora::Value;
 
 using test::rotation;
 
-class ExtensionsTest : public test::HomeTest {
+class ExtensionsTest : public test::ColonyBuildingFixture {
  protected:
   void SetUp() override {
-    HomeTest::SetUp();
+    ColonyBuildingFixture::SetUp();
     if (IsSkipped()) return;
-    kelmora::config().set(
-        "buildings",
-        Value::record({
+    useCatalogue(Value::record({
             {"farm", Value::record({{"rotations", rotation(2, 2)},
                                     {"extension", "farm_bed"},
                                     {"max_extensions", 3},
@@ -45,29 +43,11 @@ class ExtensionsTest : public test::HomeTest {
             {"farm_bed", Value::record({{"type", "extension"}, {"rotations", rotation(1, 1)}, {"bonus", 0.2},
                                         {"energy", -5}})},
             {"grain_bed", Value::record({{"type", "extension"}, {"rotations", rotation(1, 1)}, {"bonus", 0.1}})},
-        }));
-    mainWarehouse();  // the colony map
+    }));
   }
-
-  kelmora::gfx::LayerPtr layer() { return GameController::instance().getColonyMap()->getObjectLayer(); }
 
   std::shared_ptr<colony::ExtendableBuilding> owner(MapPair cell = {8, 8}) {
-    auto farm = std::make_shared<colony::ExtendableBuilding>(layer());
-    farm->loadConfig(Value("farm"), kelmora::config()["buildings"]["farm"]);
-    GameController::instance().addMapObject(farm, cell);
-    farm->initializeAfterConstruction({}, {});
-    return farm;
-  }
-  // A finished extension of the id on the cell, linked to the building on `ownerCell` when given.
-  std::shared_ptr<colony::ExtensionBuilding> extension(const std::string& id, MapPair cell,
-                                                       std::optional<MapPair> ownerCell = std::nullopt) {
-    auto bed = std::make_shared<colony::ExtensionBuilding>(layer());
-    bed->loadConfig(Value(id), kelmora::config()["buildings"][id]);
-    GameController::instance().addMapObject(bed, cell);
-    Value data = Value::table();
-    if (ownerCell) data.set("ownerCell", Value::list({ownerCell->x, ownerCell->y}));
-    bed->initializeAfterConstruction(data, {});
-    return bed;
+    return finishedOn<colony::ExtendableBuilding>("farm", cell);
   }
 };
 
