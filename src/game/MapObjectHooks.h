@@ -56,6 +56,14 @@ class FakeSelectable {
   virtual CellBox getFakeObjPos() const = 0;
 };
 
+// What shows the tutorial's arrow over itself when asked (a selection button that a building's
+// hint points at).
+class ArrowTarget {
+ public:
+  virtual ~ArrowTarget() = default;
+  virtual void createArrowPointer() = 0;
+};
+
 // A map object other than a building that answers a tap of its own (crates).
 class TapAnswering {
  public:

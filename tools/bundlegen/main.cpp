@@ -453,6 +453,18 @@ std::map<std::string, SkeletonNeeds> skeletonNeeds(const Value& catalogue) {
         n.animations.insert("idle");
         Value mapped = layer["spine"]["animations"];
         if (auto t = mapped.tablePtr()) t->forEach([&](const Value&, const Value& names) { addAnimationNames(names, n.animations); });
+        // The main warehouse's charging bays: each bay skeleton shows its exoskeleton coming and
+        // going, and the main skeleton has a progress and an empty animation per bay.
+        if (type == "main_warehouse") {
+          if (first) {
+            for (int bay = 1; bay <= 3; ++bay) {
+              const std::string station = "charging_station_" + std::to_string(bay);
+              n.animations.insert({station + "_progress", station + "_void"});
+            }
+          } else {
+            n.animations.insert({"charging", "state_hidden", "teleport_in", "teleport_out"});
+          }
+        }
         // The bays, shadows and other extra layers keep to their own animations.
         if (!first) return;
         first = false;

@@ -1,11 +1,24 @@
 #include "game/map/ColonyClasses.h"
 
+#include "game/GameController.h"
+#include "game/map/ColonyGround.h"
+#include "game/map/MapController.h"
 #include "game/map/buildings/colony/BuildingFactory.h"
 #include "game/map/objects/AlienHive.h"
+#include "game/map/peeps/Peep.h"
 #include "game/map/objects/StoryShips.h"
 #include "game/map/special/CollectablesPackController.h"
 
 namespace korvane {
+
+std::shared_ptr<Peep> makeColonyPeep() {
+  GameController& game = GameController::instance();
+  const auto& controller = game.getMapController();
+  // Grounds of one map share its path finder and path cache.
+  std::shared_ptr<ColonyGround> ground;
+  if (controller && controller->getMap()) ground = std::make_shared<ColonyGround>(controller->getMap());
+  return std::make_shared<Peep>(ground, game.getMainTaskQueue());
+}
 
 void registerColonyClasses(kelmora::ClassRegistry& registry) {
   registry.add<CollectablesPackController>();
@@ -15,6 +28,7 @@ void registerColonyClasses(kelmora::ClassRegistry& registry) {
   registry.add<ShipPartsPack>([](const kelmora::Value&) -> kelmora::ObjectPtr {
     return std::make_shared<ShipPartsPack>(StoryShip::mapLayer());
   });
+  registry.add<Peep>([](const kelmora::Value&) -> kelmora::ObjectPtr { return makeColonyPeep(); });
   colony::registerBuildingClasses(registry);
   registry.add<AlienHive>([](const kelmora::Value&) -> kelmora::ObjectPtr { return AlienHive::create(); });
   registry.add<CrashedShip>([](const kelmora::Value&) -> kelmora::ObjectPtr {

@@ -19,6 +19,9 @@
 namespace kelmora {
 
 class GameObject;
+namespace spine {
+class SpineObject;
+}
 
 class GameObjectChild {
  public:
@@ -61,6 +64,9 @@ class GameObjectChild {
   virtual gfx::PropPtr getInternalAttachment(const std::string& /*slot*/, const std::string& /*attachment*/) {
     return nullptr;
   }
+  // The extended-runtime skeleton object itself, for per-track control (end times, time scales,
+  // forced times); nothing for other runtimes.
+  virtual std::shared_ptr<spine::SpineObject> spineObject() const { return nullptr; }
   Value uniqueId;
 
   // Particles.

@@ -83,6 +83,7 @@ class SpineChild : public GameObjectChild {
   gfx::PropPtr getInternalAttachment(const std::string& slot, const std::string& attachment) override {
     return s_->getInternalAttachment(slot, attachment);
   }
+  std::shared_ptr<spine::SpineObject> spineObject() const override { return s_; }
 
  private:
   std::shared_ptr<spine::SpineObject> s_;

@@ -1044,6 +1044,8 @@ Value Peep::serialize() {
 
 void Peep::deserialize(const Value& data, const Value& parent) {
   if (const auto& holder = parent.asObject()) _isFtuePeep = _isFtuePeep || holder->isInstanceOf(MainWarehouse::staticClass());
+  // A worker saved before it was given a type or an identity comes back as unmade as it was.
+  if (data["id"] == Value("") && !data["identity"].isTable()) return;
   const Value id = data["id"].isString() ? data["id"] : Value("worker");
   if (data["identity"].isTable()) _identity = data["identity"];
   _initializeIdentity(id.asString());

@@ -15,6 +15,7 @@
 #include "game/map/buildings/colony/BuildingIndicator.h"
 #include "game/special/BuildingAnimationController.h"
 #include "game/map/buildings/colony/BuildingUtil.h"
+#include "game/map/buildings/Warehouse.h"
 #include "game/map/peeps/Peep.h"
 #include "game/tasks/Task.h"
 #include "game/tasks/TaskQueue.h"
@@ -699,5 +700,9 @@ void BuildingOf<Base>::destroyArrowPointer() {
 template class BuildingOf<korvane::Building>;
 template class BuildingOf<korvane::ExtendableBuilding>;
 template class BuildingOf<korvane::ProductionBuilding>;
+template class BuildingOf<korvane::Warehouse>;
+template class BuildingOf<korvane::LogisticsCenter>;
+template class BuildingOf<korvane::MainWarehouse>;
+template class BuildingOf<korvane::Wreckage>;
 
 }  // namespace korvane::colony

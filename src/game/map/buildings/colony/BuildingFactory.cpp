@@ -6,6 +6,7 @@
 #include "game/map/buildings/colony/Oxygenplant.h"
 #include "game/map/buildings/colony/Powerplant.h"
 #include "game/map/buildings/colony/ProductionBuilding.h"
+#include "game/map/buildings/colony/MainWarehouse.h"
 #include "game/map/objects/StoryShips.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
@@ -34,6 +35,9 @@ std::map<std::string, BuildingFactory::Maker, std::less<>>& makers() {
       {korvane::ProductionBuilding::staticClass().name, makerOf<ProductionBuilding>()},
       {Powerplant::staticClass().name, makerOf<Powerplant>()},
       {Oxygenplant::staticClass().name, makerOf<Oxygenplant>()},
+      {korvane::Warehouse::staticClass().name, makerOf<Warehouse>()},
+      {korvane::LogisticsCenter::staticClass().name, makerOf<LogisticsCenter>()},
+      {korvane::MainWarehouse::staticClass().name, makerOf<MainWarehouse>()},
   };
   return table;
 }
