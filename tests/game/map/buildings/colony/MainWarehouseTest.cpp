@@ -15,6 +15,7 @@
 #include "game/map/ColonyClasses.h"
 #include "game/map/buildings/colony/WarehouseTestSupport.h"
 #include "game/map/peeps/Peep.h"
+#include "game/map/special/ReachController.h"
 #include "kelmora/serialization/Deserializer.h"
 #include "kelmora/serialization/Serializer.h"
 #include "kelmora/spine/SpineObject.h"
@@ -287,6 +288,21 @@ TEST_F(MainWarehouseTest, WithNoReachableAccessCellFirstTimeWorkersStandOnTheRin
   ASSERT_TRUE(first);
   for (const auto& peep : *main->getFtuePeeps()) {
     EXPECT_EQ(colony->map->getObjectMapIndexFromCell(peep->getCellPos()), *first);
+  }
+  // A later flood reaches another access cell only: each worker's stuck check moves it there.
+  std::optional<double> reached;
+  main->getSurroundingCells().tablePtr()->forEach([&](const Value& key, const Value&) {
+    if (key.asNumber() != *first && !reached) reached = key.asNumber();
+  });
+  ASSERT_TRUE(reached);
+  auto& reach = *colony->map->getReachController();
+  reach.clear();
+  const MapPair reachedCell = colony->map->getCellFromObjectMapIndex(static_cast<kelmora::MapIndex>(*reached));
+  reach.markFilled(reachedCell);
+  main->getSurroundingCells().set(*reached, 1);
+  for (const auto& peep : *main->getFtuePeeps()) {
+    peep->checkStuck();
+    EXPECT_EQ(colony->map->getObjectMapIndexFromCell(peep->getCellPos()), *reached);
   }
 }
 
