@@ -3,6 +3,7 @@
 #include "config/ConfigHelper.h"
 #include "game/GameController.h"
 #include "game/battle/BattleController.h"
+#include "kelmora/achievements/AchievementService.h"
 #include "game/campaign/CampaignMissionController.h"
 #include "game/map/BuildingMap.h"
 #include "game/spacemap/SpaceMap.h"
@@ -35,6 +36,10 @@ const std::vector<std::string>& SyncController::DeserializerOrder() {
   static const std::vector<std::string> order = {"gameController", "battleController", "achievements",
                                                  "timestamp",      "temporaryInventory", "override_key"};
   return order;
+}
+
+std::shared_ptr<kelmora::AchievementService> SyncController::questService() {
+  return kelmora::Services::get().instance<kelmora::AchievementService>();
 }
 
 SyncController::SyncController(GameController& gameController) : _gameController(&gameController) {}
@@ -84,10 +89,11 @@ void SyncController::save() {
     return;
   }
   kelmora::Serializer serializer;
-  serializer.setSerializationTable(Value::record(
-      {{"gameController", Value(GameController::shared())}, {"battleController", Value(game.getBattleController())}}));
-  // The objects' record is written straight from the objects; the plain entries that follow it
-  // are written as encoding the record with them set last would write them.
+  serializer.setSerializationTable(Value::record({{"gameController", Value(GameController::shared())},
+                                                  {"battleController", Value(game.getBattleController())},
+                                                  {kAchievements, Value(questService())}}));
+  // The objects' record is written straight from the objects; the plain entry that follows it
+  // is written as encoding the record with it set last would write it.
   std::string text = serializer.serializeToJson();
   text.pop_back();  // the closing brace
   kelmora::json::Writer rest;
@@ -96,7 +102,6 @@ void SyncController::save() {
     rest.key(Value(key));
     rest.value(value, 1);
   };
-  if (!_achievements.isNil()) add(kAchievements, _achievements);
   add("timestamp", _gameController->getTime());
   rest.put('}');
   text += rest.take();
@@ -161,20 +166,24 @@ bool SyncController::load() {
     return false;
   }
   _isLoading = true;
-  // The quest engine's record waits here, as it was, until the quests arrive.
-  _achievements = data[kAchievements].isNil() ? Value() : kelmora::_::deepcopy(data[kAchievements]);
-  Value toRestore = Value::table();
-  data.asTable()->forEach([&](const Value& key, const Value& value) {
-    if (key != Value(kAchievements)) toRestore.set(key, value);
-  });
+  Value toRestore = std::move(data);
   data = Value();
   GameController& game = *_gameController;
+  // The quest engine is built anew from configuration; its saved record then restores it, after
+  // the colony (whose restore tells it the game was loaded).
+  auto quests = questService();
+  quests->stop();
+  quests->abortQuests();
+  quests->initConfig(kelmora::config()[kAchievements], kelmora::config()["quests"]);
   kelmora::Deserializer deserializer;
-  deserializer.setFillTable(Value::list({Value(GameController::shared()), Value(game.getBattleController())}));
+  deserializer.setFillTable(
+      Value::list({Value(GameController::shared()), Value(game.getBattleController()), Value(quests)}));
   Value order = Value::table();
   for (const auto& key : DeserializerOrder()) order.append(key);
   deserializer.setInitOrder(order);
   deserializer.deserialize(std::move(toRestore));
+  quests->fillQuests();
+  quests->start();
   // What the last stay on the space map earned and spent goes to the player.
   game.getSpaceMap()->getTemporaryInventory()->transferToPlayer();
   _isLoading = false;

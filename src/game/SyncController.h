@@ -20,6 +20,7 @@
 
 namespace kelmora {
 class GameLoop;
+class AchievementService;
 }
 
 namespace korvane {
@@ -92,6 +93,7 @@ class SyncController : public kelmora::Object, public CallLog {
 
  private:
   void saveTick();
+  static std::shared_ptr<kelmora::AchievementService> questService();
   // Writes the save document's text and pushes it when its checksum changed.
   void storeDocument(const std::string& text);
 
@@ -99,7 +101,6 @@ class SyncController : public kelmora::Object, public CallLog {
   // The record of the last load: the document's text, or the default save's record.
   std::optional<std::string> _dataText;
   kelmora::Value _data;
-  kelmora::Value _achievements;
   bool _isLoading = false;
   bool _canSave = true;
   bool _loadedRecord = false;

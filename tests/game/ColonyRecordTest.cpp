@@ -16,6 +16,7 @@
 #include "game/GameController.h"
 #include "game/GameTestSupport.h"
 #include "game/SyncController.h"
+#include "kelmora/achievements/AchievementService.h"
 #include "game/battle/BattleController.h"
 #include "game/items/Exoskeleton.h"
 #include "game/map/ColonyClasses.h"
@@ -153,9 +154,10 @@ TEST_F(ColonyRecordTest, ADocumentReadBackAndSavedAgainEqualsItselfApartFromItsT
   EXPECT_EQ(withoutTimes(second), withoutTimes(first));
 }
 
-// The saved text is what encoding the objects' converted record, with the achievements record as
-// loaded and the save time set after it, writes: byte for byte, awkward shapes included.
-TEST_F(ColonyRecordTest, TheSavedTextIsTheEncodingOfTheConvertedRecordWithTheAchievementsAndTheTime) {
+// The saved text is what encoding the objects' converted record, the quest engine's included,
+// with the save time set after it, writes: byte for byte, awkward shapes included; a quest record
+// of the wrong shapes restores what it can.
+TEST_F(ColonyRecordTest, TheSavedTextIsTheEncodingOfTheConvertedRecordAndTheTime) {
   firstLoad();
   auto odd = std::make_shared<SavedThing>("odd", MapPair{1, 2});
   Value holes = Value::table();
@@ -166,9 +168,10 @@ TEST_F(ColonyRecordTest, TheSavedTextIsTheEncodingOfTheConvertedRecordWithTheAch
   game().addMapObject(odd);
   game().addMapObject(std::make_shared<SavedThing>("plain", MapPair{4, 4}));
   sync().save();
-  // A stored document with an achievements record of its own, read back by a full load.
+  // A stored document whose quest record has wrong shapes, read back by a full load.
   const std::string achievements =
-      R"({"quests":[1,null,{"a":[]}],"7":{"x":-0.0,"t":"caf\u00e9 \"q\""},"done":true,"deep":[[[[1]]]],"e":{}})";
+      R"({"__id":"class kelmora.events.AchievementService","completedQuests":{"mission_a":true,"7":{"x":-0.0}},)"
+      R"("quests":[1,null,{"a":[]}],"currentQuests":"caf\u00e9","achievements":{"e":{}},"dailygoals":7})";
   Value document = stored();
   ASSERT_TRUE(document.isTable());
   document.set("achievements", kelmora::json::decode(achievements));
@@ -178,13 +181,16 @@ TEST_F(ColonyRecordTest, TheSavedTextIsTheEncodingOfTheConvertedRecordWithTheAch
   reload();
   EXPECT_EQ(kelmora::json::encode(sync().getData()), kelmora::json::encode(kelmora::json::decode(written)))
       << "the record as read";
+  EXPECT_TRUE(kelmora::AchievementService::instance().isQuestCompleted("mission_a"));
   sync().save();
 
   kelmora::Serializer serializer;
   serializer.setSerializationTable(Value::record(
-      {{"gameController", Value(GameController::shared())}, {"battleController", Value(game().getBattleController())}}));
+      {{"gameController", Value(GameController::shared())},
+       {"battleController", Value(game().getBattleController())},
+       {"achievements", Value(kelmora::Services::get().instance<kelmora::AchievementService>())}}));
   Value expected = serializer.serialize();
-  expected.set("achievements", kelmora::json::decode(achievements));
+  EXPECT_EQ(kelmora::json::encode(expected["achievements"]["completedQuests"]), R"({"7":true,"mission_a":true})");
   expected.set("timestamp", game().getTime());
   auto text = FileHandler::instance().readFile("user_data.json", FileHandler::PATH_TYPE::Documents, FileHandler::ARGS::Base64);
   ASSERT_TRUE(text.has_value());

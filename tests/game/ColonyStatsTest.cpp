@@ -172,7 +172,9 @@ TEST_F(ColonyReportTest, NothingIsSentWithoutTheMerchantMetOrTheShipyardDoneOrWi
     game().setPlayer(std::make_shared<Player>());
     player()->setup();
     if (c.merchantMet) player()->setPermanentTrigger("merchant_was_presented");
-    if (c.shipyardDone) kelmora::AchievementService::instance().addCompletedQuest("mission_shipyard");
+    if (c.shipyardDone)
+      kelmora::AchievementService::instance().deserialize(
+          Value::record({{"completedQuests", Value::record({{"mission_shipyard", true}})}}), Value());
     if (c.located) player()->setLocation(48.1, 11.6, "Munich", "DE");
     game().getSyncController()->clearCalls();
     answer(1773057600);  // Monday 9 March 2026, ISO week 11

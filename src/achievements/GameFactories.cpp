@@ -1,0 +1,160 @@
+#include "achievements/GameFactories.h"
+
+#include "kelmora/log/Logging.h"
+#include "platform/core/Assert.h"
+
+namespace korvane {
+
+using kelmora::Value;
+
+std::vector<AchievementTaskFactory::Kind>& AchievementTaskFactory::TASKS() {
+  static std::vector<Kind> kinds = {
+      {"building", {}},
+      {"have_building", {}},
+      {"destroy_building", {}},
+      {"touch", {}},
+      {"resource_production", {}},
+      {"num_items_stockpiled", {}},
+      {"confirm_popup", {}},
+      {"speech_popup", {}},
+      {"unlock_tech", {}},
+      {"wait", {}},
+      {"launch_expedition", {}},
+      {"defeat_hive", {}},
+      {"send_gift", {}},
+      {"build_roads", {}},
+      {"open_collectables_pack", {}},
+      {"select_ship_name", {}},
+      {"fill_ship_slots", {}},
+      {"reach_campaign_level", {}},
+      {"start_campaign_mission", {}},
+      {"ship_reached_health", {}},
+      {"warp_in_enemy", {}},
+      {"have_peeps", {}},
+      {"upgrade_ship", {}},
+      {"aliens_killed", {}},
+      {"equip_items", {}},
+      {"win_in_row", {}},
+      {"pvp_battle", {}},
+      {"victory_battle", {}},
+      {"ships_destroyed", {}},
+      {"watch_cutscene", {}},
+      {"box_opened", {}},
+      {"campaign_stars", {}},
+      {"item_sold", {}},
+      {"victory_battle_dailygoal", {}},
+      {"market_dailygoal", {}},
+      {"resource_production_dailygoal", {}},
+      {"population_dailygoal", {}},
+  };
+  return kinds;
+}
+
+namespace {
+template <typename Kinds, typename Maker>
+bool registerIn(Kinds& kinds, const std::string& id, Maker make) {
+  for (auto& k : kinds) {
+    if (id == k.id) {
+      k.make = std::move(make);
+      return true;
+    }
+  }
+  return false;
+}
+}  // namespace
+
+bool AchievementTaskFactory::registerTask(const std::string& id, Maker make) {
+  return registerIn(TASKS(), id, std::move(make));
+}
+
+kelmora::AchievementTaskPtr AchievementTaskFactory::createTask(const Value& record) {
+  if (auto task = kelmora::AchievementTaskFactory::createTask(record)) return task;
+  kelmora::AchievementTaskPtr task;
+  for (const auto& kind : TASKS()) {
+    if (kind.make && kelmora::recordIdIs(record, kind.id)) {
+      task = kind.make();
+      break;
+    }
+  }
+  logger().debug("Created task:", task ? task->getClass().name : "none");
+  if (!task) {
+    logger().error("No such task with id", record.isTable() ? record["id"].toString() : std::string("nil"));
+    return nullptr;
+  }
+  task->initConfig(record);
+  return task;
+}
+
+std::vector<AchievementRewardFactory::Kind>& AchievementRewardFactory::REWARDS() {
+  static std::vector<Kind> kinds = {
+      {"resource", {}},      {"tech", {}},    {"mission_tech", {}}, {"turbo_mine", {}}, {"residence_food_fill", {}},
+      {"efficiency_boost", {}}, {"credits", {}}, {"item_box", {}},
+  };
+  return kinds;
+}
+
+bool AchievementRewardFactory::registerReward(const std::string& id, Maker make) {
+  return registerIn(REWARDS(), id, std::move(make));
+}
+
+kelmora::AchievementRewardPtr AchievementRewardFactory::make(const std::string& id) {
+  for (const auto& kind : REWARDS()) {
+    if (kind.make && kelmora::recordIdIs(Value::record({{"id", id}}), kind.id)) return kind.make();
+  }
+  return nullptr;
+}
+
+kelmora::AchievementRewardPtr AchievementRewardFactory::createReward(const Value& record) {
+  if (record.isNil()) {
+    logger().debug("No reward in achievement level config!");
+    return nullptr;
+  }
+  if (auto reward = kelmora::AchievementRewardFactory::createReward(record)) return reward;
+  if (!record.isTable()) return nullptr;
+  if (record["id"].isNil()) {
+    // The map form: kind id -> that kind's value, always a group.
+    std::vector<kelmora::AchievementRewardPtr> members;
+    for (const auto& [key, value] : record.tablePtr()->entries()) {
+      auto reward = key.isString() ? make(key.asString()) : nullptr;
+      if (!KEL_ASSERT(reward, "No reward kind " + key.toString())) continue;
+      reward->initConfig(value);
+      members.push_back(std::move(reward));
+    }
+    return std::make_shared<kelmora::GroupAchievementReward>(std::move(members));
+  }
+  auto reward = record["id"].isString() ? make(record["id"].asString()) : nullptr;
+  logger().debug("Created reward:", reward ? reward->getClass().name : "none");
+  if (reward) reward->initConfig(record["rewards"]);
+  return reward;
+}
+
+std::vector<AchievementRequirementFactory::Kind>& AchievementRequirementFactory::REQUIREMENTS() {
+  static std::vector<Kind> kinds = {
+      {"map_objects_discovered", {}}, {"num_buildings_constructed", {}}, {"have_building", {}},
+      {"tech", {}},                   {"tech_for_buildings", {}},        {"mission_tech", {}},
+      {"num_items_produced", {}},     {"num_items_stockpiled", {}},
+  };
+  return kinds;
+}
+
+bool AchievementRequirementFactory::registerRequirement(const std::string& id, Maker make) {
+  return registerIn(REQUIREMENTS(), id, std::move(make));
+}
+
+kelmora::AchievementRequirementPtr AchievementRequirementFactory::createRequirement(const Value& record) {
+  if (record.isNil()) return nullptr;
+  if (auto r = kelmora::AchievementRequirementFactory::createRequirement(record)) return r;
+  kelmora::AchievementRequirementPtr requirement;
+  for (const auto& kind : REQUIREMENTS()) {
+    if (kind.make && kelmora::recordIdIs(record, kind.id)) {
+      requirement = kind.make();
+      break;
+    }
+  }
+  if (!requirement) return nullptr;
+  logger().debug("created requirement", requirement->getClass().name);
+  requirement->initConfig(record);
+  return requirement;
+}
+
+}  // namespace korvane

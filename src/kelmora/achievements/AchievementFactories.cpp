@@ -1,0 +1,126 @@
+#include "kelmora/achievements/AchievementFactories.h"
+
+#include <cctype>
+
+#include "kelmora/achievements/AchievementService.h"
+#include "kelmora/achievements/tasks/FrameworkTasks.h"
+#include "kelmora/log/Logging.h"
+
+namespace kelmora {
+
+bool recordIdIs(const Value& record, std::string_view id) {
+  const Value v = record["id"];
+  if (!v.isString()) return false;
+  const std::string& s = v.asString();
+  if (s.size() != id.size()) return false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(id[i]))) return false;
+  }
+  return true;
+}
+
+Logger& AchievementTaskFactory::logger() {
+  static LoggerHandle log("kelmora.achievements.AchievementTaskFactory");
+  return *log;
+}
+Logger& AchievementRewardFactory::logger() {
+  static LoggerHandle log("kelmora.achievements.AchievementRewardFactory");
+  return *log;
+}
+Logger& AchievementRequirementFactory::logger() {
+  static LoggerHandle log("kelmora.achievements.AchievementRequirementFactory");
+  return *log;
+}
+
+AchievementTaskPtr AchievementTaskFactory::createTask(const Value& record) {
+  AchievementTaskPtr task;
+  if (!record.isTable()) {
+  } else if (recordIdIs(record, GroupAchievementTask::ID)) {
+    task = std::make_shared<GroupAchievementTask>();
+  } else if (recordIdIs(record, SequenceAchievementTask::ID)) {
+    task = std::make_shared<SequenceAchievementTask>();
+  } else if (recordIdIs(record, TouchElementAchievementTask::ID)) {
+    task = std::make_shared<TouchElementAchievementTask>();
+  } else if (recordIdIs(record, DummyAchievementTask::ID)) {
+    task = std::make_shared<DummyAchievementTask>();
+  } else if (recordIdIs(record, WaitForEventAchievementTask::ID)) {
+    task = std::make_shared<WaitForEventAchievementTask>();
+  }
+  logger().debug("Created task:", task ? task->getClass().name : "none");
+  if (task) task->initConfig(record);
+  return task;
+}
+
+AchievementRewardPtr AchievementRewardFactory::createReward(const Value& record) {
+  if (!record.isTable() || !record["id"].isString()) return nullptr;
+  if (!recordIdIs(record, GroupAchievementReward::ID)) return nullptr;
+  auto group = std::make_shared<GroupAchievementReward>();
+  group->initConfig(record);
+  return group;
+}
+
+AchievementRequirementPtr AchievementRequirementFactory::createRequirement(const Value& record) {
+  if (!record.isTable()) return nullptr;
+  AchievementRequirementPtr requirement;
+  if (recordIdIs(record, CompletedQuestsAchievementRequirement::ID)) {
+    requirement = std::make_shared<CompletedQuestsAchievementRequirement>();
+  } else if (recordIdIs(record, GroupAchievementRequirement::ID)) {
+    requirement = std::make_shared<GroupAchievementRequirement>();
+  }
+  if (!requirement) return nullptr;
+  logger().debug("created requirement", requirement->getClass().name);
+  requirement->initConfig(record);
+  return requirement;
+}
+
+// --- framework rewards and requirements ------------------------------------------------------
+
+void GroupAchievementReward::initConfig(const Value& record) {
+  const Value list = record["rewards"];
+  if (!list.isTable()) return;
+  auto& factory = *AchievementService::instance().getRewardFactory();
+  for (std::size_t i = 1; i <= list.len(); ++i) {
+    if (auto reward = factory.createReward(list[static_cast<int>(i)])) _rewards.push_back(std::move(reward));
+  }
+}
+
+Value GroupAchievementReward::getRewards() const {
+  Value list = Value::table();
+  for (const auto& r : _rewards) list.append(Value(r));
+  return list;
+}
+
+void CompletedQuestsAchievementRequirement::initConfig(const Value& record) {
+  const Value list = record["quests"];
+  if (!list.isTable()) return;
+  for (std::size_t i = 1; i <= list.len(); ++i) {
+    const Value id = list[static_cast<int>(i)];
+    if (id.isString()) _quests.push_back(id.asString());
+  }
+}
+
+bool CompletedQuestsAchievementRequirement::meetsRequirements() const {
+  const auto& service = AchievementService::instance();
+  for (const auto& id : _quests) {
+    if (!service.isQuestCompleted(id)) return false;
+  }
+  return true;
+}
+
+void GroupAchievementRequirement::initConfig(const Value& record) {
+  const Value list = record["requirements"];
+  if (!list.isTable()) return;
+  auto& factory = *AchievementService::instance().getRequirementFactory();
+  for (std::size_t i = 1; i <= list.len(); ++i) {
+    if (auto r = factory.createRequirement(list[static_cast<int>(i)])) _requirements.push_back(std::move(r));
+  }
+}
+
+bool GroupAchievementRequirement::meetsRequirements() const {
+  for (const auto& r : _requirements) {
+    if (!r->meetsRequirements()) return false;
+  }
+  return true;
+}
+
+}  // namespace kelmora
