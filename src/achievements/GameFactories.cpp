@@ -1,11 +1,31 @@
 #include "achievements/GameFactories.h"
 
+#include "achievements/requirements/GameRequirements.h"
+#include "achievements/rewards/GameRewards.h"
 #include "kelmora/log/Logging.h"
 #include "platform/core/Assert.h"
 
 namespace korvane {
 
 using kelmora::Value;
+
+namespace {
+template <typename T>
+std::shared_ptr<T> makeKind() {
+  return std::make_shared<T>();
+}
+
+template <typename Kinds, typename Maker>
+bool registerIn(Kinds& kinds, const std::string& id, Maker make) {
+  for (auto& k : kinds) {
+    if (id == k.id) {
+      k.make = std::move(make);
+      return true;
+    }
+  }
+  return false;
+}
+}  // namespace
 
 std::vector<AchievementTaskFactory::Kind>& AchievementTaskFactory::TASKS() {
   static std::vector<Kind> kinds = {
@@ -50,18 +70,6 @@ std::vector<AchievementTaskFactory::Kind>& AchievementTaskFactory::TASKS() {
   return kinds;
 }
 
-namespace {
-template <typename Kinds, typename Maker>
-bool registerIn(Kinds& kinds, const std::string& id, Maker make) {
-  for (auto& k : kinds) {
-    if (id == k.id) {
-      k.make = std::move(make);
-      return true;
-    }
-  }
-  return false;
-}
-}  // namespace
 
 bool AchievementTaskFactory::registerTask(const std::string& id, Maker make) {
   return registerIn(TASKS(), id, std::move(make));
@@ -86,9 +94,16 @@ kelmora::AchievementTaskPtr AchievementTaskFactory::createTask(const Value& reco
 }
 
 std::vector<AchievementRewardFactory::Kind>& AchievementRewardFactory::REWARDS() {
+  // Turbo mines and residence food fills join with the mines and houses.
   static std::vector<Kind> kinds = {
-      {"resource", {}},      {"tech", {}},    {"mission_tech", {}}, {"turbo_mine", {}}, {"residence_food_fill", {}},
-      {"efficiency_boost", {}}, {"credits", {}}, {"item_box", {}},
+      {ResourceReward::ID, makeKind<ResourceReward>},
+      {TechReward::ID, makeKind<TechReward>},
+      {MissionTechReward::ID, makeKind<MissionTechReward>},
+      {"turbo_mine", {}},
+      {"residence_food_fill", {}},
+      {EfficiencyBoostReward::ID, makeKind<EfficiencyBoostReward>},
+      {CreditsReward::ID, makeKind<CreditsReward>},
+      {ItemBoxReward::ID, makeKind<ItemBoxReward>},
   };
   return kinds;
 }
@@ -130,9 +145,14 @@ kelmora::AchievementRewardPtr AchievementRewardFactory::createReward(const Value
 
 std::vector<AchievementRequirementFactory::Kind>& AchievementRequirementFactory::REQUIREMENTS() {
   static std::vector<Kind> kinds = {
-      {"map_objects_discovered", {}}, {"num_buildings_constructed", {}}, {"have_building", {}},
-      {"tech", {}},                   {"tech_for_buildings", {}},        {"mission_tech", {}},
-      {"num_items_produced", {}},     {"num_items_stockpiled", {}},
+      {MapObjectsDiscoveredRequirement::ID, makeKind<MapObjectsDiscoveredRequirement>},
+      {NumBuildingsConstructedRequirement::ID, makeKind<NumBuildingsConstructedRequirement>},
+      {HaveBuildingRequirement::ID, makeKind<HaveBuildingRequirement>},
+      {TechRequirement::ID, makeKind<TechRequirement>},
+      {TechForBuildingRequirement::ID, makeKind<TechForBuildingRequirement>},
+      {MissionTechRequirement::ID, makeKind<MissionTechRequirement>},
+      {NumItemsProducedRequirement::ID, makeKind<NumItemsProducedRequirement>},
+      {NumItemsStockpiledRequirement::ID, makeKind<NumItemsStockpiledRequirement>},
   };
   return kinds;
 }

@@ -55,6 +55,8 @@ class Building : public kelmora::MapObject, public TypedMapObject, public Workpl
   virtual bool isReachable() const { return true; }
   // Decides the reach anew from the access cells the reach flood has just flagged.
   virtual void checkIsReachable(bool /*ignoreStaff*/ = false) {}
+  // A timed boost of the efficiency; kinds without efficiency ignore it.
+  virtual void addEfficiencyBoost(double /*amount*/, double /*seconds*/) {}
   bool isPeepAllowedToLeave(const PeepPtr&) override { return true; }
   // Whether an event lets the tech tree unlock techs that wait for this building.
   virtual bool canUnlockTech(const std::string& event, const kelmora::Args& args);

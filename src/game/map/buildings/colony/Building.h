@@ -142,7 +142,7 @@ class BuildingOf : public Base, public BuildingStatus, public CatalogueLoad, pub
 
   // --- Player and reward actions.
   // A timed boost: `amount` is added to the efficiency factor for `seconds` of updates.
-  void addEfficiencyBoost(double amount, double seconds);
+  void addEfficiencyBoost(double amount, double seconds) override;
   virtual void toggleEnable();
   // -n switches n places back on, +n switches n places off (calling back or sending away the
   // workers in them); only while working.

@@ -1,0 +1,117 @@
+#include "achievements/rewards/GameRewards.h"
+
+#include <algorithm>
+
+#include "game/GameController.h"
+#include "game/Player.h"
+#include "game/map/buildings/Building.h"
+#include "game/player/TechTree.h"
+#include "kelmora/config/Config.h"
+#include "kelmora/log/Logging.h"
+#include "platform/core/Assert.h"
+#include "ui/WindowController.h"
+#include "ui/popups/ChestClaimPopup.h"
+
+namespace korvane {
+
+using kelmora::Value;
+
+namespace {
+
+kelmora::LoggerHandle rlog("korvane.achievements.rewards");
+
+std::vector<std::string> textList(const Value& list) {
+  std::vector<std::string> out;
+  if (!list.isTable()) return out;
+  for (std::size_t i = 1; i <= list.len(); ++i) {
+    const Value v = list[static_cast<int>(i)];
+    if (v.isString()) out.push_back(v.asString());
+  }
+  return out;
+}
+
+Value listOf(const std::vector<std::string>& ids) {
+  Value list = Value::table();
+  for (const auto& id : ids) list.append(id);
+  return list;
+}
+
+Player* player() { return GameController::instance().getPlayer().get(); }
+
+}  // namespace
+
+void CreditsReward::claim() {
+  if (auto* p = player()) p->addCredits(_credits);
+}
+
+void TechReward::initConfig(const Value& value) {
+  if (value.isTable() && !value["tech"].isNil()) {
+    _techs = textList(value["tech"]);
+    _credits = value["credits"].isNumber() ? value["credits"].asNumber() : 1;
+  } else {
+    _techs = textList(value);
+    _credits = 1;
+  }
+  KEL_ASSERT(!_techs.empty(), "Misconfigured tech reward");
+}
+
+Value TechReward::getRewards() const { return listOf(_techs); }
+
+void TechReward::claim() {
+  auto* p = player();
+  if (!p) return;
+  for (const auto& tech : _techs) p->getTechTree()->unlockFromReward(tech);
+  p->addCredits(_credits, true);
+}
+
+void MissionTechReward::initConfig(const Value& value) { _techs = textList(value); }
+Value MissionTechReward::getRewards() const { return listOf(_techs); }
+
+void MissionTechReward::claim() {
+  auto* p = player();
+  if (!p) return;
+  for (const auto& tech : _techs) p->getTechTree()->unlockMissionTech(tech);
+}
+
+void ResourceReward::initConfig(const Value& value) {
+  _materials = Value::table();
+  if (auto* t = value.tablePtr()) {
+    for (const auto& [item, amount] : t->entries()) {
+      if (item.isString() && amount.isNumber()) _materials.set(item, amount);
+    }
+  }
+}
+
+void ResourceReward::claim() {
+  if (auto* p = player()) p->storeMatsWithoutLimits(_materials);
+}
+
+void ItemBoxReward::claim() {
+  auto* p = player();
+  const Value pack = kelmora::config()["collectables"][_pack];
+  if (!p || !pack.isTable()) {
+    rlog->error("The item box", _pack, "names no collectables pack");
+    return;
+  }
+  const Value granted = p->grantCollectables(pack["content"]);
+  auto popup = std::make_shared<ChestClaimPopup>(Value(ChestClaimPopup::CHEST_TYPE::ShipPartsReward), pack["skin"], true,
+                                                 nullptr);
+  popup->addToPage(1, granted, pack["skin"]);
+  if (const auto& popups = GameController::instance().getPopupController()) popups->push(popup);
+}
+
+void EfficiencyBoostReward::claim() {
+  const std::vector<std::string> ids = textList(_record["buildings"]);
+  double left = _record["num_buildings"].asNumber(0);
+  const double amount = _record["boost_amount"].asNumber(0);
+  const double seconds = _record["boost_time"].asNumber(0);
+  if (left <= 0) return;
+  for (const auto& object : GameController::instance().getMapObjects()) {
+    auto* building = dynamic_cast<Building*>(object.get());
+    if (!building || std::find(ids.begin(), ids.end(), building->getId().asString("")) == ids.end()) continue;
+    building->addEfficiencyBoost(amount, seconds);
+    if (--left <= 0) break;
+  }
+}
+
+}  // namespace korvane
