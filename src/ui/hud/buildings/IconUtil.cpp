@@ -4,6 +4,12 @@
 #include <cstdio>
 
 #include "game/items/Item.h"
+#include "game/items/ProductionBuffer.h"
+#include "game/items/Slot.h"
+#include "game/map/buildings/colony/Oxygenplant.h"
+#include "game/map/buildings/colony/Powerplant.h"
+#include "game/map/buildings/colony/ProductionBuilding.h"
+#include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
 #include "kelmora/nui/NUI.h"
 #include "kelmora/nui/visuals/SkeletonAdapter.h"
@@ -123,6 +129,103 @@ void IconUtil::showProgressItems(const std::vector<ItemEntry>& list, std::functi
       if (--*left == 0) (*run)();
       return false;
     }, s->bestTrack("show"));
+  }
+}
+
+namespace {
+
+void holdProgress(const PanelPtr& panel, double fill) {
+  auto s = panel ? kelmora::nui::extendedSkeleton(panel->getSpine()) : nullptr;
+  if (!s) return;
+  s->setAnimation("progress", true, 2);
+  s->setForcedTime(2, fill, true);
+}
+
+void setText(const PanelPtr& panel, const char* tag, const std::string& text) {
+  if (auto s = panel ? kelmora::nui::extendedSkeleton(panel->getSpine()) : nullptr) s->setString(tag, Value(text));
+}
+
+// Sun, arrow, and what the plant gives.
+void setupPlant(IconUtil::ProductionDisplay& display, const PanelPtr& list, const char* product, double amount,
+                double scale, const std::string& skin) {
+  list->add(display._createResourceItem("sun", std::nullopt, true, scale, skin));
+  list->add(IconUtil::createResourceArrow(std::nullopt, scale, skin));
+  list->add(display._createResourceItem(product, amount, false, scale, skin));
+}
+
+}  // namespace
+
+void IconUtil::setupProductionDisplay(ProductionDisplay& display, const kelmora::ObjectPtr& building, double scale,
+                                      bool skipPopupSetups, bool brightSkin) {
+  const std::string skin = brightSkin ? BRIGHT_SKIN : STANDARD_SKIN;
+  auto view = display.getView();
+  auto list = view ? view->find(Value("production_list")).first : nullptr;
+  auto* power = dynamic_cast<colony::Powerplant*>(building.get());
+  auto* oxygen = dynamic_cast<colony::Oxygenplant*>(building.get());
+  auto* production = dynamic_cast<colony::ProductionBuilding*>(building.get());
+  if (!power && !oxygen && !production) return;
+  if (!list) {
+    ilog->warn("A production display without its production_list");
+    return;
+  }
+  if (!skipPopupSetups) display._recalculateData();
+  if (power) {
+    setupPlant(display, list, "energy", power->getEnergy(), scale, skin);
+  } else if (oxygen) {
+    setupPlant(display, list, "oxygen", oxygen->getTotalOxygen(), scale, skin);
+    if (auto main = view->find(Value("main_popup")).first) setText(main, "STATUs_0_TITLE", "");
+  } else if (!production->getBuffers().empty()) {
+    const auto& buffer = production->getBuffers().front();
+    display._inputItems.clear();
+    if (!buffer->getInput().empty()) {
+      for (const auto& [type, amount] : buffer->getInput()) {
+        const double max = production->getInputTypes()[type].asNumber(0);
+        auto item = display._createProgressResourceItem(type, std::nullopt, scale, max, skin);
+        list->add(item);
+        display._inputItems.push_back({item, max, type});
+      }
+    } else {
+      const Value icon = kelmora::config()["buildings"][production->getId()]["input_icon"];
+      list->add(display._createResourceItem(icon.isString() ? icon.asString() : "sun", std::nullopt, true, scale, skin));
+    }
+    auto arrow = createResourceArrow(std::nullopt, scale, skin);
+    list->add(arrow);
+    display.setBufferArrow(arrow);
+    display._outputItems.clear();
+    for (const auto& [type, amount] : buffer->getOutput()) {
+      auto item = display._createProgressResourceItem(type, std::nullopt, scale, std::nullopt, skin);
+      list->add(item);
+      display._outputItems.push_back({item, 0, type});
+    }
+  }
+  if (!skipPopupSetups) display._setupStaff();
+}
+
+void IconUtil::updateProductionData(ProductionDisplay& display) {
+  auto object = display.getBuilding();
+  auto building = std::dynamic_pointer_cast<colony::ProductionBuilding>(object);
+  if (!building) return;
+  for (const auto& entry : display._inputItems) {
+    if (!entry.item || !entry.item->isShowing()) continue;
+    auto slot = building->getInput().find(entry.itemType);
+    const double n = slot == building->getInput().end() || !slot->second ? 0 : slot->second->getNumExistingContent();
+    holdProgress(entry.item, entry.max > 0 ? std::min(n / entry.max, MAX_FILL) : 0);
+    setText(entry.item, "RESOURCE_BOX_COUNT", countText(n));
+  }
+  if (display._bufferArrow && !building->getBuffers().empty()) {
+    const double progress = building->getBuffers().front()->getProgress();
+    setText(display._bufferArrow, "CHAIN_ARROW_PERCENTAGE", std::to_string(static_cast<int>(progress * 100)) + "%");
+  }
+  if (auto override = building->getOutputUpdateOverrideFunction()) {
+    override(building, dynamic_cast<kelmora::Object*>(&display) ? sharedFrom(dynamic_cast<kelmora::Object*>(&display)) : nullptr);
+    return;
+  }
+  const double size = building->getOutputSize();
+  const double used = size - building->getFreeOutputPlaces();
+  const double fill = size > 0 ? std::min(used / size, MAX_FILL) : 0;
+  for (const auto& entry : display._outputItems) {
+    if (entry.item && entry.item->isShowing()) holdProgress(entry.item, fill);
+    setText(entry.item, "RESOURCE_BOX_COUNT", countText(used));
   }
 }
 

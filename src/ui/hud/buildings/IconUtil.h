@@ -74,6 +74,15 @@ class IconUtil : public kelmora::Object {
   // animations, and runs `update` again when the last one has ended.
   static void showProgressItems(const std::vector<ItemEntry>& list, std::function<void()> update);
 
+  // Builds the chain into the host's "production_list": power plants, production buildings and
+  // oxygen plants; other buildings get nothing.
+  static void setupProductionDisplay(ProductionDisplay& display, const kelmora::ObjectPtr& building, double scale = 1,
+                                     bool skipPopupSetups = false, bool brightSkin = false);
+  // Input fills, the arrow's percentage and the outputs of a production building's chain.
+  static void updateProductionData(ProductionDisplay& display);
+  // A bar's fill: never its end, so a full bar still shows it can take no more.
+  static constexpr double MAX_FILL = 0.99;
+
   // The whole-number text of a count (0.5 steps and beyond are shown as they are).
   static std::string countText(double amount);
 };
