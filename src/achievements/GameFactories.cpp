@@ -94,12 +94,12 @@ kelmora::AchievementTaskPtr AchievementTaskFactory::createTask(const Value& reco
 }
 
 std::vector<AchievementRewardFactory::Kind>& AchievementRewardFactory::REWARDS() {
-  // Turbo mines and residence food fills join with the mines and houses.
+  // Residence food fills join with the houses.
   static std::vector<Kind> kinds = {
       {ResourceReward::ID, makeKind<ResourceReward>},
       {TechReward::ID, makeKind<TechReward>},
       {MissionTechReward::ID, makeKind<MissionTechReward>},
-      {"turbo_mine", {}},
+      {TurboMineReward::ID, makeKind<TurboMineReward>},
       {"residence_food_fill", {}},
       {EfficiencyBoostReward::ID, makeKind<EfficiencyBoostReward>},
       {CreditsReward::ID, makeKind<CreditsReward>},

@@ -5,6 +5,7 @@
 #include "game/GameController.h"
 #include "game/Player.h"
 #include "game/map/buildings/Building.h"
+#include "game/map/buildings/colony/ProductionBuilding.h"
 #include "game/player/TechTree.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
@@ -110,6 +111,19 @@ void EfficiencyBoostReward::claim() {
     auto* building = dynamic_cast<Building*>(object.get());
     if (!building || std::find(ids.begin(), ids.end(), building->getId().asString("")) == ids.end()) continue;
     building->addEfficiencyBoost(amount, seconds);
+    if (--left <= 0) break;
+  }
+}
+
+void TurboMineReward::claim() {
+  const std::string mine = _record["mine"].asString("");
+  double left = _record["num_mines"].asNumber(0);
+  const int boost = _record["boost"].asInt(0);
+  if (left <= 0) return;
+  for (const auto& object : GameController::instance().getMapObjects()) {
+    auto* building = dynamic_cast<colony::ProductionBuilding*>(object.get());
+    if (!building || building->getId().asString("") != mine || !building->isMine()) continue;
+    building->injectTurboBoost(boost);
     if (--left <= 0) break;
   }
 }

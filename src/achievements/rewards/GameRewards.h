@@ -88,4 +88,17 @@ class EfficiencyBoostReward : public kelmora::AchievementReward {
   kelmora::Value _record = kelmora::Value::table();
 };
 
+class TurboMineReward : public kelmora::AchievementReward {
+  KEL_CLASS(TurboMineReward, "korvane.achievements.rewards.TurboMineReward", kelmora::AchievementReward)
+ public:
+  static constexpr const char* ID = "turbo_mine";
+  // `mine` (a building id), `num_mines`, `boost`.
+  void initConfig(const kelmora::Value& value) override { _record = value.isTable() ? value : kelmora::Value::table(); }
+  kelmora::Value getRewards() const override { return _record; }
+  void claim() override;
+
+ private:
+  kelmora::Value _record = kelmora::Value::table();
+};
+
 }  // namespace korvane
