@@ -9,6 +9,7 @@
 #include "game/items/StaffDisplay.h"
 #include "game/items/StaffSlots.h"
 #include "game/map/MapController.h"
+#include "game/map/buildings/ExtendableBuilding.h"
 #include "game/map/buildings/colony/BuildingFactory.h"
 #include "game/map/buildings/colony/BuildingIndicator.h"
 #include "game/map/buildings/colony/BuildingUtil.h"
@@ -611,6 +612,16 @@ void Foundation::setPriority(double priority, bool force) {
 
 void Foundation::destroy() {
   if (isDestroyed()) return;
+  // A demolished or aborted extension site leaves its owner free to start another; a finished
+  // one has been linked by then and the answer is the same.
+  const Value ownerCell = _buildingData["ownerCell"];
+  if (isExtension() && ownerCell[1].isNumber() && ownerCell[2].isNumber()) {
+    if (kelmora::Map* map = colonyMap()) {
+      auto owner = std::dynamic_pointer_cast<korvane::ExtendableBuilding>(
+          map->getObjectOnCell(MapPair{ownerCell[1].asNumber(), ownerCell[2].asNumber()}));
+      if (owner) owner->setIsConstructingExtension(false);
+    }
+  }
   if (_mapItemDisplay) {
     _mapItemDisplay->destroy();
     _mapItemDisplay.reset();

@@ -18,7 +18,9 @@
 #include "game/map/ColonyGround.h"
 #include "game/CoreClasses.h"
 #include "kelmora/tools/TableHelpers.h"
+#include "game/map/buildings/ExtendableBuilding.h"
 #include "game/map/buildings/colony/BuildingFactory.h"
+#include "game/map/buildings/colony/ExtendableBuilding.h"
 #include "game/map/buildings/colony/Foundation.h"
 #include "game/map/manipulators/BuildingBuyer.h"
 #include "game/map/peeps/Peep.h"
@@ -381,6 +383,32 @@ TEST_F(FoundationTest, ALoadReconcilesTheSavedMaterialsWithTheList) {
   EXPECT_FALSE(slots.count("building_block"));
   EXPECT_EQ(slots.at("titanium")->getNumExistingContent(), 5);
   EXPECT_EQ(slots.at("glass")->getNumExistingContent(), 0);
+}
+
+TEST_F(FoundationTest, AnExtensionSiteThatGoesFreesItsOwnerForAnother) {
+  auto farm = std::make_shared<colony::ExtendableBuilding>(map->getObjectLayer(), game().getMainTaskQueue());
+  farm->loadConfig(Value("grain_farm"), config()["buildings"]["grain_farm"]);
+  game().addMapObject(farm, centre);
+  // Demolished while gathering, and finished: either way the owner has no extension under way.
+  for (bool finished : {false, true}) {
+    SCOPED_TRACE(finished);
+    farm->setIsConstructingExtension(true);
+    if (finished) config()["buildings"]["grain_extension"].set("materials", Value::table());
+    if (finished) config()["buildings"]["grain_extension"].set("construction_time", 0);
+    auto made = std::dynamic_pointer_cast<Foundation>(factory().createFoundation("grain_extension"));
+    ASSERT_TRUE(made);
+    game().addMapObject(made, MapPair{centre.x + 6, centre.y + (finished ? 6 : 0)});
+    made->setConstructionNumber(0);
+    made->initializeFoundation(Value::record({{"ownerCell", Value::list({centre.x, centre.y})}}));
+    if (finished) {
+      made->update(1);
+    } else {
+      game().removeMapObject(made);
+      made->destroy();
+    }
+    EXPECT_TRUE(made->isDestroyed());
+    EXPECT_FALSE(farm->isConstructingExtension());
+  }
 }
 
 }  // namespace
