@@ -11,7 +11,7 @@
 #include "game/items/MapItemDisplay.h"
 #include "game/items/Slot.h"
 #include "game/map/BuildingMap.h"
-#include "game/map/ColonyBundle.h"
+#include "game/map/BundledColonyTest.h"
 #include "game/map/buildings/colony/BuildingFactory.h"
 #include "game/map/objects/MapItemIndicator.h"
 #include "kelmora/config/Config.h"
@@ -25,24 +25,7 @@ namespace {
 
 using kelmora::config;
 
-struct MapItemDisplayTest : GameTest {
-  void SetUp() override {
-    if (!colonyBundleAssembled()) GTEST_SKIP() << "the bundle is not assembled";
-    loadGameConfiguration(sourceBundle());
-    kelmora::test::useGeneratedBundle();
-    kelmora::DeckService::instance().loadAtlasMetadataFromConfig(config()["atlases"]);
-    camera = std::make_shared<kelmora::test::FixedCamera>();
-    kelmora::GameObject::setDefaultCamera(camera);
-    player();
-    auto controller = std::make_shared<MapController>();
-    game().setMapController(controller);
-    map = controller->getMap().get();
-    map->initGrid();
-    const Value area = config()["default_unfogged_areas"][1];
-    centre = {area[2].asNumber(), area[3].asNumber()};
-  }
-  void TearDown() override { kelmora::GameObject::setDefaultCamera(nullptr); }
-
+struct MapItemDisplayTest : BundledColonyTest {
   // A farm standing on the map, its priority set.
   std::shared_ptr<korvane::Building> farm(const std::string& id = "grain_farm") {
     colony::BuildingFactory factory;
@@ -70,9 +53,6 @@ struct MapItemDisplayTest : GameTest {
     }
   }
 
-  std::shared_ptr<kelmora::test::FixedCamera> camera;
-  BuildingMap* map = nullptr;
-  MapPair centre;
   SlotMap slots;
 };
 

@@ -256,13 +256,15 @@ void Foundation::spawnDust() {
     effect->setEmitterAngle(angle, angle);
     effect->setPriority(getPriority() + 1);
     effect->start();
-    _dust.push_back(carrier);
+    // The site holds its emitters: a dropped one would leave its particles in the layer.
+    _dust.push_back(effect);
     std::weak_ptr<kelmora::particles::Particle> weakEffect = effect;
     std::weak_ptr<Foundation> weakSite = selfSite();
-    std::weak_ptr<kelmora::gfx::Prop> weakCarrier = carrier;
-    kelmora::Engine::get().after(DUST_LIFETIME, [weakEffect, weakSite, weakCarrier] {
-      if (auto e = weakEffect.lock()) e->destroy();
-      if (auto site = weakSite.lock()) std::erase(site->_dust, weakCarrier.lock());
+    kelmora::Engine::get().after(DUST_LIFETIME, [weakEffect, weakSite] {
+      auto e = weakEffect.lock();
+      if (!e) return;
+      e->destroy();
+      if (auto site = weakSite.lock()) std::erase(site->_dust, e);
     });
   };
   for (int x = 0; x >= -w; --x) {
@@ -461,20 +463,6 @@ void Foundation::staffLeaves(const PeepPtr& peep) {
   refresh();
 }
 
-void Foundation::sendStaffAway() {
-  if (!_staff) return;
-  auto me = self();
-  for (const auto& [type, slot] : _staff->getSlots()) {
-    const auto content = slot->getContent();
-    for (const auto& held : content) {
-      auto peep = std::dynamic_pointer_cast<Peep>(held);
-      if (!peep) continue;
-      slot->removeContent(peep);
-      if (peep->getWorkplace() == me) peep->stopWorking(me);
-    }
-  }
-}
-
 double Foundation::getDuration() const {
   const auto& helper = GameController::instance().getBonusHelper();
   const double bonus = helper ? helper->getBonus("construction_time") : 1;
@@ -515,7 +503,7 @@ std::shared_ptr<korvane::Building> Foundation::finish(bool confirmed) {
   if (_taskQueue) _taskQueue->clearTasksForBuilding(site, &ConstructionTask::staticClass(), false);
   _workTasks.clear();
   if (confirmed) {
-    sendStaffAway();
+    _emptyStaff();
     if (_staffDisplay) {
       _staffDisplay->destroy();
       _staffDisplay.reset();
@@ -591,7 +579,7 @@ void Foundation::switchedOff() {
   _inputTasks.clear();
   _workTasks.clear();
   if (_state == CONSTRUCTING) {
-    sendStaffAway();
+    _emptyStaff();
     _recalculateEfficiency();
     if (_staffDisplay) _staffDisplay->refresh();
   }
@@ -632,10 +620,7 @@ void Foundation::destroy() {
   }
   if (_shaderBinding) _shaderBinding->stop();
   _shaderBinding.reset();
-  for (const auto& carrier : _dust) {
-    if (!carrier) continue;
-    if (auto effect = carrier->fields()["particle"].as<kelmora::particles::Particle>()) effect->destroy();
-  }
+  for (const auto& effect : _dust) effect->destroy();
   _dust.clear();
   BuildingOf::destroy();
 }

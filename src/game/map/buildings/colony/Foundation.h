@@ -21,6 +21,10 @@
 #include "platform/core/Engine.h"
 #include "platform/gfx/Shader.h"
 
+namespace kelmora::particles {
+class Particle;
+}
+
 namespace korvane {
 class SlotDisplay;
 }
@@ -134,7 +138,6 @@ class Foundation : public BuildingOf<korvane::Foundation> {
   void startConstruction();
   void createConstructionPlaces();
   void fillConstructionTasks();
-  void sendStaffAway();
   void switchedOn();
   void switchedOff();
   void resetShaderTime();
@@ -153,7 +156,7 @@ class Foundation : public BuildingOf<korvane::Foundation> {
   kelmora::gfx::TransformPtr _progressTransform;
   kelmora::gfx::TransformPtr _timeTransform;
   kelmora::TaskPtr _shaderBinding;
-  std::vector<kelmora::gfx::PropPtr> _dust;
+  std::vector<std::shared_ptr<kelmora::particles::Particle>> _dust;
   kelmora::Value _buildingData;
   bool _prioritized = false;
   bool _handedOver = false;

@@ -13,7 +13,7 @@
 #include "game/items/Slot.h"
 #include "game/items/StaffSlots.h"
 #include "game/map/BuildingMap.h"
-#include "game/map/ColonyBundle.h"
+#include "game/map/BundledColonyTest.h"
 #include "game/map/ColonyClasses.h"
 #include "game/map/ColonyGround.h"
 #include "game/CoreClasses.h"
@@ -39,27 +39,13 @@ namespace {
 
 using colony::Foundation;
 using kelmora::config;
-using T = BuildingMap::TILES;
 
-struct FoundationTest : GameTest {
+struct FoundationTest : BundledColonyTest {
   void SetUp() override {
-    if (!colonyBundleAssembled()) GTEST_SKIP() << "the bundle is not assembled";
-    loadGameConfiguration(sourceBundle());
-    kelmora::test::useGeneratedBundle();
-    kelmora::DeckService::instance().loadAtlasMetadataFromConfig(config()["atlases"]);
-    camera = std::make_shared<kelmora::test::FixedCamera>();
-    kelmora::GameObject::setDefaultCamera(camera);
-    player();
-    auto controller = std::make_shared<MapController>();
-    game().setMapController(controller);
-    map = controller->getMap().get();
-    map->initGrid();
-    const Value area = config()["default_unfogged_areas"][1];
-    centre = {area[2].asNumber(), area[3].asNumber()};
-    map->convertObjectGridAtCells(map->getCellsInRadius(centre, area[1].asNumber() + 3), {{T::UnexploredBuildable, T::Buildable}});
+    BundledColonyTest::SetUp();
+    if (IsSkipped()) return;
     recordEvents();
   }
-  void TearDown() override { kelmora::GameObject::setDefaultCamera(nullptr); }
 
   colony::BuildingFactory& factory() { return *game().getMapController()->getBuildingBuyer()->getBuildingFactory(); }
   TaskQueue& queue() { return *game().getMainTaskQueue(); }
@@ -111,9 +97,6 @@ struct FoundationTest : GameTest {
     kelmora::Engine::get().stepSeconds(seconds, 1.0 / 30);
   }
 
-  std::shared_ptr<kelmora::test::FixedCamera> camera;
-  BuildingMap* map = nullptr;
-  MapPair centre;
   WalkingGroundPtr ground;
   std::vector<PeepPtr> peeps;
 };
