@@ -19,6 +19,7 @@
 #include "kelmora/config/Config.h"
 #include "kelmora/map/TileGrid.h"
 #include "kelmora/particles/ParticlePlugin.h"
+#include "kelmora/shaders/BundleShaders.h"
 #include "kelmora/system/DeckService.h"
 #include "kelmora/system/DeckServiceSkeletons.h"
 #include "kelmora/tools/FileHandler.h"
@@ -66,7 +67,7 @@ class Complaints {
   std::vector<std::string> lines_;
 };
 
-enum class Kind { Configuration, Json, Atlas, Skeleton, FrameAnimations, TileMap, Particles, Image, Font, Sound };
+enum class Kind { Configuration, Json, Atlas, Skeleton, FrameAnimations, TileMap, Particles, Image, Font, Sound, Shader };
 
 // Which reader a bundle file goes to; none for a kind the game has no reader of.
 std::optional<Kind> kindOf(const fs::path& file) {
@@ -77,6 +78,7 @@ std::optional<Kind> kindOf(const fs::path& file) {
   if (ext == ".ogg") return Kind::Sound;
   if (ext == ".pex" || ext == ".plist") return Kind::Particles;
   if (ext == ".atlas") return Kind::Atlas;
+  if (ext == ".vsh" || ext == ".fsh") return Kind::Shader;
   if (ext != ".json") return std::nullopt;
   if (name.rfind("config/", 0) == 0) return Kind::Configuration;
   if (name.rfind("maps/", 0) == 0) return Kind::TileMap;
@@ -139,6 +141,17 @@ TEST_F(BundleCheck, OtherJsonData) {
   check(Kind::Json, [](const fs::path& file) {
     EXPECT_TRUE(FileHandler::instance().readJsonFile(file.string(), FileHandler::PATH_TYPE::Absolute).isTable())
         << nameOf(file);
+  });
+}
+
+TEST_F(BundleCheck, ShaderPrograms) {
+  // Each stage is built with the other stage of the same name into the program the game draws
+  // with, and compiled.
+  check(Kind::Shader, [](const fs::path& file) {
+    fs::path stem = fs::path(nameOf(file)).replace_extension();
+    auto program = kelmora::shaders::bundleProgram(stem.string() + ".vsh", stem.string() + ".fsh");
+    ASSERT_TRUE(program) << nameOf(file);
+    EXPECT_TRUE(program->compile()) << nameOf(file) << ": " << program->error();
   });
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/CallLog.h"
+#include "game/map/buildings/colony/BuildingFactory.h"
 #include "kelmora/touches/Touch.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
@@ -22,6 +23,9 @@ class BuildingBuyer : public kelmora::Object, public CallLog {
   BuildingBuyer(std::weak_ptr<BuildingMap> map, std::weak_ptr<BuildingSelector> selector)
       : _map(std::move(map)), _selector(std::move(selector)) {}
   std::shared_ptr<BuildingMap> getMap() const { return _map.lock(); }
+  // The one building factory: construction sites, house upgrades and demolition make their
+  // buildings with it.
+  const std::shared_ptr<colony::BuildingFactory>& getBuildingFactory() const { return _factory; }
 
   // Begins placing the building; the owner and the cell are optional.
   void start(const std::string& buildingId, const kelmora::Value& owner = {}, const kelmora::Value& cell = {}) {
@@ -46,6 +50,7 @@ class BuildingBuyer : public kelmora::Object, public CallLog {
   std::weak_ptr<BuildingMap> _map;
   std::weak_ptr<BuildingSelector> _selector;
   bool _buying = false;
+  std::shared_ptr<colony::BuildingFactory> _factory = std::make_shared<colony::BuildingFactory>();
 };
 
 }  // namespace korvane

@@ -9,6 +9,7 @@
 #include "game/items/StaffSlots.h"
 #include "game/items/BadgeSkeleton.h"
 #include "game/map/BuildingMap.h"
+#include "game/map/buildings/Foundation.h"
 #include "game/map/bubbles/ArrowPointer.h"
 #include "game/map/buildings/ExtendableBuilding.h"
 #include "game/map/buildings/ProductionBuilding.h"
@@ -89,14 +90,17 @@ void BuildingOf<Base>::loadConfig(const Value& id, const Value& record, int vari
   } else {
     _visitableCellSize.reset();
   }
-  if (record["hide_foundation"].asBool()) {
-    if (auto foundation = this->getPropByName("foundation")) {
-      this->removeProp(foundation);
-      if (this->_layer) this->_layer->removeProp(foundation);
-    }
-  }
+  if (record["hide_foundation"].asBool()) _removeIrrelevantFoundation();
   this->_randomizeSpineAnimations();
   _animation = "idle";
+}
+
+template <typename Base>
+void BuildingOf<Base>::_removeIrrelevantFoundation() {
+  if (auto foundation = this->getPropByName("foundation")) {
+    this->removeProp(foundation);
+    if (this->_layer) this->_layer->removeProp(foundation);
+  }
 }
 
 template <typename Base>
@@ -704,5 +708,6 @@ template class BuildingOf<korvane::Warehouse>;
 template class BuildingOf<korvane::LogisticsCenter>;
 template class BuildingOf<korvane::MainWarehouse>;
 template class BuildingOf<korvane::Wreckage>;
+template class BuildingOf<korvane::Foundation>;
 
 }  // namespace korvane::colony

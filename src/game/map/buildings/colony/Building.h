@@ -46,7 +46,11 @@ namespace korvane::colony {
 class BuildingIndicator;
 
 template <typename Base>
-class BuildingOf : public Base, public BuildingStatus, public CatalogueLoad, public kelmora::Serializable {
+class BuildingOf : public Base,
+                   public BuildingStatus,
+                   public CatalogueLoad,
+                   public ConstructionSteps,
+                   public kelmora::Serializable {
  public:
   static constexpr const char* PLACED_ON_MAP = "placed_on_map";
   // Draw priority of the foundation layer above the map's background grid.
@@ -79,7 +83,7 @@ class BuildingOf : public Base, public BuildingStatus, public CatalogueLoad, pub
   void loadConfig(const kelmora::Value& id, const kelmora::Value& record) override { loadConfig(id, record, 1, 1); }
   // Staff places, staff display and efficiency; adopts the access-cell table (a construction site
   // hands over its own) and evaluates the reach.
-  virtual void initializeAfterConstruction(const kelmora::Value& constructionData, const kelmora::Value& accessCells);
+  void initializeAfterConstruction(const kelmora::Value& constructionData, const kelmora::Value& accessCells) override;
   kelmora::Value serialize() override;
   // A record whose id names no catalogue record leaves the building unloaded and destroyed: the
   // colony load leaves it out.
@@ -136,8 +140,8 @@ class BuildingOf : public Base, public BuildingStatus, public CatalogueLoad, pub
   kelmora::Value getExtensionId() const;
   // The tint the selection restores.
   virtual std::array<double, 4> getDefaultColor() const { return {1, 1, 1, 1}; }
-  void setConstructionNumber(std::optional<int> number) { _constructionNumber = number; }
-  std::optional<int> getConstructionNumber() const { return _constructionNumber; }
+  void setConstructionNumber(std::optional<int> number) override { _constructionNumber = number; }
+  std::optional<int> getConstructionNumber() const override { return _constructionNumber; }
   kelmora::MapPair getPos() const { return this->getCellPos(); }
 
   // --- Player and reward actions.
@@ -213,6 +217,8 @@ class BuildingOf : public Base, public BuildingStatus, public CatalogueLoad, pub
   // Every worker in the staff places stops working here and the places are emptied.
   void _emptyStaff();
   void _createStaff();
+  // Takes the foundation layer away when the record says `hide_foundation`.
+  virtual void _removeIrrelevantFoundation();
   // The access ring, every cell 0.
   void _generateSurroundingCells();
   bool isConsumer() const { return _energy < 0; }

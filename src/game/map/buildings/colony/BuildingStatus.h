@@ -36,6 +36,17 @@ class CatalogueLoad {
   virtual void loadConfig(const kelmora::Value& id, const kelmora::Value& record, int variation, int rotation) = 0;
 };
 
+// What a construction site and the placement do to a colony building of any class: the number
+// that fixes its cost, time and remains, and the set-up once it stands finished (the site's data
+// for it and the site's access cells with their reach flags).
+class ConstructionSteps {
+ public:
+  virtual ~ConstructionSteps() = default;
+  virtual void setConstructionNumber(std::optional<int> number) = 0;
+  virtual std::optional<int> getConstructionNumber() const = 0;
+  virtual void initializeAfterConstruction(const kelmora::Value& constructionData, const kelmora::Value& accessCells) = 0;
+};
+
 // A building that can say which input it waits for (item type id, nothing when none).
 class MissingInputSource {
  public:

@@ -1,0 +1,45 @@
+#pragma once
+// The bundled colony map for tests of what stands on it: the source bundle's configuration and
+// generated art, a player, the map controller with its grid, and the first starting area turned
+// into explored buildable ground around `centre`. Skipped when the bundle is not assembled.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "config/GameConfig.h"
+#include "game/GameTestSupport.h"
+#include "game/map/BuildingMap.h"
+#include "game/map/ColonyBundle.h"
+#include "kelmora/config/Config.h"
+#include "kelmora/map/WorldTestSupport.h"
+#include "kelmora/system/DeckService.h"
+
+namespace korvane::test {
+
+struct BundledColonyTest : GameTest {
+  void SetUp() override {
+    if (!colonyBundleAssembled()) GTEST_SKIP() << "the bundle is not assembled";
+    loadGameConfiguration(sourceBundle());
+    kelmora::test::useGeneratedBundle();
+    kelmora::DeckService::instance().loadAtlasMetadataFromConfig(kelmora::config()["atlases"]);
+    camera = std::make_shared<kelmora::test::FixedCamera>();
+    kelmora::GameObject::setDefaultCamera(camera);
+    player();
+    auto controller = std::make_shared<MapController>();
+    game().setMapController(controller);
+    map = controller->getMap().get();
+    map->initGrid();
+    const Value area = kelmora::config()["default_unfogged_areas"][1];
+    centre = {area[2].asNumber(), area[3].asNumber()};
+    map->convertObjectGridAtCells(map->getCellsInRadius(centre, area[1].asNumber() + 3),
+                                  {{BuildingMap::TILES::UnexploredBuildable, BuildingMap::TILES::Buildable}});
+  }
+  void TearDown() override { kelmora::GameObject::setDefaultCamera(nullptr); }
+
+  std::shared_ptr<kelmora::test::FixedCamera> camera;
+  BuildingMap* map = nullptr;
+  MapPair centre;
+};
+
+}  // namespace korvane::test
