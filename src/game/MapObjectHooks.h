@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/Value.h"
+
 namespace korvane {
 
 // A map object with an exoskeleton slot, or a worker carrying an exoskeleton.
@@ -44,6 +46,8 @@ class Selectable {
   virtual ~Selectable() = default;
   virtual void onSelected() {}
   virtual void onDeselected() {}
+  // The selection HUD made a button for it: (the button, its kind of BUTTON_TYPES).
+  virtual void onCreateSelectionButton(const kelmora::Value& /*button*/, const kelmora::Value& /*buttonId*/) {}
   virtual std::array<double, 4> getDefaultColor() const { return {1, 1, 1, 1}; }
 };
 

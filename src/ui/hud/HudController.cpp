@@ -42,6 +42,7 @@ HudController::HudController(const std::shared_ptr<MapController>& mapController
   auto& game = GameController::instance();
   const auto& map = game.getMapController() ? game.getMapController() : mapController;
   if (map) _buildingSelector = map->getBuildingSelector();
+  _selectionController->setBuildingSelector(_buildingSelector);
   game.addUIObject(_resourceController);
   if (mapController && mapController->getBuildingSelector())
     mapController->getBuildingSelector()->initSelectionController(_selectionController);

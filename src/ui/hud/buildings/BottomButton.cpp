@@ -1,0 +1,118 @@
+#include "ui/hud/buildings/BottomButton.h"
+
+#include "kelmora/nui/NUI.h"
+#include "kelmora/nui/visuals/SkeletonAdapter.h"
+#include "kelmora/spine/SpineObject.h"
+
+namespace korvane {
+
+namespace {
+
+using kelmora::Value;
+using kelmora::nui::NUI;
+
+std::shared_ptr<kelmora::spine::SpineObject> skeletonOf(const kelmora::nui::PanelPtr& panel) {
+  return panel ? kelmora::nui::extendedSkeleton(panel->getSpine()) : nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<BottomButton> BottomButton::create(double depth, std::string text, std::string skin, Callback callback,
+                                                   std::string uniqueId, std::string scaler) {
+  auto button = std::make_shared<BottomButton>(depth, std::move(text), std::move(skin), std::move(callback),
+                                               std::move(uniqueId), std::move(scaler));
+  if (auto spine = button->_view ? button->_view->getSpine() : nullptr) {
+    std::weak_ptr<BottomButton> weak = button;
+    spine->onTouch("button_bottom", Value(), Value(), [weak](const kelmora::TouchPtr&) {
+      if (auto self = weak.lock()) self->press();
+      return Value(true);
+    });
+  }
+  return button;
+}
+
+BottomButton::BottomButton(double depth, std::string text, std::string skin, Callback callback, std::string uniqueId,
+                           std::string scaler)
+    : _depth(depth), _text(std::move(text)), _skin(std::move(skin)), _onClickCallback(std::move(callback)),
+      _uniqueID(std::move(uniqueId)), _scaler(scaler.empty() ? "ui" : std::move(scaler)) {
+  _strings[LABEL] = _text;
+  _strings[TIMER] = "";
+  _createLayout();
+}
+
+void BottomButton::_createLayout() {
+  // The recharge button carries its price and the station button its time under the label.
+  double w = 175, h = 300, labelY = 0;
+  if (_uniqueID == "recharge_bots") {
+    w = 300;
+    h = 335;
+    labelY = 5;
+  } else if (_uniqueID == "spacestation_timer") {
+    w = 275;
+  }
+  Value touch = Value::record(
+      {{"button_bottom", Value::record({{"alpha", "button_bottom_additive"},
+                                        {"expand", Value::list({"button_bottom", "button_bottom_additive", "icon", LABEL})},
+                                        {"sound", "click"}})}});
+  Value tags = Value::record({{LABEL, Value::record({{"string", _text},
+                                                     {"scale", Value::list({2, 1})},
+                                                     {"pos", Value::list({0, labelY})}})},
+                              {TIMER, Value::record({{"string", ""}, {"size", 50}})}});
+  Value spine = Value::record({{"file", SKELETON},
+                               {"flags", int(kelmora::spine::SpineObject::DefaultShowHide)},
+                               {"align", NUI::Align::Bottom},
+                               {"animations", Value::record({{"show", "animation"}})},
+                               {"tags", tags},
+                               {"touch", touch}});
+  if (!_skin.empty()) spine.set("skin", _skin);
+  _view = NUI::create(Value::record({{"id", _uniqueID.empty() ? std::string(DEFAULT_PANEL_ID) : _uniqueID},
+                                     {"scaler", _scaler},
+                                     {"size", Value::list({w, h})},
+                                     {"flags", NUI::Flags::GlobalIndex},
+                                     {"spine", spine}}));
+}
+
+void BottomButton::show(const kelmora::gfx::LayerPtr& layer) {
+  if (_view) _view->show(layer);
+  _showing = true;
+}
+
+void BottomButton::hide() {
+  _showing = false;
+  removeArrowPointer();
+}
+
+void BottomButton::setSkin(const std::string& skin) {
+  _skin = skin;
+  if (auto s = skeletonOf(_view)) s->setSkin(skin);
+}
+
+void BottomButton::setString(const std::string& tag, const std::string& text) {
+  _strings[tag] = text;
+  if (tag == LABEL) _text = text;
+  if (auto s = skeletonOf(_view)) s->setString(tag, Value(text));
+}
+
+void BottomButton::setText(const std::string& text) {
+  setString(_skin == "station_timer" || _uniqueID == "recharge_bots" ? TIMER : LABEL, text);
+}
+
+std::string BottomButton::getString(const std::string& tag) const {
+  auto it = _strings.find(tag);
+  return it == _strings.end() ? std::string() : it->second;
+}
+
+void BottomButton::press() {
+  // The callback may clear the row that holds this button.
+  auto keep = sharedFrom(this);
+  auto callback = _onClickCallback;
+  if (callback) callback();
+}
+
+void BottomButton::createArrowPointer() {
+  if (_showing) _arrow = true;
+}
+
+void BottomButton::removeArrowPointer() { _arrow = false; }
+
+}  // namespace korvane
