@@ -16,6 +16,7 @@
 #include "game/special/BuildingAnimationController.h"
 #include "game/map/buildings/colony/BuildingUtil.h"
 #include "game/map/buildings/Warehouse.h"
+#include "game/map/buildings/Residence.h"
 #include "game/map/peeps/Peep.h"
 #include "game/tasks/Task.h"
 #include "game/tasks/TaskQueue.h"
@@ -178,6 +179,11 @@ void BuildingOf<Base>::onDeserialized() {
   } else {
     _onDisabled();
   }
+  addToBuildingCount();
+}
+
+template <typename Base>
+void BuildingOf<Base>::addToBuildingCount() {
   if (EconomyData* ledger = economy()) ledger->addCurrentBuilding(this->getId().asString());
 }
 
@@ -704,5 +710,6 @@ template class BuildingOf<korvane::Warehouse>;
 template class BuildingOf<korvane::LogisticsCenter>;
 template class BuildingOf<korvane::MainWarehouse>;
 template class BuildingOf<korvane::Wreckage>;
+template class BuildingOf<korvane::Residence>;
 
 }  // namespace korvane::colony
