@@ -163,6 +163,11 @@ void installUiHooks() {
     std::vector<Popup::Button> buttons{{"ok", Popup::Style::GREEN, kelmora::_T("OK", "OK"), {}}};
     std::make_shared<Popup>(std::move(title), std::move(text), std::move(buttons), true)->show("system");
   };
+  hooks.showWindowMessage = [](kelmora::LocalizedStringPtr title, kelmora::LocalizedStringPtr text) {
+    std::vector<Popup::Button> buttons{{"ok", Popup::Style::SAND, kelmora::_T("DIALOG_OK", "OK"), {}}};
+    auto popup = std::make_shared<Popup>(std::move(title), std::move(text), std::move(buttons));
+    popup->makeWindow().show();
+  };
   hooks.newChestClaimPopup = [](const Value& chestType, const Value& skin, std::function<void()> done) {
     return std::make_shared<ChestClaimPopup>(chestType, skin, true, std::move(done));
   };

@@ -46,6 +46,8 @@ struct UiHooks {
   std::function<void(const std::shared_ptr<kelmora::Object>& popup)> pushPopup;
   // A message popup with one green "OK" button on the system layer.
   std::function<void(kelmora::LocalizedStringPtr title, kelmora::LocalizedStringPtr text)> showSystemMessage;
+  // A message popup on the window stack with one sand "OK" button.
+  std::function<void(kelmora::LocalizedStringPtr title, kelmora::LocalizedStringPtr text)> showWindowMessage;
   // A new chest claim popup of the type, marked as a popup, calling done when it is finished.
   std::function<std::shared_ptr<kelmora::Object>(const kelmora::Value& chestType, const kelmora::Value& skin,
                                                  std::function<void()> done)>

@@ -64,6 +64,8 @@ class Building : public kelmora::MapObject, public TypedMapObject, public Workpl
   virtual void attemptAddLocalNotification(ReengagementController&) {}
   // Its slots keyed by item type id ("exoskeleton" holds the exoskeleton slot); none here.
   virtual const SlotMap& getSlots();
+  // What demolishing it leaves behind: item type -> a slot of the salvaged items; none here.
+  virtual SlotMap getRemains(std::optional<double> /*multiplier*/ = std::nullopt) { return {}; }
   // The stock displays the stock-info setting switches; none for a building that shows no stock.
   virtual std::vector<std::shared_ptr<StockDisplay>> getSlotDisplays() { return {}; }
 

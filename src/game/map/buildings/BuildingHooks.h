@@ -3,11 +3,16 @@
 // for on whatever map object they meet: catching up the time spent away, recomputing the
 // priority of its work, and taking back a worker restored from a save.
 
+#include <map>
 #include <memory>
+#include <string>
+
+#include "platform/core/Value.h"
 
 namespace korvane {
 
 class Peep;
+class Slot;
 
 // Advances what runs while the player is away (an expedition).
 class OfflineCatchUp {
@@ -28,6 +33,19 @@ class ReturningToWork {
  public:
   virtual ~ReturningToWork() = default;
   virtual void returningToWork(const std::shared_ptr<Peep>& peep) = 0;
+};
+
+}  // namespace korvane
+
+namespace korvane {
+
+// Takes over what a demolished object left: the salvaged items (item type -> slot), the demolished
+// object's draw priority and its access cells, and starts as a finished building (a wreckage).
+class RemainsTaker {
+ public:
+  virtual ~RemainsTaker() = default;
+  virtual void takeRemains(const std::map<std::string, std::shared_ptr<Slot>, std::less<>>& remains, double priority,
+                           const kelmora::Value& accessCells) = 0;
 };
 
 }  // namespace korvane

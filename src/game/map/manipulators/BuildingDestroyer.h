@@ -1,12 +1,15 @@
 #pragma once
-// Demolishes buildings and construction sites of the colony map. Until demolition arrives it holds
-// the map and the building selector, and takes an object off the colony (recorded) without
-// leaving anything behind.
+// Removes a map object from the colony for good. What the object leaves behind (the items salvaged
+// from it) is put on the same cells as a wreckage, from which workers carry the items away; an
+// object that leaves nothing simply goes, and the colony's reach is flooded again.
+//
+// The player demolishes the selected building through the selection buttons, which ask first; the
+// game itself demolishes removed extensions, emptied wreckages and exterminated hives. One
+// instance, owned by the map controller; it keeps no state between calls.
 
 #include <memory>
 
 #include "game/CallLog.h"
-#include "game/GameController.h"
 #include "kelmora/map/MapObject.h"
 #include "platform/core/Object.h"
 
@@ -21,12 +24,13 @@ class BuildingDestroyer : public kelmora::Object, public CallLog {
   BuildingDestroyer(std::weak_ptr<BuildingMap> map, std::weak_ptr<BuildingSelector> selector)
       : _map(std::move(map)), _selector(std::move(selector)) {}
   std::shared_ptr<BuildingMap> getMap() const { return _map.lock(); }
-  void destroyBuilding(const std::shared_ptr<kelmora::MapObject>& object) {
-    record("destroyBuilding", {kelmora::Value(object)});
-    if (!object) return;
-    GameController::instance().removeMapObject(object);
-    object->destroy();
-  }
+
+  // Demolishes the object: the selection is cleared, its tasks go, its events fire by its kind,
+  // it leaves the map and is destroyed, and its remains (when it has any) become a wreckage.
+  void destroyBuilding(const std::shared_ptr<kelmora::MapObject>& object);
+  // Demolishes the selected object; nothing without a selection. (This is the demolition the
+  // selection's destroy button confirms, not the end of the destroyer.)
+  void destroy();
 
  private:
   std::weak_ptr<BuildingMap> _map;

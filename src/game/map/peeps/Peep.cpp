@@ -1047,6 +1047,13 @@ void Peep::deserialize(const Value& data, const Value& parent) {
   // A worker saved before it was given a type or an identity comes back as unmade as it was.
   if (data["id"] == Value("") && !data["identity"].isTable()) return;
   const Value id = data["id"].isString() ? data["id"] : Value("worker");
+  const Value types = kelmora::config()["peeps"];
+  if (id.asString().empty() || (types.isTable() && !types[id].isTable())) {
+    // Damaged or from another version: a worker of no known type cannot be drawn or fed, so its
+    // container leaves it out.
+    log->error("The saved worker type", id, "names no peep record; the worker is left unloaded");
+    return;
+  }
   if (data["identity"].isTable()) _identity = data["identity"];
   _initializeIdentity(id.asString());
   loadConfig(id, kelmora::config()["peeps"][id]);

@@ -17,6 +17,7 @@
 #include "game/special/BuildingAnimationController.h"
 #include "game/map/buildings/colony/BuildingUtil.h"
 #include "game/map/buildings/Warehouse.h"
+#include "game/map/buildings/Residence.h"
 #include "game/map/peeps/Peep.h"
 #include "game/tasks/Task.h"
 #include "game/tasks/TaskQueue.h"
@@ -182,6 +183,11 @@ void BuildingOf<Base>::onDeserialized() {
   } else {
     _onDisabled();
   }
+  addToBuildingCount();
+}
+
+template <typename Base>
+void BuildingOf<Base>::addToBuildingCount() {
   if (EconomyData* ledger = economy()) ledger->addCurrentBuilding(this->getId().asString());
 }
 
@@ -709,5 +715,6 @@ template class BuildingOf<korvane::LogisticsCenter>;
 template class BuildingOf<korvane::MainWarehouse>;
 template class BuildingOf<korvane::Wreckage>;
 template class BuildingOf<korvane::Foundation>;
+template class BuildingOf<korvane::Residence>;
 
 }  // namespace korvane::colony

@@ -90,6 +90,8 @@ class BuildingOf : public Base,
   void deserialize(const kelmora::Value& data, const kelmora::Value& parent) override;
   // The switch's steps by the saved state, then the economy counts the building.
   void onDeserialized() override;
+  // Counts the restored building among the standing ones of its id.
+  virtual void addToBuildingCount();
   // The map-object tick: boosts run down, then the power test.
   void update(double deltaTime) override;
   void destroy() override;

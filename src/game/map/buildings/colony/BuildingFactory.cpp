@@ -8,6 +8,7 @@
 #include "game/map/buildings/colony/Powerplant.h"
 #include "game/map/buildings/colony/ProductionBuilding.h"
 #include "game/map/buildings/colony/MainWarehouse.h"
+#include "game/map/buildings/colony/Residence.h"
 #include "game/map/objects/StoryShips.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
@@ -40,6 +41,7 @@ std::map<std::string, BuildingFactory::Maker, std::less<>>& makers() {
       {korvane::LogisticsCenter::staticClass().name, makerOf<LogisticsCenter>()},
       {korvane::MainWarehouse::staticClass().name, makerOf<MainWarehouse>()},
       {BuildingFactory::FOUNDATION_CLASS, makerOf<Foundation>()},
+      {Residence::staticClass().name, makerOf<Residence>()},
   };
   return table;
 }
