@@ -228,6 +228,7 @@ GameController::GameController()
     if (alive.lock()) onResume();
   });
   _merchant = Merchant::create();
+  _battleController->initialize();
   installUiHooks();
   _timeSinceLastResidentCreation = 0;
 }
