@@ -3,6 +3,7 @@
 #include "game/GameController.h"
 #include "game/map/buildings/colony/Building.h"
 #include "game/map/buildings/colony/ExtensionBuilding.h"
+#include "game/map/buildings/colony/Garage.h"
 #include "game/map/buildings/colony/Oxygenplant.h"
 #include "game/map/buildings/colony/Powerplant.h"
 #include "game/map/buildings/colony/ProductionBuilding.h"
@@ -38,6 +39,7 @@ std::map<std::string, BuildingFactory::Maker, std::less<>>& makers() {
       {korvane::Warehouse::staticClass().name, makerOf<Warehouse>()},
       {korvane::LogisticsCenter::staticClass().name, makerOf<LogisticsCenter>()},
       {korvane::MainWarehouse::staticClass().name, makerOf<MainWarehouse>()},
+      {korvane::Garage::staticClass().name, makerOf<Garage>()},
   };
   return table;
 }
