@@ -2,6 +2,7 @@
 
 #include "game/GameController.h"
 #include "game/map/buildings/colony/Building.h"
+#include "game/map/buildings/colony/CarFactory.h"
 #include "game/map/buildings/colony/ExtensionBuilding.h"
 #include "game/map/buildings/colony/Garage.h"
 #include "game/map/buildings/colony/Oxygenplant.h"
@@ -40,6 +41,7 @@ std::map<std::string, BuildingFactory::Maker, std::less<>>& makers() {
       {korvane::LogisticsCenter::staticClass().name, makerOf<LogisticsCenter>()},
       {korvane::MainWarehouse::staticClass().name, makerOf<MainWarehouse>()},
       {korvane::Garage::staticClass().name, makerOf<Garage>()},
+      {CarFactory::staticClass().name, makerOf<CarFactory>()},
   };
   return table;
 }
