@@ -1,5 +1,7 @@
 #include "fakes/FakeBuildings.h"
 
+#include "game/EconomyData.h"
+#include "game/GameController.h"
 #include "game/items/Exoskeleton.h"
 #include "game/items/Vehicle.h"
 #include "kelmora/events/Events.h"
@@ -118,6 +120,10 @@ bool FakeGarage::tryToCharge(const VehiclePtr& vehicle) {
   if (auto charger = chargers->takeContent()) charger->destroy();
   vehicle->charge();
   return true;
+}
+
+void FakeBuilding::onDeserialized() {
+  if (EconomyData* ledger = GameController::instance().getEconomy()) ledger->addCurrentBuilding(getId().asString());
 }
 
 void FakeGarage::updateAnimation() {

@@ -373,6 +373,8 @@ class FakeBuilding : public Placed<Building> {
  public:
   using Placed::Placed;
   bool canUnlockTech(const std::string&, const kelmora::Args&) override { return unlocks; }
+  // As a standing colony building does at a load, it counts itself for the economy.
+  void onDeserialized() override;
   bool unlocks = true;
 };
 

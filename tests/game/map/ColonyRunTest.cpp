@@ -1,12 +1,13 @@
 // A scripted colony on the colony map, headless, run through the game's own loops and saved and
 // read through the sync controller: a main warehouse with exoskeletons, food and first-time
-// workers, a home with residents and their food, a mine feeding a smelter, a warehouse and a
-// construction site. Half an hour of game time with a save and reload halfway: the ore goes to
-// the smelter and its titanium into a warehouse, the residents eat at home and rest, a builder
-// takes an exoskeleton and builds, and the site hands over to its building. A second start 20
+// workers, a home with residents and their food, a mine feeding a smelter, a warehouse, a garage
+// with its car and a construction site. Half an hour of game time with a save and reload halfway:
+// the ore goes to the smelter and its titanium into a warehouse, the residents eat at home and
+// rest, a builder takes an exoskeleton and builds, the site hands over to its building, and a
+// worker drives the garage's car and unloads goods from it. A second start 20
 // hours after a save catches the colony up.
 // A person checks build/screenshots/colony/start.png and end.png: the squares are the buildings
-// (big: main warehouse, home, mine, smelter, site; small: the warehouse), the figures the workers
+// (big: main warehouse, home, mine, smelter, site; small: the warehouse and the garage), the figures the workers
 // with their status; at the end the site's square is the finished building's.
 #include <gtest/gtest.h>
 
@@ -24,6 +25,9 @@
 #include "game/Player.h"
 #include "game/SyncController.h"
 #include "game/map/ColonyClasses.h"
+#include "game/map/buildings/colony/Garage.h"
+#include "game/items/Vehicle.h"
+#include "kelmora/tools/TableHelpers.h"
 #include "game/map/special/CollectablesPackController.h"
 #include "kelmora/tools/FileHandler.h"
 #include "platform/core/Json.h"
@@ -136,6 +140,8 @@ class ColonyRunTest : public ::testing::Test {
     main = find<fakes::FakeFtueWarehouse>("main_warehouse");
     home = find<fakes::FakeHome>("house_1");
     store = find<fakes::FakeLogisticsCenter>("logistics_center");
+    garage = find<colony::Garage>("garage");
+    if (garage) openAccess(*garage);
     centre = find<fakes::FakeExpeditionCenter>("expedition_center");
     // The site, or the building it handed over to before the save.
     if (auto restoredSite = find<fakes::FakeConstructionSite>("house_2")) {
@@ -144,7 +150,7 @@ class ColonyRunTest : public ::testing::Test {
     }
     mine = smelter = nullptr;
     for (auto& p : colony->producers) (p.building->getId() == Value("smelter") ? smelter : mine) = &p;
-    ASSERT_TRUE(main && home && store && mine && smelter);
+    ASSERT_TRUE(main && home && store && mine && smelter && garage);
     residents = home->residents;
   }
   template <typename T>
@@ -203,6 +209,27 @@ class ColonyRunTest : public ::testing::Test {
     ASSERT_TRUE(mine && smelter && store);
     mine->building->working = smelter->building->working = true;
 
+    // A garage with its car on the way from the mine to the warehouse: the shipped garage,
+    // without its drawing.
+    const char* src = std::getenv("KEL_SOURCE_DIR");
+    Value garageRecord = kelmora::_::deepcopy(
+        configfiles::read(std::string(src ? src : ".") + "/bundle/config/", "buildings.json")["garage"]);
+    garageRecord.set("rotations", Value::list({Value::record({{"size", Value::list({2, 2})}, {"layers", Value::table()}})}));
+    if (!kelmora::config()["buildings"].isTable()) kelmora::config().set("buildings", Value::table());
+    kelmora::config()["buildings"].set("garage", garageRecord);
+    garage = std::make_shared<colony::Garage>(colony->map->getObjectLayer(), game.getMainTaskQueue());
+    garage->loadConfig(Value("garage"), garageRecord);
+    game.addMapObject(garage, cell(16, 16));
+    ASSERT_FALSE(garage->isDestroyed());
+    garage->initializeAfterConstruction(Value::table(), Value());
+    openAccess(*garage);
+    auto car = std::make_shared<Vehicle>();
+    car->initialize("car");
+    garage->addNewCar(car);
+    // Finished as a construction site finishes it, for the economy's building counts.
+    kelmora::Events::instance().fire(Building::EVENT_BUILDING_BUILT, Value(std::static_pointer_cast<kelmora::Object>(garage)));
+    built->at.clear();
+
     site = colony->place<fakes::FakeConstructionSite>("house_2", cell(22, 14));
     ASSERT_TRUE(site);
     site->map = colony->map;
@@ -215,7 +242,18 @@ class ColonyRunTest : public ::testing::Test {
       colony->mark(b, 110);
     }
     colony->mark(store, 70);
+    colony->mark(garage, 70);
     game.startUpdates();
+  }
+
+  // The garage's access ring open to the workers, as a reach flood from everywhere would mark it.
+  static void openAccess(colony::Garage& g) {
+    const Value cells = g.getSurroundingCells();
+    if (const auto* t = cells.tablePtr()) {
+      std::vector<Value> keys;
+      t->forEach([&](const Value& index, const Value&) { keys.push_back(index); });
+      for (const auto& index : keys) cells.set(index, 1);
+    }
   }
 
   // Game time through the loops, frame by frame; what the workers did meanwhile is noted.
@@ -223,6 +261,16 @@ class ColonyRunTest : public ::testing::Test {
     const auto frames = static_cast<long>(seconds / kFrame + 0.5);
     for (long i = 0; i < frames; ++i) {
       kelmora::Engine::get().step(kFrame);
+      // A driver who unloads some of what the car carries has delivered by car.
+      for (const auto& unit : GameController::instance().getUnits()) {
+        auto peep = std::dynamic_pointer_cast<Peep>(unit);
+        if (!peep) continue;
+        const int load = peep->isDriving() ? peep->getItemCount() : 0;
+        auto& last = carLoads[peep.get()];
+        if (load > 0) carried = true;
+        if (peep->isDriving() && load < last) deliveredByCar = true;
+        last = load;
+      }
       for (const auto& peep : residents) {
         if (peep->isResting()) rested = true;
       }
@@ -264,6 +312,10 @@ class ColonyRunTest : public ::testing::Test {
   fakes::Producer* smelter = nullptr;
   std::shared_ptr<fakes::FakeLogisticsCenter> store;
   std::shared_ptr<fakes::FakeConstructionSite> site;
+  std::shared_ptr<colony::Garage> garage;
+  std::map<const Peep*, int> carLoads;
+  bool carried = false;
+  bool deliveredByCar = false;
   bool rested = false;
   bool builtInExoskeleton = false;
 };
@@ -296,6 +348,7 @@ TEST_F(ColonyRunTest, HalfAnHourOfTheColonyMovesGoodsFeedsTheResidentsAndFinishe
     colony->mark(b, 110);
   }
   colony->mark(store, 70);
+  colony->mark(garage, 70);
   GameController::instance().startUpdates();
   run(15 * 60);
   picture("end.png");
@@ -318,6 +371,10 @@ TEST_F(ColonyRunTest, HalfAnHourOfTheColonyMovesGoodsFeedsTheResidentsAndFinishe
   EXPECT_TRUE(std::dynamic_pointer_cast<fakes::FakeBuilding>(built->at[0]));
   EXPECT_TRUE(find<fakes::FakeBuilding>("house_2")) << "the building stands where the site was";
   EXPECT_FALSE(find<fakes::FakeConstructionSite>("house_2"));
+  // The garage's car carried goods and unloaded them.
+  EXPECT_TRUE(carried) << "a worker loaded the garage's car";
+  EXPECT_TRUE(deliveredByCar) << "and delivered from it";
+  EXPECT_EQ(ledger().getFreeVehicleSpots(), 0) << "one place, its car parked or driven";
 }
 
 TEST_F(ColonyRunTest, ASecondStartTwentyHoursLaterCatchesTheColonyUp) {

@@ -12,6 +12,7 @@
 #include "game/map/buildings/Foundation.h"
 #include "game/map/bubbles/ArrowPointer.h"
 #include "game/map/buildings/ExtendableBuilding.h"
+#include "game/map/buildings/Garage.h"
 #include "game/map/buildings/ProductionBuilding.h"
 #include "game/map/buildings/colony/BuildingIndicator.h"
 #include "game/special/BuildingAnimationController.h"
@@ -708,6 +709,7 @@ void BuildingOf<Base>::destroyArrowPointer() {
 }
 
 template class BuildingOf<korvane::Building>;
+template class BuildingOf<korvane::Garage>;
 template class BuildingOf<korvane::ExtendableBuilding>;
 template class BuildingOf<korvane::ProductionBuilding>;
 template class BuildingOf<korvane::Warehouse>;

@@ -2,8 +2,10 @@
 
 #include "game/GameController.h"
 #include "game/map/buildings/colony/Building.h"
+#include "game/map/buildings/colony/CarFactory.h"
 #include "game/map/buildings/colony/ExtensionBuilding.h"
 #include "game/map/buildings/colony/Foundation.h"
+#include "game/map/buildings/colony/Garage.h"
 #include "game/map/buildings/colony/Oxygenplant.h"
 #include "game/map/buildings/colony/Powerplant.h"
 #include "game/map/buildings/colony/ProductionBuilding.h"
@@ -42,6 +44,8 @@ std::map<std::string, BuildingFactory::Maker, std::less<>>& makers() {
       {korvane::MainWarehouse::staticClass().name, makerOf<MainWarehouse>()},
       {BuildingFactory::FOUNDATION_CLASS, makerOf<Foundation>()},
       {Residence::staticClass().name, makerOf<Residence>()},
+      {korvane::Garage::staticClass().name, makerOf<Garage>()},
+      {CarFactory::staticClass().name, makerOf<CarFactory>()},
   };
   return table;
 }

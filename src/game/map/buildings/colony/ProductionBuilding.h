@@ -110,10 +110,11 @@ class ProductionBuilding : public ExtendableBuildingOf<korvane::ProductionBuildi
   void _fillWorkTasks() override;
   bool _canRunWorkingAnim() const override;
   void _fillInputTasks();
-  void _fillOutputTasks();
+  // The car factory makes no output tasks and delivers its products itself.
+  virtual void _fillOutputTasks();
   void _removeInputTasks();
   void _sendWorkersAway();
-  void _moveToOutput(const ItemPtr& item);
+  virtual void _moveToOutput(const ItemPtr& item);
   void _makeBuffer(int index);
   void _placeBufferDisplays();
   void _createSlotDisplays();
