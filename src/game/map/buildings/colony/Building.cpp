@@ -9,6 +9,7 @@
 #include "game/items/StaffSlots.h"
 #include "game/items/BadgeSkeleton.h"
 #include "game/map/BuildingMap.h"
+#include "game/map/buildings/ExpeditionCenter.h"
 #include "game/map/bubbles/ArrowPointer.h"
 #include "game/map/buildings/ExtendableBuilding.h"
 #include "game/map/buildings/ProductionBuilding.h"
@@ -704,5 +705,6 @@ template class BuildingOf<korvane::Warehouse>;
 template class BuildingOf<korvane::LogisticsCenter>;
 template class BuildingOf<korvane::MainWarehouse>;
 template class BuildingOf<korvane::Wreckage>;
+template class BuildingOf<korvane::ExpeditionCenter>;
 
 }  // namespace korvane::colony

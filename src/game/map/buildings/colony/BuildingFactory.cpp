@@ -7,6 +7,7 @@
 #include "game/map/buildings/colony/Powerplant.h"
 #include "game/map/buildings/colony/ProductionBuilding.h"
 #include "game/map/buildings/colony/MainWarehouse.h"
+#include "game/map/buildings/colony/ExpeditionCenter.h"
 #include "game/map/objects/StoryShips.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
@@ -38,6 +39,7 @@ std::map<std::string, BuildingFactory::Maker, std::less<>>& makers() {
       {korvane::Warehouse::staticClass().name, makerOf<Warehouse>()},
       {korvane::LogisticsCenter::staticClass().name, makerOf<LogisticsCenter>()},
       {korvane::MainWarehouse::staticClass().name, makerOf<MainWarehouse>()},
+      {"korvane.game.map.buildings.ExpeditionCenter", makerOf<ExpeditionCenter>()},
   };
   return table;
 }
