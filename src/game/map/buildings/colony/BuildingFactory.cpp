@@ -8,6 +8,7 @@
 #include "game/map/buildings/colony/ProductionBuilding.h"
 #include "game/map/buildings/colony/MainWarehouse.h"
 #include "game/map/buildings/colony/ExpeditionCenter.h"
+#include "game/map/buildings/colony/StoryBuildings.h"
 #include "game/map/objects/StoryShips.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
@@ -40,6 +41,8 @@ std::map<std::string, BuildingFactory::Maker, std::less<>>& makers() {
       {korvane::LogisticsCenter::staticClass().name, makerOf<LogisticsCenter>()},
       {korvane::MainWarehouse::staticClass().name, makerOf<MainWarehouse>()},
       {"korvane.game.map.buildings.ExpeditionCenter", makerOf<ExpeditionCenter>()},
+      {Hangar::staticClass().name, makerOf<Hangar>()},
+      {JumpDrive::staticClass().name, makerOf<JumpDrive>()},
   };
   return table;
 }
