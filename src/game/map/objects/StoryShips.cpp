@@ -72,7 +72,9 @@ const char* HoveringShip::skinForLevel(double level) {
 void HoveringShip::play(int track, const std::string& name, bool loop) {
   _tracks[track] = name;
   for (const auto& child : getChildren()) {
-    if (child.is(kelmora::GameObjectChild::Kind::Skeleton)) child.animated->setTrackAnimation(name, loop, track);
+    // A skeleton without the animation keeps what it plays.
+    if (!child.is(kelmora::GameObjectChild::Kind::Skeleton) || !child.animated->getAnimationLength(name)) continue;
+    child.animated->setTrackAnimation(name, loop, track);
   }
 }
 
