@@ -9,6 +9,7 @@
 #include "game/map/buildings/colony/MainWarehouse.h"
 #include "game/map/buildings/colony/ExpeditionCenter.h"
 #include "game/map/buildings/colony/StoryBuildings.h"
+#include "game/map/buildings/colony/Wonder.h"
 #include "game/map/objects/StoryShips.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
@@ -43,6 +44,7 @@ std::map<std::string, BuildingFactory::Maker, std::less<>>& makers() {
       {"korvane.game.map.buildings.ExpeditionCenter", makerOf<ExpeditionCenter>()},
       {Hangar::staticClass().name, makerOf<Hangar>()},
       {JumpDrive::staticClass().name, makerOf<JumpDrive>()},
+      {Wonder::staticClass().name, makerOf<Wonder>()},
   };
   return table;
 }

@@ -455,18 +455,8 @@ ItemPtr ExpeditionCenter::takeItem(const SlotPtr& slot, SlotKey key) {
 // --- Staff.
 
 void ExpeditionCenter::_clearWorkingStaff() {
-  if (!_staff) return;
-  auto me = self();
-  for (const auto& [type, slot] : _staff->getSlots()) {
-    const auto content = slot->getContent();
-    for (const auto& held : content) {
-      auto peep = std::dynamic_pointer_cast<Peep>(held);
-      if (!peep) continue;
-      peep->setVisible(true);
-      slot->removeContent(peep);
-      if (peep->getWorkplace() == me) peep->stopWorking(me);
-    }
-  }
+  // Stopping work here shows each expeditioner again.
+  _emptyStaff();
   if (_staffDisplay) _staffDisplay->refresh();
 }
 
