@@ -315,6 +315,8 @@ class GameController : public kelmora::Object, public kelmora::Serializable, pub
   // Not reachable through a getter; tests and the loops' owners read them here.
   const std::shared_ptr<DynamicDialogController>& dynamicDialogController() const { return _dynamicDialogController; }
   const std::shared_ptr<ReengagementController>& reengagementController() const { return _reengagementController; }
+  // A text drawn from a list of the re-engagement messages; nothing for an empty list.
+  static kelmora::Value randomMessage(const char* bucket);
 
   // --- references others hand in ------------------------------------------------------------------
   // Destroys the previous player, keeps the new one and sets it up.
@@ -359,7 +361,6 @@ class GameController : public kelmora::Object, public kelmora::Serializable, pub
   void coverColonyWithSpaceMap();
   void cancelLocalNotifications();
   void scheduleLocalNotifications();
-  static kelmora::Value randomMessage(const char* bucket);
   void showDesigner(int type, const char* menuStateId, const kelmora::Value& tab);
   void landWreck(const kelmora::MapPair& cell);
 

@@ -15,6 +15,10 @@ struct GameEvents {
   static constexpr const char* MARKET_UPDATE = "market_update";
   // One of the player's own offers was sold; fired with the offer's record.
   static constexpr const char* MARKET_SOLD = "market_sold";
+  // The ship designer's: after an upgrade of the ship or the station, with (upgrade id, new
+  // level); and when it closes.
+  static constexpr const char* SHIP_UPGRADED = "ship_upgraded";
+  static constexpr const char* CLOSED_SHIP_DESIGNER = "closed_ship_designer";
 };
 
 }  // namespace korvane

@@ -1,5 +1,7 @@
 #include "game/SyncController.h"
 
+#include <algorithm>
+
 #include "config/ConfigHelper.h"
 #include "game/GameController.h"
 #include "game/battle/BattleController.h"
@@ -232,6 +234,47 @@ void SyncController::_mergeConfig() {
   if (!ConfigHelper::isRecord(document)) return;
   log->info("Merging config with online config");
   ConfigHelper::mergeIntoConfig(document);
+}
+
+}  // namespace korvane
+
+namespace korvane {
+
+namespace {
+// Counts a value's entries, all levels down, stopping once past the limit.
+int entriesOf(const kelmora::Value& value, int limit) {
+  const auto* table = value.tablePtr();
+  if (!table) return 0;
+  int n = 0;
+  table->forEach([&](const kelmora::Value&, const kelmora::Value& entry) {
+    if (n > limit) return;
+    n += 1 + entriesOf(entry, limit - n);
+  });
+  return n;
+}
+}  // namespace
+
+void SyncController::onNotifications(const kelmora::Value& notifications) {
+  static const std::vector<std::string> known = {NOTIFICATIONS::GiftSent};
+  kelmora::Value fired = kelmora::Value::table();
+  const std::size_t n = notifications.isTable() ? notifications.len() : 0;
+  if (!notifications.isTable() && !notifications.isNil()) log->warn("The server's notifications are no list; dropped");
+  for (std::size_t i = 1; i <= n; ++i) {
+    const kelmora::Value notification = notifications[static_cast<int>(i)];
+    const kelmora::Value type = notification["type"];
+    if (!notification.isTable() || !type.isString() ||
+        std::find(known.begin(), known.end(), type.asString()) == known.end()) {
+      log->warn("A server notification of an unknown type is dropped:", type);
+      continue;
+    }
+    if (entriesOf(notification, MAX_NOTIFICATION_ENTRIES) > MAX_NOTIFICATION_ENTRIES) {
+      log->warn("A server notification of the type", type, "is too large and is dropped");
+      continue;
+    }
+    kelmora::Events::instance().fire(type.asString(), notification);
+    fired.append(notification);
+  }
+  kelmora::Events::instance().fire(RECEIVED_NOTIFICATIONS, fired);
 }
 
 }  // namespace korvane

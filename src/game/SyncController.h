@@ -35,6 +35,13 @@ class SyncController : public kelmora::Object, public CallLog {
     // Fired at the end of every load that found a save record.
     static constexpr const char* BASE_LOADED = "asteroid_loaded";
   };
+  // The server notification types fired as events; any other type is dropped.
+  struct NOTIFICATIONS {
+    static constexpr const char* GiftSent = "Gift";
+  };
+  static constexpr const char* RECEIVED_NOTIFICATIONS = "receivedNotifications";
+  // The most entries, all levels counted, of a notification taken as an event.
+  static constexpr int MAX_NOTIFICATION_ENTRIES = 64;
   // The top-level keys of the save document, restored in this order before any other key.
   static const std::vector<std::string>& DeserializerOrder();
 
@@ -69,6 +76,10 @@ class SyncController : public kelmora::Object, public CallLog {
   // The stored server configuration document (config.data.config, Base64 with its checksum)
   // merged into the configuration when it decodes to a record; nothing otherwise.
   void _mergeConfig();
+  // The server's notification list: each notification of a known type, a small record, is fired
+  // as an event named by its type with the notification; then "receivedNotifications" with the
+  // ones fired. Another type (another player chose it) or another payload is logged and dropped.
+  void onNotifications(const kelmora::Value& notifications);
   // Asks the server to open PvP to the player.
   void setPvpReady(bool ready) { record("setPvpReady", {ready}); }
   // Sends the colony's goods to the colony leaderboard (absent city and country as empty texts).

@@ -3,6 +3,7 @@
 // arrives it keeps which ship and tab it was given and whether it shows.
 
 #include "game/CallLog.h"
+#include "game/GameEvents.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
 #include "ui/hud/BottomHud.h"
@@ -12,6 +13,10 @@ namespace korvane {
 class ShipDesigner : public kelmora::Object, public BottomHud, public CallLog {
   KEL_CLASS(ShipDesigner, "korvane.ui.ShipDesigner", kelmora::Object)
  public:
+  struct EVENTS {
+    static constexpr const char* ShipUpgraded = GameEvents::SHIP_UPGRADED;
+    static constexpr const char* Closed = GameEvents::CLOSED_SHIP_DESIGNER;
+  };
   struct TYPE {
     static constexpr int Ship = 1;
     static constexpr int SpaceStation = 2;

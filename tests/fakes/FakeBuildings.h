@@ -391,7 +391,7 @@ class FakeExpeditionCenter : public Holding<ExpeditionCenter> {
   KEL_CLASS(FakeExpeditionCenter, "tests.fakes.ExpeditionCenter", ExpeditionCenter)
  public:
   using Holding::Holding;
-  bool canStartExpedition() override { return true; }
+  bool canStartExpedition(const std::string&) override { return true; }
   void passedTimeOffline(double seconds) override { calls.record("passedTimeOffline", {Value(seconds)}); }
   void returningToWork(const PeepPtr&) override { calls.record("returningToWork"); }
 };

@@ -56,6 +56,15 @@ class GameObjectChild {
   virtual bool rebuild() { return false; }
   // Plays the animation from its start.
   virtual void setAnimation(const std::string& /*name*/, bool /*loop*/) {}
+  // Plays the animation on a track of its own (1 is the main track); a runtime without tracks
+  // plays track 1 only.
+  virtual void setTrackAnimation(const std::string& name, bool loop, int track) {
+    if (track == 1) setAnimation(name, loop);
+  }
+  // Plays the animation once on track 1 and reports each completed pass with a running count
+  // from 1; an answer of true plays it again. A runtime that reports no completion only plays it.
+  using PassCallback = std::function<bool(int count)>;
+  virtual void playPasses(const std::string& name, PassCallback /*onPass*/) { setAnimation(name, false); }
   // Poses the skeleton at once instead of at its next frame.
   virtual void forceUpdate() {}
   // The prop that follows the slot's attachment of that name (what hangs from it moves with the

@@ -84,6 +84,10 @@ class SpineChild : public GameObjectChild {
     return s_->getInternalAttachment(slot, attachment);
   }
   std::shared_ptr<spine::SpineObject> spineObject() const override { return s_; }
+  void setTrackAnimation(const std::string& name, bool loop, int track) override { s_->setAnimation(name, loop, track); }
+  void playPasses(const std::string& name, PassCallback onPass) override {
+    s_->setAnimation(name, [onPass = std::move(onPass)](spine::SpineObject&, int, int count) { return onPass && onPass(count); });
+  }
 
  private:
   std::shared_ptr<spine::SpineObject> s_;
@@ -114,6 +118,7 @@ class SkeletonObjectChild : public GameObjectChild {
   bool isPlaceholder() const override { return s_->isPlaceholder(); }
   bool rebuild() override { return s_->updatePlaceholder(); }
   void setAnimation(const std::string& name, bool loop) override { s_->setAnimation(name, loop); }
+  void playPasses(const std::string& name, PassCallback onPass) override { playPass(s_, name, std::move(onPass), 1); }
   void forceUpdate() override { s_->forceUpdate(); }
   // Only the native runtime keeps attachment objects.
   gfx::PropPtr getInternalAttachment(const std::string& slot, const std::string& attachment) override {
@@ -122,6 +127,16 @@ class SkeletonObjectChild : public GameObjectChild {
   }
 
  private:
+  // The runtime reports the end of one play; the next pass is a new play.
+  static void playPass(const std::shared_ptr<spine::SkeletonObject>& skeleton, const std::string& name, PassCallback onPass,
+                       int count) {
+    std::weak_ptr<spine::SkeletonObject> weak = skeleton;
+    skeleton->switchAnimation(name, false, [weak, name, onPass = std::move(onPass), count] {
+      auto s = weak.lock();
+      if (s && onPass && onPass(count)) playPass(s, name, onPass, count + 1);
+    });
+  }
+
   std::shared_ptr<spine::SkeletonObject> s_;
 };
 }  // namespace

@@ -5,6 +5,8 @@
 #include "game/map/buildings/Building.h"
 #include "game/map/buildings/BuildingHooks.h"
 
+#include <string>
+
 namespace korvane {
 
 class ExpeditionCenter : public Building, public ItemHolder, public OfflineCatchUp, public ReturningToWork {
@@ -14,7 +16,7 @@ class ExpeditionCenter : public Building, public ItemHolder, public OfflineCatch
   using Building::Building;
 
   // The colony has a worker of every kind the grade's expeditioners name.
-  virtual bool canStartExpedition() = 0;
+  virtual bool canStartExpedition(const std::string& difficulty) = 0;
   // Advances the running expedition by time spent away.
   void passedTimeOffline(double seconds) override = 0;
   // While an expedition runs or has finished, puts the worker back into a staff place and

@@ -20,6 +20,10 @@ class Foundation : public Building, public ItemHolder {
   // Item type id -> the count still awaited while materials are delivered (empty while
   // constructing).
   virtual kelmora::Value getTotalConstructionResources() = 0;
+  // The look of a stage of the building it turns into, and the opacity of the whole site: a
+  // wonder shows an unplaced site as the hologram of its next look.
+  virtual void setStage(int /*stage*/) {}
+  virtual void setTotalAlpha(double /*alpha*/) {}
   // A site unlocks nothing.
   bool canUnlockTech(const std::string&, const kelmora::Args&) override { return false; }
 };

@@ -143,6 +143,8 @@ class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
   void setShadowVisible(bool visible);
   bool isWorking() const { return _working; }
   const std::optional<kelmora::MapPair>& getLastWorkplacePos() const { return _lastWorkplacePos; }
+  // A restored worker whose last workplace has no place for it any more.
+  void forgetLastWorkplace() { _lastWorkplacePos.reset(); }
   double getConstructAnimDelay() const { return _constructAnimDelay; }
 
   // --- task stack -------------------------------------------------------------------------

@@ -64,7 +64,7 @@ struct AnySite : Foundation {
 struct AnyCentre : ExpeditionCenter {
   using ExpeditionCenter::ExpeditionCenter;
   NO_ITEMS NO_STAFF
-  bool canStartExpedition() override { return false; }
+  bool canStartExpedition(const std::string&) override { return false; }
   void passedTimeOffline(double) override {}
   void returningToWork(const PeepPtr&) override {}
 };

@@ -10,6 +10,7 @@
 #include "game/items/BadgeSkeleton.h"
 #include "game/map/BuildingMap.h"
 #include "game/map/buildings/Foundation.h"
+#include "game/map/buildings/ExpeditionCenter.h"
 #include "game/map/bubbles/ArrowPointer.h"
 #include "game/map/buildings/ExtendableBuilding.h"
 #include "game/map/buildings/Garage.h"
@@ -718,5 +719,6 @@ template class BuildingOf<korvane::MainWarehouse>;
 template class BuildingOf<korvane::Wreckage>;
 template class BuildingOf<korvane::Foundation>;
 template class BuildingOf<korvane::Residence>;
+template class BuildingOf<korvane::ExpeditionCenter>;
 
 }  // namespace korvane::colony

@@ -11,6 +11,9 @@
 #include "game/map/buildings/colony/ProductionBuilding.h"
 #include "game/map/buildings/colony/MainWarehouse.h"
 #include "game/map/buildings/colony/Residence.h"
+#include "game/map/buildings/colony/ExpeditionCenter.h"
+#include "game/map/buildings/colony/StoryBuildings.h"
+#include "game/map/buildings/colony/Wonder.h"
 #include "game/map/objects/StoryShips.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
@@ -46,6 +49,10 @@ std::map<std::string, BuildingFactory::Maker, std::less<>>& makers() {
       {Residence::staticClass().name, makerOf<Residence>()},
       {korvane::Garage::staticClass().name, makerOf<Garage>()},
       {CarFactory::staticClass().name, makerOf<CarFactory>()},
+      {"korvane.game.map.buildings.ExpeditionCenter", makerOf<ExpeditionCenter>()},
+      {Hangar::staticClass().name, makerOf<Hangar>()},
+      {JumpDrive::staticClass().name, makerOf<JumpDrive>()},
+      {Wonder::staticClass().name, makerOf<Wonder>()},
   };
   return table;
 }

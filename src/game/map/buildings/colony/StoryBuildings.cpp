@@ -1,0 +1,200 @@
+#include "game/map/buildings/colony/StoryBuildings.h"
+
+#include "game/GameController.h"
+#include "game/GameEvents.h"
+#include "game/Player.h"
+#include "game/map/MapController.h"
+#include "game/map/manipulators/BuildingSelector.h"
+#include "game/player/FriendManager.h"
+#include "kelmora/log/Logging.h"
+
+namespace korvane::colony {
+
+using kelmora::Value;
+
+namespace {
+kelmora::LoggerHandle log("korvane.game.map.buildings.Hangar");
+
+constexpr const char* HANGAR_IDLE_PORT = "hangar_idle_port";
+constexpr const char* SHOW_SHIPYARD = "show_shipyard";
+
+std::vector<kelmora::GameObjectChildPtr> skeletons(const kelmora::GameObject& object) {
+  std::vector<kelmora::GameObjectChildPtr> out;
+  for (const auto& child : object.getChildren()) {
+    if (child.is(kelmora::GameObjectChild::Kind::Skeleton) && child.animated) out.push_back(child.animated);
+  }
+  return out;
+}
+
+void setTrigger(const char* name) {
+  if (const auto& player = GameController::instance().getPlayer()) player->setPermanentTrigger(name);
+}
+
+std::shared_ptr<BuildingSelector> selector() {
+  const auto& controller = GameController::instance().getMapController();
+  return controller ? controller->getBuildingSelector() : nullptr;
+}
+}  // namespace
+
+// --- Hangar.
+
+void Hangar::loadConfig(const Value& id, const Value& record, int variation, int rotation) {
+  Building::loadConfig(id, record, variation, rotation);
+  const auto first = skeletons(*this);
+  if (!first.empty()) first.front()->setPriority(SKELETON_PRIORITY);
+  if (!_listening) {
+    _listening = true;
+    kelmora::Events::instance().addEventHandler(std::dynamic_pointer_cast<kelmora::EventHandler>(self()));
+    registerFake(true);
+  }
+}
+
+void Hangar::registerFake(bool on) {
+  auto s = selector();
+  if (on == _fake) return;
+  _fake = on;
+  if (!s) return;
+  if (on) {
+    s->addFakeObject(self());
+  } else {
+    s->removeFakeObject(self());
+  }
+}
+
+void Hangar::setAnimation(const std::string& name, bool loop, Callback callback) {
+  _animationName = name;
+  _onEnd = std::move(callback);
+  const auto first = skeletons(*this);
+  if (first.empty()) return;
+  if (!_onEnd) {
+    first.front()->setAnimation(name, loop);
+    return;
+  }
+  std::weak_ptr<kelmora::Object> weak = self();
+  first.front()->playPasses(name, [weak, name](int) {
+    auto me = std::dynamic_pointer_cast<Hangar>(weak.lock());
+    if (me && me->_animationName == name) me->endAnimation();
+    return false;
+  });
+}
+
+void Hangar::endAnimation() {
+  Callback done = std::move(_onEnd);
+  _onEnd = nullptr;
+  if (done) done();
+}
+
+void Hangar::handleEvent(const std::string& event, const kelmora::Args&) {
+  if (event == SHOW_SHIPYARD && _state == CRASHED_SHIP_REPAIR) {
+    _state = BUILT_SHIPYARD;
+    std::weak_ptr<kelmora::Object> weak = self();
+    setAnimation("finished_port", false, [weak] {
+      auto me = std::dynamic_pointer_cast<Hangar>(weak.lock());
+      if (!me) return;
+      setTrigger(HANGAR_IDLE_PORT);
+      kelmora::Events::instance().fire(EVENT_HANGAR_ANIMATION_ENDED);
+      me->registerFake(false);
+    });
+  } else if (event == GameEvents::CLOSED_SHIP_DESIGNER && _state == BUILT_SHIPYARD) {
+    _state = REPAIRED_SHIP;
+    std::weak_ptr<kelmora::Object> weak = self();
+    setAnimation("finished_ship", false, [weak] {
+      auto me = std::dynamic_pointer_cast<Hangar>(weak.lock());
+      if (!me) return;
+      me->removeFromMap();
+      kelmora::Events::instance().fire(EVENT_HANGAR_ANIMATION_ENDED);
+    });
+  }
+}
+
+void Hangar::removeFromMap() {
+  auto me = self();
+  GameController::instance().removeMapObject(me);
+  destroy();
+}
+
+void Hangar::onMapRemoval() {
+  Building::onMapRemoval();
+  registerFake(false);
+}
+
+Value Hangar::serialize() {
+  return Value::record({{"state", _state}, {"building", Building::serialize()}});
+}
+
+void Hangar::deserialize(const Value& data, const Value& parent) {
+  Building::deserialize(data["building"].isTable() ? data["building"] : data, parent);
+  if (isDestroyed()) return;
+  const int state = data["state"].asInt(CRASHED_SHIP_REPAIR);
+  _state = state >= CRASHED_SHIP_REPAIR && state <= REPAIRED_SHIP ? state : CRASHED_SHIP_REPAIR;
+  if (_state == BUILT_SHIPYARD) {
+    registerFake(false);
+    setAnimation("idle_port", false);
+  }
+}
+
+void Hangar::onDeserialized() {
+  if (isDestroyed()) return;
+  if (_state == REPAIRED_SHIP) {
+    removeFromMap();
+  } else if (_state == BUILT_SHIPYARD) {
+    setTrigger(HANGAR_IDLE_PORT);
+  }
+  // A quest that waits for the event after a load still goes on.
+  GameController::instance().addEventToQueue(EVENT_HANGAR_ANIMATION_ENDED);
+}
+
+void Hangar::destroy() {
+  if (isDestroyed()) return;
+  registerFake(false);
+  _onEnd = nullptr;
+  Building::destroy();
+  kelmora::Events::instance().removeEventHandler(this);
+}
+
+// --- Jump drive.
+
+void JumpDrive::loadConfig(const Value& id, const Value& record, int variation, int rotation) {
+  Building::loadConfig(id, record, variation, rotation);
+  if (!_listening) {
+    _listening = true;
+    kelmora::Events::instance().addEventHandler(std::dynamic_pointer_cast<kelmora::EventHandler>(self()));
+  }
+}
+
+void JumpDrive::handleEvent(const std::string& event, const kelmora::Args&) {
+  if (event == FriendManager::GIFT_EVENT) {
+    play("work", REPEAT_ANIMATION_ON_RECEIVE);
+  } else if (event == SENT_GIFT_EVENT) {
+    play("incoming", REPEAT_ANIMATION_ON_SEND);
+  }
+}
+
+void JumpDrive::play(const std::string& name, int limit) {
+  _playing = name;
+  _limit = limit;
+  const int play = ++_play;
+  std::weak_ptr<kelmora::Object> weak = self();
+  for (const auto& skeleton : skeletons(*this)) {
+    skeleton->playPasses(name, [weak, play](int count) {
+      auto me = std::dynamic_pointer_cast<JumpDrive>(weak.lock());
+      return me && me->_play == play && me->_onPass(count);
+    });
+  }
+}
+
+bool JumpDrive::_onPass(int count) {
+  if (_playing == "idle") return false;
+  if (count <= _limit) return true;
+  _playing = "idle";
+  for (const auto& skeleton : skeletons(*this)) skeleton->setAnimation("idle", true);
+  return false;
+}
+
+void JumpDrive::destroy() {
+  if (isDestroyed()) return;
+  Building::destroy();
+  kelmora::Events::instance().removeEventHandler(this);
+}
+
+}  // namespace korvane::colony
