@@ -63,6 +63,7 @@
 #include "ui/notifications/NotificationController.h"
 #include "ui/popups/ChestClaimPopup.h"
 #include "ui/popups/MerchantPopup.h"
+#include "ui/popups/NotEnoughPopup.h"
 #include "ui/popups/Popup.h"
 #include "ui/popups/SimulationPopup.h"
 
@@ -171,8 +172,14 @@ void installUiHooks() {
   hooks.newChestClaimPopup = [](const Value& chestType, const Value& skin, std::function<void()> done) {
     return std::make_shared<ChestClaimPopup>(chestType, skin, true, std::move(done));
   };
-  hooks.showNotEnough = [](kelmora::LocalizedStringPtr text) {
-    std::make_shared<Popup>(kelmora::_T("NOT_ENOUGH_TITLE", "Not enough"), std::move(text))->show();
+  hooks.showNotEnough = [](kelmora::LocalizedStringPtr text) { std::make_shared<NotEnoughPopup>(std::move(text))->show(); };
+  hooks.showWarning = [](kelmora::LocalizedStringPtr title, kelmora::LocalizedStringPtr text) {
+    std::vector<Popup::Button> buttons{{"ok", Popup::Style::RED, kelmora::_T("OK", "OK"), {}}};
+    std::make_shared<Popup>(std::move(title), std::move(text), std::move(buttons))->show();
+  };
+  hooks.restoreBuildingPlacement = [](const Value& menuState) {
+    if (!GameController::exists()) return;
+    if (auto menu = buildMenuOf(GameController::instance())) menu->restoreMenuState(menuState);
   };
   hooks.newMerchantPopup = [] { return std::make_shared<MerchantPopup>(); };
   hooks.newSimulationPopup = [](const Value& produced, const Value& eaten) {

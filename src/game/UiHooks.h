@@ -54,6 +54,8 @@ struct UiHooks {
       newChestClaimPopup;
   // The shared not-enough popup with the text.
   std::function<void(kelmora::LocalizedStringPtr text)> showNotEnough;
+  // A message popup with one red "OK" (a placement refused near an alien hive).
+  std::function<void(kelmora::LocalizedStringPtr title, kelmora::LocalizedStringPtr text)> showWarning;
   // Hands a saved "building_buyer" menu state to the build menu, which restores the placement.
   std::function<void(const kelmora::Value& menuState)> restoreBuildingPlacement;
   // Opens the ship designer on the ship or the station, on the tab (nil keeps the current one).

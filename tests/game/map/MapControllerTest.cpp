@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kelmora/config/Config.h"
 #include "kelmora/touches/Touch.h"
 #include "kelmora/touches/TouchInputService.h"
 
@@ -33,6 +34,9 @@ struct MapControllerTest : ::testing::Test {
   TouchInputService& touches = TouchInputService::instance();
 
   MapControllerTest() {
+    // A record the placement can make its preview of.
+    kelmora::config().set("buildings", kelmora::Value::record({{"warehouse", kelmora::Value::record({{"rotations",
+        kelmora::Value::list({kelmora::Value::record({{"size", kelmora::Value::list({2, 2})}, {"layers", kelmora::Value::table()}})})}})}}));
     touches.addTouchReceiver(controller);
     touches.addTouchReceiver(camera);
   }
@@ -75,11 +79,12 @@ TEST_F(MapControllerTest, ASingleFingerGoesToExactlyOneToolInRankOrder) {
       {"a drag pans the camera", false, false, false, 200, {"selector:cantHandleTouch"}, false},
       {"just within the tap distance", false, false, false, 78, {"misc:handleTouch", "selector:handleTouch"}, false},
       {"just beyond it", false, false, false, 79, {"selector:cantHandleTouch"}, false},
-      {"placing: the buyer alone", true, false, false, 10, {"buyer:handleTouch"}, true},
-      {"placing: a drag moves the preview", true, false, false, 200, {"buyer:handleTouch"}, true},
+      // A finger that is not on the preview is left to the camera.
+      {"placing: the buyer alone", true, false, false, 10, {"buyer:handleTouch"}, false},
+      {"placing: a drag beside the preview", true, false, false, 200, {"buyer:handleTouch"}, false},
       {"designing a road", false, true, false, 10, {"designer:handleTouch"}, true},
       {"a battle takes the tap and keeps it from the selectors", false, false, true, 10, {"battle:handleTouch"}, false},
-      {"placing outranks the road and the battle", true, true, true, 10, {"buyer:handleTouch"}, true},
+      {"placing outranks the road and the battle", true, true, true, 10, {"buyer:handleTouch"}, false},
       {"the road outranks the battle", false, true, true, 200, {"designer:handleTouch"}, true},
   };
   for (const auto& c : cases) {

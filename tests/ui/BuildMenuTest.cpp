@@ -1,0 +1,186 @@
+// The build menu's side of a placement on the real colony map: the rollout of what may be built
+// with its costs, a pick starting the placement, the bubble over the preview at its height and
+// enabled by the placement test, "Slow construction", the saved placement reopened or cleared,
+// and the short tips.
+#include "ui/hud/BuildMenuController.h"
+
+#include <gtest/gtest.h>
+
+#include "game/DynamicTipController.h"
+#include "game/EconomyData.h"
+#include "game/GameController.h"
+#include "game/GameTestSupport.h"
+#include "game/Player.h"
+#include "game/map/BuildingMap.h"
+#include "game/map/MapController.h"
+#include "game/map/manipulators/BuildingBuyer.h"
+#include "kelmora/config/Config.h"
+#include "kelmora/map/camera/Nikon.h"
+#include "platform/core/Engine.h"
+#include "ui/hud/HudController.h"
+#include "ui/hud/MainBottomHud.h"
+#include "ui/popups/Popup.h"
+
+namespace korvane::test {
+namespace {
+
+using kelmora::MapPair;
+using kelmora::Value;
+
+Value oneRotation(double w, double h) {
+  return Value::list({Value::record({{"size", Value::list({w, h})}, {"layers", Value::table()}})});
+}
+
+struct BuildMenuTest : GameTest {
+  std::shared_ptr<MapController> controller;
+  std::shared_ptr<HudController> hud;
+  std::shared_ptr<BuildMenuController> menu;
+
+  void SetUp() override {
+    kelmora::config().set(
+        "buildings",
+        Value::record({
+            {"hut", Value::record({{"name", "Hut"}, {"vertical_size", 1}, {"rotations", oneRotation(1, 1)}, {"materials", Value::record({{"block", 2}})}})},
+            {"tower", Value::record({{"name", "Tower"}, {"rotations", oneRotation(1, 1)}, {"maximum_buildings", 1}})},
+            {"locked_lab", Value::record({{"name", "Lab"}, {"rotations", oneRotation(1, 1)}, {"required_tech", Value::list({"lab_tech"})}})},
+        }));
+    kelmora::config().set("shop", Value::record({{"resources", Value::list({"hut", "tower", "locked_lab", "gone"})}}));
+    kelmora::config().set("misc", Value::record({{"warn_construction_limit", 4}}));
+    player();
+    controller = colony();
+    auto& map = *controller->getMap();
+    map.initMapObjectGrid({}, {20, 20}, {128, 96}, kelmora::MapBox{{0, 20}, {40, 40}}, 5, BuildingMap::TILES::Buildable);
+    map.initGrid();
+    hud = std::make_shared<HudController>(controller);
+    game().setHudController(hud);
+    menu = hud->getMainBottomHud()->getBuildMenuController();
+    menu->show(nullptr);
+  }
+  std::shared_ptr<BuildingBuyer> buyer() { return controller->getBuildingBuyer(); }
+};
+
+TEST_F(BuildMenuTest, TheRolloutListsWhatMayBeBuiltAndAPickStartsItsPlacement) {
+  auto tower = buyer()->getBuildingFactory()->create("tower");
+  game().addMapObject(tower, MapPair{10, 20});
+  game().getPlayer()->getEconomy()->handleEvent("building_built", {Value(std::static_pointer_cast<kelmora::Object>(tower))});
+  menu->rolloutAppear();
+  ASSERT_TRUE(menu->isRolledOut());
+  const auto& buttons = menu->getShopRow()->getButtons();
+  ASSERT_EQ(buttons.size(), 1u) << "the tower is at its maximum, the lab locked, the unknown id left out";
+  EXPECT_EQ(buttons[0]->getText(), "Hut");
+  EXPECT_EQ(buttons[0]->getString(BottomButton::TIMER), "2 block");
+  EXPECT_EQ(hud->getBottomHuds().back(), menu->getShopRow()->getView());
+  buttons[0]->press();
+  EXPECT_FALSE(menu->isRolledOut());
+  EXPECT_EQ(hud->getBottomHuds().size(), 1u);
+  ASSERT_TRUE(buyer()->isBuying());
+  EXPECT_EQ(buyer()->getBuilding()->getId(), Value("hut"));
+  EXPECT_TRUE(menu->isConfirmShowing());
+  menu->_startBuying("tower");
+  EXPECT_EQ(buyer()->getBuilding()->getId(), Value("hut")) << "no second pick while placing";
+}
+
+TEST_F(BuildMenuTest, TheBubbleRidesAboveThePreviewAndFollowsThePlacementTest) {
+  struct Height {
+    double verticalSize;
+    double height;
+  };
+  for (const Height h : {Height{1, 400}, Height{2, 450}, Height{3, 650}, Height{4, 650}, Height{5, 700}}) {
+    EXPECT_EQ(BuildMenuController::confirmHeight(h.verticalSize), h.height) << h.verticalSize;
+  }
+  menu->_enterPurchaseMode("hut", nullptr, MapPair{8, 18});
+  ASSERT_TRUE(buyer()->isBuying());
+  EXPECT_TRUE(menu->isConfirmEnabled());
+  const auto at = buyer()->getBuilding()->getRootLocation();
+  const double s = 0.45 * kelmora::Nikon::instance().getTrueZoom();
+  const auto pos = menu->getConfirmPosition();
+  EXPECT_NEAR(pos.x, at.x, 1e-6);
+  EXPECT_NEAR(pos.y, at.y + 400 * s * 0.7, 1e-6);
+  // The preview moves onto a cell that takes nothing: the next frame disables the construct part.
+  auto blocker = buyer()->getBuildingFactory()->create("hut");
+  game().addMapObject(blocker, MapPair{9, 18});
+  buyer()->getMap()->setObjectCellPos(*buyer()->getBuilding(), {9, 18});
+  kelmora::Engine::get().step(1.0 / 60);
+  EXPECT_FALSE(menu->isConfirmEnabled());
+  buyer()->abort();
+  kelmora::Engine::get().step(1.0 / 60);
+  EXPECT_FALSE(menu->isConfirmShowing()) << "the bubble goes with the placement";
+}
+
+TEST_F(BuildMenuTest, ManySitesUnderConstructionAskFirst) {
+  struct Case {
+    int underConstruction;
+    bool asks;
+  };
+  for (const Case c : {Case{3, false}, Case{4, true}}) {
+    SCOPED_TRACE(c.underConstruction);
+    const MapPair cell{8.0 + c.underConstruction, 18};
+    auto& economy = *game().getPlayer()->getEconomy();
+    while (economy.getTotalNumInConstructionBuildings() < c.underConstruction) economy.handleEvent("placed_on_map", {Value("hut")});
+    ASSERT_EQ(economy.getTotalNumInConstructionBuildings(), c.underConstruction);
+    menu->_enterPurchaseMode("hut", nullptr, cell);
+    ASSERT_TRUE(buyer()->isBuying());
+    Popup::shown().clear();
+    menu->confirm();
+    EXPECT_EQ(buyer()->isBuying(), c.asks);
+    if (!c.asks) continue;
+    ASSERT_EQ(Popup::shown().size(), 1u);
+    auto popup = Popup::shown().back();
+    EXPECT_EQ(popup->getTitle()->get(), "Slow construction");
+    EXPECT_FALSE(popup->hasCancelButton());
+    popup->press("ok");
+    EXPECT_FALSE(buyer()->isBuying()) << "OK confirms";
+  }
+}
+
+TEST_F(BuildMenuTest, ASavedPlacementReopensOrIsCleared) {
+  struct Case {
+    const char* name;
+    Value state;
+    bool reopens;
+  };
+  auto farm = buyer()->getBuildingFactory()->create("hut");
+  game().addMapObject(farm, MapPair{4, 12});
+  const Case cases[] = {
+      {"a plain placement", Value::record({{"id", "building_buyer"}, {"buildingId", "hut"}, {"cellPos", Value::list({8, 18})}}), true},
+      {"an owner on its cell", Value::record({{"id", "building_buyer"}, {"buildingId", "hut"}, {"cellPos", Value::list({8, 18})},
+                                              {"buildingOwner", Value::list({4, 12})}}), true},
+      {"a building id with no record", Value::record({{"id", "building_buyer"}, {"buildingId", "gone"}, {"cellPos", Value::list({8, 18})}}), false},
+      {"an owner that is gone", Value::record({{"id", "building_buyer"}, {"buildingId", "hut"}, {"cellPos", Value::list({8, 18})},
+                                               {"buildingOwner", Value::list({6, 14})}}), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Value state = game().getPlayer()->getMenuState();
+    game().getPlayer()->clearMenuState();
+    c.state.tablePtr()->forEach([&](const Value& k, const Value& v) { state.set(k, v); });
+    game().getPlayer()->restoreMenuState();
+    EXPECT_EQ(buyer()->isBuying(), c.reopens);
+    if (c.reopens) {
+      EXPECT_EQ(buyer()->getPreviewCell(), (MapPair{8, 18}));
+      EXPECT_EQ(buyer()->getBuildingOwner() != nullptr, c.state["buildingOwner"].isTable());
+      buyer()->abort();
+    } else {
+      EXPECT_TRUE(game().getPlayer()->getMenuState()["id"].isNil()) << "cleared";
+    }
+  }
+}
+
+TEST_F(BuildMenuTest, OneShortTipShowsAtATimeForThreeSeconds) {
+  auto tips = game().getDynamicTipController();
+  ASSERT_TRUE(tips);
+  tips->showQuickTip("cant_build_mine");
+  tips->showQuickTip("not_enough_materials");
+  EXPECT_EQ(tips->getQuickTip(), "cant_build_mine");
+  EXPECT_EQ(tips->getQuickTipText(), "Can't build here without nearby logistics support");
+  for (int i = 0; i < 170; ++i) kelmora::Engine::get().step(1.0 / 60);
+  EXPECT_EQ(tips->getQuickTip(), "cant_build_mine");
+  for (int i = 0; i < 20; ++i) kelmora::Engine::get().step(1.0 / 60);
+  EXPECT_EQ(tips->getQuickTip(), "") << "gone after 3 s";
+  tips->showQuickTip("not_enough_materials");
+  tips->closeQuickTip();
+  EXPECT_EQ(tips->getQuickTip(), "") << "a tap closes it";
+}
+
+}  // namespace
+}  // namespace korvane::test
