@@ -91,7 +91,8 @@ class AchievementService : public Object, public Singleton<AchievementService>, 
 
   // Called by an achievement after each claim.
   void _setClaimedAchievement(const AchievementPtr& achievement);
-  void _registerCompletedQuest(const AchievementPtr& quest) { _completedQuests.insert(quest->getId()); }
+  void _registerCompletedQuest(const AchievementPtr& quest) { _registerCompletedQuest(quest->getId()); }
+  void _registerCompletedQuest(const std::string& id) { _completedQuests.insert(id); }
   void _registerCompletedAchievement(const AchievementPtr& a) { _completedAchievements.insert(a->getId()); }
 
   int getMaxQuests() const { return _maxQuests; }

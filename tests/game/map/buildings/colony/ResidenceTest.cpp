@@ -221,7 +221,7 @@ class HouseUpgradeTest : public HouseTest {
   }
   void allowUpgrades() {
     player()->setPermanentTrigger(Residence::PERMANENT_TRIGGER_CAN_UPGRADE);
-    kelmora::AchievementService::instance().addCompletedQuest("mission_engineeringneeds");
+    kelmora::AchievementService::instance()._registerCompletedQuest("mission_engineeringneeds");
   }
   // A full, happy house_1.
   std::shared_ptr<Residence> fullHouse(MapPair at) {
@@ -276,13 +276,13 @@ TEST_F(HouseUpgradeTest, AnUpgradeIsOfferedOnlyAfterTheQuestsAndTheTrigger) {
   EXPECT_FALSE(h->canUpgrade()) << "no trigger";
   player()->setPermanentTrigger(Residence::PERMANENT_TRIGGER_CAN_UPGRADE);
   EXPECT_FALSE(h->canUpgrade()) << "no quest";
-  kelmora::AchievementService::instance().addCompletedQuest("mission_engineeringneeds");
+  kelmora::AchievementService::instance()._registerCompletedQuest("mission_engineeringneeds");
   EXPECT_TRUE(h->canUpgrade());
   EXPECT_TRUE(h->canConfirmUpgrade());
   // A house past the first needs the science quest.
   auto bigger = house(cell(20, 26), "house_2");
   EXPECT_FALSE(bigger->canUpgrade());
-  kelmora::AchievementService::instance().addCompletedQuest("mission_scienceneeds");
+  kelmora::AchievementService::instance()._registerCompletedQuest("mission_scienceneeds");
   EXPECT_TRUE(bigger->canUpgrade());
 }
 
@@ -343,7 +343,7 @@ TEST_F(HouseUpgradeTest, TheUpgradedHouseReplacesTheOldOneAndKeepsItsResidents) 
 
 TEST_F(HouseUpgradeTest, AnItemThatIsFoodAndMaterialFillsTheFoodStockFirst) {
   allowUpgrades();
-  kelmora::AchievementService::instance().addCompletedQuest("mission_scienceneeds");
+  kelmora::AchievementService::instance()._registerCompletedQuest("mission_scienceneeds");
   setOxygen(20);
   auto h = house(cell(20, 20), "house_3");
   h->update(1);
