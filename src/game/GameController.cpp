@@ -223,6 +223,7 @@ GameController::GameController()
     if (alive.lock()) onResume();
   });
   _merchant = Merchant::create();
+  _battleController->initialize();
   installUiHooks();
   _timeSinceLastResidentCreation = 0;
 }

@@ -25,7 +25,7 @@ TEST(SavedStandIns, RecordsComeBackUnchangedUnderTheirClassStrings) {
   kelmora::Value fill = Value::table();
   fill.set(BattleController::staticClass().text(), battle);
 
-  const char* saved = R"({"battleController":{"__id":"class game.battle.BattleController","hives":{"h1":{"hp":3}}},)"
+  const char* saved = R"({"battleController":{"__id":"class game.battle.BattleController","peeps_lost":2,"hives_destroyed":1,"aliens_killed":31,"shots_fired":70},)"
                       R"("friends":{"__id":"class korvane.game.player.FriendManager","friends":["a"],"invited_friends":{}},)"
                       R"("crates":{"__id":"class game.map.special.CollectablesPackController","timeSincePackPickup":12,"timeSinceShipParts":0,"openedShipPartPacks":2,"openedResourcePacks":0},)"
                       R"("tech":{"__id":"class korvane.game.player.TechTree","unlocked":{"house_tech":true},"missionTech":{},)"

@@ -1,62 +1,107 @@
 #pragma once
-// The ground battles against alien hives; owned by GameController and saved as the top-level
-// "battleController" record, which the load fills into this object. Until the battles arrive
-// it keeps its record as it was loaded, counts its ticks, keeps the short-lived battle effects
-// (a dropped weapon, a worker's remains) and updates them every tick, and records the workers
-// that leave a battle.
+// The ground battles against alien hives: one object, made by GameController and kept for the
+// game's life, updated every frame by the ground-battle loop. A battle picks the workers that may
+// leave their work (first-time workers never), no more than the colony has weapons, sends them on
+// attack routes, gives every participant a battle module (a worker once it holds its weapon),
+// counts deaths and shots, and ends in victory when the hive is exterminated (its reward paid) or
+// in retreat when the player surrenders or the last warrior is gone. Warriors leave staggered:
+// warrior k sits out k modulo BATTLE_FATIGUE_MOD dispatches.
+//
+// Saved as the top-level "battleController" record (filled into this object on load) with the
+// four all-time totals only: a battle in progress is not saved. Battle durations are read from
+// the device clock; hits, targets and timers draw from the one seeded random source.
+//
+// Declared in the core so every layer reaches it through GameController; built by the battle
+// library, which sees the workers, the colony map and the HUD.
 
-#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "game/CallLog.h"
 #include "game/map/objects/AlienHive.h"
+#include "kelmora/events/Events.h"
 #include "kelmora/map/GameObject.h"
 #include "kelmora/serialization/Serializable.h"
 #include "platform/core/Object.h"
 
 namespace korvane {
 
-class BattleController : public kelmora::Object, public kelmora::Serializable, public CallLog {
+class Peep;
+
+class BattleController : public kelmora::Object, public kelmora::Serializable, public kelmora::EventHandler {
   KEL_CLASS(BattleController, "game.battle.BattleController", kelmora::Object)
  public:
+  static constexpr int BATTLE_FATIGUE_MOD = 50;
   struct EVENTS {
+    static constexpr const char* Death = "death";
+    static constexpr const char* HiveExterminated = "hive_exterminated";
+    static constexpr const char* NewParticipant = "new_participant";
+    static constexpr const char* ShotFired = "shot_fired";
+    static constexpr const char* StartBattle = "start_battle";
+    static constexpr const char* Victory = "victory_battle";
     static constexpr const char* WeaponUsedUp = "weapon_used_up";
   };
 
-  // The ground-battle tick, every frame: the battle effects, newest first, so that one may remove
-  // itself while it is updated.
-  void update(const std::vector<std::shared_ptr<kelmora::GameObject>>& /*units*/, double dt) {
-    ++_updates;
-    for (std::size_t i = _battleObjects.size(); i-- > 0;) {
-      if (i < _battleObjects.size()) {
-        auto object = _battleObjects[i];
-        object->update(dt);
-      }
-    }
-  }
-  int getUpdateCount() const { return _updates; }
+  // Fires a battle event with the participant it is about.
+  static void fireWith(const char* event, const std::shared_ptr<kelmora::Object>& subject);
 
-  // The hive is gone: its reward and the battle's end.
-  void hiveExterminated(const std::shared_ptr<AlienHive>& hive) { record("hiveExterminated", {kelmora::Value(hive)}); }
-  // A worker that died leaves the battle's warriors.
-  void removePeep(const std::shared_ptr<kelmora::GameObject>& peep) { record("removePeep", {kelmora::Value(peep)}); }
+  // Empty lists, out of battle, totals 0; registers for the events it counts.
+  void initialize();
+
+  kelmora::Value serialize() override;
+  void deserialize(const kelmora::Value& data, const kelmora::Value& parent) override;
+
+  void startHiveBattle(const std::shared_ptr<AlienHive>& hive, int warriorCount);
+  // Ends the battle as lost; nothing between battles.
+  void retreat();
+  // The hive's body and aliens are gone: its reward, its demolition, the victory.
+  void hiveExterminated(const std::shared_ptr<AlienHive>& hive);
+  // A worker died: out of the warriors, and the battle is lost with the last one.
+  void removePeep(const std::shared_ptr<kelmora::GameObject>& peep);
+  void finishBattle(bool victory);
+  // The per-frame step: the battle effects, then every participant's module.
+  void update(const std::vector<std::shared_ptr<kelmora::GameObject>>& units, double dt);
 
   void addBattleObject(const std::shared_ptr<kelmora::GameObject>& object) { _battleObjects.push_back(object); }
-  void removeBattleObject(const kelmora::GameObject* object) {
-    _battleObjects.erase(std::remove_if(_battleObjects.begin(), _battleObjects.end(),
-                                        [object](const auto& o) { return o.get() == object; }),
-                         _battleObjects.end());
-  }
+  void removeBattleObject(const kelmora::GameObject* object);
   const std::vector<std::shared_ptr<kelmora::GameObject>>& getBattleObjects() const { return _battleObjects; }
 
-  kelmora::Value serialize() override { return _record; }
-  void deserialize(const kelmora::Value& data, const kelmora::Value& /*parent*/) override { _record = data; }
+  void handleEvent(const std::string& event, const kelmora::Args& args) override;
+
+  bool isInBattle() const { return _inBattle; }
+  std::shared_ptr<AlienHive> getHive() const { return _hive; }
+  const std::vector<std::shared_ptr<Peep>>& getWarriors() const { return _warriors; }
+  int peepsInBattle() const { return static_cast<int>(_warriors.size()); }
+  int aliensInBattle() const;
+  int getTotalPeepsLost() const { return _peepsLost; }
+  int getDestroyedHives() const { return _hivesDestroyed; }
+  int getTotalKilledAliens() const { return _aliensKilled; }
+  int getShotsFired() const { return _shotsFired; }
+  int getPeepsKilled() const { return _battlePeepsKilled; }
+  int getAliensKilled() const { return _battleAliensKilled; }
+  int getWeaponsUsed() const { return _weaponsUsed; }
+  int getTotalParticipants() const { return _participants; }
+  double getBattleDuration() const;
+  // The ground-battle steps taken, for the loop tests.
+  int getUpdateCount() const { return _updates; }
 
  private:
-  kelmora::Value _record;
-  int _updates = 0;
+  void refreshHud();
+
+  bool _inBattle = false;
+  std::shared_ptr<AlienHive> _hive;
+  std::vector<std::shared_ptr<Peep>> _warriors;
   std::vector<std::shared_ptr<kelmora::GameObject>> _battleObjects;
+  int _peepsLost = 0;
+  int _hivesDestroyed = 0;
+  int _aliensKilled = 0;
+  int _shotsFired = 0;
+  int _battlePeepsKilled = 0;
+  int _battleAliensKilled = 0;
+  double _startTime = 0;
+  int _weaponsUsed = 0;
+  int _participants = 0;
+  int _updates = 0;
 };
 
 }  // namespace korvane

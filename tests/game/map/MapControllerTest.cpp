@@ -86,7 +86,7 @@ TEST_F(MapControllerTest, ASingleFingerGoesToExactlyOneToolInRankOrder) {
     SCOPED_TRACE(c.name);
     if (c.buying) controller->getBuildingBuyer()->start("warehouse");
     if (c.designing) controller->getRoadDesigner()->start("road_basic");
-    if (c.battle) controller->getBattleUI()->start(Value());
+    if (c.battle) controller->getBattleUI()->start(nullptr);
     down(1);
     move(1, 400 + c.travel);
     clearCalls();

@@ -229,7 +229,7 @@ TEST_F(SelectorTest, TheSelectionBlinksUntilABattleStartsAndThenTakesItsDefaultC
   EXPECT_NEAR(lowest, 0.75, 0.01);
   EXPECT_NEAR(alphas[16], 0.75, 0.05) << "at 0.34 s";
   EXPECT_GT(alphas[34], 0.95) << "at 0.70 s";
-  controller->getBattleUI()->start(Value());
+  controller->getBattleUI()->start(nullptr);
   hold(0.8);
   const auto c = depot->prop->getColor();
   EXPECT_NEAR(c.r, 0.9, 1e-6);

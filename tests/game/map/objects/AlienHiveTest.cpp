@@ -9,7 +9,7 @@
 
 #include "game/GameController.h"
 #include "game/battle/BattleController.h"
-#include "game/map/objects/AlienHive.h"
+#include "game/map/objects/HiveTestSupport.h"
 #include "game/map/peeps/ColonyPeepTest.h"
 #include "game/map/units/Alien.h"
 #include "support/LogCapture.h"
@@ -28,28 +28,13 @@ class AlienHiveTest : public test::ColonyPeepTest {
  protected:
   void SetUp() override {
     test::ColonyPeepTest::SetUp();
-    kelmora::DeckService::instance().loadAtlasMetadata("buildings_1.atlas", false);
+    test::loadHiveAtlas();
   }
-  // A hive restored from the record (anchored at the grid cell unless the record says), added
-  // to the map and given its blocked area, as a colony load does.
   std::shared_ptr<AlienHive> restore(Value record, MapPair at = {20, 20}, bool place = true) {
-    auto h = AlienHive::create();
-    if (record["pos"].isNil()) {
-      const MapPair anchor = cell(at.x, at.y);
-      record.set("pos", Value::list({anchor.x, anchor.y}));
-    }
-    h->deserialize(record, Value());
-    if (!place || h->isDestroyed()) return h;
-    GameController::instance().addMapObject(h);
-    h->onDeserialized();
-    return h;
+    return test::restoreHive(*colony->map, std::move(record), at, place);
   }
-  static Value small(Value aliens = Value()) {
-    Value r = Value::record({{"id", "small_hive"}});
-    if (!aliens.isNil()) r.set("aliens", aliens);
-    return r;
-  }
-  static Value counts(int grunts, int marauders) { return Value::record({{"grunt", grunts}, {"marauder", marauders}}); }
+  static Value small(Value aliens = Value()) { return test::hiveRecord("small_hive", std::move(aliens)); }
+  static Value counts(int grunts, int marauders) { return test::alienCounts(grunts, marauders); }
   BattleController& battles() { return *GameController::instance().getBattleController(); }
   static int active(const AlienHive& h, const std::string& kind) {
     auto it = h.getAliens().find(kind);
@@ -269,19 +254,21 @@ TEST_F(AlienHiveTest, TheHiveIsExterminatedOnceItsBodyAndItsLastAlienAreGone) {
   auto grunt = h->getAliens().at("grunt").front();
   auto marauder = h->getAliens().at("marauder").front();
   grunt->onDied();
-  EXPECT_EQ(battles().count("hiveExterminated"), 0u);
+  EXPECT_EQ(battles().getDestroyedHives(), 0);
   h->onDied();
   EXPECT_FALSE(h->isAlive());
-  EXPECT_EQ(battles().count("hiveExterminated"), 0u);  // the marauder still lives
+  EXPECT_EQ(battles().getDestroyedHives(), 0);  // the marauder still lives
   // An alien the hive does not hold changes nothing.
   auto stranger = std::make_shared<Alien>(colony->ground);
   stranger->loadConfig(Value("grunt"), kelmora::config()["aliens"]["units"]["grunt"]);
   h->alienKilled(*stranger);
   EXPECT_EQ(h->getAlienAmount(), 1);
   marauder->onDied();
-  EXPECT_EQ(battles().count("hiveExterminated"), 1u);
+  EXPECT_EQ(battles().getDestroyedHives(), 1);
+  EXPECT_TRUE(h->isDestroyed());
+  EXPECT_TRUE(GameController::instance().getMapObjectsOfType(AlienHive::TYPE).empty());
   marauder->onDied();
-  EXPECT_EQ(battles().count("hiveExterminated"), 1u);
+  EXPECT_EQ(battles().getDestroyedHives(), 1);
 }
 
 TEST_F(AlienHiveTest, TheRecordKeepsActiveAndReserveAliensTogether) {

@@ -1,14 +1,14 @@
-// The worker's side of a ground battle on the colony map, against the battle stand-ins and a small
-// hive without aliens: the route that stores what it carries and arms it, the walk in by an entrance and about
-// the hive, the shot's visuals during a walk, leaving battle, a used-up weapon, death and the
-// lack of oxygen. Headless, frames stepped on the engine's manual clock.
+// The worker's side of a ground battle on the colony map, against a small hive without aliens: the
+// route that stores what it carries and arms it, the walk in by an entrance and about the hive,
+// the shot's visuals during a walk, leaving battle, a used-up weapon, death and the lack of
+// oxygen. Headless, frames stepped on the engine's manual clock.
 #include <gtest/gtest.h>
 
 #include "fakes/FakeHomes.h"
 #include "game/battle/BattleController.h"
 #include "game/battle/BattleObject.h"
 #include "game/items/Weapon.h"
-#include "game/map/objects/AlienHive.h"
+#include "game/map/objects/HiveTestSupport.h"
 #include "game/map/peeps/ColonyPeepTest.h"
 #include "kelmora/events/Events.h"
 
@@ -30,17 +30,9 @@ struct Heard : kelmora::EventHandler {
 
 class PeepBattleTest : public test::ColonyPeepTest {
  protected:
-  // A small hive anchored at the grid cell, its blocked area and entrances built as after a load.
+  // A small hive without aliens anchored at the grid cell, as after a load.
   std::shared_ptr<AlienHive> hive(MapPair at = {30, 30}) {
-    auto h = AlienHive::create();
-    const MapPair anchor = cell(at.x, at.y);
-    h->deserialize(Value::record({{"id", "small_hive"},
-                                  {"pos", Value::list({anchor.x, anchor.y})},
-                                  {"aliens", Value::record({{"grunt", 0}, {"marauder", 0}})}}),
-                   Value());
-    GameController::instance().addMapObject(h);
-    h->onDeserialized();
-    return h;
+    return test::restoreHive(*colony->map, test::hiveRecord("small_hive", test::alienCounts(0, 0)), at);
   }
   std::shared_ptr<Weapon> blaster(double bullets = 3) {
     auto w = std::dynamic_pointer_cast<Weapon>(ItemFactory().create("blaster"));
@@ -332,7 +324,6 @@ TEST_F(PeepBattleTest, ADeadWorkerGivesUpItsTasksLeavesItsRemainsAndIsGoneOnce) 
   EXPECT_EQ(armoury->slotOf("blaster")->getNumReservedTaking(), 0);  // the weapon it was to fetch is free
   for (const auto& t : route) EXPECT_EQ(t->getReserved(), 0);
   EXPECT_EQ(std::find(game.getUnits().begin(), game.getUnits().end(), p), game.getUnits().end());
-  EXPECT_EQ(battles().count("removePeep"), 1u);
   EXPECT_TRUE(h->residents.empty());
   EXPECT_EQ(h->oxygenBack, 1);
   EXPECT_EQ(ledger().getPopulation(), population - 1);
@@ -349,7 +340,6 @@ TEST_F(PeepBattleTest, ADeadWorkerGivesUpItsTasksLeavesItsRemainsAndIsGoneOnce) 
   EXPECT_FALSE(remains->isLoaded());
 
   p->onDied();
-  EXPECT_EQ(battles().count("removePeep"), 1u);
   EXPECT_EQ(h->oxygenBack, 1);
   EXPECT_EQ(ledger().getPopulation(), population - 1);
 }

@@ -1,0 +1,45 @@
+#include "game/battle/BattleObject.h"
+
+#include "game/GameController.h"
+#include "game/battle/BattleController.h"
+
+namespace korvane {
+
+namespace {
+constexpr double kFadeSeconds = 1;
+}
+
+std::shared_ptr<BattleObject> BattleObject::create(const kelmora::gfx::LayerPtr& layer, const kelmora::Value& description,
+                                                   std::optional<double> timeToLive) {
+  auto object = std::make_shared<BattleObject>(layer);
+  object->_timeToLive = timeToLive;
+  object->_lifetime = timeToLive;
+  if (description.isTable()) {
+    object->loadConfig(kelmora::Value("BattleObject"), description);
+  } else {
+    object->prop = std::make_shared<kelmora::gfx::Prop>();
+  }
+  if (const auto& battles = GameController::instance().getBattleController()) battles->addBattleObject(object);
+  return object;
+}
+
+void BattleObject::update(double deltaTime) {
+  if (_destroyed) return;
+  GameObject::update(deltaTime);
+  if (!_timeToLive) return;
+  *_timeToLive -= deltaTime;
+  if (*_timeToLive <= kFadeSeconds && !_fading) {
+    _fading = true;
+    if (prop) prop->seekColor(0, 0, 0, 0, kFadeSeconds);
+  }
+  if (*_timeToLive <= 0) destroy();
+}
+
+void BattleObject::destroy() {
+  if (_destroyed) return;
+  _destroyed = true;
+  if (const auto& battles = GameController::instance().getBattleController()) battles->removeBattleObject(this);
+  GameObject::destroy();
+}
+
+}  // namespace korvane
