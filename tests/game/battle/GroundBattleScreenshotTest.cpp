@@ -1,0 +1,101 @@
+// A ground battle drawn headless on the colony map's object layer: a small hive with its grunts and
+// marauders about it, armed workers at its edge firing, bullets in flight and a worker's remains.
+// build/screenshots/battle/ground_battle.png shows it as a player would see it from above.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "config/ConfigFiles.h"
+#include "fakes/FakeHomes.h"
+#include "game/GameController.h"
+#include "game/battle/BattleController.h"
+#include "game/battle/BattleModule.h"
+#include "game/battle/BattleObject.h"
+#include "game/items/ItemFactory.h"
+#include "game/items/Weapon.h"
+#include "game/map/objects/HiveTestSupport.h"
+#include "game/map/peeps/ColonyPeepTest.h"
+#include "game/map/units/Alien.h"
+#include "kelmora/config/Config.h"
+#include "platform/core/Engine.h"
+#include "platform/gfx/Stage.h"
+#include "platform/gfx/Window.h"
+
+namespace korvane {
+namespace {
+
+using kelmora::MapPair;
+using kelmora::Value;
+
+class GroundBattleScreenshotTest : public test::ColonyPeepTest {};
+
+TEST_F(GroundBattleScreenshotTest, AHiveItsAliensAndArmedWorkersFightOnTheMap) {
+  constexpr int W = 1024, H = 640;
+  if (!kelmora::gfx::Window::get().open("battle", W, H)) GTEST_SKIP() << "no headless window";
+  test::loadHiveAtlas();
+  const char* src = std::getenv("KEL_SOURCE_DIR");
+  kelmora::config().set("peeps", configfiles::read(std::string(src ? src : ".") + "/bundle/config/", "settings/colony.json")["peeps"]);
+  const auto& layer = colony->map->getObjectLayer();
+  layer->setViewport(kelmora::gfx::Viewport::pixels(W, H));
+
+  auto hive = test::restoreHive(*colony->map, test::hiveRecord("small_hive", test::alienCounts(6, 2)), {22, 22});
+  hive->update(0);
+  hive->setInBattle(true);
+  BattleModule::attachNew(hive);
+  for (const auto& [kind, list] : hive->getAliens()) {
+    for (const auto& alien : list) BattleModule::attachNew(alien);
+  }
+  auto home = put<fakes::FakeHome>("house_1", {4, 34});
+  const MapPair centre = colony->map->getWorldPosFromCell(hive->getCenterCellPos());
+  std::vector<std::shared_ptr<Peep>> soldiers;
+  for (int i = 0; i < 5; ++i) {
+    auto p = peep({6, 6});
+    home->addResident(p);
+    p->setResidence(home);
+    p->setItem(std::dynamic_pointer_cast<Weapon>(ItemFactory().create("blaster")));
+    p->setInBattle(true);
+    p->prop->setLoc(centre.x - 520 + i * 60, centre.y - 260 + (i % 2) * 70);
+    BattleModule::attachNew(p);
+    soldiers.push_back(p);
+  }
+  auto remains = BattleObject::create(layer, kelmora::config()["peep_data"]["death_anim"], 20);
+  remains->prop->setLoc(centre.x - 600, centre.y - 180);
+
+  auto& battles = *GameController::instance().getBattleController();
+  auto& game = GameController::instance();
+  // A few seconds of fighting, the aliens wandering meanwhile; the picture is taken mid-flight.
+  for (int f = 0; f < 75; ++f) {
+    const double dt = 1.0 / 30;
+    kelmora::Engine::get().step(dt);
+    for (const auto& unit : std::vector<GameController::UnitPtr>(game.getUnits())) unit->update(dt);
+    for (const auto& p : soldiers) {
+      if (p->battleModule) p->battleModule->update(dt);
+    }
+    for (const auto& [kind, list] : hive->getAliens()) {
+      for (const auto& alien : std::vector<std::shared_ptr<Alien>>(list)) {
+        if (alien->battleModule) alien->battleModule->update(dt);
+      }
+    }
+    battles.update({}, dt);
+  }
+  EXPECT_GT(battles.getShotsFired(), 0);
+
+  auto cam = std::make_shared<kelmora::gfx::Camera>();
+  // Zoomed out so the whole hive, its aliens and the workers show.
+  cam->setLoc(centre.x, centre.y + 60);
+  cam->setScl(2.2, 2.2);
+  layer->setCamera(cam);
+  auto& stage = kelmora::gfx::Stage::instance();
+  stage.setRenderTable({layer});
+  stage.setClearColor({0.16, 0.2, 0.14, 1});
+  stage.render();
+  const char* bin = std::getenv("KEL_BINARY_DIR");
+  const std::filesystem::path dir = std::filesystem::path(bin ? bin : "build") / "screenshots" / "battle";
+  std::filesystem::create_directories(dir);
+  EXPECT_TRUE(kelmora::gfx::Window::get().saveScreenshot((dir / "ground_battle.png").string()));
+}
+
+}  // namespace
+}  // namespace korvane
