@@ -4,6 +4,7 @@
 #include "game/map/ColonyGround.h"
 #include "game/map/MapController.h"
 #include "game/map/buildings/colony/BuildingFactory.h"
+#include "game/map/buildings/colony/UnbuiltMine.h"
 #include "game/map/objects/AlienHive.h"
 #include "game/map/peeps/Peep.h"
 #include "game/map/objects/StoryShips.h"
@@ -35,6 +36,9 @@ void registerColonyClasses(kelmora::ClassRegistry& registry) {
     return std::make_shared<CrashedShip>(StoryShip::mapLayer());
   });
   registry.add<HoveringShip>([](const kelmora::Value&) -> kelmora::ObjectPtr { return HoveringShip::create(StoryShip::mapLayer()); });
+  registry.add<colony::UnbuiltMine>([](const kelmora::Value&) -> kelmora::ObjectPtr {
+    return std::make_shared<colony::UnbuiltMine>(StoryShip::mapLayer());
+  });
   registry.add<MerchantShip>([](const kelmora::Value&) -> kelmora::ObjectPtr {
     return std::make_shared<MerchantShip>(StoryShip::mapLayer());
   });

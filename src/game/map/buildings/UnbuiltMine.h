@@ -12,6 +12,10 @@ class UnbuiltMine : public kelmora::MapObject, public TypedMapObject {
  public:
   explicit UnbuiltMine(kelmora::gfx::LayerPtr layer) : MapObject(std::move(layer)) {}
 
+  // Whether a touch at the world point hits the spot; the colony's spot answers for its marker
+  // only.
+  virtual bool intersects(double x, double y, double pad = 0) const { return MapObject::intersects(x, y, pad); }
+
   // The mark that the workers and the placement test for.
   bool _unbuiltMine = true;
 };
