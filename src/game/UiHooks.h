@@ -14,6 +14,8 @@
 
 namespace korvane {
 
+class RoadDesignerView;
+
 // A crate on the colony map as its chest window sees it.
 class ChestPack {
  public:
@@ -48,6 +50,8 @@ struct UiHooks {
   std::function<void(kelmora::LocalizedStringPtr title, kelmora::LocalizedStringPtr text)> showSystemMessage;
   // A message popup on the window stack with one sand "OK" button.
   std::function<void(kelmora::LocalizedStringPtr title, kelmora::LocalizedStringPtr text)> showWindowMessage;
+  // The road designer's bottom HUD.
+  std::function<std::shared_ptr<RoadDesignerView>()> newRoadDesignerView;
   // A new chest claim popup of the type, marked as a popup, calling done when it is finished.
   std::function<std::shared_ptr<kelmora::Object>(const kelmora::Value& chestType, const kelmora::Value& skin,
                                                  std::function<void()> done)>

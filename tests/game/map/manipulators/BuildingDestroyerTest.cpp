@@ -9,6 +9,11 @@
 #include <vector>
 
 #include "fakes/FakeBuildings.h"
+#include "game/CoreClasses.h"
+#include "game/map/ColonyClasses.h"
+#include "game/map/buildings/colony/Wreckage.h"
+#include "kelmora/serialization/Deserializer.h"
+#include "kelmora/serialization/Serializer.h"
 #include "game/map/buildings/colony/HouseTestSupport.h"
 #include "game/map/special/ReachController.h"
 #include "game/tasks/TaskQueue.h"
@@ -61,7 +66,8 @@ TEST_F(DemolitionTest, EventsAndAnalyticsFollowTheDemolishedKind) {
          return site;
        },
        {"foundation_demolished", "destroyed_building"}, {}},
-      {"a house", [&] { return house(at); }, {"building_demolished", "destroyed_building"}, {"house_1"}},
+      // Half of the small house's two blocks stays behind as a wreckage (checked below).
+      {"a house", [&] { return house(at); }, {"building_demolished"}, {"house_1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -79,7 +85,7 @@ TEST_F(DemolitionTest, EventsAndAnalyticsFollowTheDemolishedKind) {
     EXPECT_EQ(fired, c.fired);
     EXPECT_EQ(analyticsLabels(), c.labels);
     EXPECT_FALSE(map().isOnMap(*object));
-    EXPECT_FALSE(map().getObjectOnCell(at)) << "the cells are free again";
+    if (c.fired.back() == "destroyed_building") EXPECT_FALSE(map().getObjectOnCell(at)) << "the cells are free again";
     EXPECT_EQ(std::count(game().getMapObjects().begin(), game().getMapObjects().end(), object), 0);
     const auto demolished = events->argsOf(c.fired.front());
     ASSERT_EQ(demolished.size(), 1u);
@@ -132,6 +138,130 @@ TEST_F(DemolitionTest, ADemolitionWithoutRemainsFloodsTheReachAgainOverFrames) {
   destroyer().destroyBuilding(hut);
   EXPECT_TRUE(reach.isFlooding()) << "spread over frames";
   EXPECT_EQ(events->count("destroyed_building"), 1u);
+}
+
+}  // namespace
+}  // namespace korvane::test
+
+namespace korvane::test {
+namespace {
+
+class WreckageTest : public DemolitionTest {
+ protected:
+  std::shared_ptr<colony::Wreckage> wreckAt(MapPair at) {
+    return std::dynamic_pointer_cast<colony::Wreckage>(map().getObjectOnCell(at));
+  }
+  static std::map<std::string, int> contents(colony::Wreckage& w) {
+    std::map<std::string, int> out;
+    for (const auto& [type, slot] : w.getSlots()) out[type] = slot->getNumExistingContent();
+    return out;
+  }
+};
+
+TEST_F(WreckageTest, TheRemainsOfTheDemolishedKindLieInAWreckageOnItsCells) {
+  struct Case {
+    const char* name;
+    const char* id;
+    std::map<std::string, int> remains;  // empty: no wreckage
+  };
+  const std::vector<Case> cases = {
+      {"half of ten blocks and three tools", "shed", {{"building_block", 5}, {"tool", 1}}},
+      {"a single block rounds down to nothing", "hut", {}},
+  };
+  const MapPair at = cell(20, 20);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    events->fired.clear();
+    auto b = built<colony::Building>(c.id, at);
+    destroyer().destroyBuilding(b);
+    auto wreck = wreckAt(at);
+    EXPECT_EQ(events->count("building_demolished"), 1u);
+    if (c.remains.empty()) {
+      EXPECT_FALSE(wreck);
+      EXPECT_EQ(events->count("destroyed_building"), 1u);
+      continue;
+    }
+    ASSERT_TRUE(wreck);
+    EXPECT_EQ(wreck->getId(), Value(c.id));
+    EXPECT_EQ(contents(*wreck), c.remains);
+    EXPECT_EQ(events->count("destroyed_building"), 0u) << "the wreckage stands on the same cells";
+    EXPECT_FALSE(wreck->acceptsItem("building_block"));
+    EXPECT_FALSE(wreck->reserveInputSlot("building_block"));
+    for (const auto& [type, n] : c.remains) {
+      const auto& task = wreck->getOutputTasks().at(type);
+      EXPECT_DOUBLE_EQ(task->getCount(), n) << type;
+      EXPECT_DOUBLE_EQ(task->getPriority(), 10) << type;
+    }
+    // Cleaned up for the next case: a wreckage fires nothing of its own.
+    events->fired.clear();
+    ga->calls.clear();
+    destroyer().destroyBuilding(wreck);
+    EXPECT_EQ(events->count("building_demolished"), 0u);
+    EXPECT_EQ(events->count("destroyed_building"), 1u);
+    EXPECT_TRUE(analyticsLabels().empty());
+  }
+}
+
+TEST_F(WreckageTest, TakingTheLastItemRemovesTheWreckage) {
+  const MapPair at = cell(20, 20);
+  destroyer().destroyBuilding(built<colony::Building>("shed", at));
+  auto wreck = wreckAt(at);
+  ASSERT_TRUE(wreck);
+  events->fired.clear();
+  ga->calls.clear();
+  for (const char* type : {"tool", "building_block", "building_block", "building_block", "building_block"}) {
+    SlotPtr slot = wreck->reserveOutputSlot(type);
+    ASSERT_TRUE(slot);
+    EXPECT_TRUE(wreck->takeItem(slot));
+    EXPECT_FALSE(wreck->isDestroyed());
+  }
+  SlotPtr last = wreck->reserveOutputSlot("building_block");
+  ASSERT_TRUE(wreck->takeItem(last)) << "the last item is handed over";
+  EXPECT_TRUE(wreck->isDestroyed());
+  EXPECT_FALSE(map().getObjectOnCell(at));
+  EXPECT_EQ(events->count("destroyed_building"), 1u);
+  EXPECT_EQ(events->count("building_demolished"), 0u);
+  EXPECT_TRUE(analyticsLabels().empty());
+}
+
+TEST_F(WreckageTest, APaymentThatEmptiesAWreckageWalksOnThroughTheOtherWarehouses) {
+  const MapPair at = cell(20, 20);
+  destroyer().destroyBuilding(built<colony::Building>("shed", at));
+  auto wreck = wreckAt(at);
+  ASSERT_TRUE(wreck);
+  auto store = place<fakes::FakeWarehouse>("store", cell(6, 30));
+  ItemFactory items;
+  for (int i = 0; i < 3; ++i) store->placeItem(store->reserveInputSlot("building_block", true), items.create("building_block"));
+  ledger().recalculateItems();
+  ASSERT_DOUBLE_EQ(ledger().getNumItems("building_block"), 8);
+  EXPECT_TRUE(ledger().payMaterials(Value::record({{"building_block", 7}, {"tool", 1}})));
+  EXPECT_TRUE(wreck->isDestroyed()) << "emptied by the payment";
+  ledger().recalculateItems();
+  EXPECT_DOUBLE_EQ(ledger().getNumItems("building_block"), 1);
+  EXPECT_EQ(events->count("destroyed_building"), 1u);
+}
+
+TEST_F(WreckageTest, ARestoredWreckageGetsItsTasksBackAndIsNoStandingBuilding) {
+  const MapPair at = cell(20, 20);
+  destroyer().destroyBuilding(built<colony::Building>("shed", at));
+  auto wreck = wreckAt(at);
+  ASSERT_TRUE(wreck);
+  kelmora::Serializer writer;
+  writer.setSerializationTable(Value::record({{"o", Value(std::static_pointer_cast<kelmora::Object>(wreck))}}));
+  const Value saved = writer.serialize();
+  destroyer().destroyBuilding(wreck);
+  kelmora::ClassRegistry classes;
+  registerCoreClasses(classes);
+  registerColonyClasses(classes);
+  kelmora::Deserializer reader;
+  reader.setCreationTable(classes);
+  auto restored = reader.deserialize(saved)["o"].as<colony::Wreckage>();
+  ASSERT_TRUE(restored);
+  EXPECT_DOUBLE_EQ(restored->getOutputTasks().at("building_block")->getCount(), 5);
+  game().addMapObject(restored);
+  restored->onDeserialized();
+  ledger().validateCurrentBuildings();
+  EXPECT_DOUBLE_EQ(ledger().getNumCurrentBuildings("shed"), 0) << "not counted among the standing buildings";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "game/map/buildings/colony/ExpeditionCenter.h"
 #include "game/map/buildings/colony/StoryBuildings.h"
 #include "game/map/buildings/colony/Wonder.h"
+#include "game/map/buildings/colony/Wreckage.h"
 #include "game/map/objects/StoryShips.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
@@ -53,6 +54,7 @@ std::map<std::string, BuildingFactory::Maker, std::less<>>& makers() {
       {Hangar::staticClass().name, makerOf<Hangar>()},
       {JumpDrive::staticClass().name, makerOf<JumpDrive>()},
       {Wonder::staticClass().name, makerOf<Wonder>()},
+      {korvane::Wreckage::staticClass().name, makerOf<Wreckage>()},
   };
   return table;
 }
