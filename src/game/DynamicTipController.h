@@ -45,8 +45,6 @@ class DynamicTipController : public kelmora::Object, public CallLog {
   const std::string& getQuickTip() const { return _quickTip; }
   const std::string& getQuickTipText() const { return _quickTipText; }
   void queueInstantTip(const kelmora::Value& id) { record("queueInstantTip", {id}); }
-  // A short tip of the id, unless another tip is on screen.
-  void showQuickTip(const kelmora::Value& id) { record("showQuickTip", {id}); }
   void update(double /*dt*/) { ++_updates; }
   int getUpdateCount() const { return _updates; }
   kelmora::Value serialize() const {

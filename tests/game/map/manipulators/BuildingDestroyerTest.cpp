@@ -85,7 +85,9 @@ TEST_F(DemolitionTest, EventsAndAnalyticsFollowTheDemolishedKind) {
     EXPECT_EQ(fired, c.fired);
     EXPECT_EQ(analyticsLabels(), c.labels);
     EXPECT_FALSE(map().isOnMap(*object));
-    if (c.fired.back() == "destroyed_building") EXPECT_FALSE(map().getObjectOnCell(at)) << "the cells are free again";
+    if (c.fired.back() == "destroyed_building") {
+      EXPECT_FALSE(map().getObjectOnCell(at)) << "the cells are free again";
+    }
     EXPECT_EQ(std::count(game().getMapObjects().begin(), game().getMapObjects().end(), object), 0);
     const auto demolished = events->argsOf(c.fired.front());
     ASSERT_EQ(demolished.size(), 1u);
