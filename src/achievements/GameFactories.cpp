@@ -94,13 +94,12 @@ kelmora::AchievementTaskPtr AchievementTaskFactory::createTask(const Value& reco
 }
 
 std::vector<AchievementRewardFactory::Kind>& AchievementRewardFactory::REWARDS() {
-  // Residence food fills join with the houses.
   static std::vector<Kind> kinds = {
       {ResourceReward::ID, makeKind<ResourceReward>},
       {TechReward::ID, makeKind<TechReward>},
       {MissionTechReward::ID, makeKind<MissionTechReward>},
       {TurboMineReward::ID, makeKind<TurboMineReward>},
-      {"residence_food_fill", {}},
+      {ResidenceFoodFillReward::ID, makeKind<ResidenceFoodFillReward>},
       {EfficiencyBoostReward::ID, makeKind<EfficiencyBoostReward>},
       {CreditsReward::ID, makeKind<CreditsReward>},
       {ItemBoxReward::ID, makeKind<ItemBoxReward>},

@@ -139,7 +139,7 @@ TEST_F(EconomySimulationTest, AChainFeedsLaterPrioritiesAndReportsOnlyTheNetGain
   ASSERT_TRUE(popup);
   EXPECT_EQ(kelmora::json::encode(popup->getProduced()), R"({"titanium":90})") << "dust made and used: no entry";
   EXPECT_EQ(kelmora::json::encode(popup->getEaten()), "{}");
-  EXPECT_EQ(popup->operations(), std::vector<std::string>{"new"});
+  EXPECT_EQ(popup->operations(), (std::vector<std::string>{"new", "show"})) << "pushed, the report shows";
   EXPECT_EQ(popups->getWindows().size(), 1u);
 }
 

@@ -6,6 +6,7 @@
 #include "game/Player.h"
 #include "game/map/buildings/Building.h"
 #include "game/map/buildings/colony/ProductionBuilding.h"
+#include "game/map/buildings/colony/Residence.h"
 #include "game/player/TechTree.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
@@ -112,6 +113,18 @@ void EfficiencyBoostReward::claim() {
     if (!building || std::find(ids.begin(), ids.end(), building->getId().asString("")) == ids.end()) continue;
     building->addEfficiencyBoost(amount, seconds);
     if (--left <= 0) break;
+  }
+}
+
+void ResidenceFoodFillReward::initConfig(const Value& value) { _buildings = textList(value); }
+Value ResidenceFoodFillReward::getRewards() const { return listOf(_buildings); }
+
+void ResidenceFoodFillReward::claim() {
+  for (const auto& id : _buildings) {
+    for (const auto& object : GameController::instance().getMapObjects()) {
+      auto* house = dynamic_cast<colony::Residence*>(object.get());
+      if (house && house->getId().asString("") == id) house->fillFood();
+    }
   }
 }
 

@@ -88,6 +88,19 @@ class EfficiencyBoostReward : public kelmora::AchievementReward {
   kelmora::Value _record = kelmora::Value::table();
 };
 
+class ResidenceFoodFillReward : public kelmora::AchievementReward {
+  KEL_CLASS(ResidenceFoodFillReward, "korvane.achievements.rewards.ResidenceFoodFillReward", kelmora::AchievementReward)
+ public:
+  static constexpr const char* ID = "residence_food_fill";
+  // A list of building ids.
+  void initConfig(const kelmora::Value& value) override;
+  kelmora::Value getRewards() const override;
+  void claim() override;
+
+ private:
+  std::vector<std::string> _buildings;
+};
+
 class TurboMineReward : public kelmora::AchievementReward {
   KEL_CLASS(TurboMineReward, "korvane.achievements.rewards.TurboMineReward", kelmora::AchievementReward)
  public:
