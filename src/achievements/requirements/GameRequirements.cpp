@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "achievements/RecordLists.h"
 #include "game/EconomyData.h"
 #include "game/GameController.h"
 #include "game/Player.h"
@@ -13,16 +14,6 @@ namespace korvane {
 using kelmora::Value;
 
 namespace {
-
-std::vector<std::string> textList(const Value& list) {
-  std::vector<std::string> out;
-  if (!list.isTable()) return out;
-  for (std::size_t i = 1; i <= list.len(); ++i) {
-    const Value v = list[static_cast<int>(i)];
-    if (v.isString()) out.push_back(v.asString());
-  }
-  return out;
-}
 
 const EconomyData* economy() { return GameController::instance().getEconomy(); }
 const TechTree* techTree() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "achievements/RecordLists.h"
 #include "game/GameController.h"
 #include "game/Player.h"
 #include "game/map/buildings/Building.h"
@@ -21,16 +22,6 @@ using kelmora::Value;
 namespace {
 
 kelmora::LoggerHandle rlog("korvane.achievements.rewards");
-
-std::vector<std::string> textList(const Value& list) {
-  std::vector<std::string> out;
-  if (!list.isTable()) return out;
-  for (std::size_t i = 1; i <= list.len(); ++i) {
-    const Value v = list[static_cast<int>(i)];
-    if (v.isString()) out.push_back(v.asString());
-  }
-  return out;
-}
 
 Value listOf(const std::vector<std::string>& ids) {
   Value list = Value::table();
