@@ -6,23 +6,19 @@
 #include "kelmora/config/Config.h"
 
 namespace korvane {
-namespace {
 
-SlotPtr newSlot(const std::string& type) {
+SlotPtr SlotUtil::newSlot(const std::string& type) {
   auto slot = std::make_shared<Slot>();
   slot->initialize(type);
   return slot;
 }
-
-}  // namespace
 
 void SlotUtil::transferContent(SlotMap& from, SlotMap& to) {
   for (auto& [type, source] : from) {
     if (!source) continue;
     const int n = source->getNumUnreservedContent();
     if (n <= 0) continue;
-    SlotPtr& target = to[type];
-    if (!target) target = newSlot(type);
+    SlotPtr& target = slotOf(to, type);
     for (int i = 0; i < n; ++i) {
       source->reserveTaking();
       auto item = source->takeContent();

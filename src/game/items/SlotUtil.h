@@ -24,6 +24,14 @@ class SlotUtil : public kelmora::Object {
   using CapacityMap = std::map<std::string, double, std::less<>>;
   using TaskMap = std::map<std::string, TaskPtr, std::less<>>;
 
+  // An empty slot for items of the type.
+  static SlotPtr newSlot(const std::string& type);
+  // The map's slot of the type, an empty one made when it has none.
+  static SlotPtr& slotOf(SlotMap& slots, const std::string& type) {
+    SlotPtr& slot = slots[type];
+    if (!slot) slot = newSlot(type);
+    return slot;
+  }
   // Moves every item not reserved for taking from one slot map into the other.
   static void transferContent(SlotMap& from, SlotMap& to);
   static int getNumExistingContent(const SlotMap& slots);

@@ -4,6 +4,7 @@
 
 #include "game/EconomyData.h"
 #include "game/GameController.h"
+#include "game/items/SlotUtil.h"
 #include "game/items/ItemFactory.h"
 #include "game/items/StaffDisplay.h"
 #include "game/items/StaffSlots.h"
@@ -502,8 +503,7 @@ SlotMap BuildingOf<Base>::getRemains(std::optional<double> multiplier) {
   materials->forEach([&](const Value& type, const Value& amount) {
     const int n = static_cast<int>(std::floor(amount.asNumber(0) * factor));
     if (n <= 0) return;
-    auto slot = std::make_shared<Slot>();
-    slot->initialize(type.asString());
+    auto slot = SlotUtil::newSlot(type.asString());
     for (int i = 0; i < n; ++i) {
       ItemPtr item = factory.create(type.asString());
       if (!item) continue;

@@ -3,6 +3,7 @@
 #include "game/EconomyData.h"
 #include "game/GameController.h"
 #include "game/items/Slot.h"
+#include "game/items/SlotUtil.h"
 #include "game/items/SlotDisplay.h"
 #include "game/items/Vehicle.h"
 #include "kelmora/events/Events.h"
@@ -27,11 +28,7 @@ std::shared_ptr<Garage> garageWithRoom() {
 
 void CarFactory::_moveToOutput(const ItemPtr& item) {
   const std::string type = item->getType();
-  SlotPtr& slot = _output[type];
-  if (!slot) {
-    slot = std::make_shared<Slot>();
-    slot->initialize(type);
-  }
+  SlotPtr& slot = SlotUtil::slotOf(_output, type);
   auto vehicle = std::dynamic_pointer_cast<Vehicle>(item);
   auto garage = vehicle ? garageWithRoom() : nullptr;
   if (garage) {

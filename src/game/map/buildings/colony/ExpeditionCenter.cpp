@@ -6,6 +6,7 @@
 
 #include "game/EconomyData.h"
 #include "game/GameController.h"
+#include "game/items/SlotUtil.h"
 #include "game/ReengagementController.h"
 #include "game/items/ItemFactory.h"
 #include "game/items/SlotDisplay.h"
@@ -47,16 +48,10 @@ SlotUtil::CapacityMap capacitiesOf(const Value& counts) {
   return out;
 }
 
-SlotPtr newSlot(const std::string& type) {
-  auto slot = std::make_shared<Slot>();
-  slot->initialize(type);
-  return slot;
-}
-
 void put(SlotMap& slots, const ItemPtr& item) {
   if (!item) return;
   SlotPtr& slot = slots[item->getType()];
-  if (!slot) slot = newSlot(item->getType());
+  if (!slot) slot = SlotUtil::newSlot(item->getType());
   slot->reservePlacing();
   slot->placeContent(item);
 }
@@ -164,7 +159,7 @@ void ExpeditionCenter::selectExpedition(const std::string& difficulty) {
   _stocksList = _getStocksFromStockId(difficulty);
   readDifficulty();
   _input.clear();
-  for (const auto& [type, count] : capacitiesOf(_stocksList)) _input[type] = newSlot(type);
+  for (const auto& [type, count] : capacitiesOf(_stocksList)) _input[type] = SlotUtil::newSlot(type);
   showSlots(_input);
   setState(STATES::StockingSupplies);
   fillDeliveries();
@@ -399,7 +394,7 @@ bool ExpeditionCenter::hasItem(const std::string& itemType) {
 SlotPtr ExpeditionCenter::reserveInputSlot(const std::string& itemType, bool ignoreAcceptsCheck) {
   if (!ignoreAcceptsCheck && !acceptsItem(itemType)) return nullptr;
   SlotPtr& slot = _input[itemType];
-  if (!slot) slot = newSlot(itemType);
+  if (!slot) slot = SlotUtil::newSlot(itemType);
   slot->reservePlacing();
   return slot;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/GameController.h"
+#include "game/items/SlotUtil.h"
 #include "game/WonderBonusHelper.h"
 #include "game/items/SlotDisplay.h"
 #include "game/items/StaffDisplay.h"
@@ -351,11 +352,7 @@ bool Foundation::acceptsItem(const std::string& itemType) {
 SlotPtr Foundation::reserveInputSlot(const std::string& itemType, bool /*ignoreAcceptsCheck*/) {
   // Even a reward's delivery may not overfill a material.
   if (!acceptsItem(itemType)) return nullptr;
-  SlotPtr& slot = _input[itemType];
-  if (!slot) {
-    slot = std::make_shared<Slot>();
-    slot->initialize(itemType);
-  }
+  SlotPtr& slot = SlotUtil::slotOf(_input, itemType);
   slot->reservePlacing();
   return slot;
 }

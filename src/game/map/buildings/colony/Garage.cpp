@@ -5,6 +5,7 @@
 #include "game/EconomyData.h"
 #include "game/GameController.h"
 #include "game/items/Slot.h"
+#include "game/items/SlotUtil.h"
 #include "game/items/Vehicle.h"
 #include "game/tasks/TaskQueue.h"
 #include "kelmora/config/Config.h"
@@ -129,11 +130,7 @@ void Garage::destroy() {
 // --- Vehicles.
 
 SlotPtr Garage::getVehicleSlot() {
-  SlotPtr& slot = _vehicleSlots[_vehicleType];
-  if (!slot) {
-    slot = std::make_shared<Slot>();
-    slot->initialize(_vehicleType);
-  }
+  SlotPtr& slot = SlotUtil::slotOf(_vehicleSlots, _vehicleType);
   return slot;
 }
 
@@ -236,11 +233,7 @@ bool Garage::hasItem(const std::string& itemType) {
 
 SlotPtr Garage::reserveInputSlot(const std::string& itemType, bool ignoreAcceptsCheck) {
   if (!ignoreAcceptsCheck && !acceptsItem(itemType)) return nullptr;
-  SlotPtr& slot = _input[itemType];
-  if (!slot) {
-    slot = std::make_shared<Slot>();
-    slot->initialize(itemType);
-  }
+  SlotPtr& slot = SlotUtil::slotOf(_input, itemType);
   slot->reservePlacing();
   return slot;
 }
@@ -308,11 +301,7 @@ SlotMap Garage::getRemains(std::optional<double> multiplier) {
   SlotMap remains = BuildingOf::getRemains(multiplier);
   for (const auto& [type, slot] : _input) {
     if (!slot || slot->getNumExistingContent() == 0) continue;
-    SlotPtr& into = remains[type];
-    if (!into) {
-      into = std::make_shared<Slot>();
-      into->initialize(type);
-    }
+    SlotPtr& into = SlotUtil::slotOf(remains, type);
     for (const auto& content : slot->getContent()) {
       into->reservePlacing();
       into->placeContent(content);

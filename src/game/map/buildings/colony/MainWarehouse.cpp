@@ -4,6 +4,7 @@
 
 #include "game/EconomyData.h"
 #include "game/GameController.h"
+#include "game/items/SlotUtil.h"
 #include "game/Player.h"
 #include "game/TutorialWrapper.h"
 #include "game/items/Exoskeleton.h"
@@ -277,12 +278,7 @@ bool MainWarehouse::isCollectableSlot(const SlotPtr& slot) const {
 }
 
 SlotPtr MainWarehouse::collectableSlotOf(const std::string& itemType) {
-  SlotPtr& slot = _collectablesSlots[itemType];
-  if (!slot) {
-    slot = std::make_shared<Slot>();
-    slot->initialize(itemType);
-  }
-  return slot;
+  return SlotUtil::slotOf(_collectablesSlots, itemType);
 }
 
 SlotPtr MainWarehouse::findCollectableSlot(const std::string& itemType) const {

@@ -39,12 +39,6 @@ double fillShare(double held, double capacity, double perRun, double limit) {
   return std::clamp(runs / divisor, 0.0, 1.0);
 }
 
-SlotPtr newSlot(const std::string& type) {
-  auto slot = std::make_shared<Slot>();
-  slot->initialize(type);
-  return slot;
-}
-
 // Saved slots by type; anything that is no slot is left out.
 SlotMap readSlots(const Value& saved, const Value& id) {
   SlotMap slots;
@@ -103,7 +97,7 @@ void ProductionBuilding::initializeAfterConstruction(const Value& constructionDa
   for (std::size_t i = 1; i <= lines; ++i) _makeBuffer(static_cast<int>(i));
   _placeBufferDisplays();
   _input.clear();
-  for (const auto& [type, capacity] : _inputCapacities()) _input[type] = newSlot(type);
+  for (const auto& [type, capacity] : _inputCapacities()) _input[type] = SlotUtil::newSlot(type);
   _createSlotDisplays();
   if (_enabled) {
     _onEnabled();
@@ -275,7 +269,7 @@ void ProductionBuilding::update(double deltaTime) {
 void ProductionBuilding::_moveToOutput(const ItemPtr& item) {
   const std::string type = item->getType();
   SlotPtr& slot = _output[type];
-  if (!slot) slot = newSlot(type);
+  if (!slot) slot = SlotUtil::newSlot(type);
   slot->reservePlacing();
   slot->placeContent(item);
   _refreshSlotDisplay(_outputSlotDisplay);
@@ -438,7 +432,7 @@ SlotPtr ProductionBuilding::reserveInputSlot(const std::string& itemType, bool i
   if (!_inputTypes[itemType].isNumber()) return nullptr;
   if (!ignoreAcceptsCheck && !acceptsItem(itemType)) return nullptr;
   SlotPtr& slot = _input[itemType];
-  if (!slot) slot = newSlot(itemType);
+  if (!slot) slot = SlotUtil::newSlot(itemType);
   slot->reservePlacing();
   return slot;
 }

@@ -99,10 +99,7 @@ void Residence::initializeAfterConstruction(const Value& constructionData, const
   _createResidentSlots();
   checkIsReachable();
   for (const auto& [type, capacity] : _foodTypes) {
-    if (!_food[type]) {
-      _food[type] = std::make_shared<Slot>();
-      _food[type]->initialize(type);
-    }
+    SlotUtil::slotOf(_food, type);
   }
   _fillFoodTasks();
   if (isUpgradeConfirmed()) _confirmUpgradeInput();
@@ -136,8 +133,7 @@ void Residence::initializeAfterUpgrade(const std::shared_ptr<StaffSlots>& oldRes
     }
   }
   for (const auto& [type, capacity] : _foodTypes) {
-    _food[type] = std::make_shared<Slot>();
-    _food[type]->initialize(type);
+    _food[type] = SlotUtil::newSlot(type);
   }
   _fillFoodTasks();
   checkAllUpgradeMaterialsGathered();
@@ -450,11 +446,7 @@ void Residence::cameToEat(const PeepPtr& peep) {
 void Residence::fillFood() {
   ItemFactory factory;
   for (const auto& [type, capacity] : _foodTypes) {
-    SlotPtr& slot = _food[type];
-    if (!slot) {
-      slot = std::make_shared<Slot>();
-      slot->initialize(type);
-    }
+    SlotPtr& slot = SlotUtil::slotOf(_food, type);
     while (slot->getNumOccupiedSlots() < capacity) {
       ItemPtr item = factory.create(type);
       if (!item) break;

@@ -4,6 +4,7 @@
 
 #include "game/items/Item.h"
 #include "game/items/Slot.h"
+#include "game/items/SlotUtil.h"
 #include "kelmora/events/Events.h"
 #include "kelmora/log/Logging.h"
 #include "platform/core/Assert.h"
@@ -173,12 +174,7 @@ int WarehouseOf<Base>::getNumOccupied() const {
 
 template <typename Base>
 SlotPtr WarehouseOf<Base>::slotOf(const std::string& itemType) {
-  SlotPtr& slot = _slots[itemType];
-  if (!slot) {
-    slot = std::make_shared<Slot>();
-    slot->initialize(itemType);
-  }
-  return slot;
+  return SlotUtil::slotOf(_slots, itemType);
 }
 
 template <typename Base>

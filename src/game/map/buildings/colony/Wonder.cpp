@@ -65,9 +65,7 @@ void Wonder::readStageTypes() {
 void Wonder::makeSlots() {
   _input.clear();
   for (const auto& [type, count] : _inputTypes) {
-    auto slot = std::make_shared<Slot>();
-    slot->initialize(type);
-    _input[type] = slot;
+    _input[type] = SlotUtil::newSlot(type);
   }
 }
 
@@ -147,11 +145,7 @@ bool Wonder::acceptsItem(const std::string& itemType) {
 
 SlotPtr Wonder::reserveInputSlot(const std::string& itemType, bool ignoreAcceptsCheck) {
   if (!ignoreAcceptsCheck && !acceptsItem(itemType)) return nullptr;
-  SlotPtr& slot = _input[itemType];
-  if (!slot) {
-    slot = std::make_shared<Slot>();
-    slot->initialize(itemType);
-  }
+  SlotPtr& slot = SlotUtil::slotOf(_input, itemType);
   slot->reservePlacing();
   return slot;
 }
