@@ -113,7 +113,7 @@ bool AchievementRewardFactory::registerReward(const std::string& id, Maker make)
 
 kelmora::AchievementRewardPtr AchievementRewardFactory::make(const std::string& id) {
   for (const auto& kind : REWARDS()) {
-    if (kind.make && kelmora::recordIdIs(Value::record({{"id", id}}), kind.id)) return kind.make();
+    if (kind.make && kelmora::sameKindId(id, kind.id)) return kind.make();
   }
   return nullptr;
 }

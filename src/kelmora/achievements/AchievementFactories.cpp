@@ -8,15 +8,17 @@
 
 namespace kelmora {
 
-bool recordIdIs(const Value& record, std::string_view id) {
-  const Value v = record["id"];
-  if (!v.isString()) return false;
-  const std::string& s = v.asString();
-  if (s.size() != id.size()) return false;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(id[i]))) return false;
+bool sameKindId(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   }
   return true;
+}
+
+bool recordIdIs(const Value& record, std::string_view id) {
+  const Value v = record["id"];
+  return v.isString() && sameKindId(v.asString(), id);
 }
 
 Logger& AchievementTaskFactory::logger() {

@@ -15,6 +15,8 @@ namespace kelmora {
 
 class Logger;
 
+// Whether two kind ids are equal, case aside.
+bool sameKindId(std::string_view a, std::string_view b);
 // Whether a record's `id` names the kind `id`, case aside.
 bool recordIdIs(const Value& record, std::string_view id);
 

@@ -36,7 +36,6 @@ PanelPtr ResourceGridAdapter::getPanel(int index, const PanelPtr& panel) {
   if (!cell) {
     if (index < 1 || index > getCount()) return nullptr;
     const std::string& item = (*_list)[static_cast<std::size_t>(index - 1)];
-    const Value texture = Item::record(item)["texture"];
     cell = NUI::create(Value::record(
         {{"id", item},
          {"size", Value::list({WIDTH, HEIGHT})},

@@ -217,7 +217,8 @@ void IconUtil::updateProductionData(ProductionDisplay& display) {
     setText(display._bufferArrow, "CHAIN_ARROW_PERCENTAGE", std::to_string(static_cast<int>(progress * 100)) + "%");
   }
   if (auto override = building->getOutputUpdateOverrideFunction()) {
-    override(building, dynamic_cast<kelmora::Object*>(&display) ? sharedFrom(dynamic_cast<kelmora::Object*>(&display)) : nullptr);
+    auto* host = dynamic_cast<kelmora::Object*>(&display);
+    override(building, host ? sharedFrom(host) : nullptr);
     return;
   }
   const double size = building->getOutputSize();
