@@ -17,6 +17,7 @@
 #include "kelmora/config/Config.h"
 #include "main.h"
 #include "startup/InputScript.h"
+#include "platform/core/Random.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Singleton.h"
@@ -133,6 +134,9 @@ int main(int argc, char** argv) {
   kelmora::platform::enterProgramFolder(argv[0]);
 
   korvane::mainEntry();
+  // The framework seeds its draws from the wall clock; a stepped run draws the same every time
+  // (the workers' and aliens' wandering included), so one script gives one run.
+  if (options.dt > 0) kelmora::Random::seed(kelmora::Random::kDefaultSeed);
   // The saved document is read by the start task in the first frames, after this point.
   if (!options.documents.empty()) {
     kelmora::config()["game"].set("documents_path", options.documents);

@@ -126,7 +126,17 @@ void GameController::deserialize(const Value& data, const Value& /*parent*/) {
       Value entry = savedObjects[static_cast<int>(i)];
       if (auto object = entry.as<kelmora::MapObject>()) {
         // An object that could not load itself (it logged why) stays out of the colony.
-        if (!object->isDestroyed()) addMapObject(object);
+        if (object->isDestroyed()) continue;
+        // A saved cell off the map or taken by an object loaded before is the document's fault,
+        // not a programming error: that object stays out.
+        kelmora::Map* map = _mapController ? _mapController->getMap().get() : nullptr;
+        if (!map || !map->canPlaceObject(*object, object->getCellPos())) {
+          log->error("the colony record's map object", i, object->getId(), "does not fit on the map at",
+                     object->getCellPos().x, object->getCellPos().y, "; it is left out");
+          object->destroy();
+          continue;
+        }
+        addMapObject(object);
       } else if (!entry.isNil()) {
         log->error("the colony record's map object", i, "is no map object:", entry);
       }

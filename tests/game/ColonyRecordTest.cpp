@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -56,6 +58,11 @@ class SavedThing : public Thing, public kelmora::Serializable {
   Value note;
 };
 
+std::string readText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 struct ColonyRecordTest : GameTest {
   kelmora::test::TempFolder root;
   std::set<std::string> classesBefore;
@@ -66,7 +73,14 @@ struct ColonyRecordTest : GameTest {
     kelmora::Clocks::setWall(wall);
     config()["game"].set("documents_path", root.path() + "/documents");
     const char* binary = std::getenv("KEL_BINARY_DIR");
-    config()["game"].set("bundle_path", std::string(binary ? binary : "build") + "/resources/Bundle/");
+    // The bundle's default save without its map objects: the mine spots and hives need the shipped
+    // catalogue and map, which the desktop runs load; this 20 x 20 ground has no room for them.
+    const std::string bundle = std::string(binary ? binary : "build") + "/resources/Bundle/";
+    Value defaultSave = kelmora::json::decode(readText(bundle + "default/user_data.json"));
+    defaultSave["gameController"].set("mapObjects", Value());
+    std::filesystem::create_directories(root.path() + "/bundle/default");
+    std::ofstream(root.path() + "/bundle/default/user_data.json") << kelmora::json::encode(defaultSave);
+    config()["game"].set("bundle_path", root.path() + "/bundle/");
     config()["game"].set("default_path", "default/");
     config().set("data", Value::record({{"user_data", "user_data.json"}}));
     config().set("exoskeleton_power_recharge_per_sec", kRate);
@@ -157,6 +171,35 @@ TEST_F(ColonyRecordTest, ADocumentReadBackAndSavedAgainEqualsItselfApartFromItsT
 // The saved text is what encoding the objects' converted record, the quest engine's included,
 // with the save time set after it, writes: byte for byte, awkward shapes included; a quest record
 // of the wrong shapes restores what it can.
+// A saved cell is the document's word: one off the map or taken by an object loaded before leaves
+// that object out with an error line, and the rest of the colony loads.
+TEST_F(ColonyRecordTest, ASavedObjectThatDoesNotFitOnTheMapIsLeftOutOfTheLoad) {
+  firstLoad();
+  game().addMapObject(std::make_shared<SavedThing>("silo", MapPair{3, 4}));
+  game().addMapObject(std::make_shared<SavedThing>("dome", MapPair{6, 6}));
+  sync().save();
+  Value document = stored();
+  Value objects = document["gameController"]["mapObjects"];
+  ASSERT_EQ(objects.len(), 2u);
+  objects[2].set("cell", Value::list({3, 4}));  // on the silo
+  Value faraway = kelmora::json::decode(kelmora::json::encode(objects[1]));
+  faraway.set("id", "faraway");
+  faraway.set("cell", Value::list({500, 500}));
+  objects.append(faraway);
+  FileHandler::instance().writeFile("user_data.json", kelmora::json::encode(document), FileHandler::PATH_TYPE::Documents,
+                                    FileHandler::ARGS::Base64);
+
+  kelmora::test::LogCapture logs;
+  reload();
+  ASSERT_EQ(game().getMapObjects().size(), 1u);
+  EXPECT_EQ(game().getMapObjects().front()->getId(), Value("silo"));
+  int errors = 0;
+  for (const auto& line : logs.lines()) {
+    if (line.level >= kelmora::LogLevel::Error && line.message.find("does not fit on the map") != std::string::npos) ++errors;
+  }
+  EXPECT_EQ(errors, 2) << "one line for the dome, one for the far one";
+}
+
 TEST_F(ColonyRecordTest, TheSavedTextIsTheEncodingOfTheConvertedRecordAndTheTime) {
   firstLoad();
   auto odd = std::make_shared<SavedThing>("odd", MapPair{1, 2});
