@@ -58,6 +58,45 @@ for name, hive in hives.items():
     if hive.get("alive") is not True or not sum(hive.get("aliens", {}).values()) > 0:
         sys.exit("COLONY SMOKE: the hive %s is saved without its aliens: %r" % (name, hive))
 PY
+# Round trip: a start from that save writes it again at once; the two documents agree except the
+# save times and what a load re-draws (where the workers stand).
+cp "$dir/documents1/user_data.json" "$dir/first.json"
+cp -r "$dir/documents1" "$dir/documents3"
+SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 300 "$exe" --headless --frames 150 --dt 0.0333333 \
+  --documents "$dir/documents3" >"$dir/out3.txt" 2>&1 || { cat "$dir/out3.txt"; fail "the start from the save failed"; }
+grep -q " ERROR: " "$dir/out3.txt" && { cat "$dir/out3.txt"; fail "the start from the save logged errors"; }
+python3 - "$dir/first.json" "$dir/documents3/user_data.json" <<'PY' || exit 1
+import base64, json, sys
+def read(path):
+    doc = json.loads(base64.b64decode(open(path, "rb").read()))
+    doc.pop("timestamp", None)
+    doc["gameController"].pop("deviceTimeAtThisSave", None)
+    # The crates count the (real) time away between the two runs towards their next drop.
+    doc["gameController"].get("collectablesPackController", {}).pop("timeSincePackPickup", None)
+    return doc
+def redrawn(value):
+    # A worker's record keeps where it stood; a load puts it back on its way.
+    if isinstance(value, dict):
+        out = {k: redrawn(v) for k, v in value.items()}
+        if str(out.get("__id", "")).endswith(".Peep"):
+            for key in ("pos", "position", "loc", "cell"):
+                out.pop(key, None)
+        return out
+    if isinstance(value, list):
+        return [redrawn(v) for v in value]
+    return value
+a, b = redrawn(read(sys.argv[1])), redrawn(read(sys.argv[2]))
+if a == b:
+    sys.exit(0)
+for key in sorted(set(a["gameController"]) | set(b["gameController"])):
+    if a["gameController"].get(key) != b["gameController"].get(key):
+        print("COLONY SMOKE: the round trip changed gameController.%s:\n  %s\n  %s" % (
+            key, json.dumps(a["gameController"].get(key))[:600], json.dumps(b["gameController"].get(key))[:600]))
+for key in sorted(set(a) | set(b)):
+    if key != "gameController" and a.get(key) != b.get(key):
+        print("COLONY SMOKE: the round trip changed %s" % key)
+sys.exit("COLONY SMOKE: the save read back and written again differs")
+PY
 # The same script again: a stepped run draws the same every time.
 run 2 "$dir/second" 250 || fail "the second run failed"
 cmp -s "$shots/new_colony_hive.png" "$dir/second/new_colony_hive.png" || fail "two runs of one script drew different pictures"
