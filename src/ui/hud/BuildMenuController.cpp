@@ -192,12 +192,14 @@ void BuildMenuController::rolloutAppear() {
   _shopRow->clear();
   const Value buildings = kelmora::config()["buildings"];
   std::weak_ptr<BuildMenuController> weak = sharedFrom(this);
+  // Each card's panel is filed in the global index under its building id, where tutorial arrows
+  // and touch filters look for it.
   for (const auto& id : availableBuildings()) {
     auto button = _shopRow->addButton(SelectionController::BUTTON_DEPTH, buildings[id]["name"].asString(id), "build",
                                       [weak, id] {
                                         if (auto self = weak.lock()) self->_startBuying(id);
                                       },
-                                      "shop_" + id);
+                                      id);
     button->setString(BottomButton::TIMER, costText(id));
   }
   if (_shopRow->getButtons().empty()) return;

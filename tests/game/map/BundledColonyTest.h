@@ -1,7 +1,8 @@
 #pragma once
 // The bundled colony map for tests of what stands on it: the source bundle's configuration and
 // generated art, a player, the map controller with its grid, and the first starting area turned
-// into explored buildable ground around `centre`. Skipped when the bundle is not assembled.
+// into explored buildable ground around `centre`, its fog cut away (a drawn map shows the fog
+// wherever a window was open when the map was built). Skipped when the bundle is not assembled.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "game/GameTestSupport.h"
 #include "game/map/BuildingMap.h"
 #include "game/map/ColonyBundle.h"
+#include "game/map/view/ExplorationFog.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/map/WorldTestSupport.h"
 #include "kelmora/system/DeckService.h"
@@ -34,6 +36,7 @@ struct BundledColonyTest : GameTest {
     centre = {area[2].asNumber(), area[3].asNumber()};
     map->convertObjectGridAtCells(map->getCellsInRadius(centre, area[1].asNumber() + 3),
                                   {{BuildingMap::TILES::UnexploredBuildable, BuildingMap::TILES::Buildable}});
+    if (const auto& fog = map->getFog()) fog->cutCell(centre, area[1].asNumber() + 3, true);
   }
   void TearDown() override { kelmora::GameObject::setDefaultCamera(nullptr); }
 

@@ -32,9 +32,10 @@ struct ConstructionScreenshotTest : BundledColonyTest {
   static constexpr int W = 1024, H = 768;
 
   void SetUp() override {
+    // The window first: the map then builds its fog whether or not an earlier test drew.
+    ASSERT_TRUE(kelmora::gfx::Window::get().open("construction", W, H));
     BundledColonyTest::SetUp();
     if (IsSkipped()) return;
-    ASSERT_TRUE(kelmora::gfx::Window::get().open("construction", W, H));
     map->fadeInGrid();
   }
 
