@@ -13,11 +13,9 @@
 #include "game/Player.h"
 #include "game/items/ItemFactory.h"
 #include "game/map/BundledColonyTest.h"
-#include "game/map/ColonyGround.h"
 #include "game/map/MapController.h"
 #include "game/map/buildings/colony/Foundation.h"
 #include "game/map/manipulators/BuildingBuyer.h"
-#include "game/map/peeps/Peep.h"
 #include "game/player/TechTree.h"
 #include "kelmora/nui/NUI.h"
 #include "kelmora/nui/panels/Panel.h"
@@ -186,11 +184,7 @@ TEST_F(BuildByTouchTest, AFarmPickedDraggedAndConfirmedByFingerIsBuiltUnderItsSh
     }
   });
   ASSERT_TRUE(site->isConstructing());
-  auto ground = std::make_shared<ColonyGround>(controller->getMap());
-  auto builder = std::make_shared<Peep>(ground, game().getMainTaskQueue());
-  builder->generateIdentity("worker");
-  builder->loadConfig("worker", config()["peeps"]["worker"]);
-  site->placeStaff(site->reserveStaffSlot("worker"), builder);
+  staffWithWorker(*site);
   for (int i = 0; i < 400 && site->getConstructionPercentage() < 50; ++i) {
     site->update(1);
     step(15);

@@ -30,6 +30,7 @@
 #include "platform/core/Engine.h"
 #include "platform/gfx/Stage.h"
 #include "platform/gfx/Window.h"
+#include "support/Screenshot.h"
 #include "ui/UIController.h"
 #include "ui/popups/BattleResultPopup.h"
 
@@ -164,14 +165,8 @@ TEST_F(GroundBattleScreenshotTest, TheResultWindowOfALostBattleShowsItsFigures) 
     l->setViewport(kelmora::gfx::Viewport::pixels(W, H));
     layers.push_back(l);
   }
-  auto& stage = kelmora::gfx::Stage::instance();
-  stage.setRenderTable(layers);
-  stage.setClearColor({0.16, 0.2, 0.14, 1});
-  stage.render();
-  const char* bin = std::getenv("KEL_BINARY_DIR");
-  const std::filesystem::path dir = std::filesystem::path(bin ? bin : "build") / "screenshots" / "battle";
-  std::filesystem::create_directories(dir);
-  EXPECT_TRUE(kelmora::gfx::Window::get().saveScreenshot((dir / "result.png").string()));
+  kelmora::test::drawOnce(layers, {0.16f, 0.2f, 0.14f, 1});
+  EXPECT_TRUE(kelmora::test::keepScreenshot("battle", "result.png"));
 }
 
 }  // namespace

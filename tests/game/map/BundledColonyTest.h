@@ -12,6 +12,9 @@
 #include "game/GameTestSupport.h"
 #include "game/map/BuildingMap.h"
 #include "game/map/ColonyBundle.h"
+#include "game/map/ColonyGround.h"
+#include "game/map/buildings/colony/Foundation.h"
+#include "game/map/peeps/Peep.h"
 #include "game/map/view/ExplorationFog.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/map/WorldTestSupport.h"
@@ -39,6 +42,16 @@ struct BundledColonyTest : GameTest {
     if (const auto& fog = map->getFog()) fog->cutCell(centre, area[1].asNumber() + 3, true);
   }
   void TearDown() override { kelmora::GameObject::setDefaultCamera(nullptr); }
+
+  // A worker of the shipped kind taken on as the site's construction staff.
+  std::shared_ptr<Peep> staffWithWorker(colony::Foundation& site) {
+    auto ground = std::make_shared<ColonyGround>(game().getMapController()->getMap());
+    auto builder = std::make_shared<Peep>(ground, game().getMainTaskQueue());
+    builder->generateIdentity("worker");
+    builder->loadConfig("worker", kelmora::config()["peeps"]["worker"]);
+    site.placeStaff(site.reserveStaffSlot("worker"), builder);
+    return builder;
+  }
 
   std::shared_ptr<kelmora::test::FixedCamera> camera;
   BuildingMap* map = nullptr;
