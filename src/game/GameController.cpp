@@ -181,6 +181,10 @@ void installUiHooks() {
     if (!GameController::exists()) return;
     if (auto menu = buildMenuOf(GameController::instance())) menu->restoreMenuState(menuState);
   };
+  hooks.startBuying = [](const std::string& buildingId) {
+    if (!GameController::exists()) return;
+    if (auto menu = buildMenuOf(GameController::instance())) menu->_startBuying(buildingId);
+  };
   hooks.newMerchantPopup = [] { return std::make_shared<MerchantPopup>(); };
   hooks.newSimulationPopup = [](const Value& produced, const Value& eaten) {
     return std::make_shared<SimulationPopup>(produced, eaten);

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "kelmora/localization/Localization.h"
 #include "kelmora/map/MapObject.h"
@@ -62,6 +63,9 @@ struct UiHooks {
   std::function<void(kelmora::LocalizedStringPtr title, kelmora::LocalizedStringPtr text)> showWarning;
   // Hands a saved "building_buyer" menu state to the build menu, which restores the placement.
   std::function<void(const kelmora::Value& menuState)> restoreBuildingPlacement;
+  // Starts placing a building as the build menu's pick of it would (the tutorial's first main
+  // warehouse).
+  std::function<void(const std::string& buildingId)> startBuying;
   // Opens the ship designer on the ship or the station, on the tab (nil keeps the current one).
   std::function<void(bool station, const kelmora::Value& tab)> showShipDesigner;
   // How many ship-part crates the crate controller of the colony map counts as opened.

@@ -242,6 +242,4 @@ void BattleController::refreshHud() {
 
 int BattleController::aliensInBattle() const { return _inBattle && _hive ? _hive->getAlienAmount() : 0; }
 
-double BattleController::getBattleDuration() const { return kelmora::Clocks::device().now() - _startTime; }
-
 }  // namespace korvane

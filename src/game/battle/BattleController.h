@@ -22,6 +22,7 @@
 #include "kelmora/events/Events.h"
 #include "kelmora/map/GameObject.h"
 #include "kelmora/serialization/Serializable.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Object.h"
 
 namespace korvane {
@@ -81,7 +82,8 @@ class BattleController : public kelmora::Object, public kelmora::Serializable, p
   int getAliensKilled() const { return _battleAliensKilled; }
   int getWeaponsUsed() const { return _weaponsUsed; }
   int getTotalParticipants() const { return _participants; }
-  double getBattleDuration() const;
+  // Inline: the popups above the core read it without the battle library.
+  double getBattleDuration() const { return kelmora::Clocks::device().now() - _startTime; }
   // The ground-battle steps taken, for the loop tests.
   int getUpdateCount() const { return _updates; }
 

@@ -19,6 +19,7 @@
 #include "kelmora/nui/visuals/SkeletonAdapter.h"
 #include "kelmora/spine/SpineObject.h"
 #include "kelmora/system/AudioService.h"
+#include "kelmora/touches/TouchInputService.h"
 #include "platform/core/Task.h"
 #include "ui/hud/HudController.h"
 #include "ui/hud/SelectionController.h"
@@ -192,12 +193,14 @@ void BuildMenuController::rolloutAppear() {
   _shopRow->clear();
   const Value buildings = kelmora::config()["buildings"];
   std::weak_ptr<BuildMenuController> weak = sharedFrom(this);
+  // Each card's panel is filed in the global index under its building id, where tutorial arrows
+  // and touch filters look for it.
   for (const auto& id : availableBuildings()) {
     auto button = _shopRow->addButton(SelectionController::BUTTON_DEPTH, buildings[id]["name"].asString(id), "build",
                                       [weak, id] {
                                         if (auto self = weak.lock()) self->_startBuying(id);
                                       },
-                                      "shop_" + id);
+                                      id);
     button->setString(BottomButton::TIMER, costText(id));
   }
   if (_shopRow->getButtons().empty()) return;
@@ -370,14 +373,18 @@ void BuildMenuController::updateConfirm() {
   _confirmView->setPos(_confirmPosition.x, _confirmPosition.y);
   if (auto spine = _confirmView->getSpine(); spine && spine->getMainProp()) spine->getMainProp()->setScl(s, s);
   const bool enabled = b->canBuild();
-  if (enabled != _confirmEnabled || !_confirmView->fields()["state"].truthy()) {
-    _confirmView->fields().set("state", true);
-    if (auto s2 = skeletonOf(_confirmView)) {
-      const char* animation = enabled ? "confirm_enable" : "confirm_disable";
-      if (s2->hasAnimation(animation)) s2->setAnimation(animation, false, 2);
-    }
-  }
+  // A tutorial step whose touch filter leaves out "cancel" shows the cancel part switched off
+  // (the touch service already refuses touches on it).
+  const bool cancelEnabled = kelmora::TouchInputService::instance().canTouchLabel(Value("cancel"));
+  const bool first = !_confirmView->fields()["state"].truthy();
+  _confirmView->fields().set("state", true);
+  auto play = [this](const char* animation, int track) {
+    if (auto s2 = skeletonOf(_confirmView); s2 && s2->hasAnimation(animation)) s2->setAnimation(animation, false, track);
+  };
+  if (first || enabled != _confirmEnabled) play(enabled ? "confirm_enable" : "confirm_disable", 2);
+  if (first || cancelEnabled != _cancelEnabled) play(cancelEnabled ? "cancel_enable" : "cancel_disable", 3);
   _confirmEnabled = enabled;
+  _cancelEnabled = cancelEnabled;
 }
 
 void BuildMenuController::_runCoroutine() {

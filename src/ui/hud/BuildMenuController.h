@@ -95,6 +95,7 @@ class BuildMenuController : public kelmora::Object, public BottomHud, public But
   const kelmora::nui::PanelPtr& getConfirmView() const { return _confirmView; }
   bool isConfirmShowing() const { return _confirmView && _confirmView->isShowing(); }
   bool isConfirmEnabled() const { return _confirmEnabled; }
+  bool isCancelEnabled() const { return _cancelEnabled; }
   // Where the bubble was last placed, in the map's world units.
   const kelmora::MapPair& getConfirmPosition() const { return _confirmPosition; }
   // The bubble's height over the preview by its vertical size.
@@ -114,6 +115,7 @@ class BuildMenuController : public kelmora::Object, public BottomHud, public But
   bool _showing = false;
   bool _rolledOut = false;
   bool _confirmEnabled = false;
+  bool _cancelEnabled = true;
   kelmora::MapPair _confirmPosition;
   std::shared_ptr<ShopController> _shopController = std::make_shared<ShopController>();
   kelmora::nui::PanelPtr _bottomView;

@@ -1,6 +1,7 @@
 #pragma once
 // The notice that collectibles are missing for a building: the player may construct anyway or go
-// to the crates. Until its own layout arrives it is a message popup with those two buttons.
+// to the crates, which ends a placement under way. Until its own layout arrives it is a message
+// popup with those two buttons.
 
 #include <functional>
 #include <memory>
@@ -34,12 +35,14 @@ class PopupMissingCollectibles : public Popup {
     };
     _buttons[1].callback = [this] {
       close();
+      abortPlacement();
       return true;
     };
   }
   const std::string& getItemType() const { return _itemType; }
 
  private:
+  static void abortPlacement();
   static std::string text(const std::string& item, const std::string& building) {
     std::string first = kelmora::_T("POPUP_MISSING_COLLECTIBLES_1",
                                     "You're missing <c:954219>${collectible}</c> to build <c:954219>${building}</c>")

@@ -1,7 +1,8 @@
 // Ground battles on the fake colony's map with real workers and hives, headless, seeded, frames
 // stepped by hand: who goes into battle, the start and both ends, the staggered fatigue, the
 // counters and the save record, hits and misses, bullets that arrive too late, the hive's death,
-// the battle effects' lifetimes and the battle HUD's numbers and surrender.
+// the battle effects' lifetimes, the battle HUD's numbers and surrender, and the result window's
+// figures.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include "kelmora/config/Config.h"
 #include "kelmora/events/Events.h"
 #include "platform/core/Engine.h"
+#include "ui/popups/BattleResultPopup.h"
 #include "ui/popups/Popup.h"
 
 namespace korvane {
@@ -407,6 +409,60 @@ TEST_F(BattleTest, TheHudShowsTheHivesHealthWithOneDecimalAndItsSurrenderAsksFir
   EXPECT_TRUE(battles().isInBattle());
   popup->getButtons()[1].callback();
   EXPECT_FALSE(battles().isInBattle());
+}
+
+TEST_F(BattleTest, TheResultWindowShowsTheBattlesOwnFiguresAndClosesFromItsCancel) {
+  struct Case {
+    const char* name;
+    bool win;
+    double seconds;
+    std::vector<std::string> values;  // in row order
+  };
+  const Case cases[] = {
+      {"a retreat after a worker fell", false, 65, {"1", "0", "1:5", "1", "3", "Yes", "Hell No"}},
+      {"the hive exterminated", true, 125.9, {"0", "1", "2:5", "0", "2", "Yes", "Hell Yeah"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    setUpColony();
+    _home.reset();
+    armoury(2);
+    auto first = resident({8, 8});
+    auto second = resident({9, 8});
+    auto h = hive(test::alienCounts(1, 0));
+    h->update(0);
+    battles().startHiveBattle(h, c.win ? 1 : 2);
+    first->setItem(blaster());
+    second->setItem(blaster());
+    frames(1);
+    // One long frame: the device clock moves on, the fighters are not updated meanwhile.
+    kelmora::Engine::get().step(c.seconds);
+    auto alien = h->getAliens().at("grunt").front();
+    if (c.win) {
+      h->setHealth(1.5);
+      h->battleModule->onHit(*first->battleModule);
+      for (int i = 0; i < 2; ++i) alien->battleModule->onHit(*first->battleModule);
+    } else {
+      for (int i = 0; i < 5 && first->isAlive(); ++i) first->battleModule->onHit(*alien->battleModule);
+      ASSERT_TRUE(battles().isInBattle()) << "the second warrior fights on";
+      battles().retreat();
+    }
+    ASSERT_FALSE(battles().isInBattle());
+    auto window = std::dynamic_pointer_cast<BattleResultPopup>(hud().getResultPopup());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->isVictory(), c.win);
+    EXPECT_TRUE(window->isOpen());
+    EXPECT_EQ(window->getTitle()->get(), "Battle result");
+    ASSERT_EQ(window->getRows().size(), c.values.size());
+    for (std::size_t i = 0; i < c.values.size(); ++i) EXPECT_EQ(window->getRows()[i].second, c.values[i]) << window->getRows()[i].first;
+    EXPECT_NE(window->getContent()->get().find("Battle time: " + c.values[2]), std::string::npos);
+    // The figures are the ended battle's: the window does not follow the clock.
+    kelmora::Engine::get().step(30);
+    EXPECT_EQ(window->getRows()[BattleResultPopup::BattleTime - 1].second, c.values[2]);
+    EXPECT_TRUE(window->pressCancel());
+    EXPECT_FALSE(window->isOpen());
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A ground battle drawn headless on the colony map's object layer: a small hive with its grunts and
 // marauders about it, armed workers at its edge firing, bullets in flight and a worker's remains.
-// build/screenshots/battle/ground_battle.png shows it as a player would see it from above.
+// build/screenshots/battle/ground_battle.png shows it as a player would see it from above, and
+// result.png the result window after a lost battle, over the map.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,20 +9,30 @@
 #include <string>
 
 #include "config/ConfigFiles.h"
+#include "fakes/FakeBuildings.h"
 #include "fakes/FakeHomes.h"
+#include "game/EconomyData.h"
+#include "game/Player.h"
 #include "game/GameController.h"
 #include "game/battle/BattleController.h"
 #include "game/battle/BattleModule.h"
 #include "game/battle/BattleObject.h"
 #include "game/items/ItemFactory.h"
 #include "game/items/Weapon.h"
+#include "game/map/MapController.h"
 #include "game/map/objects/HiveTestSupport.h"
 #include "game/map/peeps/ColonyPeepTest.h"
+#include "game/map/roads/BattleUI.h"
 #include "game/map/units/Alien.h"
 #include "kelmora/config/Config.h"
+#include "kelmora/system/RenderService.h"
+#include "kelmora/system/Unpacker.h"
 #include "platform/core/Engine.h"
 #include "platform/gfx/Stage.h"
 #include "platform/gfx/Window.h"
+#include "support/Screenshot.h"
+#include "ui/UIController.h"
+#include "ui/popups/BattleResultPopup.h"
 
 namespace korvane {
 namespace {
@@ -95,6 +106,67 @@ TEST_F(GroundBattleScreenshotTest, AHiveItsAliensAndArmedWorkersFightOnTheMap) {
   const std::filesystem::path dir = std::filesystem::path(bin ? bin : "build") / "screenshots" / "battle";
   std::filesystem::create_directories(dir);
   EXPECT_TRUE(kelmora::gfx::Window::get().saveScreenshot((dir / "ground_battle.png").string()));
+}
+
+TEST_F(GroundBattleScreenshotTest, TheResultWindowOfALostBattleShowsItsFigures) {
+  constexpr int W = 1136, H = 640;
+  kelmora::RenderService::instance().createWindow({double(W), double(H)});
+  if (!kelmora::gfx::Window::get().open("battle", W, H)) GTEST_SKIP() << "no headless window";
+  auto half = Value::function([](const kelmora::Args&) { return Value(0.5); }, "half");
+  kelmora::Unpacker::instance().initFunctions(Value::record({{"default", half}, {"ui", half}, {"popups", half}}));
+  test::loadHiveAtlas();
+  const char* src = std::getenv("KEL_SOURCE_DIR");
+  const std::string config = std::string(src ? src : ".") + "/bundle/config/";
+  kelmora::config().set("peeps", configfiles::read(config, "settings/colony.json")["peeps"]);
+  kelmora::config().set("fonts", configfiles::read(config, "settings/startup.json")["fonts"]);
+  auto root = std::make_shared<UIController>(GameController::instance().getMapController());
+
+  // Two armed workers against a hive; one falls and the other retreats after 1:05.
+  auto store = put<fakes::FakeWarehouse>("armoury", {10, 12});
+  for (int i = 0; i < 2; ++i) {
+    store->slotOf("blaster")->reservePlacing();
+    store->slotOf("blaster")->placeContent(ItemFactory().create("blaster"));
+  }
+  store->maxItems = 2;
+  GameController::instance().getPlayer()->getEconomy()->recalculateItems();
+  auto home = put<fakes::FakeHome>("house_1", {4, 34});
+  std::vector<std::shared_ptr<Peep>> warriors;
+  for (int i = 0; i < 2; ++i) {
+    auto p = peep({8.0 + i, 8});
+    home->addResident(p);
+    p->setResidence(home);
+    warriors.push_back(p);
+  }
+  auto hive = test::restoreHive(*colony->map, test::hiveRecord("small_hive", test::alienCounts(1, 0)), {26, 26});
+  hive->update(0);
+  auto& battles = *GameController::instance().getBattleController();
+  battles.startHiveBattle(hive, 2);
+  for (const auto& p : warriors) p->setItem(std::dynamic_pointer_cast<Weapon>(ItemFactory().create("blaster")));
+  kelmora::Engine::get().step(1.0 / 30);
+  battles.update({}, 1.0 / 30);
+  kelmora::Engine::get().step(65);
+  auto alien = hive->getAliens().at("grunt").front();
+  for (int i = 0; i < 5 && warriors[0]->isAlive(); ++i) warriors[0]->battleModule->onHit(*alien->battleModule);
+  battles.retreat();
+  auto window = std::dynamic_pointer_cast<BattleResultPopup>(GameController::instance().getMapController()->getBattleUI()->getResultPopup());
+  ASSERT_TRUE(window && window->isOpen());
+  EXPECT_EQ(window->getRows()[BattleResultPopup::BattleTime - 1].second, "1:5");
+  for (int f = 0; f < 30; ++f) kelmora::Engine::get().step(1.0 / 30);
+
+  const auto& layer = colony->map->getObjectLayer();
+  layer->setViewport(kelmora::gfx::Viewport::pixels(W, H));
+  auto cam = std::make_shared<kelmora::gfx::Camera>();
+  const MapPair centre = colony->map->getWorldPosFromCell(hive->getCenterCellPos());
+  cam->setLoc(centre.x, centre.y + 60);
+  cam->setScl(2.2, 2.2);
+  layer->setCamera(cam);
+  std::vector<kelmora::gfx::LayerPtr> layers{layer};
+  for (const auto& l : root->getLayers()) {
+    l->setViewport(kelmora::gfx::Viewport::pixels(W, H));
+    layers.push_back(l);
+  }
+  kelmora::test::drawOnce(layers, {0.16f, 0.2f, 0.14f, 1});
+  EXPECT_TRUE(kelmora::test::keepScreenshot("battle", "result.png"));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // The bundled colony map for tests of what stands on it: the source bundle's configuration and
 // generated art, a player, the map controller with its grid, and the first starting area turned
-// into explored buildable ground around `centre`. Skipped when the bundle is not assembled.
+// into explored buildable ground around `centre`, its fog cut away (a drawn map shows the fog
+// wherever a window was open when the map was built). Skipped when the bundle is not assembled.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,10 @@
 #include "game/GameTestSupport.h"
 #include "game/map/BuildingMap.h"
 #include "game/map/ColonyBundle.h"
+#include "game/map/ColonyGround.h"
+#include "game/map/buildings/colony/Foundation.h"
+#include "game/map/peeps/Peep.h"
+#include "game/map/view/ExplorationFog.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/map/WorldTestSupport.h"
 #include "kelmora/system/DeckService.h"
@@ -34,8 +39,19 @@ struct BundledColonyTest : GameTest {
     centre = {area[2].asNumber(), area[3].asNumber()};
     map->convertObjectGridAtCells(map->getCellsInRadius(centre, area[1].asNumber() + 3),
                                   {{BuildingMap::TILES::UnexploredBuildable, BuildingMap::TILES::Buildable}});
+    if (const auto& fog = map->getFog()) fog->cutCell(centre, area[1].asNumber() + 3, true);
   }
   void TearDown() override { kelmora::GameObject::setDefaultCamera(nullptr); }
+
+  // A worker of the shipped kind taken on as the site's construction staff.
+  std::shared_ptr<Peep> staffWithWorker(colony::Foundation& site) {
+    auto ground = std::make_shared<ColonyGround>(game().getMapController()->getMap());
+    auto builder = std::make_shared<Peep>(ground, game().getMainTaskQueue());
+    builder->generateIdentity("worker");
+    builder->loadConfig("worker", kelmora::config()["peeps"]["worker"]);
+    site.placeStaff(site.reserveStaffSlot("worker"), builder);
+    return builder;
+  }
 
   std::shared_ptr<kelmora::test::FixedCamera> camera;
   BuildingMap* map = nullptr;

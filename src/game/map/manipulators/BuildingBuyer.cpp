@@ -11,6 +11,7 @@
 #include "game/map/BuildingMap.h"
 #include "game/map/buildings/ExtendableBuilding.h"
 #include "game/map/buildings/colony/Foundation.h"
+#include "game/map/buildings/colony/UnbuiltMine.h"
 #include "game/map/manipulators/BuildingSelector.h"
 #include "game/map/objects/AlienHive.h"
 #include "game/map/roads/RoadController.h"
@@ -44,6 +45,15 @@ GameController* game() { return GameController::exists() ? &GameController::inst
 
 colony::Foundation* siteOf(const BuildingBuyer::BuildingRef& building) {
   return dynamic_cast<colony::Foundation*>(building.get());
+}
+
+// A standing main warehouse or its site.
+bool mainWarehouseOnMap() {
+  auto* g = game();
+  if (!g) return false;
+  const auto& objects = g->getMapObjects();
+  return std::any_of(objects.begin(), objects.end(),
+                     [](const auto& object) { return object && object->getId() == Value("main_warehouse"); });
 }
 
 MapPair middleCell(const kelmora::MapObject& object) {
@@ -360,6 +370,7 @@ void BuildingBuyer::start(const std::string& buildingId, const ObjectRef& owner,
   _saveGridValues();
   _snapToGrid(true);
   if (buildingId != "main_warehouse") fadeGrid(true);
+  _markMines(true);
   _updateMenuState();
   kelmora::Events::instance().fire(EVENT_BEGIN_BUYING_BUILDING, Value(_building));
   if (!_usingFilter && _placeable) {
@@ -398,30 +409,66 @@ void BuildingBuyer::_snapToGrid(bool force, std::optional<MapPair> touchPosition
 
 void BuildingBuyer::_snapMine(bool draggedOnto, bool force) {
   auto map = getMap();
-  auto* g = game();
-  if (!map || !g || !_building) return;
+  if (!map || !_building) return;
   if (draggedOnto) {
     const MapPair middle = middleCell(*_building);
-    for (double y = middle.y - MINE_AUTO_SNAP_DISTANCE; y <= middle.y + MINE_AUTO_SNAP_DISTANCE; ++y) {
-      for (double x = middle.x - MINE_AUTO_SNAP_DISTANCE; x <= middle.x + MINE_AUTO_SNAP_DISTANCE; ++x) {
-        auto object = map->getObjectOnCell({x, y});
-        auto spot = std::dynamic_pointer_cast<kelmora::MapObject>(object);
-        if (!spot || spot->getId() != _building->getId() || g->getMapObjectsOfType("unbuilt_mine").empty()) continue;
-        const MapPair spotMiddle = middleCell(*spot);
-        if (std::abs(spotMiddle.x - middle.x) > MINE_AUTO_SNAP_DISTANCE ||
-            std::abs(spotMiddle.y - middle.y) > MINE_AUTO_SNAP_DISTANCE)
-          continue;
-        const MapPair at = map->getWorldPosFromCell(spot->getCellPos());
-        _building->setRootLocation(at.x, at.y - 1);
-        _snapToGrid(force);
-        return;
+    auto near = [&]() -> std::shared_ptr<korvane::UnbuiltMine> {
+      for (double y = middle.y - MINE_AUTO_SNAP_DISTANCE; y <= middle.y + MINE_AUTO_SNAP_DISTANCE; ++y) {
+        for (double x = middle.x - MINE_AUTO_SNAP_DISTANCE; x <= middle.x + MINE_AUTO_SNAP_DISTANCE; ++x) {
+          auto spot = std::dynamic_pointer_cast<korvane::UnbuiltMine>(map->getObjectOnCell({x, y}));
+          if (!spot || spot->getId() != _building->getId()) continue;
+          const MapPair spotMiddle = middleCell(*spot);
+          if (std::abs(spotMiddle.x - middle.x) <= MINE_AUTO_SNAP_DISTANCE &&
+              std::abs(spotMiddle.y - middle.y) <= MINE_AUTO_SNAP_DISTANCE)
+            return spot;
+        }
       }
+      return nullptr;
+    };
+    // Already on the spot's anchor, a second snap would change nothing: the turn and the offset
+    // below are still owed.
+    if (auto spot = near(); spot && !(spot->getCellPos() == getPreviewCell())) {
+      const MapPair at = map->getWorldPosFromCell(spot->getCellPos());
+      _building->setRootLocation(at.x, at.y - 1);
+      _snapToGrid(force);
+      return;
     }
   }
   auto under = std::dynamic_pointer_cast<kelmora::MapObject>(map->getObjectOnCell(getPreviewCell()));
-  if (under && under->getId() == _building->getId() && under->getRotation() != _building->getRotation()) {
+  if (!under) {
+    if (_mineOffset) _shiftPreview(*_mineOffset, -1);
+    _mineOffset.reset();
+    return;
+  }
+  // A spot saved with a rotation its record lacks would turn the preview for ever.
+  if (under->getId() == _building->getId() && under->getRotation() != _building->getRotation() &&
+      under->getRotation() <= _building->getRotationCount()) {
+    // The turned preview is made anew, without the offset; its own snap lands here again.
     _mineOffset.reset();
     rotate();
+    return;
+  }
+  const auto* spot = dynamic_cast<colony::UnbuiltMine*>(under.get());
+  if (!_mineOffset && spot && spot->getObjectOffset()) {
+    _mineOffset = spot->getObjectOffset();
+    _shiftPreview(*_mineOffset, 1);
+  }
+}
+
+void BuildingBuyer::_shiftPreview(const std::pair<double, double>& offset, double sign) {
+  if (!_building) return;
+  for (const auto& child : _building->getChildren()) {
+    if (child.prop) child.prop->addLoc(sign * offset.first, sign * offset.second);
+  }
+}
+
+void BuildingBuyer::_markMines(bool show) {
+  auto* g = game();
+  if (!g || !_building || !isMine()) return;
+  for (const auto& object : g->getMapObjectsOfType("unbuilt_mine")) {
+    auto* spot = dynamic_cast<colony::UnbuiltMine*>(object.get());
+    if (!spot || spot->getId() != _building->getId()) continue;
+    if (show) spot->showMine(); else spot->hideMine();
   }
 }
 
@@ -488,6 +535,7 @@ bool BuildingBuyer::rotate() {
 }
 
 void BuildingBuyer::_endPlacement() {
+  _markMines(false);
   hideHiveRing();
   if (_building) _building->destroy();
   _building.reset();
@@ -522,24 +570,31 @@ bool BuildingBuyer::confirm() {
   }
   const MapPair cell = getPreviewCell();
   const std::string id = previewId();
+  _restoreHiveBlock();
+  _restoreFilter();
+  _markMines(false);
+  hideHiveRing();
+  // A mine's spot makes room for it; a refusal below puts the spot back.
+  std::shared_ptr<kelmora::MapObject> spot;
+  if (isMine()) spot = std::dynamic_pointer_cast<kelmora::MapObject>(map->getObjectOnCell(cell));
+  if (spot) g->removeMapObject(spot);
   // The map takes no site over another object; addMapObject would destroy it.
   map->setObjectCellPos(*_building, cell);
   if (!map->canPlaceObject(*_building, cell)) {
     // It ends as an abort would: nothing placed, nothing fired, the owner free again.
     blog->warn("The map refused " + id + " at " + cell.toValue().toString());
+    if (spot) g->addMapObject(spot, spot->getCellPos());
     _endPlacement();
     return false;
   }
-  _restoreHiveBlock();
-  _restoreFilter();
-  hideHiveRing();
   Value buildingData;
-  if (isMine()) {
-    auto spot = std::dynamic_pointer_cast<kelmora::MapObject>(map->getObjectOnCell(cell));
-    if (spot) {
-      g->removeMapObject(spot);
-      spot->destroy();
+  if (spot) {
+    // The spot hands its mine data and its offset to the site, which hands them to the mine.
+    if (auto* unbuilt = dynamic_cast<colony::UnbuiltMine*>(spot.get())) {
+      buildingData = unbuilt->getMineData();
+      if (auto* site = siteOf(_building)) site->setObjectOffset(unbuilt->getObjectOffset());
     }
+    spot->destroy();
   }
   if (auto* site = siteOf(_building); site && site->isExtension() && _buildingOwner) {
     buildingData = Value::record({{"ownerCell", _buildingOwner->getCellPos().toValue()}});
@@ -587,6 +642,10 @@ BuildingBuyer::BuildingRef BuildingBuyer::buildWithoutConfirmation(const std::st
 }
 
 void BuildingBuyer::setForceBuildCoordinates(double x, double y) {
+  // The tutorial's first building goes where the colony has none yet: its main warehouse.
+  if (!_gridValuePos && !mainWarehouseOnMap()) {
+    if (const auto& startBuying = UiHooks::get().startBuying) startBuying("main_warehouse");
+  }
   _forcedCoordinates = MapPair{x, y};
   if (_building) {
     _restoreGridValues();

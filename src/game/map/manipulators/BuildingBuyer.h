@@ -84,6 +84,8 @@ class BuildingBuyer : public kelmora::Object, public kelmora::EventHandler, publ
   // map refuses it.
   BuildingRef buildWithoutConfirmation(const std::string& buildingId, const ObjectRef& owner,
                                        const kelmora::MapPair& cell);
+  // Only that anchor cell passes `canBuild` from now on. Before any placement has run, a colony
+  // without a main warehouse starts placing one first (through the build menu).
   void setForceBuildCoordinates(double x, double y);
   void resetForceBuildCoordinates() { _forcedCoordinates.reset(); }
   const std::optional<kelmora::MapPair>& getForceBuildCoordinates() const { return _forcedCoordinates; }
@@ -129,6 +131,10 @@ class BuildingBuyer : public kelmora::Object, public kelmora::EventHandler, publ
   void _updateHiveRing();
   void hideHiveRing();
   void _snapMine(bool cellChanged, bool force);
+  // Shows or hides the future drawing of every mine spot of the preview's id.
+  void _markMines(bool show);
+  // Moves every image of the preview by the offset.
+  void _shiftPreview(const std::pair<double, double>& offset, double sign);
   void _updateMenuState();
   void _clearMenuState();
   // Throws the preview away and writes every kind back: an abort, or a site the map refused.

@@ -12,6 +12,7 @@
 #include "kelmora/spine/SpineObject.h"
 #include "ui/WindowController.h"
 #include "ui/hud/HudController.h"
+#include "ui/popups/BattleResultPopup.h"
 #include "ui/popups/Popup.h"
 
 namespace korvane {
@@ -51,7 +52,12 @@ void BattleUI::finish(bool victory) {
   showResult(victory);
 }
 
-void BattleUI::showResult(bool victory) { record("showResult", {victory}); }
+void BattleUI::showResult(bool victory) {
+  record("showResult", {victory});
+  auto popup = std::make_shared<BattleResultPopup>(victory);
+  popup->makePopup().show();
+  _resultPopup = popup;
+}
 
 void BattleUI::show() {
   if (!_view) {

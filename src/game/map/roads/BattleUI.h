@@ -52,6 +52,8 @@ class BattleUI : public kelmora::Object, public CallLog {
   // The texts last written into the view's tags.
   std::string getText(const std::string& tag) const { return _texts[tag].asString(""); }
   const std::shared_ptr<kelmora::Object>& getRetreatPopup() const { return _retreatPopup; }
+  // The result window of the last battle, while it is still around.
+  std::shared_ptr<kelmora::Object> getResultPopup() const { return _resultPopup.lock(); }
   bool isShown() const { return _shown; }
 
  private:
@@ -67,6 +69,7 @@ class BattleUI : public kelmora::Object, public CallLog {
   std::weak_ptr<AlienHive> _hive;
   kelmora::Value _texts = kelmora::Value::table();
   std::shared_ptr<kelmora::Object> _retreatPopup;
+  std::weak_ptr<kelmora::Object> _resultPopup;
 };
 
 }  // namespace korvane

@@ -3,6 +3,7 @@
 #include "kelmora/nui/NUI.h"
 #include "kelmora/nui/visuals/SkeletonAdapter.h"
 #include "kelmora/spine/SpineObject.h"
+#include "platform/core/Engine.h"
 
 namespace korvane {
 
@@ -110,9 +111,52 @@ void BottomButton::press() {
 }
 
 void BottomButton::createArrowPointer() {
-  if (_showing) _arrow = true;
+  removeArrowPointer();
+  // The tutorial's arrow pointing south, appearing and idling turned by its "180".
+  Value spine = Value::record({{"file", ARROW_SKELETON},
+                               {"flags", int(kelmora::spine::SpineObject::DefaultShowHide)},
+                               {"animations", Value::record({{"show", Value::list({"appear", "180"})},
+                                                             {"idle", Value::list({"idle", "180"})}})}});
+  _arrowUIElement = NUI::create(Value::record({{"id", "ftue_arrow_s"},
+                                               {"scaler", "ui"},
+                                               {"priority", 100},
+                                               {"pos", Value::list({0, 200})},
+                                               {"spine", spine}}));
+  std::weak_ptr<BottomButton> weak = sharedFrom(this);
+  _arrowTask = kelmora::Engine::startTask(
+      [weak] {
+        bool initialised = false;
+        for (;;) {
+          {
+            auto self = weak.lock();
+            if (!self || !self->_showing || !self->_arrowUIElement) return;
+            const auto& view = self->_view;
+            auto& arrow = self->_arrowUIElement;
+            const bool buttonShows = view && view->isShowing();
+            if (buttonShows && !arrow->isShowing() && initialised) arrow->show(view->getLayer());
+            if (!buttonShows && arrow->isShowing()) {
+              arrow->destroy();
+              arrow.reset();
+              return;
+            }
+            if (!initialised && buttonShows) {
+              arrow->show(view->getLayer());
+              arrow->setPropParent(view->getProp());
+              initialised = true;
+            }
+          }
+          if (!kelmora::Scheduler::yield()) return;
+        }
+      },
+      "korvane.ui.hud.buildings.BottomButton.arrow");
 }
 
-void BottomButton::removeArrowPointer() { _arrow = false; }
+void BottomButton::removeArrowPointer() {
+  if (!_arrowTask) return;
+  _arrowTask->stop();
+  _arrowTask.reset();
+  if (_arrowUIElement) _arrowUIElement->destroy();
+  _arrowUIElement.reset();
+}
 
 }  // namespace korvane

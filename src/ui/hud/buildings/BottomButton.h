@@ -1,24 +1,29 @@
 #pragma once
 // One button of a bottom row: a skeleton in a skin with a label, a timer or bonus text and one
 // touch region, "button_bottom", whose release runs the button's callback. It can carry a
-// tutorial arrow while it shows.
+// tutorial arrow pointing down at it while it shows (a building's hint at its button): the arrow
+// rides on the button's panel and goes for good once the button is hidden or its panel stops
+// showing.
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "game/MapObjectHooks.h"
 #include "kelmora/nui/panels/Panel.h"
 #include "platform/core/Object.h"
+#include "platform/core/Task.h"
 #include "platform/gfx/Layer.h"
 
 namespace korvane {
 
-class BottomButton : public kelmora::Object {
+class BottomButton : public kelmora::Object, public ArrowTarget {
   KEL_CLASS(BottomButton, "korvane.ui.hud.buildings.BottomButton", kelmora::Object)
  public:
   using Callback = std::function<void()>;
   static constexpr const char* SKELETON = "ui/main_screen/building_selection_button.json";
+  static constexpr const char* ARROW_SKELETON = "ui/ftue/ftue_arrow.json";
   static constexpr const char* LABEL = "BOTTOM_HUD_ITEM";
   static constexpr const char* TIMER = "TIMER";
   // The panel id of buttons without an id of their own.
@@ -53,9 +58,13 @@ class BottomButton : public kelmora::Object {
   void press();
   void setCallback(Callback callback) { _onClickCallback = std::move(callback); }
 
-  void createArrowPointer();
+  // The tutorial's south-pointing arrow 200 "ui" units above the button, kept in step with the
+  // button's panel by a task resumed once a frame.
+  void createArrowPointer() override;
+  // Stops the arrow's task and destroys the arrow; nothing without one.
   void removeArrowPointer();
-  bool hasArrowPointer() const { return _arrow; }
+  bool hasArrowPointer() const { return _arrowTask && _arrowTask->isAlive(); }
+  const kelmora::nui::PanelPtr& getArrow() const { return _arrowUIElement; }
 
  private:
   void _createLayout();
@@ -69,7 +78,8 @@ class BottomButton : public kelmora::Object {
   std::map<std::string, std::string> _strings;
   kelmora::nui::PanelPtr _view;
   bool _showing = false;
-  bool _arrow = false;
+  kelmora::nui::PanelPtr _arrowUIElement;
+  kelmora::TaskPtr _arrowTask;
 };
 
 using BottomButtonPtr = std::shared_ptr<BottomButton>;

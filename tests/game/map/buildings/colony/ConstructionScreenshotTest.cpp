@@ -12,11 +12,9 @@
 #include "game/items/ItemFactory.h"
 #include "game/map/BuildingMap.h"
 #include "game/map/BundledColonyTest.h"
-#include "game/map/ColonyGround.h"
 #include "game/map/buildings/colony/BuildingFactory.h"
 #include "game/map/buildings/colony/Foundation.h"
 #include "game/map/manipulators/BuildingBuyer.h"
-#include "game/map/peeps/Peep.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/map/WorldTestSupport.h"
 #include "kelmora/system/DeckService.h"
@@ -32,9 +30,10 @@ struct ConstructionScreenshotTest : BundledColonyTest {
   static constexpr int W = 1024, H = 768;
 
   void SetUp() override {
+    // The window first: the map then builds its fog whether or not an earlier test drew.
+    ASSERT_TRUE(kelmora::gfx::Window::get().open("construction", W, H));
     BundledColonyTest::SetUp();
     if (IsSkipped()) return;
-    ASSERT_TRUE(kelmora::gfx::Window::get().open("construction", W, H));
     map->fadeInGrid();
   }
 
@@ -93,11 +92,7 @@ TEST_F(ConstructionScreenshotTest, AFarmIsGatheredBuiltUnderItsShaderAndHandedOv
   deliver("building_block", 18);
   deliver("hydraulic_parts", 1);
   ASSERT_TRUE(site->isConstructing());
-  auto ground = std::make_shared<ColonyGround>(game().getMapController()->getMap());
-  auto builder = std::make_shared<Peep>(ground, game().getMainTaskQueue());
-  builder->generateIdentity("worker");
-  builder->loadConfig("worker", config()["peeps"]["worker"]);
-  site->placeStaff(site->reserveStaffSlot("worker"), builder);
+  staffWithWorker(*site);
   for (int i = 0; i < 400 && site->getConstructionPercentage() < 50; ++i) {
     site->update(1);
     frames(1, site);
