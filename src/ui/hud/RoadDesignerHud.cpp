@@ -4,6 +4,7 @@
 #include "kelmora/nui/NUI.h"
 #include "kelmora/nui/visuals/SkeletonAdapter.h"
 #include "kelmora/spine/SpineObject.h"
+#include "platform/gfx/Prop.h"
 #include "ui/hud/HudController.h"
 
 namespace korvane {
@@ -13,8 +14,6 @@ namespace {
 using kelmora::Value;
 using kelmora::nui::NUI;
 
-// The empty image stands in for an icon slot with no material.
-constexpr const char* NO_ICON = "empty.png";
 constexpr int MATERIAL_ROWS = 3;
 
 std::shared_ptr<kelmora::spine::SpineObject> skeletonOf(const kelmora::nui::PanelPtr& panel) {
@@ -58,7 +57,8 @@ RoadDesignerHud::RoadDesignerHud(kelmora::gfx::LayerPtr layer, const std::shared
                                           {"children", Value::list({stats, tooltip})}}));
   _stats = _container->find(Value("stats")).first;
   _tooltip = _container->find(Value("tooltip")).first;
-  if (_row->getView()) _container->add(_row->getView());
+  // The row's bar lies beneath the two panels at the corners.
+  if (_row->getView()) _container->insert(_row->getView(), 1);
 }
 
 void RoadDesignerHud::show() {
@@ -116,7 +116,16 @@ void RoadDesignerHud::setStatsText(const std::string& slot, const Value& text) {
 
 void RoadDesignerHud::setStatsIcon(const std::string& attachment, const std::string& texture) {
   _icons.set(attachment, texture);
-  if (auto s = skeletonOf(_stats)) s->setAttachment(attachment, Value(texture.empty() ? NO_ICON : texture));
+  auto s = skeletonOf(_stats);
+  if (!s) return;
+  if (!texture.empty()) {
+    s->setAttachment(attachment, Value(texture));
+    return;
+  }
+  // No material on the row: an empty prop in place of the icon.
+  auto none = std::make_shared<kelmora::gfx::Prop>();
+  none->setVisible(false);
+  s->setAttachment(attachment, Value(std::static_pointer_cast<kelmora::Object>(none)));
 }
 
 std::string RoadDesignerHud::getStatsText(const std::string& slot) const {
