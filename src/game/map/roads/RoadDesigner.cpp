@@ -13,6 +13,7 @@
 #include "kelmora/log/Logging.h"
 #include "kelmora/map/GameObject.h"
 #include "kelmora/map/MapGridProp.h"
+#include "kelmora/spine/SpineObject.h"
 #include "kelmora/system/DeckService.h"
 
 namespace korvane {
@@ -155,6 +156,7 @@ void RoadDesigner::cancel() {
 }
 
 void RoadDesigner::_buildButtons() {
+  _setFlagsVisible(_state == STATES::Dragging || _state == STATES::Placed);
   if (!_view) return;
   std::weak_ptr<RoadDesigner> weak = std::static_pointer_cast<RoadDesigner>(shared_from_this());
   std::vector<RoadDesignerView::Button> buttons;
@@ -164,7 +166,6 @@ void RoadDesigner::_buildButtons() {
                        }});
     _view->showStats(false);
     _view->setTooltip(TOOPTIP_STRINGS::START_DRAGGING());
-    _setFlagsVisible(false);
   } else if (_state == STATES::Dragging || _state == STATES::Placed) {
     buttons.push_back({"build", kelmora::_T("ROAD_DESIGNER_BUTTON_BUILD", "Build"), "enable", [weak] {
                          if (auto self = weak.lock()) self->confirmPath();
@@ -173,7 +174,6 @@ void RoadDesigner::_buildButtons() {
                          if (auto self = weak.lock()) self->cancel();
                        }});
     _view->setTooltip(TOOPTIP_STRINGS::DRAG_TO_MODIFY());
-    _setFlagsVisible(true);
   }
   _view->setButtons(buttons);
 }
@@ -191,7 +191,14 @@ void RoadDesigner::_moveFlag(const std::shared_ptr<kelmora::GameObject>& flag, c
 }
 
 bool RoadDesigner::_insideFlag(const std::shared_ptr<kelmora::GameObject>& flag, double x, double y) const {
-  return flag && flag->isVisible() && flag->intersects(x, y);
+  if (!flag || !flag->isVisible()) return false;
+  if (flag->intersects(x, y)) return true;
+  // The marker's skeleton draws its images itself: a point on any of them is on the flag.
+  for (const auto& child : flag->getChildren()) {
+    if (!child.is(kelmora::GameObjectChild::Kind::Skeleton)) continue;
+    if (auto skeleton = child.animated->spineObject(); skeleton && skeleton->containsWorldPoint(x, y)) return true;
+  }
+  return false;
 }
 
 bool RoadDesigner::checkEnds() {
@@ -252,7 +259,7 @@ void RoadDesigner::_showPrice() {
   auto text = kelmora::_T("ROAD_DESIGNER_MATERIALS_NEEDED_FOR_X_TILES", "Materials needed for ${numTiles} tiles");
   text->format(Value::record({{"numTiles", paying}}));
   _view->setStatsText("MATERIALS_NEEDED_FOR_X_TILES", Value(text));
-  const EconomyData* economy = GameController::instance().getEconomy();
+  const EconomyData* economy = GameController::exists() ? GameController::instance().getEconomy() : nullptr;
   int i = 0;
   if (const auto* items = price.tablePtr()) {
     items->forEach([&](const Value& type, const Value& amount) {
@@ -275,6 +282,7 @@ void RoadDesigner::_showPrice() {
 
 void RoadDesigner::confirmPath() {
   if (!canBuild()) {
+    if (!GameController::exists()) return;
     if (const auto& tips = GameController::instance().getDynamicTipController()) tips->showQuickTip("not_enough_materials");
     return;
   }

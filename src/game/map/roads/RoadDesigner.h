@@ -80,6 +80,8 @@ class RoadDesigner : public kelmora::Object, public CallLog {
   const kelmora::MapPair& getStartCell() const { return _startCell; }
   const kelmora::MapPair& getEndCell() const { return _endCell; }
   const std::optional<kelmora::MapPath>& getPath() const { return _path; }
+  // The price of the path last shown: item type id -> amount.
+  const kelmora::Value& getPrice() const { return _price; }
   // The cells the preview shows (the last path found).
   const kelmora::MapPath& getPreviewPath() const { return _previewPath; }
   const std::shared_ptr<kelmora::MapGridProp>& getPreviewGrid() const { return _previewGrid; }

@@ -16,6 +16,7 @@
 #include "game/map/roads/RoadController.h"
 #include "game/map/special/ReachController.h"
 #include "kelmora/map/GameObject.h"
+#include "platform/core/Engine.h"
 #include "platform/gfx/Layer.h"
 #include "platform/gfx/Prop.h"
 
@@ -275,20 +276,57 @@ TEST_F(RoadDesignerTest, BuildLaysThePathPaysAndWaitsForTheNextOne) {
   touch(cell(21, 20), Touch::TYPE::Move);
   EXPECT_FALSE(view->statsShown);
   EXPECT_TRUE(designer().canBuild());
+  EXPECT_EQ(view->skins["build"], "enable");
+  ASSERT_TRUE(view->press("build"));
+  EXPECT_EQ(events->count("build_road"), 2u) << "a free path is built too";
+  EXPECT_DOUBLE_EQ(ledger().getNumItems("dust"), 2) << "and costs nothing";
 }
 
-TEST_F(RoadDesignerTest, TouchingTheStartSwapsTheEnds) {
-  designer().start("sand_road");
+TEST_F(RoadDesignerTest, APlacedPathIsPickedUpAtEitherEndAndTheStartSwapsTheEnds) {
   const MapPair a = cell(20, 20), b = cell(20, 23);
-  touch(a, Touch::TYPE::Down);
-  touch(b, Touch::TYPE::Move);
-  touch(b, Touch::TYPE::Up);
-  const auto before = preview();
-  EXPECT_TRUE(touch(a, Touch::TYPE::Down));
-  EXPECT_EQ(designer().getStartCell(), b) << "the former end stays";
-  EXPECT_EQ(designer().getEndCell(), a);
-  touch(a, Touch::TYPE::Up);
-  EXPECT_EQ(preview(), before) << "lifting without moving keeps the path";
+  // The flag's cloth hangs above and beside its cell, over another cell.
+  const MapPair clothOffset{25, 80};
+  struct Case {
+    const char* name;
+    bool atStart;   // else at the end
+    bool onCloth;   // else on the cell
+  };
+  const Case cases[] = {
+      {"on the start cell", true, false},
+      {"on the start flag's cloth", true, true},
+      {"on the end cell", false, false},
+      {"on the end flag's cloth", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    designer().start("sand_road");
+    touch(a, Touch::TYPE::Down);
+    touch(b, Touch::TYPE::Move);
+    touch(b, Touch::TYPE::Up);
+    kelmora::Engine::get().step(1.0 / 60);  // the flags' skeletons take their pose
+    const auto before = preview();
+    MapPair world = map().getWorldPosFromCell(c.atStart ? a : b);
+    if (c.onCloth) world = {world.x + clothOffset.x, world.y + clothOffset.y};
+    const auto screen = map().getObjectLayer()->worldToWnd(world.x, world.y);
+    const MapPair touched = map().getCellPosFromWorld(world);
+    if (c.onCloth) {
+      ASSERT_NE(touched, c.atStart ? a : b) << "the cloth lies over another cell";
+    }
+    EXPECT_TRUE(designer().handleTouch(std::make_shared<Touch>(1, kelmora::TouchPoint{screen.x, screen.y}, Touch::TYPE::Down)));
+    EXPECT_EQ(designer().getState(), RoadDesigner::STATES::Dragging);
+    if (c.atStart) {
+      EXPECT_EQ(designer().getStartCell(), b) << "the former end stays";
+      EXPECT_EQ(designer().getEndCell(), touched) << "the finger holds the other end";
+    } else {
+      EXPECT_EQ(designer().getStartCell(), a);
+      EXPECT_EQ(designer().getEndCell(), b);
+    }
+    EXPECT_EQ(preview(), before) << "picking an end up does not look for a new path yet";
+    designer().handleTouch(std::make_shared<Touch>(1, kelmora::TouchPoint{screen.x, screen.y}, Touch::TYPE::Up));
+    EXPECT_EQ(designer().getState(), RoadDesigner::STATES::Placed);
+    EXPECT_EQ(preview(), before) << "lifting without moving keeps the path";
+    view->press("cancel");
+  }
 }
 
 TEST_F(RoadDesignerTest, FinishLeavesTheModeAndFloodsForThePathCosts) {
