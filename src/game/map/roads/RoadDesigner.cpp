@@ -10,7 +10,6 @@
 #include "game/map/BuildingMap.h"
 #include "game/map/roads/RoadController.h"
 #include "kelmora/config/Config.h"
-#include "kelmora/log/Logging.h"
 #include "kelmora/map/GameObject.h"
 #include "kelmora/map/MapGridProp.h"
 #include "kelmora/spine/SpineObject.h"
@@ -22,7 +21,6 @@ using kelmora::MapPair;
 using kelmora::Value;
 
 namespace {
-kelmora::LoggerHandle log("korvane.game.map.roads.RoadDesigner");
 
 constexpr const char* FLAG_SKELETON = "ui/main_screen/build_menu/build_roads_path_marker.json";
 constexpr int GRID_TILES_X = 2;
@@ -158,7 +156,7 @@ void RoadDesigner::cancel() {
 void RoadDesigner::_buildButtons() {
   _setFlagsVisible(_state == STATES::Dragging || _state == STATES::Placed);
   if (!_view) return;
-  std::weak_ptr<RoadDesigner> weak = std::static_pointer_cast<RoadDesigner>(shared_from_this());
+  std::weak_ptr<RoadDesigner> weak = sharedFrom(this);
   std::vector<RoadDesignerView::Button> buttons;
   if (_state == STATES::WaitingForPlacing) {
     buttons.push_back({"finish", kelmora::_T("ROAD_DESIGNER_BUTTON_FINISH", "Finish"), "destroy", [weak] {
