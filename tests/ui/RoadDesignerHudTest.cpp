@@ -16,6 +16,8 @@
 #include "game/map/MapController.h"
 #include "game/map/roads/RoadController.h"
 #include "game/map/roads/RoadDesigner.h"
+#include "kelmora/nui/visuals/SkeletonAdapter.h"
+#include "kelmora/spine/SpineObject.h"
 #include "kelmora/system/RenderService.h"
 #include "kelmora/system/Unpacker.h"
 #include "kelmora/touches/Touch.h"
@@ -121,7 +123,20 @@ TEST_F(RoadDesignerHudTest, ARoadPickStartsTheDesignerWhoseHudReplacesTheColonys
   EXPECT_EQ(view()->getTooltipText(), "Start dragging anywhere on an empty space on the map to draw a path");
   EXPECT_FALSE(view()->getStats()->isShowing());
 
-  ASSERT_TRUE(press("finish"));
+  // A finger on the Finish button, through the game's touch chain.
+  step(2);
+  auto& touches = kelmora::TouchInputService::instance();
+  touches.addTouchReceiver(root);
+  touches.addTouchReceiver(controller);
+  auto skeleton = kelmora::nui::extendedSkeleton(finish->getLayout()->getSpine());
+  ASSERT_TRUE(skeleton);
+  auto slot = skeleton->getInternalAttachment("button_bottom", std::nullopt, true);
+  ASSERT_TRUE(slot);
+  const auto at = slot->worldLocation();
+  touches.onTouch(Touch::TYPE::Down, 7, {at.x + W / 2.0, H / 2.0 - at.y});
+  touches.onTouch(Touch::TYPE::Up, 7, {at.x + W / 2.0, H / 2.0 - at.y});
+  touches.removeTouchReceiver(controller);
+  touches.removeTouchReceiver(root);
   EXPECT_FALSE(designer().isDesigning());
   EXPECT_EQ(hud->getBottomHuds().size(), 1u);
   EXPECT_TRUE(menu().isShowing()) << "the colony's bottom HUD is back";
