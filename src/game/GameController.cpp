@@ -59,6 +59,7 @@
 #include "ui/ShipDesigner.h"
 #include "ui/WindowController.h"
 #include "ui/hud/HudController.h"
+#include "ui/hud/RoadDesignerHud.h"
 #include "ui/hud/SpaceHud.h"
 #include "ui/notifications/NotificationController.h"
 #include "ui/popups/ChestClaimPopup.h"
@@ -184,6 +185,11 @@ void installUiHooks() {
   hooks.startBuying = [](const std::string& buildingId) {
     if (!GameController::exists()) return;
     if (auto menu = buildMenuOf(GameController::instance())) menu->_startBuying(buildingId);
+  };
+  hooks.newRoadDesignerView = []() -> std::shared_ptr<RoadDesignerView> {
+    if (!GameController::exists()) return nullptr;
+    const auto& hud = GameController::instance().getHudController();
+    return hud ? std::make_shared<RoadDesignerHud>(hud->getLayer(), hud) : nullptr;
   };
   hooks.newMerchantPopup = [] { return std::make_shared<MerchantPopup>(); };
   hooks.newSimulationPopup = [](const Value& produced, const Value& eaten) {

@@ -82,10 +82,11 @@ TEST_F(MapControllerTest, ASingleFingerGoesToExactlyOneToolInRankOrder) {
       // A finger that is not on the preview is left to the camera.
       {"placing: the buyer alone", true, false, false, 10, {"buyer:handleTouch"}, false},
       {"placing: a drag beside the preview", true, false, false, 200, {"buyer:handleTouch"}, false},
-      {"designing a road", false, true, false, 10, {"designer:handleTouch"}, true},
+      // The controller's map has no cells that take roads: the designer passes the touch on.
+      {"designing a road", false, true, false, 10, {"designer:handleTouch"}, false},
       {"a battle takes the tap and keeps it from the selectors", false, false, true, 10, {"battle:handleTouch"}, false},
       {"placing outranks the road and the battle", true, true, true, 10, {"buyer:handleTouch"}, false},
-      {"the road outranks the battle", false, true, true, 200, {"designer:handleTouch"}, true},
+      {"the road outranks the battle", false, true, true, 200, {"designer:handleTouch"}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
