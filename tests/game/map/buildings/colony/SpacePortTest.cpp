@@ -18,6 +18,7 @@
 #include "game/items/ItemFactory.h"
 #include "game/map/ColonyClasses.h"
 #include "game/map/buildings/colony/ColonyBuildingFixture.h"
+#include "game/map/manipulators/BuildingBuyer.h"
 #include "game/map/buildings/colony/Foundation.h"
 #include "game/map/buildings/colony/SpacePort.h"
 #include "game/map/buildings/colony/StoryBuildings.h"
@@ -366,6 +367,210 @@ TEST_F(SpacePortTest, TheExpansionsKeepAnimatingWhenTheThrottleStopsBuildings) {
   food->stopAnimations();
   EXPECT_EQ(skeleton->isAnimating(), before);
   food->destroy();
+}
+
+// A port of two by two cells on the test map, its catalogue position with it.
+class PortTest : public SpacePortTest {
+ protected:
+  static constexpr MapPair PORT{6, 16};
+  void SetUp() override {
+    SpacePortTest::SetUp();
+    if (IsSkipped()) return;
+    smallPort();
+  }
+  void smallPort() {
+    record("shipyard")["rotations"][1].set("size", Value::list({2, 2}));
+    record("shipyard").set("position", Value::list({PORT.x, PORT.y}));
+  }
+  Value ownedBy(MapPair cell) { return Value::record({{"ownerCell", Value::list({cell.x, cell.y})}}); }
+  bool registeredAsFake(const std::shared_ptr<kelmora::MapObject>& object) {
+    const auto& fakes = GameController::instance().getMapController()->getBuildingSelector()->getFakeObjects();
+    return std::find(fakes.begin(), fakes.end(), object) != fakes.end();
+  }
+  bool trigger(const char* name) { return player().getPermanentTrigger(name).truthy(); }
+};
+
+TEST_F(PortTest, APortWithBothExpansionsComesBackFromASaveLinkedWithTheirRecipesAndTheShipOnTop) {
+  auto port = finishedOn<Shipyard>("shipyard", PORT);
+  EXPECT_EQ(events->count(Shipyard::EVENTS::Show), 1u) << "construction ended";
+  EXPECT_TRUE(trigger("no_ship")) << "the wreck is declared gone";
+  EXPECT_TRUE(registeredAsFake(port));
+  EXPECT_FALSE(port->getHoveringShip()) << "not before the quests let the ship be repaired";
+  auto cells = finishedOn<FusionCellFactory>("fusion_cells_factory", {12, 12}, ownedBy(PORT));
+  auto food = finishedOn<SpaceFoodFactory>("space_food_factory", {15, 15}, ownedBy(PORT));
+  ASSERT_EQ(port->getExtensions().size(), 1u) << "only the fusion cell factory links itself";
+  EXPECT_EQ(port->getExtensions().front(), cells);
+  EXPECT_EQ(cells->getOwner(), port);
+  setShipLevel(13);
+  kelmora::Events::instance().fire(GameEvents::SHIP_UPGRADED);
+  ASSERT_EQ(cells->getRecipeLevel(), 2);
+  ASSERT_EQ(food->getRecipeLevel(), 3);
+  deliver(*cells, "cable", 2);
+  food->toggleEnable();
+  ASSERT_FALSE(food->isEnabled());
+  player().setPermanentTrigger("can_repair_ship");
+
+  kelmora::Serializer writer;
+  writer.setSerializationTable(Value::record({{"port", Value(std::static_pointer_cast<korvane::Building>(port))},
+                                              {"cells", Value(std::static_pointer_cast<korvane::Building>(cells))},
+                                              {"food", Value(std::static_pointer_cast<korvane::Building>(food))}}));
+  const std::string saved = kelmora::json::encode(writer.serialize());
+  for (const std::shared_ptr<korvane::Building>& b : std::vector<std::shared_ptr<korvane::Building>>{port, cells, food}) {
+    GameController::instance().removeMapObject(b);
+    b->destroy();
+  }
+  EXPECT_FALSE(registeredAsFake(port));
+  // A new run: the catalogue as shipped, the recipes come from the save.
+  kelmora::config().set("buildings", shippedConfig("buildings.json"));
+  smallPort();
+  events->fired.clear();
+
+  kelmora::Deserializer reader;
+  reader.setCreationTable(classes());
+  const Value loaded = reader.deserialize(kelmora::json::decode(saved));
+  auto port2 = loaded["port"].as<Shipyard>();
+  auto cells2 = loaded["cells"].as<FusionCellFactory>();
+  auto food2 = loaded["food"].as<SpaceFoodFactory>();
+  ASSERT_TRUE(port2 && cells2 && food2);
+  for (const auto& b : std::vector<std::shared_ptr<kelmora::MapObject>>{port2, cells2, food2}) GameController::instance().addMapObject(b);
+  port2->onDeserialized();
+  cells2->onDeserialized();
+  food2->onDeserialized();
+
+  ASSERT_EQ(port2->getExtensions().size(), 1u);
+  EXPECT_EQ(port2->getExtensions().front(), cells2);
+  EXPECT_EQ(cells2->getOwner(), port2);
+  EXPECT_EQ(text(port2->serialize()["extensions"]), "[[12,12]]");
+  EXPECT_EQ(events->count(Shipyard::EVENTS::Show), 1u) << "fired again on load";
+  EXPECT_TRUE(registeredAsFake(port2));
+  EXPECT_EQ(cells2->getRecipeLevel(), 2);
+  EXPECT_EQ(text(record("fusion_cells_factory")["input"]), R"({"cable":4,"parts":2,"silicon":4})");
+  EXPECT_EQ(cells2->getInput().at("cable")->getNumExistingContent(), 2);
+  EXPECT_TRUE(cells2->getInputTasks().count("silicon"));
+  EXPECT_EQ(food2->getRecipeLevel(), 3);
+  EXPECT_FALSE(food2->isEnabled());
+  EXPECT_TRUE(food2->getInputTasks().empty()) << "switched off";
+  EXPECT_EQ(text(food2->getInputTypes()), R"({"bread":10,"juice":10,"meat":10})");
+  // The ship hovers on top, with its shadow, and is no map object.
+  auto ship = port2->getHoveringShip();
+  ASSERT_TRUE(ship);
+  EXPECT_TRUE(ship->hasShadow());
+  EXPECT_EQ(ship->getBaseAnim(), "ship_2_");
+  ASSERT_TRUE(ship->prop);
+  const auto main = port2->getPropByName("main_prop");
+  EXPECT_EQ(ship->prop->getParent(), main ? main : port2->prop);
+  EXPECT_TRUE(GameController::instance().getMapObjectsOfInstance(HoveringShip::staticClass()).empty());
+  port2->destroy();
+  EXPECT_FALSE(ship->isLoaded()) << "it goes with the port";
+  cells2->destroy();
+  food2->destroy();
+}
+
+TEST_F(PortTest, APortSavedWithoutExpansionsLoadsWithoutThemAndSavesNoExpansionCells) {
+  struct Case {
+    const char* name;
+    const char* record;
+    std::size_t extensions;
+  };
+  const std::vector<Case> cases = {
+      {"no extensions key", R"("building":{"id":"shipyard","pos":[6,16]},"constructing":false)", 0},
+      {"the flat form", R"("id":"shipyard","pos":[6,16])", 0},
+      {"a cell that holds nothing", R"("building":{"id":"shipyard","pos":[6,16]},"extensions":[[12,12]])", 0},
+      {"a cell that is no cell", R"("building":{"id":"shipyard","pos":[6,16]},"extensions":["x"])", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto port = loadOne<Shipyard>(std::string(R"({"__id":"class korvane.game.map.buildings.Shipyard",)") + c.record + "}");
+    ASSERT_TRUE(port);
+    GameController::instance().addMapObject(port);
+    port->onDeserialized();
+    EXPECT_EQ(port->getCellPos(), PORT);
+    EXPECT_EQ(port->getExtensions().size(), c.extensions);
+    EXPECT_TRUE(port->serialize()["extensions"].isNil());
+    EXPECT_FALSE(port->getHoveringShip()) << "no trigger";
+    GameController::instance().removeMapObject(port);
+    port->destroy();
+  }
+}
+
+TEST_F(PortTest, WhenTheQuestsStartThePortTellsThemOnceThatNoHangarStands) {
+  struct Case {
+    const char* name;
+    bool hangar;
+    std::size_t fired;
+  };
+  for (const Case& c : std::vector<Case>{{"no hangar", false, 1}, {"a hangar stands", true, 0}}) {
+    SCOPED_TRACE(c.name);
+    auto port = finishedOn<Shipyard>("shipyard", PORT);
+    std::shared_ptr<Hangar> hangar;
+    if (c.hangar) {
+      hangar = std::make_shared<Hangar>(layer());
+      hangar->loadConfig(Value("hangar"), record("hangar"));
+      GameController::instance().addMapObject(hangar, Hangar::POS);
+    }
+    events->fired.clear();
+    kelmora::Events::instance().fire("achievement_service_started");
+    kelmora::Events::instance().fire("achievement_service_started");
+    EXPECT_EQ(events->count(Hangar::EVENT_HANGAR_ANIMATION_ENDED), c.fired);
+    EXPECT_FALSE(port->isListening());
+    if (hangar) {
+      GameController::instance().removeMapObject(hangar);
+      hangar->destroy();
+    }
+    GameController::instance().removeMapObject(port);
+    port->destroy();
+  }
+}
+
+TEST_F(PortTest, RepairingTheWreckRaisesTheHangarWhoseConstructionPlacesThePortsSite) {
+  record("crashed_ship")["variations"][1]["rotations"][1].set("size", Value::list({2, 2}));
+  auto wreck = std::make_shared<CrashedShip>(layer());
+  GameController::instance().addMapObject(wreck, MapPair{9, 13});
+  ASSERT_TRUE(wreck->isLoaded());
+  auto& game = GameController::instance();
+
+  // Before the quests grant it: a popup, and nothing changes.
+  EXPECT_FALSE(Hangar::repairCrashedShip());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].title, "Crashed Ship");
+  EXPECT_EQ(messages[0].text, "We lack resources to repair this ship but soon we should have them");
+  EXPECT_EQ(messages[0].style, "SAND");
+  EXPECT_TRUE(game.getMapObjectsOfInstance(Hangar::staticClass()).empty());
+  EXPECT_FALSE(trigger("hangar_built"));
+  EXPECT_FALSE(Hangar::hidesSelectionHud(*wreck));
+
+  player().setPermanentTrigger(GameController::PERMANENT_TRIGGERS::ShipyardBuilt);
+  auto hangar = Hangar::repairCrashedShip();
+  ASSERT_TRUE(hangar);
+  EXPECT_EQ(hangar->getCellPos(), Hangar::POS);
+  EXPECT_EQ(game.getMapObjectsOfInstance(Hangar::staticClass()).size(), 1u);
+  EXPECT_TRUE(trigger("hangar_built"));
+  EXPECT_EQ(hangar->getAnimationName(), "construction");
+  EXPECT_TRUE(Hangar::hidesSelectionHud(*wreck)) << "no selection HUD while the hangar is up";
+  EXPECT_TRUE(wreck->isLoaded()) << "until the construction has played";
+
+  hangar->endAnimation();
+  EXPECT_FALSE(wreck->isLoaded()) << "destroyed";
+  EXPECT_TRUE(game.getMapObjectsOfInstance(CrashedShip::staticClass()).empty());
+  auto site = std::dynamic_pointer_cast<colony::Foundation>(game.getMapObjectById(Value("shipyard")));
+  ASSERT_TRUE(site) << "the port's construction site, placed without confirmation";
+  EXPECT_EQ(site->getCellPos(), PORT);
+  EXPECT_FALSE(game.getMapController()->getBuildingBuyer()->isBuying());
+  EXPECT_TRUE(Hangar::hidesSelectionHud(*site));
+
+  // The port is finished: the hangar plays its part and the selection comes back.
+  auto port = std::dynamic_pointer_cast<Shipyard>(site->finish(true));
+  ASSERT_TRUE(port);
+  EXPECT_EQ(hangar->getState(), Hangar::BUILT_SHIPYARD);
+  EXPECT_EQ(hangar->getAnimationName(), "finished_port");
+  EXPECT_TRUE(Hangar::hidesSelectionHud(*port));
+  hangar->endAnimation();
+  EXPECT_TRUE(trigger("hangar_idle_port"));
+  EXPECT_FALSE(Hangar::hidesSelectionHud(*port));
+  GameController::instance().removeMapObject(port);
+  port->destroy();
+  GameController::instance().removeMapObject(hangar);
+  hangar->destroy();
 }
 
 }  // namespace
