@@ -193,14 +193,23 @@ void Shipyard::destroy() {
 
 PortExpansion::PortExpansion(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue, std::string type)
     : ProductionBuilding(layer, std::move(taskQueue)), _type(std::move(type)) {
-  _recipes = kelmora::config()["buildings"][_type]["recipes"];
   _progressIndicator = std::make_shared<SpaceStuffProgressBar>(layer);
   _progressIndicator->initialize();
 }
 
 void PortExpansion::loadConfig(const Value& id, const Value& record, int variation, int rotation) {
-  ProductionBuilding::loadConfig(id, record, variation, rotation);
   _recipes = record["recipes"].isTable() ? record["recipes"] : Value::table();
+  // A load's recipe goes into the record before the production load reads it.
+  if (_savedRecipeLevel) {
+    _rLevel = std::min(*_savedRecipeLevel, std::max(1, static_cast<int>(_recipes.len())));
+    if (_rLevel < *_savedRecipeLevel) {
+      expansionLog->info("The saved recipe level", *_savedRecipeLevel, "of", _type, "is beyond its", _recipes.len(),
+                         "recipes; the last applies");
+    }
+    _savedRecipeLevel.reset();
+    applyRecipe(_rLevel, record);
+  }
+  ProductionBuilding::loadConfig(id, record, variation, rotation);
   if (!_listening) {
     _listening = true;
     kelmora::Events::instance().addEventHandler(std::dynamic_pointer_cast<kelmora::EventHandler>(self()));
@@ -218,12 +227,9 @@ int PortExpansion::recipeLevelFor(double shipLevel) const {
   return level;
 }
 
-void PortExpansion::applyRecipe(int level) {
+void PortExpansion::applyRecipe(int level, Value record) {
   const Value recipe = _recipes[level];
-  if (!recipe.isTable()) return;
-  // The catalogue record is the one the buffers and the popups read.
-  Value record = _config.isTable() ? _config : kelmora::config()["buildings"][_type];
-  if (!record.isTable()) return;
+  if (!recipe.isTable() || !record.isTable()) return;
   const Value inputs = recipe["inputs"].isTable() ? recipe["inputs"] : Value::table();
   const Value total = recipe["total_input"].isTable() ? recipe["total_input"] : Value::table();
   Value first = record["buffers"][1];
@@ -233,7 +239,6 @@ void PortExpansion::applyRecipe(int level) {
 }
 
 void PortExpansion::deserialize(const Value& data, const Value& parent) {
-  _recipes = kelmora::config()["buildings"][_type]["recipes"];
   const Value saved = data["rLevel"];
   int level = 1;
   if (!saved.isNil()) {
@@ -244,14 +249,9 @@ void PortExpansion::deserialize(const Value& data, const Value& parent) {
       level = static_cast<int>(std::floor(saved.asNumber()));
     }
   }
-  const auto count = static_cast<int>(_recipes.len());
-  if (level > count && count > 0) {
-    expansionLog->info("The saved recipe level", level, "of", _type, "is beyond its", count, "recipes; the last applies");
-    level = count;
-  }
-  _rLevel = level;
-  applyRecipe(level);
+  _savedRecipeLevel = level;
   ProductionBuilding::deserialize(data, parent);
+  _savedRecipeLevel.reset();
 }
 
 Value PortExpansion::serialize() {
@@ -283,7 +283,7 @@ void PortExpansion::updateRecipe() {
   if (candidate <= _rLevel) return;
   _rLevel = candidate;
   _showNotice();
-  applyRecipe(candidate);
+  applyRecipe(candidate, _config);
   // What was delivered or is under way for the old recipe is lost.
   reset();
   for (const auto& buffer : _buffers) {

@@ -153,7 +153,7 @@ class PortExpansion : public ProductionBuilding, public kelmora::EventHandler {
   virtual kelmora::LocalizedStringPtr refusalText() const = 0;
 
   // Writes recipe `level` into the catalogue record and takes its input types.
-  void applyRecipe(int level);
+  void applyRecipe(int level, kelmora::Value record);
   // A finished unit: into the player's store instead of an output slot.
   void _moveToOutput(const ItemPtr& item) override { _createOutputItem(item); }
   virtual void _createOutputItem(const ItemPtr& item);
@@ -166,6 +166,8 @@ class PortExpansion : public ProductionBuilding, public kelmora::EventHandler {
   std::string _type;
   kelmora::Value _recipes = kelmora::Value::table();
   int _rLevel = 1;
+  // Set while a load reads the record: the recipe the catalogue load applies.
+  std::optional<int> _savedRecipeLevel;
   std::shared_ptr<SpaceStuffProgressBar> _progressIndicator;
   bool _listening = false;
 };
