@@ -12,6 +12,7 @@
 #include "game/items/Item.h"
 #include "game/items/SlotDisplay.h"
 #include "game/map/MapController.h"
+#include "game/map/buildings/colony/ExtendableBuilding.h"
 #include "game/map/buildings/colony/StoryBuildings.h"
 #include "game/map/manipulators/BuildingSelector.h"
 #include "game/map/objects/StoryShips.h"
@@ -134,11 +135,7 @@ void Shipyard::handleEvent(const std::string& event, const kelmora::Args&) {
 Value Shipyard::serialize() {
   Value out = Value::table();
   out.set("building", BuildingOf::serialize());
-  if (!_extensionPositions.empty()) {
-    Value cells = Value::table();
-    for (const MapPair& cell : _extensionPositions) cells.append(Value::list({cell.x, cell.y}));
-    out.set("extensions", cells);
-  }
+  if (!_extensionPositions.empty()) out.set("extensions", extensionCellsRecord(_extensionPositions));
   out.set("constructing", _isConstructingExtension);
   return out;
 }
@@ -146,15 +143,7 @@ Value Shipyard::serialize() {
 void Shipyard::deserialize(const Value& data, const Value& parent) {
   BuildingOf::deserialize(data["building"].isTable() ? data["building"] : data, parent);
   if (isDestroyed()) return;
-  if (const auto* cells = data["extensions"].tablePtr()) {
-    cells->forEach([&](const Value&, const Value& cell) {
-      if (cell[1].isNumber() && cell[2].isNumber()) {
-        _extensionPositions.push_back({cell[1].asNumber(), cell[2].asNumber()});
-      } else {
-        log->warn("A saved expansion cell of the port is no cell:", cell);
-      }
-    });
-  }
+  _extensionPositions = readExtensionCells(data["extensions"], getId());
   _isConstructingExtension = data["constructing"].asBool();
 }
 
@@ -382,19 +371,7 @@ void PortExpansion::destroy() {
 
 void FusionCellFactory::initializeAfterConstruction(const Value& constructionData, const Value& accessCells) {
   PortExpansion::initializeAfterConstruction(constructionData, accessCells);
-  const Value cell = constructionData["ownerCell"];
-  if (cell[1].isNumber() && cell[2].isNumber()) {
-    kelmora::Map* map = colonyMap();
-    auto owner = map ? std::dynamic_pointer_cast<korvane::ExtendableBuilding>(
-                           map->getObjectOnCell(MapPair{cell[1].asNumber(), cell[2].asNumber()}))
-                     : nullptr;
-    if (owner) {
-      owner->addExtension(self());
-      owner->setIsConstructingExtension(false);
-    } else {
-      expansionLog->warn("No port stands on the owner cell", cell, "of", getId());
-    }
-  }
+  linkToOwnerCell(self(), constructionData, colonyMap());
   refresh();
 }
 
