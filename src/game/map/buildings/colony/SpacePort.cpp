@@ -332,6 +332,11 @@ void PortExpansion::setPriority(double priority, bool force) {
   if (_progressIndicator) _progressIndicator->setPriority(priority, force);
 }
 
+void PortExpansion::setVisible(bool visible) {
+  ProductionBuilding::setVisible(visible);
+  if (_progressIndicator) _progressIndicator->setVisible(visible);
+}
+
 void PortExpansion::_updateGauge() {
   if (!_progressIndicator) return;
   _progressIndicator->setMaxValue(getStoreCap());

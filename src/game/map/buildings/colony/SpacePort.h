@@ -128,6 +128,8 @@ class PortExpansion : public ProductionBuilding, public kelmora::EventHandler {
   // The base placement, then the gauge beside the footprint.
   void setCellPos(const kelmora::MapPair& cell) override;
   void setPriority(double priority, bool force = false) override;
+  // The gauge shows and hides with the building.
+  void setVisible(bool visible) override;
   OutputUpdateOverride getOutputUpdateOverrideFunction() const override;
   void destroy() override;
 

@@ -357,7 +357,7 @@ TEST_F(SpacePortTest, ThePopupGaugeShowsTheStore) {
   food->destroy();
 }
 
-TEST_F(SpacePortTest, TheExpansionsKeepAnimatingWhenTheThrottleStopsBuildings) {
+TEST_F(SpacePortTest, TheExpansionsKeepAnimatingWhenTheThrottleStopsBuildingsAndTheirGaugesHideWithThem) {
   auto food = finishedOn<SpaceFoodFactory>("space_food_factory", {12, 12});
   auto skeletons = food->getSpineSkeletons();
   ASSERT_TRUE(skeletons && !skeletons->empty());
@@ -366,6 +366,11 @@ TEST_F(SpacePortTest, TheExpansionsKeepAnimatingWhenTheThrottleStopsBuildings) {
   const bool before = skeleton->isAnimating();
   food->stopAnimations();
   EXPECT_EQ(skeleton->isAnimating(), before);
+  // Its gauge stands and hides with it.
+  food->setVisible(false);
+  EXPECT_FALSE(food->getProgressIndicator()->isVisible());
+  food->setVisible(true);
+  EXPECT_TRUE(food->getProgressIndicator()->isVisible());
   food->destroy();
 }
 
