@@ -178,6 +178,11 @@ void installUiHooks() {
     std::vector<Popup::Button> buttons{{"ok", Popup::Style::RED, kelmora::_T("OK", "OK"), {}}};
     std::make_shared<Popup>(std::move(title), std::move(text), std::move(buttons))->show();
   };
+  hooks.showMessage = [](kelmora::LocalizedStringPtr title, kelmora::LocalizedStringPtr text, const std::string& style,
+                        bool closeControl) {
+    std::vector<Popup::Button> buttons{{"ok", style, kelmora::_T("OK", "OK"), {}}};
+    std::make_shared<Popup>(std::move(title), std::move(text), std::move(buttons), !closeControl)->show();
+  };
   hooks.restoreBuildingPlacement = [](const Value& menuState) {
     if (!GameController::exists()) return;
     if (auto menu = buildMenuOf(GameController::instance())) menu->restoreMenuState(menuState);

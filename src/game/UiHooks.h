@@ -61,6 +61,11 @@ struct UiHooks {
   std::function<void(kelmora::LocalizedStringPtr text)> showNotEnough;
   // A message popup with one red "OK" (a placement refused near an alien hive).
   std::function<void(kelmora::LocalizedStringPtr title, kelmora::LocalizedStringPtr text)> showWarning;
+  // A message popup on the popup stack with one "OK" (key "OK") of the button style ("GREEN",
+  // "SAND", "RED"), with or without its close control.
+  std::function<void(kelmora::LocalizedStringPtr title, kelmora::LocalizedStringPtr text, const std::string& style,
+                     bool closeControl)>
+      showMessage;
   // Hands a saved "building_buyer" menu state to the build menu, which restores the placement.
   std::function<void(const kelmora::Value& menuState)> restoreBuildingPlacement;
   // Starts placing a building as the build menu's pick of it would (the tutorial's first main

@@ -5,6 +5,7 @@
 #include "game/map/buildings/colony/ColonyBuildingFixture.h"
 #include "game/map/buildings/colony/Powerplant.h"
 #include "game/map/buildings/colony/ProductionBuilding.h"
+#include "game/map/buildings/colony/SpacePort.h"
 #include "game/map/buildings/colony/ColonyRecords.h"
 #include "kelmora/nui/NUI.h"
 #include "ui/hud/buildings/IconUtil.h"
@@ -71,6 +72,38 @@ TEST_F(IconUtilChainTest, PlantsShowSunArrowAndProductAndProductionShowsItsBuffe
   IconUtil::setupProductionDisplay(other, other.building);
   EXPECT_TRUE(other.list()->getChildren().empty());
   EXPECT_EQ(other.recalculated, 0);
+}
+
+TEST_F(IconUtilChainTest, APortExpansionsChainShowsThePlayersStoreInsteadOfItsOutputFill) {
+  // A popup: an object that hosts the chain.
+  struct Popup : kelmora::Object, Host {
+    void setOutputIcons(const std::string& countText, double fraction) override {
+      count = countText;
+      held = fraction;
+    }
+    std::string count = "<none>";
+    double held = -1;
+  };
+  kelmora::config().set("max_space_food", 150);
+  kelmora::config()["buildings"].set(
+      "space_food_factory",
+      Value::record({{"type", "space_food_factory"},
+                     {"rotations", rotation(2, 2)},
+                     {"input", Value::record({{"water", 6}})},
+                     {"buffers", Value::list({Value::record({{"input", Value::record({{"water", 3}})},
+                                                             {"output", Value::record({{"space_food", 1}})},
+                                                             {"duration", 10}})})},
+                     {"output_size", 20}}));
+  auto food = finishedOn<colony::SpaceFoodFactory>("space_food_factory", {12, 12});
+  GameController::instance().getPlayer()->addSpaceFood(90);
+  auto popup = std::make_shared<Popup>();
+  popup->building = food;
+  IconUtil::setupProductionDisplay(*popup, food);
+  ASSERT_EQ(popup->_outputItems.size(), 1u);
+  IconUtil::updateProductionData(*popup);
+  EXPECT_EQ(popup->count, "90");
+  EXPECT_DOUBLE_EQ(popup->held, 0.6);
+  food->destroy();
 }
 
 }  // namespace

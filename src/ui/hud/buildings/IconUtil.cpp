@@ -201,6 +201,13 @@ void IconUtil::setupProductionDisplay(ProductionDisplay& display, const kelmora:
   if (!skipPopupSetups) display._setupStaff();
 }
 
+void IconUtil::ProductionDisplay::setOutputIcons(const std::string& countText, double fraction) {
+  for (const auto& entry : _outputItems) {
+    if (entry.item && entry.item->isShowing()) holdProgress(entry.item, fraction);
+    setText(entry.item, "RESOURCE_BOX_COUNT", countText);
+  }
+}
+
 void IconUtil::updateProductionData(ProductionDisplay& display) {
   auto object = display.getBuilding();
   auto building = std::dynamic_pointer_cast<colony::ProductionBuilding>(object);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/map/buildings/colony/ProductionBuilding.h"
 #include "kelmora/nui/panels/Panel.h"
 #include "platform/core/Object.h"
 
@@ -33,8 +34,10 @@ class IconUtil : public kelmora::Object {
   };
 
   // What the chain display needs of its host (a building popup or the selected building's panel).
-  struct ProductionDisplay {
+  struct ProductionDisplay : colony::OutputIconView {
     virtual ~ProductionDisplay() = default;
+    // The outputs of a building that draws its own fill (the port's expansions).
+    void setOutputIcons(const std::string& countText, double fraction) override;
     // A panel tree holding the list "production_list" (and, in popups, "main_popup").
     virtual kelmora::nui::PanelPtr getView() = 0;
     virtual kelmora::ObjectPtr getBuilding() = 0;

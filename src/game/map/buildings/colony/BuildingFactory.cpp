@@ -12,6 +12,7 @@
 #include "game/map/buildings/colony/MainWarehouse.h"
 #include "game/map/buildings/colony/Residence.h"
 #include "game/map/buildings/colony/ExpeditionCenter.h"
+#include "game/map/buildings/colony/SpacePort.h"
 #include "game/map/buildings/colony/StoryBuildings.h"
 #include "game/map/buildings/colony/Wonder.h"
 #include "game/map/buildings/colony/Wreckage.h"
@@ -53,6 +54,9 @@ std::map<std::string, BuildingFactory::Maker, std::less<>>& makers() {
       {"korvane.game.map.buildings.ExpeditionCenter", makerOf<ExpeditionCenter>()},
       {Hangar::staticClass().name, makerOf<Hangar>()},
       {JumpDrive::staticClass().name, makerOf<JumpDrive>()},
+      {Shipyard::staticClass().name, makerOf<Shipyard>()},
+      {FusionCellFactory::staticClass().name, makerOf<FusionCellFactory>()},
+      {SpaceFoodFactory::staticClass().name, makerOf<SpaceFoodFactory>()},
       {Wonder::staticClass().name, makerOf<Wonder>()},
       {korvane::Wreckage::staticClass().name, makerOf<Wreckage>()},
   };

@@ -15,6 +15,40 @@ namespace {
 kelmora::LoggerHandle log("korvane.game.map.buildings.ExtendableBuilding");
 }  // namespace
 
+Value extensionCellsRecord(const std::vector<MapPair>& cells) {
+  Value out = Value::table();
+  for (const MapPair& cell : cells) out.append(Value::list({cell.x, cell.y}));
+  return out;
+}
+
+std::vector<MapPair> readExtensionCells(const Value& saved, const Value& ownerId) {
+  std::vector<MapPair> cells;
+  if (const auto* t = saved.tablePtr()) {
+    t->forEach([&](const Value&, const Value& cell) {
+      if (cell[1].isNumber() && cell[2].isNumber()) {
+        cells.push_back({cell[1].asNumber(), cell[2].asNumber()});
+      } else {
+        log->warn("An extension cell of", ownerId, "is no cell:", cell);
+      }
+    });
+  }
+  return cells;
+}
+
+void linkToOwnerCell(const std::shared_ptr<korvane::Building>& extension, const Value& constructionData, kelmora::Map* map) {
+  const Value cell = constructionData["ownerCell"];
+  if (!extension || !cell[1].isNumber() || !cell[2].isNumber()) return;
+  auto owner = map ? std::dynamic_pointer_cast<korvane::ExtendableBuilding>(
+                         map->getObjectOnCell(MapPair{cell[1].asNumber(), cell[2].asNumber()}))
+                   : nullptr;
+  if (!owner) {
+    log->warn("No extendable building stands on the owner cell", cell, "of", extension->getId());
+    return;
+  }
+  owner->addExtension(extension);
+  owner->setIsConstructingExtension(false);
+}
+
 template <typename Base>
 void ExtendableBuildingOf<Base>::loadConfig(const Value& id, const Value& record, int variation, int rotation) {
   BuildingOf<Base>::loadConfig(id, record, variation, rotation);
@@ -29,11 +63,7 @@ template <typename Base>
 Value ExtendableBuildingOf<Base>::serialize() {
   Value out = Value::table();
   out.set("building", BuildingOf<Base>::serialize());
-  if (!_extensionPositions.empty()) {
-    Value cells = Value::table();
-    for (const MapPair& cell : _extensionPositions) cells.append(Value::list({cell.x, cell.y}));
-    out.set("extensions", cells);
-  }
+  if (!_extensionPositions.empty()) out.set("extensions", extensionCellsRecord(_extensionPositions));
   out.set("constructing", _isConstructingExtension);
   return out;
 }
@@ -44,15 +74,7 @@ void ExtendableBuildingOf<Base>::deserialize(const Value& data, const Value& par
   BuildingOf<Base>::deserialize(building, parent);
   if (this->isDestroyed()) return;
   // The catalogue load emptied the lists: the saved cells come after it.
-  if (const auto* cells = data["extensions"].tablePtr()) {
-    cells->forEach([&](const Value&, const Value& cell) {
-      if (cell[1].isNumber() && cell[2].isNumber()) {
-        _extensionPositions.push_back({cell[1].asNumber(), cell[2].asNumber()});
-      } else {
-        log->warn("An extension cell of", this->getId(), "is no cell:", cell);
-      }
-    });
-  }
+  _extensionPositions = readExtensionCells(data["extensions"], this->getId());
   _isConstructingExtension = data["constructing"].asBool();
 }
 

@@ -66,6 +66,15 @@ class ExtendableBuildingOf : public BuildingOf<Base> {
   std::vector<kelmora::MapPair> _extensionPositions;
 };
 
+// The anchor cells of linked extensions as a save record keeps them: a list of [x, y].
+kelmora::Value extensionCellsRecord(const std::vector<kelmora::MapPair>& cells);
+// The cells of such a list; an entry that is no cell is logged and left out.
+std::vector<kelmora::MapPair> readExtensionCells(const kelmora::Value& saved, const kelmora::Value& ownerId);
+// A finished extension whose construction data name an "ownerCell": the extendable building on
+// that cell adds it and its under-way mark is cleared (logged when none stands there).
+void linkToOwnerCell(const std::shared_ptr<korvane::Building>& extension, const kelmora::Value& constructionData,
+                     kelmora::Map* map);
+
 class ExtendableBuilding : public ExtendableBuildingOf<korvane::ExtendableBuilding> {
  public:
   using ExtendableBuildingOf::ExtendableBuildingOf;

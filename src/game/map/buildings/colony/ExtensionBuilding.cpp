@@ -3,19 +3,14 @@
 #include <cmath>
 
 #include "game/GameController.h"
+#include "game/map/buildings/colony/ExtendableBuilding.h"
 #include "game/map/MapController.h"
 #include "game/map/manipulators/BuildingDestroyer.h"
-#include "kelmora/log/Logging.h"
 #include "kelmora/map/Map.h"
 
 namespace korvane::colony {
 
-using kelmora::MapPair;
 using kelmora::Value;
-
-namespace {
-kelmora::LoggerHandle log("game.map.buildings.ExtensionBuilding");
-}  // namespace
 
 ExtensionBuilding::ExtensionBuilding(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> /*taskQueue*/)
     : BuildingOf(std::move(layer)) {}
@@ -34,19 +29,7 @@ void ExtensionBuilding::deserialize(const Value& data, const Value& parent) {
 void ExtensionBuilding::initializeAfterConstruction(const Value& constructionData, const Value& accessCells) {
   BuildingOf::initializeAfterConstruction(constructionData, accessCells);
   _working = true;
-  const Value cell = constructionData["ownerCell"];
-  if (cell[1].isNumber() && cell[2].isNumber()) {
-    kelmora::Map* map = colonyMap();
-    auto owner = map ? std::dynamic_pointer_cast<korvane::ExtendableBuilding>(
-                           map->getObjectOnCell(MapPair{cell[1].asNumber(), cell[2].asNumber()}))
-                     : nullptr;
-    if (owner) {
-      owner->addExtension(self());
-      owner->setIsConstructingExtension(false);
-    } else {
-      log->warn("No extendable building stands on the owner cell", cell, "of", getId());
-    }
-  }
+  linkToOwnerCell(self(), constructionData, colonyMap());
   refresh();
 }
 

@@ -195,7 +195,7 @@ void ProductionBuilding::_placeBufferDisplays() {
     const auto& display = _buffers[i]->getBufferDisplay();
     if (!display) continue;
     display->setPos((-n / 2 + static_cast<double>(i + 1) - 0.5) * BUFFER_DISPLAY_STEP, BUFFER_DISPLAY_HEIGHT);
-    display->updateCount();
+    _updateDisplayCount(_buffers[i]);
   }
 }
 
@@ -241,7 +241,7 @@ void ProductionBuilding::update(double deltaTime) {
         moved = true;
       }
       if (moved) {
-        buffer->updateDisplayCount();
+        _updateDisplayCount(buffer);
         madeItems = true;
       }
       if (buffer->isIdle() && buffer->tryStartWork(_input)) {
@@ -475,7 +475,7 @@ ItemPtr ProductionBuilding::takeItem(const SlotPtr& slot, SlotKey key) {
   auto item = std::dynamic_pointer_cast<Item>(key ? slot->takeContentUnique(key) : slot->takeContent());
   _refreshSlotDisplay(_outputSlotDisplay);
   refresh();
-  for (const auto& buffer : _buffers) buffer->updateDisplayCount();
+  for (const auto& buffer : _buffers) _updateDisplayCount(buffer);
   checkShouldEmptyWorkers();
   return item;
 }

@@ -23,6 +23,14 @@ class SlotDisplay;
 
 namespace korvane::colony {
 
+// The output icons of a production popup, for a building that draws its output fill itself.
+class OutputIconView {
+ public:
+  virtual ~OutputIconView() = default;
+  // Every output icon shows the count text and, while it shows, holds its fill at the fraction.
+  virtual void setOutputIcons(const std::string& countText, double fraction) = 0;
+};
+
 class ProductionBuilding : public ExtendableBuildingOf<korvane::ProductionBuilding> {
  public:
   static constexpr double MAX_SECONDS_TO_RECREATE_WORK_TASKS = 10;
@@ -115,6 +123,8 @@ class ProductionBuilding : public ExtendableBuildingOf<korvane::ProductionBuildi
   void _removeInputTasks();
   void _sendWorkersAway();
   virtual void _moveToOutput(const ItemPtr& item);
+  // The buffer's count badge: its held output items.
+  virtual void _updateDisplayCount(const ProductionBufferPtr& buffer) { buffer->updateDisplayCount(); }
   void _makeBuffer(int index);
   void _placeBufferDisplays();
   void _createSlotDisplays();

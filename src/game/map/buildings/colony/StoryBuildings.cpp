@@ -4,18 +4,26 @@
 #include "game/GameEvents.h"
 #include "game/Player.h"
 #include "game/map/MapController.h"
+#include "game/map/manipulators/BuildingBuyer.h"
 #include "game/map/manipulators/BuildingSelector.h"
+#include "game/map/objects/StoryShips.h"
+#include "game/UiHooks.h"
+#include "kelmora/config/Config.h"
+#include "kelmora/localization/Localization.h"
 #include "game/player/FriendManager.h"
 #include "kelmora/log/Logging.h"
 
 namespace korvane::colony {
 
+using kelmora::MapPair;
 using kelmora::Value;
 
 namespace {
 kelmora::LoggerHandle log("korvane.game.map.buildings.Hangar");
 
 constexpr const char* HANGAR_IDLE_PORT = "hangar_idle_port";
+constexpr const char* HANGAR_BUILT = "hangar_built";
+constexpr const char* PORT_ID = "shipyard";
 constexpr const char* SHOW_SHIPYARD = "show_shipyard";
 
 std::vector<kelmora::GameObjectChildPtr> skeletons(const kelmora::GameObject& object) {
@@ -150,6 +158,64 @@ void Hangar::destroy() {
   _onEnd = nullptr;
   Building::destroy();
   kelmora::Events::instance().removeEventHandler(this);
+}
+
+// --- The repair.
+
+std::shared_ptr<Hangar> Hangar::repairCrashedShip() {
+  auto& game = GameController::instance();
+  const auto& player = game.getPlayer();
+  if (!player || !player->getPermanentTrigger(GameController::PERMANENT_TRIGGERS::ShipyardBuilt).truthy()) {
+    if (const auto& show = UiHooks::get().showMessage) {
+      show(kelmora::_T("CRASHED_SHIP_CANT_REPAIR_TITLE", "Crashed Ship"),
+           kelmora::_T("CRASHED_SHIP_CANT_REPAIR_TEXT", "We lack resources to repair this ship but soon we should have them"),
+           "SAND", true);
+    }
+    return nullptr;
+  }
+  const Value record = kelmora::config()["buildings"][ID];
+  if (!record.isTable()) {
+    log->error("No catalogue record for the hangar; the ship is not repaired");
+    return nullptr;
+  }
+  auto hangar = std::make_shared<Hangar>(StoryShip::mapLayer());
+  hangar->loadConfig(Value(ID), record);
+  game.addMapObject(hangar, POS);
+  if (hangar->isDestroyed()) {
+    log->error("The map refused the hangar at", POS.x, POS.y, "; the ship is not repaired");
+    return nullptr;
+  }
+  player->setPermanentTrigger(HANGAR_BUILT);
+  hangar->setAnimation("construction", false, [] { replaceWreckWithPortSite(); });
+  return hangar;
+}
+
+void Hangar::replaceWreckWithPortSite() {
+  auto& game = GameController::instance();
+  const auto wrecks = game.getMapObjectsOfInstance(CrashedShip::staticClass());
+  if (!wrecks.empty()) {
+    auto wreck = wrecks.front();
+    game.removeMapObject(wreck);
+    wreck->destroy();
+  }
+  const Value position = kelmora::config()["buildings"][PORT_ID]["position"];
+  const auto& controller = game.getMapController();
+  const auto buyer = controller ? controller->getBuildingBuyer() : nullptr;
+  if (!buyer || !position[1].isNumber() || !position[2].isNumber()) {
+    log->error("No placement or no catalogue position for the port; its site is not placed");
+    return;
+  }
+  if (!buyer->buildWithoutConfirmation(PORT_ID, nullptr, MapPair{position[1].asNumber(), position[2].asNumber()})) {
+    log->error("The port's construction site could not be placed at", position);
+  }
+}
+
+bool Hangar::hidesSelectionHud(const kelmora::MapObject& object) {
+  const auto& player = GameController::instance().getPlayer();
+  if (!player || !player->getPermanentTrigger(HANGAR_BUILT).truthy() || player->getPermanentTrigger(HANGAR_IDLE_PORT).truthy()) {
+    return false;
+  }
+  return object.getId() == Value(PORT_ID) || dynamic_cast<const CrashedShip*>(&object) != nullptr;
 }
 
 // --- Jump drive.

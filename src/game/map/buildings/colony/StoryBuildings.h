@@ -44,6 +44,18 @@ class Hangar : public Building, public kelmora::EventHandler, public FakeSelecta
 
   void handleEvent(const std::string& event, const kelmora::Args& args) override;
   CellBox getFakeObjPos() const override { return FAKE_OBJ_POS; }
+
+  // The crashed ship's repair, once the trigger "shipyard_built" is set: a hangar rises at POS
+  // (the trigger "hangar_built" is set) and plays "construction"; when it ends the wreck is taken
+  // off the map and the port's construction site is placed without confirmation at the port's
+  // catalogue position. Without the trigger a popup says the resources are lacking. Gives the
+  // hangar, or nothing.
+  static std::shared_ptr<Hangar> repairCrashedShip();
+  // While the repair plays ("hangar_built" set, "hangar_idle_port" not), the port's site and the
+  // crashed ship open no selection HUD.
+  static bool hidesSelectionHud(const kelmora::MapObject& object);
+  // The hangar's part of the repair: the wreck goes and the port's site is placed.
+  static void replaceWreckWithPortSite();
   void onMapRemoval() override;
   kelmora::Value serialize() override;
   void deserialize(const kelmora::Value& data, const kelmora::Value& parent) override;
