@@ -1,0 +1,189 @@
+// The selection row of every class of the colony's map objects, made from the shipped catalogue's
+// records, as one table: which class it is, which buttons show in which order, and what the
+// hook-driven buttons (Extend) show.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/ConfigFiles.h"
+#include "fakes/FakeColony.h"
+#include "game/GameTestSupport.h"
+#include "game/map/buildings/colony/CarFactory.h"
+#include "game/map/buildings/colony/ExpeditionCenter.h"
+#include "game/map/buildings/colony/ExtensionBuilding.h"
+#include "game/map/buildings/colony/Foundation.h"
+#include "game/map/buildings/colony/Garage.h"
+#include "game/map/buildings/colony/LogisticsCenter.h"
+#include "game/map/buildings/colony/MainWarehouse.h"
+#include "game/map/buildings/colony/Oxygenplant.h"
+#include "game/map/buildings/colony/Powerplant.h"
+#include "game/map/buildings/colony/ProductionBuilding.h"
+#include "game/map/buildings/colony/Residence.h"
+#include "game/map/buildings/colony/StoryBuildings.h"
+#include "game/map/buildings/colony/UnbuiltMine.h"
+#include "game/map/buildings/colony/Warehouse.h"
+#include "game/map/buildings/colony/Wonder.h"
+#include "game/map/buildings/colony/Wreckage.h"
+#include "game/map/objects/AlienHive.h"
+#include "game/map/objects/StoryShips.h"
+#include "ui/hud/HudController.h"
+#include "ui/hud/SelectionController.h"
+
+namespace korvane::test {
+namespace {
+
+using ObjectRef = std::shared_ptr<kelmora::MapObject>;
+using Labels = std::vector<std::string>;
+
+Value square(double side) {
+  return Value::list({Value::record({{"size", Value::list({side, side})}, {"layers", Value::table()}})});
+}
+
+struct SelectionTableTest : GameTest {
+  std::shared_ptr<HudController> hud;
+  std::shared_ptr<SelectionController> row;
+
+  void SetUp() override {
+    if (!fakes::FakeColony::bundleAssembled()) GTEST_SKIP() << "the bundle is not assembled";
+    colony();
+    player();
+    const char* src = std::getenv("KEL_SOURCE_DIR");
+    const std::string dir = std::string(src ? src : ".") + "/bundle/config/";
+    for (const char* file : {"settings/colony.json", "settings/currencies.json"}) {
+      configfiles::read(dir, file).tablePtr()->forEach([](const Value& key, const Value& value) {
+        kelmora::config().set(key, value);
+      });
+    }
+    // The shipped records with a small bare footprint, so that nothing needs their art.
+    Value catalogue = configfiles::read(dir, "buildings.json");
+    Value buildings = Value::table();
+    catalogue.tablePtr()->forEach([&](const Value& id, const Value& record) {
+      if (!record.isTable()) return;
+      Value copy = Value::table();
+      record.tablePtr()->forEach([&](const Value& key, const Value& value) {
+        if (key != Value("variations")) copy.set(key, value);
+      });
+      copy.set("rotations", square(2));
+      buildings.set(id, copy);
+    });
+    buildings.set("test_store", Value::record({{"type", "warehouse"}, {"name", "Store"}, {"rotations", square(2)}}));
+    kelmora::config().set("buildings", buildings);
+    hud = std::make_shared<HudController>(colony());
+    row = hud->getSelectionController();
+  }
+
+  template <typename Kind>
+  static ObjectRef made(const std::string& id) {
+    auto b = std::make_shared<Kind>(colony::BuildingFactory().getLayer());
+    b->loadConfig(Value(id), kelmora::config()["buildings"][id]);
+    return b;
+  }
+  Labels labels() const {
+    Labels out;
+    for (const auto& b : row->getBottomLayout().getButtons()) out.push_back(b->getText());
+    return out;
+  }
+};
+
+TEST_F(SelectionTableTest, EveryClassShowsItsOwnButtonsInItsOrder) {
+  struct Case {
+    const char* className;
+    std::function<ObjectRef()> make;
+    Labels buttons;
+  };
+  const Case cases[] = {
+      {"korvane.game.map.buildings.Foundation",
+       [] {
+         auto site = std::make_shared<colony::Foundation>(colony::BuildingFactory().getLayer());
+         site->loadConfig(Value("grain_farm"), kelmora::config()["buildings"]["grain_farm"], 1, 1);
+         return ObjectRef(site);
+       },
+       {"Disable", "Info", "Destroy", "Priority"}},
+      {"korvane.game.map.buildings.Oxygenplant", [] { return made<colony::Oxygenplant>("oxygen_generator"); },
+       {"Info", "Extend", "Destroy"}},
+      {"korvane.game.map.buildings.Powerplant", [] { return made<colony::Powerplant>("power_generator"); },
+       {"Disable", "Info", "Extend", "Destroy"}},
+      {"korvane.game.map.buildings.ProductionBuilding", [] { return made<colony::ProductionBuilding>("grain_farm"); },
+       {"Disable", "Info", "Extend", "Destroy"}},
+      // A mine is never demolished.
+      {"korvane.game.map.buildings.ProductionBuilding", [] { return made<colony::ProductionBuilding>("titanium_mine"); },
+       {"Disable", "Info"}},
+      {"korvane.game.map.buildings.CarFactory", [] { return made<colony::CarFactory>("car_factory"); },
+       {"Disable", "Info", "Destroy"}},
+      // The small house offers no upgrade until houses may be upgraded.
+      {"korvane.game.map.buildings.Residence", [] { return made<colony::Residence>("house_1"); }, {"Info", "Destroy"}},
+      {"korvane.game.map.buildings.Warehouse", [] { return made<colony::Warehouse>("test_store"); }, {"Info", "Destroy"}},
+      {"korvane.game.map.buildings.LogisticsCenter", [] { return made<colony::LogisticsCenter>("logistics_center"); },
+       {"Info"}},
+      {"korvane.game.map.buildings.MainWarehouse", [] { return made<colony::MainWarehouse>("main_warehouse"); }, {"Info"}},
+      {"korvane.game.map.buildings.ExpeditionCenter", [] { return made<colony::ExpeditionCenter>("expedition_center"); },
+       {"Disable", "Info"}},
+      {"korvane.game.map.buildings.Wreckage", [] { return made<colony::Wreckage>("grain_farm"); }, {"Info", "Cleanup"}},
+      {"korvane.game.map.buildings.UnbuiltMine",
+       [] {
+         auto mine = std::make_shared<colony::UnbuiltMine>(colony::BuildingFactory().getLayer());
+         mine->loadConfig(Value("titanium_mine"), kelmora::config()["buildings"]["titanium_mine"], 1, 1);
+         return ObjectRef(mine);
+       },
+       {"Info"}},
+      {"korvane.game.map.buildings.Garage", [] { return made<colony::Garage>("garage"); }, {"Disable", "Info", "Destroy"}},
+      {"game.map.buildings.ExtensionBuilding", [] { return made<colony::ExtensionBuilding>("grain_extension"); },
+       {"Info", "Destroy"}},
+      {"korvane.game.map.buildings.Building", [] { return made<colony::Building>("command_center"); }, {"Info"}},
+      {"korvane.game.map.buildings.JumpDrive", [] { return made<colony::JumpDrive>("jump_drive"); }, {"Info"}},
+      {"korvane.game.map.buildings.Wonder", [] { return made<colony::Wonder>("intergalactic_transmitter"); },
+       {"Info", "Disable"}},
+      {"korvane.game.map.objects.CrashedShip",
+       [] { return ObjectRef(std::make_shared<CrashedShip>(colony::BuildingFactory().getLayer())); }, {"Repair"}},
+      // The hangar stands for the shipyard; before there is one it keeps its own Info.
+      {"korvane.game.map.buildings.Hangar", [] { return made<colony::Hangar>("hangar"); }, {"Info"}},
+  };
+  auto selector = colony()->getBuildingSelector();
+  for (const auto& c : cases) {
+    auto object = c.make();
+    ASSERT_TRUE(object);
+    SCOPED_TRACE(c.className + std::string(" ") + object->getId().asString(""));
+    EXPECT_STREQ(object->className(), c.className);
+    game().addMapObject(object, MapPair{8, 8});
+    selector->select(object);
+    EXPECT_EQ(labels(), c.buttons);
+    EXPECT_EQ(hud->getBottomHuds().size(), c.buttons.empty() ? 1u : 2u);
+    selector->deselect();
+    EXPECT_TRUE(row->getBottomLayout().getButtons().empty());
+    game().removeMapObject(object);
+    object->destroy();
+  }
+}
+
+TEST_F(SelectionTableTest, TheExtendButtonWearsItsExtensionsSkinAndBonus) {
+  struct Case {
+    std::function<ObjectRef()> make;
+    const char* skin;
+    const char* bonus;
+  };
+  const Case cases[] = {
+      {[] { return made<colony::ProductionBuilding>("grain_farm"); }, "extend_grain", "+10%"},
+      {[] { return made<colony::Powerplant>("power_generator"); }, "extend_energy", "+40"},
+      {[] { return made<colony::Oxygenplant>("oxygen_generator"); }, "extend_oxygen", "+3"},
+  };
+  auto selector = colony()->getBuildingSelector();
+  for (const auto& c : cases) {
+    auto object = c.make();
+    SCOPED_TRACE(object->getId().asString(""));
+    game().addMapObject(object, MapPair{8, 8});
+    selector->select(object);
+    auto extend = row->getBottomLayout().getButtonById("button_extend");
+    ASSERT_TRUE(extend);
+    EXPECT_EQ(extend->getSkin(), c.skin);
+    EXPECT_EQ(extend->getString(BottomButton::TIMER), c.bonus);
+    selector->deselect();
+    game().removeMapObject(object);
+    object->destroy();
+  }
+}
+
+}  // namespace
+}  // namespace korvane::test
