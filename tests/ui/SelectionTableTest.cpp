@@ -8,9 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "config/ConfigFiles.h"
-#include "fakes/FakeColony.h"
-#include "game/GameTestSupport.h"
 #include "game/map/buildings/colony/CarFactory.h"
 #include "game/map/buildings/colony/ExpeditionCenter.h"
 #include "game/map/buildings/colony/ExtensionBuilding.h"
@@ -29,64 +26,13 @@
 #include "game/map/buildings/colony/Wreckage.h"
 #include "game/map/objects/AlienHive.h"
 #include "game/map/objects/StoryShips.h"
-#include "ui/hud/HudController.h"
-#include "ui/hud/SelectionController.h"
+#include "ui/SelectionTestSupport.h"
+#include "ui/hud/BuildingSelectionInfo.h"
 
 namespace korvane::test {
 namespace {
 
-using ObjectRef = std::shared_ptr<kelmora::MapObject>;
-using Labels = std::vector<std::string>;
-
-Value square(double side) {
-  return Value::list({Value::record({{"size", Value::list({side, side})}, {"layers", Value::table()}})});
-}
-
-struct SelectionTableTest : GameTest {
-  std::shared_ptr<HudController> hud;
-  std::shared_ptr<SelectionController> row;
-
-  void SetUp() override {
-    if (!fakes::FakeColony::bundleAssembled()) GTEST_SKIP() << "the bundle is not assembled";
-    colony();
-    player();
-    const char* src = std::getenv("KEL_SOURCE_DIR");
-    const std::string dir = std::string(src ? src : ".") + "/bundle/config/";
-    for (const char* file : {"settings/colony.json", "settings/currencies.json"}) {
-      configfiles::read(dir, file).tablePtr()->forEach([](const Value& key, const Value& value) {
-        kelmora::config().set(key, value);
-      });
-    }
-    // The shipped records with a small bare footprint, so that nothing needs their art.
-    Value catalogue = configfiles::read(dir, "buildings.json");
-    Value buildings = Value::table();
-    catalogue.tablePtr()->forEach([&](const Value& id, const Value& record) {
-      if (!record.isTable()) return;
-      Value copy = Value::table();
-      record.tablePtr()->forEach([&](const Value& key, const Value& value) {
-        if (key != Value("variations")) copy.set(key, value);
-      });
-      copy.set("rotations", square(2));
-      buildings.set(id, copy);
-    });
-    buildings.set("test_store", Value::record({{"type", "warehouse"}, {"name", "Store"}, {"rotations", square(2)}}));
-    kelmora::config().set("buildings", buildings);
-    hud = std::make_shared<HudController>(colony());
-    row = hud->getSelectionController();
-  }
-
-  template <typename Kind>
-  static ObjectRef made(const std::string& id) {
-    auto b = std::make_shared<Kind>(colony::BuildingFactory().getLayer());
-    b->loadConfig(Value(id), kelmora::config()["buildings"][id]);
-    return b;
-  }
-  Labels labels() const {
-    Labels out;
-    for (const auto& b : row->getBottomLayout().getButtons()) out.push_back(b->getText());
-    return out;
-  }
-};
+using SelectionTableTest = SelectionColonyTest;
 
 TEST_F(SelectionTableTest, EveryClassShowsItsOwnButtonsInItsOrder) {
   struct Case {
@@ -129,6 +75,13 @@ TEST_F(SelectionTableTest, EveryClassShowsItsOwnButtonsInItsOrder) {
          return ObjectRef(mine);
        },
        {"Info"}},
+      {"korvane.game.map.objects.AlienHive",
+       [] {
+         auto hive = std::make_shared<AlienHive>(colony::BuildingFactory().getLayer());
+         hive->loadConfig(Value("small_hive"), kelmora::config()["aliens"]["hives"]["small_hive"], 1, 1);
+         return ObjectRef(hive);
+       },
+       {"Attack"}},
       {"korvane.game.map.buildings.Garage", [] { return made<colony::Garage>("garage"); }, {"Disable", "Info", "Destroy"}},
       {"game.map.buildings.ExtensionBuilding", [] { return made<colony::ExtensionBuilding>("grain_extension"); },
        {"Info", "Destroy"}},
@@ -145,6 +98,7 @@ TEST_F(SelectionTableTest, EveryClassShowsItsOwnButtonsInItsOrder) {
   for (const auto& c : cases) {
     auto object = c.make();
     ASSERT_TRUE(object);
+    closePopups();
     SCOPED_TRACE(c.className + std::string(" ") + object->getId().asString(""));
     EXPECT_STREQ(object->className(), c.className);
     game().addMapObject(object, MapPair{8, 8});
@@ -183,6 +137,16 @@ TEST_F(SelectionTableTest, TheExtendButtonWearsItsExtensionsSkinAndBonus) {
     game().removeMapObject(object);
     object->destroy();
   }
+}
+
+TEST_F(SelectionTableTest, TheMerchantsShipOpensTheMerchantAndLeavesNothingSelected) {
+  auto ship = std::make_shared<MerchantShip>(colony::BuildingFactory().getLayer());
+  game().addMapObject(ship, MapPair{8, 8});
+  colony()->getBuildingSelector()->select(ship);
+  EXPECT_FALSE(colony()->getBuildingSelector()->getSelectedBuilding());
+  EXPECT_TRUE(row->getBottomLayout().getButtons().empty());
+  EXPECT_EQ(hud->getBottomHuds().size(), 1u);
+  EXPECT_FALSE(row->getBuildingSelectionInfo().isShowing());
 }
 
 }  // namespace

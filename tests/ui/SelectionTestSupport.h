@@ -1,0 +1,95 @@
+#pragma once
+// The colony HUD's selection on the colony map, with the shipped catalogue's records on a small
+// bare footprint (so that nothing needs their art), the shipped items, colony settings and
+// aliens, and buildings of the real classes made from those records.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/ConfigFiles.h"
+#include "fakes/FakeColony.h"
+#include "game/GameTestSupport.h"
+#include "game/map/buildings/colony/BuildingFactory.h"
+#include "ui/hud/HudController.h"
+#include "ui/hud/SelectionController.h"
+#include "ui/WindowController.h"
+#include "ui/popups/Popup.h"
+
+namespace korvane::test {
+
+using ObjectRef = std::shared_ptr<kelmora::MapObject>;
+using Labels = std::vector<std::string>;
+
+inline Value square(double side) {
+  return Value::list({Value::record({{"size", Value::list({side, side})}, {"layers", Value::table()}})});
+}
+
+struct SelectionColonyTest : GameTest {
+  std::shared_ptr<HudController> hud;
+  std::shared_ptr<SelectionController> row;
+
+  void TearDown() override { closePopups(); }
+  void SetUp() override {
+    if (!fakes::FakeColony::bundleAssembled()) GTEST_SKIP() << "the bundle is not assembled";
+    colony();
+    const char* src = std::getenv("KEL_SOURCE_DIR");
+    const std::string dir = std::string(src ? src : ".") + "/bundle/config/";
+    kelmora::config().set("items", configfiles::read(dir, "items.json"));
+    kelmora::config().set("aliens", configfiles::read(dir, "aliens.json"));
+    for (const char* file : {"settings/colony.json", "settings/currencies.json"}) {
+      configfiles::read(dir, file).tablePtr()->forEach([](const Value& key, const Value& value) {
+        kelmora::config().set(key, value);
+      });
+    }
+    // The shipped records with a small bare footprint, so that nothing needs their art.
+    Value catalogue = configfiles::read(dir, "buildings.json");
+    Value buildings = Value::table();
+    catalogue.tablePtr()->forEach([&](const Value& id, const Value& record) {
+      if (!record.isTable()) return;
+      Value copy = Value::table();
+      record.tablePtr()->forEach([&](const Value& key, const Value& value) {
+        if (key != Value("variations")) copy.set(key, value);
+      });
+      copy.set("rotations", square(2));
+      buildings.set(id, copy);
+    });
+    buildings.set("test_store", Value::record({{"type", "warehouse"}, {"name", "Store"}, {"rotations", square(2)}}));
+    kelmora::config().set("buildings", buildings);
+    // The ledger learns the weapon kinds from the items.
+    player();
+    recordEvents();
+    game().setWindowController(std::make_shared<WindowController>("WINDOW"));
+    game().setPopupController(std::make_shared<WindowController>("DIALOG"));
+    hud = std::make_shared<HudController>(colony());
+    row = hud->getSelectionController();
+  }
+
+  template <typename Kind>
+  static ObjectRef made(const std::string& id) {
+    auto b = std::make_shared<Kind>(colony::BuildingFactory().getLayer());
+    b->loadConfig(Value(id), kelmora::config()["buildings"][id]);
+    return b;
+  }
+  // Made, placed at the cell and selected.
+  ObjectRef selected(ObjectRef object, MapPair cell = {8, 8}) {
+    game().addMapObject(object, cell);
+    colony()->getBuildingSelector()->select(object);
+    return object;
+  }
+  // The popup shown last, none when none shows.
+  static std::shared_ptr<Popup> lastPopup() { return Popup::shown().empty() ? nullptr : Popup::shown().back(); }
+  static void closePopups() {
+    while (!Popup::shown().empty()) Popup::shown().back()->close();
+  }
+  Labels labels() const {
+    Labels out;
+    for (const auto& b : row->getBottomLayout().getButtons()) out.push_back(b->getText());
+    return out;
+  }
+};
+
+}  // namespace korvane::test
