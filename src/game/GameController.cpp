@@ -58,7 +58,9 @@
 #include "platform/core/Switches.h"
 #include "ui/ShipDesigner.h"
 #include "ui/WindowController.h"
+#include "ui/hud/BuildingSelectionInfo.h"
 #include "ui/hud/HudController.h"
+#include "ui/hud/SelectionController.h"
 #include "ui/hud/SpaceHud.h"
 #include "ui/notifications/NotificationController.h"
 #include "ui/popups/ChestClaimPopup.h"
@@ -155,6 +157,13 @@ void installUiHooks() {
   hooks.deselectBuilding = [] {
     if (!GameController::exists()) return;
     if (const auto& map = GameController::instance().getMapController()) map->getBuildingSelector()->deselect();
+  };
+  hooks.refreshSelectionPanel = [](const kelmora::MapObject& building) {
+    if (!GameController::exists()) return;
+    const auto& hud = GameController::instance().getHudController();
+    if (!hud || !hud->getSelectionController()) return;
+    auto& info = hud->getSelectionController()->getBuildingSelectionInfo();
+    if (info.isVisible() && info.getBuilding().get() == &building) info.updateBuildingPanel();
   };
   hooks.pushPopup = [](const std::shared_ptr<kelmora::Object>& popup) {
     if (!GameController::exists()) return;

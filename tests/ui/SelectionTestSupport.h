@@ -14,6 +14,7 @@
 #include "fakes/FakeColony.h"
 #include "game/GameTestSupport.h"
 #include "game/map/buildings/colony/BuildingFactory.h"
+#include "game/map/buildings/colony/BuildingStatus.h"
 #include "ui/hud/HudController.h"
 #include "ui/hud/SelectionController.h"
 #include "ui/WindowController.h"
@@ -74,9 +75,11 @@ struct SelectionColonyTest : GameTest {
     b->loadConfig(Value(id), kelmora::config()["buildings"][id]);
     return b;
   }
-  // Made, placed at the cell and selected.
-  ObjectRef selected(ObjectRef object, MapPair cell = {8, 8}) {
+  // Placed at the cell (and set up as a finished building when asked) and selected.
+  ObjectRef selected(ObjectRef object, MapPair cell = {8, 8}, bool finish = false) {
     game().addMapObject(object, cell);
+    if (auto* steps = dynamic_cast<colony::ConstructionSteps*>(object.get()); steps && finish)
+      steps->initializeAfterConstruction({}, {});
     colony()->getBuildingSelector()->select(object);
     return object;
   }
