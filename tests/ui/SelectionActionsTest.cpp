@@ -265,6 +265,77 @@ TEST_F(SelectionActionsTest, TheAttackCountsFreeSoldiersAgainstWeaponsAndTheCap)
   }
 }
 
+TEST_F(SelectionActionsTest, AnExpeditionCentreIsSwitchedOffOnlyWhileNothingRuns) {
+  struct Case {
+    int state;
+    const char* content;  // nullptr: it switches off
+  };
+  const char* simple =
+      "This building cannot be disabled because of its current state, please wait or select proper option in building "
+      "information to enable this function.";
+  // (A restored centre is never in the state None.)
+  const Case cases[] = {
+      {1, nullptr},
+      {2, nullptr},
+      {3, simple},
+      {4, simple},
+      {5, nullptr},
+      {6, "This building cannot be disabled because an expedition is in progress"},
+      {7, "Please claim loot first."},
+      {8, "Please wait until the workers bring loot to the main ship."},
+      {9, simple},
+  };
+  auto centre = std::dynamic_pointer_cast<colony::ExpeditionCenter>(selected(made<colony::ExpeditionCenter>("expedition_center")));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    Value record = centre->serialize();
+    record.set("state", c.state);
+    record.set("difficulty", "easy");
+    centre->deserialize(record, {});
+    if (!centre->isEnabled()) centre->toggleEnable();
+    ASSERT_EQ(int(centre->getState()), c.state);
+    row->getToggleEnableButton()->press();
+    if (c.content) {
+      ASSERT_TRUE(lastPopup());
+      EXPECT_EQ(lastPopup()->getTitle()->get(), "Cannot disable this building");
+      EXPECT_EQ(lastPopup()->getContent()->get(), c.content);
+      EXPECT_TRUE(centre->isEnabled());
+      closePopups();
+    } else {
+      EXPECT_FALSE(lastPopup());
+      EXPECT_FALSE(centre->isEnabled());
+      EXPECT_EQ(row->getToggleEnableButton()->getText(), "Enable");
+    }
+    // A switched-off centre can always be switched on.
+    if (!centre->isEnabled()) {
+      row->getToggleEnableButton()->press();
+      EXPECT_TRUE(centre->isEnabled());
+      EXPECT_FALSE(lastPopup());
+    }
+  }
+}
+
+TEST_F(SelectionActionsTest, ThePriorityOfASiteTogglesAndRelabelsItsButton) {
+  auto site = std::make_shared<colony::Foundation>(colony::BuildingFactory().getLayer());
+  site->loadConfig(Value("grain_farm"), kelmora::config()["buildings"]["grain_farm"], 1, 1);
+  selected(site);
+  auto priority = row->getTogglePriorityButton();
+  ASSERT_TRUE(priority);
+  EXPECT_EQ(priority->getSkin(), "priority_normal");
+  priority->press();
+  EXPECT_TRUE(site->isPrioritized());
+  EXPECT_EQ(priority->getText(), "! Priority !");
+  EXPECT_EQ(priority->getSkin(), "priority_high");
+  priority->press();
+  EXPECT_FALSE(site->isPrioritized());
+  EXPECT_EQ(priority->getText(), "Priority");
+  // A row built for a prioritized site starts high.
+  priority->press();
+  colony()->getBuildingSelector()->deselect();
+  colony()->getBuildingSelector()->select(site);
+  EXPECT_EQ(row->getTogglePriorityButton()->getSkin(), "priority_high");
+}
+
 TEST(SelectionWinChance, TheChanceFollowsTheStrengthRowsOfEachHive) {
   struct Row {
     int n;

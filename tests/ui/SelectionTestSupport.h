@@ -41,6 +41,7 @@ struct SelectionColonyTest : GameTest {
     const std::string dir = std::string(src ? src : ".") + "/bundle/config/";
     kelmora::config().set("items", configfiles::read(dir, "items.json"));
     kelmora::config().set("aliens", configfiles::read(dir, "aliens.json"));
+    kelmora::config().set("expeditions", configfiles::read(dir, "expeditions.json"));
     for (const char* file : {"settings/colony.json", "settings/currencies.json"}) {
       configfiles::read(dir, file).tablePtr()->forEach([](const Value& key, const Value& value) {
         kelmora::config().set(key, value);
