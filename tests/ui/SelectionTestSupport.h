@@ -29,6 +29,35 @@ inline Value square(double side) {
   return Value::list({Value::record({{"size", Value::list({side, side})}, {"layers", Value::table()}})});
 }
 
+// The shipped items, aliens, expeditions, colony settings and building records, each building on
+// a bare 2 x 2 footprint, with a plain warehouse "test_store" the catalogue lacks.
+inline void useShippedRecords() {
+  const char* src = std::getenv("KEL_SOURCE_DIR");
+  const std::string dir = std::string(src ? src : ".") + "/bundle/config/";
+  kelmora::config().set("items", configfiles::read(dir, "items.json"));
+  kelmora::config().set("aliens", configfiles::read(dir, "aliens.json"));
+  kelmora::config().set("expeditions", configfiles::read(dir, "expeditions.json"));
+  for (const char* file : {"settings/colony.json", "settings/currencies.json"}) {
+    configfiles::read(dir, file).tablePtr()->forEach([](const Value& key, const Value& value) {
+      kelmora::config().set(key, value);
+    });
+  }
+  // The shipped records with a small bare footprint, so that nothing needs their art.
+  Value catalogue = configfiles::read(dir, "buildings.json");
+  Value buildings = Value::table();
+  catalogue.tablePtr()->forEach([&](const Value& id, const Value& record) {
+    if (!record.isTable()) return;
+    Value copy = Value::table();
+    record.tablePtr()->forEach([&](const Value& key, const Value& value) {
+      if (key != Value("variations")) copy.set(key, value);
+    });
+    copy.set("rotations", square(2));
+    buildings.set(id, copy);
+  });
+  buildings.set("test_store", Value::record({{"type", "warehouse"}, {"name", "Store"}, {"rotations", square(2)}}));
+  kelmora::config().set("buildings", buildings);
+}
+
 struct SelectionColonyTest : GameTest {
   std::shared_ptr<HudController> hud;
   std::shared_ptr<SelectionController> row;
@@ -37,30 +66,7 @@ struct SelectionColonyTest : GameTest {
   void SetUp() override {
     if (!fakes::FakeColony::bundleAssembled()) GTEST_SKIP() << "the bundle is not assembled";
     colony();
-    const char* src = std::getenv("KEL_SOURCE_DIR");
-    const std::string dir = std::string(src ? src : ".") + "/bundle/config/";
-    kelmora::config().set("items", configfiles::read(dir, "items.json"));
-    kelmora::config().set("aliens", configfiles::read(dir, "aliens.json"));
-    kelmora::config().set("expeditions", configfiles::read(dir, "expeditions.json"));
-    for (const char* file : {"settings/colony.json", "settings/currencies.json"}) {
-      configfiles::read(dir, file).tablePtr()->forEach([](const Value& key, const Value& value) {
-        kelmora::config().set(key, value);
-      });
-    }
-    // The shipped records with a small bare footprint, so that nothing needs their art.
-    Value catalogue = configfiles::read(dir, "buildings.json");
-    Value buildings = Value::table();
-    catalogue.tablePtr()->forEach([&](const Value& id, const Value& record) {
-      if (!record.isTable()) return;
-      Value copy = Value::table();
-      record.tablePtr()->forEach([&](const Value& key, const Value& value) {
-        if (key != Value("variations")) copy.set(key, value);
-      });
-      copy.set("rotations", square(2));
-      buildings.set(id, copy);
-    });
-    buildings.set("test_store", Value::record({{"type", "warehouse"}, {"name", "Store"}, {"rotations", square(2)}}));
-    kelmora::config().set("buildings", buildings);
+    useShippedRecords();
     // The ledger learns the weapon kinds from the items.
     player();
     recordEvents();

@@ -38,6 +38,9 @@ void play(const PanelPtr& panel, const std::string& animation, bool loop = false
   if (s && s->hasAnimation(animation)) s->setAnimation(animation, loop, track);
 }
 
+// A text slot of a skeleton, starting with the text.
+Value tag(const std::string& text) { return Value::record({{"string", text}}); }
+
 std::string name(const kelmora::MapObject& object) {
   if (auto* b = dynamic_cast<const korvane::Building*>(&object)) return b->getName();
   if (auto* mine = dynamic_cast<const korvane::UnbuiltMine*>(&object)) {
@@ -67,8 +70,8 @@ void BuildingSelectionInfo::_createBuildingPanel() {
                              {"pos", Value::list({0, 260})},
                              {"spine", Value::record({{"file", TIP_SKELETON},
                                                       {"align", NUI::Align::BottomLeft},
-                                                      {"tags", Value::record({{"1_ICON_DESCRIPTION", ""},
-                                                                              {"2_ICON_DESCRIPTION", ""}})}})}});
+                                                      {"tags", Value::record({{"1_ICON_DESCRIPTION", tag("")},
+                                                                              {"2_ICON_DESCRIPTION", tag("")}})}})}});
   Value info = Value::record(
       {{"id", "building_info"},
        {"align", NUI::Align::BottomLeft},
@@ -76,7 +79,9 @@ void BuildingSelectionInfo::_createBuildingPanel() {
        {"spine", Value::record({{"file", INFO_SKELETON},
                                 {"align", NUI::Align::BottomLeft},
                                 {"animations", Value::record({{"idle", "animation"}})},
-                                {"tags", Value::record({{"BUILDING_NAME", ""}, {"ENERGY_NUMBER", ""}, {"PEEPS_NUMBER", ""}})}})}});
+                                {"tags", Value::record({{"BUILDING_NAME", tag("")},
+                                                        {"ENERGY_NUMBER", tag("")},
+                                                        {"PEEPS_NUMBER", tag("")}})}})}});
   Value list = Value::record({{"id", "production_list"},
                               {"type", "List"},
                               {"size", Value::list({500, 200})},
@@ -107,9 +112,9 @@ void BuildingSelectionInfo::_createHivePanel() {
                                 {"align", NUI::Align::BottomLeft},
                                 {"flags", int(kelmora::spine::SpineObject::DefaultShowHide)},
                                 {"animations", Value::record({{"show", "appear"}, {"hide", "disappear"}})},
-                                {"tags", Value::record({{"TITLE", kelmora::_T("HIVE_INFO", "Alien hive")->get()},
-                                                        {"ALIEN_NUMBER", ""},
-                                                        {"HIVE_PERCENTAGE", ""}})}})}});
+                                {"tags", Value::record({{"TITLE", tag(kelmora::_T("HIVE_INFO", "Alien hive")->get())},
+                                                        {"ALIEN_NUMBER", tag("")},
+                                                        {"HIVE_PERCENTAGE", tag("")}})}})}});
   _hivePanel = NUI::create(Value::record({{"id", "hive_selection_info"},
                                           {"scaler", NUI::Scaler::UI},
                                           {"size", NUI::ScreenSize()},
