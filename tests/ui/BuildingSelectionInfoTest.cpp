@@ -37,11 +37,7 @@ TEST_F(InfoTest, StaffAndEnergyReadByKind) {
       {"a house", [] { return made<colony::Residence>("house_4"); }, "0/9", "0"},
       {"a building without staff", [] { return made<colony::Building>("command_center"); }, "N/A", "0"},
       {"a mine spot",
-       [] {
-         auto mine = std::make_shared<colony::UnbuiltMine>(colony::BuildingFactory().getLayer());
-         mine->loadConfig(Value("titanium_mine"), kelmora::config()["buildings"]["titanium_mine"], 1, 1);
-         return ObjectRef(mine);
-       },
+       [] { return mineSpot("titanium_mine"); },
        "N/A", "N/A"},
   };
   const auto& info = row->getBuildingSelectionInfo();
@@ -137,8 +133,7 @@ TEST_F(InfoTest, ManyInputsShrinkTheChainsIcons) {
 }
 
 TEST_F(InfoTest, AHiveShowsItsAliensAndHealthAndHidesWhenItsBattleStarts) {
-  auto hive = std::make_shared<AlienHive>(colony::BuildingFactory().getLayer());
-  hive->loadConfig(Value("small_hive"), kelmora::config()["aliens"]["hives"]["small_hive"], 1, 1);
+  auto hive = alienHive("small_hive");
   hive->setHealth(hive->getMaxHealth() * 0.7346);
   selected(hive);
   const auto& info = row->getBuildingSelectionInfo();

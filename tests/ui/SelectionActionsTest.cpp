@@ -31,11 +31,7 @@ namespace korvane::test {
 namespace {
 
 struct SelectionActionsTest : SelectionColonyTest {
-  std::shared_ptr<AlienHive> hive(const std::string& id) {
-    auto h = std::make_shared<AlienHive>(colony::BuildingFactory().getLayer());
-    h->loadConfig(Value(id), kelmora::config()["aliens"]["hives"][id], 1, 1);
-    return h;
-  }
+  std::shared_ptr<AlienHive> hive(const std::string& id) { return alienHive(id); }
   // The window on top of the window stack, by its stand-in name; "" when none.
   std::string topWindow() const {
     const auto& windows = GameController::instance().getWindowController()->getWindows();
@@ -101,11 +97,7 @@ TEST_F(SelectionActionsTest, InfoOnOtherObjectsShowsAMessageOrNothing) {
   };
   const Case cases[] = {
       {"a mine spot",
-       [] {
-         auto mine = std::make_shared<colony::UnbuiltMine>(colony::BuildingFactory().getLayer());
-         mine->loadConfig(Value("titanium_mine"), kelmora::config()["buildings"]["titanium_mine"], 1, 1);
-         return ObjectRef(mine);
-       },
+       [] { return mineSpot("titanium_mine"); },
        "Location For Mine"},
       {"the command center", [] { return made<colony::Building>("command_center"); }, "Feature not implemented"},
       {"an extension without an owner", [] { return made<colony::ExtensionBuilding>("grain_extension"); }, nullptr},

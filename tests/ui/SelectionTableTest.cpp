@@ -69,18 +69,10 @@ TEST_F(SelectionTableTest, EveryClassShowsItsOwnButtonsInItsOrder) {
        {"Disable", "Info"}},
       {"korvane.game.map.buildings.Wreckage", [] { return made<colony::Wreckage>("grain_farm"); }, {"Info", "Cleanup"}},
       {"korvane.game.map.buildings.UnbuiltMine",
-       [] {
-         auto mine = std::make_shared<colony::UnbuiltMine>(colony::BuildingFactory().getLayer());
-         mine->loadConfig(Value("titanium_mine"), kelmora::config()["buildings"]["titanium_mine"], 1, 1);
-         return ObjectRef(mine);
-       },
+       [] { return mineSpot("titanium_mine"); },
        {"Info"}},
       {"korvane.game.map.objects.AlienHive",
-       [] {
-         auto hive = std::make_shared<AlienHive>(colony::BuildingFactory().getLayer());
-         hive->loadConfig(Value("small_hive"), kelmora::config()["aliens"]["hives"]["small_hive"], 1, 1);
-         return ObjectRef(hive);
-       },
+       [] { return ObjectRef(alienHive("small_hive")); },
        {"Attack"}},
       {"korvane.game.map.buildings.Garage", [] { return made<colony::Garage>("garage"); }, {"Disable", "Info", "Destroy"}},
       {"game.map.buildings.ExtensionBuilding", [] { return made<colony::ExtensionBuilding>("grain_extension"); },

@@ -15,6 +15,8 @@
 #include "game/GameTestSupport.h"
 #include "game/map/buildings/colony/BuildingFactory.h"
 #include "game/map/buildings/colony/BuildingStatus.h"
+#include "game/map/buildings/colony/UnbuiltMine.h"
+#include "game/map/objects/AlienHive.h"
 #include "ui/hud/HudController.h"
 #include "ui/hud/SelectionController.h"
 #include "ui/WindowController.h"
@@ -56,6 +58,18 @@ inline void useShippedRecords() {
   });
   buildings.set("test_store", Value::record({{"type", "warehouse"}, {"name", "Store"}, {"rotations", square(2)}}));
   kelmora::config().set("buildings", buildings);
+}
+
+// A mine spot of the mine's id, and an alien hive of the hives table's id, made from their records.
+inline ObjectRef mineSpot(const std::string& id) {
+  auto mine = std::make_shared<colony::UnbuiltMine>(colony::BuildingFactory().getLayer());
+  mine->loadConfig(Value(id), kelmora::config()["buildings"][id], 1, 1);
+  return mine;
+}
+inline std::shared_ptr<AlienHive> alienHive(const std::string& id) {
+  auto hive = std::make_shared<AlienHive>(colony::BuildingFactory().getLayer());
+  hive->loadConfig(Value(id), kelmora::config()["aliens"]["hives"][id], 1, 1);
+  return hive;
 }
 
 struct SelectionColonyTest : GameTest {
