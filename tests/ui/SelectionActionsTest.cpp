@@ -13,6 +13,8 @@
 #include "game/map/buildings/colony/Garage.h"
 #include "game/map/buildings/colony/LogisticsCenter.h"
 #include "game/map/buildings/colony/MainWarehouse.h"
+#include "game/map/buildings/colony/Oxygenplant.h"
+#include "game/map/buildings/colony/Powerplant.h"
 #include "game/map/buildings/colony/ProductionBuilding.h"
 #include "game/map/buildings/colony/Residence.h"
 #include "game/map/buildings/colony/StoryBuildings.h"
@@ -118,6 +120,43 @@ TEST_F(SelectionActionsTest, InfoOnOtherObjectsShowsAMessageOrNothing) {
     colony()->getBuildingSelector()->deselect();
     game().removeMapObject(object);
     object->destroy();
+  }
+}
+
+TEST_F(SelectionActionsTest, InfoOnAnExtensionTellsWhatItGivesItsOwner) {
+  struct Case {
+    const char* extension;
+    std::function<ObjectRef()> owner;
+    const char* content;
+  };
+  const Case cases[] = {
+      {"grain_extension", [] { return made<colony::ProductionBuilding>("grain_farm"); },
+       "This extension improves the efficiency of Grain Farm by 10%"},
+      {"power_extension", [] { return made<colony::Powerplant>("power_generator"); },
+       "This extension improves the efficiency of Power Generator by 40 power units"},
+      {"oxygen_extension", [] { return made<colony::Oxygenplant>("oxygen_generator"); },
+       "This extension improves the efficiency of Oxygen Generator by 3 oxygen units"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.extension);
+    auto owner = c.owner();
+    game().addMapObject(owner, MapPair{2, 2});
+    auto extension = std::dynamic_pointer_cast<colony::ExtensionBuilding>(made<colony::ExtensionBuilding>(c.extension));
+    extension->setOwner(std::dynamic_pointer_cast<korvane::ExtendableBuilding>(owner));
+    selected(extension);
+    row->_onInfoButton();
+    ASSERT_TRUE(lastPopup());
+    EXPECT_EQ(lastPopup()->getTitle()->get(), extension->getName());
+    EXPECT_EQ(lastPopup()->getContent()->get(), c.content);
+    EXPECT_FALSE(game().getWindowController()->getWindows().empty()) << "on the window stack";
+    lastPopup()->press("button_1");
+    EXPECT_TRUE(game().getWindowController()->getWindows().empty());
+    closePopups();
+    colony()->getBuildingSelector()->deselect();
+    for (const auto& object : {ObjectRef(extension), owner}) {
+      game().removeMapObject(object);
+      object->destroy();
+    }
   }
 }
 
