@@ -131,6 +131,44 @@ TEST_F(SelectionTableTest, TheExtendButtonWearsItsExtensionsSkinAndBonus) {
   }
 }
 
+TEST_F(SelectionTableTest, TheShipyardsStationButtonFollowsTheStationsTriggers) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> triggers;
+    const char* id;  // the station button's, nullptr: none
+    const char* timer;
+  };
+  const Case cases[] = {
+      {"the station not allowed yet", {}, nullptr, ""},
+      {"allowed", {"can_build_spacestation"}, "button_spacestation_build", ""},
+      {"under construction", {"can_build_spacestation", "spacestation_started_building"}, "spacestation_timer", "00:59"},
+      {"built", {"can_build_spacestation", "spacestation_started_building", "spacestation_built"}, "button_spacestation", ""},
+  };
+  // Whatever its class, the object of the id "shipyard" gets the station button and no Destroy.
+  auto shipyard = made<colony::Building>("shipyard");
+  game().addMapObject(shipyard, MapPair{8, 8});
+  player()->setShipyardProgress(59);
+  auto selector = colony()->getBuildingSelector();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* t : c.triggers) player()->setPermanentTrigger(t);
+    selector->select(shipyard);
+    const auto& buttons = row->getBottomLayout().getButtons();
+    ASSERT_EQ(buttons.size(), c.id ? 2u : 1u);
+    EXPECT_EQ(buttons[0]->getText(), "Info");
+    if (c.id) {
+      EXPECT_EQ(buttons[1]->getId(), c.id);
+      EXPECT_EQ(buttons[1]->getString(BottomButton::TIMER), c.timer);
+    }
+    selector->deselect();
+  }
+  // While the hangar's repair runs, the shipyard shows nothing at all.
+  player()->setPermanentTrigger("hangar_built");
+  selector->select(shipyard);
+  EXPECT_TRUE(row->getBottomLayout().getButtons().empty());
+  EXPECT_FALSE(row->getBuildingSelectionInfo().isShowing());
+}
+
 TEST_F(SelectionTableTest, TheMerchantsShipOpensTheMerchantAndLeavesNothingSelected) {
   auto ship = std::make_shared<MerchantShip>(colony::BuildingFactory().getLayer());
   game().addMapObject(ship, MapPair{8, 8});
