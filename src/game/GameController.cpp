@@ -43,6 +43,7 @@
 #include "game/tasks/TaskQueue.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/events/Events.h"
+#include "kelmora/tools/FormatHelpers.h"
 #include "kelmora/log/Logging.h"
 #include "kelmora/map/Map.h"
 #include "kelmora/map/camera/Nikon.h"
@@ -164,6 +165,13 @@ void installUiHooks() {
     if (!hud || !hud->getSelectionController()) return;
     auto& info = hud->getSelectionController()->getBuildingSelectionInfo();
     if (info.isVisible() && info.getBuilding().get() == &building) info.updateBuildingPanel();
+  };
+  hooks.showStationTimeLeft = [](double secondsLeft) {
+    if (!GameController::exists()) return;
+    const auto& hud = GameController::instance().getHudController();
+    if (!hud || !hud->getSelectionController()) return;
+    if (auto button = hud->getSelectionController()->getBottomLayout().getButtonById("spacestation_timer"))
+      button->setText(kelmora::_::simpleTime(secondsLeft, 2));
   };
   hooks.pushPopup = [](const std::shared_ptr<kelmora::Object>& popup) {
     if (!GameController::exists()) return;

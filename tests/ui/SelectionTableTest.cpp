@@ -162,6 +162,17 @@ TEST_F(SelectionTableTest, TheShipyardsStationButtonFollowsTheStationsTriggers) 
     }
     selector->deselect();
   }
+  // The station's countdown rewrites the progress button while it shows.
+  for (const char* t : {"spacestation_built"}) player()->setPermanentTrigger(t, false);
+  player()->setShipyardProgress(60);
+  selector->select(shipyard);
+  auto timer = row->getBottomLayout().getButtonById("spacestation_timer");
+  ASSERT_TRUE(timer);
+  EXPECT_EQ(timer->getString(BottomButton::TIMER), "01:00") << "before the first tick";
+  player()->update(1);
+  EXPECT_EQ(timer->getString(BottomButton::TIMER), "00:59");
+  selector->deselect();
+
   // While the hangar's repair runs, the shipyard shows nothing at all.
   player()->setPermanentTrigger("hangar_built");
   selector->select(shipyard);

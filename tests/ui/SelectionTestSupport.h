@@ -87,6 +87,7 @@ struct SelectionColonyTest : GameTest {
     game().setWindowController(std::make_shared<WindowController>("WINDOW"));
     game().setPopupController(std::make_shared<WindowController>("DIALOG"));
     hud = std::make_shared<HudController>(colony());
+    game().setHudController(hud);
     row = hud->getSelectionController();
   }
 
