@@ -63,6 +63,12 @@ void BuildingSelectionInfo::initialize(kelmora::gfx::LayerPtr layer) {
   }
 }
 
+void BuildingSelectionInfo::onDestroy() {
+  if (!_registered) return;
+  kelmora::Events::instance().removeEventHandler(static_cast<const kelmora::EventHandler*>(this));
+  _registered = false;
+}
+
 void BuildingSelectionInfo::_createBuildingPanel() {
   Value tip = Value::record({{"id", "building_tip"},
                              {"align", NUI::Align::BottomLeft},

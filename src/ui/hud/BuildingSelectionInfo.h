@@ -71,6 +71,10 @@ class BuildingSelectionInfo : public kelmora::Object,
   // A hive's health text: one decimal, never below 0, and "%".
   static std::string healthText(double percentage);
 
+ protected:
+  // Leaves the event bus; nothing in the game destroys the panel.
+  void onDestroy() override;
+
  private:
   void _createBuildingPanel();
   void _createHivePanel();
