@@ -126,9 +126,7 @@ TEST_F(InfoTest, ManyInputsShrinkTheChainsIcons) {
                                                                             {"duration", 10}})})}}));
     auto farm = selected(made<colony::ProductionBuilding>(id), {8, 8}, true);
     EXPECT_NEAR(row->getBuildingSelectionInfo().getIconScale(), c.scale, 1e-9);
-    colony()->getBuildingSelector()->deselect();
-    game().removeMapObject(farm);
-    farm->destroy();
+    drop(farm);
   }
 }
 

@@ -85,9 +85,7 @@ TEST_F(SelectionActionsTest, InfoOpensTheClassesPopupOnTheWindowStackWithACancel
     ASSERT_TRUE(popup);
     EXPECT_TRUE(popup->called("setOnCancelCallback"));
     windows.pop();
-    colony()->getBuildingSelector()->deselect();
-    game().removeMapObject(object);
-    object->destroy();
+    drop(object);
   }
 }
 
@@ -117,9 +115,7 @@ TEST_F(SelectionActionsTest, InfoOnOtherObjectsShowsAMessageOrNothing) {
       EXPECT_TRUE(game().getWindowController()->getWindows().empty());
     }
     closePopups();
-    colony()->getBuildingSelector()->deselect();
-    game().removeMapObject(object);
-    object->destroy();
+    drop(object);
   }
 }
 
@@ -290,9 +286,7 @@ TEST_F(SelectionActionsTest, TheAttackCountsFreeSoldiersAgainstWeaponsAndTheCap)
       EXPECT_EQ(lastPopup()->getButtons()[1].skin, Popup::Style::GREEN);
     }
     closePopups();
-    colony()->getBuildingSelector()->deselect();
-    game().removeMapObject(h);
-    h->destroy();
+    drop(h);
   }
 }
 

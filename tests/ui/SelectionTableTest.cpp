@@ -125,9 +125,7 @@ TEST_F(SelectionTableTest, TheExtendButtonWearsItsExtensionsSkinAndBonus) {
     ASSERT_TRUE(extend);
     EXPECT_EQ(extend->getSkin(), c.skin);
     EXPECT_EQ(extend->getString(BottomButton::TIMER), c.bonus);
-    selector->deselect();
-    game().removeMapObject(object);
-    object->destroy();
+    drop(object);
   }
 }
 

@@ -105,6 +105,12 @@ struct SelectionColonyTest : GameTest {
     colony()->getBuildingSelector()->select(object);
     return object;
   }
+  // Deselected, off the map and destroyed.
+  void drop(const ObjectRef& object) {
+    colony()->getBuildingSelector()->deselect();
+    game().removeMapObject(object);
+    object->destroy();
+  }
   // The popup shown last, none when none shows.
   static std::shared_ptr<Popup> lastPopup() { return Popup::shown().empty() ? nullptr : Popup::shown().back(); }
   static void closePopups() {
