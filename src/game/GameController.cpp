@@ -43,6 +43,7 @@
 #include "game/tasks/TaskQueue.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/events/Events.h"
+#include "kelmora/tools/FormatHelpers.h"
 #include "kelmora/log/Logging.h"
 #include "kelmora/map/Map.h"
 #include "kelmora/map/camera/Nikon.h"
@@ -58,8 +59,10 @@
 #include "platform/core/Switches.h"
 #include "ui/ShipDesigner.h"
 #include "ui/WindowController.h"
+#include "ui/hud/BuildingSelectionInfo.h"
 #include "ui/hud/HudController.h"
 #include "ui/hud/RoadDesignerHud.h"
+#include "ui/hud/SelectionController.h"
 #include "ui/hud/SpaceHud.h"
 #include "ui/notifications/NotificationController.h"
 #include "ui/popups/ChestClaimPopup.h"
@@ -156,6 +159,20 @@ void installUiHooks() {
   hooks.deselectBuilding = [] {
     if (!GameController::exists()) return;
     if (const auto& map = GameController::instance().getMapController()) map->getBuildingSelector()->deselect();
+  };
+  hooks.refreshSelectionPanel = [](const kelmora::MapObject& building) {
+    if (!GameController::exists()) return;
+    const auto& hud = GameController::instance().getHudController();
+    if (!hud || !hud->getSelectionController()) return;
+    auto& info = hud->getSelectionController()->getBuildingSelectionInfo();
+    if (info.isVisible() && info.getBuilding().get() == &building) info.updateBuildingPanel();
+  };
+  hooks.showStationTimeLeft = [](double secondsLeft) {
+    if (!GameController::exists()) return;
+    const auto& hud = GameController::instance().getHudController();
+    if (!hud || !hud->getSelectionController()) return;
+    if (auto button = hud->getSelectionController()->getBottomLayout().getButtonById("spacestation_timer"))
+      button->setText(kelmora::_::simpleTime(secondsLeft, 2));
   };
   hooks.pushPopup = [](const std::shared_ptr<kelmora::Object>& popup) {
     if (!GameController::exists()) return;

@@ -77,6 +77,7 @@ void Player::updateSpaceStationTimer() {
   }
   _spaceStationTimeLeft = left;
   _shipyardProgress = left;
+  if (const auto& show = UiHooks::get().showStationTimeLeft) show(left);
 }
 
 }  // namespace korvane

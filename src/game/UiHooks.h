@@ -45,6 +45,10 @@ class ChestClaimView {
 struct UiHooks {
   // Clears the building selection of the colony map.
   std::function<void()> deselectBuilding;
+  // A building's warnings changed: the selection panel refreshes them while it shows that building.
+  std::function<void(const kelmora::MapObject& building)> refreshSelectionPanel;
+  // The station's build time left, for the selection row's countdown button while it shows.
+  std::function<void(double secondsLeft)> showStationTimeLeft;
   // Pushes a popup on the popup stack.
   std::function<void(const std::shared_ptr<kelmora::Object>& popup)> pushPopup;
   // A message popup with one green "OK" button on the system layer.

@@ -1,6 +1,6 @@
-// The selection row: each class's buttons in its order, told to the selected building, pushed on
+// The selection row: a class's listed buttons in order, told to the selected building, pushed on
 // the bottom-HUD stack only with buttons; disabled and conditional buttons; the bottom row's own
-// show, clear, look-up and text slots; a finger on a shown button.
+// show, clear, look-up and text slots; fingers on a shown button.
 #include <gtest/gtest.h>
 
 #include "fakes/FakeBuildings.h"
@@ -9,7 +9,11 @@
 #include "ui/ShellTestSupport.h"
 #include "ui/hud/BottomLayout.h"
 #include "ui/hud/HudController.h"
+#include "ui/hud/BuildingSelectionInfo.h"
 #include "ui/hud/SelectionController.h"
+#include "ui/popups/Popup.h"
+#include "game/items/StaffSlots.h"
+#include "game/map/buildings/colony/BuildingStatus.h"
 
 namespace korvane::test {
 namespace {
@@ -17,7 +21,7 @@ namespace {
 using BT = SelectionController::BUTTON_TYPES;
 
 // A building that lists the buttons the HUD tells it about and has a switch.
-class Switchable : public fakes::FakeBuilding {
+class Switchable : public fakes::FakeBuilding, public colony::PlayerControls {
   KEL_CLASS(Switchable, "tests.ui.Switchable", fakes::FakeBuilding)
  public:
   using fakes::FakeBuilding::FakeBuilding;
@@ -25,11 +29,20 @@ class Switchable : public fakes::FakeBuilding {
     told.push_back(int(kind.asNumber(0)));
     buttons.push_back(button.as<BottomButton>());
   }
-  void toggleEnable() { enabled = !enabled; }
+  bool isEnabled() const override { return enabled; }
+  void toggleEnable() override { enabled = !enabled; }
+  bool canUpgrade() const override { return true; }
+  bool canExtend() const override { return true; }
+  Value getExtensionId() const override { return {}; }
+  const std::shared_ptr<colony::BuildingIndicator>& getIndicator() const override { return indicator; }
+  const std::shared_ptr<StaffSlots>& getStaff() const override { return staff; }
   void set(const std::string& id, const Value& record) {
     _id = id;
     _config = record;
   }
+  bool enabled = true;
+  std::shared_ptr<colony::BuildingIndicator> indicator;
+  std::shared_ptr<StaffSlots> staff;
   std::vector<int> told;
   std::vector<BottomButtonPtr> buttons;
 };
@@ -39,9 +52,10 @@ struct SelectionRowTest : GameTest {
   std::shared_ptr<SelectionController> row = hud->getSelectionController();
   std::shared_ptr<Switchable> building = std::make_shared<Switchable>("grain_farm");
 
-  void TearDown() override { SelectionController::unregisterButtons(Switchable::staticClass().name); }
-  void offer(SelectionController::ButtonProvider provider) {
-    SelectionController::registerButtons(Switchable::staticClass().name, std::move(provider));
+  SelectionRowTest() { player(); }
+  void TearDown() override { SelectionController::BUILDING_BUTTONS().erase(Switchable::staticClass().name); }
+  void offer(SelectionController::ButtonKinds kinds) {
+    SelectionController::BUILDING_BUTTONS()[Switchable::staticClass().name] = std::move(kinds);
   }
   void select() { colony()->getBuildingSelector()->select(std::static_pointer_cast<kelmora::MapObject>(building)); }
   std::vector<std::string> labels() const {
@@ -53,11 +67,7 @@ struct SelectionRowTest : GameTest {
 
 TEST_F(SelectionRowTest, TheClassButtonsShowInOrderTellTheBuildingAndLeaveWithTheSelection) {
   building->set("grain_farm", Value::record({{"name", "Farm"}}));
-  offer([](SelectionController& h, const SelectionController::ObjectRef& object) {
-    h.addToggleEnableButton(std::static_pointer_cast<Switchable>(object));
-    h.addInfoButton();
-    h.addDestroyButton(BT::Cleanup);
-  });
+  offer({BT::ToggleEnable, BT::Info, BT::Cleanup});
   select();
   EXPECT_EQ(labels(), (std::vector<std::string>{"Disable", "Info", "Cleanup"}));
   EXPECT_EQ(building->told, (std::vector<int>{BT::ToggleEnable, BT::Info, BT::Destroy})) << "a clean-up reports a demolition";
@@ -65,43 +75,45 @@ TEST_F(SelectionRowTest, TheClassButtonsShowInOrderTellTheBuildingAndLeaveWithTh
   ASSERT_EQ(hud->getBottomHuds().size(), 2u);
   EXPECT_EQ(hud->getBottomHuds().back(), row->getBottomLayout().getView());
   EXPECT_EQ(row->getBottomLayout().getAppearAnimation(), "appear_3");
+  EXPECT_TRUE(row->getBuildingSelectionInfo().isShowing());
 
   colony()->getBuildingSelector()->select(std::static_pointer_cast<kelmora::MapObject>(building));
   EXPECT_EQ(hud->getBottomHuds().size(), 2u) << "selecting again replaces the row";
   colony()->getBuildingSelector()->deselect();
   EXPECT_EQ(hud->getBottomHuds().size(), 1u);
   EXPECT_TRUE(row->getBottomLayout().getButtons().empty());
+  EXPECT_FALSE(row->getBuildingSelectionInfo().isShowing());
 }
 
 TEST_F(SelectionRowTest, AnEmptyRowIsNeitherPushedNorPopped) {
   struct Case {
     const char* name;
-    bool registered;
+    bool listed;
   };
-  for (const Case c : {Case{"a class without buttons", false}, Case{"a function that adds none", true}}) {
+  for (const Case c : {Case{"a class without a list", false}, Case{"a list whose buttons all stay out", true}}) {
     SCOPED_TRACE(c.name);
-    if (c.registered) offer([](SelectionController&, const SelectionController::ObjectRef&) {});
+    // Storage that is not full offers no FULL button.
+    if (c.listed) offer({BT::FullWarehouse});
     select();
     EXPECT_EQ(hud->getBottomHuds().size(), 1u);
+    EXPECT_TRUE(row->getBuildingSelectionInfo().isShowing()) << "the panel shows all the same";
     colony()->getBuildingSelector()->deselect();
     EXPECT_EQ(hud->getBottomHuds().size(), 1u) << "the base stays";
   }
 }
 
-TEST_F(SelectionRowTest, ADisabledButtonWearsOffAndDoesNothing) {
-  int pressed = 0;
-  offer([&](SelectionController& h, const SelectionController::ObjectRef&) {
-    h.addButton(BT::SpaceFoodFactory, "Extend", "upgrade", [&] { ++pressed; }, true, "space_food_factory");
-    h.addButton(BT::Repair, "Repair", "upgrade", [&] { ++pressed; });
-  });
+TEST_F(SelectionRowTest, TheShipyardExtensionsAreDisabledUnderTheShopsRestrictions) {
+  player()->setPermanentTrigger("built_space_food_factory");
+  offer({BT::SpaceFoodFactory, BT::FusionCellFactory, BT::Info});
+  row->setRestrictionsEnabled(true);
   select();
   auto& layout = row->getBottomLayout();
-  ASSERT_EQ(layout.getButtons().size(), 2u);
+  ASSERT_EQ(labels(), (std::vector<std::string>{"Extend", "Info"})) << "the fusion cells' trigger is not set";
   EXPECT_EQ(layout.getButtonById("space_food_factory")->getSkin(), "off");
   layout.getButtonById("space_food_factory")->press();
-  EXPECT_EQ(pressed, 0);
+  EXPECT_FALSE(row->called("_onBuildShipyardExtensionButton"));
   layout.getButtons()[1]->press();
-  EXPECT_EQ(pressed, 1);
+  EXPECT_TRUE(row->called("_onInfoButton"));
 }
 
 TEST_F(SelectionRowTest, TheDestroyButtonIsLeftOutWhereDemolitionIsNotOffered) {
@@ -119,10 +131,7 @@ TEST_F(SelectionRowTest, TheDestroyButtonIsLeftOutWhereDemolitionIsNotOffered) {
       {"no loaded record", "grain_farm", Value(), false, false},
       {"the shop's restrictions on", "grain_farm", Value::record({{"name", "Farm"}}), true, false},
   };
-  offer([](SelectionController& h, const SelectionController::ObjectRef&) {
-    h.addInfoButton();
-    h.addDestroyButton();
-  });
+  offer({BT::Info, BT::Destroy});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     building->set(c.id, c.record);
@@ -133,12 +142,9 @@ TEST_F(SelectionRowTest, TheDestroyButtonIsLeftOutWhereDemolitionIsNotOffered) {
   }
 }
 
-TEST_F(SelectionRowTest, TheSwitchRelabelsItselfAndTheDestroyActionIsAsked) {
+TEST_F(SelectionRowTest, TheSwitchRelabelsItselfAndTheDestroyButtonAsks) {
   building->set("grain_farm", Value::record({{"name", "Farm"}}));
-  offer([](SelectionController& h, const SelectionController::ObjectRef& object) {
-    h.addToggleEnableButton(std::static_pointer_cast<Switchable>(object));
-    h.addDestroyButton();
-  });
+  offer({BT::ToggleEnable, BT::Destroy});
   select();
   auto toggle = row->getToggleEnableButton();
   toggle->press();
@@ -147,8 +153,13 @@ TEST_F(SelectionRowTest, TheSwitchRelabelsItselfAndTheDestroyActionIsAsked) {
   EXPECT_EQ(toggle->getSkin(), "enable");
   toggle->press();
   EXPECT_EQ(toggle->getText(), "Disable");
+  EXPECT_EQ(toggle->getSkin(), "disable");
   row->getBottomLayout().getButtons()[1]->press();
-  EXPECT_TRUE(row->called("_onDestroyButton"));
+  ASSERT_FALSE(Popup::shown().empty());
+  EXPECT_EQ(Popup::shown().back()->getTitle()->get(), "Demolish Building");
+  EXPECT_EQ(Popup::shown().back()->getContent()->get(),
+            "Are you sure you want to demolish this grain_farm? This action cannot be undone.");
+  Popup::shown().back()->close();
 }
 
 struct BottomRowTest : GameTest {
@@ -197,28 +208,40 @@ TEST_F(BottomRowTest, SetTextWritesTheTimerOfTimedButtonsAndTheLabelOfOthers) {
   }
 }
 
-struct SelectionTapTest : ShellTest {};
+struct SelectionTapTest : ShellTest {
+  void TearDown() override { SelectionController::BUILDING_BUTTONS().erase(Switchable::staticClass().name); }
+};
 
-TEST_F(SelectionTapTest, AFingerOnAShownButtonRunsIt) {
+TEST_F(SelectionTapTest, AFingerOnAShownButtonRunsItAndADragOffItDoesNot) {
   root->showHud();
-  int pressed = 0;
-  SelectionController::registerButtons(Switchable::staticClass().name, [&](SelectionController& h, const SelectionController::ObjectRef&) {
-    h.addButton(BT::Info, "Info", "info", [&] { ++pressed; });
-    h.addButton(BT::Repair, "Repair", "upgrade", [&] { pressed += 10; });
-  });
+  player();
+  SelectionController::BUILDING_BUTTONS()[Switchable::staticClass().name] = {BT::ToggleEnable, BT::Info};
   auto building = std::make_shared<Switchable>("grain_farm");
+  building->set("grain_farm", Value::record({{"name", "Farm"}}));
   colony()->getBuildingSelector()->select(std::static_pointer_cast<kelmora::MapObject>(building));
   step(2);
-  const auto& buttons = game().getHudController()->getSelectionController()->getBottomLayout().getButtons();
+  auto selection = game().getHudController()->getSelectionController();
+  const auto& buttons = selection->getBottomLayout().getButtons();
   ASSERT_EQ(buttons.size(), 2u);
-  tap(buttons[1]->getLayout(), "button_bottom");
-  EXPECT_EQ(pressed, 10);
   tap(buttons[0]->getLayout(), "button_bottom");
-  EXPECT_EQ(pressed, 11);
+  EXPECT_FALSE(building->enabled);
+  EXPECT_EQ(buttons[0]->getText(), "Enable");
+  tap(buttons[0]->getLayout(), "button_bottom");
+  EXPECT_TRUE(building->enabled);
+
+  // A finger that leaves the switch before it lifts does not switch.
+  auto at = skeletonOf(buttons[0]->getLayout())->getInternalAttachment("button_bottom", std::nullopt, true)->worldLocation();
+  auto& touches = kelmora::TouchInputService::instance();
+  touches.onTouch(kelmora::Touch::TYPE::Down, Value(8), {at.x + W / 2.0, H / 2.0 - at.y});
+  touches.onTouch(kelmora::Touch::TYPE::Move, Value(8), {at.x + W / 2.0, H / 2.0 - at.y - 400});
+  touches.onTouch(kelmora::Touch::TYPE::Up, Value(8), {at.x + W / 2.0, H / 2.0 - at.y - 400});
+  EXPECT_TRUE(building->enabled);
+
+  tap(buttons[1]->getLayout(), "button_bottom");
+  EXPECT_TRUE(selection->called("_onInfoButton"));
   auto first = skeletonOf(buttons[0]->getLayout())->getInternalAttachment("button_bottom", std::nullopt, true)->worldLocation();
   auto second = skeletonOf(buttons[1]->getLayout())->getInternalAttachment("button_bottom", std::nullopt, true)->worldLocation();
   EXPECT_LT(first.x, second.x) << "laid out left to right";
-  SelectionController::unregisterButtons(Switchable::staticClass().name);
 }
 
 }  // namespace

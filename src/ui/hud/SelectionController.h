@@ -1,25 +1,24 @@
 #pragma once
 // The buttons of the selected map object: a row at the bottom of the screen, rebuilt at every
-// `show` from the buttons the object's class offers, and pushed on the HUD's bottom-HUD stack
-// while it holds any. `hide` clears the row and takes it off the stack.
+// `show` from the button kinds that `BUILDING_BUTTONS` lists for the object's exact class (a
+// subclass does not inherit its base's list), and pushed on the HUD's bottom-HUD stack while it
+// holds any; beside it the selection info panel describes the object. `hide` clears the row,
+// takes it off the stack and hides the panel.
 //
-// Each class of map object offers its buttons through one function registered under its exact
-// class string (a subclass does not inherit its base's); the function adds them in order with
-// `addButton` or the shared buttons below. The functions are filed in one table,
-// SelectionButtons.cpp, read once when the first controller is built:
+// Each kind of button has one condition, label, skin and id (`_addKind`); every new button is
+// offered to the selected object's `onCreateSelectionButton` hook. The actions behind the buttons
+// are the `_on...` methods below; they work on the object selected when they run and leave a
+// crash-report breadcrumb. Messages go on the popup stack, the information popups on the window
+// stack with a cancel that pops it.
 //
-//   void addWarehouseButtons(SelectionController& hud, const SelectionController::ObjectRef& object) {
-//     hud.addInfoButton();
-//     hud.addDestroyButton();
-//   }
-//   SelectionController::registerButtons(Warehouse::staticClass().name, addWarehouseButtons);
-//
-// Every new button is offered to the selected building's `onCreateSelectionButton` hook.
+//   SelectionController::BUILDING_BUTTONS()["korvane.game.map.buildings.Garage"]
+//       == {ToggleEnable, Info, Destroy}
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/CallLog.h"
 #include "game/map/manipulators/BuildingSelector.h"
@@ -32,13 +31,13 @@
 namespace korvane {
 
 class HudController;
+class AlienHive;
+class BuildingSelectionInfo;
 
 class SelectionController : public kelmora::Object, public BuildingSelector::SelectionController, public CallLog {
   KEL_CLASS(SelectionController, "korvane.ui.hud.SelectionController", kelmora::Object)
  public:
   using ObjectRef = std::shared_ptr<kelmora::MapObject>;
-  // Adds one class's buttons for the selected object, in order.
-  using ButtonProvider = std::function<void(SelectionController& hud, const ObjectRef& object)>;
 
   struct BUTTON_TYPES {
     static constexpr int Destroy = 1;
@@ -60,92 +59,103 @@ class SelectionController : public kelmora::Object, public BuildingSelector::Sel
     static constexpr int Priority = 17;
   };
   static constexpr double BUTTON_DEPTH = 2000;
+  static constexpr const char* EVENT_RECHARGED_EXOSKELETONS = "recharged_exoskeletons";
+  static constexpr const char* PERMANENT_TRIGGER_PAID_EXOSKELETON_RECHARGES = "paid_exoskeleton_recharges";
+  static constexpr const char* PERMANENT_TRIGGER_CAN_HAVE_SHIP_BUTTON = "can_have_ship_button";
 
-  // Replaces what the class string had.
-  static void registerButtons(const std::string& classString, ButtonProvider provider);
-  static void unregisterButtons(const std::string& classString);
-  static bool hasButtons(const std::string& classString);
+  using ButtonKinds = std::vector<int>;
+  // Exact class string -> the kinds its row may hold, in order.
+  static std::map<std::string, ButtonKinds, std::less<>>& BUILDING_BUTTONS();
 
   SelectionController(kelmora::gfx::LayerPtr layer, HudController* hud);
 
   // The selector whose selection the row shows; the HUD attaches it.
   void setBuildingSelector(std::weak_ptr<BuildingSelector> selector) { _buildingSelector = std::move(selector); }
+  // The selector's secondary selection when set, else its selection.
   ObjectRef getSelected() const;
 
   void show() override;
   void hide() override;
   bool handleTouch(const kelmora::TouchPtr& touch);
 
-  // --- For the button functions, while a row is built.
-  // A disabled button does nothing when pressed and wears the skin "off".
-  BottomButtonPtr addButton(int buttonType, const std::string& text, const std::string& skin,
-                            BottomButton::Callback callback, bool disabled = false, const std::string& uniqueId = {});
-  BottomButtonPtr addInfoButton();
-  // Destroy, or Cleanup for remains; none for the shipyard, an object without a loaded record,
-  // a mine, or while the shop's restrictions are on.
-  BottomButtonPtr addDestroyButton(int buttonType = BUTTON_TYPES::Destroy);
-  // "Disable" or "Enable" by `isEnabled`, calling `toggleEnable` and relabelling itself.
-  template <typename B>
-  BottomButtonPtr addToggleEnableButton(const std::shared_ptr<B>& building);
-  // The tutorial turns the shop's restrictions on; Destroy, Cleanup, Upgrade and Extend are left
-  // out meanwhile.
-  bool areRestrictionsEnabled() const { return _restrictionsEnabled; }
-  void setRestrictionsEnabled(bool value) { _restrictionsEnabled = value; }
-
-  // --- Actions.
-  void _onInfoButton() override { record("_onInfoButton"); }
-  void _onCustomizeShip() override { record("_onCustomizeShip"); }
-  // Demolition asks its own confirmation; until it arrives the press is recorded.
-  void _onDestroyButton() { record("_onDestroyButton"); }
-  // The build menu starts an extension's placement through it.
-  void setOnExpandCallback(std::function<void(const ObjectRef&)> callback) { _onExpandCallback = std::move(callback); }
-  void _onExtendButton(const ObjectRef& building) {
-    record("_onExtendButton", {building});
-    if (_onExpandCallback) _onExpandCallback(building);
-  }
-
+  BuildingSelectionInfo& getBuildingSelectionInfo() { return *_buildingSelectionInfo; }
+  const std::shared_ptr<BuildingSelectionInfo>& getBuildingSelectionInfoPtr() const { return _buildingSelectionInfo; }
   BottomLayout& getBottomLayout() { return *_bottomLayout; }
   const std::shared_ptr<BottomLayout>& getBottomLayoutPtr() const { return _bottomLayout; }
   const BottomButtonPtr& getToggleEnableButton() const { return _toggleEnableButton; }
+  const BottomButtonPtr& getTogglePriorityButton() const { return _togglePriorityButton; }
   HudController* getHud() const { return _hud; }
   // Whether the row is on the bottom-HUD stack.
   bool isRowPushed() const { return _pushed; }
 
+  // The build menu starts an extension's placement through it.
+  void setOnExpandCallback(std::function<void(const ObjectRef&)> callback) { _onExpandCallback = std::move(callback); }
+
+  // The tutorial turns the shop's restrictions on; Destroy, Cleanup, Upgrade and Extend are left
+  // out meanwhile and the shipyard's extensions are disabled. Kept here until the shop holds them.
+  bool areRestrictionsEnabled() const { return _restrictionsEnabled; }
+  void setRestrictionsEnabled(bool value) { _restrictionsEnabled = value; }
+
+  // A button in the row: a disabled one does nothing when pressed and wears the skin "off".
+  BottomButtonPtr _addButton(const std::string& text, const std::string& skin, BottomButton::Callback callback,
+                             bool disabled, const std::string& uniqueId, int buttonType);
+
+  // --- Actions.
+  void _onInfoButton() override;
+  void _onDestroyButton();
+  void _onUpgradeButton();
+  void _onToggleEnableButton();
+  // True when it refused and showed why.
+  bool _showOnDisableMessage(const ObjectRef& building);
+  void _onTogglePriorityButton();
+  void _onExtendButton(const ObjectRef& owner);
+  void _onBuildShipyardExtensionButton(const std::string& id);
+  void _onSpaceStationButton();
+  void _onSpaceStationBuildButton();
+  void _onSpaceStationProgressButton() {}
+  void _onRechargeExoskeletonsButton();
+  bool _canRechargeExoskeletons() const;
+  void _onRepairButton();
+  void _onStorageFull();
+  // The ship designer opens only while the ship button is allowed.
+  bool openShipDesigner();
+  void _onCustomizeShip() override { openShipDesigner(); }
+  void _onAttack();
+  // A whole percentage by the attack strength and the hive's name.
+  static int _calculateWinningChance(int maxSoldiers, const std::string& hiveName);
+  // The workers free to fight, the weapons in stock and the soldiers cap, the least of the three.
+  static int attackStrength();
+
  private:
-  void _populateLayout(const ObjectRef& object);
+  void _populateLayout();
+  void _addKind(int kind, const ObjectRef& object, const std::string& extension, bool restrictions);
+  bool _isRepairAnimationRunning(const ObjectRef& object) const;
+  void deselect() const;
+  std::shared_ptr<BuildingSelector> selector() const { return _buildingSelector.lock(); }
+  template <typename Action>
+  BottomButton::Callback bind(Action action);
 
   kelmora::gfx::LayerPtr _layer;
   HudController* _hud;
   std::weak_ptr<BuildingSelector> _buildingSelector;
+  std::shared_ptr<BuildingSelectionInfo> _buildingSelectionInfo;
   std::shared_ptr<BottomLayout> _bottomLayout;
   // The object whose row is being built.
   ObjectRef _building;
   BottomButtonPtr _toggleEnableButton;
+  BottomButtonPtr _togglePriorityButton;
   std::function<void(const ObjectRef&)> _onExpandCallback;
   bool _restrictionsEnabled = false;
   bool _pushed = false;
 };
 
-template <typename B>
-BottomButtonPtr SelectionController::addToggleEnableButton(const std::shared_ptr<B>& building) {
-  if (!building) return nullptr;
-  const bool on = building->isEnabled();
-  std::weak_ptr<B> weak = building;
-  // The callback relabels its own button, which it must not keep alive.
-  auto self = std::make_shared<std::weak_ptr<BottomButton>>();
-  auto button = addButton(BUTTON_TYPES::ToggleEnable, on ? "Disable" : "Enable", on ? "disable" : "enable", [weak, self] {
-    auto b = weak.lock();
-    if (!b) return;
-    b->toggleEnable();
-    if (auto button = self->lock()) {
-      const bool now = b->isEnabled();
-      button->setSkin(now ? "disable" : "enable");
-      button->setString(BottomButton::LABEL, now ? "Disable" : "Enable");
-    }
-  });
-  *self = button;
-  _toggleEnableButton = button;
-  return button;
+// A button's action on this controller, holding it weakly.
+template <typename Action>
+BottomButton::Callback SelectionController::bind(Action action) {
+  std::weak_ptr<SelectionController> weak = sharedFrom(this);
+  return [weak, action] {
+    if (auto self = weak.lock()) action(*self);
+  };
 }
 
 }  // namespace korvane

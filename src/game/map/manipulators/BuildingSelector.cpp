@@ -7,6 +7,7 @@
 #include "game/map/MapController.h"
 #include "game/map/buildings/Building.h"
 #include "game/map/buildings/UnbuiltMine.h"
+#include "game/map/objects/AlienHive.h"
 #include "game/map/objects/StoryShips.h"
 #include "game/map/roads/BattleUI.h"
 #include "game/map/view/ExplorationFog.h"
@@ -83,7 +84,8 @@ bool BuildingSelector::_canSelect(const ObjectRef& object) const {
   if (!object || object->isDestroyed() || object == _selected) return false;
   if (_desiredObject && _desiredObject != object) return false;
   if (dynamic_cast<const HoveringShip*>(object.get())) return false;
-  return dynamic_cast<const Building*>(object.get()) || dynamic_cast<const UnbuiltMine*>(object.get());
+  return dynamic_cast<const Building*>(object.get()) || dynamic_cast<const UnbuiltMine*>(object.get()) ||
+         dynamic_cast<const AlienHive*>(object.get());
 }
 
 void BuildingSelector::select(const ObjectRef& object) {

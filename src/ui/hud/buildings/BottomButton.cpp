@@ -1,5 +1,12 @@
 #include "ui/hud/buildings/BottomButton.h"
 
+#include <cmath>
+
+#include "game/GameController.h"
+#include "game/map/MapController.h"
+#include "game/map/buildings/colony/BuildingStatus.h"
+#include "game/map/manipulators/BuildingSelector.h"
+#include "kelmora/config/Config.h"
 #include "kelmora/nui/NUI.h"
 #include "kelmora/nui/visuals/SkeletonAdapter.h"
 #include "kelmora/spine/SpineObject.h"
@@ -16,7 +23,37 @@ std::shared_ptr<kelmora::spine::SpineObject> skeletonOf(const kelmora::nui::Pane
   return panel ? kelmora::nui::extendedSkeleton(panel->getSpine()) : nullptr;
 }
 
+// The selected object's extension id, nil when nothing is selected or it has none.
+Value selectedExtensionId() {
+  if (!GameController::exists()) return {};
+  const auto& map = GameController::instance().getMapController();
+  auto selected = map && map->getBuildingSelector() ? map->getBuildingSelector()->getSelectedBuilding() : nullptr;
+  auto* controls = dynamic_cast<colony::PlayerControls*>(selected.get());
+  return controls ? controls->getExtensionId() : Value();
+}
+
 }  // namespace
+
+const std::map<std::string, std::string, std::less<>>& BottomButton::EXTEND_BUTTON_SKIN_MAP() {
+  static const std::map<std::string, std::string, std::less<>> table = {
+      {"butchery_extension", "extend_meat"},   {"coffee_extension", "extend_coffee"}, {"fruit_extension", "extend_fruit"},
+      {"grain_extension", "extend_grain"},     {"oxygen_extension", "extend_oxygen"}, {"power_extension", "extend_energy"},
+      {"veggie_extension", "extend_veggies"}, {"water_extension", "extend_water"},
+  };
+  return table;
+}
+
+std::string BottomButton::extensionBonusText(const std::string& extensionId) {
+  const Value buildings = kelmora::config()["buildings"];
+  const Value record = buildings[extensionId];
+  const double bonus = record["bonus"].asNumber(0);
+  if (record["bonus_type"] == Value("additive")) {
+    if (extensionId == "power_extension") return "+" + kelmora::formatNumber(bonus * buildings["power_generator"]["energy"].asNumber(0));
+    if (extensionId == "oxygen_extension") return "+" + kelmora::formatNumber(bonus);
+    return "";
+  }
+  return "+" + kelmora::formatNumber(std::round(bonus * 100 * 1e6) / 1e6) + "%";
+}
 
 std::shared_ptr<BottomButton> BottomButton::create(double depth, std::string text, std::string skin, Callback callback,
                                                    std::string uniqueId, std::string scaler) {
@@ -38,6 +75,15 @@ BottomButton::BottomButton(double depth, std::string text, std::string skin, Cal
       _uniqueID(std::move(uniqueId)), _scaler(scaler.empty() ? "ui" : std::move(scaler)) {
   _strings[LABEL] = _text;
   _strings[TIMER] = "";
+  // An Extend button wears its extension's skin and shows its bonus.
+  if (_skin == "extend") {
+    const Value extension = selectedExtensionId();
+    if (extension.isString()) {
+      _strings[TIMER] = extensionBonusText(extension.asString());
+      auto skin = EXTEND_BUTTON_SKIN_MAP().find(extension.asString());
+      if (skin != EXTEND_BUTTON_SKIN_MAP().end()) _skin = skin->second;
+    }
+  }
   _createLayout();
 }
 
@@ -58,7 +104,7 @@ void BottomButton::_createLayout() {
   Value tags = Value::record({{LABEL, Value::record({{"string", _text},
                                                      {"scale", Value::list({2, 1})},
                                                      {"pos", Value::list({0, labelY})}})},
-                              {TIMER, Value::record({{"string", ""}, {"size", 50}})}});
+                              {TIMER, Value::record({{"string", _strings[TIMER]}, {"size", 50}})}});
   Value spine = Value::record({{"file", SKELETON},
                                {"flags", int(kelmora::spine::SpineObject::DefaultShowHide)},
                                {"align", NUI::Align::Bottom},

@@ -28,6 +28,11 @@ class BottomButton : public kelmora::Object, public ArrowTarget {
   static constexpr const char* TIMER = "TIMER";
   // The panel id of buttons without an id of their own.
   static constexpr const char* DEFAULT_PANEL_ID = "bottom_selection_button";
+  // The skin of an Extend button by its extension's catalogue id.
+  static const std::map<std::string, std::string, std::less<>>& EXTEND_BUTTON_SKIN_MAP();
+  // "+40" for the power extension (its bonus times the generator's energy), "+3" for the oxygen
+  // extension, "" for another additive one, else the bonus as a percentage ("+10%").
+  static std::string extensionBonusText(const std::string& extensionId);
 
   // Builds the button and binds its touch region (the binding holds the button weakly).
   static std::shared_ptr<BottomButton> create(double depth, std::string text, std::string skin, Callback callback,

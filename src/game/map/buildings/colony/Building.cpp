@@ -4,6 +4,7 @@
 
 #include "game/EconomyData.h"
 #include "game/GameController.h"
+#include "game/UiHooks.h"
 #include "game/items/SlotUtil.h"
 #include "game/items/ItemFactory.h"
 #include "game/items/StaffDisplay.h"
@@ -385,6 +386,7 @@ void BuildingOf<Base>::refresh() {
     _indicatorReady = true;
   }
   _indicator->refresh();
+  if (const auto& panel = UiHooks::get().refreshSelectionPanel) panel(*this);
 }
 
 // --- Efficiency and boosts.

@@ -50,6 +50,7 @@ class BuildingOf : public Base,
                    public BuildingStatus,
                    public CatalogueLoad,
                    public ConstructionSteps,
+                   public PlayerControls,
                    public kelmora::Serializable {
  public:
   static constexpr const char* PLACED_ON_MAP = "placed_on_map";
@@ -112,9 +113,9 @@ class BuildingOf : public Base,
   bool isReachable() const override { return _reachable; }
   double getEnergy() const override { return _energy; }
   const kelmora::Value& getOperationStaff() const { return _operationStaff; }
-  const std::shared_ptr<StaffSlots>& getStaff() const { return _staff; }
+  const std::shared_ptr<StaffSlots>& getStaff() const override { return _staff; }
   double getEfficiency() const { return _efficiency; }
-  const std::shared_ptr<BuildingIndicator>& getIndicator() const { return _indicator; }
+  const std::shared_ptr<BuildingIndicator>& getIndicator() const override { return _indicator; }
   const kelmora::Value& getExtensionOffset() const { return _extensionOffset; }
   kelmora::MapPair getVisitableCellSize() const;
   std::string getName() const override;
@@ -135,11 +136,11 @@ class BuildingOf : public Base,
   bool isPrioritized() const override { return false; }
   double getIndicatorOffset() const override;
 
-  virtual bool canUpgrade() const { return true; }
-  virtual bool canExtend() const { return true; }
+  bool canUpgrade() const override { return true; }
+  bool canExtend() const override { return true; }
   // Kinds "extension", "space_food_factory" and "fusion_cells_factory".
   bool isExtension() const;
-  kelmora::Value getExtensionId() const;
+  kelmora::Value getExtensionId() const override;
   // The tint the selection restores.
   virtual std::array<double, 4> getDefaultColor() const { return {1, 1, 1, 1}; }
   void setConstructionNumber(std::optional<int> number) override { _constructionNumber = number; }
@@ -149,7 +150,7 @@ class BuildingOf : public Base,
   // --- Player and reward actions.
   // A timed boost: `amount` is added to the efficiency factor for `seconds` of updates.
   void addEfficiencyBoost(double amount, double seconds) override;
-  virtual void toggleEnable();
+  void toggleEnable() override;
   // -n switches n places back on, +n switches n places off (calling back or sending away the
   // workers in them); only while working.
   void changeDisabledStaffSlots(int count);

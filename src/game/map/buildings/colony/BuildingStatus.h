@@ -3,12 +3,19 @@
 // HUD's building panel show. Every colony building answers them (BuildingOf), the kinds the icons
 // concern override their answers.
 
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "platform/core/Value.h"
 
+namespace korvane {
+class StaffSlots;
+}
+
 namespace korvane::colony {
+
+class BuildingIndicator;
 
 class BuildingStatus {
  public:
@@ -25,6 +32,20 @@ class BuildingStatus {
   virtual bool isPrioritized() const = 0;
   // The catalogue's `indicator_offset` of the building's id, 0 when absent.
   virtual double getIndicatorOffset() const = 0;
+};
+
+// What the selection row and its panel do to and read of a colony building of any class.
+class PlayerControls {
+ public:
+  virtual ~PlayerControls() = default;
+  virtual void toggleEnable() = 0;
+  virtual bool canUpgrade() const = 0;
+  virtual bool canExtend() const = 0;
+  // The catalogue id of its extension building, nil when it has none.
+  virtual kelmora::Value getExtensionId() const = 0;
+  virtual const std::shared_ptr<BuildingIndicator>& getIndicator() const = 0;
+  // Its staff places, none for kinds without staff.
+  virtual const std::shared_ptr<StaffSlots>& getStaff() const = 0;
 };
 
 // How the factory loads a colony building of any class: the object offset first (every layer is
