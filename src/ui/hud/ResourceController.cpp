@@ -53,10 +53,6 @@ ResourceController::ResourceController(kelmora::gfx::LayerPtr layer) : _layer(st
   if (kelmora::Switches::isSet("_CHEATS")) _cheatPanel = std::make_shared<CheatPanel>();
 }
 
-ResourceController::~ResourceController() {
-  if (_panelView) _panelView->hidePanelView();
-}
-
 std::shared_ptr<SpineObject> ResourceController::getSpine() const {
   return _resourceSpine ? kelmora::nui::extendedSkeleton(_resourceSpine->getSpine()) : nullptr;
 }

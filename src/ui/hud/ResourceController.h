@@ -34,7 +34,6 @@ class ResourceController : public kelmora::Object, public Updatable, public Call
 
   // Builds the bar on the HUD layer; the cheat panel only with the cheat switch.
   explicit ResourceController(kelmora::gfx::LayerPtr layer = nullptr);
-  ~ResourceController() override;
 
   // Shows the bar, rebuilds the item graph and writes the values.
   void show();

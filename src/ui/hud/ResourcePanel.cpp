@@ -58,8 +58,6 @@ ResourcePanel::ResourcePanel(PanelPtr container, std::shared_ptr<CheatPanel> che
   for (const char* word : FILTERS) _filters[word] = true;
 }
 
-ResourcePanel::~ResourcePanel() { closeCard(); }
-
 bool ResourcePanel::isFilterOn(const std::string& word) const {
   auto it = _filters.find(word);
   return it != _filters.end() && it->second;

@@ -38,7 +38,6 @@ class ResourcePanel : public kelmora::Object, public Updatable, public ResourceG
 
   // `container` receives the panel; the cheat panel is kept only with the cheat switch.
   ResourcePanel(kelmora::nui::PanelPtr container, std::shared_ptr<CheatPanel> cheats = nullptr);
-  ~ResourcePanel() override;
 
   void hideZeroItems(bool hide) { _hideZeroItems = hide; }
   void hideNotSellableItems(bool hide) { _hideNotSellableItems = hide; }

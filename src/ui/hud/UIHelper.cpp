@@ -295,7 +295,9 @@ PanelPtr UIHelper::createItemCard(const std::string& item, std::array<double, 2>
   const Value texture = record["texture"];
   if (texture.isString()) s->setAttachment("peep_thumbnail", texture);
   for (const char* list : {"produced_from", "used_for"}) {
-    for (int i = 1; i <= 5; ++i) s->setAttachment(std::string(list) + "_" + std::to_string(i) + "_icon", Value(""));
+    // An empty prop draws nothing in the slot.
+    for (int i = 1; i <= 5; ++i)
+      s->setAttachment(std::string(list) + "_" + std::to_string(i) + "_icon", Value(std::make_shared<kelmora::gfx::Prop>()));
   }
   if (!connectionInfo.isTable()) return card;
   struct Heading {

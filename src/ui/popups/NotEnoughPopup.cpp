@@ -125,7 +125,8 @@ void NotEnoughPopup::_createLayout() {
                                      {"children", Value::list({placement, body, UIHelper::underlayer()})}}));
   _popup = _view->find(Value(_id)).first;
   if (_removeCancelButton) {
-    if (auto s = skeletonOf(_popup)) s->setAttachment("cancel", Value(""));
+    // An empty prop draws nothing in the slot.
+    if (auto s = skeletonOf(_popup)) s->setAttachment("cancel", Value(std::make_shared<kelmora::gfx::Prop>()));
   }
 }
 

@@ -17,6 +17,7 @@
 #include "ui/hud/MainBottomHud.h"
 #include "ui/hud/ResourceController.h"
 #include "ui/hud/ResourcePanel.h"
+#include "support/Screenshot.h"
 
 namespace korvane::test {
 namespace {
@@ -312,6 +313,37 @@ TEST_F(ResourceBarTest, TheHeaderShowsTheFillOfEveryLogisticsCentre) {
     panel->hidePanelView();
     for (auto& centre : centres) game().removeMapObject(centre);
   }
+}
+
+// A person looks at build/screenshots/hud/stock_panel_card.png: the stock panel open over the
+// HUD with the colony's items, and the card of the item under the finger.
+TEST_F(ResourceBarTest, AFingerOnAStockCellShowsTheItemsCard) {
+  ASSERT_TRUE(kelmora::gfx::Window::get().open("hud", W, H));
+  auto main = place<fakes::FakeMainWarehouse>("main_warehouse", {2, 2});
+  const char* stocked[] = {"wheat", "water", "titanium", "silicon", "battery", "bread", "glass", "copper"};
+  int n = 3;
+  for (const char* item : stocked) store(*main, item, n++);
+  auto b = bar();
+  b->show();
+  b->pressDropDown();
+  step(30);
+  auto panel = b->getPanelView();
+  ASSERT_TRUE(panel);
+  auto grid = std::dynamic_pointer_cast<kelmora::nui::ListView>(panel->getGrid());
+  ASSERT_TRUE(grid);
+  auto cell = grid->getChild(2);
+  ASSERT_TRUE(cell);
+  auto icon = skeletonOf(cell)->getInternalAttachment("resource_icon", std::nullopt, true);
+  ASSERT_TRUE(icon);
+  const auto at = icon->worldLocation();
+  kelmora::TouchInputService::instance().onTouch(kelmora::Touch::TYPE::Down, Value(9), {at.x + W / 2.0, H / 2.0 - at.y});
+  step(30);
+  ASSERT_TRUE(panel->getIdentityCard()) << "the finger rests on the cell";
+  EXPECT_EQ(text(skeletonOf(panel->getIdentityCard()), "NAME"), "Water");
+  kelmora::test::drawOnce(root->getLayers());
+  EXPECT_TRUE(kelmora::test::keepScreenshot("hud", "stock_panel_card.png"));
+  kelmora::TouchInputService::instance().onTouch(kelmora::Touch::TYPE::Up, Value(9), {at.x + W / 2.0, H / 2.0 - at.y});
+  EXPECT_FALSE(panel->getIdentityCard()) << "lifting the finger closes the card";
 }
 
 }  // namespace
