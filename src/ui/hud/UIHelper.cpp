@@ -75,7 +75,8 @@ void UIHelper::flip(const PanelPtr& toggle, const PanelPtr& knob, bool slide) {
       target->add(knob);
     }
   }
-  state.set("switching", true);
+  // A tap flip holds off further taps until its animation ends; a slide was let go already.
+  if (!slide) state.set("switching", true);
   auto onPressed = state["onPressed"];
   if (onPressed.isFunction()) onPressed.call({now});
   kelmora::AudioService::instance().playSound("click");

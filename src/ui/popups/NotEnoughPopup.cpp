@@ -222,7 +222,9 @@ void NotEnoughPopup::createMissingScrapsElement(double amount) {
     if (_horizontalScroller) _horizontalScroller->remove(_missingScrapsElement);
     _missingScrapsElement->destroy();
   }
-  _missingScrapsElement = makeElement(Value(SCRAP_PICTURE), count(amount), Value(kelmora::_T("SCRAP", "Scrap")));
+  const Value picture = Value(std::string(SCRAP_PICTURE));
+  const Value name(kelmora::_T("SCRAP", "Scrap"));
+  _missingScrapsElement = makeElement(picture, count(amount), name);
   if (!_hasTimer) startTimer();
 }
 
