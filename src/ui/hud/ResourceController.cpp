@@ -7,13 +7,13 @@
 #include "game/Player.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/nui/NUI.h"
-#include "kelmora/nui/visuals/SkeletonAdapter.h"
 #include "kelmora/spine/SpineObject.h"
 #include "platform/core/Switches.h"
 #include "ui/WindowController.h"
 #include "ui/hud/HudController.h"
 #include "ui/hud/MainBottomHud.h"
 #include "ui/hud/ResourcePanel.h"
+#include "ui/hud/UIHelper.h"
 
 namespace korvane {
 
@@ -54,7 +54,7 @@ ResourceController::ResourceController(kelmora::gfx::LayerPtr layer) : _layer(st
 }
 
 std::shared_ptr<SpineObject> ResourceController::getSpine() const {
-  return _resourceSpine ? kelmora::nui::extendedSkeleton(_resourceSpine->getSpine()) : nullptr;
+  return UIHelper::skeletonOf(_resourceSpine);
 }
 
 void ResourceController::show() {

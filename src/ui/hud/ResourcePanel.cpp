@@ -9,11 +9,9 @@
 #include "game/map/buildings/Warehouse.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/localization/Localization.h"
-#include "kelmora/log/Logging.h"
 #include "kelmora/nui/NUI.h"
 #include "kelmora/nui/panels/List.h"
 #include "kelmora/nui/panels/ListView.h"
-#include "kelmora/nui/visuals/SkeletonAdapter.h"
 #include "kelmora/spine/SpineObject.h"
 #include "kelmora/system/System.h"
 #include "kelmora/system/Unpacker.h"
@@ -33,15 +31,10 @@ using kelmora::nui::NUI;
 using kelmora::nui::PanelPtr;
 using kelmora::spine::SpineObject;
 
-kelmora::LoggerHandle rlog("korvane.ui.hud.ResourcePanel");
 
 constexpr const char* FILTERS_SKELETON = "ui/main_screen/resource_panel_filters.json";
 constexpr const char* HEADER_SKELETON = "ui/main_screen/resource_panel_bg_text.json";
 constexpr const char* BACKGROUND_IMAGE = "ui/main_screen/top_hud/resources/resources_submenu_tiled_bg.png";
-
-std::shared_ptr<SpineObject> skeletonOf(const PanelPtr& panel) {
-  return panel ? kelmora::nui::extendedSkeleton(panel->getSpine()) : nullptr;
-}
 
 bool listHolds(const Value& list, const std::string& word) {
   if (!list.isTable()) return false;
@@ -63,10 +56,10 @@ bool ResourcePanel::isFilterOn(const std::string& word) const {
   return it != _filters.end() && it->second;
 }
 
-std::shared_ptr<SpineObject> ResourcePanel::getHeader() const { return skeletonOf(_header); }
+std::shared_ptr<SpineObject> ResourcePanel::getHeader() const { return UIHelper::skeletonOf(_header); }
 
 std::shared_ptr<SpineObject> ResourcePanel::getFilters() const {
-  return _view ? skeletonOf(_view->find(Value("filters")).first) : nullptr;
+  return _view ? UIHelper::skeletonOf(_view->find(Value("filters")).first) : nullptr;
 }
 
 PanelPtr ResourcePanel::getGrid() const { return _view ? _view->find(Value("item_grid")).first : nullptr; }

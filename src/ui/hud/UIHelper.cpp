@@ -21,10 +21,6 @@ using kelmora::nui::NUI;
 using kelmora::nui::PanelPtr;
 using kelmora::spine::SpineObject;
 
-std::shared_ptr<SpineObject> skeletonOf(const PanelPtr& panel) {
-  return panel ? kelmora::nui::extendedSkeleton(panel->getSpine()) : nullptr;
-}
-
 Value pressAction(const char* region, const char* highlight, Value expand = {}) {
   Value action = Value::record({{"alpha", highlight}, {"sound", "click"}});
   if (!expand.isNil()) action.set("expand", expand);
@@ -53,6 +49,10 @@ Value produced(double n) {
 }
 
 }  // namespace
+
+std::shared_ptr<SpineObject> UIHelper::skeletonOf(const PanelPtr& panel) {
+  return panel ? kelmora::nui::extendedSkeleton(panel->getSpine()) : nullptr;
+}
 
 Value UIHelper::underlayer() {
   return Value::record({{"id", "underlayer"},

@@ -14,6 +14,10 @@
 #include "platform/core/Singleton.h"
 #include "platform/core/Value.h"
 
+namespace kelmora::spine {
+class SpineObject;
+}
+
 namespace korvane {
 
 class UIHelper : public kelmora::Object, public kelmora::Singleton<UIHelper> {
@@ -24,6 +28,9 @@ class UIHelper : public kelmora::Object, public kelmora::Singleton<UIHelper> {
   // The item card's width and height in "ui" units.
   static constexpr std::array<double, 2> CardSize{568, 317};
   static constexpr const char* CARD_ID = "identity_card";
+
+  // The skeleton a panel shows, or none.
+  static std::shared_ptr<kelmora::spine::SpineObject> skeletonOf(const kelmora::nui::PanelPtr& panel);
 
   // The blur underlayer: full screen, priority -10, blurring the world below the UI while it shows
   // (shows push the blur, hides pop it; the pushes nest). A new description on every call, since

@@ -9,7 +9,6 @@
 #include "game/items/Item.h"
 #include "kelmora/log/Logging.h"
 #include "kelmora/nui/NUI.h"
-#include "kelmora/nui/visuals/SkeletonAdapter.h"
 #include "kelmora/spine/SpineObject.h"
 #include "platform/core/Assert.h"
 #include "ui/hud/BuildMenuController.h"
@@ -26,10 +25,6 @@ using kelmora::nui::PanelPtr;
 using kelmora::spine::SpineObject;
 
 kelmora::LoggerHandle nlog("korvane.ui.popups.Popup");
-
-std::shared_ptr<SpineObject> skeletonOf(const PanelPtr& panel) {
-  return panel ? kelmora::nui::extendedSkeleton(panel->getSpine()) : nullptr;
-}
 
 Value text(const kelmora::LocalizedStringPtr& s) { return s ? Value(s) : Value(""); }
 
@@ -70,6 +65,7 @@ void NotEnoughPopup::initialize(kelmora::LocalizedStringPtr title, double missin
                                 CancelCallback cancelButtonCallback, const Value& missingCurrencyIcon,
                                 std::string animation, bool isFlatCost) {
   KEL_ASSERT(title, "a not-enough popup needs a title");
+  if (!title) nlog->error("A not-enough popup without a title");
   _title = std::move(title);
   _missingCurrencyCount = std::isfinite(missingCurrencyCount) ? missingCurrencyCount : 0;
   _creditCount = std::isfinite(requiredCreditCount) ? requiredCreditCount : 0;
@@ -83,7 +79,7 @@ void NotEnoughPopup::initialize(kelmora::LocalizedStringPtr title, double missin
   _createLayout();
   _wire();
   updateUpgradeButton();
-  auto s = skeletonOf(_popup);
+  auto s = UIHelper::skeletonOf(_popup);
   if (s && !_missingCurrencyIcon.isNil()) s->setAttachment("scrap_icon", _missingCurrencyIcon);
   if (s) s->setAnimation(_animation, true, 3);
   makePopup();
@@ -126,7 +122,7 @@ void NotEnoughPopup::_createLayout() {
   _popup = _view->find(Value(_id)).first;
   if (_removeCancelButton) {
     // An empty prop draws nothing in the slot.
-    if (auto s = skeletonOf(_popup)) s->setAttachment("cancel", Value(std::make_shared<kelmora::gfx::Prop>()));
+    if (auto s = UIHelper::skeletonOf(_popup)) s->setAttachment("cancel", Value(std::make_shared<kelmora::gfx::Prop>()));
   }
 }
 
@@ -185,7 +181,7 @@ PanelPtr NotEnoughPopup::makeElement(const Value& picture, const Value& amount, 
                                 {"animations", Value::record({{"show", "show"}, {"hide", "hide"}})},
                                 {"tags", Value::record({{"RESOURCE_PRICE", Value::record({{"string", amount}})},
                                                         {"RESOURCE_TYPE", Value::record({{"string", name}})}})}})}}));
-  if (auto s = skeletonOf(element)) {
+  if (auto s = UIHelper::skeletonOf(element)) {
     if (picture.isString()) s->setAttachment("resource_icon", picture);
     // The show animation has track 1.
     s->setAnimation("not_enough_resources", true, 2);
@@ -229,7 +225,7 @@ void NotEnoughPopup::createMissingScrapsElement(double amount) {
 }
 
 void NotEnoughPopup::setBodyString(const std::string& tag, const Value& value) {
-  if (auto s = skeletonOf(_popup)) s->setString(tag, value);
+  if (auto s = UIHelper::skeletonOf(_popup)) s->setString(tag, value);
 }
 
 void NotEnoughPopup::setTopText(const Value& firstPart, const Value& secondPart) {
@@ -284,7 +280,7 @@ void NotEnoughPopup::recount() {
       if (amount > 0) {
         if (it == _materialTypeElements.end()) {
           createMissingMaterialElement(material, amount);
-        } else if (auto s = skeletonOf(it->second)) {
+        } else if (auto s = UIHelper::skeletonOf(it->second)) {
           s->setString("RESOURCE_PRICE", count(amount));
           s->setString("RESOURCE_TYPE", Value(Item::getName(material)));
         }
@@ -315,7 +311,7 @@ void NotEnoughPopup::updateUpgradeButton() {
   const bool canPay = player && player->hasCredits(getCreditsToSpend());
   const char* state = canPay ? "upgrade_enabled" : "upgrade_disabled";
   // A loop already playing is left running.
-  if (auto s = skeletonOf(_popup); s && s->getCurrentAnimation(2) != state) s->setAnimation(state, true, 2);
+  if (auto s = UIHelper::skeletonOf(_popup); s && s->getCurrentAnimation(2) != state) s->setAnimation(state, true, 2);
 }
 
 void NotEnoughPopup::show(const kelmora::gfx::LayerPtr& layer, const Value& args) {
@@ -332,7 +328,7 @@ void NotEnoughPopup::show(const kelmora::gfx::LayerPtr& layer, const Value& args
     if (isDone()) return;
     startTimer();
   }
-  if (auto s = skeletonOf(_popup)) {
+  if (auto s = UIHelper::skeletonOf(_popup)) {
     s->setAnimation("appear", false, 1);
     s->setAnimation(_animation, true, 3);
   }

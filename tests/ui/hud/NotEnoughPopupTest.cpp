@@ -68,12 +68,6 @@ struct NotEnoughPopupTest : ShellTest {
     });
     return p;
   }
-  static std::string text(const std::shared_ptr<kelmora::spine::SpineObject>& s, const char* tag) {
-    auto box = s ? s->getTextbox(tag) : nullptr;
-    if (!box) return "<none>";
-    auto v = box->getString();
-    return v.isString() ? v.asString() : v.toString();
-  }
   static std::vector<std::string> elements(const NotEnoughPopup& p) {
     std::vector<std::string> out;
     for (const auto& [material, element] : p.getMaterialElements()) out.push_back(material);

@@ -40,12 +40,6 @@ struct ResourceBarTest : ShellTest {
   }
   EconomyData& economy() { return *game().getEconomy(); }
   std::shared_ptr<ResourceController> bar() { return root->getHudController()->getResourceController(); }
-  static std::string text(const std::shared_ptr<kelmora::spine::SpineObject>& s, const char* tag) {
-    auto box = s ? s->getTextbox(tag) : nullptr;
-    if (!box) return "<none>";
-    auto v = box->getString();
-    return v.isString() ? v.asString() : v.toString();
-  }
   void store(Warehouse& warehouse, const std::string& type, int n) {
     for (int i = 0; i < n; ++i) {
       SlotPtr slot = warehouse.reserveInputSlot(type);

@@ -31,12 +31,6 @@ struct UIHelperTest : ShellTest {
   }
   UIHelper& helper() { return UIHelper::instance(); }
   const kelmora::gfx::LayerPtr& layer() { return root->getHudController()->getLayer(); }
-  static std::string text(const std::shared_ptr<kelmora::spine::SpineObject>& s, const char* tag) {
-    auto box = s ? s->getTextbox(tag) : nullptr;
-    if (!box) return "<none>";
-    auto v = box->getString();
-    return v.isString() ? v.asString() : v.toString();
-  }
   // Whether the slot shows the picture of that file.
   static bool shows(const std::shared_ptr<kelmora::spine::SpineObject>& s, const std::string& slot, const std::string& file) {
     auto prop = s ? s->getAttachmentProp(slot) : nullptr;
