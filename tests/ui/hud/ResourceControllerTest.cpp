@@ -13,6 +13,7 @@
 #include "platform/core/Switches.h"
 #include "platform/os/DeviceFacts.h"
 #include "ui/ShellTestSupport.h"
+#include "ui/WindowController.h"
 #include "ui/hud/HudController.h"
 #include "ui/hud/MainBottomHud.h"
 #include "ui/hud/ResourceController.h"
@@ -127,6 +128,21 @@ TEST_F(ResourceBarTest, TheBarWritesTheColonysFiguresAsPlainNumbers) {
   player()->addCredits(5);
   game().updateUI();
   EXPECT_EQ(text(s, "RESOURCE_CREDITS"), "125") << "the UI pass runs the bar";
+}
+
+TEST_F(ResourceBarTest, TheCheatPanelExistsOnlyWithTheCheatSwitch) {
+  const auto layer = root->getHudController()->getLayer();
+  auto plain = std::make_shared<ResourceController>(layer);
+  EXPECT_FALSE(plain->getCheatPanel());
+  plain->pressPeeps();
+  EXPECT_TRUE(game().getPopupController()->getWindows().empty()) << "the population does nothing";
+
+  kelmora::ScopedSwitch cheats("_CHEATS");
+  auto cheating = std::make_shared<ResourceController>(layer);
+  ASSERT_TRUE(cheating->getCheatPanel());
+  cheating->pressPeeps();
+  ASSERT_EQ(game().getPopupController()->getWindows().size(), 1u);
+  EXPECT_EQ(game().getPopupController()->getWindows()[0], cheating->getCheatPanel());
 }
 
 TEST_F(ResourceBarTest, TheItemGraphIsRebuiltFromTheCataloguesAtEveryShow) {
