@@ -14,6 +14,7 @@
 #include "ui/hud/HudController.h"
 #include "ui/hud/MainBottomHud.h"
 #include "ui/popups/NotEnoughPopup.h"
+#include "support/Screenshot.h"
 
 namespace korvane::test {
 namespace {
@@ -260,6 +261,23 @@ TEST_F(NotEnoughPopupTest, ItCarriesTheMessagePopupsClassString) {
   EXPECT_EQ(text(skeletonOf(p->getBody()), "CAN_BUY"), "You can buy the missing");
   p->setTopText(Value("You can buy the missing parts"), Value("now."));
   EXPECT_EQ(text(skeletonOf(p->getBody()), "CAN_BUY_PART_2"), "now.");
+}
+
+// A person looks at build/screenshots/hud/not_enough.png: the popup over the HUD with two missing
+// materials and missing scrap, its price and the player's credits.
+TEST_F(NotEnoughPopupTest, ThePopupListsWhatIsMissingOverTheHud) {
+  ASSERT_TRUE(kelmora::gfx::Window::get().open("hud", W, H));
+  player()->addCredits(3);
+  store("titanium", 2);
+  auto p = forMaterials(Value::record({{"titanium", 12}, {"dust", 30}}), 2);
+  p->createMissingScrapsElement(15);
+  p->setMissingResourcesText(Value("Missing for the upgrade"));
+  p->show();
+  step(60);
+  EXPECT_EQ(text(skeletonOf(p->getBody()), "UPDATE_VALUE"), "4") << "2, 10 titanium and 30 dust";
+  kelmora::test::drawOnce(root->getLayers());
+  EXPECT_TRUE(kelmora::test::keepScreenshot("hud", "not_enough.png"));
+  p->hide();
 }
 
 }  // namespace
