@@ -172,13 +172,7 @@ void installUiHooks() {
   hooks.newChestClaimPopup = [](const Value& chestType, const Value& skin, std::function<void()> done) {
     return std::make_shared<ChestClaimPopup>(chestType, skin, true, std::move(done));
   };
-  hooks.showNotEnough = [](kelmora::LocalizedStringPtr text) {
-    // Only credits are short: nothing to buy here, the shop button sells credits.
-    auto popup = std::make_shared<NotEnoughPopup>();
-    popup->initialize(std::move(text), 0, 0, kelmora::_T("DIALOG_OK", "OK"), false,
-                      [](const std::shared_ptr<NotEnoughPopup>&) { return true; }, {}, {}, "state_not_enough_credits");
-    popup->show();
-  };
+  hooks.showNotEnough = [](kelmora::LocalizedStringPtr text) { std::make_shared<NotEnoughPopup>(std::move(text))->show(); };
   hooks.showWarning = [](kelmora::LocalizedStringPtr title, kelmora::LocalizedStringPtr text) {
     std::vector<Popup::Button> buttons{{"ok", Popup::Style::RED, kelmora::_T("OK", "OK"), {}}};
     std::make_shared<Popup>(std::move(title), std::move(text), std::move(buttons))->show();

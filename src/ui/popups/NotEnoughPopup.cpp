@@ -59,11 +59,28 @@ NotEnoughPopup::~NotEnoughPopup() {
   if (_materialDisplayUpdateTimer) _materialDisplayUpdateTimer->cancel();
 }
 
+NotEnoughPopup::NotEnoughPopup(kelmora::LocalizedStringPtr title, std::function<bool()> finishCallback,
+                               kelmora::LocalizedStringPtr finishText)
+    : Popup(OwnLayout{}) {
+  setup(std::move(title), 0, 0, finishText ? std::move(finishText) : kelmora::_T("NOT_ENOUGH_BUY", "Buy"), false,
+        [finishCallback](const std::shared_ptr<NotEnoughPopup>&) { return !(finishCallback && finishCallback()); },
+        {}, {}, "state_not_enough_credits", false);
+}
+
 void NotEnoughPopup::initialize(kelmora::LocalizedStringPtr title, double missingCurrencyCount,
                                 double requiredCreditCount, kelmora::LocalizedStringPtr finishButtonText,
                                 bool removeCancelButton, Callback finishButtonCallback,
                                 CancelCallback cancelButtonCallback, const Value& missingCurrencyIcon,
                                 std::string animation, bool isFlatCost) {
+  setup(std::move(title), missingCurrencyCount, requiredCreditCount, std::move(finishButtonText), removeCancelButton,
+        std::move(finishButtonCallback), std::move(cancelButtonCallback), missingCurrencyIcon, std::move(animation),
+        isFlatCost);
+}
+
+void NotEnoughPopup::setup(kelmora::LocalizedStringPtr title, double missingCurrencyCount, double requiredCreditCount,
+                           kelmora::LocalizedStringPtr finishButtonText, bool removeCancelButton,
+                           Callback finishButtonCallback, CancelCallback cancelButtonCallback,
+                           const Value& missingCurrencyIcon, std::string animation, bool isFlatCost) {
   KEL_ASSERT(title, "a not-enough popup needs a title");
   if (!title) nlog->error("A not-enough popup without a title");
   _title = std::move(title);
@@ -77,7 +94,6 @@ void NotEnoughPopup::initialize(kelmora::LocalizedStringPtr title, double missin
   if (!animation.empty()) _animation = std::move(animation);
   _flatCost = isFlatCost;
   _createLayout();
-  _wire();
   updateUpgradeButton();
   auto s = UIHelper::skeletonOf(_popup);
   if (s && !_missingCurrencyIcon.isNil()) s->setAttachment("scrap_icon", _missingCurrencyIcon);
@@ -218,9 +234,9 @@ void NotEnoughPopup::createMissingScrapsElement(double amount) {
     if (_horizontalScroller) _horizontalScroller->remove(_missingScrapsElement);
     _missingScrapsElement->destroy();
   }
-  const Value picture = Value(std::string(SCRAP_PICTURE));
-  const Value name(kelmora::_T("SCRAP", "Scrap"));
-  _missingScrapsElement = makeElement(picture, count(amount), name);
+  // Written as text, as the material elements' names are.
+  _missingScrapsElement =
+      makeElement(Value(std::string(SCRAP_PICTURE)), count(amount), Value(kelmora::_T("SCRAP", "Scrap")->get()));
   if (!_hasTimer) startTimer();
 }
 

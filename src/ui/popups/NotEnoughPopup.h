@@ -38,9 +38,14 @@ class NotEnoughPopup : public Popup, public Updatable {
   static constexpr const char* SCRAP_PICTURE = "ui/resources/resource_scrap.png";
 
   NotEnoughPopup() : Popup(OwnLayout{}) {}
+  // A popup for missing credits alone, with the caller's title and action: the popup closes after
+  // the action unless the action answers true (as the message popup's buttons do).
+  explicit NotEnoughPopup(kelmora::LocalizedStringPtr title, std::function<bool()> finishCallback = {},
+                          kelmora::LocalizedStringPtr finishText = nullptr);
   ~NotEnoughPopup() override;
 
-  // The title is required. Builds and wires the layout; the popup stack is the target.
+  // The title is required. Builds the layout, wired once the popup shows; the popup stack is the
+  // target.
   void initialize(kelmora::LocalizedStringPtr title, double missingCurrencyCount, double requiredCreditCount,
                   kelmora::LocalizedStringPtr finishButtonText, bool removeCancelButton, Callback finishButtonCallback,
                   CancelCallback cancelButtonCallback = {}, const kelmora::Value& missingCurrencyIcon = {},
@@ -89,6 +94,10 @@ class NotEnoughPopup : public Popup, public Updatable {
   void _wire() override;
 
  private:
+  void setup(kelmora::LocalizedStringPtr title, double missingCurrencyCount, double requiredCreditCount,
+             kelmora::LocalizedStringPtr finishButtonText, bool removeCancelButton, Callback finishButtonCallback,
+             CancelCallback cancelButtonCallback, const kelmora::Value& missingCurrencyIcon, std::string animation,
+             bool isFlatCost);
   kelmora::nui::PanelPtr makeElement(const kelmora::Value& picture, const kelmora::Value& amount,
                                      const kelmora::Value& name);
   void startTimer();

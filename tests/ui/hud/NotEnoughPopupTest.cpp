@@ -253,6 +253,33 @@ TEST_F(NotEnoughPopupTest, TheShopButtonHidesThePopupAndRollsTheShopOut) {
   p->hide();
 }
 
+TEST_F(NotEnoughPopupTest, TheShortFormForCreditsClosesAfterItsActionUnlessTheActionAnswersTrue) {
+  struct Case {
+    const char* name;
+    bool hasAction;
+    bool answer;
+    bool open;
+  };
+  for (const Case& c : {Case{"no action", false, false, false}, Case{"an action answering false", true, false, false},
+                        Case{"an action answering true", true, true, true}}) {
+    SCOPED_TRACE(c.name);
+    int runs = 0;
+    std::function<bool()> action;
+    if (c.hasAction) action = [&runs, &c] {
+      ++runs;
+      return c.answer;
+    };
+    auto p = std::make_shared<NotEnoughPopup>(_T("NOT_ENOUGH_CREDITS", "Not enough credits"), action);
+    p->show();
+    step(2);
+    tap(p->getBody(), "upgrade_button");
+    EXPECT_EQ(runs, c.hasAction ? 1 : 0);
+    EXPECT_EQ(onStack(p), c.open);
+    EXPECT_EQ(skeletonOf(p->getBody())->getCurrentAnimation(3), "state_not_enough_credits");
+    p->hide();
+  }
+}
+
 TEST_F(NotEnoughPopupTest, ItCarriesTheMessagePopupsClassString) {
   auto p = popup();
   EXPECT_STREQ(p->className(), "korvane.ui.popups.Popup");
