@@ -267,6 +267,18 @@ TEST_F(ResourceBarTest, TheStockPanelShowsTheColonysItemsAndAnItemCardUnderTheFi
   EXPECT_FALSE(panel->getView()) << "the second tap takes the panel down";
 }
 
+TEST_F(ResourceBarTest, AFingerOnTheDropDownOpensAndClosesTheStockPanel) {
+  auto b = bar();
+  b->show();
+  step(2);
+  auto region = b->getView()->find(Value("resource")).first;
+  tap(region, "drop_down");
+  ASSERT_TRUE(b->getPanelView()) << "through the UI root and the HUD";
+  step(2);
+  tap(region, "drop_down");
+  EXPECT_FALSE(b->getPanelView());
+}
+
 TEST_F(ResourceBarTest, APickerHandsTheLiftedItemToItsCallbackAndShowsNoCard) {
   auto main = place<fakes::FakeMainWarehouse>("main_warehouse", {2, 2});
   store(*main, "titanium", 2);
