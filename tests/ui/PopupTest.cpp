@@ -21,12 +21,6 @@ struct PopupTest : ShellTest {
                                                                return keepOpen;
                                                              }}});
   }
-  static std::string text(const std::shared_ptr<kelmora::spine::SpineObject>& s, const char* tag) {
-    auto box = s ? s->getTextbox(tag) : nullptr;
-    if (!box) return "<none>";
-    auto v = box->getString();
-    return v.isString() ? v.asString() : v.toString();
-  }
   bool onStack(const std::shared_ptr<Popup>& p) {
     for (const auto& w : game().getPopupController()->getWindows()) {
       if (w == p->getView()) return true;

@@ -42,6 +42,13 @@ struct ShellTest : GameTest {
   static std::shared_ptr<kelmora::spine::SpineObject> skeletonOf(const kelmora::nui::PanelPtr& panel) {
     return panel ? kelmora::nui::extendedSkeleton(panel->getSpine()) : nullptr;
   }
+  // What a text slot of the skeleton shows; "<none>" without the slot.
+  static std::string text(const std::shared_ptr<kelmora::spine::SpineObject>& s, const char* tag) {
+    auto box = s ? s->getTextbox(tag) : nullptr;
+    if (!box) return "<none>";
+    auto v = box->getString();
+    return v.isString() ? v.asString() : v.toString();
+  }
   static void step(int frames = 1) {
     for (int i = 0; i < frames; ++i) kelmora::Engine::get().step(1.0 / 60);
   }

@@ -52,6 +52,24 @@ gfx::ShaderPtr makeShader(const std::string& fragment, const std::string& name,
 
 Logger& BlurShader::logger() { return log.get(); }
 
+gfx::ShaderPtr BlurShader::horizontalPass(double texelOffset) {
+  auto shader = makeShader(passSource("frameBuffer", "texelWidthOffset", "vec2(texelWidthOffset, 0.0)"),
+                           "horizontal blur", {{"self", 1}, {"frameBuffer", 2}});
+  shader->setUniform("texelWidthOffset", float(texelOffset));
+  return shader;
+}
+
+gfx::ShaderPtr BlurShader::verticalPass(double texelOffset) {
+  auto shader = makeShader(passSource("lowRes", "texelHeightOffset", "vec2(0.0, texelHeightOffset)"), "vertical blur",
+                           {{"self", 1}, {"lowRes", 2}});
+  shader->setUniform("texelHeightOffset", float(texelOffset));
+  return shader;
+}
+
+gfx::ShaderPtr BlurShader::compositing() {
+  return makeShader(kCompositing, "blur compositing", {{"sampler", 1}, {"mask", 2}, {"lowResSampler", 3}});
+}
+
 BlurShader::BlurShader() {
   Value scale = toNumber(config()["blur"]["ui_scale"]);
   if (scale.isNumber() && scale.asNumber() > 0) _lowResFBOSize = scale.asNumber();
@@ -63,13 +81,9 @@ void BlurShader::init(const std::string& name, gfx::TexturePtr frameBuffer) {
   double d = _lowResFBOSize;
   const auto& screen = System::instance().getScreenSize();
   double W = screen.width, H = screen.height;
-  _shader = makeShader(kCompositing, "blur compositing", {{"sampler", 1}, {"mask", 2}, {"lowResSampler", 3}});
-  _horizontalBlur = makeShader(passSource("frameBuffer", "texelWidthOffset", "vec2(texelWidthOffset, 0.0)"),
-                               "horizontal blur", {{"self", 1}, {"frameBuffer", 2}});
-  _horizontalBlur->setUniform("texelWidthOffset", float(d / W));
-  _verticalBlur = makeShader(passSource("lowRes", "texelHeightOffset", "vec2(0.0, texelHeightOffset)"),
-                             "vertical blur", {{"self", 1}, {"lowRes", 2}});
-  _verticalBlur->setUniform("texelHeightOffset", float(d / H));
+  _shader = compositing();
+  _horizontalBlur = horizontalPass(d / W);
+  _verticalBlur = verticalPass(d / H);
 
   auto& rs = RenderService::instance();
   auto layer = rs.createLayer(name);

@@ -57,6 +57,12 @@ class BlurShader : public Object, public Singleton<BlurShader> {
   const gfx::ShaderPtr& getHorizontalBlur() const { return _horizontalBlur; }
   const gfx::ShaderPtr& getVerticalBlur() const { return _verticalBlur; }
 
+  // The five-tap passes along x and y (one texel is `texelOffset` of the screen copy's width or
+  // height) and the compositing shader, for any other blur made of the same steps.
+  static gfx::ShaderPtr horizontalPass(double texelOffset);
+  static gfx::ShaderPtr verticalPass(double texelOffset);
+  static gfx::ShaderPtr compositing();
+
   static Logger& logger();
 
  private:

@@ -54,6 +54,11 @@ Popup::Popup(kelmora::LocalizedStringPtr title, kelmora::LocalizedStringPtr cont
   makePopup();
 }
 
+Popup::Popup(OwnLayout) : _removeCancelButton(false), _smallerText(false), _id("main_popup") {
+  _onCancelCallback = [this] { close(); };
+  makePopup();
+}
+
 Popup::~Popup() {
   if (_timer) _timer->cancel();
 }

@@ -109,6 +109,11 @@ class Popup : public kelmora::Object, public Window {
   static std::vector<std::shared_ptr<Popup>>& shown();
 
  protected:
+  // For a subclass that builds its own layout and wiring: nothing is built yet, the popup stack
+  // is the target.
+  struct OwnLayout {};
+  explicit Popup(OwnLayout);
+
   // Builds `_view`; subclasses that replace the layout replace both.
   virtual void _createLayout();
   virtual void _setupLayout();

@@ -3,6 +3,8 @@
 // main warehouse, wreckage) keeps the type "warehouse", so one index list holds all of them;
 // code that wants real storage leaves wreckages out by their class.
 
+#include <utility>
+
 #include "game/MapObjectHooks.h"
 #include "game/map/buildings/Building.h"
 
@@ -37,6 +39,8 @@ class LogisticsCenter : public Warehouse {
   KEL_CLASS(LogisticsCenter, "korvane.game.map.buildings.LogisticsCenter", Warehouse)
  public:
   using Warehouse::Warehouse;
+  // {capacity, items present}: the HUD's stock panel sums both over every logistics centre.
+  virtual std::pair<int, int> getCurrentAndTotalStorage() const { return {0, 0}; }
 };
 
 // The colony's main warehouse: also holds collectables (outside its capacity) and the colony's

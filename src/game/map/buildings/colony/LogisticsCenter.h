@@ -37,8 +37,7 @@ class LogisticsCenterOf : public WarehouseOf<Base> {
   bool acceptsItem(const std::string& itemType) override;
   // The items present fill the capacity (reservations do not count).
   bool isStorageFilled() const override;
-  // {capacity, items present}: the HUD's resource panel sums both over every logistics centre.
-  std::pair<int, int> getCurrentAndTotalStorage() const;
+  std::pair<int, int> getCurrentAndTotalStorage() const override;
   double getTerritoryRadius() const { return _territoryRadius; }
 
   // Territory and visibility ring around the centre cell (run after construction and on load).
