@@ -143,6 +143,7 @@ void DialogBox::createDialog(const Value& config) {
   if (!skeleton) return;
   const bool right = isRight();
   skeleton->setString(right ? "NAME_AND_TITLE_SE" : "NAME_AND_TITLE_SW", Value(kelmora::_T(actor->nameKey, actor->name)));
+  skeleton->setString(right ? "NAME_AND_TITLE_SW" : "NAME_AND_TITLE_SE", Value(""));
   const std::string appear = right ? "appear_se" : "appear_sw";
   const std::string idle = right ? "idle_se" : "idle_sw";
   std::weak_ptr<DialogBox> weak = sharedFrom(this);
@@ -227,6 +228,8 @@ void DialogBox::_createTapText() {
   auto tap = NUI::create(Value::record(
       {{"id", "tap"},
        {"size", Value::list({600, 100})},
+       // Over the speaker's figure.
+       {"priority", 25},
        {"align", right ? NUI::Align::BottomRight : NUI::Align::BottomLeft},
        {"spine", spineRecord("ui/storyline/storyline_tap_anywhere.json",
                              Value::record({{"show", right ? "appear_se" : "appear_sw"}, {"idle", right ? "idle_se" : "idle_sw"}}),
