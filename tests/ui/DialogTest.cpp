@@ -12,6 +12,8 @@
 #include "ui/WindowController.h"
 #include "ui/hud/DialogBox.h"
 #include "ui/popups/ChestClaimPopup.h"
+#include "ui/popups/RedeemPopup.h"
+#include "ui/popups/ShipNamingPopup.h"
 
 namespace korvane::test {
 namespace {
@@ -141,6 +143,12 @@ TEST_F(DialogTest, TheTickWaitsScenesAndHeldBackPopups) {
   EXPECT_LE(queue().getTimer(), 0);
   chest->hide();
   EXPECT_TRUE(queue().canShow());
+  for (const auto& popup : std::vector<std::shared_ptr<InputPopup>>{ShipNamingPopup::create(), RedeemPopup::create()}) {
+    popup->show(game().getPopupController()->getLayer());
+    EXPECT_FALSE(queue().canShow());
+    popup->hide();
+    EXPECT_TRUE(queue().canShow());
+  }
   tick();
   EXPECT_TRUE(queue().isShowingDialog());
 }

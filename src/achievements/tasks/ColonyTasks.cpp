@@ -53,6 +53,18 @@ Value CountedTask::serialize() { return Value::record({{savedKey(), _n}}); }
 
 void CountedTask::deserialize(const Value& data, const Value&) { _n = numberOr(data[savedKey()], 0); }
 
+void CountedTask::IdFilter::readList(const Value& list, bool emptyAdmitsAll) {
+  ids = textList(list);
+  listed = list.isTable() && !(emptyAdmitsAll && ids.empty());
+}
+
+void CountedTask::IdFilter::readOne(const Value& id) {
+  listed = id.isString();
+  ids = listed ? std::vector<std::string>{id.asString()} : std::vector<std::string>{};
+}
+
+bool CountedTask::IdFilter::admits(const std::string& id) const { return !listed || holds(ids, id); }
+
 void CountedTask::readTarget(const Value& cfg, const char* key, double fallback) {
   _target = numberOr(cfg[key], fallback);
   _n = 0;
@@ -226,12 +238,11 @@ void PeepsAchievementTask::handleEvent(const std::string& event, const kelmora::
 void BuildRoadTask::initConfig(const Value& cfg) {
   CountedTask::initConfig(cfg);
   readTarget(cfg, "count");
-  _roadType = cfg["road_type"].isString() ? std::optional<std::string>(cfg["road_type"].asString()) : std::nullopt;
+  _roadType.readOne(cfg["road_type"]);
 }
 
 void BuildRoadTask::handleEvent(const std::string& event, const kelmora::Args& args) {
-  if (event != "build_road") return;
-  if (_roadType && arg(args, 2).toString() != *_roadType) return;
+  if (event != "build_road" || !_roadType.admits(arg(args, 2).toString())) return;
   // Every cell of the path counts, also cells that carried the road before.
   _n += static_cast<double>(arg(args, 0).len());
 }
@@ -241,16 +252,15 @@ void BuildRoadTask::handleEvent(const std::string& event, const kelmora::Args& a
 void LaunchExpeditionTask::initConfig(const Value& cfg) {
   CountedTask::initConfig(cfg);
   readTarget(cfg, "launches");
-  _hasDifficulties = cfg["difficulties"].isTable();
-  _difficulties = textList(cfg["difficulties"]);
+  _difficulties.readList(cfg["difficulties"]);
 }
 
 void LaunchExpeditionTask::handleEvent(const std::string& event, const kelmora::Args& args) {
   if (event != colony::ExpeditionCenter::LAUNCH_EVENT) return;
-  if (_hasDifficulties) {
+  if (_difficulties.listed) {
     auto centre = arg(args, 0).as<colony::ExpeditionCenter>();
     const auto difficulty = centre ? centre->getDifficulty() : std::nullopt;
-    if (!difficulty || !holds(_difficulties, *difficulty)) return;
+    if (!difficulty || !_difficulties.admits(*difficulty)) return;
   }
   _n += 1;
 }
@@ -260,14 +270,11 @@ void LaunchExpeditionTask::handleEvent(const std::string& event, const kelmora::
 void DefeatAlienHiveTask::initConfig(const Value& cfg) {
   CountedTask::initConfig(cfg);
   readTarget(cfg, "defeats");
-  _hasHives = cfg["hives"].isTable();
-  _hives = textList(cfg["hives"]);
+  _hives.readList(cfg["hives"]);
 }
 
 void DefeatAlienHiveTask::handleEvent(const std::string& event, const kelmora::Args& args) {
-  if (event != BattleController::EVENTS::HiveExterminated) return;
-  if (_hasHives && !holds(_hives, idOf(arg(args, 0)))) return;
-  _n += 1;
+  if (event == BattleController::EVENTS::HiveExterminated && _hives.admits(idOf(arg(args, 0)))) _n += 1;
 }
 
 // --- aliens_killed ---------------------------------------------------------------------------
@@ -305,13 +312,11 @@ void PvpWinTask::handleEvent(const std::string& event, const kelmora::Args&) {
 void ItemBoxOpenedTask::initConfig(const Value& cfg) {
   CountedTask::initConfig(cfg);
   readTarget(cfg, "count");
-  _types = textList(cfg["types"]);
+  _types.readList(cfg["types"], true);
 }
 
 void ItemBoxOpenedTask::handleEvent(const std::string& event, const kelmora::Args& args) {
-  if (event != "open_chest") return;
-  if (!_types.empty() && !holds(_types, arg(args, 0).toString())) return;
-  _n += 1;
+  if (event == "open_chest" && _types.admits(arg(args, 0).toString())) _n += 1;
 }
 
 // --- open_collectables_pack ------------------------------------------------------------------

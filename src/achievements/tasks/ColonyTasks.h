@@ -22,6 +22,17 @@ class CountedTask : public kelmora::AchievementTask {
   void deserialize(const kelmora::Value& data, const kelmora::Value& parent) override;
   double getCount() const { return _n; }
 
+  // The ids a record names to count: without any, every id counts.
+  struct IdFilter {
+    bool listed = false;
+    std::vector<std::string> ids;
+    // A list of ids; an empty one admits every id when `emptyAdmitsAll`, else none.
+    void readList(const kelmora::Value& list, bool emptyAdmitsAll = false);
+    // One id as text.
+    void readOne(const kelmora::Value& id);
+    bool admits(const std::string& id) const;
+  };
+
  protected:
   // The saved record's key.
   virtual const char* savedKey() const { return "count"; }
@@ -135,7 +146,7 @@ class BuildRoadTask : public CountedTask {
   const char* savedKey() const override { return "roadsBuilt"; }
 
  private:
-  std::optional<std::string> _roadType;
+  IdFilter _roadType;
 };
 
 class LaunchExpeditionTask : public CountedTask {
@@ -149,8 +160,7 @@ class LaunchExpeditionTask : public CountedTask {
   const char* savedKey() const override { return "launches"; }
 
  private:
-  bool _hasDifficulties = false;
-  std::vector<std::string> _difficulties;
+  IdFilter _difficulties;
 };
 
 class DefeatAlienHiveTask : public CountedTask {
@@ -164,8 +174,7 @@ class DefeatAlienHiveTask : public CountedTask {
   const char* savedKey() const override { return "defeats"; }
 
  private:
-  bool _hasHives = false;
-  std::vector<std::string> _hives;
+  IdFilter _hives;
 };
 
 // Reads the ground battles' all-time total of killed aliens.
@@ -198,7 +207,7 @@ class ItemBoxOpenedTask : public CountedTask {
   void handleEvent(const std::string& event, const kelmora::Args& args) override;
 
  private:
-  std::vector<std::string> _types;
+  IdFilter _types;
 };
 
 class OpenCollectablesPackTask : public CountedTask {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "achievements/RecordLists.h"
 #include "game/CutsceneController.h"
 #include "game/GameController.h"
 #include "game/TutorialWrapper.h"
@@ -164,14 +163,11 @@ void WatchCutsceneTask::deserialize(const Value& data, const Value&) { _fired = 
 void SendGiftTask::initConfig(const Value& cfg) {
   CountedTask::initConfig(cfg);
   readTarget(cfg, "count");
-  _hasItems = cfg["items"].isTable();
-  _items = textList(cfg["items"]);
+  _items.readList(cfg["items"]);
 }
 
 void SendGiftTask::handleEvent(const std::string& event, const kelmora::Args& args) {
-  if (event != "sent_gift") return;
-  if (_hasItems && std::find(_items.begin(), _items.end(), arg(args, 0).toString()) == _items.end()) return;
-  _n += 1;
+  if (event == "sent_gift" && _items.admits(arg(args, 0).toString())) _n += 1;
 }
 
 // --- item_sold -------------------------------------------------------------------------------
@@ -179,13 +175,13 @@ void SendGiftTask::handleEvent(const std::string& event, const kelmora::Args& ar
 void SellItemTask::initConfig(const Value& cfg) {
   CountedTask::initConfig(cfg);
   readTarget(cfg, "count");
-  _type = cfg["type"].isString() ? std::optional<std::string>(cfg["type"].asString()) : std::nullopt;
+  _type.readOne(cfg["type"]);
 }
 
 void SellItemTask::handleEvent(const std::string& event, const kelmora::Args& args) {
   if (event != "market_sold") return;
   const Value offer = arg(args, 0);
-  if (_type && offer["item"].toString() != *_type) return;
+  if (!_type.admits(offer["item"].toString())) return;
   _n += kelmora::toNumber(offer["count"]).asNumber(0);
 }
 

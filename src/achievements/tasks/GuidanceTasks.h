@@ -106,8 +106,7 @@ class SendGiftTask : public CountedTask {
   void handleEvent(const std::string& event, const kelmora::Args& args) override;
 
  private:
-  bool _hasItems = false;
-  std::vector<std::string> _items;
+  IdFilter _items;
 };
 
 // Counts the goods of the player's collected marketplace sales.
@@ -119,7 +118,7 @@ class SellItemTask : public CountedTask {
   void handleEvent(const std::string& event, const kelmora::Args& args) override;
 
  private:
-  std::optional<std::string> _type;
+  IdFilter _type;
 };
 
 // Done once more than 1500 s of game time have passed since its start; no record makes it.

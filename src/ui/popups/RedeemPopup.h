@@ -3,7 +3,6 @@
 // text-entry popup on the message popup's look, titled with its name, that its cancel control
 // closes.
 
-#include "game/TutorialWrapper.h"
 #include "ui/popups/InputPopup.h"
 #include "ui/popups/StandInTextEntry.h"
 
@@ -14,18 +13,9 @@ class RedeemPopup : public InputPopup {
  public:
   static std::shared_ptr<RedeemPopup> create() {
     auto popup = std::make_shared<RedeemPopup>();
+    popup->_holdsDialogsBack = true;
     popup->initialize("redeem_window");
     return popup;
-  }
-
-  // No dialogue starts over it.
-  void show(const kelmora::gfx::LayerPtr& layer, const kelmora::Value& args = {}) override {
-    TutorialWrapper::allowDialogs(false);
-    InputPopup::show(layer, args);
-  }
-  void hide() override {
-    InputPopup::hide();
-    TutorialWrapper::allowDialogs(true);
   }
 
  protected:

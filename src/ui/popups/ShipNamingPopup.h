@@ -2,7 +2,6 @@
 // The popup in which the player names the ship. Until it arrives it is a text-entry popup on the
 // message popup's look, titled with its name, that its cancel control closes.
 
-#include "game/TutorialWrapper.h"
 #include "ui/popups/InputPopup.h"
 #include "ui/popups/StandInTextEntry.h"
 
@@ -17,18 +16,9 @@ class ShipNamingPopup : public InputPopup {
   };
   static std::shared_ptr<ShipNamingPopup> create() {
     auto popup = std::make_shared<ShipNamingPopup>();
+    popup->_holdsDialogsBack = true;
     popup->initialize("ship_naming_window");
     return popup;
-  }
-
-  // No dialogue starts over it.
-  void show(const kelmora::gfx::LayerPtr& layer, const kelmora::Value& args = {}) override {
-    TutorialWrapper::allowDialogs(false);
-    InputPopup::show(layer, args);
-  }
-  void hide() override {
-    InputPopup::hide();
-    TutorialWrapper::allowDialogs(true);
   }
 
  protected:
