@@ -140,7 +140,9 @@ void TutorialWrapper::_createLayout() {
        {"children", Value::list({blur})}}));
 }
 
-void TutorialWrapper::updatePopup(const Value& page) {
+void TutorialWrapper::updatePopup(const Value& shownPage) {
+  // The page may be an element of the current dialogue, which closing it shifts.
+  const Value page = shownPage;
   if (!_dialogBox) {
     _dialogBox = std::make_shared<DialogBox>();
     _dialogBox->initialize();
@@ -151,6 +153,10 @@ void TutorialWrapper::updatePopup(const Value& page) {
   if (const auto& view = _dialogBox->getView(); view && _view) {
     _view->add(view);
     view->show(kelmora::RenderService::instance().getSystemLayer());
+  } else if (_view) {
+    // A page the box cannot show (a speaker it does not know, logged) is passed over, so a bad
+    // page does not leave the screen dimmed with nothing to tap.
+    if (const auto& close = _dialogBox->getOnCloseCallback()) close(page);
   }
 }
 

@@ -88,6 +88,17 @@ TEST_F(DialogTest, AnotherSpeakerOrSideOpensAFreshBoxWithItsOwnEntry) {
   EXPECT_EQ(queue().getView()->getChildren().size(), 2u) << "the blur and one box view";
 }
 
+TEST_F(DialogTest, APageOfAnUnknownSpeakerIsPassedOver) {
+  queue().startDialog(Value::list({page("Nobody", "Lost."), page("Cook", "Found.")}));
+  ASSERT_TRUE(queue().isShowingDialog());
+  EXPECT_EQ(queue().getCurrentDialog().size(), 1u);
+  EXPECT_EQ(name("NAME_AND_TITLE_SW"), "Cook Billy");
+  queue().hideDialogs();
+  queue().startDialog(Value::list({page("Nobody", "Lost.")}));
+  EXPECT_FALSE(queue().isShowingDialog());
+  EXPECT_EQ(completions(), 1u) << "a dialogue of bad pages ends as any other";
+}
+
 TEST_F(DialogTest, AGotItPageClosesOnlyThroughItsButton) {
   queue().addDialog(Value::list({page("Engineer", "Careful.", nullptr, true), page("Engineer", "Tap on.")}));
   tick();
