@@ -46,6 +46,9 @@ TEST_F(DialogTest, AFirstTapRevealsTheTextAndTheNextPageBySameSpeakerChangesInPl
   tapAt(0, 0);
   EXPECT_EQ(queue().getCurrentDialog().size(), 1u);
   EXPECT_EQ(box().getView(), view);
+  EXPECT_EQ(count("cancel_area"), 1u);
+  ASSERT_EQ(count("tap"), 1u);
+  EXPECT_TRUE(box().find("tap")->isShowing()) << "hidden and shown again";
   EXPECT_EQ(speech()->getCurrentAnimation(1), "text_disappear_sw");
   speech()->finishAnimation(1);
   EXPECT_EQ(text(), "") << "cleared between the pages";
