@@ -8,6 +8,7 @@
 #include "kelmora/achievements/AchievementService.h"
 #include "game/campaign/CampaignMissionController.h"
 #include "game/map/BuildingMap.h"
+#include "game/TutorialWrapper.h"
 #include "game/spacemap/SpaceMap.h"
 #include "game/spacemap/TemporaryInventory.h"
 #include "kelmora/config/Config.h"
@@ -171,6 +172,8 @@ bool SyncController::load() {
   Value toRestore = std::move(data);
   data = Value();
   GameController& game = *_gameController;
+  // Dialogues queued or showing belong to the game being left.
+  if (const auto& dialogs = game.getTutorialWrapper()) dialogs->reset();
   // The quest engine is built anew from configuration; its saved record then restores it, after
   // the colony (whose restore tells it the game was loaded).
   auto quests = questService();

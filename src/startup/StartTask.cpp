@@ -1,6 +1,7 @@
 #include "startup/StartTask.h"
 
 #include "achievements/GameFactories.h"
+#include "game/CutsceneController.h"
 #include "game/GameController.h"
 #include "game/SyncController.h"
 #include "game/Player.h"
@@ -208,6 +209,12 @@ void loadGame() {
   if (kelmora::Switches::isSet("_NUI_TEST")) {
     render.hideLoadingScreen();
     kelmora::nui::NUI::test();
+  }
+  // Development switch: plays the named cutscene of the configuration once the game has loaded.
+  if (auto cutscene = kelmora::Switches::value("_PLAY_CUTSCENE")) {
+    render.hideLoadingScreen();
+    const kelmora::Value stages = CutsceneController::stagesOf(*cutscene);
+    if (stages.isTable()) GameController::instance().getCutsceneController()->setCutsceneData(stages);
   }
   loaded = true;
   loadedGeneration = kelmora::Services::get().generation();

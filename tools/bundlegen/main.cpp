@@ -46,13 +46,16 @@
 //              of the same area change nothing).
 //   "ui_skeletons": [{"file": "ui/popups/popup.json", "w": 1600, "h": 900,
 //                     "boxes": [{"slot": "cancel", "w": 120, "h": 120, "x": 700, "y": 380, "color": "c04040",
-//                                "label": "X", "hidden": false, "skins": {"red": "c04040"}}],
+//                                "label": "X", "hidden": false, "alpha": 1,
+//                                "skins": {"red": "c04040", "blue": {"color": "4040c0", "label": "B"},
+//                                          "bare": "none"}}],
 //                     "texts": [{"tag": "TITLE", "options": "[fs_48]", "w": 900, "h": 100, "x": 0, "y": 300,
 //                                "skin": "red"}],
 //                     "animations": ["appear", "disappear", "idle"]}]
 //              A Spine JSON skeleton of labelled boxes for a screen: one slot per box showing its
 //              own image (file stem + "/" + slot + ".png"; "hidden" boxes are transparent, for press
-//              highlights), one text slot per tag ("_text_" + tag + options) on the empty image,
+//              highlights; "alpha" makes the slot see-through; a skin of colour "none" draws nothing
+//              there), one text slot per tag ("_text_" + tag + options) on the empty image,
 //              a skin per name that a box or text names (a box's colour in that skin, a text only
 //              in its skin, a text without one in every skin), and each animation a short swell
 //              of the whole, so it has an end.
@@ -547,7 +550,14 @@ bool writeUiSkeleton(const fs::path& source, const fs::path& out, const Value& r
     const std::string label = box["label"].asString(slot);
     ok = ok && image(name, w, h, box["color"].asString("808080"), label, hidden);
     Value slotRecord = Value::record({{"name", slot}, {"bone", "main"}, {"attachment", name}});
-    if (hidden) slotRecord.set("color", "ffffff00");
+    if (hidden) {
+      slotRecord.set("color", "ffffff00");
+    } else if (box["alpha"].isNumber()) {
+      const int a = static_cast<int>(std::lround(std::clamp(box["alpha"].asNumber(), 0.0, 1.0) * 255));
+      char hex[9];
+      std::snprintf(hex, sizeof hex, "ffffff%02x", a);
+      slotRecord.set("color", std::string(hex));
+    }
     slots.append(slotRecord);
     auto region = [&](const std::string& imageName) {
       return Value::record({{"name", imageName}, {"x", box["x"].asNumber(0)}, {"y", box["y"].asNumber(0)},
@@ -557,7 +567,10 @@ bool writeUiSkeleton(const fs::path& source, const fs::path& out, const Value& r
     if (auto t = box["skins"].tablePtr()) {
       t->forEach([&](const Value& skin, const Value& color) {
         const std::string skinned = name + "_" + skin.toString();
-        ok = ok && image(skinned, w, h, color.asString("808080"), label, hidden);
+        // A skin's entry is a colour, {"color", "label"}, or "none" for nothing drawn.
+        const Value c = color.isTable() ? color["color"] : color;
+        ok = ok && image(skinned, w, h, c.asString("808080"), color["label"].asString(label),
+                         hidden || c == Value("none"));
         skinTable(skin.toString()).set(slot, Value::record({{name, region(skinned)}}));
       });
     }

@@ -5,6 +5,7 @@
 
 #include "game/GameController.h"
 #include "game/Player.h"
+#include "game/TutorialWrapper.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/localization/Localization.h"
 #include "platform/core/Value.h"
@@ -132,6 +133,8 @@ void ChestClaimPopup::refresh() {
 
 void ChestClaimPopup::show(const kelmora::gfx::LayerPtr& layer, const Value& /*args*/) {
   record("show");
+  // No dialogue starts over the claim.
+  TutorialWrapper::allowDialogs(false);
   if (!_view) {
     _view = kelmora::nui::NUI::create(Value::record({{"size", kelmora::nui::NUI::ScreenSize()}}));
     _host.container = _view;
@@ -144,6 +147,7 @@ void ChestClaimPopup::show(const kelmora::gfx::LayerPtr& layer, const Value& /*a
 void ChestClaimPopup::hide() {
   record("hide");
   _showing = false;
+  TutorialWrapper::allowDialogs(true);
   if (_popup) _popup->hide();
   if (_view) _view->hide();
   if (auto pack = _pack.lock()) pack->setIsBeingInteractedWith(false);

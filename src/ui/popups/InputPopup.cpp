@@ -1,6 +1,7 @@
 #include "ui/popups/InputPopup.h"
 
 #include "game/GameController.h"
+#include "game/TutorialWrapper.h"
 #include "kelmora/nui/visuals/SkeletonAdapter.h"
 #include "kelmora/spine/SpineObject.h"
 #include "kelmora/system/Unpacker.h"
@@ -34,6 +35,7 @@ void InputPopup::initialize(const std::string& id) {
 
 void InputPopup::show(const kelmora::gfx::LayerPtr& layer, const kelmora::Value&) {
   if (!_view) return;
+  if (_holdsDialogsBack) TutorialWrapper::allowDialogs(false);
   _view->show(layer);
   if (auto s = skeletonOf(_view)) {
     s->forceUpdate();
@@ -48,6 +50,7 @@ void InputPopup::show(const kelmora::gfx::LayerPtr& layer, const kelmora::Value&
 
 void InputPopup::hide() {
   if (auto s = skeletonOf(_view)) s->setAnimation("disappear", false);
+  if (_holdsDialogsBack) TutorialWrapper::allowDialogs(true);
 }
 
 bool InputPopup::handleTouch(const kelmora::TouchPtr& touch) { return _view && _view->handleTouch(touch); }

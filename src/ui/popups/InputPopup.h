@@ -40,6 +40,8 @@ class InputPopup : public kelmora::Object, public Window {
   virtual void _createLayout(const std::string& id) = 0;
   void _displacePopup(bool upwards);
 
+  // No dialogue starts while it shows.
+  bool _holdsDialogsBack = false;
   std::function<void()> _beginTextEntryCallback;
   std::function<void()> _finishTextEntryCallback;
   kelmora::gfx::ActionPtr _action;

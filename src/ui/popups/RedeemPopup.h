@@ -13,6 +13,7 @@ class RedeemPopup : public InputPopup {
  public:
   static std::shared_ptr<RedeemPopup> create() {
     auto popup = std::make_shared<RedeemPopup>();
+    popup->_holdsDialogsBack = true;
     popup->initialize("redeem_window");
     return popup;
   }

@@ -16,6 +16,7 @@ class ShipNamingPopup : public InputPopup {
   };
   static std::shared_ptr<ShipNamingPopup> create() {
     auto popup = std::make_shared<ShipNamingPopup>();
+    popup->_holdsDialogsBack = true;
     popup->initialize("ship_naming_window");
     return popup;
   }

@@ -39,14 +39,14 @@ TEST_F(ItemTest, ExoskeletonsSpendPowerOnlyOnceTheShipyardStands) {
   EXPECT_EQ(exo->getPower(), 4) << "at the usable level, not above it";
   EXPECT_EQ(events->count(Exoskeleton::EVENT_RAN_OUT_OF_POWER), 1u);
   EXPECT_EQ(player()->getPermanentTrigger(Exoskeleton::PERMANENT_TRIGGER_RAN_OUT_OF_POWER), Value(true));
-  EXPECT_EQ(tutorial.count("addDialog"), 1u);
-  EXPECT_EQ(tutorial.calls().back().args[0].len(), 2u) << "the two speech lines";
+  ASSERT_EQ(tutorial.getDialogQueue().size(), 1u);
+  EXPECT_EQ(tutorial.getDialogQueue().back()["text"].len(), 2u) << "the two speech lines";
 
   // The second run-out fires again but queues the dialog no more.
   exo->deserialize(Value::record({{"power", 5}}), {});
   exo->usePower(1);
   EXPECT_EQ(events->count(Exoskeleton::EVENT_RAN_OUT_OF_POWER), 2u);
-  EXPECT_EQ(tutorial.count("addDialog"), 1u);
+  EXPECT_EQ(tutorial.getDialogQueue().size(), 1u);
 
   // With two usable exoskeletons left in the warehouse, running low is no news.
   for (int i = 0; i < 2; ++i) warehouse->onDeserializedExoskeleton(make<Exoskeleton>("exoskeleton"));
