@@ -473,16 +473,17 @@ void SelectionController::_onRechargeExoskeletonsButton() {
                            : 0;
   if (!player->hasCredits(price)) {
     HudController* hud = _hud;
-    auto popup = std::make_shared<NotEnoughPopup>(
-        kelmora::_T("NOT_ENOUGH_CREDITS_FOR_INSTANT_RECHARGE", "Not enough Credits for instant recharge"),
-        [hud] {
+    auto popup = std::make_shared<NotEnoughPopup>();
+    popup->initialize(
+        kelmora::_T("NOT_ENOUGH_CREDITS_FOR_INSTANT_RECHARGE", "Not enough Credits for instant recharge"), 0, 0,
+        kelmora::_T("GET_MORE", "Get more"), false,
+        [hud](const std::shared_ptr<NotEnoughPopup>&) {
           // The shop opens on its credits tab.
           if (hud && hud->getMainBottomHud() && hud->getMainBottomHud()->getBuildMenuController())
             hud->getMainBottomHud()->getBuildMenuController()->rolloutAppear();
-          return false;
+          return true;
         },
-        kelmora::_T("GET_MORE", "Get more"));
-    popup->makePopup();
+        {}, {}, "state_not_enough_credits");
     popup->show();
     return;
   }
