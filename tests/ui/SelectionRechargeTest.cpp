@@ -18,6 +18,7 @@
 #include "ui/WindowController.h"
 #include "ui/hud/HudController.h"
 #include "ui/hud/SelectionController.h"
+#include "ui/popups/NotEnoughPopup.h"
 #include "ui/popups/Popup.h"
 
 namespace korvane::test {
@@ -127,7 +128,8 @@ TEST_F(SelectionRechargeTest, TheFirstRechargeIsFreeOnTheMainWarehouseAndTheNext
   player().addCredits(2);
   recharge()->press();
   ASSERT_FALSE(Popup::shown().empty());
-  EXPECT_EQ(Popup::shown().back()->getContent()->get(), "Not enough Credits for instant recharge");
+  ASSERT_TRUE(std::dynamic_pointer_cast<NotEnoughPopup>(Popup::shown().back()));
+  EXPECT_EQ(Popup::shown().back()->getTitle()->get(), "Not enough Credits for instant recharge");
   EXPECT_EQ(player().getCredits(), 2);
   for (const auto& [number, exoskeleton] : main->getExoskeletons()) EXPECT_FALSE(exoskeleton->isUsable());
 
