@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real desktop program from a clean documents folder, headless, on a fixed frame step: a new
-# colony from the bundle's default save. Checks that the load logs no error, that the save written
-# after a minute of play keeps the default save's three mine spots on the mine areas and its three
+# colony from the bundle's default save, its main warehouse placed by touch. Checks that the load
+# logs no error, that the save written after a minute of play holds the finished main warehouse and
+# keeps the default save's three mine spots on the mine areas and its three
 # hives with their aliens, and that two runs of one script draw the same picture. Leaves the
 # screenshots in the folder given (build/screenshots/colony/): the start area under the fog's
 # edge, the small hive with its aliens wandering round it.
@@ -14,16 +15,30 @@ trap 'rm -rf "$dir"' EXIT
 mkdir -p "$shots"
 fail() { echo "COLONY SMOKE: $*"; exit 1; }
 
-# A drag that slides the view up, so the ground south of the start area and its hive come in.
+# The main warehouse placed by touch: the build button, its card in the rollout, the preview
+# dragged onto open ground, the construct part of the bubble; it needs no materials and no time,
+# so it stands at once with the starting stock. Then a drag that slides the view up, so the
+# ground south of the start area and its hive come in.
 steps() {
   cat <<JSON
-[{"frame": 120, "type": "screenshot", "path": "$1/new_colony.png"},
- {"frame": 130, "type": "down", "x": 568, "y": 500},
- {"frame": 132, "type": "move", "x": 568, "y": 420},
- {"frame": 134, "type": "move", "x": 568, "y": 340},
- {"frame": 136, "type": "move", "x": 568, "y": 260},
- {"frame": 138, "type": "up", "x": 568, "y": 260},
- {"frame": 240, "type": "screenshot", "path": "$1/new_colony_hive.png"}]
+[{"frame": 100, "type": "screenshot", "path": "$1/new_colony.png"},
+ {"frame": 110, "type": "tap", "x": 40, "y": 600},
+ {"frame": 140, "type": "tap", "x": 567, "y": 605},
+ {"frame": 170, "type": "down", "x": 585, "y": 190},
+ {"frame": 172, "type": "move", "x": 640, "y": 220},
+ {"frame": 174, "type": "move", "x": 700, "y": 260},
+ {"frame": 176, "type": "move", "x": 760, "y": 300},
+ {"frame": 178, "type": "move", "x": 800, "y": 330},
+ {"frame": 180, "type": "up", "x": 800, "y": 330},
+ {"frame": 200, "type": "screenshot", "path": "$1/main_warehouse_preview.png"},
+ {"frame": 210, "type": "tap", "x": 735, "y": 260},
+ {"frame": 300, "type": "screenshot", "path": "$1/main_warehouse.png"},
+ {"frame": 330, "type": "down", "x": 568, "y": 500},
+ {"frame": 332, "type": "move", "x": 568, "y": 420},
+ {"frame": 334, "type": "move", "x": 568, "y": 340},
+ {"frame": 336, "type": "move", "x": 568, "y": 260},
+ {"frame": 338, "type": "up", "x": 568, "y": 260},
+ {"frame": 440, "type": "screenshot", "path": "$1/new_colony_hive.png"}]
 JSON
 }
 # run N SHOT_FOLDER FRAMES: frames of 1/30 s (2000 reach past the periodic save at 60 s of play).
@@ -37,7 +52,7 @@ run 1 "$shots" 2000; rc=$?
 cat "$dir/out1.txt"
 [ $rc -eq 0 ] || fail "exit code $rc"
 grep -q " ERROR: " "$dir/out1.txt" && fail "the new colony's load logged errors"
-for shot in new_colony new_colony_hive; do
+for shot in new_colony main_warehouse_preview main_warehouse new_colony_hive; do
   [ "$(stat -c %s "$shots/$shot.png" 2>/dev/null || echo 0)" -gt 4000 ] || fail "the screenshot $shot is missing or blank"
 done
 python3 - "$dir/documents1/user_data.json" <<'PY' || exit 1
@@ -51,6 +66,12 @@ spots = sorted((o["id"], tuple(o["pos"])) for o in objects if o.get("__id") == "
 want = sorted([("titanium_mine", (-11, 229)), ("copper_mine", (10, 217)), ("silicon_mine", (25, 218))])
 if spots != want:
     sys.exit("COLONY SMOKE: the saved mine spots are %r" % spots)
+mains = [o for o in objects if o.get("__id") == "class korvane.game.map.buildings.MainWarehouse"]
+if len(mains) != 1:
+    sys.exit("COLONY SMOKE: the save holds %d main warehouses, not one" % len(mains))
+stock = sum(slot.get("numContent", 0) for slot in mains[0]["logisticsCenter"].get("slots", {}).values())
+if not stock > 0:
+    sys.exit("COLONY SMOKE: the main warehouse stands without the starting stock")
 hives = {o["id"]: o for o in objects if o.get("__id") == "class korvane.game.map.objects.AlienHive"}
 if sorted(hives) != ["big_hive", "medium_hive", "small_hive"]:
     sys.exit("COLONY SMOKE: the saved hives are %r" % sorted(hives))
@@ -58,14 +79,25 @@ for name, hive in hives.items():
     if hive.get("alive") is not True or not sum(hive.get("aliens", {}).values()) > 0:
         sys.exit("COLONY SMOKE: the hive %s is saved without its aliens: %r" % (name, hive))
 PY
-# Round trip: a start from that save writes it again at once; the two documents agree except the
-# save times and what a load re-draws (where the workers stand).
-cp "$dir/documents1/user_data.json" "$dir/first.json"
-cp -r "$dir/documents1" "$dir/documents3"
-SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 300 "$exe" --headless --frames 150 --dt 0.0333333 \
-  --documents "$dir/documents3" >"$dir/out3.txt" 2>&1 || { cat "$dir/out3.txt"; fail "the start from the save failed"; }
-grep -q " ERROR: " "$dir/out3.txt" && { cat "$dir/out3.txt"; fail "the start from the save logged errors"; }
-python3 - "$dir/first.json" "$dir/documents3/user_data.json" <<'PY' || exit 1
+# A start from that save: the restored main warehouse sends its first-time workers out. Round trip:
+# that start's save, read back and written again at once, gives the same document except the save
+# times and what a load re-draws (where the workers stand).
+start() {
+  cp -r "$dir/documents$1" "$dir/documents$2"
+  SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 300 "$exe" --headless --frames 150 --dt 0.0333333 \
+    --documents "$dir/documents$2" >"$dir/out$2.txt" 2>&1 || { cat "$dir/out$2.txt"; fail "the start from save $1 failed"; }
+  if grep -q " ERROR: " "$dir/out$2.txt"; then cat "$dir/out$2.txt"; fail "the start from save $1 logged errors"; fi
+}
+start 1 3
+start 3 4
+python3 - "$dir/documents3/user_data.json" <<'PY' || exit 1
+import base64, json, sys
+gc = json.loads(base64.b64decode(open(sys.argv[1], "rb").read()))["gameController"]
+main = [o for o in gc["mapObjects"] if o.get("__id") == "class korvane.game.map.buildings.MainWarehouse"]
+if not main or not main[0].get("ftuePeeps"):
+    sys.exit("COLONY SMOKE: the restored main warehouse sent out no first-time workers")
+PY
+python3 - "$dir/documents3/user_data.json" "$dir/documents4/user_data.json" <<'PY' || exit 1
 import base64, json, sys
 def read(path):
     doc = json.loads(base64.b64decode(open(path, "rb").read()))
@@ -98,6 +130,6 @@ for key in sorted(set(a) | set(b)):
 sys.exit("COLONY SMOKE: the save read back and written again differs")
 PY
 # The same script again: a stepped run draws the same every time.
-run 2 "$dir/second" 250 || fail "the second run failed"
+run 2 "$dir/second" 450 || fail "the second run failed"
 cmp -s "$shots/new_colony_hive.png" "$dir/second/new_colony_hive.png" || fail "two runs of one script drew different pictures"
 echo "COLONY SMOKE: ok"

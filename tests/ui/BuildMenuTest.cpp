@@ -16,6 +16,8 @@
 #include "game/map/manipulators/BuildingBuyer.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/map/camera/Nikon.h"
+#include "kelmora/nui/NUI.h"
+#include "kelmora/nui/panels/Panel.h"
 #include "platform/core/Engine.h"
 #include "ui/hud/HudController.h"
 #include "ui/hud/MainBottomHud.h"
@@ -96,6 +98,11 @@ TEST_F(BuildMenuTest, TheBubbleRidesAboveThePreviewAndFollowsThePlacementTest) {
   const auto pos = menu->getConfirmPosition();
   EXPECT_NEAR(pos.x, at.x, 1e-6);
   EXPECT_NEAR(pos.y, at.y + 400 * s * 0.7, 1e-6);
+  // Its touch box is the scaled picture's, so every part of it takes a finger at any zoom.
+  auto bubble = kelmora::nui::NUI::Globals()["confirm"].as<kelmora::nui::Panel>();
+  ASSERT_TRUE(bubble);
+  EXPECT_NEAR(bubble->getSize().first, 500 * s, 1e-6);
+  EXPECT_NEAR(bubble->getSize().second, 260 * s, 1e-6);
   // The preview moves onto a cell that takes nothing: the next frame disables the construct part.
   auto blocker = buyer()->getBuildingFactory()->create("hut");
   game().addMapObject(blocker, MapPair{9, 18});

@@ -95,7 +95,7 @@ void BuildMenuController::_createLayout() {
       {{"size", NUI::ScreenSize()}, {"scaler", NUI::Scaler::VerticalUI}, {"children", Value::list({buttons})}}));
   _confirmView = NUI::create(Value::record(
       {{"id", "confirm"},
-       {"size", Value::list({500, 260})},
+       {"size", Value::list({CONFIRM_SIZE[0], CONFIRM_SIZE[1]})},
        {"flags", NUI::Flags::GlobalIndex},
        {"spine", Value::record({{"file", CONFIRM},
                                 {"flags", int(kelmora::spine::SpineObject::DefaultShowHide)},
@@ -372,6 +372,9 @@ void BuildMenuController::updateConfirm() {
   _confirmPosition = {at.x, at.y + height * s * 0.7};
   _confirmView->setPos(_confirmPosition.x, _confirmPosition.y);
   if (auto spine = _confirmView->getSpine(); spine && spine->getMainProp()) spine->getMainProp()->setScl(s, s);
+  // The panel's own box takes the touches before its skeleton's regions do: it scales with the
+  // picture, or a zoomed-out camera leaves the construct and cancel parts outside it.
+  _confirmView->setSize(CONFIRM_SIZE[0] * s, CONFIRM_SIZE[1] * s);
   const bool enabled = b->canBuild();
   // A tutorial step whose touch filter leaves out "cancel" shows the cancel part switched off
   // (the touch service already refuses touches on it).

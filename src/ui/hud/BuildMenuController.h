@@ -35,6 +35,8 @@ class BuildMenuController : public kelmora::Object, public BottomHud, public But
   static constexpr const char* CONFIRM = "ui/main_screen/building_confirm.json";
   // The confirm bubble is drawn over the map's objects.
   static constexpr double CONFIRM_PRIORITY = 100000000;
+  // The bubble's size in its skeleton's units, before the zoom's scale.
+  static constexpr double CONFIRM_SIZE[2] = {500, 260};
 
   BuildMenuController() = default;
   BuildMenuController(kelmora::gfx::LayerPtr layer, HudController* hud);

@@ -71,6 +71,11 @@ class Panel : public Object, public TouchReceiver, public Updatable {
   const Value& getId() const { return id; }
   void setId(Value v) { id = std::move(v); }
   std::pair<double, double> getSize() const;
+  // The box that takes touches, for a panel whose picture is scaled after it was laid out.
+  void setSize(double w, double h) {
+    width = w;
+    height = h;
+  }
   const gfx::PropPtr& getProp() const { return prop; }
   const gfx::LayerPtr& getLayer() const { return layer; }
   double getPriority() const;
