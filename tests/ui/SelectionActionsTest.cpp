@@ -361,6 +361,36 @@ TEST_F(SelectionActionsTest, ThePriorityOfASiteTogglesAndRelabelsItsButton) {
   EXPECT_EQ(row->getTogglePriorityButton()->getSkin(), "priority_high");
 }
 
+// Stands for the shipyard by its class string until the shipyard's own class is linked here.
+class YardStandIn : public fakes::FakeBuilding {
+  KEL_CLASS(YardStandIn, "korvane.game.map.buildings.Shipyard", fakes::FakeBuilding)
+ public:
+  using fakes::FakeBuilding::FakeBuilding;
+};
+
+TEST_F(SelectionActionsTest, AShipyardExtensionIsAnnouncedThenPlacedAtItsCataloguePosition) {
+  // A position on the test map.
+  kelmora::config()["buildings"]["space_food_factory"].set("position", Value::list({12, 12}));
+  player()->setPermanentTrigger("built_space_food_factory");
+  auto yard = std::make_shared<YardStandIn>("shipyard");
+  game().addMapObject(yard, MapPair{4, 4});
+  colony()->getBuildingSelector()->select(yard);
+  ASSERT_EQ(labels(), Labels{"Extend"}) << "the ship button and the fusion cells are not allowed yet";
+  events->fired.clear();
+  row->getBottomLayout().getButtonById("space_food_factory")->press();
+  ASSERT_GE(events->fired.size(), 2u);
+  EXPECT_EQ(events->fired[0].event, GameController::EVENTS::SPACE_FOOD_FACTORY_BUILT);
+  EXPECT_EQ(events->count("begin_buying_building"), 1u) << "then the site is placed";
+  bool placed = false;
+  for (const auto& object : game().getMapObjects()) {
+    if (object->isInstanceOf(korvane::Foundation::staticClass()) && object->getId() == Value("space_food_factory")) {
+      placed = true;
+      EXPECT_EQ(object->getCellPos(), (MapPair{12, 12}));
+    }
+  }
+  EXPECT_TRUE(placed);
+}
+
 TEST(SelectionWinChance, TheChanceFollowsTheStrengthRowsOfEachHive) {
   struct Row {
     int n;
