@@ -17,6 +17,7 @@
 #include "game/map/buildings/colony/Powerplant.h"
 #include "game/map/buildings/colony/ProductionBuilding.h"
 #include "game/map/buildings/colony/Residence.h"
+#include "game/map/buildings/colony/SpacePort.h"
 #include "game/map/buildings/colony/StoryBuildings.h"
 #include "game/map/buildings/colony/UnbuiltMine.h"
 #include "game/map/buildings/colony/Wonder.h"
@@ -74,6 +75,8 @@ TEST_F(SelectionActionsTest, InfoOpensTheClassesPopupOnTheWindowStackWithACancel
        "PopupFoundation"},
       {[] { return made<colony::Garage>("garage"); }, "PopupGarage"},
       {[] { return made<colony::Wonder>("intergalactic_transmitter"); }, "PopupWonder"},
+      {[] { return made<colony::Shipyard>("shipyard"); }, "PopupShipyard"},
+      {[] { return made<colony::SpaceFoodFactory>("space_food_factory"); }, "PopupProduction"},
   };
   auto& windows = *game().getWindowController();
   for (const auto& c : cases) {
@@ -361,20 +364,11 @@ TEST_F(SelectionActionsTest, ThePriorityOfASiteTogglesAndRelabelsItsButton) {
   EXPECT_EQ(row->getTogglePriorityButton()->getSkin(), "priority_high");
 }
 
-// Stands for the shipyard by its class string until the shipyard's own class is linked here.
-class YardStandIn : public fakes::FakeBuilding {
-  KEL_CLASS(YardStandIn, "korvane.game.map.buildings.Shipyard", fakes::FakeBuilding)
- public:
-  using fakes::FakeBuilding::FakeBuilding;
-};
-
 TEST_F(SelectionActionsTest, AShipyardExtensionIsAnnouncedThenPlacedAtItsCataloguePosition) {
   // A position on the test map.
   kelmora::config()["buildings"]["space_food_factory"].set("position", Value::list({12, 12}));
   player()->setPermanentTrigger("built_space_food_factory");
-  auto yard = std::make_shared<YardStandIn>("shipyard");
-  game().addMapObject(yard, MapPair{4, 4});
-  colony()->getBuildingSelector()->select(yard);
+  auto yard = selected(made<colony::Shipyard>("shipyard"), {4, 4});
   ASSERT_EQ(labels(), Labels{"Extend"}) << "the ship button and the fusion cells are not allowed yet";
   events->fired.clear();
   row->getBottomLayout().getButtonById("space_food_factory")->press();
