@@ -28,6 +28,7 @@
 #include "ui/SelectionTestSupport.h"
 #include "ui/WindowController.h"
 #include "ui/hud/BuildingSelectionInfo.h"
+#include "ui/popups/FriendsPopup.h"
 #include "ui/popups/StandInPopup.h"
 
 namespace korvane::test {
@@ -120,6 +121,15 @@ TEST_F(SelectionActionsTest, InfoOnOtherObjectsShowsAMessageOrNothing) {
     closePopups();
     drop(object);
   }
+}
+
+TEST_F(SelectionActionsTest, InfoOnTheJumpDriveOpensTheFriendsOnThePopupStack) {
+  selected(made<colony::JumpDrive>("jump_drive"));
+  row->_onInfoButton();
+  const auto& popups = game().getPopupController()->getWindows();
+  ASSERT_FALSE(popups.empty());
+  EXPECT_TRUE(std::dynamic_pointer_cast<FriendsPopup>(popups.back()));
+  EXPECT_TRUE(game().getWindowController()->getWindows().empty());
 }
 
 TEST_F(SelectionActionsTest, InfoOnAnExtensionTellsWhatItGivesItsOwner) {

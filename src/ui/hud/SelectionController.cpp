@@ -39,6 +39,7 @@
 #include "ui/hud/BuildingSelectionInfo.h"
 #include "ui/hud/HudController.h"
 #include "ui/hud/MainBottomHud.h"
+#include "ui/hud/ResourceController.h"
 #include "ui/hud/buildings/PopupExpedition.h"
 #include "ui/hud/buildings/PopupFoundation.h"
 #include "ui/hud/buildings/PopupGarage.h"
@@ -225,6 +226,7 @@ void SelectionController::_onInfoButton() {
   } else if (isA<AlienHive>(o) || isA<colony::Hangar>(o)) {
     // A hive's information is its panel, and the hangar stands for the shipyard: nothing opens.
   } else if (id == "jump_drive") {
+    if (_hud && _hud->getResourceController()) _hud->getResourceController()->hidePanelView();
     if (const auto& popups = GameController::instance().getPopupController()) popups->push(std::make_shared<FriendsPopup>());
   } else if (id == "command_center") {
     auto popup = std::make_shared<NotImplementedPopup>();
