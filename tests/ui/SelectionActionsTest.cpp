@@ -17,6 +17,7 @@
 #include "game/map/buildings/colony/Powerplant.h"
 #include "game/map/buildings/colony/ProductionBuilding.h"
 #include "game/map/buildings/colony/Residence.h"
+#include "game/map/buildings/colony/SpacePort.h"
 #include "game/map/buildings/colony/StoryBuildings.h"
 #include "game/map/buildings/colony/UnbuiltMine.h"
 #include "game/map/buildings/colony/Wonder.h"
@@ -27,6 +28,7 @@
 #include "ui/SelectionTestSupport.h"
 #include "ui/WindowController.h"
 #include "ui/hud/BuildingSelectionInfo.h"
+#include "ui/popups/FriendsPopup.h"
 #include "ui/popups/StandInPopup.h"
 
 namespace korvane::test {
@@ -74,6 +76,8 @@ TEST_F(SelectionActionsTest, InfoOpensTheClassesPopupOnTheWindowStackWithACancel
        "PopupFoundation"},
       {[] { return made<colony::Garage>("garage"); }, "PopupGarage"},
       {[] { return made<colony::Wonder>("intergalactic_transmitter"); }, "PopupWonder"},
+      {[] { return made<colony::Shipyard>("shipyard"); }, "PopupShipyard"},
+      {[] { return made<colony::SpaceFoodFactory>("space_food_factory"); }, "PopupProduction"},
   };
   auto& windows = *game().getWindowController();
   for (const auto& c : cases) {
@@ -117,6 +121,15 @@ TEST_F(SelectionActionsTest, InfoOnOtherObjectsShowsAMessageOrNothing) {
     closePopups();
     drop(object);
   }
+}
+
+TEST_F(SelectionActionsTest, InfoOnTheJumpDriveOpensTheFriendsOnThePopupStack) {
+  selected(made<colony::JumpDrive>("jump_drive"));
+  row->_onInfoButton();
+  const auto& popups = game().getPopupController()->getWindows();
+  ASSERT_FALSE(popups.empty());
+  EXPECT_TRUE(std::dynamic_pointer_cast<FriendsPopup>(popups.back()));
+  EXPECT_TRUE(game().getWindowController()->getWindows().empty());
 }
 
 TEST_F(SelectionActionsTest, InfoOnAnExtensionTellsWhatItGivesItsOwner) {
@@ -359,6 +372,27 @@ TEST_F(SelectionActionsTest, ThePriorityOfASiteTogglesAndRelabelsItsButton) {
   colony()->getBuildingSelector()->deselect();
   colony()->getBuildingSelector()->select(site);
   EXPECT_EQ(row->getTogglePriorityButton()->getSkin(), "priority_high");
+}
+
+TEST_F(SelectionActionsTest, AShipyardExtensionIsAnnouncedThenPlacedAtItsCataloguePosition) {
+  // A position on the test map.
+  kelmora::config()["buildings"]["space_food_factory"].set("position", Value::list({12, 12}));
+  player()->setPermanentTrigger("built_space_food_factory");
+  auto yard = selected(made<colony::Shipyard>("shipyard"), {4, 4});
+  ASSERT_EQ(labels(), Labels{"Extend"}) << "the ship button and the fusion cells are not allowed yet";
+  events->fired.clear();
+  row->getBottomLayout().getButtonById("space_food_factory")->press();
+  ASSERT_GE(events->fired.size(), 2u);
+  EXPECT_EQ(events->fired[0].event, GameController::EVENTS::SPACE_FOOD_FACTORY_BUILT);
+  EXPECT_EQ(events->count("begin_buying_building"), 1u) << "then the site is placed";
+  bool placed = false;
+  for (const auto& object : game().getMapObjects()) {
+    if (object->isInstanceOf(korvane::Foundation::staticClass()) && object->getId() == Value("space_food_factory")) {
+      placed = true;
+      EXPECT_EQ(object->getCellPos(), (MapPair{12, 12}));
+    }
+  }
+  EXPECT_TRUE(placed);
 }
 
 TEST(SelectionWinChance, TheChanceFollowsTheStrengthRowsOfEachHive) {

@@ -19,6 +19,7 @@
 #include "game/map/buildings/colony/Powerplant.h"
 #include "game/map/buildings/colony/ProductionBuilding.h"
 #include "game/map/buildings/colony/Residence.h"
+#include "game/map/buildings/colony/SpacePort.h"
 #include "game/map/buildings/colony/StoryBuildings.h"
 #include "game/map/buildings/colony/UnbuiltMine.h"
 #include "game/map/buildings/colony/Warehouse.h"
@@ -81,6 +82,12 @@ TEST_F(SelectionTableTest, EveryClassShowsItsOwnButtonsInItsOrder) {
       {"korvane.game.map.buildings.JumpDrive", [] { return made<colony::JumpDrive>("jump_drive"); }, {"Info"}},
       {"korvane.game.map.buildings.Wonder", [] { return made<colony::Wonder>("intergalactic_transmitter"); },
        {"Info", "Disable"}},
+      // Without any of its triggers the port's row is empty: nothing is pushed.
+      {"korvane.game.map.buildings.Shipyard", [] { return made<colony::Shipyard>("shipyard"); }, {}},
+      {"korvane.game.map.buildings.FusionCellFactory",
+       [] { return made<colony::FusionCellFactory>("fusion_cells_factory"); }, {"Disable", "Info"}},
+      {"korvane.game.map.buildings.SpaceFoodFactory", [] { return made<colony::SpaceFoodFactory>("space_food_factory"); },
+       {"Disable", "Info"}},
       {"korvane.game.map.objects.CrashedShip",
        [] { return ObjectRef(std::make_shared<CrashedShip>(colony::BuildingFactory().getLayer())); }, {"Repair"}},
       // The hangar stands for the shipyard; before there is one it keeps its own Info.

@@ -19,6 +19,7 @@
 #include "game/map/buildings/colony/Oxygenplant.h"
 #include "game/map/buildings/colony/Powerplant.h"
 #include "game/map/buildings/colony/Residence.h"
+#include "game/map/buildings/colony/SpacePort.h"
 #include "game/map/buildings/colony/StoryBuildings.h"
 #include "game/map/buildings/colony/UnbuiltMine.h"
 #include "game/map/buildings/colony/Wonder.h"
@@ -38,6 +39,7 @@
 #include "ui/hud/BuildingSelectionInfo.h"
 #include "ui/hud/HudController.h"
 #include "ui/hud/MainBottomHud.h"
+#include "ui/hud/ResourceController.h"
 #include "ui/hud/buildings/PopupExpedition.h"
 #include "ui/hud/buildings/PopupFoundation.h"
 #include "ui/hud/buildings/PopupGarage.h"
@@ -61,19 +63,9 @@ namespace {
 
 kelmora::LoggerHandle slog("korvane.ui.hud.SelectionController");
 
-constexpr const char* SHIPYARD_CLASS = "korvane.game.map.buildings.Shipyard";
-
 bool trigger(const char* name) {
   const auto& player = GameController::instance().getPlayer();
   return player && player->getPermanentTrigger(name).truthy();
-}
-
-// Is-a by class string, for classes that may not be linked in.
-bool isA(const kelmora::MapObject& object, std::string_view className) {
-  for (const kelmora::ClassInfo* c = &object.getClass(); c; c = c->base) {
-    if (className == c->name) return true;
-  }
-  return false;
 }
 
 template <typename T>
@@ -213,7 +205,7 @@ void SelectionController::_onInfoButton() {
     pushInfo<PopupResidence>(object);
   } else if (isA<korvane::MainWarehouse>(o)) {
     pushInfo<PopupShip>(object);
-  } else if (isA(o, SHIPYARD_CLASS)) {
+  } else if (isA<colony::Shipyard>(o)) {
     pushInfo<PopupShipyard>(object);
   } else if (isA<korvane::Warehouse>(o)) {
     pushInfo<PopupWarehouse>(object);
@@ -234,6 +226,7 @@ void SelectionController::_onInfoButton() {
   } else if (isA<AlienHive>(o) || isA<colony::Hangar>(o)) {
     // A hive's information is its panel, and the hangar stands for the shipyard: nothing opens.
   } else if (id == "jump_drive") {
+    if (_hud && _hud->getResourceController()) _hud->getResourceController()->hidePanelView();
     if (const auto& popups = GameController::instance().getPopupController()) popups->push(std::make_shared<FriendsPopup>());
   } else if (id == "command_center") {
     auto popup = std::make_shared<NotImplementedPopup>();
@@ -432,14 +425,9 @@ void SelectionController::_onExtendButton(const ObjectRef& owner) {
 void SelectionController::_onBuildShipyardExtensionButton(const std::string& id) {
   record("_onBuildShipyardExtensionButton", {Value(id)});
   crumb("clicked _onBuildShipyardExtensionButton: " + id);
-  ObjectRef shipyard;
-  for (const auto& object : GameController::instance().getMapObjects()) {
-    if (object && isA(*object, SHIPYARD_CLASS)) {
-      shipyard = object;
-      break;
-    }
-  }
-  if (!shipyard) return;
+  const auto shipyards = GameController::instance().getMapObjectsOfInstance(colony::Shipyard::staticClass());
+  if (shipyards.empty()) return;
+  const ObjectRef shipyard = shipyards.front();
   const bool food = id == "space_food_factory";
   if (!food && id != "fusion_cells_factory") return;
   kelmora::Events::instance().fire(food ? GameController::EVENTS::SPACE_FOOD_FACTORY_BUILT
