@@ -183,5 +183,26 @@ TEST_F(GoldenSaveTest, EveryRecordOfTheGoldenSaveIsWrittenBackAsItWasRead) {
   }
 }
 
+// The document fuzzer's seeds of damaged colony records (unknown ids, wrong types, numbers out of
+// range), read as a load from the documents folder reads them: the load takes what it can, and the
+// colony it made saves a document that reads back.
+TEST_F(GoldenSaveTest, DamagedColonyRecordsLoadWhatTheyCanAndTheColonySavesAgain) {
+  const char* src = std::getenv("KEL_SOURCE_DIR");
+  for (const char* seed : {"colony_unknown.json", "colony_types.json", "colony_range.json"}) {
+    SCOPED_TRACE(seed);
+    // The fuzzer's first byte is its own (the case it picks); the document follows.
+    const std::string text = readText(std::string(src ? src : ".") + "/tests/fuzz/corpus/" + seed).substr(1);
+    ASSERT_TRUE(kelmora::json::decode(text).isTable());
+    FileHandler::instance().writeFile("user_data.json", text, FileHandler::PATH_TYPE::Documents, FileHandler::ARGS::Base64);
+    game().clearMap();
+    sync()._lockReload = true;
+    ASSERT_TRUE(sync().load());
+    sync().save();
+    const Value written = stored();
+    ASSERT_TRUE(written.isTable()) << "the colony saves a document that reads back";
+    EXPECT_TRUE(written["gameController"]["mapObjects"].isTable());
+  }
+}
+
 }  // namespace
 }  // namespace korvane::test
