@@ -34,6 +34,7 @@
 #include "kelmora/system/DeckService.h"
 #include "kelmora/tools/FileHandler.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Json.h"
 #include "platform/core/Random.h"
 
@@ -90,6 +91,9 @@ class RealColony {
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     kelmora::Logging::instance().setConfig(
         Value::record({{"loggers", Value::record({{"", Value::record({{"level", 100}})}})}}));
+    // Frames are stepped on the engine's manual clocks, as in the tests; the wall clock is the
+    // colony's own, set by each load.
+    kelmora::Engine::resetForTest(kSavedAt);
     kelmora::Clocks::setWall(_wall);
     kelmora::Random::seed(kelmora::Random::kDefaultSeed);
     _folder = (std::filesystem::temp_directory_path() / ("kel-bench-real-colony-" + std::to_string(::getpid()))).string();

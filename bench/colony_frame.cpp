@@ -9,6 +9,7 @@
 
 #include "RealColony.h"
 #include "game/map/BuildingMap.h"
+#include "game/map/peeps/Peep.h"
 #include "platform/core/Engine.h"
 
 using korvane::GameController;
@@ -56,6 +57,15 @@ void BM_ColonyFrame(benchmark::State& state) {
   }
   for (auto _ : state) colony.frame();
   GameController& game = GameController::instance();
+  int busy = 0, atWork = 0;
+  for (const auto& unit : game.getUnits()) {
+    if (auto* peep = dynamic_cast<korvane::Peep*>(unit.get())) {
+      busy += peep->getTasks().empty() ? 0 : 1;
+      atWork += peep->isWorking();
+    }
+  }
+  state.counters["busy_workers"] = busy;
+  state.counters["workers_at_work"] = atWork;
   state.counters["map_objects"] = static_cast<double>(game.getMapObjects().size());
   state.counters["units"] = static_cast<double>(game.getUnits().size());
   state.counters["goal_cpu_ms_per_frame"] = 0.8;
