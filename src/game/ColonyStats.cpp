@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 #include "game/EconomyData.h"
 #include "game/GameController.h"
@@ -50,7 +51,7 @@ std::map<int, double> countsOf(const Value& map) {
       } catch (...) {
       }
     }
-    if (!number || *number != std::floor(*number) || !count.isNumber()) {
+    if (!number || *number != std::floor(*number) || std::fabs(*number) > std::numeric_limits<int>::max() || !count.isNumber()) {
       log->warn("an entry that is no week or month count is skipped");
       return;
     }

@@ -1,20 +1,36 @@
 // Fuzzes reading a save document the way the game does: the stored text from key-value storage,
-// its checksum check, Base64, JSON, then the deserializer (and writing the result back).
+// its checksum check, Base64, JSON, then the deserializer (and writing the result back). A text
+// that decodes to a record is then restored into a colony through the sync controller, on the
+// shipped catalogue and map, with the game's saved classes, and the colony is saved again: unknown
+// class ids, wrong types and numbers out of range in any record must give a log line, not a crash.
 //
 // Input: the first byte chooses the case (bit 0: the sidecar matches, so the payload gets past
 // the check; bit 1: the document is Base64; bit 2: a pending checksum is left as an interrupted
 // write would), the rest is the stored text.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 
+#include "config/GameConfig.h"
+#include "game/CoreClasses.h"
+#include "game/GameController.h"
+#include "game/Player.h"
+#include "game/SyncController.h"
+#include "game/map/ColonyClasses.h"
+#include "game/map/MapController.h"
+#include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
 #include "kelmora/serialization/Deserializer.h"
 #include "kelmora/serialization/Serializable.h"
 #include "kelmora/serialization/Serializer.h"
 #include "kelmora/tools/FileHandler.h"
+#include "kelmora/system/DeckService.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Json.h"
+#include "platform/core/Random.h"
 #include "platform/os/Documents.h"
 #include "platform/os/KeyValueStore.h"
 
@@ -44,6 +60,58 @@ class Root : public Part {
 bool quietLogs() {
   Logging::instance().setConfig(Value::record({{"loggers", Value::record({{"", Value::record({{"level", 100}})}})}}));
   return true;
+}
+
+// The colony the documents are restored into: the source bundle's configuration, the build's
+// assembled bundle (the map and the art the buildings are drawn with), a fixed wall clock and the
+// documents in memory. False when the bundle is not assembled: the colony restore is skipped.
+bool prepareColony() {
+  const std::string bundle = std::string(KEL_FUZZ_BINARY_DIR) + "/resources/Bundle/";
+  if (!std::ifstream(bundle + "map_markup.json")) {
+    std::fprintf(stderr, "documents_fuzz: no assembled bundle in %s; the colony restore is skipped\n", bundle.c_str());
+    return false;
+  }
+  static auto wall = std::make_shared<ManualClock>(1'700'000'000);
+  Clocks::setWall(wall);
+  korvane::loadGameConfiguration(std::string(KEL_FUZZ_SOURCE_DIR) + "/bundle");
+  config()["game"].set("bundle_path", bundle);
+  config().set("data", Value::record({{"user_data", "user_data.json"}}));
+  DeckService::instance().initService();
+  // Every atlas and the parallax images held for the whole run: the colony's objects alone hold
+  // their textures, so each input would otherwise decode the colony's images again.
+  if (const auto* atlases = config()["atlases"].tablePtr()) {
+    for (const Value& atlas : atlases->arrayPart()) {
+      if (atlas["atlas"].isString()) DeckService::instance().loadAtlasMetadata(atlas["atlas"].asString(), true);
+    }
+  }
+  if (const auto* layers = config()["asteroid_parallax"].tablePtr()) {
+    for (const Value& layer : layers->arrayPart()) {
+      if (layer["texture"].isString()) DeckService::instance().getTextureData(layer["texture"].asString(), false, true);
+    }
+  }
+  FileHandler::instance().setKeyValueStorage(std::make_shared<platform::MemoryKeyValueStore>());
+  korvane::registerCoreClasses(ClassRegistry::global());
+  korvane::registerColonyClasses(ClassRegistry::global());
+  auto& game = korvane::GameController::instance();
+  game.setPlayer(std::make_shared<korvane::Player>());
+  auto controller = std::make_shared<korvane::MapController>();
+  game.setMapController(controller);
+  controller->getMap()->initGrid();
+  return true;
+}
+
+// The record restored as a load from the documents folder restores it, then saved again.
+void restoreColony(const std::string& text) {
+  static bool ready = prepareColony();
+  if (!ready) return;
+  Random::seed(Random::kDefaultSeed);
+  auto& game = korvane::GameController::instance();
+  auto& sync = *game.getSyncController();
+  FileHandler::instance().writeFile("user_data.json", text, FileHandler::PATH_TYPE::Documents, FileHandler::ARGS::Base64);
+  game.clearMap();
+  sync._lockReload = true;
+  sync.load();
+  sync.save();
 }
 
 }  // namespace
@@ -79,5 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   writer.setSerializationTable(restored);
   json::encode(writer.serialize());
   Deserializer::stripDeserialization(tree);
+
+  if (json::decode(*text).isTable()) restoreColony(*text);
   return 0;
 }

@@ -1,4 +1,6 @@
-# cmake -DSOURCE_DIR=... -DBUILD_DIR=... -DCLANG=... -DCLANGXX=... -DSECONDS=n [-DBUILD_ONLY=ON] -P RunFuzz.cmake
+# cmake -DSOURCE_DIR=... -DMAIN_BUILD_DIR=... -DBUILD_DIR=... -DCLANG=... -DCLANGXX=... -DSECONDS=n [-DBUILD_ONLY=ON]
+#       -P RunFuzz.cmake
+# MAIN_BUILD_DIR is the program's build, whose assembled bundle the colony restore reads.
 # The build runs it with BUILD_ONLY (so the test itself only runs the fuzzer); the test builds
 # again, which is a no-op when nothing changed.
 set(launcher "")
@@ -9,7 +11,7 @@ endif()
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/fuzz/clang -B ${BUILD_DIR} -G Ninja
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=${CLANG} -DCMAKE_CXX_COMPILER=${CLANGXX}
-    -DKEL_SOURCE_DIR=${SOURCE_DIR} ${launcher}
+    -DKEL_SOURCE_DIR=${SOURCE_DIR} -DKEL_MAIN_BINARY_DIR=${MAIN_BUILD_DIR} ${launcher}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "configuring the fuzz build failed:\n${out}")

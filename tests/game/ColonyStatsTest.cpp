@@ -88,7 +88,7 @@ TEST_F(ColonyStatsTest, RecordRoundTripsThroughJsonUnderNumericKeys) {
   EXPECT_EQ(restored->serialize()["weekData"][11], Value(7));
 
   // Bad entries are skipped; no record changes nothing; a record without maps empties them.
-  restored->deserialize(kelmora::json::decode(R"({"weekData": {"3": 2, "x": 1, "4.5": 1, "5": "a"}})"));
+  restored->deserialize(kelmora::json::decode(R"({"weekData": {"3": 2, "x": 1, "4.5": 1, "5": "a", "1e300": 1}})"));
   EXPECT_EQ(restored->getWeekData(), (std::map<int, double>{{3, 2}}));
   EXPECT_TRUE(restored->getMonthData().empty());
   restored->deserialize(Value());

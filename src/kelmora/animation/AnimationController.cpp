@@ -285,6 +285,13 @@ void AnimationController::destroy() {
   if (_prop) {
     if (auto layer = _prop->getLayer()) layer->removeProp(_prop);
   }
+  // The frame animation's props name their controller in their fields: let go of it there, or
+  // prop and controller keep each other alive after their owner is gone.
+  for (const auto& p : {_prop, _transformProp}) {
+    if (p && p->fields()["animationController"].as<AnimationController>().get() == this) {
+      p->fields().set("animationController", Value());
+    }
+  }
   _partProps.clear();
   _current = nullptr;
   _onFinishCallback = nullptr;

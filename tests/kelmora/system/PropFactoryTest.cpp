@@ -177,5 +177,32 @@ TEST_F(PropFactoryTest, FrameAnimationPropsHangFromTheControllersTransform) {
   EXPECT_EQ(pf().frameAnimation(nullptr, cfg), nullptr) << "a layer is required";
 }
 
+// A destroyed frame animation is freed once its owner lets go: neither its props nor its
+// controller keep the other alive.
+TEST_F(PropFactoryTest, ADestroyedFrameAnimationIsFreedWithItsProps) {
+  test::AnimationBundle anims;
+  Value cfg = test::animationCfg("playback.json");
+  cfg.set("id", "walker");
+  cfg.set("animation", "run");
+  std::weak_ptr<AnimationController> controllerLeft;
+  std::weak_ptr<gfx::Prop> transformLeft, mainLeft;
+  {
+    auto transform = pf().frameAnimation(layer, cfg);
+    ASSERT_TRUE(transform);
+    auto controller = transform->fields()["animationController"].as<AnimationController>();
+    ASSERT_TRUE(controller);
+    for (const auto& p : layer->props()) {
+      if (p != transform && p->fields()["animationController"].as<AnimationController>() == controller) mainLeft = p;
+    }
+    ASSERT_FALSE(mainLeft.expired());
+    controllerLeft = controller;
+    transformLeft = transform;
+    controller->destroy();
+  }
+  EXPECT_TRUE(controllerLeft.expired()) << "the controller";
+  EXPECT_TRUE(transformLeft.expired()) << "the transform prop";
+  EXPECT_TRUE(mainLeft.expired()) << "the main prop";
+}
+
 }  // namespace
 }  // namespace kelmora

@@ -215,8 +215,9 @@ Value CollectablesPackController::serialize() {
 void CollectablesPackController::deserialize(const Value& data, const Value& /*parent*/) {
   _timeSincePackPickup = savedCount(data, "timeSincePackPickup");
   _timeSinceShipParts = savedCount(data, "timeSinceShipParts");
-  _openedShipPartPacks = static_cast<int>(savedCount(data, "openedShipPartPacks"));
-  _openedResourcePacks = static_cast<int>(savedCount(data, "openedResourcePacks"));
+  // Counts of packs opened: whole and never below none, whatever the record says.
+  _openedShipPartPacks = std::max(0, data["openedShipPartPacks"].asInt(0));
+  _openedResourcePacks = std::max(0, data["openedResourcePacks"].asInt(0));
 }
 
 }  // namespace korvane

@@ -139,6 +139,20 @@ TEST_F(CratesTest, AFullMapHoldsBackResourceCratesButNotTheirTime) {
   EXPECT_EQ(crates().getCollectablesPacks().size(), 3u);
 }
 
+TEST_F(CratesTest, SavedCountsOfOpenedCratesAreWholeAndNeverNegative) {
+  struct Case {
+    double saved;
+    int loaded;
+  };
+  const Case cases[] = {{3, 3}, {-1e12, 0}, {1e12, 2147483647}, {-2, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.saved);
+    crates().deserialize(Value::record({{"openedShipPartPacks", c.saved}, {"openedResourcePacks", c.saved}}), {});
+    EXPECT_EQ(crates().getOpenedShipPartPacks(), c.loaded);
+    EXPECT_EQ(crates().getOpenedResourcePacks(), c.loaded);
+  }
+}
+
 TEST_F(CratesTest, TheLockChanceGrowsWithEveryCrateOpenedBeyondTheFreeOnes) {
   struct Case {
     int openedShip, openedResource;

@@ -249,10 +249,11 @@ void Wonder::deserialize(const Value& data, const Value& parent) {
   const Value stage = data["stage"];
   if (stage.isNil()) {
     _stage = 1;
-  } else if (!stage.isNumber() || stage.asNumber() < 1 || stage.asNumber() != std::floor(stage.asNumber())) {
+  } else if (!stage.isNumber() || stage.asNumber() < 1 || stage.asNumber() != std::floor(stage.asNumber()) ||
+             stage.asNumber() > _stageCount + 1) {
     // A damaged record: the wonder starts over at its first stage rather than at one it cannot
-    // describe.
-    log->error("The saved wonder stage", stage, "is no whole number from 1; the wonder loads at stage 1");
+    // describe (one past the last is the finished wonder).
+    log->error("The saved wonder stage", stage, "is no stage from 1 to one past the last; the wonder loads at stage 1");
     _stage = 1;
   } else {
     _stage = stage.asInt();

@@ -196,7 +196,8 @@ TEST_F(WonderTest, AMissingOrDamagedStageLoadsAsTheFirst) {
     bool logged;
   };
   const std::vector<Case> cases = {
-      {"absent", nullptr, false}, {"zero", "0", true}, {"negative", "-3", true}, {"not whole", "2.5", true}, {"text", "\"4\"", true}};
+      {"absent", nullptr, false}, {"zero", "0", true}, {"negative", "-3", true}, {"not whole", "2.5", true}, {"text", "\"4\"", true},
+      {"far past the last", "1e10", true}, {"past the finished wonder", "99", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     kelmora::test::LogCapture sink;
