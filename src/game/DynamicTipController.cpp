@@ -250,7 +250,7 @@ void DynamicTipController::show(const Value& tip, bool quick) {
   Value skeleton = Value::record(
       {{"id", "tip_skeleton"},
        {"align", NUI::Align::TopRight},
-       {"size", Value::list({520, 140})},
+       {"size", Value::list({520, 400})},
        {"spine", Value::record({{"file", SKELETON},
                                 {"scale", 1},
                                 {"flags", int(kelmora::spine::SpineObject::DefaultShow | kelmora::spine::SpineObject::ShowOnce)},
