@@ -6,6 +6,9 @@
 #include <set>
 
 #include "config/ConfigFiles.h"
+#include "config/GameConfig.h"
+#include "game/map/ColonyBundle.h"
+#include "game/map/buildings/colony/ProductionBuilding.h"
 #include "game/DynamicTipController.h"
 #include "game/EconomyData.h"
 #include "game/Player.h"
@@ -136,6 +139,26 @@ TEST_F(DynamicTipTest, ConditionsWeighTheColonysFigures) {
   }
   EXPECT_FALSE(tips().passesRequirements(Value::record({{"weight_adjust", "no_such_rule"}, {"target_weight", 0}})))
       << "an unknown rule holds nothing";
+}
+
+TEST_F(DynamicTipTest, ManyFullBuildingsCountsTheShareOfProductionBuildingsWithNoFreeOutputPlace) {
+  loadGameConfiguration(sourceBundle());
+  kelmora::config().set("dynamic_tips", bundleTips);
+  auto farm = [this] {
+    auto b = std::make_shared<colony::ProductionBuilding>(colony()->getMap()->getObjectLayer());
+    b->loadConfig(Value("grain_farm"), kelmora::config()["buildings"]["grain_farm"], 1, 1);
+    return b;
+  };
+  // A production building without output places has no free one.
+  auto full = [this] { return std::make_shared<colony::ProductionBuilding>(colony()->getMap()->getObjectLayer()); };
+  auto grain = farm();
+  game().addMapObject(grain, MapPair{8, 8});
+  ASSERT_EQ(game().getMapObjects().size(), 1u);
+  ASSERT_GT(grain->getFreeOutputPlaces(), 0);
+  EXPECT_FALSE(holds("many_full_buildings")) << "none of 1 is full";
+  game().addMapObject(full(), MapPair{2, 2});
+  ASSERT_EQ(game().getMapObjects().size(), 2u);
+  EXPECT_TRUE(holds("many_full_buildings")) << "1 of 2 is above 0.3";
 }
 
 TEST_F(DynamicTipTest, TheSeededDrawPicksAmongTheTipsWhoseConditionHolds) {
