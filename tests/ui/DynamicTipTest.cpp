@@ -9,6 +9,8 @@
 #include "config/GameConfig.h"
 #include "game/map/ColonyBundle.h"
 #include "game/map/buildings/colony/ProductionBuilding.h"
+#include "game/map/peeps/Peep.h"
+#include "game/tasks/Task.h"
 #include "game/DynamicTipController.h"
 #include "game/EconomyData.h"
 #include "game/Player.h"
@@ -21,6 +23,15 @@
 
 namespace korvane::test {
 namespace {
+
+// A worker whose current task a test sets; without one it rests.
+struct BusyPeep : Peep {
+  BusyPeep() : Peep(nullptr, nullptr) {}
+  void doing(TaskPtr task) {
+    _currentTask = std::move(task);
+    _resting = false;
+  }
+};
 
 struct DynamicTipTest : DialogTest {
   Value bundleTips;
@@ -159,6 +170,35 @@ TEST_F(DynamicTipTest, ManyFullBuildingsCountsTheShareOfProductionBuildingsWithN
   game().addMapObject(full(), MapPair{2, 2});
   ASSERT_EQ(game().getMapObjects().size(), 2u);
   EXPECT_TRUE(holds("many_full_buildings")) << "1 of 2 is above 0.3";
+}
+
+TEST_F(DynamicTipTest, FewCarriersComparesCarryingAndIdleWorkersWithWorkingOnes) {
+  struct Row {
+    int working, carrying, idle;
+    bool holds;
+  };
+  const Row rows[] = {
+      {2, 0, 3, false},  // no one carries
+      {0, 3, 0, false},  // no one works
+      {4, 1, 0, true},   // 1/4 under 0.5
+      {4, 1, 1, false},  // 2/4 is not under 0.5
+      {6, 1, 1, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.working << " working, " << row.carrying << " carrying, " << row.idle << " idle");
+    for (const auto& unit : std::vector<GameController::UnitPtr>(game().getUnits())) game().removeUnit(unit);
+    auto add = [this](int n, std::function<TaskPtr()> task) {
+      for (int i = 0; i < n; ++i) {
+        auto peep = std::make_shared<BusyPeep>();
+        if (task) peep->doing(task());
+        game().addUnit(peep);
+      }
+    };
+    add(row.working, [] { return std::make_shared<WorkTask>(nullptr, nullptr, 1.0, 1.0); });
+    add(row.carrying, [] { return std::make_shared<OutputTask>(nullptr); });
+    add(row.idle, nullptr);
+    EXPECT_EQ(holds("few_people_carrying_tip"), row.holds);
+  }
 }
 
 TEST_F(DynamicTipTest, TheSeededDrawPicksAmongTheTipsWhoseConditionHolds) {
