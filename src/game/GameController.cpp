@@ -268,6 +268,7 @@ GameController::GameController()
   });
   _merchant = Merchant::create();
   _battleController->initialize();
+  _dynamicDialogController->initialize();
   installUiHooks();
   _timeSinceLastResidentCreation = 0;
 }

@@ -244,9 +244,13 @@ TEST_F(SpaceMapTest, OpeningFadesAtOnceWithoutAHoveringShipAndSwapsTheColonyWhen
   auto depot = place<Depot>("depot", {2, 2});
   auto unit = std::make_shared<Thing>("unit", MapPair{4, 4});
   game().addUnit(unit);
+  auto& tips = *game().getDynamicTipController();
+  tips.showTipElement(Value::record({{"id", "a_tip"}, {"one_time_display", true}, {"text", Value::list({"Advice."})}}));
+  ASSERT_EQ(tips.getShownTipId(), "a_tip");
   game().toggleSpaceMap();
   EXPECT_TRUE(game().getSyncController()->called("save"));
-  EXPECT_TRUE(game().getDynamicTipController()->called("hideTipElement"));
+  EXPECT_TRUE(tips.getShownTip().isNil()) << "the tip on screen goes";
+  EXPECT_TRUE(tips.getShownHints()["a_tip"].isNil()) << "without counting as shown";
   EXPECT_FALSE(touches());
   EXPECT_TRUE(game().isSpaceMapOpen());
   EXPECT_EQ(space().operations(), (std::vector<std::string>{"setTargetAlpha"})) << "the fade starts at once";

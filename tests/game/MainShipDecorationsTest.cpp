@@ -197,7 +197,8 @@ TEST_F(MainShipTest, TheDesignerIsBuiltOnItsFirstShowAndLeftAloneWhileItShows) {
   EXPECT_EQ(designer->getTab(), Value("weapons"));
   EXPECT_EQ(player()->getMenuState()["id"], Value("ship_designer"));
   EXPECT_EQ(hud->count("pushBottomHud"), 1u);
-  EXPECT_EQ(game().getDynamicTipController()->calls().back().args[0], Value("ship_level_higher_than_spacestation"));
+  ASSERT_FALSE(game().getDynamicTipController()->getInstantQueue().empty());
+  EXPECT_EQ(game().getDynamicTipController()->getInstantQueue().back(), Value("ship_level_higher_than_spacestation"));
   const auto& hide = game().getSpaceMap()->calls().back();
   EXPECT_EQ(hide.operation, "hide");
   EXPECT_EQ(hide.args, (kelmora::Args{false, true}));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config/ConfigFiles.h"
 #include "game/DynamicTipController.h"
 #include "game/EconomyData.h"
 #include "game/GameController.h"
@@ -176,6 +177,8 @@ TEST_F(BuildMenuTest, ASavedPlacementReopensOrIsCleared) {
 TEST_F(BuildMenuTest, OneShortTipShowsAtATimeForThreeSeconds) {
   auto tips = game().getDynamicTipController();
   ASSERT_TRUE(tips);
+  const char* src = std::getenv("KEL_SOURCE_DIR");
+  kelmora::config().set("dynamic_tips", configfiles::read(std::string(src ? src : ".") + "/bundle/config/", "dynamic_tips.json"));
   tips->showQuickTip("cant_build_mine");
   tips->showQuickTip("not_enough_materials");
   EXPECT_EQ(tips->getQuickTip(), "cant_build_mine");

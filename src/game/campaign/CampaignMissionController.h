@@ -22,6 +22,8 @@ class CampaignMissionController : public kelmora::Object, public CallLog {
   void clean() { record("clean"); }
   // 10 x (unlocked chapters - 1) + the last unlocked mission; 0 until the campaign arrives.
   int getCurrentLevel() const { return _currentLevel; }
+  // The campaign-wide level of a chapter's mission.
+  static int getMissionLevel(int chapter, int mission) { return (chapter - 1) * 10 + mission; }
   // Test seam until the campaign exists: poses as a player at that campaign level.
   void setCurrentLevelForTest(int level) { _currentLevel = level; }
 

@@ -207,10 +207,9 @@ TEST_F(RoadDesignerTest, AnEndOnACellWithoutRoadsTurnsItsFlagRedAndKeepsTheLastP
   EXPECT_EQ(view->skins["build"], "disable");
   touch(blocked, Touch::TYPE::Up);
   auto& tips = *game().getDynamicTipController();
-  tips.clearCalls();
+  kelmora::config().set("dynamic_tips", Value::list({Value::record({{"id", "not_enough_materials"}, {"text", Value::list({"Short."})}})}));
   view->press("build");
-  ASSERT_EQ(tips.count("showQuickTip"), 1u) << "refused with the tip";
-  EXPECT_EQ(tips.calls().back().args[0], Value("not_enough_materials"));
+  EXPECT_EQ(tips.getQuickTip(), "not_enough_materials") << "refused with the tip";
   EXPECT_EQ(designer().getState(), RoadDesigner::STATES::Placed);
   EXPECT_EQ(events->count("build_road"), 0u);
 }

@@ -1,0 +1,138 @@
+#include "game/DynamicDialogController.h"
+
+#include <map>
+
+#include "game/GameController.h"
+#include "game/Player.h"
+#include "game/TutorialWrapper.h"
+#include "game/campaign/CampaignMissionController.h"
+#include "kelmora/config/Config.h"
+#include "kelmora/log/Logging.h"
+
+namespace korvane {
+
+using kelmora::Value;
+
+namespace {
+
+kelmora::LoggerHandle log_{"game.DynamicDialogController"};
+
+int missionLevelOf(const Value& firer) {
+  auto* popup = dynamic_cast<const CampaignMissionFinished*>(firer.asObject().get());
+  if (!popup) return -1;
+  auto [chapter, mission] = popup->getMissionData();
+  return CampaignMissionController::getMissionLevel(chapter, mission);
+}
+
+bool isVictory(const Value& firer) {
+  auto* popup = dynamic_cast<const CampaignMissionFinished*>(firer.asObject().get());
+  return popup && popup->isVictory();
+}
+
+double required(const Value& record, const char* key) { return record[key].asNumber(-1); }
+
+bool isShipLevelReached(const Value& record) {
+  auto& game = GameController::instance();
+  const auto& player = game.getPlayer();
+  if (!player || !player->getShip()) return false;
+  const auto& campaign = game.getCampaignMissionController();
+  return player->getShip()->getLevel() == required(record, "required_ship_level") && campaign &&
+         campaign->getCurrentLevel() >= required(record, "required_mission_level");
+}
+
+std::map<std::string, DynamicDialogController::Condition>& conditions() {
+  static std::map<std::string, DynamicDialogController::Condition> table = {
+      {"isDailygoalsOpen", [](const Value&, const std::string& event, const Value&) { return event == "opened_dailygoals"; }},
+      {"isMarketplaceOpen",
+       [](const Value&, const std::string& event, const Value&) { return event == "opened_marketplace"; }},
+      {"isLevelCompletedCheck",
+       [](const Value& record, const std::string&, const Value& firer) {
+         return isVictory(firer) && missionLevelOf(firer) == required(record, "required_mission_level");
+       }},
+      {"isShipLevelReached", [](const Value& record, const std::string&, const Value&) { return isShipLevelReached(record); }},
+      // Won or lost: the remains are found either way.
+      {"isLevelCompletedAndShipLevelReached",
+       [](const Value& record, const std::string&, const Value& firer) {
+         if (missionLevelOf(firer) != required(record, "required_mission_level") || !isShipLevelReached(record)) return false;
+         const auto& player = GameController::instance().getPlayer();
+         return player && player->getMaximumUpgradeLevel() > required(record, "required_ship_level");
+       }},
+  };
+  return table;
+}
+
+}  // namespace
+
+void DynamicDialogController::registerCondition(const std::string& name, Condition condition) {
+  conditions()[name] = std::move(condition);
+}
+
+const DynamicDialogController::Condition* DynamicDialogController::findCondition(const std::string& name) {
+  auto it = conditions().find(name);
+  return it == conditions().end() ? nullptr : &it->second;
+}
+
+DynamicDialogController::~DynamicDialogController() { kelmora::Events::instance().removeEventHandler(this); }
+
+void DynamicDialogController::initialize() {
+  _shownDialogs = Value::table();
+  _filterValidDialogs();
+  kelmora::Events::instance().addEventHandler(kelmora::sharedFrom(this));
+}
+
+void DynamicDialogController::onDestroy() { kelmora::Events::instance().removeEventHandler(this); }
+
+void DynamicDialogController::handleEvent(const std::string& event, const kelmora::Args& args) {
+  Value firer = args.empty() ? Value() : args[0];
+  auto [record, position] = _pickValidDialog(event, firer);
+  if (position < 0) return;
+  // Marked before the dialogue starts, so an event fired while it starts cannot show it again.
+  _shownDialogs.set(record["id"], true);
+  _filterValidDialogs();
+  if (const auto& queue = GameController::instance().getTutorialWrapper()) queue->startDialog(record["dialog"]);
+}
+
+Value DynamicDialogController::serialize() const { return Value::record({{"shownDialogs", _shownDialogs}}); }
+
+void DynamicDialogController::deserialize(const Value& record) {
+  if (record["shownDialogs"].isTable()) _shownDialogs = record["shownDialogs"];
+  _filterValidDialogs();
+}
+
+void DynamicDialogController::_filterValidDialogs() {
+  _candidates.clear();
+  Value configured = kelmora::config()["dynamic_dialogs"];
+  if (!configured.isTable()) return;
+  for (int i = 1; i <= int(configured.len()); ++i) {
+    Value record = configured[i];
+    if (!record.isTable() || !record["id"].isString()) {
+      log_->error("A dynamic dialogue without an id is left out:", record);
+      continue;
+    }
+    if (_shownDialogs[record["id"]].truthy()) continue;
+    _candidates.push_back(record);
+  }
+}
+
+std::pair<Value, int> DynamicDialogController::_pickValidDialog(const std::string& event, const Value& firer) const {
+  for (std::size_t i = 0; i < _candidates.size(); ++i) {
+    if (_isDialogValid(_candidates[i], event, firer)) return {_candidates[i], int(i)};
+  }
+  return {Value(), -1};
+}
+
+bool DynamicDialogController::_isDialogValid(const Value& record, const std::string& event, const Value& firer) const {
+  if (_shownDialogs[record["id"]].truthy()) return false;
+  Value requiredEvent = record["required_event"];
+  if (!requiredEvent.isNil() && requiredEvent != Value(event)) return false;
+  Value check = record["check_function"];
+  if (check.isNil()) return true;
+  const Condition* condition = check.isString() ? findCondition(check.asString()) : nullptr;
+  if (!condition) {
+    log_->error("A dynamic dialogue names an unknown condition:", record["id"], check);
+    return false;
+  }
+  return (*condition)(record, event, firer);
+}
+
+}  // namespace korvane
