@@ -532,7 +532,7 @@ void BuildMenuController::onBoostTap() {
 
 void BuildMenuController::closeStockPanel() {
   // The stock panel of the resource bar closes before another screen opens over it.
-  if (_hudController && _hudController->getResourceController()) _hudController->getResourceController()->record("hidePanelView");
+  if (_hudController && _hudController->getResourceController()) _hudController->getResourceController()->hidePanelView();
 }
 
 void BuildMenuController::onLeaderboardsTap() {
