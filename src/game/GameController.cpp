@@ -1,5 +1,7 @@
 #include "game/GameController.h"
 
+#include "kelmora/achievements/AchievementService.h"
+
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -267,6 +269,7 @@ GameController::GameController()
     if (alive.lock()) onResume();
   });
   _merchant = Merchant::create();
+  kelmora::Events::instance().addEventHandler(_socialController, {kelmora::AchievementService::EVENTS::CompletedAchievement});
   _battleController->initialize();
   _dynamicDialogController->initialize();
   installUiHooks();

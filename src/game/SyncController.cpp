@@ -11,6 +11,7 @@
 #include "game/TutorialWrapper.h"
 #include "game/spacemap/SpaceMap.h"
 #include "game/spacemap/TemporaryInventory.h"
+#include "ui/popups/Popup.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/events/Events.h"
 #include "kelmora/log/Logging.h"
@@ -109,6 +110,17 @@ void SyncController::save() {
   rest.put('}');
   text += rest.take();
   storeDocument(text);
+}
+
+bool SyncController::showNotConnectedPopup(const Value& text) {
+  record("showNotConnectedPopup", {text});
+  auto content = kelmora::_T("POPUP_NOT_CONNECTED_CONTENT", "Please check your internet connection and try again.");
+  if (text.isString()) content = std::make_shared<kelmora::LocalizedString>(text.asString(), std::string());
+  auto popup = std::make_shared<Popup>(kelmora::_T("POPUP_NOT_CONNECTED_TITLE", "Not connected"), content,
+                                       std::vector<Popup::Button>{{"ok", Popup::Style::GREEN, kelmora::_T("OK", "OK"), {}}});
+  popup->setAutoDismiss(5);
+  popup->show();
+  return true;
 }
 
 void SyncController::saveSpaceMap() {

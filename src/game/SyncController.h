@@ -63,6 +63,10 @@ class SyncController : public kelmora::Object, public CallLog {
   // Rewrites, in the stored record, the colony record's `campaign`, `uiState` and
   // `deviceTimeAtThisSave` (the game time now), and saves it. The space map's save.
   void saveSpaceMap();
+  // Offline (and without the online services the game always is) shows "Not connected" with the
+  // given or the default text and an OK button, closes it after 5 s, and answers true; online
+  // answers false.
+  bool showNotConnectedPopup(const kelmora::Value& text = {});
   void setCanSave(bool allowed) { _canSave = allowed; }
   // Rebuilds the game from the save document, or from the default save when the document is
   // missing, fails its checksum or is no JSON record; false (logged) when neither can be read.

@@ -14,6 +14,15 @@ class Tapjoy : public kelmora::Object, public CallLog {
   KEL_CLASS(Tapjoy, "korvane.game.Tapjoy", kelmora::Object)
  public:
   void requestAd(const kelmora::Value& placement) { record("requestAd", {placement}); }
+  // Shows the placement when the service is ready; without the service it does nothing and
+  // never calls back.
+  void requestAd(const kelmora::Value& placement, std::function<void(const kelmora::Value&)> /*onClose*/,
+                 std::function<void(bool)> /*onResult*/) {
+    record("requestAd", {placement});
+  }
+  // Whether the placement has content ready; nothing without the service.
+  kelmora::Value getStatus(const kelmora::Value& /*placement*/) const { return {}; }
+  void queryAd(const kelmora::Value& placement) { record("queryAd", {placement}); }
   void trackEvent(const kelmora::Value& event, const kelmora::Value& p1, const kelmora::Value& p2,
                   const kelmora::Value& p3, const kelmora::Value& value) {
     record("trackEvent", {event, p1, p2, p3, value});

@@ -31,7 +31,7 @@ UIController::UIController(const std::shared_ptr<MapController>& mapController) 
   game.setPopupController(_popupController);
   _windowController = std::make_shared<WindowController>("WINDOW");
   game.setWindowController(_windowController);
-  _notificationController = std::make_shared<NotificationController>();
+  _notificationController = NotificationController::create();
   game.setNotificationController(_notificationController);
   handleDuringLoading = true;
 }

@@ -203,22 +203,21 @@ TEST_F(GameTest, HudButtonStateReachesTheBuildMenuAndTheSpaceHudOnceTheyExist) {
   game().setHudController(hud);
   game().setUIState(Value::record({{"space_button", true}, {"home_button", false}}));
 
-  auto menu = std::make_shared<BuildMenuController>();
-  hud->getMainBottomHud()->setBuildMenuController(menu);
+  auto menu = hud->getMainBottomHud()->getBuildMenuController();
   game().getSpaceMap()->setSpaceHud(std::make_shared<SpaceHud>());
   game().refreshUIState();
-  EXPECT_TRUE(menu->isButtonShown("space"));
+  EXPECT_TRUE(menu->getSpaceMapButton()->isShowing());
   EXPECT_TRUE(game().getSpaceMap()->getSpaceHud()->isButtonHidden("home"));
 
   kelmora::test::LogCapture capture;
   game().setUIState(Value::record({{"warp_button", true}, {"space_button", false}}));
   EXPECT_TRUE(capture.containsFrom("korvane.game.GameController", "FTUE set ui state to errorneous or unimplemented state"));
-  EXPECT_TRUE(menu->isButtonHidden("space")) << "the other keys still apply";
+  EXPECT_FALSE(menu->getSpaceMapButton()->isShowing()) << "the other keys still apply";
   EXPECT_EQ(game().getUIState()["warp_button"], Value(true)) << "the unknown key stays in the state";
 
   kelmora::ScopedSwitch unlocked("_UNLOCKED");
   game().refreshUIState();
-  EXPECT_TRUE(menu->isButtonShown("space")) << "_UNLOCKED shows every button";
+  EXPECT_TRUE(menu->getSpaceMapButton()->isShowing()) << "_UNLOCKED shows every button";
 }
 
 TEST_F(GameTest, StartWithoutReadinessOnlyLeavesItsBreadcrumb) {

@@ -1,7 +1,7 @@
-// The build menu's side of a placement on the real colony map: the rollout of what may be built
-// with its costs, a pick starting the placement, the bubble over the preview at its height and
-// enabled by the placement test, "Slow construction", the saved placement reopened or cleared,
-// and the short tips.
+// The build menu's side of a placement on the real colony map: the shop's rollout of what may be
+// built, a pick starting the placement, the bubble over the preview at its height and enabled by
+// the placement test, "Slow construction", the saved placement reopened or cleared, and the short
+// tips.
 #include "ui/hud/BuildMenuController.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,8 @@
 #include "game/map/BuildingMap.h"
 #include "game/map/MapController.h"
 #include "game/map/manipulators/BuildingBuyer.h"
+#include "game/map/roads/RoadDesigner.h"
+#include "game/player/TechTree.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/map/camera/Nikon.h"
 #include "kelmora/nui/NUI.h"
@@ -22,6 +24,7 @@
 #include "platform/core/Engine.h"
 #include "ui/hud/HudController.h"
 #include "ui/hud/MainBottomHud.h"
+#include "ui/ShellTestSupport.h"
 #include "ui/popups/Popup.h"
 
 namespace korvane::test {
@@ -34,19 +37,24 @@ Value oneRotation(double w, double h) {
   return Value::list({Value::record({{"size", Value::list({w, h})}, {"layers", Value::table()}})});
 }
 
-struct BuildMenuTest : GameTest {
+struct BuildMenuTest : ShellTest {
   std::shared_ptr<MapController> controller;
   std::shared_ptr<HudController> hud;
   std::shared_ptr<BuildMenuController> menu;
 
   void SetUp() override {
+    ShellTest::SetUp();
+    if (IsSkipped()) return;
     kelmora::config().set(
         "buildings",
         Value::record({
             {"hut", Value::record({{"name", "Hut"}, {"vertical_size", 1}, {"rotations", oneRotation(1, 1)}, {"materials", Value::record({{"block", 2}})}})},
             {"tower", Value::record({{"name", "Tower"}, {"rotations", oneRotation(1, 1)}, {"maximum_buildings", 1}})},
             {"locked_lab", Value::record({{"name", "Lab"}, {"rotations", oneRotation(1, 1)}, {"required_tech", Value::list({"lab_tech"})}})},
+            {"shrine", Value::record({{"name", "Shrine"}, {"rotations", oneRotation(1, 1)}, {"materials", Value::record({{"gem", 2}})}})},
+            {"sand_road", Value::record({{"name", "Sand road"}, {"type", "road"}})},
         }));
+    kelmora::config().set("items", Value::record({{"gem", Value::record({{"category", "collectable"}, {"singular", "Gem"}})}}));
     kelmora::config().set("shop", Value::record({{"resources", Value::list({"hut", "tower", "locked_lab", "gone"})}}));
     kelmora::config().set("misc", Value::record({{"warn_construction_limit", 4}}));
     player();
@@ -54,10 +62,8 @@ struct BuildMenuTest : GameTest {
     auto& map = *controller->getMap();
     map.initMapObjectGrid({}, {20, 20}, {128, 96}, kelmora::MapBox{{0, 20}, {40, 40}}, 5, BuildingMap::TILES::Buildable);
     map.initGrid();
-    hud = std::make_shared<HudController>(controller);
-    game().setHudController(hud);
+    hud = game().getHudController();
     menu = hud->getMainBottomHud()->getBuildMenuController();
-    menu->show(nullptr);
   }
   std::shared_ptr<BuildingBuyer> buyer() { return controller->getBuildingBuyer(); }
 };
@@ -66,16 +72,26 @@ TEST_F(BuildMenuTest, TheRolloutListsWhatMayBeBuiltAndAPickStartsItsPlacement) {
   auto tower = buyer()->getBuildingFactory()->create("tower");
   game().addMapObject(tower, MapPair{10, 20});
   game().getPlayer()->getEconomy()->handleEvent("building_built", {Value(std::static_pointer_cast<kelmora::Object>(tower))});
-  menu->rolloutAppear();
+  menu->getShopController()->setLastSavedTab("resources");
+  tap(menu->getButtonsPanel(), "build");
   ASSERT_TRUE(menu->isRolledOut());
-  const auto& buttons = menu->getShopRow()->getButtons();
-  ASSERT_EQ(buttons.size(), 1u) << "the tower is at its maximum, the lab locked, the unknown id left out";
-  EXPECT_EQ(buttons[0]->getText(), "Hut");
-  EXPECT_EQ(buttons[0]->getString(BottomButton::TIMER), "2 block");
-  EXPECT_EQ(hud->getBottomHuds().back(), menu->getShopRow()->getView());
-  buttons[0]->press();
+  const auto shop = menu->getShopController();
+  EXPECT_EQ(hud->getBottomHuds().back(), std::static_pointer_cast<kelmora::Object>(shop));
+  const auto& cards = shop->getCards();
+  ASSERT_EQ(cards.size(), 1u) << "the tower is at its maximum, the lab locked, the unknown id left out";
+  EXPECT_EQ(cards[0]->getId(), Value("hut"));
+  auto s = skeletonOf(cards[0]);
+  EXPECT_EQ(s->getTextbox("ITEM_NAME")->getString(), Value("Hut"));
+  auto price = cards[0]->find(Value("item")).first;
+  ASSERT_TRUE(price);
+  EXPECT_EQ(skeletonOf(price)->getTextbox("RESOURCE_PRICE")->getString(), Value("2"));
+  step(7);
+  s->finishAnimation(1);
+  ASSERT_EQ(s->getCurrentAnimation(1), "idle");
+  tap(cards[0], "background");
   EXPECT_FALSE(menu->isRolledOut());
   EXPECT_EQ(hud->getBottomHuds().size(), 1u);
+  EXPECT_TRUE(game().getPlayer()->hasSeenBuilding("hut"));
   ASSERT_TRUE(buyer()->isBuying());
   EXPECT_EQ(buyer()->getBuilding()->getId(), Value("hut"));
   EXPECT_TRUE(menu->isConfirmShowing());
@@ -172,6 +188,59 @@ TEST_F(BuildMenuTest, ASavedPlacementReopensOrIsCleared) {
       EXPECT_TRUE(game().getPlayer()->getMenuState()["id"].isNil()) << "cleared";
     }
   }
+}
+
+TEST_F(BuildMenuTest, AShortCollectableAsksFirstAndARoadGoesToTheRoadDesigner) {
+  struct Case {
+    const char* name;
+    const char* press;  // "construct_click", or empty for the cancel control
+    bool places;
+  };
+  for (const Case c : {Case{"cancel", "", false}, Case{"construct anyway", "construct_click", true}}) {
+    SCOPED_TRACE(c.name);
+    Popup::shown().clear();
+    menu->_startBuying("shrine");
+    EXPECT_FALSE(buyer()->isBuying()) << "nothing starts before the popup is answered";
+    ASSERT_EQ(Popup::shown().size(), 1u);
+    auto popup = Popup::shown().back();
+    EXPECT_EQ(popup->getTitle()->get(), "Missing collectibles");
+    EXPECT_NE(popup->getContent()->get().find("Gem"), std::string::npos) << "the item's display name";
+    if (c.press[0]) {
+      popup->press(c.press);
+    } else {
+      popup->pressCancel();
+    }
+    EXPECT_EQ(buyer()->isBuying(), c.places);
+    EXPECT_EQ(menu->isConfirmShowing(), c.places);
+    EXPECT_TRUE(game().getPlayer()->getTechTree()->haveMissionTech("short_on_collectible"));
+    if (buyer()->isBuying()) buyer()->abort();
+    step(1);
+  }
+  Popup::shown().clear();
+  menu->_startBuying("sand_road");
+  ASSERT_TRUE(controller->getRoadDesigner());
+  EXPECT_TRUE(controller->getRoadDesigner()->isDesigning());
+  EXPECT_FALSE(buyer()->isBuying());
+  EXPECT_FALSE(menu->isConfirmShowing()) << "no bubble for a road";
+}
+
+TEST_F(BuildMenuTest, TheTutorialsTouchFilterDisablesTheBubblesCancelPart) {
+  menu->_enterPurchaseMode("hut", nullptr, MapPair{8, 18});
+  ASSERT_TRUE(buyer()->isBuying());
+  auto bubble = skeletonOf(menu->getConfirmView());
+  EXPECT_EQ(bubble->getCurrentAnimation(3), "cancel_enable");
+  kelmora::TouchInputService::instance().setFilterLabels(Value::list({"approve"}));
+  step(1);
+  EXPECT_EQ(bubble->getCurrentAnimation(3), "cancel_disable");
+  tap(menu->getConfirmView(), "cancel");
+  EXPECT_TRUE(buyer()->isBuying()) << "the filter refuses the cancel part";
+  kelmora::TouchInputService::instance().setFilterLabels(Value());
+  step(1);
+  EXPECT_EQ(bubble->getCurrentAnimation(3), "cancel_enable");
+  tap(menu->getConfirmView(), "cancel");
+  EXPECT_FALSE(buyer()->isBuying());
+  step(1);
+  EXPECT_FALSE(menu->isConfirmShowing());
 }
 
 TEST_F(BuildMenuTest, OneShortTipShowsAtATimeForThreeSeconds) {

@@ -1,6 +1,6 @@
 #pragma once
 // The player's friends and invited friends; owned by the player and saved with it. Until the
-// friends arrive it keeps its record as loaded and records the gifts it receives.
+// friends arrive it keeps its record as loaded, records the gifts it receives and has none to claim.
 
 #include "game/CallLog.h"
 #include "kelmora/events/Events.h"
@@ -15,6 +15,8 @@ class FriendManager : public kelmora::Object, public kelmora::Serializable, publ
   static constexpr const char* GIFT_EVENT = "Gift";
 
   void handleEvent(const std::string& event, const kelmora::Args& args) override { record(event, args); }
+  // Gifts arrive with the friends; until then there are none.
+  int getUnclaimedGiftsCount() const { return 0; }
 
   kelmora::Value serialize() override {
     if (_record.isTable()) return _record;

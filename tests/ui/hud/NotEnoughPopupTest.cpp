@@ -241,7 +241,7 @@ TEST_F(NotEnoughPopupTest, TheShopButtonHidesThePopupAndRollsTheShopOut) {
   EXPECT_FALSE(p->isRecountRunning());
   EXPECT_FALSE(p->isDone()) << "it waits for the shop";
   auto menu = root->getHudController()->getMainBottomHud()->getBuildMenuController();
-  EXPECT_TRUE(menu->called("rolloutAppear")) << "through the build menu";
+  EXPECT_TRUE(menu->isRolledOut()) << "through the build menu";
 
   // Back after the shop: a fresh recount and the current credits.
   player()->addCredits(9);
