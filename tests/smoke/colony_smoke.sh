@@ -15,7 +15,7 @@ trap 'rm -rf "$dir"' EXIT
 mkdir -p "$shots"
 fail() { echo "COLONY SMOKE: $*"; exit 1; }
 
-# The main warehouse placed by touch: the build button, its card in the rollout, the preview
+# The main warehouse placed by touch: the build button, the shop's Utilities tab, its card, the preview
 # dragged onto open ground, the construct part of the bubble; it needs no materials and no time,
 # so it stands at once with the starting stock. Then a drag that slides the view up, so the
 # ground south of the start area and its hive come in.
@@ -23,22 +23,24 @@ steps() {
   cat <<JSON
 [{"frame": 100, "type": "screenshot", "path": "$1/new_colony.png"},
  {"frame": 110, "type": "tap", "x": 40, "y": 600},
- {"frame": 140, "type": "tap", "x": 567, "y": 605},
- {"frame": 170, "type": "down", "x": 585, "y": 190},
- {"frame": 172, "type": "move", "x": 640, "y": 220},
- {"frame": 174, "type": "move", "x": 700, "y": 260},
- {"frame": 176, "type": "move", "x": 760, "y": 300},
- {"frame": 178, "type": "move", "x": 800, "y": 330},
- {"frame": 180, "type": "up", "x": 800, "y": 330},
- {"frame": 200, "type": "screenshot", "path": "$1/main_warehouse_preview.png"},
- {"frame": 210, "type": "tap", "x": 735, "y": 260},
- {"frame": 300, "type": "screenshot", "path": "$1/main_warehouse.png"},
- {"frame": 330, "type": "down", "x": 568, "y": 500},
- {"frame": 332, "type": "move", "x": 568, "y": 420},
- {"frame": 334, "type": "move", "x": 568, "y": 340},
- {"frame": 336, "type": "move", "x": 568, "y": 260},
- {"frame": 338, "type": "up", "x": 568, "y": 260},
- {"frame": 440, "type": "screenshot", "path": "$1/new_colony_hive.png"}]
+ {"frame": 140, "type": "tap", "x": 518, "y": 595},
+ {"frame": 180, "type": "screenshot", "path": "$1/shop_utilities.png"},
+ {"frame": 190, "type": "tap", "x": 135, "y": 340},
+ {"frame": 220, "type": "down", "x": 585, "y": 190},
+ {"frame": 222, "type": "move", "x": 640, "y": 220},
+ {"frame": 224, "type": "move", "x": 700, "y": 260},
+ {"frame": 226, "type": "move", "x": 760, "y": 300},
+ {"frame": 228, "type": "move", "x": 800, "y": 330},
+ {"frame": 230, "type": "up", "x": 800, "y": 330},
+ {"frame": 250, "type": "screenshot", "path": "$1/main_warehouse_preview.png"},
+ {"frame": 260, "type": "tap", "x": 761, "y": 255},
+ {"frame": 350, "type": "screenshot", "path": "$1/main_warehouse.png"},
+ {"frame": 380, "type": "down", "x": 568, "y": 500},
+ {"frame": 382, "type": "move", "x": 568, "y": 420},
+ {"frame": 384, "type": "move", "x": 568, "y": 340},
+ {"frame": 386, "type": "move", "x": 568, "y": 260},
+ {"frame": 388, "type": "up", "x": 568, "y": 260},
+ {"frame": 490, "type": "screenshot", "path": "$1/new_colony_hive.png"}]
 JSON
 }
 # run N SHOT_FOLDER FRAMES: frames of 1/30 s (2000 reach past the periodic save at 60 s of play).
@@ -52,7 +54,7 @@ run 1 "$shots" 2000; rc=$?
 cat "$dir/out1.txt"
 [ $rc -eq 0 ] || fail "exit code $rc"
 grep -q " ERROR: " "$dir/out1.txt" && fail "the new colony's load logged errors"
-for shot in new_colony main_warehouse_preview main_warehouse new_colony_hive; do
+for shot in new_colony shop_utilities main_warehouse_preview main_warehouse new_colony_hive; do
   [ "$(stat -c %s "$shots/$shot.png" 2>/dev/null || echo 0)" -gt 4000 ] || fail "the screenshot $shot is missing or blank"
 done
 python3 - "$dir/documents1/user_data.json" <<'PY' || exit 1
@@ -130,6 +132,6 @@ for key in sorted(set(a) | set(b)):
 sys.exit("COLONY SMOKE: the save read back and written again differs")
 PY
 # The same script again: a stepped run draws the same every time.
-run 2 "$dir/second" 450 || fail "the second run failed"
+run 2 "$dir/second" 500 || fail "the second run failed"
 cmp -s "$shots/new_colony_hive.png" "$dir/second/new_colony_hive.png" || fail "two runs of one script drew different pictures"
 echo "COLONY SMOKE: ok"
