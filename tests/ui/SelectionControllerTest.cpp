@@ -9,6 +9,9 @@
 #include "ui/ShellTestSupport.h"
 #include "ui/hud/BottomLayout.h"
 #include "ui/hud/HudController.h"
+#include "ui/hud/shop/ShopController.h"
+#include "ui/hud/BuildMenuController.h"
+#include "ui/hud/MainBottomHud.h"
 #include "ui/hud/BuildingSelectionInfo.h"
 #include "ui/hud/SelectionController.h"
 #include "ui/popups/Popup.h"
@@ -105,7 +108,11 @@ TEST_F(SelectionRowTest, AnEmptyRowIsNeitherPushedNorPopped) {
 TEST_F(SelectionRowTest, TheShipyardExtensionsAreDisabledUnderTheShopsRestrictions) {
   player()->setPermanentTrigger("built_space_food_factory");
   offer({BT::SpaceFoodFactory, BT::FusionCellFactory, BT::Info});
-  row->setRestrictionsEnabled(true);
+  // The tutorial restricts the shop; the row asks the shop.
+  auto shop = hud->getMainBottomHud()->getBuildMenuController()->getShopController();
+  ASSERT_TRUE(shop);
+  shop->setRestrictedItems(Value::list({"main_warehouse"}));
+  ASSERT_TRUE(row->areRestrictionsEnabled());
   select();
   auto& layout = row->getBottomLayout();
   ASSERT_EQ(labels(), (std::vector<std::string>{"Extend", "Info"})) << "the fusion cells' trigger is not set";

@@ -39,6 +39,7 @@
 #include "ui/hud/BuildingSelectionInfo.h"
 #include "ui/hud/HudController.h"
 #include "ui/hud/MainBottomHud.h"
+#include "ui/hud/shop/ShopController.h"
 #include "ui/hud/ResourceController.h"
 #include "ui/hud/buildings/PopupExpedition.h"
 #include "ui/hud/buildings/PopupFoundation.h"
@@ -450,6 +451,19 @@ void SelectionController::_onSpaceStationBuildButton() {
   if (const auto& sync = game.getSyncController()) sync->save();
 }
 
+namespace {
+std::shared_ptr<ShopController> shopOf(HudController* hud) {
+  const auto& bottom = hud ? hud->getMainBottomHud() : nullptr;
+  const auto& menu = bottom ? bottom->getBuildMenuController() : nullptr;
+  return menu ? menu->getShopController() : nullptr;
+}
+}  // namespace
+
+bool SelectionController::areRestrictionsEnabled() const {
+  if (auto shop = shopOf(_hud); shop && shop->areRestrictionsEnabled()) return true;
+  return _restrictionsEnabled;
+}
+
 void SelectionController::_onRechargeExoskeletonsButton() {
   record("_onRechargeExoskeletonsButton");
   crumb("clicked _onRechargeExoskeletonsButton");
@@ -466,9 +480,12 @@ void SelectionController::_onRechargeExoskeletonsButton() {
         kelmora::_T("NOT_ENOUGH_CREDITS_FOR_INSTANT_RECHARGE", "Not enough Credits for instant recharge"), 0, 0,
         kelmora::_T("GET_MORE", "Get more"), false,
         [hud](const std::shared_ptr<NotEnoughPopup>&) {
-          // The shop opens on its credits tab.
+          // The shop opens on its credits tab and stays there.
+          auto shop = shopOf(hud);
+          if (shop) shop->setLastSavedTab(Value("inapps"));
           if (hud && hud->getMainBottomHud() && hud->getMainBottomHud()->getBuildMenuController())
             hud->getMainBottomHud()->getBuildMenuController()->rolloutAppear();
+          if (shop) shop->setCanSwitchTabs(false);
           return true;
         },
         {}, {}, "state_not_enough_credits");

@@ -92,8 +92,9 @@ class SelectionController : public kelmora::Object, public BuildingSelector::Sel
   void setOnExpandCallback(std::function<void(const ObjectRef&)> callback) { _onExpandCallback = std::move(callback); }
 
   // The tutorial turns the shop's restrictions on; Destroy, Cleanup, Upgrade and Extend are left
-  // out meanwhile and the shipyard's extensions are disabled. Kept here until the shop holds them.
-  bool areRestrictionsEnabled() const { return _restrictionsEnabled; }
+  // out meanwhile and the shipyard's extensions are disabled. The shop holds them; the flag stands
+  // in where no shop is built (a HUD without its build menu).
+  bool areRestrictionsEnabled() const;
   void setRestrictionsEnabled(bool value) { _restrictionsEnabled = value; }
 
   // A button in the row: a disabled one does nothing when pressed and wears the skin "off".
