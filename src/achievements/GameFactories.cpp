@@ -4,6 +4,7 @@
 #include "achievements/tasks/ColonyTasks.h"
 #include "achievements/tasks/GuidanceTasks.h"
 #include "achievements/rewards/GameRewards.h"
+#include "game/dailygoals/DailygoalTasks.h"
 #include "kelmora/log/Logging.h"
 #include "platform/core/Assert.h"
 
@@ -64,10 +65,10 @@ std::vector<AchievementTaskFactory::Kind>& AchievementTaskFactory::TASKS() {
       {ItemBoxOpenedTask::ID, makeKind<ItemBoxOpenedTask>},
       {"campaign_stars", {}},
       {SellItemTask::ID, makeKind<SellItemTask>},
-      {"victory_battle_dailygoal", {}},
-      {"market_dailygoal", {}},
-      {"resource_production_dailygoal", {}},
-      {"population_dailygoal", {}},
+      {PvpDailygoal::ID, makeKind<PvpDailygoal>},
+      {MarketDailygoal::ID, makeKind<MarketDailygoal>},
+      {ResourceProductionDailygoal::ID, makeKind<ResourceProductionDailygoal>},
+      {PopulationDailygoal::ID, makeKind<PopulationDailygoal>},
   };
   return kinds;
 }
