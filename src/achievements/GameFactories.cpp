@@ -3,6 +3,7 @@
 #include "achievements/requirements/GameRequirements.h"
 #include "achievements/tasks/ColonyTasks.h"
 #include "achievements/tasks/GuidanceTasks.h"
+#include "achievements/tasks/SpaceTasks.h"
 #include "achievements/rewards/GameRewards.h"
 #include "game/dailygoals/DailygoalTasks.h"
 #include "kelmora/log/Logging.h"
@@ -54,16 +55,16 @@ std::vector<AchievementTaskFactory::Kind>& AchievementTaskFactory::TASKS() {
       {"ship_reached_health", {}},
       {"warp_in_enemy", {}},
       {PeepsAchievementTask::ID, makeKind<PeepsAchievementTask>},
-      {"upgrade_ship", {}},
+      {UpgradeShipTask::ID, makeKind<UpgradeShipTask>},
       {AliensKilledTask::ID, makeKind<AliensKilledTask>},
-      {"equip_items", {}},
-      {"win_in_row", {}},
-      {"pvp_battle", {}},
+      {EquipItemsTask::ID, makeKind<EquipItemsTask>},
+      {WinInRowTask::ID, makeKind<WinInRowTask>},
+      {PvpBattlesTask::ID, makeKind<PvpBattlesTask>},
       {PvpWinTask::ID, makeKind<PvpWinTask>},
-      {"ships_destroyed", {}},
+      {DestroyShipTask::ID, makeKind<DestroyShipTask>},
       {WatchCutsceneTask::ID, makeKind<WatchCutsceneTask>},
       {ItemBoxOpenedTask::ID, makeKind<ItemBoxOpenedTask>},
-      {"campaign_stars", {}},
+      {CampaignStarsTask::ID, makeKind<CampaignStarsTask>},
       {SellItemTask::ID, makeKind<SellItemTask>},
       {PvpDailygoal::ID, makeKind<PvpDailygoal>},
       {MarketDailygoal::ID, makeKind<MarketDailygoal>},

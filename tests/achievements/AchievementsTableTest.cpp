@@ -142,6 +142,10 @@ TEST_F(AchievementsTableTest, EventSequencesAdvanceLevelsThatThePlayerClaims) {
       {"space_trader",
        {{2, {"market_sold", {Value::record({{"item", "beer"}, {"count", 600}})}}}},
        1, 2, 1200, 10000, false, 5},
+      {"gladiator", {{100, {"battleStarted", {}}}}, 1, 2, 100, 1000, false, 5},
+      // A defeat ends the streak: ten wins after it make level 1.
+      {"unstoppable", {{9, {"battleFinished", {Value(1)}}}, {1, {"battleFinished", {Value(0)}}}, {10, {"battleFinished", {Value(1)}}}},
+       1, 2, 10, 20, false, 3},
       {"water_lover", {{99, {"item_produced", {Value("pump"), Value("water")}}}, {5, {"item_produced", {Value("farm"), Value("fruit")}}}},
        0, 1, 99, 100, false, 0},
   };

@@ -309,14 +309,16 @@ TEST_F(DailygoalsTest, TheRecordAndTheSavedGoalsComeBackAtALoad) {
 
   // The load: a new controller from the record, the goals rebuilt from the quest record (with an
   // entry of a template the configuration no longer has), then the one check.
-  Value saved = kelmora::json::decode(kelmora::json::encode(quests["dailygoals"]));
-  saved.append(Value::record({{"id", "goal_9"}, {"description", "gone"}, {"dailygoal", Value::table()}}));
+  Value saved = kelmora::json::decode(kelmora::json::encode(quests));
+  saved["dailygoals"].append(Value::record({{"id", "goal_9"}, {"description", "gone"}, {"dailygoal", Value::table()}}));
   auto reloaded = std::make_shared<DailygoalsController>();
   game().setDailygoalsController(reloaded);
+  kelmora::Events::instance().addEventHandler(reloaded, {"deserialized_achievements"});
   indicatorUpdates = 0;
   reloaded->deserialize(record);
   EXPECT_EQ(indicatorUpdates, 1);
-  reloaded->restoreGoals(saved);
+  service->clearDailygoals();
+  service->deserialize(saved, {});
   reloaded->checkDailygoals();
   ASSERT_EQ(list().size(), 3u) << "the unknown template is dropped";
   EXPECT_EQ(reloaded->getUnseenDailygoalsCount(), unseen);

@@ -226,6 +226,12 @@ void DailygoalsController::restoreGoals(const Value& saved) {
   }
 }
 
+void DailygoalsController::handleEvent(const std::string& event, const kelmora::Args& args) {
+  if (event == kelmora::AchievementService::EVENTS::DeserializedAchievements && !args.empty()) {
+    restoreGoals(args[0]["dailygoals"]);
+  }
+}
+
 void DailygoalsController::reportEvent() {
   int unseen = 0;
   for (const auto& goal : kelmora::AchievementService::instance().getDailygoals()) {

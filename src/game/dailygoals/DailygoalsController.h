@@ -11,12 +11,13 @@
 
 #include "game/Updatable.h"
 #include "kelmora/achievements/Achievement.h"
+#include "kelmora/events/Events.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
 
 namespace korvane {
 
-class DailygoalsController : public kelmora::Object, public Updatable {
+class DailygoalsController : public kelmora::Object, public Updatable, public kelmora::EventHandler {
   KEL_CLASS(DailygoalsController, "korvane.dailygoals.DailygoalsController", kelmora::Object)
  public:
   // Collectables pack ids: a goal pays one of `normal`, the whole set one of `final`.
@@ -48,6 +49,8 @@ class DailygoalsController : public kelmora::Object, public Updatable {
   // The saved goals of the quest service's record, rebuilt on their templates; an entry whose
   // template is not configured is dropped.
   void restoreGoals(const kelmora::Value& saved);
+  // The quest service's restored record ("deserialized_achievements") brings the saved goals.
+  void handleEvent(const std::string& event, const kelmora::Args& args) override;
 
   const std::string& getMainReward() const { return _mainReward; }
   bool isMainRewardClaimed() const { return _claimedMainReward; }
