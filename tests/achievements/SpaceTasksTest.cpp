@@ -11,7 +11,11 @@
 #include "game/GameTestSupport.h"
 #include "game/Player.h"
 #include "game/ShipInfoHolder.h"
+#include "game/campaign/CampaignMission.h"
 #include "game/campaign/CampaignMissionController.h"
+#include "game/space/CombatController.h"
+#include "ui/WindowController.h"
+#include "ui/popups/ShipNamingPopup.h"
 #include "game/space/Ship.h"
 #include "platform/core/Json.h"
 
@@ -25,11 +29,15 @@ struct Step {
   kelmora::Args args;
 };
 
-Value ship(int team) {
+Value ship(int team, double health = 1, double maxHealth = 1, bool players = false) {
   auto s = std::make_shared<Ship>();
   s->setTeamForTest(team);
+  s->setHealthForTest(health, maxHealth);
+  s->setPlayerShipForTest(players);
   return Value(std::static_pointer_cast<kelmora::Object>(s));
 }
+
+Value mission(int level) { return Value(std::static_pointer_cast<kelmora::Object>(std::make_shared<CampaignMission>(level))); }
 
 struct SpaceTasksTest : GameTest {
   AchievementTaskFactory factory;
@@ -89,6 +97,24 @@ TEST_F(SpaceTasksTest, EachKindCountsItsEventsIntoProgressAndRecord) {
       {R"({"id":"upgrade_ship","upgrade_to":"space_station_10"})",
        {{"ship_upgraded", {Value("space_station_10"), Value(10)}}}, 1, 1, true, R"({"completed":true})"},
       {R"({"id":"equip_items","count":2,"quality":"rare"})", {attached}, 0, 2, false, R"({"completed":false})"},
+      // The player's own main ship never counts; the first enemy hit to 80 per cent does.
+      {R"({"id":"ship_reached_health","health_level":0.8})",
+       {{"ship_took_damage", {ship(1, 10, 100, true)}}, {"ship_took_damage", {ship(2, 81, 100)}}}, 0, 1, false,
+       R"({"started":false})"},
+      {R"({"id":"ship_reached_health","health_level":0.8})", {{"ship_took_damage", {ship(2, 80, 100)}}}, 1, 1, true,
+       R"({"started":true})"},
+      {R"({"id":"ship_reached_health","health_level":0})", {{"ship_took_damage", {ship(2, 1, 100)}}}, 0, 1, false,
+       R"({"started":false})"},
+      // Mission 6 reaches level 5; a mission only started does not.
+      {R"({"id":"reach_campaign_level","level":5})", {{"started_mission", {mission(5)}}}, 0, 1, false,
+       R"({"reached_level":false})"},
+      {R"({"id":"reach_campaign_level","level":5})", {{"finished_mission", {mission(6)}}}, 1, 1, true,
+       R"({"reached_level":true})"},
+      {R"({"id":"start_campaign_mission","mission_level":3})",
+       {{"started_mission", {mission(4)}}, {"started_mission", {Value("3")}}}, 0, 1, false, R"({"started":false})"},
+      {R"({"id":"start_campaign_mission","mission_level":3})", {{"started_mission", {mission(3)}}}, 1, 1, true,
+       R"({"started":true})"},
+      {R"({"id":"select_ship_name"})", {{"name_applied", {}}}, 0, 0, true, R"({"completed":true})"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.record);
@@ -114,6 +140,9 @@ TEST_F(SpaceTasksTest, ARestoredStreakInMidBattleIsLostAndMissingFieldsStartFres
       {R"({"id":"ships_destroyed"})", R"({"count":1})", 1, true},
       {R"({"id":"upgrade_ship","upgrade_to":"x"})", R"({"completed":true})", 1, true},
       {R"({"id":"equip_items","count":5,"quality":"rare"})", R"({"completed":true})", 0, true},
+      {R"({"id":"ship_reached_health","health_level":0.5})", R"({"started":false,"skip":true})", 0, true},
+      {R"({"id":"warp_in_enemy","config":{}})", R"({"is_done":false})", 0, false},
+      {R"({"id":"warp_in_enemy","config":{}})", "{}", 0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.record) + " <- " + c.savedRecord);
@@ -164,6 +193,47 @@ TEST_F(SpaceTasksTest, PartsStarsAndLevelsAreReadFromThePlayerAndTheCampaign) {
   EXPECT_FALSE(fortress->isDone()) << "an upgrade of the ship does not count";
   fortress->handleEvent("ship_upgraded", {Value("space_station_10")});
   EXPECT_TRUE(fortress->isDone());
+}
+
+TEST_F(SpaceTasksTest, StartsWarpAnEnemyIntoARunningBattleAndAskForTheShipsName) {
+  auto combat = game().getCombatController();
+  ASSERT_TRUE(combat);
+  // No battle: nothing is made, and the step is passed.
+  auto idle = run(R"({"id":"warp_in_enemy","config":{"shipId":"drone"}})", {});
+  EXPECT_TRUE(idle->isDone());
+  EXPECT_TRUE(combat->calls().empty());
+  combat->setInCombatForTest(true);
+  auto warp = run(R"({"id":"warp_in_enemy","config":{"shipId":"drone","team":3}})", {});
+  EXPECT_TRUE(warp->isDone());
+  ASSERT_EQ(combat->calls().size(), 1u);
+  EXPECT_EQ(combat->calls()[0].operation, "createShip");
+  EXPECT_EQ(combat->calls()[0].args[1], Value(3));
+  EXPECT_EQ(kelmora::json::encode(warp->serialize()), R"({"is_done":true})");
+  // A skipped step is done without a start and keeps its mark.
+  auto skipped = factory.createTask(kelmora::json::decode(R"({"id":"warp_in_enemy","config":{}})"));
+  skipped->skip();
+  EXPECT_TRUE(skipped->isDone());
+  EXPECT_EQ(kelmora::json::encode(skipped->serialize()), R"({"is_done":false,"skip":true})");
+
+  // Every start asks for a name, done or not.
+  const auto shown = [&] {
+    int n = 0;
+    for (const auto& w : game().getPopupController()->getWindows()) n += std::dynamic_pointer_cast<ShipNamingPopup>(w) ? 1 : 0;
+    return n;
+  };
+  game().setPopupController(std::make_shared<WindowController>("DIALOG"));
+  auto naming = run(R"({"id":"select_ship_name"})", {});
+  naming->onStart();
+  EXPECT_EQ(shown(), 2);
+
+  // Slots filled already at the start count only at the next part dropped.
+  equip({"common", "rare"});
+  auto slots = run(R"({"id":"fill_ship_slots","slots":[1,2]})", {});
+  EXPECT_FALSE(slots->isDone());
+  slots->handleEvent("attached_ship_part", {});
+  EXPECT_TRUE(slots->isDone());
+  auto three = run(R"({"id":"fill_ship_slots","slots":[1,3]})", {{"attached_ship_part", {}}});
+  EXPECT_FALSE(three->isDone());
 }
 
 }  // namespace

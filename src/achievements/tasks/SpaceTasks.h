@@ -107,4 +107,99 @@ class UpgradeShipTask : public FlagTask {
   kelmora::Value _type;
 };
 
+// Every listed slot of the player ship holds a part, seen when the next part is dropped.
+class FillShipSlotsTask : public FlagTask {
+  KEL_CLASS(FillShipSlotsTask, "korvane.achievements.tasks.FillShipSlotsTask", FlagTask)
+ public:
+  static constexpr const char* ID = "fill_ship_slots";
+  void initConfig(const kelmora::Value& cfg) override;
+  void handleEvent(const std::string& event, const kelmora::Args& args) override;
+
+ private:
+  kelmora::Value _slots = kelmora::Value::table();
+};
+
+// Asks the player to name the ship; done once a name is accepted.
+class SelectShipNameTask : public FlagTask {
+  KEL_CLASS(SelectShipNameTask, "korvane.achievements.tasks.SelectShipNameTask", FlagTask)
+ public:
+  static constexpr const char* ID = "select_ship_name";
+  static constexpr const char* NAME_APPLIED = "name_applied";
+  void onStart() override;
+  void handleEvent(const std::string& event, const kelmora::Args& args) override;
+};
+
+// A hit that brings any ship but the player's own main ship down to a share of its health.
+class ShipReachedHealthAchievementTask : public FlagTask {
+  KEL_CLASS(ShipReachedHealthAchievementTask, "korvane.achievements.tasks.ShipReachedHealthAchievementTask", FlagTask)
+ public:
+  static constexpr const char* ID = "ship_reached_health";
+  static constexpr const char* TOOK_DAMAGE = "ship_took_damage";
+  void initConfig(const kelmora::Value& cfg) override;
+  void handleEvent(const std::string& event, const kelmora::Args& args) override;
+  bool isDone() const override { return _completed || _skip; }
+  Progress getProgress() const override { return {_completed ? 1.0 : 0.0, 1}; }
+  kelmora::Value serialize() override;
+  void deserialize(const kelmora::Value& data, const kelmora::Value& parent) override;
+
+ protected:
+  const char* savedKey() const override { return "started"; }
+
+ private:
+  double _healthLevel = 0;
+};
+
+// Warps an enemy ship into the running space battle when it starts.
+class WarpInEnemyAchievementTask : public FlagTask {
+  KEL_CLASS(WarpInEnemyAchievementTask, "korvane.achievements.tasks.WarpInEnemyAchievementTask", FlagTask)
+ public:
+  static constexpr const char* ID = "warp_in_enemy";
+  void initConfig(const kelmora::Value& cfg) override;
+  void onStart() override;
+  bool isDone() const override { return _completed || _skip; }
+  Progress getProgress() const override { return {_completed ? 1.0 : 0.0, 1}; }
+  kelmora::Value serialize() override;
+  void deserialize(const kelmora::Value& data, const kelmora::Value& parent) override;
+
+ protected:
+  const char* savedKey() const override { return "is_done"; }
+
+ private:
+  kelmora::Value _entry;
+};
+
+// A campaign mission of at least the level won while the task listens.
+class ReachCampaignLevelTask : public FlagTask {
+  KEL_CLASS(ReachCampaignLevelTask, "korvane.achievements.tasks.ReachCampaignLevelTask", FlagTask)
+ public:
+  static constexpr const char* ID = "reach_campaign_level";
+  static constexpr const char* FINISHED_MISSION = "finished_mission";
+  void initConfig(const kelmora::Value& cfg) override;
+  void handleEvent(const std::string& event, const kelmora::Args& args) override;
+  Progress getProgress() const override { return {_completed ? 1.0 : 0.0, 1}; }
+
+ protected:
+  const char* savedKey() const override { return "reached_level"; }
+
+ private:
+  double _level = 0;
+};
+
+// The campaign mission of exactly the level started while the task listens.
+class StartCampaignMissionAchievementTask : public FlagTask {
+  KEL_CLASS(StartCampaignMissionAchievementTask, "korvane.achievements.tasks.StartCampaignMissionAchievementTask", FlagTask)
+ public:
+  static constexpr const char* ID = "start_campaign_mission";
+  static constexpr const char* STARTED_MISSION = "started_mission";
+  void initConfig(const kelmora::Value& cfg) override;
+  void handleEvent(const std::string& event, const kelmora::Args& args) override;
+  Progress getProgress() const override { return {_completed ? 1.0 : 0.0, 1}; }
+
+ protected:
+  const char* savedKey() const override { return "started"; }
+
+ private:
+  double _missionLevel = 0;
+};
+
 }  // namespace korvane

@@ -14,6 +14,9 @@ class Ship : public kelmora::Object {
   int getTeam() const { return _team; }
   double getHealth() const { return _health; }
   double getMaxHealth() const { return _maxHealth; }
+  // Gives the ship a new AI pilot.
+  void enableAI() { ++_aiPilots; }
+  int getAIPilotCount() const { return _aiPilots; }
 
   // Test seams until battles exist.
   void setPlayerShipForTest(bool value) { _playerShip = value; }
@@ -28,6 +31,7 @@ class Ship : public kelmora::Object {
   int _team = 2;
   double _health = 1;
   double _maxHealth = 1;
+  int _aiPilots = 0;
 };
 
 }  // namespace korvane
