@@ -11,7 +11,7 @@
 #include "achievements/GameFactories.h"
 #include "config/GameConfig.h"
 #include "game/EconomyData.h"
-#include "game/GameTestSupport.h"
+#include "achievements/QuestServiceTestSupport.h"
 #include "game/Player.h"
 #include "kelmora/achievements/AchievementService.h"
 #include "kelmora/config/Config.h"
@@ -36,29 +36,16 @@ std::string upper(std::string s) {
   return s;
 }
 
-struct AchievementsTableTest : GameTest {
-  kelmora::AchievementService* service = nullptr;
+struct AchievementsTableTest : QuestServiceTest {
   Value table;
 
   void SetUp() override {
-    const char* src = std::getenv("KEL_SOURCE_DIR");
-    kelmora::Services::get().resetAll();
-    loadGameConfiguration(std::string(src ? src : ".") + "/bundle");
+    loadBundleConfiguration();
     table = kelmora::config()["achievements"];
-    // The ledger registers with the player, before the quests: it counts an event first.
     player()->setup();
-    service = &kelmora::AchievementService::instance();
-    service->stop();
-    service->reset();
-    service->initialize();
-    service->setTaskFactory(std::make_shared<AchievementTaskFactory>());
-    service->setRewardFactory(std::make_shared<AchievementRewardFactory>());
-    service->setRequirementFactory(std::make_shared<AchievementRequirementFactory>());
-    service->initConfig(table, Value::table());
-    service->start();
+    startQuests(table);
     recordEvents();
   }
-  void TearDown() override { service->stop(); }
   AchievementPtr get(const char* id) {
     auto a = service->getAchievement(id);
     EXPECT_TRUE(a) << id;

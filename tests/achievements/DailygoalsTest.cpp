@@ -12,7 +12,7 @@
 #include "achievements/GameFactories.h"
 #include "config/GameConfig.h"
 #include "game/EconomyData.h"
-#include "game/GameTestSupport.h"
+#include "achievements/QuestServiceTestSupport.h"
 #include "game/Player.h"
 #include "game/dailygoals/DailygoalTasks.h"
 #include "game/dailygoals/DailygoalsController.h"
@@ -31,33 +31,23 @@ using kelmora::Value;
 // 2023-11-14 00:00:00 UTC.
 constexpr double kMidnightUtc = 1'699'920'000;
 
-struct DailygoalsTest : GameTest {
-  kelmora::AchievementService* service = nullptr;
+struct DailygoalsTest : QuestServiceTest {
   std::shared_ptr<DailygoalsController> goals;
   int indicatorUpdates = 0;
   int popupRefreshes = 0;
 
   void SetUp() override {
-    const char* src = std::getenv("KEL_SOURCE_DIR");
-    kelmora::Services::get().resetAll();
-    loadGameConfiguration(std::string(src ? src : ".") + "/bundle");
+    loadBundleConfiguration();
     kelmora::Random::seed(11);
     kelmora::Clocks::setTimeZoneOffset(0);
     player()->setup();
-    service = &kelmora::AchievementService::instance();
-    service->stop();
-    service->reset();
-    service->initialize();
-    service->setTaskFactory(std::make_shared<AchievementTaskFactory>());
-    service->setRewardFactory(std::make_shared<AchievementRewardFactory>());
-    service->initConfig(Value::table(), Value::table());
-    service->start();
+    startQuests(Value::table());
     goals = std::make_shared<DailygoalsController>();
     game().setDailygoalsController(goals);
     DailygoalsController::menuLink() = {[this] { ++indicatorUpdates; }, [this] { ++popupRefreshes; }};
   }
   void TearDown() override {
-    service->stop();
+    QuestServiceTest::TearDown();
     DailygoalsController::menuLink() = {};
     kelmora::Clocks::setTimeZoneOffset(0);
   }
