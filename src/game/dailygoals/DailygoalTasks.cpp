@@ -6,14 +6,13 @@
 #include "game/GameEvents.h"
 #include "game/EconomyData.h"
 #include "game/dailygoals/DailygoalsController.h"
+#include "game/map/buildings/ProductionBuilding.h"
 
 namespace korvane {
 
 using kelmora::Value;
 
 namespace {
-constexpr const char* ITEM_PRODUCED = "item_produced";
-
 double numberOr(const Value& v, double fallback) { return v.isNumber() ? v.asNumber() : fallback; }
 Value arg(const kelmora::Args& args, std::size_t i) { return i < args.size() ? args[i] : Value(); }
 double sumOf(const Value& counts) {
@@ -96,7 +95,7 @@ kelmora::AchievementTask::Progress ResourceProductionDailygoal::getProgress() co
 bool ResourceProductionDailygoal::isDone() const { return _totalRequired <= sumOf(_produced); }
 
 void ResourceProductionDailygoal::handleEvent(const std::string& event, const kelmora::Args& args) {
-  if (event != ITEM_PRODUCED) return;
+  if (event != ProductionBuilding::EVENT_ITEM_PRODUCED) return;
   const Value type = arg(args, 1);
   if (!type.isString()) return;
   auto* controller = seenController();
