@@ -3,7 +3,9 @@
 #include "achievements/requirements/GameRequirements.h"
 #include "achievements/tasks/ColonyTasks.h"
 #include "achievements/tasks/GuidanceTasks.h"
+#include "achievements/tasks/SpaceTasks.h"
 #include "achievements/rewards/GameRewards.h"
+#include "game/dailygoals/DailygoalTasks.h"
 #include "kelmora/log/Logging.h"
 #include "platform/core/Assert.h"
 
@@ -46,28 +48,28 @@ std::vector<AchievementTaskFactory::Kind>& AchievementTaskFactory::TASKS() {
       {SendGiftTask::ID, makeKind<SendGiftTask>},
       {BuildRoadTask::ID, makeKind<BuildRoadTask>},
       {OpenCollectablesPackTask::ID, makeKind<OpenCollectablesPackTask>},
-      {"select_ship_name", {}},
-      {"fill_ship_slots", {}},
-      {"reach_campaign_level", {}},
-      {"start_campaign_mission", {}},
-      {"ship_reached_health", {}},
-      {"warp_in_enemy", {}},
+      {SelectShipNameTask::ID, makeKind<SelectShipNameTask>},
+      {FillShipSlotsTask::ID, makeKind<FillShipSlotsTask>},
+      {ReachCampaignLevelTask::ID, makeKind<ReachCampaignLevelTask>},
+      {StartCampaignMissionAchievementTask::ID, makeKind<StartCampaignMissionAchievementTask>},
+      {ShipReachedHealthAchievementTask::ID, makeKind<ShipReachedHealthAchievementTask>},
+      {WarpInEnemyAchievementTask::ID, makeKind<WarpInEnemyAchievementTask>},
       {PeepsAchievementTask::ID, makeKind<PeepsAchievementTask>},
-      {"upgrade_ship", {}},
+      {UpgradeShipTask::ID, makeKind<UpgradeShipTask>},
       {AliensKilledTask::ID, makeKind<AliensKilledTask>},
-      {"equip_items", {}},
-      {"win_in_row", {}},
-      {"pvp_battle", {}},
+      {EquipItemsTask::ID, makeKind<EquipItemsTask>},
+      {WinInRowTask::ID, makeKind<WinInRowTask>},
+      {PvpBattlesTask::ID, makeKind<PvpBattlesTask>},
       {PvpWinTask::ID, makeKind<PvpWinTask>},
-      {"ships_destroyed", {}},
+      {DestroyShipTask::ID, makeKind<DestroyShipTask>},
       {WatchCutsceneTask::ID, makeKind<WatchCutsceneTask>},
       {ItemBoxOpenedTask::ID, makeKind<ItemBoxOpenedTask>},
-      {"campaign_stars", {}},
+      {CampaignStarsTask::ID, makeKind<CampaignStarsTask>},
       {SellItemTask::ID, makeKind<SellItemTask>},
-      {"victory_battle_dailygoal", {}},
-      {"market_dailygoal", {}},
-      {"resource_production_dailygoal", {}},
-      {"population_dailygoal", {}},
+      {PvpDailygoal::ID, makeKind<PvpDailygoal>},
+      {MarketDailygoal::ID, makeKind<MarketDailygoal>},
+      {ResourceProductionDailygoal::ID, makeKind<ResourceProductionDailygoal>},
+      {PopulationDailygoal::ID, makeKind<PopulationDailygoal>},
   };
   return kinds;
 }

@@ -7,6 +7,7 @@
 #include "game/battle/BattleController.h"
 #include "kelmora/achievements/AchievementService.h"
 #include "game/campaign/CampaignMissionController.h"
+#include "game/dailygoals/DailygoalsController.h"
 #include "game/map/BuildingMap.h"
 #include "game/TutorialWrapper.h"
 #include "game/spacemap/SpaceMap.h"
@@ -200,6 +201,8 @@ bool SyncController::load() {
   deserializer.setInitOrder(order);
   deserializer.deserialize(std::move(toRestore));
   quests->fillQuests();
+  // A set that ended while the game was away is replaced before the goals hear any event.
+  if (auto* goals = dynamic_cast<DailygoalsController*>(game.getDailygoalsController().get())) goals->checkDailygoals();
   quests->start();
   // What the last stay on the space map earned and spent goes to the player.
   game.getSpaceMap()->getTemporaryInventory()->transferToPlayer();

@@ -18,6 +18,10 @@ class CampaignMissionController : public kelmora::Object, public CallLog {
   void deserialize(const kelmora::Value& record) {
     if (record.isTable()) _record = record;
   }
+  // Chapter -> (mission -> best number of stars); a mission never won has no entry.
+  kelmora::Value getMissionResults() const {
+    return _record["missionResults"].isTable() ? _record["missionResults"] : kelmora::Value::table();
+  }
   // Forgets the running mission.
   void clean() { record("clean"); }
   // 10 x (unlocked chapters - 1) + the last unlocked mission; 0 until the campaign arrives.

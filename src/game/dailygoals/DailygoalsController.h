@@ -1,45 +1,81 @@
 #pragma once
-// The daily goals: a new set of goals each day, the main reward and the badge count. Every colony
-// load builds a new one from the colony record's "dailygoals". Until the goals arrive it keeps
-// the record as loaded and gives it back, counts its ticks, makes no goal and has none unseen.
+// The daily goals: a fresh set each local day, drawn from the configured templates with targets
+// worked out from the colony's recent state, a random pack for each goal and a main reward for
+// finishing them all. Every colony load builds a new controller from the colony record's
+// "dailygoals"; the quest service holds and saves the goals themselves.
 
-#include "game/CallLog.h"
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "game/Updatable.h"
 #include "kelmora/achievements/Achievement.h"
+#include "kelmora/events/Events.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
 
 namespace korvane {
 
-class DailygoalsController : public kelmora::Object, public Updatable, public CallLog {
+class DailygoalsController : public kelmora::Object, public Updatable, public kelmora::EventHandler {
   KEL_CLASS(DailygoalsController, "korvane.dailygoals.DailygoalsController", kelmora::Object)
  public:
-  // Makes a new day's goals once the game time reaches the current goals' end.
-  void update(double /*dt*/) override { ++_updates; }
-  int getUpdateCount() const { return _updates; }
-  // The goal of that id built from its entry of the daily-goal configuration; none until the
-  // goals arrive.
-  kelmora::AchievementPtr createGoal(const std::string& id, const kelmora::Value& cfg) {
-    record("createGoal", {id, cfg});
-    return nullptr;
-  }
-  int getUnseenDailygoalsCount() const { return 0; }
+  // Collectables pack ids: a goal pays one of `normal`, the whole set one of `final`.
+  struct REWARDS {
+    static const std::vector<std::string>& normal();
+    static const std::vector<std::string>& final();
+  };
+  struct EVENTS {
+    static constexpr const char* SAW_DAILY_GOALS = "saw_daily_goals";
+  };
+  // The target rule of a task kind: sets the goal's target and description from the rule's
+  // settings.
+  using Rule = std::function<void(kelmora::Achievement& goal, const kelmora::Value& settings)>;
+  static const std::map<std::string, Rule>& RULES();
 
-  kelmora::Value serialize() const {
-    return kelmora::Value::record({{"claimedMainReward", _record["claimedMainReward"]},
-                                   {"mainReward", _record["mainReward"]},
-                                   {"seenDailygoalsCount", _record["seenDailygoalsCount"]},
-                                   {"seenDailygoals", _record["seenDailygoals"]},
-                                   {"dailygoalsEndtime", _record["dailygoalsEndtime"]}});
-  }
-  // Nothing without a record.
-  void deserialize(const kelmora::Value& record) {
-    if (record.isTable()) _record = record;
-  }
+  // What the build menu does for the daily goals: its badge and its open daily goals popup. The
+  // build menu outlives every controller, so it sets these once.
+  struct MenuLink {
+    std::function<void()> updateIndicators;
+    std::function<void()> refreshPopup;
+  };
+  static MenuLink& menuLink();
+
+  void initialize();
+  void update(double /*dt*/) override { checkDailygoals(); }
+  // A new set once the game time is at or past the end of the current one.
+  void checkDailygoals();
+  kelmora::AchievementPtr createGoal(const std::string& templateId, const kelmora::Value& record);
+  // The saved goals of the quest service's record, rebuilt on their templates; an entry whose
+  // template is not configured is dropped.
+  void restoreGoals(const kelmora::Value& saved);
+  // The quest service's restored record ("deserialized_achievements") brings the saved goals.
+  void handleEvent(const std::string& event, const kelmora::Args& args) override;
+
+  const std::string& getMainReward() const { return _mainReward; }
+  bool isMainRewardClaimed() const { return _claimedMainReward; }
+  void setClaimedMainReward(bool flag) { _claimedMainReward = flag; }
+  int getUnseenDailygoalsCount() const { return _unseenCount; }
+  // Recounts the goals waiting to be claimed and refreshes the badge.
+  void reportEvent();
+  bool hasSeenDailygoals() const { return _seen; }
+  void setSeenDailygoals() { _seen = true; }
+  double getEndTime() const { return _endTime; }
+
+  kelmora::Value serialize() const;
+  void deserialize(const kelmora::Value& record);
+
+  // The first moment of the next local day after `time` (game seconds) at the time-zone offset.
+  static double nextLocalMidnight(double time, double timezoneOffset);
 
  private:
-  kelmora::Value _record = kelmora::Value::table();
-  int _updates = 0;
+  void makeSet();
+
+  int _unseenCount = 0;
+  std::string _mainReward;
+  bool _claimedMainReward = false;
+  bool _seen = false;
+  double _endTime = 0;
 };
 
 }  // namespace korvane
