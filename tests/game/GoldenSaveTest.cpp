@@ -64,6 +64,10 @@ struct GoldenSaveTest : BundledColonyTest {
     if (IsSkipped()) return;
     kelmora::config()["game"].set("documents_path", root.path() + "/documents");
     kelmora::config().set("data", Value::record({{"user_data", "user_data.json"}}));
+    // The colony's records are what is compared; the achievements table and the daily goals need
+    // the game's task kinds, which this binary does not link, so the quest service starts on none.
+    kelmora::config().set("achievements", Value::table());
+    kelmora::config().set("dailygoals", Value::table());
     auto& classes = kelmora::ClassRegistry::global();
     for (const auto& name : classes.names()) classesBefore.insert(name);
     registerCoreClasses(classes);
