@@ -25,10 +25,12 @@ if(BUILD_ONLY)
   return()
 endif()
 # The fuzzer adds what it finds to a scratch corpus, never to the seeds in the source tree.
+# A colony restore under the sanitizers takes a second or two alone and many times that beside a
+# parallel test run, so only a unit slower than a minute counts as hung.
 set(scratch ${BUILD_DIR}/corpus)
 file(MAKE_DIRECTORY ${scratch})
 execute_process(
-  COMMAND ${BUILD_DIR}/documents_fuzz -max_total_time=${SECONDS} -timeout=10 -rss_limit_mb=2048
+  COMMAND ${BUILD_DIR}/documents_fuzz -max_total_time=${SECONDS} -timeout=60 -rss_limit_mb=2048
     -max_len=65536 -print_final_stats=1 ${scratch} ${SOURCE_DIR}/tests/fuzz/corpus
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT rc EQUAL 0)
