@@ -176,6 +176,10 @@ void installUiHooks() {
     if (auto button = hud->getSelectionController()->getBottomLayout().getButtonById("spacestation_timer"))
       button->setText(kelmora::_::simpleTime(secondsLeft, 2));
   };
+  hooks.updateBuildMenuIndicators = [] {
+    if (!GameController::exists()) return;
+    if (auto menu = buildMenuOf(GameController::instance())) menu->updateIndicators();
+  };
   hooks.pushPopup = [](const std::shared_ptr<kelmora::Object>& popup) {
     if (!GameController::exists()) return;
     if (const auto& popups = GameController::instance().getPopupController()) popups->push(popup);

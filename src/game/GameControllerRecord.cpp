@@ -90,7 +90,6 @@ void GameController::deserialize(const Value& data, const Value& /*parent*/) {
   // 1-3: a new daily-goals controller, the player, the controllers that restore themselves.
   auto goals = std::make_shared<DailygoalsController>();
   _dailygoalsController = goals;
-  kelmora::Events::instance().addEventHandler(goals, {kelmora::AchievementService::EVENTS::DeserializedAchievements});
   if (auto player = data["player"].as<Player>()) {
     setPlayer(player);
   } else if (!data["player"].isNil()) {

@@ -88,6 +88,11 @@ struct UiHooks {
   std::function<std::shared_ptr<kelmora::Object>(const kelmora::Value& produced, const kelmora::Value& eaten)>
       newSimulationPopup;
 
+  // The build menu's badges, after the daily goals' count changed.
+  std::function<void()> updateBuildMenuIndicators;
+  // The daily goals popup the build menu holds lists the new set (the stand-in popup lists none).
+  std::function<void()> refreshDailygoalsPopup;
+
   static UiHooks& get() {
     static UiHooks hooks;
     return hooks;

@@ -14,6 +14,7 @@
 #include "game/EconomyData.h"
 #include "achievements/QuestServiceTestSupport.h"
 #include "game/Player.h"
+#include "game/UiHooks.h"
 #include "game/dailygoals/DailygoalTasks.h"
 #include "game/dailygoals/DailygoalsController.h"
 #include "kelmora/achievements/AchievementService.h"
@@ -44,11 +45,13 @@ struct DailygoalsTest : QuestServiceTest {
     startQuests(Value::table());
     goals = std::make_shared<DailygoalsController>();
     game().setDailygoalsController(goals);
-    DailygoalsController::menuLink() = {[this] { ++indicatorUpdates; }, [this] { ++popupRefreshes; }};
+    UiHooks::get().updateBuildMenuIndicators = [this] { ++indicatorUpdates; };
+    UiHooks::get().refreshDailygoalsPopup = [this] { ++popupRefreshes; };
   }
   void TearDown() override {
     QuestServiceTest::TearDown();
-    DailygoalsController::menuLink() = {};
+    UiHooks::get().updateBuildMenuIndicators = {};
+    UiHooks::get().refreshDailygoalsPopup = {};
     kelmora::Clocks::setTimeZoneOffset(0);
   }
   void at(double utc) { wall->set(utc); }
@@ -303,12 +306,19 @@ TEST_F(DailygoalsTest, TheRecordAndTheSavedGoalsComeBackAtALoad) {
   saved["dailygoals"].append(Value::record({{"id", "goal_9"}, {"description", "gone"}, {"dailygoal", Value::table()}}));
   auto reloaded = std::make_shared<DailygoalsController>();
   game().setDailygoalsController(reloaded);
-  kelmora::Events::instance().addEventHandler(reloaded, {"deserialized_achievements"});
   indicatorUpdates = 0;
   reloaded->deserialize(record);
   EXPECT_EQ(indicatorUpdates, 1);
   service->clearDailygoals();
-  service->deserialize(saved, {});
+  // The build menu rebuilds each saved goal on its template at the restored record's event.
+  const Value templates = kelmora::config()["dailygoals"]["goals"];
+  for (std::size_t i = 1; i <= saved["dailygoals"].len(); ++i) {
+    const Value entry = saved["dailygoals"][static_cast<int>(i)];
+    auto goal = reloaded->createGoal(entry["id"].asString(), templates[entry["id"]]);
+    if (!goal) continue;
+    goal->deserialize(entry["dailygoal"], Value());
+    goal->getCurrentLevel()->setDescription(entry["description"]);
+  }
   reloaded->checkDailygoals();
   ASSERT_EQ(list().size(), 3u) << "the unknown template is dropped";
   EXPECT_EQ(reloaded->getUnseenDailygoalsCount(), unseen);

@@ -5,6 +5,7 @@
 
 #include "game/EconomyData.h"
 #include "game/GameController.h"
+#include "game/UiHooks.h"
 #include "game/dailygoals/DailygoalTasks.h"
 #include "kelmora/achievements/AchievementService.h"
 #include "kelmora/config/Config.h"
@@ -134,11 +135,6 @@ const std::map<std::string, DailygoalsController::Rule>& DailygoalsController::R
   return rules;
 }
 
-DailygoalsController::MenuLink& DailygoalsController::menuLink() {
-  static MenuLink link;
-  return link;
-}
-
 void DailygoalsController::initialize() {
   _unseenCount = 0;
   _endTime = 0;
@@ -150,7 +146,7 @@ void DailygoalsController::checkDailygoals() {
   if (now < _endTime) return;
   makeSet();
   _endTime = nextLocalMidnight(now, GameController::getTimezone());
-  if (menuLink().refreshPopup) menuLink().refreshPopup();
+  if (UiHooks::get().refreshDailygoalsPopup) UiHooks::get().refreshDailygoalsPopup();
 }
 
 double DailygoalsController::nextLocalMidnight(double time, double timezoneOffset) {
@@ -201,35 +197,15 @@ void DailygoalsController::makeSet() {
 }
 
 kelmora::AchievementPtr DailygoalsController::createGoal(const std::string& templateId, const Value& record) {
+  if (!record.isTable()) {
+    log->error("The daily goal template is not configured; no goal is made:", templateId);
+    return nullptr;
+  }
   auto goal = std::make_shared<kelmora::Achievement>();
   goal->initConfig("dailygoal", record);
   goal->ID = templateId;
   kelmora::AchievementService::instance().addDailygoal(goal);
   return goal;
-}
-
-void DailygoalsController::restoreGoals(const Value& saved) {
-  auto& service = kelmora::AchievementService::instance();
-  service.clearDailygoals();
-  if (!saved.isTable()) return;
-  const Value goals = kelmora::config()["dailygoals"]["goals"];
-  for (std::size_t i = 1; i <= saved.len(); ++i) {
-    const Value entry = saved[static_cast<int>(i)];
-    const Value id = entry["id"];
-    if (!id.isString() || !goals[id].isTable()) {
-      log->error("A saved daily goal's template is not configured; the goal is dropped:", id);
-      continue;
-    }
-    auto goal = createGoal(id.asString(), goals[id]);
-    goal->deserialize(entry["dailygoal"], entry);
-    if (entry["description"].isString()) goal->setDescription(entry["description"]);
-  }
-}
-
-void DailygoalsController::handleEvent(const std::string& event, const kelmora::Args& args) {
-  if (event == kelmora::AchievementService::EVENTS::DeserializedAchievements && !args.empty()) {
-    restoreGoals(args[0]["dailygoals"]);
-  }
 }
 
 void DailygoalsController::reportEvent() {
@@ -238,7 +214,7 @@ void DailygoalsController::reportEvent() {
     if (goal->isClaimable()) ++unseen;
   }
   _unseenCount = unseen;
-  if (menuLink().updateIndicators) menuLink().updateIndicators();
+  if (UiHooks::get().updateBuildMenuIndicators) UiHooks::get().updateBuildMenuIndicators();
 }
 
 Value DailygoalsController::serialize() const {
@@ -257,7 +233,7 @@ void DailygoalsController::deserialize(const Value& record) {
   _seen = record["seenDailygoals"].truthy();
   // A record without an end time has ended: the load makes a new set.
   _endTime = numberOr(record["dailygoalsEndtime"], 0);
-  if (menuLink().updateIndicators) menuLink().updateIndicators();
+  if (UiHooks::get().updateBuildMenuIndicators) UiHooks::get().updateBuildMenuIndicators();
 }
 
 }  // namespace korvane

@@ -11,13 +11,12 @@
 
 #include "game/Updatable.h"
 #include "kelmora/achievements/Achievement.h"
-#include "kelmora/events/Events.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
 
 namespace korvane {
 
-class DailygoalsController : public kelmora::Object, public Updatable, public kelmora::EventHandler {
+class DailygoalsController : public kelmora::Object, public Updatable {
   KEL_CLASS(DailygoalsController, "korvane.dailygoals.DailygoalsController", kelmora::Object)
  public:
   // Collectables pack ids: a goal pays one of `normal`, the whole set one of `final`.
@@ -33,24 +32,13 @@ class DailygoalsController : public kelmora::Object, public Updatable, public ke
   using Rule = std::function<void(kelmora::Achievement& goal, const kelmora::Value& settings)>;
   static const std::map<std::string, Rule>& RULES();
 
-  // What the build menu does for the daily goals: its badge and its open daily goals popup. The
-  // build menu outlives every controller, so it sets these once.
-  struct MenuLink {
-    std::function<void()> updateIndicators;
-    std::function<void()> refreshPopup;
-  };
-  static MenuLink& menuLink();
-
   void initialize();
   void update(double /*dt*/) override { checkDailygoals(); }
   // A new set once the game time is at or past the end of the current one.
   void checkDailygoals();
+  // The goal of the template, in the quest service's daily goals; none without a template record
+  // (a saved goal whose template is no longer configured is dropped at load).
   kelmora::AchievementPtr createGoal(const std::string& templateId, const kelmora::Value& record);
-  // The saved goals of the quest service's record, rebuilt on their templates; an entry whose
-  // template is not configured is dropped.
-  void restoreGoals(const kelmora::Value& saved);
-  // The quest service's restored record ("deserialized_achievements") brings the saved goals.
-  void handleEvent(const std::string& event, const kelmora::Args& args) override;
 
   const std::string& getMainReward() const { return _mainReward; }
   bool isMainRewardClaimed() const { return _claimedMainReward; }
