@@ -19,6 +19,7 @@
 #include "ui/hud/BuildMenuController.h"
 #include "ui/hud/HudController.h"
 #include "ui/hud/MainBottomHud.h"
+#include "ui/hud/shop/ShopController.h"
 #include "ui/popups/Popup.h"
 #include "ui/popups/PopupMissingCollectibles.h"
 
@@ -159,6 +160,11 @@ TEST_F(PlacementGuidanceTest, TheShortageNoticesCratesButtonEndsAPlacementUnderW
     EXPECT_FALSE(buyer()->isBuying());
     EXPECT_EQ(constructed + cancelled, 0) << "neither the building nor a plain cancel";
     EXPECT_FALSE(notice->isShowing());
+    // The shop rolls out on its crates.
+    EXPECT_TRUE(menu()->isRolledOut());
+    ASSERT_TRUE(menu()->getShopController());
+    EXPECT_EQ(menu()->getShopController()->getLastSavedTab(), ShopController::_stringToTabId(Value("crates")));
+    menu()->rolloutDisappear();
   }
 }
 

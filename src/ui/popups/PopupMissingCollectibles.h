@@ -1,6 +1,6 @@
 #pragma once
 // The notice that collectibles are missing for a building: the player may construct anyway or go
-// to the crates, which ends a placement under way. Until its own layout arrives it is a message
+// to the crates, which ends a placement under way and rolls the shop out on its crates tab. Until its own layout arrives it is a message
 // popup with those two buttons.
 
 #include <functional>
