@@ -1,6 +1,6 @@
 #pragma once
 // The ship designer for the main ship and the space station, built on its first show. Until it
-// arrives it keeps which ship and tab it was given and whether it shows.
+// arrives it keeps which ship and tab it was given, whether it shows, and the tutorial's locks.
 
 #include "game/CallLog.h"
 #include "game/GameEvents.h"
@@ -40,7 +40,43 @@ class ShipDesigner : public kelmora::Object, public BottomHud, public CallLog {
   int getShip() const { return _ship; }
   const kelmora::Value& getTab() const { return _tab; }
 
+  // --- tutorial locks ---------------------------------------------------------------------------
+  // False hides the close control and the ship tooltip and refuses closing.
+  void setCanClose(bool can) {
+    record("setCanClose", {can});
+    _canClose = can;
+  }
+  bool canClose() const { return _canClose; }
+  void setTabLockState(bool locked) {
+    record("setTabLockState", {locked});
+    _tabsLocked = locked;
+  }
+  bool areTabsLocked() const { return _tabsLocked; }
+  // Only parts with that id (and a level not above the ship's) can be dragged; a given tab is
+  // switched to first.
+  void setDesiredPartDragId(const kelmora::Value& partId, const kelmora::Value& tab = {}) {
+    record("setDesiredPartDragId", {partId, tab});
+    if (!tab.isNil()) _tab = tab;
+    _desiredPartDragId = partId;
+  }
+  // Every part can be dragged again; the drag example goes.
+  void resetDesiredPartDragId() {
+    record("resetDesiredPartDragId");
+    _desiredPartDragId = {};
+  }
+  const kelmora::Value& getDesiredPartDragId() const { return _desiredPartDragId; }
+  // Locks or unlocks the slots.
+  void setDisabledShipPartDrags(bool disabled) {
+    record("setDisabledShipPartDrags", {disabled});
+    _slotsLocked = disabled;
+  }
+  bool areSlotsLocked() const { return _slotsLocked; }
+
  private:
+  bool _canClose = true;
+  bool _tabsLocked = false;
+  bool _slotsLocked = false;
+  kelmora::Value _desiredPartDragId;
   bool _showing = false;
   int _ship = 0;
   kelmora::Value _tab;

@@ -181,6 +181,21 @@ class TutorialTaskWrapper : public kelmora::AchievementTask {
   kelmora::TaskPtr _deselectTask;
 
   // --- space, ship and battle (group 1): fields of TutorialSpaceActions.cpp ---------------------
+ public:
+  // The crate `spawn_ship_parts` places: its `collectables` record, the tries at a random
+  // buildable cell before the step gives up, and the uncancellable camera flight to it.
+  static constexpr const char* SHIP_PARTS_PACK = "ship_parts_pack_common";
+  static constexpr int SPAWN_SHIP_PARTS_ATTEMPTS = 100;
+  static constexpr double SPAWN_SHIP_PARTS_FLIGHT_TIME = 2;
+  // The tap-here marker's draw priority on the battle layer.
+  static constexpr double TAP_HERE_PRIORITY = 100000;
+  const kelmora::ObjectPtr& getTapMarker() const { return _tapMarker; }
+
+ private:
+  // The battle's holds (enemies, parts, clock, input) and its fly-here and tap-here targets.
+  void _holdBattle(const Value& record);
+  void _setBattleTargets(const Value& record);
+  void _spawnShipParts(const Value& boxOffset);
   // --- end of group 1's fields ------------------------------------------------------------------
 };
 

@@ -2,7 +2,10 @@
 // The campaign's missions, stars and rewards; owned by GameController, its record saved inside
 // the game controller's. Until the campaign arrives it keeps the record as loaded.
 
+#include <memory>
+
 #include "game/CallLog.h"
+#include "game/campaign/CampaignMissionConfirmationWindow.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
 
@@ -28,10 +31,17 @@ class CampaignMissionController : public kelmora::Object, public CallLog {
   int getCurrentLevel() const { return _currentLevel; }
   // The campaign-wide level of a chapter's mission.
   static int getMissionLevel(int chapter, int mission) { return (chapter - 1) * 10 + mission; }
+  // The open mission briefing, or none; none is ever opened until the campaign arrives.
+  const std::shared_ptr<CampaignMissionConfirmationWindow>& getConfirmationWindow() const { return _confirmationWindow; }
   // Test seam until the campaign exists: poses as a player at that campaign level.
   void setCurrentLevelForTest(int level) { _currentLevel = level; }
+  // Test seam until the campaign exists: poses as an open briefing.
+  void setConfirmationWindowForTest(std::shared_ptr<CampaignMissionConfirmationWindow> window) {
+    _confirmationWindow = std::move(window);
+  }
 
  private:
+  std::shared_ptr<CampaignMissionConfirmationWindow> _confirmationWindow;
   kelmora::Value _record = kelmora::Value::table();
   int _currentLevel = 0;
 };

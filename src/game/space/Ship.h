@@ -1,8 +1,13 @@
 #pragma once
 // A ship or station in a space battle. Until the combat arrives it is a stand-in that holds the
-// few facts the quests read off a ship hit or destroyed.
+// few facts the quests read off a ship hit or destroyed, its place, its status bars and whether
+// the tutorial has stopped it or its parts.
 
+#include <memory>
+
+#include "game/space/ShipStatusDisplay.h"
 #include "platform/core/Object.h"
+#include "platform/gfx/Prop.h"
 
 namespace korvane {
 
@@ -17,6 +22,16 @@ class Ship : public kelmora::Object {
   // Gives the ship a new AI pilot.
   void enableAI() { ++_aiPilots; }
   int getAIPilotCount() const { return _aiPilots; }
+  // A disabled ship runs neither its AI nor its parts.
+  void disable() { _enabled = false; }
+  void enable() { _enabled = true; }
+  bool isEnabled() const { return _enabled; }
+  void disableItems() { _itemsEnabled = false; }
+  void enableItems() { _itemsEnabled = true; }
+  bool areItemsEnabled() const { return _itemsEnabled; }
+  const std::shared_ptr<ShipStatusDisplay>& getStatusDisplay() const { return _statusDisplay; }
+  // Its location is the ship's place in the battle.
+  kelmora::gfx::PropPtr prop = std::make_shared<kelmora::gfx::Prop>();
 
   // Test seams until battles exist.
   void setPlayerShipForTest(bool value) { _playerShip = value; }
@@ -32,6 +47,9 @@ class Ship : public kelmora::Object {
   double _health = 1;
   double _maxHealth = 1;
   int _aiPilots = 0;
+  bool _enabled = true;
+  bool _itemsEnabled = true;
+  std::shared_ptr<ShipStatusDisplay> _statusDisplay = std::make_shared<ShipStatusDisplay>();
 };
 
 }  // namespace korvane

@@ -17,6 +17,7 @@
 #include "game/CallLog.h"
 #include "game/GameController.h"
 #include "game/SyncController.h"
+#include "game/spacemap/SpaceMapObjectSelector.h"
 #include "game/spacemap/TemporaryInventory.h"
 #include "kelmora/events/Events.h"
 #include "kelmora/system/Analytics.h"
@@ -94,6 +95,8 @@ class SpaceMap : public kelmora::Object, public CallLog {
   const std::shared_ptr<SpaceHud>& getSpaceHud() const { return _spaceHud; }
   void setSpaceHud(std::shared_ptr<SpaceHud> hud) { _spaceHud = std::move(hud); }
   const std::shared_ptr<TemporaryInventory>& getTemporaryInventory() const { return _temporaryInventory; }
+  // The tap picker, made with the map.
+  const std::shared_ptr<SpaceMapObjectSelector>& getObjectSelector() const { return _objectSelector; }
 
  private:
   void fadeFrame() {
@@ -137,6 +140,7 @@ class SpaceMap : public kelmora::Object, public CallLog {
   std::weak_ptr<MapController> _mapController;
   std::shared_ptr<SpaceHud> _spaceHud;
   std::shared_ptr<TemporaryInventory> _temporaryInventory = std::make_shared<TemporaryInventory>();
+  std::shared_ptr<SpaceMapObjectSelector> _objectSelector = std::make_shared<SpaceMapObjectSelector>();
 };
 
 }  // namespace korvane
