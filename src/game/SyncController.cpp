@@ -84,7 +84,8 @@ void SyncController::saveTick() {
 // --- saving ---------------------------------------------------------------------------------------
 
 void SyncController::save() {
-  record("save");
+  // With whether saving was on, so a switched-off save shows as one.
+  record("save", {_canSave});
   // Nothing loaded yet (or the last load found no record): the stored document must not be
   // overwritten with a state that was never loaded.
   if (_isLoading || !_lockReload || !_loadedRecord || !_canSave) return;
