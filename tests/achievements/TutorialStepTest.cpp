@@ -14,6 +14,7 @@
 #include "game/SyncController.h"
 #include "game/map/bubbles/ArrowPointer.h"
 #include "game/map/bubbles/FingerPointer.h"
+#include "game/spacemap/SpaceMap.h"
 #include "kelmora/achievements/AchievementService.h"
 #include "kelmora/achievements/tasks/FrameworkTasks.h"
 #include "kelmora/config/Config.h"
@@ -234,6 +235,13 @@ TEST_F(TutorialStepTest, EachSettingIsAppliedAtTheStartAndTheTemporaryOnesUndone
          EXPECT_EQ(t.events->count(GameController::UPDATED_PERMANENT_TRIGGER), 2u);
        },
        [](TutorialStepTest& t) { EXPECT_EQ(t.player()->getPermanentTrigger("crashed_ship"), Value(true)); }},
+      {"the other campaign levels' buttons refused", none, R"({"arrow_space_map_campaign_level":1})",
+       [](TutorialStepTest& t) {
+         EXPECT_EQ(t.game().getSpaceMap()->getObjectSelector()->getDesiredSpaceMapCampaignButtonLevel(), Value(1));
+       },
+       [](TutorialStepTest& t) {
+         EXPECT_TRUE(t.game().getSpaceMap()->getObjectSelector()->getDesiredSpaceMapCampaignButtonLevel().isNil());
+       }},
       {"a tip queued for display", none, R"({"queue_tip":"building_placing_tip"})",
        [](TutorialStepTest& t) {
          const auto& queue = t.game().getDynamicTipController()->getInstantQueue();

@@ -12,6 +12,7 @@
 #include "game/map/bubbles/ArrowPointer.h"
 #include "game/map/bubbles/FingerPointer.h"
 #include "game/map/buildings/colony/SpacePort.h"
+#include "game/spacemap/SpaceMap.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
 #include "kelmora/map/MapObject.h"
@@ -524,9 +525,18 @@ void TutorialTaskWrapper::_createArrowPointer(const Value& record) {
     auto map = colonyMap();
     auto object = map ? std::dynamic_pointer_cast<kelmora::MapObject>(map->getObjectOnCell(*cell)) : nullptr;
     _createArrowPointerObject(object, *cell, record);
+    return;
   }
-  // The campaign buttons and the space map's objects belong to the space map's scene; without
-  // them there is nothing to point at.
+  // The campaign buttons and the other space map objects are the space map scene's; until a scene
+  // offers them there is nothing to point at, but the other levels' buttons still take no taps.
+  const Value level = record["arrow_space_map_campaign_level"];
+  if (level.isNil()) return;
+  auto* game = gameController();
+  const auto& spaceMap = game ? game->getSpaceMap() : nullptr;
+  if (spaceMap && spaceMap->getObjectSelector()) {
+    spaceMap->getObjectSelector()->setDesiredSpaceMapCampaignButtonLevel(level);
+    _campaignButtonLevelSet = true;
+  }
 }
 
 void TutorialTaskWrapper::_createArrowPointerObject(const std::shared_ptr<kelmora::MapObject>& object,
@@ -678,6 +688,12 @@ void TutorialTaskWrapper::_resetTutorial() {
   if (_finger) {
     _finger->destroy();
     _finger.reset();
+  }
+  if (_campaignButtonLevelSet) {
+    auto* game = gameController();
+    const auto& spaceMap = game ? game->getSpaceMap() : nullptr;
+    if (spaceMap && spaceMap->getObjectSelector()) spaceMap->getObjectSelector()->setDesiredSpaceMapCampaignButtonLevel(Value());
+    _campaignButtonLevelSet = false;
   }
   _resetSpaceMapInteraction();
   if (_uiArrow) {
