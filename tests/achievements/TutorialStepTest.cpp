@@ -10,7 +10,9 @@
 
 #include "achievements/GameFactories.h"
 #include "achievements/tasks/TutorialTaskWrapper.h"
+#include "game/CutsceneController.h"
 #include "game/DynamicTipController.h"
+#include "game/map/buildings/Building.h"
 #include "game/SyncController.h"
 #include "game/map/bubbles/ArrowPointer.h"
 #include "game/map/bubbles/FingerPointer.h"
@@ -643,6 +645,116 @@ TEST_F(TutorialStepTest, ARecordAdjusterNamedByTheRecordChangesWhatTheLaterGroup
   unknown->onStart();
   EXPECT_FALSE(camera.touchesEnabled()) << "the other groups still apply";
   unknown->abort();
+}
+
+}  // namespace
+}  // namespace korvane::test
+
+namespace korvane::test {
+namespace {
+
+// The first quest's level as the current quest set gives it, stepped by the events that end its
+// steps: each step's settings hold while it is current and go when the next one starts.
+TEST_F(TutorialStepTest, TheFirstQuestsStepsHoldTheirSettingsOneAfterAnother) {
+  const char* hidden = R"("boost_button":false,"dailygoals_button":false,"home_button":false,
+      "leaderboards_button":false,"marketplace_button":false,"merchant_button":false,"missions_button":false,
+      "social_button":false,"space_button":false,"spacecraft_button":false)";
+  const std::string level = std::string(R"({"id":"sequence","tasks":[
+    {"id":"watch_cutscene","cutscene":"ftue_space_intro","tutorial":{"lock_building_selector":true,
+       "touch_filter":["background","button"],"ui_state":{)") + hidden + R"(}}},
+    {"id":"speech_popup","instant_popup":true,"data":[{"actor":"Captain","content":"MISSION_NEW_HOME_CONVERSATION1"}],
+     "tutorial":{"lock_camera":true,"save_on_start":true,"touch_filter":[],"ui_state":{)" + hidden + R"(}}},
+    {"id":"touch_element","slot":"build","tutorial":{"disable_saving":true,"lock_camera":true,"shop_tab":"resources",
+       "touch_filter":["build"],"arrow":{"spine":"ftue_arrow_w","offset":[200,-200],"ui_link":["buttons","build"]}}},
+    {"id":"wait_for_event","event":"all_items_loaded","tutorial":{"disable_saving":true,"lock_camera":true}},
+    {"id":"wait_for_event","event":"begin_buying_building","tutorial":{"disable_saving":true,"lock_camera":true,
+       "touch_filter":["main_warehouse","background"],
+       "arrow":{"spine":"ftue_arrow_w","offset":[450,0],"ui_link":["main_warehouse","background"]}}},
+    {"id":"dummy_task","tutorial":{"zoom":{"percentage":0.66,"time":1.5,"pos":[10518,10000]}}},
+    {"id":"building","buildings":["main_warehouse"],"count":1,"tutorial":{"disable_saving":true,"finger":true,
+       "lock_building_selector":true,"lock_camera":true,"mimic_building_id":"main_warehouse",
+       "ui_state":{"build_button":false},"touch_filter":["approve"],"force_build_position":[-21,184],
+       "map_object_arrow_position":[-27,190]}}]})";
+  kelmora::AchievementService::instance().setTaskFactory(std::make_shared<AchievementTaskFactory>());
+  auto sequence = factory.createTask(kelmora::json::decode(level));
+  ASSERT_TRUE(sequence);
+  const auto& steps = *sequence->getTasks();
+  ASSERT_EQ(steps.size(), 7u);
+  auto stepAt = [&](std::size_t i) { return std::dynamic_pointer_cast<Wrapper>(steps.at(i)); };
+
+  sequence->onStart();
+  EXPECT_FALSE(selector()->isEnabled());
+  EXPECT_TRUE(touchable("button"));
+  EXPECT_FALSE(touchable("build"));
+  EXPECT_EQ(game().getUIState()["missions_button"], Value(false));
+
+  sequence->handleEvent(CutsceneController::EVENTS::CUTSCENE_ENDED, {});
+  ASSERT_TRUE(stepAt(1)->isActive());
+  EXPECT_TRUE(selector()->isEnabled()) << "the cutscene's lock went with it";
+  EXPECT_FALSE(camera.touchesEnabled());
+  EXPECT_EQ(filter().len(), 52u);
+  EXPECT_TRUE(lastSaveWasOn()) << "the speech step saves as it starts";
+
+  sequence->handleEvent("SPEECH_POPUP_TASK_COMPLETE", {});
+  ASSERT_TRUE(stepAt(2)->isActive());
+  EXPECT_EQ(shop()->getLastSavedTab(), ShopController::TABS::Resources);
+  sync().save();
+  EXPECT_FALSE(lastSaveWasOn());
+  step(2);
+  auto arrow = stepAt(2)->getUIArrow();
+  ASSERT_TRUE(arrow);
+  const auto buttons = NUI::Globals()["buttons"].as<kelmora::nui::Panel>();
+  ASSERT_TRUE(buttons);
+  EXPECT_TRUE(arrow->isShowing()) << "on the HUD's button bar";
+  EXPECT_EQ(arrow->getLayer(), buttons->getLayer());
+  EXPECT_TRUE(touchable("build"));
+
+  sequence->handleEvent("touch_slot", {Value("build")});
+  ASSERT_TRUE(stepAt(3)->isActive());
+  EXPECT_TRUE(arrow->isDestroyedPanel());
+  EXPECT_TRUE(filter().isNil()) << "this step filters nothing";
+  EXPECT_FALSE(camera.touchesEnabled());
+
+  sequence->handleEvent("all_items_loaded", {});
+  ASSERT_TRUE(stepAt(4)->isActive());
+  EXPECT_TRUE(touchable("main_warehouse"));
+  EXPECT_FALSE(touchable("build"));
+
+  sequence->handleEvent("begin_buying_building", {});
+  ASSERT_TRUE(stepAt(5)->isActive());
+  EXPECT_TRUE(camera.touchesEnabled());
+  sync().save();
+  EXPECT_TRUE(lastSaveWasOn());
+  fly(2);
+  EXPECT_NEAR(camera.getTrueZoom(), 1 + 0.66 * 4, 1e-6);
+
+  sequence->handleEvent("anything", {});  // the done dummy step passes at the next event
+  auto last = stepAt(6);
+  ASSERT_TRUE(last->isActive());
+  ASSERT_TRUE(buyer()->getForceBuildCoordinates());
+  EXPECT_EQ(*buyer()->getForceBuildCoordinates(), (MapPair{-19, 182}));
+  EXPECT_TRUE(last->getGhost());
+  EXPECT_TRUE(last->getFinger());
+  ASSERT_TRUE(last->getMapArrow());
+  EXPECT_TRUE(last->getMapArrow()->isShown());
+  EXPECT_TRUE(touchable("approve"));
+  EXPECT_EQ(game().getUIState()["build_button"], Value(false));
+  sequence->handleEvent(BuildingBuyer::EVENT_MOVE_BUILDING, {});
+  EXPECT_FALSE(last->getFinger());
+
+  if (buyer()->isBuying()) buyer()->abort();
+  sequence->handleEvent(Building::EVENT_BUILDING_BUILT, {Value("main_warehouse")});
+  ASSERT_TRUE(sequence->isDone());
+  sequence->onFinish(true);  // the level is claimed
+  EXPECT_FALSE(last->isActive());
+  EXPECT_FALSE(buyer()->getForceBuildCoordinates());
+  EXPECT_FALSE(last->getMapArrow());
+  EXPECT_TRUE(camera.touchesEnabled());
+  EXPECT_TRUE(selector()->isEnabled());
+  EXPECT_TRUE(filter().isNil());
+  sync().save();
+  EXPECT_TRUE(lastSaveWasOn());
+  EXPECT_EQ(game().getUIState()["build_button"], Value(false)) << "HUD flags outlast the quest";
 }
 
 }  // namespace
