@@ -10,6 +10,7 @@
 
 #include "achievements/GameFactories.h"
 #include "achievements/tasks/TutorialTaskWrapper.h"
+#include "config/ConfigFiles.h"
 #include "game/CutsceneController.h"
 #include "game/DynamicTipController.h"
 #include "game/map/buildings/Building.h"
@@ -230,19 +231,44 @@ TEST_F(TutorialStepTest, EachSettingIsAppliedAtTheStartAndTheTemporaryOnesUndone
        [](TutorialStepTest& t) { EXPECT_EQ(t.shop()->getLastSavedTab(), ShopController::TABS::Resources); },
        [](TutorialStepTest& t) { EXPECT_EQ(t.shop()->getLastSavedTab(), ShopController::TABS::Resources); }},
       {"permanent triggers by name and by record stay", none,
-       R"({"permanent_trigger":["crashed_ship",{"id":"level","value":3}]})",
+       R"({"permanent_trigger":["can_repair_ship",{"id":"level","value":3}]})",
        [](TutorialStepTest& t) {
-         EXPECT_EQ(t.player()->getPermanentTrigger("crashed_ship"), Value(true));
+         EXPECT_EQ(t.player()->getPermanentTrigger("can_repair_ship"), Value(true));
          EXPECT_EQ(t.player()->getPermanentTrigger("level"), Value(3));
          EXPECT_EQ(t.events->count(GameController::UPDATED_PERMANENT_TRIGGER), 2u);
        },
-       [](TutorialStepTest& t) { EXPECT_EQ(t.player()->getPermanentTrigger("crashed_ship"), Value(true)); }},
+       [](TutorialStepTest& t) { EXPECT_EQ(t.player()->getPermanentTrigger("can_repair_ship"), Value(true)); }},
       {"the other campaign levels' buttons refused", none, R"({"arrow_space_map_campaign_level":1})",
        [](TutorialStepTest& t) {
          EXPECT_EQ(t.game().getSpaceMap()->getObjectSelector()->getDesiredSpaceMapCampaignButtonLevel(), Value(1));
        },
        [](TutorialStepTest& t) {
          EXPECT_TRUE(t.game().getSpaceMap()->getObjectSelector()->getDesiredSpaceMapCampaignButtonLevel().isNil());
+       }},
+      {"a crash landing without the trigger does nothing", none, R"({"crashland":true})",
+       [](TutorialStepTest& t) {
+         t.step(200);
+         EXPECT_EQ(t.events->count(GameController::EVENT_SHIP_CRASHED), 0u);
+       },
+       none},
+      {"a crash landing after the same step's trigger: the crash follows", none,
+       R"({"permanent_trigger":["crashed_ship"],"crashland":true})",
+       [](TutorialStepTest& t) {
+         t.step(200);
+         EXPECT_EQ(t.events->count(GameController::EVENT_SHIP_CRASHED), 1u);
+       },
+       none},
+      {"a cutscene of the configuration plays",
+       [](TutorialStepTest&) {
+         const char* src = std::getenv("KEL_SOURCE_DIR");
+         kelmora::config().set("cutscenes",
+                               configfiles::read(std::string(src ? src : ".") + "/bundle/config/", "cutscenes.json"));
+       },
+       R"({"cutscene":"ftue_space_intro"})",
+       [](TutorialStepTest& t) { EXPECT_TRUE(t.game().getCutsceneController()->isPlaying()); },
+       [](TutorialStepTest& t) {
+         EXPECT_TRUE(t.game().getCutsceneController()->isPlaying()) << "not ended by the step";
+         t.game().getCutsceneController()->kill();
        }},
       {"a tip queued for display", none, R"({"queue_tip":"building_placing_tip"})",
        [](TutorialStepTest& t) {
