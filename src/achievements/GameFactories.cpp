@@ -4,6 +4,7 @@
 #include "achievements/tasks/ColonyTasks.h"
 #include "achievements/tasks/GuidanceTasks.h"
 #include "achievements/tasks/SpaceTasks.h"
+#include "achievements/tasks/TutorialTaskWrapper.h"
 #include "achievements/rewards/GameRewards.h"
 #include "game/dailygoals/DailygoalTasks.h"
 #include "kelmora/log/Logging.h"
@@ -79,8 +80,22 @@ bool AchievementTaskFactory::registerTask(const std::string& id, Maker make) {
   return registerIn(TASKS(), id, std::move(make));
 }
 
+namespace {
+// A record with tutorial settings gets its task wrapped in a tutorial step, sharing the record.
+std::shared_ptr<TutorialTaskWrapper> tutorialStep(kelmora::AchievementTaskPtr task, const Value& record) {
+  if (!record.isTable() || record["tutorial"].isNil()) return nullptr;
+  auto step = std::make_shared<TutorialTaskWrapper>();
+  step->initialize(std::move(task), record);
+  return step;
+}
+}  // namespace
+
 kelmora::AchievementTaskPtr AchievementTaskFactory::createTask(const Value& record) {
-  if (auto task = kelmora::AchievementTaskFactory::createTask(record)) return task;
+  if (auto task = kelmora::AchievementTaskFactory::createTask(record)) {
+    // The framework's kinds come configured.
+    if (auto step = tutorialStep(task, record)) return step;
+    return task;
+  }
   kelmora::AchievementTaskPtr task;
   for (const auto& kind : TASKS()) {
     if (kind.make && kelmora::recordIdIs(record, kind.id)) {
@@ -92,6 +107,10 @@ kelmora::AchievementTaskPtr AchievementTaskFactory::createTask(const Value& reco
   if (!task) {
     logger().error("No such task with id", record.isTable() ? record["id"].toString() : std::string("nil"));
     return nullptr;
+  }
+  if (auto step = tutorialStep(task, record)) {
+    step->initConfig(record);
+    return step;
   }
   task->initConfig(record);
   return task;
