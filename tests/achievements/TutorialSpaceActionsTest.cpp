@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "achievements/GameFactories.h"
 #include "achievements/tasks/TutorialTaskWrapper.h"
 #include "config/GameConfig.h"
 #include "fakes/FakeBattle.h"
@@ -24,6 +25,7 @@
 #include "game/space/CombatController.h"
 #include "game/spacemap/SpaceMap.h"
 #include "game/spacemap/TapHereIcon.h"
+#include "kelmora/achievements/AchievementService.h"
 #include "kelmora/achievements/tasks/FrameworkTasks.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
@@ -152,6 +154,17 @@ const Row ROWS[] = {
      [](SpaceStepTest& t, Wrapper&) {
        EXPECT_FALSE(t.designer()->areTabsLocked());
      }},
+    {"DesignerBuiltOnItsCurrentTabWhenTheMenuStateIsAnothers", R"({"lock_ship_designer_tabs": true})",
+     [](SpaceStepTest& t) {
+       t.player()->getMenuState().set("id", "building_buyer");
+       t.player()->getMenuState().set("tab", 2);
+     },
+     [](SpaceStepTest& t, Wrapper&) {
+       ASSERT_TRUE(t.designer());
+       EXPECT_TRUE(t.designer()->getTab().isNil()) << "a placement's state names no designer tab";
+       EXPECT_TRUE(t.designer()->areTabsLocked());
+     },
+     nullptr},
     {"DesignerLocksWaitForABuiltDesigner",
      R"({"disable_ship_designer_closing": true, "desired_ship_designer_drag_part_id": "laser",
          "disable_ship_designer_slots": true})",
@@ -326,6 +339,45 @@ TEST_F(SpaceStepTest, ASecondEndUndoesNothingMore) {
   EXPECT_TRUE(designer()->areSlotsLocked());
   EXPECT_EQ(spaceMap().getObjectSelector()->getDesiredObjectID(), Value("lock_all"));
   EXPECT_TRUE(combat().calls().empty());
+}
+
+TEST_F(SpaceStepTest, BattleHoldsCarryOverFromStepToStepInASequenceAndTheTapTargetEndsWithItsStep) {
+  battle = fakes::FakeBattle::pose(combat(), {{100, 200}, {-1000, 1300}});
+  // The sequence builds its steps with the service's factory, the game's, which wraps them.
+  auto factory = std::make_shared<AchievementTaskFactory>();
+  kelmora::AchievementService::instance().setTaskFactory(factory);
+  auto sequence = factory->createTask(kelmora::json::decode(R"({"id": "sequence", "tasks": [
+    {"id": "wait_for_event", "event": "enemy_ship_warped_in",
+     "tutorial": {"disable_enemy_ships": true, "disable_ship_items": true, "freeze_space_combat_timer": true,
+                  "disable_player_combat_input": true}},
+    {"id": "wait_for_event", "event": "marked_enemy_ship",
+     "tutorial": {"disable_enemy_ships": true, "disable_ship_items": true, "freeze_space_combat_timer": true,
+                  "space_map_click_position_target": {"shipId": 3, "distance": 100}}},
+    {"id": "wait_for_event", "event": "mission_over", "tutorial": {"freeze_space_combat_timer": true}}]})"));
+  ASSERT_TRUE(sequence);
+  sequence->onStart();
+  EXPECT_FALSE(battle.ships[2]->isEnabled());
+  EXPECT_FALSE(combat().isPlayerInputEnabled());
+
+  sequence->handleEvent("enemy_ship_warped_in", {});
+  EXPECT_FALSE(battle.ships[1]->isEnabled()) << "the next step holds the enemies again";
+  EXPECT_FALSE(battle.ships[2]->isEnabled());
+  EXPECT_TRUE(combat().isPlayerInputEnabled()) << "the next step does not hold the taps";
+  EXPECT_TRUE(combat().isTimeLeftFrozen());
+  EXPECT_FALSE(battle.ships[2]->getStatusDisplay()->isShowing());
+  ASSERT_TRUE(combat().getTargetShipPosition());
+
+  sequence->handleEvent("marked_enemy_ship", {});
+  for (const auto& ship : battle.ships) {
+    EXPECT_TRUE(ship->isEnabled());
+    EXPECT_TRUE(ship->areItemsEnabled());
+  }
+  EXPECT_TRUE(battle.ships[2]->getStatusDisplay()->isShowing());
+  EXPECT_FALSE(combat().getTargetShipPosition());
+  EXPECT_TRUE(combat().isTimeLeftFrozen()) << "the last step keeps the clock still";
+
+  sequence->handleEvent("mission_over", {});
+  EXPECT_FALSE(combat().isTimeLeftFrozen());
 }
 
 TEST_F(SpaceStepTest, AShipPartsCrateWithNoFreeBuildableCellGivesUpWithNothingPlaced) {
