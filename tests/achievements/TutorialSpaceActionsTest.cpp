@@ -3,6 +3,7 @@
 // undid and what it kept. The battle is a posed one on the combat stand-in (tests/fakes).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -31,7 +32,11 @@
 #include "kelmora/log/Logging.h"
 #include "kelmora/map/camera/Nikon.h"
 #include "platform/core/Json.h"
+#include "kelmora/map/WorldTestSupport.h"
+#include "kelmora/system/DeckService.h"
+#include "platform/core/Engine.h"
 #include "support/LogCapture.h"
+#include "support/Screenshot.h"
 #include "ui/ShipDesigner.h"
 
 namespace korvane::test {
@@ -395,6 +400,61 @@ TEST_F(SpaceStepTest, AShipPartsCrateWithNoFreeBuildableCellGivesUpWithNothingPl
   EXPECT_FALSE(kelmora::Nikon::instance().isMoving()) << "no flight to nowhere";
   EXPECT_TRUE(log.contains("ship parts pack", kelmora::LogLevel::Error));
   wrapper->abort();
+}
+
+// The crate on the bundled colony map, drawn headless with its arrow for a person to look at:
+// build/screenshots/tutorial_space/ship_parts_crate.png.
+TEST_F(SpaceStepTest, TheShipPartsCrateAndItsArrowStandOnTheBundledColony) {
+  if (!colonyBundleAssembled()) GTEST_SKIP() << "the bundle is not assembled";
+  constexpr int W = 1024, H = 768;
+  ASSERT_TRUE(kelmora::gfx::Window::get().open("tutorial", W, H));
+  kelmora::test::useGeneratedBundle();
+  kelmora::DeckService::instance().loadAtlasMetadataFromConfig(kelmora::config()["atlases"]);
+  auto culling = std::make_shared<kelmora::test::FixedCamera>();
+  kelmora::GameObject::setDefaultCamera(culling);
+  auto controller = std::make_shared<MapController>();
+  game().setMapController(controller);
+  BuildingMap& map = *controller->getMap();
+  map.initGrid();
+  const Value area = kelmora::config()["default_unfogged_areas"][1];
+  const kelmora::MapPair centre{area[2].asNumber(), area[3].asNumber()};
+  map.convertObjectGridAtCells(map.getCellsInRadius(centre, area[1].asNumber()),
+                               {{BuildingMap::TILES::UnexploredBuildable, BuildingMap::TILES::Buildable}});
+
+  auto wrapper = step(R"({"spawn_ship_parts": true, "box_offset": [0, 60]})");
+  wrapper->onStart();
+  const auto& crates = game().getCollectablesPackController()->getShipPartsPacks();
+  ASSERT_EQ(crates.size(), 1u);
+  ASSERT_TRUE(wrapper->getMapArrow());
+  // The camera where its flight ends: the closest zoom, which map bubbles are sized by.
+  auto& camera = kelmora::Nikon::instance();
+  camera.setZoomSoftLimits(2, 5);
+  const double scale = camera.getZoomMin() * camera.getScreenScale();
+  camera.getCamera()->setScl(scale, scale);
+  for (int i = 0; i < 30; ++i) {
+    kelmora::Engine::get().step(1.0 / 60);
+    for (const auto& bubble : game().getMapBubbles()) bubble->update(1.0 / 60);
+  }
+  const auto& layer = map.getObjectLayer();
+  layer->setViewport(kelmora::gfx::Viewport::pixels(W, H));
+  auto view = std::make_shared<kelmora::gfx::Camera>();
+  const auto at = crates.front()->prop->getLoc();
+  view->setLoc(at.x, at.y + 400);
+  view->setScl(1.6);
+  layer->setCamera(view);
+  kelmora::gfx::Image img = kelmora::test::drawOnce({layer});
+  // The arrow's placeholder, still fading in, is the one yellowish thing over the bluish ground.
+  int yellow = 0;
+  for (int y = 0; y < H; y += 2) {
+    for (int x = 0; x < W; x += 2) {
+      const auto c = img.at(x, y);
+      if (c.r > c.b + 0.03) ++yellow;
+    }
+  }
+  EXPECT_GT(yellow, 0) << "the arrow stands over the crate";
+  EXPECT_TRUE(kelmora::test::keepScreenshot("tutorial_space", "ship_parts_crate.png"));
+  wrapper->abort();
+  kelmora::GameObject::setDefaultCamera(nullptr);
 }
 
 }  // namespace
