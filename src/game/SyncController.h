@@ -68,6 +68,7 @@ class SyncController : public kelmora::Object, public CallLog {
   // answers false.
   bool showNotConnectedPopup(const kelmora::Value& text = {});
   void setCanSave(bool allowed) { _canSave = allowed; }
+  bool canSave() const { return _canSave; }
   // Asks the server for the player's notifications; the answer comes back through onNotifications.
   void getNotifications() { record("getNotifications"); }
   // Rebuilds the game from the save document, or from the default save when the document is

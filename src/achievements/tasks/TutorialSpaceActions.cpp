@@ -219,7 +219,7 @@ void TutorialTaskWrapper::_spawnShipParts(const Value& boxOffset) {
   const double zoom = kelmora::config()["camera"]["zoom"][1].asNumber(2);
   kelmora::Nikon::instance().seekZoom(zoom, SPAWN_SHIP_PARTS_FLIGHT_TIME, world.x, world.y, {}, true);
   crate->clearTrees();
-  // Fixed vertical placement: the crate reports no height of its own worth lifting over.
+  // The arrow pointer's special case: a fixed vertical placement over the crate.
   Value arrow = Value::table();
   if (!boxOffset.isNil()) arrow.set("map_object_arrow_offset", boxOffset);
   _createArrowPointerObject(crate, cell, arrow, Value(true));
