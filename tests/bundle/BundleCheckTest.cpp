@@ -221,6 +221,27 @@ TEST_F(BundleCheck, BuildingSkeletonsHaveTheirAnimationsAndShaderSlots) {
   EXPECT_GT(checked, 60);
 }
 
+// Every image a building record names, the shop icon of a road and each layer's texture, is in the
+// bundle: a missing one draws nothing and logs a warning each time the shop or the map asks.
+TEST_F(BundleCheck, BuildingImagesAreInTheBundle) {
+  Value catalogue = FileHandler::instance().readJsonFile((bundleRoot() / "config/buildings.json").string(),
+                                                         FileHandler::PATH_TYPE::Absolute);
+  ASSERT_TRUE(catalogue.isTable());
+  auto eachEntry = [](const Value& list, const std::function<void(const Value&)>& f) {
+    for (std::size_t i = 1; i <= list.len(); ++i) f(list[static_cast<int>(i)]);
+  };
+  auto expectImage = [](const Value& id, const Value& file) {
+    if (!file.isString()) return;
+    EXPECT_TRUE(fs::is_regular_file(bundleRoot() / file.asString())) << id.toString() << " names " << file.asString();
+  };
+  catalogue.tablePtr()->forEach([&](const Value& id, const Value& record) {
+    expectImage(id, record["icon"]);
+    auto eachLayer = [&](const Value& rotation) { eachEntry(rotation["layers"], [&](const Value& l) { expectImage(id, l["texture"]); }); };
+    eachEntry(record["rotations"], eachLayer);
+    eachEntry(record["variations"], [&](const Value& v) { eachEntry(v["rotations"], eachLayer); });
+  });
+}
+
 TEST_F(BundleCheck, FrameAnimations) {
   check(Kind::FrameAnimations, [](const fs::path& file) {
     AnimationService::instance().load(nameOf(file));
