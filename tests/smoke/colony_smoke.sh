@@ -198,6 +198,9 @@ SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 900 "$exe" --headless --
 cat "$dir/out5.txt"
 [ $rc -eq 0 ] || fail "the colony at work: exit code $rc"
 grep -q " ERROR: " "$dir/out5.txt" && fail "the colony at work logged errors"
+# A warning here is a fault a player sees (a missing picture, a touch that found nothing); the
+# analytics service is not started in a development build.
+if grep " WARN: " "$dir/out5.txt" | grep -v "kelmora.system.Analytics WARN"; then fail "the colony at work logged warnings"; fi
 grep -q "Unknown input script step" "$dir/out5.txt" && fail "the colony at work's script has a step the program does not know"
 for shot in first_time_workers power_generator_preview veggie_farm_preview workers_carry_materials construction_site \
     farm_product_carried road_designer sand_road building_selected; do
