@@ -75,7 +75,9 @@ def main():
         if isinstance(ui_state, dict) and ui_state.get(button) is False:
             ui_state[button] = True
 
-    text = base64.b64encode(json.dumps(doc, separators=(",", ":")).encode("utf-8"))
+    # Written as the game writes JSON: compact, UTF-8 text as it stands, never NaN or Infinity.
+    record = json.dumps(doc, separators=(",", ":"), ensure_ascii=False, allow_nan=False)
+    text = base64.b64encode(record.encode("utf-8"))
     # The game's own order of writes: the pending checksum, the document, then the sidecar.
     pending = sidecar + ".new"
     with open(pending, "w", encoding="ascii") as f:
