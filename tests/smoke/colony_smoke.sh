@@ -142,7 +142,7 @@ PY
 # has one rotation, so the placement has nothing to turn); workers carry their materials to the
 # sites, which stand under the construction shader until built; the farm, powered by the
 # generator, grows veggies that a worker carries to the main warehouse; a sand road is drawn in
-# the road designer (Urban tab) and built; the farm is selected. Frames of 1/30 s: 3700 reach
+# the road designer (Urban tab) and built; the farm is selected. Frames of 1/30 s: 3800 reach
 # past the second periodic save, which holds all of it.
 steps2() {
   cat <<JSON
@@ -193,7 +193,7 @@ cp -r "$dir/documents1" "$dir/documents5"
 python3 "$(dirname "$0")/edit_save.py" "$dir/documents5/user_data.json" --unlock power_generator_tech \
   --unlock veggie_farm_tech --unlock block_factory --show build_button || fail "the techs could not be written into the save"
 steps2 "$shots" >"$dir/steps5.json"
-SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 900 "$exe" --headless --frames 3700 --dt 0.0333333 \
+SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 900 "$exe" --headless --frames 3800 --dt 0.0333333 \
   --script "$dir/steps5.json" --documents "$dir/documents5" >"$dir/out5.txt" 2>&1; rc=$?
 cat "$dir/out5.txt"
 [ $rc -eq 0 ] || fail "the colony at work: exit code $rc"
