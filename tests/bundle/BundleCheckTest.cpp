@@ -67,6 +67,15 @@ class Complaints {
   std::vector<std::string> lines_;
 };
 
+Value buildingCatalogue() {
+  return FileHandler::instance().readJsonFile((bundleRoot() / "config/buildings.json").string(),
+                                              FileHandler::PATH_TYPE::Absolute);
+}
+
+void eachEntry(const Value& list, const std::function<void(const Value&)>& f) {
+  for (std::size_t i = 1; i <= list.len(); ++i) f(list[static_cast<int>(i)]);
+}
+
 enum class Kind { Configuration, Json, Atlas, Skeleton, FrameAnimations, TileMap, Particles, Image, Font, Sound, Shader };
 
 // Which reader a bundle file goes to; none for a kind the game has no reader of.
@@ -172,12 +181,8 @@ TEST_F(BundleCheck, Skeletons) {
 // the records map a key to and that the colony code asks that kind of building for, and a slot
 // for its construction shader: placeholders answer `hasAnimation` as the real art does.
 TEST_F(BundleCheck, BuildingSkeletonsHaveTheirAnimationsAndShaderSlots) {
-  Value catalogue = FileHandler::instance().readJsonFile((bundleRoot() / "config/buildings.json").string(),
-                                                         FileHandler::PATH_TYPE::Absolute);
+  Value catalogue = buildingCatalogue();
   ASSERT_TRUE(catalogue.isTable());
-  auto eachEntry = [](const Value& list, const std::function<void(const Value&)>& f) {
-    for (std::size_t i = 1; i <= list.len(); ++i) f(list[static_cast<int>(i)]);
-  };
   int checked = 0;
   catalogue.tablePtr()->forEach([&](const Value& id, const Value& record) {
     const std::string type = record["type"].asString("");
@@ -219,6 +224,23 @@ TEST_F(BundleCheck, BuildingSkeletonsHaveTheirAnimationsAndShaderSlots) {
     }
   });
   EXPECT_GT(checked, 60);
+}
+
+// Every image a building record names, the shop icon of a road and each layer's texture, is in the
+// bundle: a missing one draws nothing and logs a warning each time the shop or the map asks.
+TEST_F(BundleCheck, BuildingImagesAreInTheBundle) {
+  Value catalogue = buildingCatalogue();
+  ASSERT_TRUE(catalogue.isTable());
+  auto expectImage = [](const Value& id, const Value& file) {
+    if (!file.isString()) return;
+    EXPECT_TRUE(fs::is_regular_file(bundleRoot() / file.asString())) << id.toString() << " names " << file.asString();
+  };
+  catalogue.tablePtr()->forEach([&](const Value& id, const Value& record) {
+    expectImage(id, record["icon"]);
+    auto eachLayer = [&](const Value& rotation) { eachEntry(rotation["layers"], [&](const Value& l) { expectImage(id, l["texture"]); }); };
+    eachEntry(record["rotations"], eachLayer);
+    eachEntry(record["variations"], [&](const Value& v) { eachEntry(v["rotations"], eachLayer); });
+  });
 }
 
 TEST_F(BundleCheck, FrameAnimations) {

@@ -15,6 +15,7 @@
 #include "game/spacemap/SpaceMap.h"
 #include "kelmora/achievements/AchievementService.h"
 #include "kelmora/events/Events.h"
+#include "kelmora/system/DeckService.h"
 #include "ui/ShellTestSupport.h"
 #include "ui/WindowController.h"
 #include "ui/hud/BuildMenuController.h"
@@ -43,7 +44,7 @@ struct ShopTest : ShellTest {
         "buildings",
         Value::record({{"hut", building("Hut", Value::record({{"energy", -2}, {"materials", Value::record({{"block", 2}})}}))},
                        {"farm", building("Farm", Value::record({{"energy", 5},
-                                                                {"buffers", Value::list({Value::record({{"outputs", Value::record({{"veggie", 1}})}})})},
+                                                                {"buffers", Value::list({Value::record({{"output", Value::record({{"veggie", 1}})}})})},
                                                                 {"materials", Value::record({{"block", 1}, {"glass", 2}, {"steel", 3}, {"wire", 4}})}}))},
                        {"air", building("Air", Value::record({{"type", "oxygenplant"}, {"oxygen", 8}}))},
                        {"tower", building("Tower", Value::record({{"maximum_buildings", 1}}))},
@@ -105,6 +106,13 @@ TEST_F(ShopTest, BuildingCardsShowTheirNumbersProductAndPriceRowsOfThree) {
   EXPECT_EQ(tag(cards[1], "ENERGY_NUMBER"), "+5");
   EXPECT_EQ(tag(cards[1], "IS_PRODUCED"), "Produces");
   EXPECT_EQ(tag(cards[0], "IS_PRODUCED"), "");
+  // The product's own icon, named by the first buffer's output as the catalogue writes it.
+  auto productIcon = skeletonOf(cards[1])->getAttachmentProp("produced_resourse_icon");
+  ASSERT_TRUE(productIcon && productIcon->getDeck()) << "the farm's card shows no product icon";
+  auto source = kelmora::DeckService::instance().skeletons().source();
+  auto veggie = source ? source->deckForImage("ui/icons/aliens.png") : nullptr;
+  ASSERT_TRUE(veggie);
+  EXPECT_EQ(productIcon->getDeck()->texture(), veggie->texture());
   EXPECT_EQ(tag(cards[2], "OXYGEN_NUMBER"), "+8");
   EXPECT_EQ(tag(cards[1], "OXYGEN_NUMBER"), "") << "only oxygen plants show oxygen";
   EXPECT_EQ(tag(cards[0], "UNLOCK_DESC"), "Progress through missions to unlock this building");

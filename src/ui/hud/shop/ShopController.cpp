@@ -387,8 +387,7 @@ PanelPtr ShopController::_createShopItemUI(const std::string& id, bool locked, C
                               {"PRICE", ""},
                               {"RESOURCE_PRICE", ""}});
   Value attachments = Value::table();
-  const Value outputs = record["buffers"][1]["outputs"];
-  const Value product = firstKey(outputs);
+  const Value product = firstKey(record["buffers"][1]["output"]);
   if (record["buffers"][1].isTable()) {
     tags.set("IS_PRODUCED", text("PRODUCES", "Produces"));
     if (product.isString()) attachments.set("produced_resourse_icon", Item::record(product.asString())["texture"]);

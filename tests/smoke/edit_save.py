@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""Edits a saved colony document in place the way a later game event would have: unlocks techs in
+the player's tech tree and shows HUD buttons a quest had hidden, then writes the document back as
+the game stores it (Base64 of the JSON record) with its checksum sidecar (MD5 of the stored text
+followed by the document salt), so the game reads it as its own.
+
+Usage: edit_save.py DOCUMENT [--unlock TECH]... [--show BUTTON]...
+
+The salt is the game's "document_salt" setting: the KORVANE_DOCUMENT_SALT variable, else that key
+in the KORVANE_SETTINGS_FILE file, else the built-in default."""
+import argparse
+import base64
+import hashlib
+import json
+import os
+import sys
+
+DEFAULT_SALT = "k3lm0ra-d0cument-salt"
+
+
+def document_salt():
+    if "KORVANE_DOCUMENT_SALT" in os.environ:
+        return os.environ["KORVANE_DOCUMENT_SALT"]
+    path = os.environ.get("KORVANE_SETTINGS_FILE")
+    if path:
+        try:
+            with open(path, encoding="utf-8") as settings:
+                for line in settings:
+                    line = line.split("#", 1)[0]
+                    if "=" not in line:
+                        continue
+                    key, value = line.split("=", 1)
+                    if key.strip() == "document_salt":
+                        return value.strip()
+        except OSError:
+            pass
+    return DEFAULT_SALT
+
+
+def checksum(stored, salt):
+    return hashlib.md5(stored + salt.encode("utf-8")).hexdigest()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("document")
+    parser.add_argument("--unlock", action="append", default=[], metavar="TECH")
+    parser.add_argument("--show", action="append", default=[], metavar="BUTTON",
+                        help="a HUD button the saved UI state hides, shown again")
+    args = parser.parse_args()
+
+    salt = document_salt()
+    sidecar = args.document + ".checksum"
+    with open(args.document, "rb") as f:
+        stored = f.read()
+    try:
+        with open(sidecar, encoding="ascii") as f:
+            saved_sum = f.read().strip()
+    except OSError:
+        saved_sum = None
+    # Only a document the game itself would accept is edited, so a broken save is never made valid.
+    if saved_sum != checksum(stored, salt):
+        sys.exit("edit_save: %s does not match its checksum sidecar" % args.document)
+    doc = json.loads(base64.b64decode(stored, validate=True))
+
+    colony = doc["gameController"]
+    tree = colony["player"].setdefault("techTree", {"__id": "class korvane.game.player.TechTree"})
+    unlocked = tree.get("unlocked")
+    if not isinstance(unlocked, dict):
+        unlocked = tree["unlocked"] = {}
+    for tech in args.unlock:
+        unlocked[tech] = True
+    ui_state = colony.get("uiState")
+    for button in args.show:
+        if isinstance(ui_state, dict) and ui_state.get(button) is False:
+            ui_state[button] = True
+
+    # Written as the game writes JSON: compact, UTF-8 text as it stands, never NaN or Infinity.
+    record = json.dumps(doc, separators=(",", ":"), ensure_ascii=False, allow_nan=False)
+    text = base64.b64encode(record.encode("utf-8"))
+    # The game's own order of writes: the pending checksum, the document, then the sidecar.
+    pending = sidecar + ".new"
+    with open(pending, "w", encoding="ascii") as f:
+        f.write(checksum(text, salt))
+    with open(args.document, "wb") as f:
+        f.write(text)
+    os.replace(pending, sidecar)
+
+
+if __name__ == "__main__":
+    main()
