@@ -280,6 +280,23 @@ TEST_F(MarketplaceHudTest, BuyingAnOfferPaysItSendsItAndShowsTheSpinnerUntilTheA
   EXPECT_EQ(shelves(), "o-----------") << "the bought offer left the listing";
 }
 
+TEST_F(MarketplaceHudTest, AnOfferBeyondTheSpaceCashOpensTheMarketsNotEnoughPopupWhoseCancelEndsTheSpinner) {
+  player()->addSpacecash(5);
+  open(Value("random"));
+  answer(Market::TYPES::RANDOM, kGlobal);
+  client().sent.clear();
+  auto popup = notEnoughPopupOf([&] { tapShelf(2); });
+  ASSERT_TRUE(popup);
+  EXPECT_EQ(popup->getCreditsToSpend(), 1) << "7 space cash missing";
+  EXPECT_TRUE(client().sent.empty());
+  EXPECT_EQ(player()->getSpacecash(), 5);
+  EXPECT_EQ(market().getRandomShelf()["list"].len(), 2u);
+  EXPECT_TRUE(window->isSpinnerShowing());
+  step(30);
+  popup->pressCancel();
+  EXPECT_FALSE(window->isSpinnerShowing()) << "the popup's cancel fires the update";
+}
+
 TEST_F(MarketplaceHudTest, AnOfferOfAnItemNotInTheCatalogueShowsEmptyAndCannotBeBought) {
   player()->addSpacecash(100);
   open(Value("random"));
