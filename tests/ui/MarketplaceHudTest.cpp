@@ -98,6 +98,10 @@ struct MarketplaceHudTest : ShellTest {
   }
   std::string shelfText(int p, const char* tag) const { return text(skeletonOf(window->getShelf(p).panel), tag); }
   std::string shelfAnimation(int p) const { return skeletonOf(window->getShelf(p).panel)->getCurrentAnimation(1); }
+  // Simulation time in quarter-second frames.
+  static void advance(double seconds) {
+    for (int i = 0; i < int(seconds * 4 + 0.5); ++i) kelmora::Engine::get().step(0.25);
+  }
   void tapShelf(int p) { tap(window->getShelf(p).panel, "shelf_click"); }
   void tapScreen(const char* region) { tap(window->getMarketplacePanel(), region); }
   // The not-enough popup a touch opened, or none.
@@ -452,10 +456,10 @@ TEST_F(MarketplaceHudTest, ASpinnerWithNoAnswerHidesAfterTenSecondsAndFreesTheEx
   ASSERT_TRUE(window->isSpinnerShowing());
   tapScreen("exit_click");
   EXPECT_TRUE(onWindowStack()) << "the spinner covers the exit";
-  step(60 * 10 - 2);
+  advance(9.75);
   EXPECT_TRUE(window->isSpinnerShowing()) << "just before ten seconds";
   EXPECT_FALSE(log.contains("No marketplace answer"));
-  step(3);
+  advance(0.5);
   EXPECT_FALSE(window->isSpinnerShowing());
   EXPECT_TRUE(log.contains("No marketplace answer", kelmora::LogLevel::Warn));
   tapScreen("exit_click");
@@ -468,13 +472,13 @@ TEST_F(MarketplaceHudTest, AnAnsweredSpinnerDoesNotTimeOutLater) {
   open(Value("random"));
   answer(Market::TYPES::RANDOM, kGlobal);
   tapShelf(1);
-  step(60 * 5);
+  advance(5);
   kelmora::Events::instance().fire(GameEvents::MARKET_UPDATE);
   ASSERT_FALSE(window->isSpinnerShowing());
   tapShelf(1);
   ASSERT_TRUE(window->isSpinnerShowing()) << "the second purchase";
   kelmora::test::LogCapture log;
-  step(60 * 6);
+  advance(6);
   EXPECT_TRUE(window->isSpinnerShowing()) << "the first timer does not hide the second spinner";
   EXPECT_FALSE(log.contains("No marketplace answer"));
 }
