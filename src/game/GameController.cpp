@@ -66,6 +66,7 @@
 #include "ui/hud/RoadDesignerHud.h"
 #include "ui/hud/SelectionController.h"
 #include "ui/hud/SpaceHud.h"
+#include "ui/hud/marketplace/MarketplaceHud.h"
 #include "ui/notifications/NotificationController.h"
 #include "ui/popups/ChestClaimPopup.h"
 #include "ui/popups/MerchantPopup.h"
@@ -179,6 +180,15 @@ void installUiHooks() {
   hooks.updateBuildMenuIndicators = [] {
     if (!GameController::exists()) return;
     if (auto menu = buildMenuOf(GameController::instance())) menu->updateIndicators();
+  };
+  hooks.refreshMarketplaceItem = [](const Value& slotId) {
+    if (!GameController::exists()) return;
+    auto menu = buildMenuOf(GameController::instance());
+    if (auto window = menu ? std::dynamic_pointer_cast<MarketplaceHud>(menu->getMarketplaceHud()) : nullptr)
+      window->refreshItem(slotId);
+  };
+  hooks.showNotEnoughSpacecash = [](double price, const std::string& reason) {
+    MarketplaceHud::showNotEnoughSpacecash(price, reason);
   };
   hooks.pushPopup = [](const std::shared_ptr<kelmora::Object>& popup) {
     if (!GameController::exists()) return;

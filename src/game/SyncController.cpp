@@ -8,6 +8,7 @@
 #include "kelmora/achievements/AchievementService.h"
 #include "game/campaign/CampaignMissionController.h"
 #include "game/dailygoals/DailygoalsController.h"
+#include "game/player/Credentials.h"
 #include "game/map/BuildingMap.h"
 #include "game/TutorialWrapper.h"
 #include "game/spacemap/SpaceMap.h"
@@ -16,6 +17,7 @@
 #include "kelmora/config/Config.h"
 #include "kelmora/events/Events.h"
 #include "kelmora/log/Logging.h"
+#include "kelmora/network/GameClient.h"
 #include "kelmora/serialization/Deserializer.h"
 #include "kelmora/serialization/Serializer.h"
 #include "kelmora/system/Analytics.h"
@@ -47,7 +49,10 @@ std::shared_ptr<kelmora::AchievementService> SyncController::questService() {
   return kelmora::Services::get().instance<kelmora::AchievementService>();
 }
 
-SyncController::SyncController(GameController& gameController) : _gameController(&gameController) {}
+SyncController::SyncController(GameController& gameController)
+    : _gameController(&gameController),
+      _client(std::make_shared<kelmora::GameClient>()),
+      _credentials(std::make_shared<Credentials>()) {}
 
 SyncController::~SyncController() {
   if (_saveTimer) _saveTimer->stop();
@@ -116,6 +121,7 @@ void SyncController::save() {
 
 bool SyncController::showNotConnectedPopup(const Value& text) {
   record("showNotConnectedPopup", {text});
+  if (_client && _client->isConnected()) return false;
   auto content = kelmora::_T("POPUP_NOT_CONNECTED_CONTENT", "Please check your internet connection and try again.");
   if (text.isString()) content = std::make_shared<kelmora::LocalizedString>(text.asString(), std::string());
   auto popup = std::make_shared<Popup>(kelmora::_T("POPUP_NOT_CONNECTED_TITLE", "Not connected"), content,

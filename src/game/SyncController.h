@@ -21,11 +21,13 @@
 namespace kelmora {
 class GameLoop;
 class AchievementService;
+class GameClient;
 }
 
 namespace korvane {
 
 class GameController;
+class Credentials;
 
 class SyncController : public kelmora::Object, public CallLog {
   KEL_CLASS(SyncController, "korvane.game.SyncController", kelmora::Object)
@@ -63,9 +65,8 @@ class SyncController : public kelmora::Object, public CallLog {
   // Rewrites, in the stored record, the colony record's `campaign`, `uiState` and
   // `deviceTimeAtThisSave` (the game time now), and saves it. The space map's save.
   void saveSpaceMap();
-  // Offline (and without the online services the game always is) shows "Not connected" with the
-  // given or the default text and an OK button, closes it after 5 s, and answers true; online
-  // answers false.
+  // Offline (the game client is not connected) shows "Not connected" with the given or the
+  // default text and an OK button, closes it after 5 s, and answers true; online answers false.
   bool showNotConnectedPopup(const kelmora::Value& text = {});
   void setCanSave(bool allowed) { _canSave = allowed; }
   bool canSave() const { return _canSave; }
@@ -97,6 +98,9 @@ class SyncController : public kelmora::Object, public CallLog {
   }
   std::optional<double> getLastServerTimestamp() const { return _lastServerTimestamp; }
   GameController* getGameController() const { return _gameController; }
+  // The game client, through which the game reaches the server, and the player's account.
+  const std::shared_ptr<kelmora::GameClient>& getClient() const { return _client; }
+  const std::shared_ptr<Credentials>& getCredentials() const { return _credentials; }
   // The record of the last load, as read (a document's record decoded anew from its text).
   kelmora::Value getData() const;
   bool isLoading() const { return _isLoading; }
@@ -116,6 +120,8 @@ class SyncController : public kelmora::Object, public CallLog {
   void storeDocument(const std::string& text);
 
   GameController* _gameController;
+  std::shared_ptr<kelmora::GameClient> _client;
+  std::shared_ptr<Credentials> _credentials;
   // The record of the last load: the document's text, or the default save's record.
   std::optional<std::string> _dataText;
   kelmora::Value _data;

@@ -93,6 +93,12 @@ struct UiHooks {
   // The daily goals popup the build menu holds lists the new set (the stand-in popup lists none).
   std::function<void()> refreshDailygoalsPopup;
 
+  // The marketplace window the build menu opened last redraws (the own listing arrived).
+  std::function<void(const kelmora::Value& slotId)> refreshMarketplaceItem;
+  // The not-enough popup for space cash: `price` asked, the missing part bought with credits,
+  // which are deducted with the reason.
+  std::function<void(double price, const std::string& reason)> showNotEnoughSpacecash;
+
   static UiHooks& get() {
     static UiHooks hooks;
     return hooks;

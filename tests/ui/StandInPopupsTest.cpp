@@ -43,7 +43,7 @@ TEST_F(StandInPopupsTest, EachShowsItsNameAndClosesOffItsStack) {
       {"korvane.ui.popups.DailygoalsPopup", [] { return std::make_shared<DailygoalsPopup>(); }},
       {"korvane.ui.popups.FriendsPopup", [] { return std::make_shared<FriendsPopup>(); }},
       {"ostrane.ui.popups.CreateSalePopup",
-       [] { return std::make_shared<CreateSalePopup>(Value::list({3, Value("callback")})); }},
+       [] { return std::make_shared<CreateSalePopup>(Value(3), [] {}); }},
       {"korvane.ui.hud.buildings.PopupProduction", [&] { return std::make_shared<PopupProduction>(building); }},
       {"korvane.ui.hud.buildings.PopupResidence", [&] { return std::make_shared<PopupResidence>(building); }},
       {"korvane.ui.hud.buildings.PopupShip", [&] { return std::make_shared<PopupShip>(building); }},

@@ -1,11 +1,13 @@
 #pragma once
-// The player's marketplace state (shelf slots and listed items); owned by the player. Until the
-// marketplace arrives it keeps what it was given and counts its sale slots and the sold offers
-// not yet claimed; there is no server to list, sell or buy through.
+// The player's side of the player marketplace; owned by the player and rebuilt with it at every
+// load. It keeps the sale slots the player owns, the own offers last seen (saved until collected),
+// the latest listings of the own shelf and of other players' offers, the sold offers waiting to be
+// collected, and the one purchase under way. The listings come from the server through the sync
+// controller; what the market asks of the server goes out through the game client.
 
-#include <algorithm>
+#include <optional>
+#include <string>
 
-#include "kelmora/config/Config.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
 
@@ -19,23 +21,54 @@ class Market : public kelmora::Object {
     static constexpr int FRIENDS = 1;
     static constexpr int RANDOM = 2;
   };
-  kelmora::Value serialize() const { return kelmora::Value::record({{"slots", _slots}, {"items", _items}}); }
-  void deserialize(const kelmora::Value& record) {
-    if (!record.isTable()) return;
-    if (!record["slots"].isNil()) _slots = record["slots"];
-    if (!record["items"].isNil()) _items = record["items"];
-  }
-  // The own sale slots: `start_slot_count` of the marketplace configuration plus those added.
-  int getSlots() const { return kelmora::config()["marketplace"]["start_slot_count"].asInt(0) + _addedSlots; }
-  void addSlot() { ++_addedSlots; }
-  // Sold offers not yet claimed, the marketplace button's badge count.
+  Market();
+
+  // {slots, items}; a missing or malformed field keeps the value of a new market.
+  kelmora::Value serialize() const;
+  void deserialize(const kelmora::Value& record);
+
+  // The own sale slots: `start_slot_count` of the marketplace configuration plus those bought.
+  int getSlots() const { return _slots; }
+  void addSlot() { ++_slots; }
+
+  // The last listing of the own shelf {type, list}, or nil. Every listed offer becomes a known own
+  // offer; the known ones the listing leaves out count as sold. The marketplace window the build
+  // menu opened last redraws once per known offer, and the game saves.
+  const kelmora::Value& getShelf() const { return _shelf; }
+  void setShelf(const kelmora::Value& answer);
+  // The last listing of other players' offers, or nil; the window clears it before asking again.
+  const kelmora::Value& getRandomShelf() const { return _randomShelf; }
+  void setRandomShelf(const kelmora::Value& answer) { _randomShelf = answer; }
+
+  // The known own offers {id, pos, item, count, price}, by the text of their slot id.
+  const kelmora::Value& getItems() const { return _items; }
+  // Whether a known own offer (listed, or sold and not collected) has that slot position.
+  bool existsMarketplacePos(int position) const { return !getItemByPos(position).isNil(); }
+  kelmora::Value getItemByPos(int position) const;
+
+  // Sold offers not yet collected, the marketplace button's badge count.
   int getNotificationCount() const { return _soldCount; }
-  void setNotificationCount(int sold) { _soldCount = std::max(0, sold); }
+  void setNotificationCount(int sold);
+
+  // Collects a sold offer: its price in space cash, "market_sold" with the offer, the offer
+  // forgotten, one sold offer less, a save and "market_update". An unknown id does nothing.
+  void claimById(const kelmora::Value& slotId);
+  // Buys an offer of the other players' listing: taken off the listing, paid in space cash and
+  // sent to the server; short of space cash, the not-enough popup for space cash instead. An id
+  // the listing does not hold does nothing.
+  void startBuy(const kelmora::Value& slotId);
+  // The purchase sent and not yet answered, or nil.
+  const kelmora::Value& getTransactionItem() const { return _transactionItem; }
+
+  // The text a slot id is known by (the key of `items`); none for an id of no usable type.
+  static std::optional<std::string> keyOf(const kelmora::Value& slotId);
 
  private:
-  kelmora::Value _slots = kelmora::Value::table();
+  int _slots;
   kelmora::Value _items = kelmora::Value::table();
-  int _addedSlots = 0;
+  kelmora::Value _shelf;
+  kelmora::Value _randomShelf;
+  kelmora::Value _transactionItem;
   int _soldCount = 0;
 };
 

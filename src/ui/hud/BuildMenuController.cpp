@@ -550,7 +550,8 @@ void BuildMenuController::onDailygoalsTap() {
 }
 
 void BuildMenuController::showMarketplace(const Value& tab) {
-  auto window = std::make_shared<MarketplaceHud>(Value::list({tab.isNil() ? Value("you") : tab}));
+  auto window = std::make_shared<MarketplaceHud>();
+  window->initialize(tab);
   _marketplaceHud = window;
   if (auto* game = gameOrNull(); game && game->getWindowController()) game->getWindowController()->push(window);
 }
