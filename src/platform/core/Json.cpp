@@ -282,12 +282,7 @@ class Decoder {
     switch (*p_) {
       case '{': return object(out, depth);
       case '[': return array(out, depth);
-      case '"': {
-        std::string s;
-        if (!string(s)) return false;
-        out = Value(std::move(s));
-        return true;
-      }
+      case '"': return text(out);
       case 't':
         if (!literal("true", 4)) return false;
         out = Value(true);
@@ -309,26 +304,31 @@ class Decoder {
     ++p_;
     out = Value::table();
     Table& t = *out.tablePtr();
+    TableBuilder build(t);
     skipSpace();
     if (p_ < end_ && *p_ == '}') {
       ++p_;
       return true;
     }
-    std::string key;
+    Value key;
     for (;;) {
       skipSpace();
       if (p_ == end_) return fail("unexpected end of input");
       if (*p_ != '"') return fail("expected a key");
-      if (!string(key)) return false;
+      if (!text(key)) return false;
       skipSpace();
       if (p_ == end_) return fail("unexpected end of input");
       if (*p_ != ':') return fail("expected ':'");
       ++p_;
-      Value v;
-      if (!value(v, depth + 1)) return false;
-      // Repeated keys: the last one wins, as a set would; null removes the key.
-      t.set(Value(std::move(key)), std::move(v));
-      key.clear();
+      if (Value* slot = build.newTextKey(key)) {
+        if (!value(*slot, depth + 1)) return false;
+        build.endKey();  // null adds nothing
+      } else {
+        // A repeated key: the last one wins, as a set would; null removes the key.
+        Value v;
+        if (!value(v, depth + 1)) return false;
+        t.set(key, std::move(v));
+      }
       skipSpace();
       if (p_ == end_) return fail("unexpected end of input");
       if (*p_ == ',') {
@@ -353,10 +353,10 @@ class Decoder {
       ++p_;
       return true;
     }
+    TableBuilder build(t);
     for (;;) {
-      Value v;
-      if (!value(v, depth + 1)) return false;
-      t.appendRaw(std::move(v));  // null leaves a hole; later entries keep their positions
+      // null leaves a hole; later entries keep their positions
+      if (!value(build.arrayItem(), depth + 1)) return false;
       skipSpace();
       if (p_ == end_) return fail("unexpected end of input");
       if (*p_ == ',') {
@@ -488,6 +488,22 @@ class Decoder {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
     }
     putUtf8(out, cp);
+    return true;
+  }
+
+  // p_ is on the opening quote. A text without escapes (most keys and values) is made straight
+  // from its bytes; one with escapes is gathered by string().
+  bool text(Value& out) {
+    const char* run = p_ + 1;
+    const char* q = skipPlain(run, end_);
+    if (q < end_ && *q == '"') {
+      out = Value(std::string_view(run, static_cast<std::size_t>(q - run)));
+      p_ = q + 1;
+      return true;
+    }
+    std::string s;
+    if (!string(s)) return false;
+    out = Value(std::move(s));
     return true;
   }
 

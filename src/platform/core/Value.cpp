@@ -441,6 +441,26 @@ bool Table::hasArrayHoles() const noexcept {
   return false;
 }
 
+Value* TableBuilder::newTextKey(Value& key) {
+  if (t_.hashCount() != 0 && t_.findHash(key) != Table::npos) return nullptr;
+  ++t_.version_;
+  if (t_.hash_.capacity() == 0) t_.hash_.reserve(4);
+  return &t_.hash_.emplace_back(Table::Entry{std::move(key), Value()}).value;
+}
+
+void TableBuilder::endKey() {
+  auto& hash = t_.hash_;
+  if (hash.back().value.isNil()) {
+    hash.pop_back();
+    return;
+  }
+  if (t_.index_) {
+    t_.index_->emplace(hash.back().key, hash.size() - 1);
+  } else if (t_.hashCount() > Table::kIndexFrom) {
+    t_.buildIndex();
+  }
+}
+
 std::vector<std::pair<Value, Value>> Table::entries() const {
   std::vector<std::pair<Value, Value>> out;
   out.reserve(array_.size() + hashCount());

@@ -66,7 +66,7 @@ class Value {
   Value(N n) noexcept : v_(static_cast<double>(n)) {}
   Value(const char* s) : v_(std::string(s ? s : "")) {}
   Value(std::string s) : v_(std::move(s)) {}
-  Value(std::string_view s) : v_(std::string(s)) {}
+  Value(std::string_view s) : v_(std::in_place_type<std::string>, s.data(), s.size()) {}
   Value(TablePtr t) : v_(std::move(t)) { if (!std::get<TablePtr>(v_)) v_ = std::monostate{}; }
   Value(FunctionPtr f) : v_(std::move(f)) { if (!std::get<FunctionPtr>(v_)) v_ = std::monostate{}; }
   template <typename T, typename = std::enable_if_t<std::is_base_of_v<Object, T>>>
@@ -224,6 +224,7 @@ class Table {
   std::uint64_t version() const noexcept { return version_; }
 
  private:
+  friend class TableBuilder;
   struct Entry {
     Value key;
     Value value;
@@ -249,6 +250,30 @@ class Table {
   std::size_t tombstones_ = 0;
   std::unique_ptr<IndexFallback> fallback_;
   std::uint64_t version_ = 0;
+};
+
+// Fills a new table entry by entry for readers that know their keys (decoders): each value is
+// built straight into its slot, without the general set's checks and copies. The table ends as
+// the same sequence of set/appendRaw calls would leave it.
+class TableBuilder {
+ public:
+  explicit TableBuilder(Table& table) noexcept : t_(table) {}
+
+  // A slot after the array part's end, nil until the caller fills it (nil leaves a hole; end the
+  // array with Table::trimTrailingHoles). For a table whose hash part is empty.
+  Value& arrayItem() {
+    ++t_.version_;
+    if (t_.array_.capacity() == 0) t_.array_.reserve(4);
+    return t_.array_.emplace_back();
+  }
+  // A slot for a text key the table does not hold yet, nil until the caller fills it and ends it
+  // with endKey(); null (the key untouched) when the table holds the key: use Table::set then.
+  Value* newTextKey(Value& key);
+  // Ends the entry newTextKey gave: a nil value leaves no entry, as setting nil would.
+  void endKey();
+
+ private:
+  Table& t_;
 };
 
 }  // namespace kelmora

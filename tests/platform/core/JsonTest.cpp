@@ -9,6 +9,7 @@
 
 #include "platform/core/Json.h"
 #include "platform/core/Object.h"
+#include "platform/core/Random.h"
 #include "support/LogCapture.h"
 
 using namespace kelmora;
@@ -225,4 +226,139 @@ TEST(Json, ObjectsAndFunctionsAreLeftOut) {
 TEST(Json, PrettyPrinting) {
   Value v = Value::record({{"a", Value::list({1, 2})}, {"b", Value::table()}});
   EXPECT_EQ(json::encode(v, {.pretty = true}), "{\n  \"a\": [\n    1,\n    2\n  ],\n  \"b\": {}\n}");
+}
+
+namespace {
+
+// Two trees hold the same entries in the same walk order, with the same array lengths.
+::testing::AssertionResult sameTree(const Value& a, const Value& b, const std::string& where = "") {
+  if (a.type() != b.type()) return ::testing::AssertionFailure() << where << ": types differ";
+  if (!a.isTable()) {
+    if (a == b || (a.isNumber() && std::isnan(a.asNumber()) && std::isnan(b.asNumber()))) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << where << ": " << a.toString() << " vs " << b.toString();
+  }
+  const Table& ta = *a.tablePtr();
+  const Table& tb = *b.tablePtr();
+  if (ta.length() != tb.length()) return ::testing::AssertionFailure() << where << ": lengths differ";
+  auto ea = ta.entries();
+  auto eb = tb.entries();
+  if (ea.size() != eb.size()) return ::testing::AssertionFailure() << where << ": entry counts differ";
+  for (std::size_t i = 0; i < ea.size(); ++i) {
+    if (!(ea[i].first == eb[i].first)) {
+      return ::testing::AssertionFailure() << where << ": key " << i << " is " << ea[i].first.toString() << " vs "
+                                           << eb[i].first.toString();
+    }
+    auto inner = sameTree(ea[i].second, eb[i].second, where + "/" + ea[i].first.toString());
+    if (!inner) return inner;
+    if (!(tb.rawGet(ea[i].first) == eb[i].second)) return ::testing::AssertionFailure() << where << ": lookup differs";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Random JSON text beside the tree the general table operations build from the same members in
+// the same order: what decoding must give.
+struct Generated {
+  std::string text;
+  Value tree;
+};
+
+Generated generate(RandomStream& r, int depth) {
+  auto pick = [&](int lo, int hi) { return static_cast<int>(r.nextInt(lo, hi)); };
+  const int kind = depth > 4 ? pick(0, 3) : pick(0, 6);
+  switch (kind) {
+    case 0: return {"null", Value()};
+    case 1: {
+      const int n = pick(-300, 300);
+      return {std::to_string(n), Value(n)};
+    }
+    case 2: return {"true", Value(true)};
+    case 3: {
+      static const char* const kTexts[][2] = {
+          {R"("")", ""}, {R"("iron_ore")", "iron_ore"}, {R"("a\"b\\c")", "a\"b\\c"},
+          {R"("\u00e9t\u00e9")", "\xC3\xA9t\xC3\xA9"}, {"\"\xC3\xA9t\xC3\xA9\"", "\xC3\xA9t\xC3\xA9"},
+          {R"("a long text that runs past the eight-byte steps\n")", "a long text that runs past the eight-byte steps\n"}};
+      const auto& t = kTexts[pick(0, 5)];
+      return {t[0], Value(t[1])};
+    }
+    case 4:
+    case 5: {
+      // An object; keys from a small pool so that repeats, removals by null and re-adds happen,
+      // sometimes more keys than a small hash part searches in place.
+      Generated out{"{", Value::table()};
+      const int pool = pick(0, 1) ? pick(1, 4) : pick(5, 60);
+      const int members = pick(0, pool > 8 ? 80 : 8);
+      for (int m = 0; m < members; ++m) {
+        const int k = pick(0, pool - 1);
+        std::string key = k % 7 == 3 ? "k\\u0041" + std::to_string(k) : "k" + std::to_string(k);
+        std::string decodedKey = k % 7 == 3 ? "kA" + std::to_string(k) : key;
+        if (k == 5) key = decodedKey = std::to_string(k);  // a numeric text stays a text key
+        Generated v = generate(r, depth + 1);
+        if (m) out.text += ',';
+        out.text += '"' + key + "\":" + v.text;
+        out.tree.set(Value(decodedKey), v.tree);
+      }
+      out.text += '}';
+      return out;
+    }
+    default: {
+      Generated out{"[", Value::table()};
+      const int items = pick(0, 12);
+      for (int i = 0; i < items; ++i) {
+        Generated v = generate(r, depth + 1);
+        if (i) out.text += ',';
+        out.text += v.text;
+        out.tree.tablePtr()->appendRaw(v.tree);
+      }
+      out.tree.tablePtr()->trimTrailingHoles();
+      out.text += ']';
+      return out;
+    }
+  }
+}
+
+}  // namespace
+
+// Objects and arrays are built entry by entry without the general set: they must end as the
+// general operations leave them (order, repeats, removal by null, holes, large hash parts), and
+// behave the same under later edits.
+TEST(Json, DecodedTablesAreTheOnesTheGeneralOperationsBuild) {
+  for (std::uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u}) {
+    SCOPED_TRACE(seed);
+    RandomStream r(seed);
+    Generated g = generate(r, 0);
+    g.text = "{\"top\":" + g.text + ",\"big\":" + generate(r, 1).text + "}";
+    Value expected = Value::table();
+    {
+      RandomStream again(seed);
+      expected.set("top", generate(again, 0).tree);
+      expected.set("big", generate(again, 1).tree);
+    }
+    Value decoded = json::decode(g.text);
+    ASSERT_TRUE(sameTree(decoded, expected, "decoded"));
+    // Edits after decoding: removal, re-adding and new keys find the same entries.
+    std::vector<Value> tables{decoded, expected};
+    for (auto& root : tables) {
+      root.tablePtr()->forEach([&](const Value&, const Value& v) {
+        if (!v.isTable()) return;
+        for (int k = 0; k < 60; k += 3) v.set("k" + std::to_string(k), Value());
+        for (int k = 0; k < 60; k += 6) v.set("k" + std::to_string(k), k);
+        v.set("kA3", "again");
+        v.append("tail");
+      });
+    }
+    EXPECT_TRUE(sameTree(decoded, expected, "edited"));
+  }
+  // The hostile shapes by hand: a key repeated after its removal moves to the end; a repeat of a
+  // key keeps its place; null for a key never set adds nothing.
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"a":1,"b":2,"a":null,"a":3})", R"({"b":2,"a":3})"},
+      {R"({"a":{"x":1},"b":2,"a":[1,2]})", R"({"a":[1,2],"b":2})"},
+      {R"({"a":null,"b":null})", R"({})"},
+      {R"({"k1":1,"k2":2,"k3":3,"k4":4,"k5":5,"k6":6,"k7":7,"k8":8,"k9":9,"k2":null,"k10":10,"k2":0})",
+       R"({"k1":1,"k3":3,"k4":4,"k5":5,"k6":6,"k7":7,"k8":8,"k9":9,"k10":10,"k2":0})"},
+      {R"([[],{},[null,[null]],{"":null}])", R"([{},{},{"2":{}},{}])"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(json::encode(json::decode(in)), out) << in;
 }
