@@ -362,3 +362,25 @@ TEST(Json, DecodedTablesAreTheOnesTheGeneralOperationsBuild) {
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(json::encode(json::decode(in)), out) << in;
 }
+
+// A document cut short or damaged anywhere inside nested objects and arrays, where entries are
+// half built, reads as nil with one log line, or as a table when the damage still parses.
+TEST(Json, DamagedNestedDocumentsReadAsNilOrAWholeTable) {
+  RandomStream r(99);
+  std::string text;
+  while (text.size() < 400 || text.size() > 4000) text = "{\"a\":" + generate(r, 1).text + "}";
+  for (std::size_t cut = 0; cut < text.size(); ++cut) {
+    test::LogCapture log;
+    EXPECT_TRUE(json::decode(std::string_view(text.data(), cut)).isNil()) << cut;
+    EXPECT_EQ(log.lines().size(), 1u) << cut;
+  }
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    for (char c : {'"', ':', ',', '}', ']', '\\', '\x01', '\xC3'}) {
+      std::string damaged = text;
+      damaged[at] = c;
+      test::LogCapture log;
+      Value v = json::decode(damaged);
+      EXPECT_TRUE(v.isNil() ? log.lines().size() == 1 : v.isTable() && log.lines().empty()) << at << c;
+    }
+  }
+}
