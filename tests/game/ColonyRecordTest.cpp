@@ -80,6 +80,9 @@ struct ColonyRecordTest : GameTest {
     defaultSave["gameController"].set("mapObjects", Value());
     std::filesystem::create_directories(root.path() + "/bundle/default");
     std::ofstream(root.path() + "/bundle/default/user_data.json") << kelmora::json::encode(defaultSave);
+    // A new player's save runs the current quest set; this binary has none of the game's task kinds.
+    std::filesystem::create_directories(root.path() + "/bundle/config/quests");
+    std::ofstream(root.path() + "/bundle/config/quests/quests_release.json") << "{}";
     config()["game"].set("bundle_path", root.path() + "/bundle/");
     config()["game"].set("default_path", "default/");
     config().set("data", Value::record({{"user_data", "user_data.json"}}));
