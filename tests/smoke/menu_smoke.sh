@@ -37,7 +37,7 @@ done
 pixel() { python3 "$(dirname "$0")/png_pixel.py" "$shots/$1.png" "$2" "$3"; }
 if [ "$(pixel build_menu 12 575)" != "58 138 74" ]; then echo "MENU SMOKE: no build button"; exit 1; fi
 if [ "$(pixel shop_utilities 30 530)" != "36 54 78" ]; then echo "MENU SMOKE: no revealed card on the Utilities tab"; exit 1; fi
-if [ "$(pixel build_menu 525 100)" = "58 154 58" ]; then echo "MENU SMOKE: a bubble before the pick"; exit 1; fi
-if [ "$(pixel placing 525 100)" != "58 154 58" ]; then echo "MENU SMOKE: no construct part over the preview"; exit 1; fi
-if [ "$(pixel placing 600 100)" != "176 58 58" ]; then echo "MENU SMOKE: no cancel part over the preview"; exit 1; fi
+if [ "$(pixel build_menu 447 100)" = "58 154 58" ]; then echo "MENU SMOKE: a bubble before the pick"; exit 1; fi
+if [ "$(pixel placing 447 100)" != "58 154 58" ]; then echo "MENU SMOKE: no construct part over the preview"; exit 1; fi
+if [ "$(pixel placing 521 100)" != "176 58 58" ]; then echo "MENU SMOKE: no cancel part over the preview"; exit 1; fi
 echo "MENU SMOKE: ok"
