@@ -4,7 +4,9 @@
 // after N frames), --dt SECONDS (step every frame by a fixed delta instead of real time; the
 // device clock follows the steps), --screenshot PATH (save the last frame as PNG), --script FILE
 // (replay timed touches and keys, see startup/InputScript.h), --documents DIR (keep the saved
-// documents in DIR instead of the program's "../userdata", so a run can start clean). Debug switches: --_DEBUG, --_CHEATS,
+// documents in DIR instead of the program's "../userdata", so a run can start clean), --clock SECONDS
+// (hold the wall clock at that UTC time, so the game time and the save times stand still).
+// Debug switches: --_DEBUG, --_CHEATS,
 // --_NUI_TEST (the panel kit's demo gallery over the game), ... (see platform/core/Switches.h).
 // An unknown option prints the usage and exits with 2.
 
@@ -39,6 +41,7 @@ const char* const kUsage =
     "  --screenshot PATH  save the last frame as a PNG picture\n"
     "  --script FILE      replay the timed touches and keys of a script file\n"
     "  --documents DIR    keep the saved documents (user_data.json) in DIR\n"
+    "  --clock SECONDS    hold the wall clock at that UTC time (the game time stands still)\n"
     "\n"
     "Debug switches (read-only; none set plays as a release build):\n"
     "  --_DEBUG           debug build: debug logging, assertions, the debug window\n"
@@ -55,6 +58,7 @@ struct Options {
   std::string screenshot;
   std::string script;
   std::string documents;
+  double clock = -1;  // below 0: the real wall clock
   bool help = false;
 };
 
@@ -93,6 +97,10 @@ bool parse(int argc, char** argv, Options& o) {
       const char* v = next("--documents");
       if (!v) return false;
       o.documents = std::filesystem::absolute(v).string();
+    } else if (a == "--clock") {
+      const char* v = next("--clock");
+      if (!v) return false;
+      o.clock = std::strtod(v, nullptr);
     } else if (a.substr(0, 3) == "--_" || a.substr(0, 1) == "_") {
       // a debug switch, read by Switches
     } else {
@@ -123,6 +131,9 @@ int main(int argc, char** argv) {
     steppedClock = std::make_shared<kelmora::ManualClock>(0);
     kelmora::Clocks::setDevice(steppedClock);
   }
+  // A held wall clock: two runs from one save write the same save times, so their documents can
+  // be compared byte for byte.
+  if (options.clock >= 0) kelmora::Clocks::setWall(std::make_shared<kelmora::ManualClock>(options.clock));
   if (options.headless) {
     kelmora::platform::setDefaultEnvironment("SDL_VIDEODRIVER", "offscreen");
     kelmora::platform::setDefaultEnvironment("SDL_AUDIODRIVER", "dummy");

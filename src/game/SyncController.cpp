@@ -8,6 +8,7 @@
 #include "kelmora/achievements/AchievementService.h"
 #include "game/campaign/CampaignMissionController.h"
 #include "game/dailygoals/DailygoalsController.h"
+#include "game/dailygoals/GameVersioningWrapper.h"
 #include "game/player/Credentials.h"
 #include "game/map/BuildingMap.h"
 #include "game/TutorialWrapper.h"
@@ -199,6 +200,8 @@ bool SyncController::load() {
   auto quests = questService();
   quests->stop();
   quests->abortQuests();
+  // The save chooses its quest set before the engine builds a single quest.
+  game.getGameVersioningWrapper()->setData(toRestore);
   quests->initConfig(kelmora::config()[kAchievements], kelmora::config()["quests"]);
   kelmora::Deserializer deserializer;
   deserializer.setFillTable(

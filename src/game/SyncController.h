@@ -6,8 +6,8 @@
 // read back at every load, with the bundle's default save (plain JSON under default/) when the
 // document is missing or fails its checksum; the save timer; and the game start (_loadGame).
 //
-// The quest engine's top-level record ("achievements") is kept as loaded and written back
-// unchanged until the quests arrive.
+// The document's top-level "achievements" is the quest engine's own record, restored after the
+// colony's.
 
 #include <memory>
 #include <optional>

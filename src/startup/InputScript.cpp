@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "kelmora/achievements/AchievementService.h"
+#include "kelmora/achievements/tasks/FrameworkTasks.h"
 #include "kelmora/log/Logging.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Json.h"
@@ -18,8 +20,32 @@ using kelmora::platform::InputSource;
 
 namespace {
 kelmora::LoggerHandle& log() {
-  static kelmora::LoggerHandle l("korvane.startup.InputScript");
+  // A level set by code: what a scripted run reports shows in every build.
+  static kelmora::LoggerHandle l("korvane.startup.InputScript", kelmora::Logger::DEBUG);
   return l;
+}
+
+// "mission_a level 1/1 step 3/7, ..." for the current quests in slot order (a level whose task is
+// no sequence names no step), then the completed ones.
+std::string questState() {
+  auto& quests = kelmora::AchievementService::instance();
+  std::string out;
+  for (const auto& id : quests.getCurrentQuestIds()) {
+    auto quest = quests.getQuest(id);
+    if (!quest) continue;
+    if (!out.empty()) out += ", ";
+    auto [level, levels] = quest->getLevelProgress();
+    out += id + " level " + std::to_string(level) + "/" + std::to_string(levels);
+    auto current = quest->getCurrentLevel();
+    auto* sequence = current ? dynamic_cast<kelmora::SequenceAchievementTask*>(current->getTask().get()) : nullptr;
+    if (sequence && sequence->getTasks()) {
+      out += " step " + std::to_string(sequence->getCurrentIndex()) + "/" + std::to_string(sequence->getTasks()->size());
+    }
+  }
+  out += out.empty() ? "none current" : "";
+  out += "; completed:";
+  for (const auto& id : quests.getCompletedQuests()) out += " " + id;
+  return out;
 }
 
 InputEvent pointer(InputEvent::Kind kind, const Value& step, bool pressed = false) {
@@ -100,6 +126,8 @@ void InputScript::runFrame(long frame) {
       e.kind = InputEvent::Kind::TextInput;
       e.text = step["text"].asString();
       input.deliver(e);
+    } else if (type == "quests") {
+      log()->info("Frame", static_cast<double>(frame), "quests:", questState());
     } else if (type == "screenshot") {
       std::string path = step["path"].asString("screenshot.png");
       if (!kelmora::gfx::Window::get().saveScreenshot(path)) log()->warn("Could not save the screenshot", path);

@@ -8,6 +8,8 @@
 //   {"frame": 150, "type": "key", "key": 122}               press and release of a key code
 //   {"frame": 160, "type": "text", "text": "hello"}
 //   {"frame": 200, "type": "screenshot", "path": "shot.png"}
+//   {"frame": 210, "type": "quests"}   logs the current quests with their level and step, and the
+//                                      completed ones ("Frame 210 quests: ...")
 // Positions are window pixels from the top left corner. Steps may come in any order; steps of one
 // frame run in the order written. A step the script cannot read is logged and skipped.
 

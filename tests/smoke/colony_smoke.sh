@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real desktop program from a clean documents folder, headless, on a fixed frame step: a new
-# colony from the bundle's default save, its main warehouse placed by touch. Checks that the load
+# colony from the bundle's default save, its first quest played: the opening tapped through and the
+# main warehouse placed by touch. Checks that the load
 # logs no error, that the save written after a minute of play holds the finished main warehouse and
 # keeps the default save's three mine spots on the mine areas and its three
 # hives with their aliens, and that two runs of one script draw the same picture. Leaves the
@@ -15,32 +16,27 @@ trap 'rm -rf "$dir"' EXIT
 mkdir -p "$shots"
 fail() { echo "COLONY SMOKE: $*"; exit 1; }
 
-# The main warehouse placed by touch: the build button, the shop's Utilities tab, its card, the preview
-# dragged onto open ground, the construct part of the bubble; it needs no materials and no time,
-# so it stands at once with the starting stock. Then a drag that slides the view up, so the
-# ground south of the start area and its hive come in.
+source "$(dirname "$0")/new_game.sh"
+# The new game's first quest (new_game.sh): its opening tapped through, then the main warehouse
+# placed by touch where the quest forces it: the build button, the card of the shop's Utilities
+# tab, the preview dragged onto the grey ghost, the construct part of the bubble; it needs no
+# materials and no time, so it stands at once with the starting stock and the quest is done. Then
+# a drag that slides the view up, so the ground south of the start area and its hive come in.
 steps() {
   cat <<JSON
-[{"frame": 100, "type": "screenshot", "path": "$1/new_colony.png"},
- {"frame": 110, "type": "tap", "x": 40, "y": 600},
- {"frame": 140, "type": "tap", "x": 518, "y": 595},
- {"frame": 180, "type": "screenshot", "path": "$1/shop_utilities.png"},
- {"frame": 190, "type": "tap", "x": 135, "y": 340},
- {"frame": 220, "type": "down", "x": 585, "y": 190},
- {"frame": 222, "type": "move", "x": 640, "y": 220},
- {"frame": 224, "type": "move", "x": 700, "y": 260},
- {"frame": 226, "type": "move", "x": 760, "y": 300},
- {"frame": 228, "type": "move", "x": 800, "y": 330},
- {"frame": 230, "type": "up", "x": 800, "y": 330},
- {"frame": 250, "type": "screenshot", "path": "$1/main_warehouse_preview.png"},
- {"frame": 260, "type": "tap", "x": 761, "y": 255},
- {"frame": 350, "type": "screenshot", "path": "$1/main_warehouse.png"},
- {"frame": 380, "type": "down", "x": 568, "y": 500},
- {"frame": 382, "type": "move", "x": 568, "y": 420},
- {"frame": 384, "type": "move", "x": 568, "y": 340},
- {"frame": 386, "type": "move", "x": 568, "y": 260},
- {"frame": 388, "type": "up", "x": 568, "y": 260},
- {"frame": 490, "type": "screenshot", "path": "$1/new_colony_hive.png"}]
+[$(new_game_intro 30)
+ {"frame": 580, "type": "screenshot", "path": "$1/new_colony.png"},
+ $(first_quest_placement 30)
+ {"frame": 700, "type": "screenshot", "path": "$1/shop_utilities.png"},
+ {"frame": 800, "type": "screenshot", "path": "$1/main_warehouse_preview.png"},
+ {"frame": 900, "type": "screenshot", "path": "$1/main_warehouse.png"},
+ {"frame": 905, "type": "quests"},
+ {"frame": 930, "type": "down", "x": 568, "y": 500},
+ {"frame": 932, "type": "move", "x": 568, "y": 420},
+ {"frame": 934, "type": "move", "x": 568, "y": 340},
+ {"frame": 936, "type": "move", "x": 568, "y": 260},
+ {"frame": 938, "type": "up", "x": 568, "y": 260},
+ {"frame": 1040, "type": "screenshot", "path": "$1/new_colony_hive.png"}]
 JSON
 }
 # run N SHOT_FOLDER FRAMES: frames of 1/30 s (2000 reach past the periodic save at 60 s of play).
@@ -54,6 +50,8 @@ run 1 "$shots" 2000; rc=$?
 cat "$dir/out1.txt"
 [ $rc -eq 0 ] || fail "exit code $rc"
 grep -q " ERROR: " "$dir/out1.txt" && fail "the new colony's load logged errors"
+grep -q "Frame 905 quests: none current; completed: mission_new_home" "$dir/out1.txt" ||
+  fail "the first quest is not done once the main warehouse stands"
 for shot in new_colony shop_utilities main_warehouse_preview main_warehouse new_colony_hive; do
   [ "$(stat -c %s "$shots/$shot.png" 2>/dev/null || echo 0)" -gt 4000 ] || fail "the screenshot $shot is missing or blank"
 done
@@ -262,6 +260,6 @@ pixel() { python3 "$(dirname "$0")/png_pixel.py" "$shots/$1.png" "$2" "$3"; }
 [ "$(pixel building_selected 20 540)" != "$(pixel sand_road 20 540)" ] || fail "the tapped farm shows no selection"
 
 # The same script again: a stepped run draws the same every time.
-run 2 "$dir/second" 500 || fail "the second run failed"
+run 2 "$dir/second" 1050 || fail "the second run failed"
 cmp -s "$shots/new_colony_hive.png" "$dir/second/new_colony_hive.png" || fail "two runs of one script drew different pictures"
 echo "COLONY SMOKE: ok"

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Edits a saved colony document in place the way a later game event would have: unlocks techs in
-the player's tech tree and shows HUD buttons a quest had hidden, then writes the document back as
-the game stores it (Base64 of the JSON record) with its checksum sidecar (MD5 of the stored text
-followed by the document salt), so the game reads it as its own.
+the player's tech tree, sets the player's permanent triggers and shows HUD buttons a quest had
+hidden, then writes the document back as the game stores it (Base64 of the JSON record) with its
+checksum sidecar (MD5 of the stored text followed by the document salt), so the game reads it as
+its own.
 
-Usage: edit_save.py DOCUMENT [--unlock TECH]... [--show BUTTON]...
+Usage: edit_save.py DOCUMENT [--unlock TECH]... [--trigger NAME]... [--show BUTTON]...
 
 The salt is the game's "document_salt" setting: the KORVANE_DOCUMENT_SALT variable, else that key
 in the KORVANE_SETTINGS_FILE file, else the built-in default."""
@@ -45,6 +46,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("document")
     parser.add_argument("--unlock", action="append", default=[], metavar="TECH")
+    parser.add_argument("--trigger", action="append", default=[], metavar="NAME",
+                        help="a permanent trigger of the player, set to true")
     parser.add_argument("--show", action="append", default=[], metavar="BUTTON",
                         help="a HUD button the saved UI state hides, shown again")
     args = parser.parse_args()
@@ -70,6 +73,11 @@ def main():
         unlocked = tree["unlocked"] = {}
     for tech in args.unlock:
         unlocked[tech] = True
+    triggers = colony["player"].get("permanentTriggers")
+    if not isinstance(triggers, dict):
+        triggers = colony["player"]["permanentTriggers"] = {}
+    for name in args.trigger:
+        triggers[name] = True
     ui_state = colony.get("uiState")
     for button in args.show:
         if isinstance(ui_state, dict) and ui_state.get(button) is False:

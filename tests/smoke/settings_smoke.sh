@@ -11,13 +11,17 @@ shots=${2:?screenshot folder}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 mkdir -p "$shots"
-# Window pixels of the 1136 x 640 desktop window: the middle of the settings button.
+source "$(dirname "$0")/new_game.sh"
+# Window pixels of the 1136 x 640 desktop window: the middle of the settings button, once the new
+# game's opening has been tapped through.
+ready=$((NEW_GAME_READY * 60))
 cat >"$dir/steps.json" <<JSON
-[{"frame": 300, "type": "screenshot", "path": "$shots/settings_button.png"},
- {"frame": 310, "type": "tap", "x": 36, "y": 40},
- {"frame": 360, "type": "screenshot", "path": "$shots/settings_popup.png"}]
+[$(new_game_intro 60)
+ {"frame": $ready, "type": "screenshot", "path": "$shots/settings_button.png"},
+ {"frame": $((ready + 10)), "type": "tap", "x": 36, "y": 40},
+ {"frame": $((ready + 60)), "type": "screenshot", "path": "$shots/settings_popup.png"}]
 JSON
-SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 120 "$exe" --headless --frames 370 --dt 0.0166667 \
+SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 300 "$exe" --headless --frames $((ready + 70)) --dt 0.0166667 \
   --script "$dir/steps.json" --documents "$dir/documents" >"$dir/out.txt" 2>&1
 rc=$?
 cat "$dir/out.txt"

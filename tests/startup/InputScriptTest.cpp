@@ -69,3 +69,32 @@ TEST(InputScript, UnreadableScriptsAreRefused) {
   EXPECT_FALSE(script.loadValue(json::decode("not json")));
   EXPECT_TRUE(log.contains("Cannot read the input script"));
 }
+
+#include "kelmora/achievements/AchievementService.h"
+#include "kelmora/events/Events.h"
+
+TEST(InputScript, AQuestsStepLogsEachCurrentQuestsLevelAndStepAndTheCompletedOnes) {
+  auto wait = [](const char* event) { return Value::record({{"id", "wait_for_event"}, {"event", event}}); };
+  auto quest = [](Value task) {
+    return Value::record({{"levels", Value::list({Value::record({{"task", task}})})}, {"automatic_claim", true}});
+  };
+  Value steps = Value::record({{"id", "sequence"}, {"tasks", Value::list({wait("first"), wait("second"), wait("third")})}});
+  auto& service = AchievementService::instance();
+  service.initConfig(Value(), Value::record({{"achievements", Value::record({{"guided", quest(steps)}, {"short", quest(wait("done"))}})}}));
+  service.fillQuests();
+  service.start();
+  korvane::InputScript script;
+  ASSERT_TRUE(script.loadValue(json::decode(R"([{"frame": 1, "type": "quests"}, {"frame": 3, "type": "quests"}])")));
+  script.start();
+  test::LogCapture log;
+  Engine::get().stepFrames(1, 1.0 / 60);
+  Events::instance().fire("first");
+  Events::instance().fire("done");
+  Engine::get().stepFrames(2, 1.0 / 60);
+  EXPECT_TRUE(log.containsFrom("korvane.startup.InputScript", "Frame 1 quests:"));
+  EXPECT_TRUE(log.contains("guided level 1/1 step 1/3"));
+  EXPECT_TRUE(log.contains("short level 1/1")) << "a level that is no sequence names no step";
+  EXPECT_FALSE(log.contains("short level 1/1 step"));
+  EXPECT_TRUE(log.contains("guided level 1/1 step 2/3")) << "the sequence moved on";
+  EXPECT_TRUE(log.contains("; completed: short"));
+}

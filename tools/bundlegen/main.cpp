@@ -51,14 +51,16 @@
 //                                          "bare": "none"}}],
 //                     "texts": [{"tag": "TITLE", "options": "[fs_48]", "w": 900, "h": 100, "x": 0, "y": 300,
 //                                "skin": "red"}],
-//                     "animations": ["appear", "disappear", "idle"]}]
+//                     "animations": ["appear", "disappear", "idle",
+//                                    {"name": "cancel_hidden", "hide": ["cancel"]}]}]
 //              A Spine JSON skeleton of labelled boxes for a screen: one slot per box showing its
 //              own image (file stem + "/" + slot + ".png"; "hidden" boxes are transparent, for press
 //              highlights; "alpha" makes the slot see-through; a skin of colour "none" draws nothing
 //              there), one text slot per tag ("_text_" + tag + options) on the empty image,
 //              a skin per name that a box or text names (a box's colour in that skin, a text only
-//              in its skin, a text without one in every skin), and each animation a short swell
-//              of the whole, so it has an end.
+//              in its skin, a text without one in every skin), and each animation named alone a
+//              short swell of the whole, so it has an end; one given as a record takes the boxes
+//              of its "hide" slots away and puts those of its "show" slots back.
 // "label" defaults to the file or frame name. Files are rewritten only when their bytes change,
 // so the build stays incremental.
 
@@ -595,7 +597,27 @@ bool writeUiSkeleton(const fs::path& source, const fs::path& out, const Value& r
     });
   });
   Value animations = Value::table();
-  eachEntry(rec["animations"], [&](const Value& name) {
+  eachEntry(rec["animations"], [&](const Value& entry) {
+    // {"name", "hide": [slots], "show": [slots]}: takes those slots' boxes away or puts them back
+    // (a box taken away draws nothing and takes no touch), and nothing else.
+    if (entry.isTable()) {
+      Value timelines = Value::table();
+      auto key = [&](const Value& list, bool show) {
+        eachEntry(list, [&](const Value& slot) {
+          Value frame = Value::record({{"time", 0}});
+          // Put back: the slot's own attachment, a box's image or a text's empty one.
+          eachEntry(slots, [&](const Value& own) {
+            if (show && own["name"] == slot) frame.set("name", own["attachment"]);
+          });
+          timelines.set(slot, Value::record({{"attachment", Value::list({frame})}}));
+        });
+      };
+      key(entry["hide"], false);
+      key(entry["show"], true);
+      animations.set(entry["name"].toString(), Value::record({{"slots", timelines}}));
+      return;
+    }
+    const Value& name = entry;
     const bool out = name == Value("disappear") || name == Value("hide");
     Value scale = Value::list({Value::record({{"time", 0}, {"x", out ? 1 : 0.9}, {"y", out ? 1 : 0.9}}),
                                Value::record({{"time", 0.3}, {"x", out ? 0.9 : 1}, {"y", out ? 0.9 : 1}})});
