@@ -3,7 +3,8 @@
 # "dragtest" entry, taps the scene's "clickable" square and goes back to the menu; then opens
 # "scroller", flings a square and shoots it while it springs back. Checks that the square
 # answered, that nothing logged an error, and that two runs of the same script with a fixed step
-# draw the same picture.
+# draw the same picture. The gallery opens over a new game, whose first tutorial step would let
+# only its own labels take touches, so the run switches the tutorial off (_UNLOCKED).
 # Usage: gallery_smoke.sh PATH_TO_KORVANE
 set -uo pipefail
 exe=${1:?program}
@@ -27,7 +28,7 @@ JSON
 run() {
   steps "$dir/shot$1.png" >"$dir/steps$1.json"
   SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 120 "$exe" --headless --frames 440 --dt 0.0166667 \
-    --script "$dir/steps$1.json" --documents "$dir/documents$1" --_NUI_TEST >"$dir/out$1.txt" 2>&1
+    --script "$dir/steps$1.json" --documents "$dir/documents$1" --_NUI_TEST --_UNLOCKED >"$dir/out$1.txt" 2>&1
 }
 run 1
 rc=$?
