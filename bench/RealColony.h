@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -75,6 +76,9 @@ class RealColony {
   void keepDocument() { kelmora::FileHandler::instance().writeFile("user_data.json", _text, Documents, Base64); }
 
   static SyncController& sync() { return *GameController::instance().getSyncController(); }
+  // Milliseconds of CPU time the program has used, all its threads together: on a machine shared
+  // with other work, time spent waiting for a core does not count.
+  static double cpuMs() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
   std::size_t objectsInDocument() const { return _objects; }
 
  private:

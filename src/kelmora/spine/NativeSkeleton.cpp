@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 
 #include "kelmora/log/Logging.h"
 #include "kelmora/system/DeckService.h"
@@ -76,24 +78,40 @@ SkeletonDataPtr NativeSkeleton::loadDataAt(const std::string& path, const std::s
                                            SkeletonPropSourcePtr source) {
   if (!source) source = DeckService::instance().skeletons().source();
   if (!source) source = std::make_shared<SkeletonPropSource>();
-  if (!platform::files::fileExists(path)) {
+  auto stamp = platform::files::fileStamp(path);
+  if (!stamp) {
     nlog->error("Skeleton file not found at " + path);
     return nullptr;
   }
+  // The data is the same for every skeleton of the file, scale and image source: each skeleton
+  // draws through a factory of its own (init), so one parse serves them all.
+  char scaleText[32];
+  std::snprintf(scaleText, sizeof scaleText, "%a", scale);
+  const std::string key = path + '\n' + scaleText + '\n' + std::to_string(reinterpret_cast<std::uintptr_t>(source.get()));
+  auto& cache = DeckService::instance().skeletonData();
+  if (auto data = cache.find(key, *stamp)) return data;
   SkeletonJson reader(std::make_shared<Loader>(source));
   reader.scale = scale;
   Error err;
   auto data = reader.readSkeletonDataFile(path, "", &err);
-  if (!data) nlog->error("Skeleton file could not be read: " + path + ": " + err.message);
+  if (!data) {
+    nlog->error("Skeleton file could not be read: " + path + ": " + err.message);
+    return nullptr;
+  }
+  cache.put(key, *stamp, data);
   return data;
 }
 
 void NativeSkeleton::init(const SkeletonDataPtr& data) {
   if (!data) return;
-  if (auto l = std::dynamic_pointer_cast<Loader>(data->attachmentLoader)) {
-    l->owner = std::static_pointer_cast<NativeSkeleton>(shared_from_this());
-  }
   skeleton_ = Skeleton::create(data);
+  links_ = Links{};
+  // The data may be shared with other skeletons: this one's images come from its own factory.
+  if (auto l = std::dynamic_pointer_cast<Loader>(data->attachmentLoader)) {
+    auto own = std::make_shared<Loader>(l->source);
+    own->owner = std::static_pointer_cast<NativeSkeleton>(shared_from_this());
+    skeleton_->loader = std::move(own);
+  }
   // Invisible slots serve as touch areas: their attachments keep following their bones.
   skeleton_->placeHiddenSlots = true;
   skeleton_->flipY = true;
@@ -226,6 +244,7 @@ NativeAttachmentPtr NativeSkeleton::attachmentFor(const std::string& slot, const
 
 void NativeSkeleton::decorate() {
   for (const auto& slot : skeleton_->slots) {
+    if (actionTransforms_.empty()) break;
     if (!slot->attachment) continue;
     auto it = skeleton_->images.find(slot->attachment.get());
     if (it == skeleton_->images.end() || !it->second) continue;
@@ -239,11 +258,17 @@ void NativeSkeleton::decorate() {
     }
   }
   // An attachment object hangs from the image of what its key names in the current skin, so after
-  // a skin switch it (and whatever overrides it) moves over to the new skin's image.
-  for (auto& [key, att] : attachments_) {
-    auto data = getAttachmentData(key.first, key.second);
-    if (!data) continue;
-    auto it = skeleton_->images.find(data.get());
+  // a skin switch it (and whatever overrides it) moves over to the new skin's image. What a key
+  // names depends only on the skeleton, its skin and the keys (skins never change once read), so
+  // it is looked up again only when one of those changed.
+  if (links_.skeleton != skeleton_.get() || links_.skin != skeleton_->skin.get() || links_.count != attachments_.size()) {
+    links_ = Links{skeleton_.get(), skeleton_->skin.get(), attachments_.size(), {}};
+    for (auto& [key, att] : attachments_) {
+      if (auto data = getAttachmentData(key.first, key.second)) links_.named.emplace_back(att.get(), data.get());
+    }
+  }
+  for (const auto& [att, data] : links_.named) {
+    auto it = skeleton_->images.find(data);
     if (it != skeleton_->images.end() && it->second && att->getParent() != it->second) att->setParent(it->second);
   }
   placeOverrides();

@@ -178,6 +178,15 @@ class NativeSkeleton : public Object {
   CompletionListener listener_;
   SlotProcessor processor_;
   std::map<std::pair<std::string, std::string>, NativeAttachmentPtr> attachments_;
+  // Each attachment object with the attachment data its key names, for the skeleton, skin and
+  // number of attachment objects it was worked out for.
+  struct Links {
+    const Skeleton* skeleton = nullptr;
+    const Skin* skin = nullptr;
+    std::size_t count = 0;
+    std::vector<std::pair<NativeAttachment*, const RegionAttachment*>> named;
+  };
+  Links links_;
   std::map<NativeAttachment*, gfx::PropPtr> overrides_;
   std::map<NativeAttachment*, std::shared_ptr<NativeSkeleton>> nested_;
   std::unordered_map<std::string, ActionTransform> actionTransforms_;

@@ -100,6 +100,8 @@ void DeckService::initService() {
   _textureCacheStrong.clear();
   _atlasTable.clear();
   _atlasMeta.clear();
+  _decodedImages.clear();
+  _skeletonData.clear();
   _skeletonPool = Value::table();
   Value name = config()["game"]["default_texture"];
   if (name.isString() && !name.asString().empty()) {
@@ -173,15 +175,29 @@ gfx::TexturePtr DeckService::_cacheTexture(const std::string& name, bool strong,
   if (_pendingPaths.count(name)) return tex;
 
   std::string file = noBundle ? name : BundleFiles::instance().pathForBundleFile(name);
-  if (!platform::files::fileExists(file)) file = name;
+  auto stamp = platform::files::fileStamp(file);
+  if (!stamp) {
+    file = name;
+    stamp = platform::files::fileStamp(file);
+  }
   log->debug(std::string("Loading texture (strong: ") + (strong ? "yes" : "no") + "): " + file);
   if (strong) {
     tex->load(file);
   } else {
-    auto bytes = platform::files::readText(file);
-    if (!bytes) {
+    bool loaded = false;
+    if (auto decoded = stamp ? _decodedImages.find(file, *stamp) : nullptr) {
+      loaded = tex->setPixels(decoded->width, decoded->height, decoded->pixels);
+    } else if (auto bytes = platform::files::readText(file); !bytes) {
       log->warn("Texture file not found:", file);
     } else if (tex->loadFromMemory(bytes->data(), bytes->size(), name)) {
+      loaded = true;
+      // Kept as decoded, before any quantisation of this texture's own copy.
+      if (stamp) {
+        auto image = std::make_shared<DecodedImage>(DecodedImage{tex->width(), tex->height(), tex->pendingPixels()});
+        _decodedImages.put(file, *stamp, std::move(image), std::size_t(tex->width()) * std::size_t(tex->height()) * 4);
+      }
+    }
+    if (loaded) {
       auto meta = _atlasMeta.find(name);
       if (meta != _atlasMeta.end() && meta->second["format"].asString("RGBA8888") != "RGBA8888") tex->quantize();
     }

@@ -21,6 +21,12 @@
 //
 // The same singleton also hosts the script-skeleton builder and its pool (`_skeletonPool`),
 // which live in their own DeckServiceSkeleton* files.
+//
+// Loads of the same bundle files again (a map cleared and read back, many buildings of one kind)
+// reuse what the last read made (BundleFileCache.h): the decoded pixels of weakly cached images,
+// so a texture made anew gets them without reading or decoding its file, and the native skeleton
+// runtime's parsed skeleton data. Both follow the files (a changed file is read again) and are
+// emptied by initService; both are bounded.
 
 #include <array>
 #include <functional>
@@ -31,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+#include "kelmora/system/BundleFileCache.h"
 #include "platform/core/Object.h"
 #include "platform/core/Singleton.h"
 #include "platform/core/Value.h"
@@ -41,6 +48,9 @@
 namespace kelmora {
 
 class Logger;
+namespace spine {
+class SkeletonData;
+}
 
 // One frame of a loaded atlas.
 struct AtlasEntry {
@@ -176,6 +186,19 @@ class DeckService : public Object, public Singleton<DeckService> {
 
   void setNativeAtlasLoader(NativeAtlasLoader loader) { _nativeAtlasLoader = std::move(loader); }
 
+  // Decoded images of files: what their weakly cached textures are made from.
+  struct DecodedImage {
+    int width = 0, height = 0;
+    gfx::Texture::Pixels pixels;
+  };
+  // Bytes of decoded pixels kept for images no texture holds any more.
+  static constexpr std::size_t DECODED_IMAGE_BUDGET = 48u << 20;
+  // Skeleton files whose parsed data is kept.
+  static constexpr std::size_t SKELETON_DATA_BUDGET = 256;
+  BundleFileCache<const DecodedImage>& decodedImages() { return _decodedImages; }
+  // The native skeleton runtime's parsed data by file, scale and image source.
+  BundleFileCache<spine::SkeletonData>& skeletonData() { return _skeletonData; }
+
   // The script-skeleton builder's pool keyed by file and scale.
   Value _skeletonPool;
   // The script-skeleton builder, with the pool it uses (DeckServiceSkeletons.h).
@@ -199,6 +222,8 @@ class DeckService : public Object, public Singleton<DeckService> {
   std::set<std::string> _pendingPaths;
   Fetcher _fetcher;
   NativeAtlasLoader _nativeAtlasLoader;
+  BundleFileCache<const DecodedImage> _decodedImages{DECODED_IMAGE_BUDGET};
+  BundleFileCache<spine::SkeletonData> _skeletonData{SKELETON_DATA_BUDGET};
   bool _ownsDefaultTexture = false;
 };
 

@@ -219,7 +219,8 @@ gfx::PropPtr Skeleton::imageFor(Slot& slot) {
   const RegionAttachment* key = slot.attachment.get();
   auto it = images.find(key);
   if (it != images.end()) return it->second;
-  AttachmentImage made = data->attachmentLoader->createImage(slot.attachment, slot, *this);
+  AttachmentLoader& factory = loader ? *loader : *data->attachmentLoader;
+  AttachmentImage made = factory.createImage(slot.attachment, slot, *this);
   if (!made.prop) {
     if (!made.failed) coreLog(LogLevel::Error, "lib.spine", "Error creating image: " + slot.attachment->name);
     images[key] = nullptr;

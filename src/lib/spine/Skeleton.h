@@ -111,6 +111,9 @@ class Skeleton {
   Skeleton& operator=(const Skeleton&) = delete;
 
   SkeletonDataPtr data;
+  // This skeleton's own image factory, for a runtime whose factory answers to one skeleton while
+  // many share the data; none: the data's.
+  std::shared_ptr<AttachmentLoader> loader;
   std::vector<std::unique_ptr<Bone>> bones;
   std::vector<std::unique_ptr<Slot>> slots;
   std::vector<Slot*> drawOrder;  // first drawn first; setup order

@@ -22,28 +22,28 @@ void Layer::insertProp(PropPtr prop) {
   prop->layer_ = self;
   prop->serial_ = nextSerial_++;
   // Appending keeps the order when the new prop is not below the last one.
-  if (!props_.empty() && sorted_ && props_.back()->priority_ > prop->priority_) sorted_ = false;
+  if (propCount() > 0 && sorted_ && tailPriority_ > prop->priority_) sorted_ = false;
+  if (sorted_) tailPriority_ = prop->priority_;
+  // Many removals without a draw in between: close up before the list grows past twice its props.
+  if (holes_ > 0 && holes_ >= props_.size() / 2) compact();
+  prop->layerSlot_ = props_.size();
   props_.push_back(std::move(prop));
 }
 
 void Layer::removeProp(const PropPtr& prop) {
-  if (!prop) return;
-  auto it = std::find(props_.begin(), props_.end(), prop);
-  if (it == props_.end()) return;
-  props_.erase(it);
+  if (!prop || prop->layer_.lock().get() != this) return;
+  const std::size_t slot = prop->layerSlot_;
+  if (slot >= props_.size() || props_[slot] != prop) return;
+  props_[slot] = nullptr;
+  ++holes_;
   prop->layer_.reset();
 }
 
-bool Layer::hasProp(const PropPtr& prop) const {
-  return prop && prop->layer_.lock().get() == this;
-}
-
-void Layer::clear() {
-  for (auto& p : props_) p->layer_.reset();
-  props_.clear();
-}
-
-const std::vector<PropPtr>& Layer::props() const {
+void Layer::compact() const {
+  if (holes_ > 0) {
+    props_.erase(std::remove(props_.begin(), props_.end(), nullptr), props_.end());
+    holes_ = 0;
+  }
   if (!sorted_) {
     std::sort(props_.begin(), props_.end(), [](const PropPtr& a, const PropPtr& b) {
       if (a->priority_ != b->priority_) return a->priority_ < b->priority_;
@@ -51,6 +51,25 @@ const std::vector<PropPtr>& Layer::props() const {
     });
     sorted_ = true;
   }
+  for (std::size_t i = 0; i < props_.size(); ++i) props_[i]->layerSlot_ = i;
+  tailPriority_ = props_.empty() ? 0 : props_.back()->priority_;
+}
+
+bool Layer::hasProp(const PropPtr& prop) const {
+  return prop && prop->layer_.lock().get() == this;
+}
+
+void Layer::clear() {
+  for (auto& p : props_) {
+    if (p) p->layer_.reset();
+  }
+  props_.clear();
+  holes_ = 0;
+  sorted_ = true;
+}
+
+const std::vector<PropPtr>& Layer::props() const {
+  if (holes_ > 0 || !sorted_) compact();
   return props_;
 }
 
@@ -86,7 +105,7 @@ Vec2 Layer::wndToWorld(double x, double y) const {
 PropPtr Layer::propForPoint(double x, double y) const {
   const auto& list = props();
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
-    if ((*it)->isVisible() && (*it)->inside(x, y)) return *it;
+    if (*it && (*it)->isVisible() && (*it)->inside(x, y)) return *it;
   }
   return nullptr;
 }
@@ -95,7 +114,7 @@ std::vector<PropPtr> Layer::propListForPoint(double x, double y) const {
   std::vector<PropPtr> out;
   const auto& list = props();
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
-    if ((*it)->isVisible() && (*it)->inside(x, y)) out.push_back(*it);
+    if (*it && (*it)->isVisible() && (*it)->inside(x, y)) out.push_back(*it);
   }
   return out;
 }
@@ -110,8 +129,9 @@ void Layer::draw(DrawContext& ctx) {
   ctx.layerColor = worldColor();
   ctx.layerShader = shader_.get();
   ++ctx.layerDepth;
+  // A prop drawn may remove others from this layer: their places empty out, the list stays.
   for (const auto& p : props()) {
-    if (p->isVisible()) p->draw(ctx);
+    if (p && p->isVisible()) p->draw(ctx);
   }
   --ctx.layerDepth;
 }
@@ -125,7 +145,7 @@ void Layer::drawNested(DrawContext& ctx) {
   if (shader_) ctx.layerShader = shader_.get();
   ++ctx.layerDepth;
   for (const auto& p : props()) {
-    if (p->isVisible()) p->draw(ctx);
+    if (p && p->isVisible()) p->draw(ctx);
   }
   --ctx.layerDepth;
   ctx.layerShader = outerShader;

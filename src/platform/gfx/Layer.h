@@ -50,10 +50,12 @@ class Layer : public Prop {
 
   // Inserting twice keeps one entry; inserting a prop that is in another layer moves it.
   void insertProp(PropPtr prop);
+  // Constant time: the prop's place is left empty and the list closed up at the next props(),
+  // so clearing a map of thousands of props stays linear.
   void removeProp(const PropPtr& prop);
   bool hasProp(const PropPtr& prop) const;
   void clear();
-  std::size_t propCount() const { return props_.size(); }
+  std::size_t propCount() const { return props_.size() - holes_; }
   // Props in drawing order.
   const std::vector<PropPtr>& props() const;
 
@@ -80,8 +82,14 @@ class Layer : public Prop {
   void drawNested(DrawContext& ctx);
   Viewport viewport_;
   CameraPtr camera_;
+  // Closes up the places of removed props and sorts; every prop learns its place again.
+  void compact() const;
   mutable std::vector<PropPtr> props_;
+  // Removed props' places still in props_ (null entries).
+  mutable std::size_t holes_ = 0;
   mutable bool sorted_ = true;
+  // The priority of the prop appended last while sorted: no live prop at the end is above it.
+  mutable double tailPriority_ = 0;
   std::uint64_t nextSerial_ = 1;
 };
 

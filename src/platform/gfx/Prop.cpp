@@ -29,7 +29,7 @@ Affine Transform::worldMatrix() const {
   return m;
 }
 
-Value Transform::fields() {
+const Value& Transform::fields() {
   if (!fields_.isTable()) fields_ = Value::table();
   return fields_;
 }

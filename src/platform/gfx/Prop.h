@@ -93,7 +93,8 @@ class Transform : public Object {
   ActionPtr seekRot(double degrees, double seconds, Curve curve = Ease::SmoothStep);
 
   // Script-style fields that code keeps on a node (a name, a bone, an animation controller...).
-  Value fields();
+  // A reference to its own handle: reading a field costs no count of the table's owners.
+  const Value& fields();
 
   // Whether the class carries a visibility and a colour (transforms and scissors do not).
   virtual bool hasVisibility() const { return false; }
@@ -214,6 +215,8 @@ class Prop : public Transform {
   ScissorRectPtr scissor_;
   std::weak_ptr<Layer> layer_;
   std::uint64_t serial_ = 0;
+  // Its index in its layer's list (the layer keeps it up to date).
+  std::size_t layerSlot_ = 0;
   std::weak_ptr<Prop> alphaSource_;
   AlphaLink alphaMode_ = AlphaLink::Replace;
 

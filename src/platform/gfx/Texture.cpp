@@ -99,23 +99,40 @@ bool Texture::loadFromMemory(const void* data, std::size_t size, std::string nam
 void Texture::setPixels(int width, int height, const std::uint8_t* rgba, bool premultiplied) {
   if (width <= 0 || height <= 0 || !rgba) {
     width_ = height_ = 0;
-    pixels_.clear();
+    pixels_.reset();
     return;
+  }
+  auto px = std::make_shared<std::vector<std::uint8_t>>(rgba, rgba + std::size_t(width) * height * 4);
+  if (!premultiplied) {
+    auto& p = *px;
+    for (std::size_t i = 0; i < p.size(); i += 4) {
+      unsigned a = p[i + 3];
+      for (int k = 0; k < 3; ++k) p[i + k] = std::uint8_t((p[i + k] * a + 127) / 255);
+    }
+  }
+  setPixels(width, height, Pixels(std::move(px)));
+}
+
+bool Texture::setPixels(int width, int height, Pixels premultiplied) {
+  if (width <= 0 || height <= 0 || !premultiplied ||
+      premultiplied->size() != std::size_t(width) * std::size_t(height) * 4) {
+    width_ = height_ = 0;
+    pixels_.reset();
+    return false;
   }
   width_ = width;
   height_ = height;
-  pixels_.assign(rgba, rgba + std::size_t(width) * height * 4);
-  if (!premultiplied) {
-    for (std::size_t i = 0; i < pixels_.size(); i += 4) {
-      unsigned a = pixels_[i + 3];
-      for (int k = 0; k < 3; ++k) pixels_[i + k] = std::uint8_t((pixels_[i + k] * a + 127) / 255);
-    }
-  }
+  pixels_ = std::move(premultiplied);
   dirty_ = true;
+  return true;
 }
 
 void Texture::quantize() {
-  for (auto& c : pixels_) c = std::uint8_t(((c + 8) / 17) * 17);
+  if (!pixels_) return;
+  // The pixels may be shared with other textures: the rounded ones are this texture's own.
+  auto rounded = std::make_shared<std::vector<std::uint8_t>>(*pixels_);
+  for (auto& c : *rounded) c = std::uint8_t(((c + 8) / 17) * 17);
+  pixels_ = std::move(rounded);
 }
 
 void Texture::setWrap(bool wrap) {
@@ -143,10 +160,10 @@ unsigned Texture::glId() {
   glBindTexture(GL_TEXTURE_2D, id_);
   if (dirty_) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels_ ? pixels_->data() : nullptr);
     accountGpu(static_cast<std::size_t>(width_) * height_ * 4);
-    pixels_.clear();
-    pixels_.shrink_to_fit();
+    pixels_.reset();
     dirty_ = false;
   }
   if (paramsDirty_) {

@@ -55,6 +55,14 @@ class Texture : public Object {
   bool loadFromMemory(const void* data, std::size_t size, std::string name = {});
   // Replaces the pixels (straight RGBA, top to bottom); uploaded again on next use.
   void setPixels(int width, int height, const std::uint8_t* rgba, bool premultiplied = false);
+  // Premultiplied RGBA pixels, top to bottom, shared and never changed: what a decoded-image cache
+  // hands to every texture of one file.
+  using Pixels = std::shared_ptr<const std::vector<std::uint8_t>>;
+  // Takes shared premultiplied pixels without a copy; false (and no pixels) when they do not
+  // hold width x height pixels.
+  bool setPixels(int width, int height, Pixels premultiplied);
+  // The premultiplied pixels not yet uploaded; none once on the GPU.
+  const Pixels& pendingPixels() const { return pixels_; }
   // Colour quantisation: rounds the pixels not yet uploaded to 4 bits per channel (the precision
   // of a 16-bit texture), for atlases that do not need full colour. No effect once uploaded.
   void quantize();
@@ -98,7 +106,7 @@ class Texture : public Object {
   bool paramsDirty_ = true;
   bool wrap_ = false;
   Filter filter_ = Filter::Linear;
-  std::vector<std::uint8_t> pixels_;  // premultiplied, kept until uploaded
+  Pixels pixels_;  // premultiplied, kept until uploaded
   std::string name_;
   static std::uint64_t uploads_;
 };

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +77,17 @@ bool writeAtomic(const std::string& path, std::string_view bytes) {
 bool fileExists(const std::string& path) {
   std::error_code ec;
   return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+std::optional<FileStamp> fileStamp(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  auto ns = [](const timespec& t) {
+    return static_cast<unsigned long long>(t.tv_sec) * 1000000000ull + static_cast<unsigned long long>(t.tv_nsec);
+  };
+  // The later of the content and status changes: either moves when the file is rewritten.
+  return FileStamp{static_cast<unsigned long long>(st.st_size), std::max(ns(st.st_mtim), ns(st.st_ctim)),
+                   static_cast<unsigned long long>(st.st_ino)};
 }
 
 bool dirExists(const std::string& path) {

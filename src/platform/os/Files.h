@@ -24,6 +24,15 @@ bool writeAtomic(const std::string& path, std::string_view bytes);
 bool fileExists(const std::string& path);
 // True when a folder exists at the path.
 bool dirExists(const std::string& path);
+
+// What tells one version of a file from another without reading it: its size, its last change
+// (nanoseconds) and its file id, so a file replaced by a rename or rewritten shows as changed.
+struct FileStamp {
+  unsigned long long size = 0, changedNs = 0, id = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// The stamp of a regular file (symbolic links followed), or nothing when there is none.
+std::optional<FileStamp> fileStamp(const std::string& path);
 // Deletes a file; true when it existed and is gone.
 bool removeFile(const std::string& path);
 bool makeDirectories(const std::string& path);

@@ -1,6 +1,8 @@
 // Scene-graph logic without a window: transforms, links, ordering, hit tests and actions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/core/Engine.h"
 #include "platform/gfx/Layer.h"
 #include "platform/gfx/Stage.h"
@@ -127,6 +129,70 @@ TEST(GfxLayer, DrawOrderIsPriorityThenInsertion) {
   EXPECT_EQ(a->getLayer(), other);
   layer->removeProp(a);  // not there any more: no change
   EXPECT_EQ(layer->propCount(), 3u);
+}
+
+// Removal leaves an empty place that the next props() closes up; the order must come out as a
+// plain list would give it, through any run of inserts, removes, moves and priority changes.
+TEST(GfxLayer, RemovalsAmongInsertsKeepTheOrderOfAPlainList) {
+  auto layer = std::make_shared<Layer>(Viewport::pixels(100, 100));
+  auto other = std::make_shared<Layer>();
+  std::vector<PropPtr> pool;
+  for (int i = 0; i < 40; ++i) pool.push_back(quad(1, 1));
+  // The plain list: (prop, insertion number), drawn by priority then insertion.
+  std::vector<std::pair<PropPtr, int>> model;
+  int inserted = 0;
+  auto want = [&] {
+    auto sorted = model;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+      if (a.first->getPriority() != b.first->getPriority()) return a.first->getPriority() < b.first->getPriority();
+      return a.second < b.second;
+    });
+    std::vector<PropPtr> out;
+    for (const auto& [p, n] : sorted) out.push_back(p);
+    return out;
+  };
+  auto inModel = [&](const PropPtr& p) {
+    return std::find_if(model.begin(), model.end(), [&](const auto& e) { return e.first == p; });
+  };
+  unsigned seed = 12345;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int step = 0; step < 2000; ++step) {
+    const PropPtr& p = pool[next(static_cast<unsigned>(pool.size()))];
+    switch (next(6)) {
+      case 0:
+      case 1:
+        layer->insertProp(p);
+        if (inModel(p) == model.end()) model.emplace_back(p, inserted++);
+        break;
+      case 2:
+      case 3:
+        layer->removeProp(p);
+        if (auto it = inModel(p); it != model.end()) model.erase(it);
+        break;
+      case 4:
+        other->insertProp(p);  // moves it out of the layer
+        if (auto it = inModel(p); it != model.end()) model.erase(it);
+        break;
+      default:
+        p->setPriority(static_cast<double>(next(4)));
+        break;
+    }
+    ASSERT_EQ(layer->propCount(), model.size()) << "step " << step;
+    for (const auto& [q, n] : model) {
+      ASSERT_TRUE(layer->hasProp(q)) << "step " << step;
+    }
+    // Sometimes several changes pile up before the list is looked at, as between two draws.
+    if (next(3) == 0) {
+      ASSERT_EQ(layer->props(), want()) << "step " << step;
+    }
+  }
+  EXPECT_EQ(layer->props(), want());
+  layer->clear();
+  EXPECT_EQ(layer->propCount(), 0u);
+  for (const auto& p : pool) EXPECT_FALSE(layer->hasProp(p));
 }
 
 TEST(GfxLayer, HitTestsFindTheTopmostVisibleProp) {
@@ -286,6 +352,23 @@ TEST(GfxTexture, MissingAndCorruptFilesLogAndStayUsable) {
   auto ok = Texture::fromPixels(2, 1, px);
   EXPECT_TRUE(ok->isLoaded());
   EXPECT_EQ(ok->width(), 2);
+}
+
+// Textures of one file may share its decoded pixels: quantising one must leave the others as they
+// were, and pixels of the wrong size must not be taken.
+TEST(GfxTexture, SharedPixelsStayTheSameWhenOneTextureIsQuantised) {
+  auto pixels = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{10, 20, 30, 255, 0, 0, 0, 0});
+  Texture a, b;
+  ASSERT_TRUE(a.setPixels(2, 1, pixels));
+  ASSERT_TRUE(b.setPixels(2, 1, pixels));
+  EXPECT_EQ(a.pendingPixels(), pixels);
+  a.quantize();
+  EXPECT_EQ((*a.pendingPixels())[0], 17);
+  EXPECT_EQ((*pixels)[0], 10);
+  EXPECT_EQ(b.pendingPixels(), pixels);
+  Texture wrong;
+  EXPECT_FALSE(wrong.setPixels(3, 1, pixels));
+  EXPECT_FALSE(wrong.isLoaded());
 }
 
 }  // namespace

@@ -1,0 +1,129 @@
+// Parsed skeleton data kept across loads: one parse per file, scale and image source, each
+// skeleton drawing through its own image factory, a changed file not served from what was kept,
+// and a skeleton of kept data posed exactly as one of a fresh parse.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "SpineObjectTestSupport.h"
+#include "kelmora/spine/NativeSkeleton.h"
+#include "kelmora/spine/SpineObject.h"
+#include "platform/gfx/Layer.h"
+#include "platform/gfx/Prop.h"
+#include "platform/os/Files.h"
+#include "platform/os/TempFolder.h"
+
+using namespace kelmora;
+using namespace kelmora::spine;
+
+namespace {
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct SkeletonData : ::testing::Test {
+  void SetUp() override {
+    source = spinetest::useTestSkeletons();
+    DeckService::instance().skeletonData().clear();
+    copy = folder / "badge.json";
+    platform::files::writeAtomic(copy, readAll("tests/kelmora/spine/data/badge.json"));
+  }
+  void TearDown() override { DeckService::instance().skeletonData().clear(); }
+  // Rewrites the copy and moves its time on, as a later download of the file would.
+  void rewrite(const std::string& text) {
+    platform::files::writeAtomic(copy, text);
+    std::filesystem::last_write_time(copy, std::filesystem::last_write_time(copy) + std::chrono::seconds(5));
+  }
+  std::shared_ptr<spinetest::DataSource> source;
+  test::TempFolder folder;
+  std::string copy;
+};
+
+TEST_F(SkeletonData, OneParseServesEveryLoadOfTheSameFileScaleAndSource) {
+  auto first = NativeSkeleton::loadDataAt(copy, "", 1, source);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(NativeSkeleton::loadDataAt(copy, "", 1, source), first);
+  // Anything the parse depends on makes another entry.
+  EXPECT_NE(NativeSkeleton::loadDataAt(copy, "", 0.5, source), first);
+  EXPECT_NE(NativeSkeleton::loadDataAt(copy, "", 1, std::make_shared<spinetest::DataSource>()), first);
+  // Emptied with the service's other caches.
+  DeckService::instance().initService();
+  EXPECT_EQ(DeckService::instance().skeletonData().size(), 0u);
+  EXPECT_NE(NativeSkeleton::loadDataAt(copy, "", 1, source), first);
+}
+
+// A file stamped anew (replaced, rewritten) is not served from the kept data: the reader builds
+// new data (from the document it decoded for that file name, which it keeps for the whole run).
+TEST_F(SkeletonData, AChangedOrRemovedFileIsNotServedFromTheKeptData) {
+  auto before = NativeSkeleton::loadDataAt(copy, "", 1, source);
+  ASSERT_TRUE(before);
+  rewrite(readAll(copy));
+  auto after = NativeSkeleton::loadDataAt(copy, "", 1, source);
+  ASSERT_TRUE(after);
+  EXPECT_NE(after, before);
+  EXPECT_EQ(NativeSkeleton::loadDataAt(copy, "", 1, source), after);
+
+  std::filesystem::remove(copy);
+  EXPECT_EQ(NativeSkeleton::loadDataAt(copy, "", 1, source), nullptr);
+}
+
+// Two skeletons of one data: each one's images go to its own slot processor and its own props,
+// whichever was made last.
+TEST_F(SkeletonData, SkeletonsSharingDataDrawThroughTheirOwnFactories) {
+  auto data = NativeSkeleton::loadDataAt(copy, "", 1, source);
+  ASSERT_TRUE(data);
+  std::map<const NativeSkeleton*, std::vector<std::string>> asked;
+  auto make = [&] {
+    auto s = std::make_shared<NativeSkeleton>();
+    s->setSlotProcessor([&asked](NativeSkeleton& owner, const std::string& slot, const Value&) {
+      asked[&owner].push_back(slot);
+      return gfx::PropPtr();
+    });
+    s->init(data);
+    return s;
+  };
+  auto a = make();
+  auto b = make();
+  a->forceUpdate();
+  b->forceUpdate();
+  EXPECT_EQ(asked[a.get()], (std::vector<std::string>{"frame", "icon"}));
+  EXPECT_EQ(asked[b.get()], (std::vector<std::string>{"frame", "icon"}));
+  ASSERT_EQ(a->skeleton()->props.size(), 2u);
+  ASSERT_EQ(b->skeleton()->props.size(), 2u);
+  EXPECT_NE(a->skeleton()->props[0], b->skeleton()->props[0]);
+  EXPECT_EQ(a->skeleton()->propsBySlot["icon"]->fields()["slotName"].asString(""), "icon");
+}
+
+// What a load gives with the kept data and with a fresh parse: the same props, placed, coloured and
+// ordered alike, after the same play.
+TEST_F(SkeletonData, ASkeletonOfKeptDataIsPosedAsOneOfAFreshParse) {
+  source->paths["spine/copy.json"] = copy;
+  auto pose = [&](bool fresh) {
+    if (fresh) DeckService::instance().skeletonData().clear();
+    auto layer = std::make_shared<gfx::Layer>();
+    auto o = SpineObject::create(layer, Value::record({{"spine", Value::record({{"file", "spine/copy.json"}, {"skin", "gold"}})}}));
+    o->setPriority(3);
+    o->setAnimation("move", false);
+    o->advance(1.5);
+    std::vector<std::array<double, 8>> out;
+    for (const auto& p : layer->props()) {
+      auto loc = p->worldLoc();
+      auto c = p->getColor();
+      out.push_back({loc.x, loc.y, p->getPriority(), c.r, c.g, c.b, c.a, p->isVisible() ? 1.0 : 0.0});
+    }
+    return std::make_pair(out, o);
+  };
+  auto [fresh, keepFresh] = pose(true);
+  ASSERT_EQ(DeckService::instance().skeletonData().size(), 1u);
+  auto [kept, keepKept] = pose(false);
+  EXPECT_EQ(keepKept->skeleton()->data, keepFresh->skeleton()->data);
+  ASSERT_FALSE(fresh.empty());
+  EXPECT_EQ(kept, fresh);
+}
+
+}  // namespace
