@@ -16,7 +16,9 @@ std::shared_ptr<SpineObject> BadgeSkeleton::make(kelmora::GameObject& owner, con
   auto skeleton = std::dynamic_pointer_cast<SpineObject>(made);
   auto child = kelmora::GameObjectChildFactory::skeletonChild(made);
   if (!skeleton || !child) return nullptr;
-  skeleton->start();
+  // An owner out of view starts its skeletons when it comes into view: a badge made meanwhile
+  // would otherwise pose every frame unseen until the owner's next hide.
+  if (owner.isVisible()) skeleton->start();
   skeleton->getMainProp()->setParent(owner.prop);
   skeleton->setPriority(owner.getPriority() + PRIORITY_OFFSET);
   owner.insertProp(owner.getId(), skeleton->getMainProp(), PRIORITY_OFFSET, Value(), child);

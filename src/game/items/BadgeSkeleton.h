@@ -1,6 +1,6 @@
 #pragma once
 // The skeleton of a badge floating over a building: made through the prop factory on the engine's
-// native runtime, started, hung from the owner's root prop, drawn at the owner's priority plus an
+// native runtime, started while the owner is in view, hung from the owner's root prop, drawn at the owner's priority plus an
 // offset and carried among the owner's props, so that it moves, hides and reorders with the owner
 // and draws above it.
 

@@ -116,6 +116,31 @@ TEST_F(BadgeTest, ASlotRowShowsOneBadgePerTypeWithItsHeldCount110Apart) {
   EXPECT_TRUE(warehouse->getLayer()->props().empty());
 }
 
+TEST_F(BadgeTest, ABadgeAnimatesOnlyWhileItsBuildingIsInView) {
+  stock("water", 2);
+  stock("fruit", 1);
+  auto shown = row();
+  const auto water = shown->getItemBoxes().at("water")->getSkeleton();
+  ASSERT_TRUE(water);
+  EXPECT_TRUE(water->isAnimating());
+
+  // Culled away: the row stops; a badge made meanwhile waits for the building to come back.
+  warehouse->setVisible(false);
+  EXPECT_FALSE(water->isAnimating());
+  auto added = row({-55, 300});
+  const auto fruit = added->getItemBoxes().at("fruit")->getSkeleton();
+  ASSERT_TRUE(fruit);
+  EXPECT_FALSE(fruit->isAnimating());
+  EXPECT_EQ(text(fruit, ItemBox::COUNT_TAG), "1");
+  kelmora::Engine::get().stepFrames(3, 1.0 / 30);
+  EXPECT_FALSE(fruit->isAnimating());
+
+  warehouse->setVisible(true);
+  EXPECT_TRUE(water->isAnimating());
+  EXPECT_TRUE(fruit->isAnimating());
+  EXPECT_EQ(fruit->getCurrentAnimation(), water->getCurrentAnimation());
+}
+
 TEST_F(BadgeTest, TheStockSwitchBuildsAndDestroysTheRowsOfEveryBuilding) {
   stock("water", 2);
   stock("fruit", 4);
