@@ -7,6 +7,7 @@
 #include "game/FtueSpeed.h"
 #include "game/GameController.h"
 #include "game/Player.h"
+#include "game/SettingCache.h"
 #include "game/WonderBonusHelper.h"
 #include "game/battle/BattleController.h"
 #include "game/battle/BattleModule.h"
@@ -239,8 +240,8 @@ void Peep::update(double deltaTime) {
   updateHunger(deltaTime);
   if (!_working && !_eating && _path) _unitUpdate(deltaTime);
   if (!_isFtuePeep && !hasExoskeleton() && _tasks.empty() && !_working && !_eating && !isGoingToEat() && !isIdle()) {
-    const double idlingDuration = kelmora::config()["idling_duration"].asNumber(0);
-    if (_idlingTimer >= idlingDuration) {
+    static RootSetting idlingDuration("idling_duration", 0);
+    if (_idlingTimer >= idlingDuration.get()) {
       _onGoneIdle();
       _idlingTimer = 0;
     } else {
@@ -818,7 +819,8 @@ void Peep::resetHunger() {
 bool Peep::isHungry() const {
   const auto& bonuses = GameController::instance().getBonusHelper();
   const double bonus = bonuses ? bonuses->getBonus("hunger_time") : 1;
-  return _timeSinceLastConsumption >= setting("resident_hunger_period", 260) * bonus;
+  static RootSetting hungerPeriod("resident_hunger_period", 260);
+  return _timeSinceLastConsumption >= hungerPeriod.get() * bonus;
 }
 
 void Peep::updateHunger(double deltaTime) {
