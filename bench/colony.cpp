@@ -1,13 +1,22 @@
 // The colony's offline catch-up at load, for a played colony of the game's own classes on the
 // shipped map (bench/RealColony.h: 150 buildings, 300 workers, 2,000 map objects): the same save
 // document loaded as saved a moment ago and as saved 43,200 s (12 hours, the catch-up's limit)
-// ago; the difference is the catch-up: exoskeletons recharged, expeditions advanced, the
-// economy's production and meals for the time away, crates and the ship. The figure is the median
-// over the iterations of the CPU time of the late load minus the prompt one, each pair run back to
-// back, so that the noise of a shared machine in one pair does not move it. Goal: at most 50 ms.
+// ago. The catch-up runs between the end of the objects' restore ("all_objects_deserialized") and
+// the end of the load ("closed_space_map"); the figure is the median CPU time of this thread over
+// that stretch in the late loads: exoskeletons recharged, expeditions advanced, the objects' one
+// update of 0, crates, the economy's production and meals for the time away with its report,
+// the ship, and the load's few closing steps. Timing the stretch alone keeps the rest of the load
+// (some 300 ms, whose noise on a shared machine is several times the catch-up) out of the figure.
+// Every load starts from the same random seed, so each does the same work; the first late load of
+// the program, which makes the report popup's art for the first time, is reported apart.
+// Goal: at most 50 ms.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "RealColony.h"
@@ -20,14 +29,59 @@ namespace {
 constexpr double kSecondsAway = 43200;
 constexpr double kGoalMs = 50;
 
-// CPU milliseconds of a load `away` seconds after the save; the old colony's teardown excluded.
-double timedLoad(RealColony& colony, double away) {
+double threadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return 1e3 * static_cast<double>(now.tv_sec) + 1e-6 * static_cast<double>(now.tv_nsec);
+}
+
+// The CPU time of the stretch from the restored objects to the end of the last load.
+class CatchUpTimer : public kelmora::EventHandler {
+ public:
+  void handleEvent(const std::string& event, const kelmora::Args&) override {
+    if (event == GameController::EVENT_ALL_OBJECTS_DESERIALIZED) {
+      _start = threadCpuMs();
+      _open = true;
+    } else if (_open) {
+      _ms = threadCpuMs() - _start;
+      _open = false;
+    }
+  }
+  void reset() { _ms = -1, _open = false; }
+  // Below 0 when the last load did not pass both ends.
+  double ms() const { return _ms; }
+
+ private:
+  double _start = 0, _ms = -1;
+  bool _open = false;
+};
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t mid = values.size() / 2;
+  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+struct TimedLoad {
+  double loadMs = 0;     // the whole load, all threads
+  double catchUpMs = -1; // the catch-up stretch, this thread
+};
+
+// A load `away` seconds after the save, from the same seed every time; the old colony's teardown
+// is not timed.
+TimedLoad timedLoad(RealColony& colony, CatchUpTimer& timer, double away) {
   colony.keepDocument();
   GameController::instance().stopUpdates();
   GameController::instance().clearMap();
+  kelmora::Random::seed(kelmora::Random::kDefaultSeed);
+  timer.reset();
+  TimedLoad out;
   const double start = RealColony::cpuMs();
   colony.load(away);
-  return RealColony::cpuMs() - start;
+  out.loadMs = RealColony::cpuMs() - start;
+  out.catchUpMs = timer.ms();
+  return out;
 }
 
 void BM_OfflineCatchUp12h(benchmark::State& state) {
@@ -36,26 +90,34 @@ void BM_OfflineCatchUp12h(benchmark::State& state) {
     state.SkipWithError(colony.why().c_str());
     return;
   }
-  double atOnce = 0, afterAway = 0;
-  std::vector<double> differences;
+  static const auto timer = std::make_shared<CatchUpTimer>();
+  kelmora::Events::instance().addEventHandler(
+      timer, {GameController::EVENT_ALL_OBJECTS_DESERIALIZED, GameController::EVENT_CLOSED_SPACE_MAP});
+  static const double coldMs = timedLoad(colony, *timer, kSecondsAway).catchUpMs;
+
+  std::vector<double> late, prompt, extra, loads, lateLoads;
+  bool timed = true;
   for (auto _ : state) {
-    const double prompt = timedLoad(colony, 0);
-    const double late = timedLoad(colony, kSecondsAway);
-    atOnce += prompt;
-    afterAway += late;
-    differences.push_back(late - prompt);
+    const TimedLoad atOnce = timedLoad(colony, *timer, 0);
+    const TimedLoad away = timedLoad(colony, *timer, kSecondsAway);
+    timed = timed && atOnce.catchUpMs >= 0 && away.catchUpMs >= 0;
+    prompt.push_back(atOnce.catchUpMs);
+    late.push_back(away.catchUpMs);
+    extra.push_back(away.catchUpMs - atOnce.catchUpMs);
+    loads.push_back(atOnce.loadMs);
+    lateLoads.push_back(away.loadMs);
   }
+  if (!timed) state.SkipWithError("a load did not pass both ends of the catch-up");
   if (GameController::instance().getLastCatchUpTime() != kSecondsAway) state.SkipWithError("the time away was not caught up");
-  const double n = static_cast<double>(state.iterations());
-  std::sort(differences.begin(), differences.end());
-  const std::size_t mid = differences.size() / 2;
-  const double ms = differences.empty() ? 0
-                    : differences.size() % 2 ? differences[mid]
-                                             : (differences[mid - 1] + differences[mid]) / 2;
-  state.counters["catch_up_spread_ms"] = differences.empty() ? 0 : differences.back() - differences.front();
-  state.counters["load_ms"] = atOnce / n;
-  state.counters["load_after_12h_ms"] = afterAway / n;
+  const double ms = median(late);
+  const auto [low, high] = std::minmax_element(late.begin(), late.end());
   state.counters["catch_up_ms"] = ms;
+  state.counters["catch_up_spread_ms"] = late.empty() ? 0 : *high - *low;
+  state.counters["catch_up_at_once_ms"] = median(prompt);
+  state.counters["catch_up_extra_ms"] = median(extra);
+  state.counters["first_catch_up_ms"] = coldMs;
+  state.counters["load_ms"] = median(loads);
+  state.counters["load_after_12h_ms"] = median(lateLoads);
   state.counters["goal_ms"] = kGoalMs;
   state.SetLabel(std::string(ms <= kGoalMs ? "within" : "OVER") + " the goal: catch-up of 43,200 s at most 50 ms");
 }

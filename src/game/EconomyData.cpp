@@ -399,7 +399,7 @@ struct ProductionSurvey {
 ProductionSurvey surveyProduction() {
   ProductionSurvey survey;
   for (const auto& object : GameController::instance().getMapObjects()) {
-    auto building = std::dynamic_pointer_cast<ProductionBuilding>(object);
+    auto* building = dynamic_cast<ProductionBuilding*>(object.get());
     if (!building || !building->isWorking()) continue;
     const std::string id = building->getId().toString();
     const Value& record = building->getConfig();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "config/Chances.h"
 #include "game/DynamicDialogController.h"
@@ -199,7 +200,13 @@ void GameController::catchUp(double t) {
   double power = t * config()["exoskeleton_power_recharge_per_sec"].asNumber(0);
   log->debug("GameController recharge exos, time:", t, "power to recharge:", power);
   MapObjectList objects = _mapObjects;
+  // One pass over the objects finds the ones each later step serves, in registration order: the
+  // steps touch every one of some 2,000 objects, so every further pass costs about a millisecond.
+  std::vector<OfflineCatchUp*> away;
+  std::vector<WorkPriorityRecalculation*> work;
   for (const auto& object : objects) {
+    if (auto* offline = dynamic_cast<OfflineCatchUp*>(object.get())) away.push_back(offline);
+    if (auto* priority = dynamic_cast<WorkPriorityRecalculation*>(object.get())) work.push_back(priority);
     auto* building = dynamic_cast<Building*>(object.get());
     if (!building) continue;
     const SlotMap& slots = building->getSlots();
@@ -214,12 +221,9 @@ void GameController::catchUp(double t) {
     if (auto exoskeleton = peep ? peep->getExoskeleton() : nullptr) exoskeleton->recharge(power);
   }
   // 19-21: expeditions advance, production buildings recompute their priority, one update of 0.
-  for (const auto& object : objects) {
-    if (auto* away = dynamic_cast<OfflineCatchUp*>(object.get())) away->passedTimeOffline(t);
-  }
-  for (const auto& object : objects) {
-    if (auto* work = dynamic_cast<WorkPriorityRecalculation*>(object.get())) work->recalculateWorkPriority();
-  }
+  // `objects` holds every one of them alive meanwhile.
+  for (auto* offline : away) offline->passedTimeOffline(t);
+  for (auto* priority : work) priority->recalculateWorkPriority();
   for (const auto& object : objects) {
     if (!object->isDestroyed()) object->update(0);
   }

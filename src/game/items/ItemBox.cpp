@@ -33,7 +33,11 @@ void ItemBox::initialize(const kelmora::gfx::LayerPtr& layer, const std::shared_
 }
 
 void ItemBox::setCount(int count) {
+  // A row refreshes every badge whenever one count moves (an offline catch-up moves hundreds of
+  // items one by one): a count already written is not formatted and written again.
+  if (_written && count == _count) return;
   _count = count;
+  _written = true;
   if (prop) prop->setString(COUNT_TAG, count);
 }
 

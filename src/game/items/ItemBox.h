@@ -40,6 +40,8 @@ class ItemBox : public kelmora::Object {
  private:
   std::string _type;
   int _count = 0;
+  // Whether a count was written yet.
+  bool _written = false;
   std::weak_ptr<kelmora::GameObject> _owner;
   kelmora::spine::SpineObjectPtr prop;
   kelmora::gfx::LayerPtr _layer;
