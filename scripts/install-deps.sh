@@ -9,7 +9,7 @@ PACKAGES=(
   libboost-dev libboost-context-dev libboost-system-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libgles-dev libegl-dev libgl1-mesa-dri
   libstb-dev nlohmann-json3-dev libssl-dev zlib1g-dev libzip-dev libcurl4-openssl-dev
-  libpugixml-dev libsqlite3-dev fonts-dejavu-core openssl
+  libpugixml-dev libsqlite3-dev libmimalloc-dev fonts-dejavu-core openssl
   python3
 )
 # Node.js and npm serve the interoperability tests; keep a Node.js that is already there.

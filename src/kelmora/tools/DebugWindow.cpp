@@ -16,9 +16,24 @@
 #include "platform/gfx/Renderer.h"
 #include "platform/gfx/Texture.h"
 
+// mimalloc's report of the memory it holds, present when the program is linked with it (glibc's
+// own figures then cover only what it still serves).
+extern "C" void mi_process_info(std::size_t* elapsed_msecs, std::size_t* user_msecs, std::size_t* system_msecs,
+                                std::size_t* current_rss, std::size_t* peak_rss, std::size_t* current_commit,
+                                std::size_t* peak_commit, std::size_t* page_faults) __attribute__((weak));
+
 namespace kelmora {
 
 namespace {
+double heapBytes() {
+  if (mi_process_info) {
+    std::size_t elapsed, user, system, rss, peakRss, commit = 0, peakCommit, faults;
+    mi_process_info(&elapsed, &user, &system, &rss, &peakRss, &commit, &peakCommit, &faults);
+    return static_cast<double>(commit);
+  }
+  return static_cast<double>(mallinfo2().uordblks);
+}
+
 std::string printf1(const char* fmt, double a) {
   char buf[128];
   std::snprintf(buf, sizeof buf, fmt, static_cast<int>(a));
@@ -85,7 +100,7 @@ std::string DebugWindow::buildText() const {
   std::string out = line;
   const double mb = 1048576.0;
   double texture = static_cast<double>(gfx::Texture::liveBytes()) / mb;
-  double heap = static_cast<double>(mallinfo2().uordblks) / mb;
+  double heap = heapBytes() / mb;
   std::snprintf(line, sizeof line, "Total: %.3f MB: [Texture: %.3f] [Heap: %.3f]", texture + heap, texture, heap);
   out += "\n" + std::string(line);
   out += "\n" + std::to_string(Object::liveCount());
