@@ -1,9 +1,12 @@
 #include "kelmora/map/GameObject.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "kelmora/log/Logging.h"
 #include "kelmora/map/camera/DefaultCamera.h"
+#include "kelmora/spine/SpineObject.h"
 #include "kelmora/system/PropFactory.h"
 
 namespace kelmora {
@@ -60,13 +63,29 @@ void GameObject::loadConfig(const Value& id, const Value& cfg) {
   prop = std::make_shared<gfx::Prop>();
   if (_layer) _layer->insertProp(prop);
   _id = id;
+  _waitingLayers.reset();
+  if (std::exchange(_deferNextLayers, false)) _waitingLayers = waitingLayersFor(id, cfg);
+  if (_waitingLayers) {
+    _waitingLayers->offset = _objectOffset;
+  } else {
+    buildLayers(id, cfg, _objectOffset, nullptr);
+  }
+  const Value scale = cfg["scale"];
+  if (scale.isTable()) prop->setScl(num(scale, 1, 1), num(scale, 2, 1));
+}
+
+void GameObject::buildLayers(const Value& id, const Value& cfg, const std::optional<std::pair<double, double>>& offset,
+                             const std::vector<std::optional<double>>* startTimes) {
   const Value layers = cfg["layers"];
   for (std::size_t i = 1; i <= layers.len(); ++i) {
     const Value layerCfg = layers[static_cast<int>(i)];
     if (!layerCfg.isTable()) continue;
     gfx::PropPtr child;
     if (layerCfg["spine"]) {
-      if (auto s = createSkeletonProp(id, layerCfg)) child = s->mainProp();
+      if (auto s = createSkeletonProp(id, layerCfg)) {
+        child = s->mainProp();
+        if (startTimes && i <= startTimes->size() && (*startTimes)[i - 1]) s->setStartTime(*(*startTimes)[i - 1]);
+      }
     } else if (layerCfg["frame_animation"]) {
       child = createAnimationProp(id, layerCfg, cfg["parts_map"]);
     } else if (layerCfg["particle"]) {
@@ -74,15 +93,73 @@ void GameObject::loadConfig(const Value& id, const Value& cfg) {
     } else {
       child = createImageProp(id, layerCfg);
     }
-    if (child && _objectOffset) child->addLoc(_objectOffset->first, _objectOffset->second);
+    if (child && offset) child->addLoc(offset->first, offset->second);
   }
-  const Value scale = cfg["scale"];
-  if (scale.isTable()) prop->setScl(num(scale, 1, 1), num(scale, 2, 1));
+}
+
+std::unique_ptr<GameObject::WaitingLayers> GameObject::waitingLayersFor(const Value& id, const Value& cfg) {
+  // What a skeleton child would answer is known only of the default builder's skeletons.
+  if (!GameObjectChildFactory::instance().makesDefaultSkeletons()) return nullptr;
+  auto waiting = std::make_unique<WaitingLayers>();
+  waiting->id = id;
+  waiting->cfg = cfg;
+  const Value layers = cfg["layers"];
+  const Value engineRuntime(spine::SpineObject::RUNTIME);
+  for (std::size_t i = 1; i <= layers.len(); ++i) {
+    const Value layerCfg = layers[static_cast<int>(i)];
+    std::optional<double> idle;
+    if (layerCfg.isTable()) {
+      if (layerCfg["spine"]) {
+        if (!(layerCfg["spine"]["runtime"] == engineRuntime)) return nullptr;
+        // With its data the skeleton is made for sure, and its "idle" length is the data's.
+        const auto data = spine::SpineObject::loadDataFor(layerCfg);
+        if (!data) return nullptr;
+        if (const auto animation = data->findAnimation("idle")) {
+          const double length = animation->duration;
+          if (std::isfinite(length) && length > 0) idle = length;
+        }
+      } else if (layerCfg["frame_animation"] || layerCfg["particle"]) {
+        // Frame animations read their owner's parts, particles start timers: both at once.
+        return nullptr;
+      }
+    }
+    waiting->idleLengths.push_back(idle);
+  }
+  waiting->startTimes.resize(waiting->idleLengths.size());
+  return waiting;
+}
+
+void GameObject::buildWaitingLayers() {
+  if (!_waitingLayers) return;
+  // Taken out first: what the build calls finds nothing waiting.
+  std::unique_ptr<WaitingLayers> waiting = std::move(_waitingLayers);
+  if (!prop) return;
+  buildLayers(waiting->id, waiting->cfg, waiting->offset, &waiting->startTimes);
+  // In the order a load sets them: the priority on the map, then the culling's hiding.
+  if (_prioritySet) GameObject::setPriority(_pastPriority);
+  if (!_visible) {
+    for (const auto& c : _props) {
+      if (c.is(GameObjectChild::Kind::Particle)) {
+        c.animated->setVisible(false);
+      } else if (c.is(GameObjectChild::Kind::Skeleton)) {
+        c.animated->stop();
+        c.animated->setVisible(false);
+      } else if (c.prop) {
+        c.prop->setVisible(false);
+      }
+    }
+    if (_cachedAnimControllers) for (auto& [k, a] : *_cachedAnimControllers) a->setVisible(false);
+  }
+  if (_stoppedAnimations && _cachedSkeletons) {
+    for (auto& s : *_cachedSkeletons) s->stop();
+  }
+  onWaitingLayersBuilt();
 }
 
 void GameObject::insertProp(const Value& id, const gfx::PropPtr& p, double priority, const Value& name,
                             GameObjectChildPtr animated) {
   if (!p) return;
+  built();
   tag(p, id);
   Value f = p->fields();
   f.set("offsetPriority", priority);
@@ -97,6 +174,7 @@ void GameObject::insertProp(const Value& id, const gfx::PropPtr& p, double prior
 }
 
 gfx::PropPtr GameObject::getPropByName(const std::string& name) const {
+  built();
   if (!_namedProps) return nullptr;
   for (const auto& [n, p] : *_namedProps) {
     if (n == name) return p;
@@ -105,6 +183,7 @@ gfx::PropPtr GameObject::getPropByName(const std::string& name) const {
 }
 
 void GameObject::removeProp(const gfx::PropPtr& p) {
+  built();
   _props.erase(std::remove_if(_props.begin(), _props.end(), [&](const Child& c) { return c.prop == p; }), _props.end());
   if (_namedProps) {
     _namedProps->erase(std::remove_if(_namedProps->begin(), _namedProps->end(), [&](auto& e) { return e.second == p; }),
@@ -120,6 +199,7 @@ void GameObject::removeProp(const gfx::PropPtr& p) {
 }
 
 gfx::PropPtr GameObject::createImageProp(const Value& id, const Value& layerCfg) {
+  built();
   if (!layerCfg["size"].isTable()) {
     log->error("Image layer without a size:", id);
     return nullptr;
@@ -134,6 +214,7 @@ gfx::PropPtr GameObject::createImageProp(const Value& id, const Value& layerCfg)
 }
 
 gfx::PropPtr GameObject::createAnimationProp(const Value& id, const Value& layerCfg, const Value& partsMap) {
+  built();
   auto& make = GameObjectChildFactory::instance().frameAnimation;
   if (!make) {
     log->warn("No frame-animation builder; layer skipped:", id, layerCfg["frame_animation"]);
@@ -163,6 +244,7 @@ gfx::PropPtr GameObject::createAnimationProp(const Value& id, const Value& layer
 }
 
 GameObjectChildPtr GameObject::forgetFrameAnimation(const Value& frameId) {
+  built();
   if (!_cachedAnimControllers) return nullptr;
   auto it = std::find_if(_cachedAnimControllers->begin(), _cachedAnimControllers->end(),
                          [&](const auto& e) { return e.first == frameId; });
@@ -173,6 +255,7 @@ GameObjectChildPtr GameObject::forgetFrameAnimation(const Value& frameId) {
 }
 
 GameObjectChildPtr GameObject::getFrameAnimation(const Value& frameId) const {
+  built();
   if (!_cachedAnimControllers) return nullptr;
   for (const auto& [k, a] : *_cachedAnimControllers) {
     if (k == frameId) return a;
@@ -181,6 +264,7 @@ GameObjectChildPtr GameObject::getFrameAnimation(const Value& frameId) const {
 }
 
 GameObjectChildPtr GameObject::createSkeletonProp(const Value& id, const Value& layerCfg, const Value& uniqueId) {
+  built();
   auto& make = GameObjectChildFactory::instance().skeleton;
   if (!make) {
     log->warn("No skeleton builder; layer skipped:", id);
@@ -208,6 +292,7 @@ void GameObject::_setupSkeletonProp(const GameObjectChildPtr& skeleton, const Va
 }
 
 void GameObject::removeSkeletonProp(const GameObjectChildPtr& skeleton, bool skipDestruction) {
+  built();
   if (!_cachedSkeletons) return;
   auto it = std::find(_cachedSkeletons->begin(), _cachedSkeletons->end(), skeleton);
   if (it == _cachedSkeletons->end()) return;
@@ -233,6 +318,7 @@ bool GameObject::updatePlaceholder() {
 }
 
 gfx::PropPtr GameObject::createParticleProp(const Value& id, const Value& layerCfg, std::optional<double> scale) {
+  built();
   auto& make = GameObjectChildFactory::instance().particle;
   if (!make) {
     log->warn("No particle builder; layer skipped:", id);
@@ -276,14 +362,17 @@ void GameObject::_setupParticleTimers(const GameObjectChildPtr& particle, const 
 }
 
 void GameObject::setFlip(bool flipX, bool flipY) {
+  built();
   if (_cachedSkeletons) for (auto& s : *_cachedSkeletons) s->setFlip(flipX, flipY);
 }
 
 void GameObject::setShader(const gfx::ShaderPtr& shader) {
+  built();
   if (_cachedSkeletons) for (auto& s : *_cachedSkeletons) s->setShader(shader);
 }
 
 void GameObject::setSkin(const std::string& skin) {
+  built();
   if (_cachedSkeletons) for (auto& s : *_cachedSkeletons) s->setSkin(skin);
 }
 
@@ -292,6 +381,11 @@ void GameObject::update(double deltaTime) {
   const bool visible = _camera ? _camera->isVisible(prop) : true;
   prop->fields().set("_isVisible", visible);
   if (!visible) return;
+  // Waiting layers have nothing to advance; they are built once the object shows in view.
+  if (_waitingLayers) {
+    if (!_visible) return;
+    buildWaitingLayers();
+  }
   for (const auto& c : _props) {
     if (c.is(GameObjectChild::Kind::FrameAnimation) || c.is(GameObjectChild::Kind::Skeleton)) c.animated->update(deltaTime);
   }
@@ -299,6 +393,7 @@ void GameObject::update(double deltaTime) {
 
 bool GameObject::intersects(double x, double y, double pad) const {
   if (!prop) return false;
+  built();
   if (prop->inside(x, y, pad)) return true;
   for (const auto& c : _props) {
     if (c.prop && c.prop->inside(x, y, pad)) return true;
@@ -312,6 +407,7 @@ bool GameObject::intersects(double x, double y, double pad) const {
 }
 
 bool GameObject::handleTouch(const Value& touch) {
+  built();
   for (const auto& c : _props) {
     if (c.animated && c.animated->handleTouch(touch)) return true;
   }
@@ -320,6 +416,7 @@ bool GameObject::handleTouch(const Value& touch) {
 
 void GameObject::setPriority(double priority, bool) {
   _pastPriority = priority;
+  _prioritySet = true;
   if (!prop) return;
   const double p = priority + _priorityOffset;
   prop->setPriority(p);
@@ -351,6 +448,8 @@ bool GameObject::isIndexedAnimation(const GameObjectChildPtr& animation) const {
 double GameObject::getPriority() const { return prop ? prop->getPriority() : 0; }
 
 void GameObject::stopAnimations(std::optional<double> time) {
+  // A time is a pose to show: the skeletons take it now.
+  if (time) built();
   _stoppedAnimations = true;
   if (!_cachedSkeletons) return;
   for (auto& s : *_cachedSkeletons) {
@@ -367,6 +466,8 @@ void GameObject::startAnimations() {
 
 void GameObject::setVisible(bool value) {
   if (value == _visible || !prop) return;
+  // Built hidden, as they would stand now, then shown as any object is.
+  if (value) built();
   _visible = value;
   prop->setVisible(value);
   for (const auto& c : _props) {
@@ -391,6 +492,7 @@ void GameObject::setParent(const gfx::TransformPtr& parent) {
 }
 
 void GameObject::destroy() {
+  _waitingLayers.reset();
   if (!_layer) return;
   for (auto& t : _timers) t->cancel();
   _timers.clear();

@@ -14,11 +14,19 @@
 // "_isVisible" holds the latest culling answer. The object does no work by itself: its owner calls
 // update, which culls against the camera that was the default when the object was made and
 // advances animations only when visible.
+//
+// Waiting layers: after deferLayers, the next loadConfig makes the root prop only and keeps the
+// description, when its layers are images and the engine's own skeletons (whose data tells their
+// animations in advance); the layers are built the first time the object is shown, is in view at
+// an update, or is asked for its children, named props, touches or skeletons. Priority,
+// visibility and stopped animations set meanwhile are caught up then, so the object looks as if
+// it had been built at once. A colony load uses this: most of a large colony is off screen.
 
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kelmora/map/GameObjectChild.h"
@@ -53,6 +61,11 @@ class GameObject : public Object {
   ~GameObject() override;
 
   virtual void loadConfig(const Value& id, const Value& cfg);
+  // The next loadConfig may leave its layers waiting (see above).
+  void deferLayers() { _deferNextLayers = true; }
+  bool hasWaitingLayers() const { return _waitingLayers != nullptr; }
+  // Builds waiting layers now; nothing when none wait.
+  void buildWaitingLayers();
   void insertProp(const Value& id, const gfx::PropPtr& prop, double priority, const Value& name,
                   GameObjectChildPtr animated = nullptr);
   gfx::PropPtr getPropByName(const std::string& name) const;
@@ -85,14 +98,26 @@ class GameObject : public Object {
   void setParent(const gfx::TransformPtr& parent);
 
   // Nothing until the first child of the kind.
-  const std::optional<std::vector<gfx::PropPtr>>& getImages() const { return _cachedImages; }
-  const std::optional<std::vector<GameObjectChildPtr>>& getSpineSkeletons() const { return _cachedSkeletons; }
-  const std::optional<std::vector<GameObjectChildPtr>>& getParticles() const { return _cachedParticles; }
+  const std::optional<std::vector<gfx::PropPtr>>& getImages() const {
+    built();
+    return _cachedImages;
+  }
+  const std::optional<std::vector<GameObjectChildPtr>>& getSpineSkeletons() const {
+    built();
+    return _cachedSkeletons;
+  }
+  const std::optional<std::vector<GameObjectChildPtr>>& getParticles() const {
+    built();
+    return _cachedParticles;
+  }
   GameObjectChildPtr getFrameAnimation(const Value& frameId) const;
   // Forgets the animation controller registered under the frame id and gives it back (a worker
   // letting go of a held item's look); nothing when none is registered.
   GameObjectChildPtr forgetFrameAnimation(const Value& frameId);
-  const std::vector<Child>& getChildren() const { return _props; }
+  const std::vector<Child>& getChildren() const {
+    built();
+    return _props;
+  }
   const gfx::LayerPtr& getLayer() const { return _layer; }
   const std::shared_ptr<CullingCamera>& getCamera() const { return _camera; }
   // Whether the object was made and not destroyed.
@@ -103,6 +128,28 @@ class GameObject : public Object {
   gfx::PropPtr prop;
 
  protected:
+  // A layer description kept for later, with what was set meanwhile that the layers take.
+  struct WaitingLayers {
+    Value id;
+    Value cfg;
+    std::optional<std::pair<double, double>> offset;
+    // Per layer: its skeleton's "idle" length (none for an image), and a start time given to it.
+    std::vector<std::optional<double>> idleLengths;
+    std::vector<std::optional<double>> startTimes;
+  };
+  // Builds the layers of a description (what loadConfig does after the root prop).
+  void buildLayers(const Value& id, const Value& cfg, const std::optional<std::pair<double, double>>& offset,
+                   const std::vector<std::optional<double>>* startTimes);
+  // The kept description when the object's layers may wait: only images and skeletons of the
+  // engine's own runtime whose data reads; none otherwise.
+  static std::unique_ptr<WaitingLayers> waitingLayersFor(const Value& id, const Value& cfg);
+  // Waiting layers built in place; a const accessor builds them too.
+  void built() const {
+    if (_waitingLayers) const_cast<GameObject*>(this)->buildWaitingLayers();
+  }
+  // After waiting layers are built and caught up: what a subclass set meanwhile that reaches its
+  // layers (its skeletons' start times, its own priorities and animations).
+  virtual void onWaitingLayersBuilt() {}
   void _setupSkeletonProp(const GameObjectChildPtr& skeleton, const Value& id, const Value& uniqueId);
   // Starts, angles and schedules the stop and destruction of a new particle child.
   void _setupParticleTimers(const GameObjectChildPtr& particle, const Value& record);
@@ -119,6 +166,9 @@ class GameObject : public Object {
   double _pastPriority = -1;
   double _priorityOffset = 0;
   bool _stoppedAnimations = false;
+  bool _prioritySet = false;
+  bool _deferNextLayers = false;
+  std::unique_ptr<WaitingLayers> _waitingLayers;
   std::optional<std::vector<gfx::PropPtr>> _cachedImages;
   std::optional<std::vector<GameObjectChildPtr>> _cachedSkeletons;
   std::optional<std::vector<GameObjectChildPtr>> _cachedParticles;

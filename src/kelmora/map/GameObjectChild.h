@@ -107,6 +107,8 @@ struct GameObjectChildFactory {
   // owner that carries it among its props orders, shows, hides and destroys the whole skeleton;
   // null for anything else or a skeleton without a main prop.
   static GameObjectChildPtr skeletonChild(const ObjectPtr& skeleton);
+  // Whether skeletons come from the default builder (whose children an owner can tell in advance).
+  bool makesDefaultSkeletons() const;
 };
 
 }  // namespace kelmora

@@ -139,6 +139,9 @@ class SkeletonObjectChild : public GameObjectChild {
 
   std::shared_ptr<spine::SkeletonObject> s_;
 };
+GameObjectChildPtr defaultSkeleton(const gfx::LayerPtr& layer, const Value& cfg) {
+  return GameObjectChildFactory::skeletonChild(PropFactory::instance().skeletonObject(layer, cfg));
+}
 }  // namespace
 
 GameObjectChildFactory GameObjectChildFactory::defaults() {
@@ -161,10 +164,14 @@ GameObjectChildFactory GameObjectChildFactory::defaults() {
     if (!p) return nullptr;
     return std::make_shared<ParticleChild>(prop, p);
   };
-  f.skeleton = [](const gfx::LayerPtr& layer, const Value& cfg) -> GameObjectChildPtr {
-    return skeletonChild(PropFactory::instance().skeletonObject(layer, cfg));
-  };
+  f.skeleton = defaultSkeleton;
   return f;
+}
+
+bool GameObjectChildFactory::makesDefaultSkeletons() const {
+  using Builder = GameObjectChildPtr (*)(const gfx::LayerPtr&, const Value&);
+  const Builder* builder = skeleton.target<Builder>();
+  return builder && *builder == &defaultSkeleton;
 }
 
 GameObjectChildPtr GameObjectChildFactory::skeletonChild(const ObjectPtr& made) {

@@ -65,6 +65,7 @@ void Map::initMapObjectGrid(const Value& gridData, MapPair gridSize, MapPair cel
   _objectMapDense.assign(tiles, nullptr);
   _tileTaken.assign(tiles, 0);
   _gridValueSlots.assign(tiles, NO_GRID_VALUE);
+  _gridValuesAreTheGrid = false;
   _objectMapOutside.clear();
   _placed.clear();
   _objectTree = std::make_unique<QuadTree<ObjectRef>>(
@@ -373,7 +374,12 @@ int Map::readOriginal(double gx, double gy) const {
 }
 
 void Map::cacheGridValue(double x, double y, int value) {
-  _gridValues[cellKey(x, y)] = value;
+  auto [entry, added] = _gridValues.try_emplace(cellKey(x, y), value);
+  if (added) {
+    _gridValuesAreTheGrid = false;
+  } else {
+    entry->second = value;
+  }
   if (std::floor(x) != x || std::floor(y) != y) {
     _cachedOutsideTiles = true;
     return;
@@ -640,7 +646,9 @@ void Map::convertObjectGridAtCells(const MapPairs& cells, const std::vector<std:
 }
 
 void Map::initGrid() {
-  _gridValues.clear();
+  // Holding just the grid's cells, the cache is rewritten in place: a colony load runs this over
+  // every cell, and making the entries again costs more than the rest of it.
+  if (!_gridValuesAreTheGrid) _gridValues.clear();
   std::fill(_gridValueSlots.begin(), _gridValueSlots.end(), NO_GRID_VALUE);
   _cachedOutsideTiles = false;
   MapPair cell;
@@ -650,6 +658,7 @@ void Map::initGrid() {
       cacheGridValue(cell.x, cell.y, getCurrentGridValue(gx, gy));
     }
   }
+  _gridValuesAreTheGrid = true;
 }
 
 // --- lookups ----------------------------------------------------------------------------

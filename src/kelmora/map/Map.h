@@ -396,6 +396,8 @@ class Map : public Object {
   std::unordered_map<std::int64_t, int> _gridValues;
   std::vector<int> _gridValueSlots;  // _gridValues by tile slot of the cell (getCellTile)
   bool _cachedOutsideTiles = false;
+  // Whether _gridValues holds exactly the cells the last initGrid wrote, on this grid.
+  bool _gridValuesAreTheGrid = false;
   std::vector<GridAction> _afterUpdateGridValueActions;
   std::vector<Callback> _mapObjectAddCallbacks;
   std::vector<Callback> _mapObjectRemovalCallbacks;

@@ -108,11 +108,23 @@ bool MapObject::updatePlaceholder() {
 }
 
 void MapObject::_randomizeSpineAnimations() {
+  // Waiting skeletons draw their start times now, in layer order as the built ones would.
+  if (_waitingLayers) {
+    auto& waiting = *_waitingLayers;
+    for (std::size_t i = 0; i < waiting.idleLengths.size(); ++i) {
+      if (waiting.idleLengths[i]) waiting.startTimes[i] = math::randomFloat(0, 1) * *waiting.idleLengths[i];
+    }
+    return;
+  }
   for (const auto& c : _props) {
     if (!c.is(GameObjectChild::Kind::Skeleton)) continue;
     const auto length = c.animated->getAnimationLength("idle");
     if (length) c.animated->setStartTime(math::randomFloat(0, 1) * *length);
   }
+}
+
+void MapObject::onWaitingLayersBuilt() {
+  for (const auto& c : _props) pushToGridTransform(c.prop);
 }
 
 MapPair MapObject::getRootLocation() const {

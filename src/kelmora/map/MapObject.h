@@ -67,6 +67,8 @@ class MapObject : public GameObject, public MapPlaceable {
 
  protected:
   void _setPropsToGridTransform();
+  // Built layers hang from the grid transform, as at a load.
+  void onWaitingLayersBuilt() override;
 
   Value _config;
   Value _configNode;

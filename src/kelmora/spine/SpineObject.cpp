@@ -36,6 +36,20 @@ gfx::PropPtr imageProp(const std::string& texture, double w, double h) {
 
 }  // namespace
 
+namespace {
+double initScaleOf(const Value& spine) {
+  double scale = spine["scale"].asNumber(1);
+  if (spine["scaler"].isString()) scale *= Unpacker::instance().multiplier(spine["scaler"]);
+  return scale;
+}
+}  // namespace
+
+SkeletonDataPtr SpineObject::loadDataFor(const Value& settings) {
+  const Value spine = settings["spine"].isTable() ? settings["spine"] : settings;
+  if (!spine.isTable()) return nullptr;
+  return NativeSkeleton::loadData(spine["file"].asString(""), spine["atlas"].asString(""), initScaleOf(spine));
+}
+
 std::shared_ptr<SpineObject> SpineObject::create(const gfx::LayerPtr& layer, const Value& settings) {
   return createWithData(layer, settings, nullptr);
 }
@@ -46,8 +60,7 @@ std::shared_ptr<SpineObject> SpineObject::createWithData(const gfx::LayerPtr& la
   o->_layer = layer;
   o->_settings = settings["spine"].isTable() ? settings["spine"] : settings;
   if (!o->_settings.isTable()) o->_settings = Value::table();
-  o->_initScale = o->_settings["scale"].asNumber(1);
-  if (o->_settings["scaler"].isString()) o->_initScale *= Unpacker::instance().multiplier(o->_settings["scaler"]);
+  o->_initScale = initScaleOf(o->_settings);
   o->init(data);
   o->show();
   o->setAnimation("idle");

@@ -58,6 +58,9 @@ class SpineObject : public NativeSkeleton {
   // The same with skeleton data already loaded.
   static std::shared_ptr<SpineObject> createWithData(const gfx::LayerPtr& layer, const Value& settings,
                                                      const SkeletonDataPtr& data);
+  // The skeleton data `create` reads for a description, from the shared cache: what an owner asks
+  // of a skeleton it has not made yet. Null when the file does not read.
+  static SkeletonDataPtr loadDataFor(const Value& settings);
 
   SpineObject() = default;
   ~SpineObject() override;

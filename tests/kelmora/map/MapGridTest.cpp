@@ -189,6 +189,26 @@ TEST_F(MapGrid, InitGridMirrorsTheCurrentGrid) {
   EXPECT_EQ(map.getGridValues().size(), 16u * 32u);
 }
 
+TEST_F(MapGrid, InitGridAgainForgetsWhatTheGridNoLongerHolds) {
+  // A cell off the grid taken into the cache, and a tile written since: a second initGrid gives
+  // the cache of a first one on the grid as it is now.
+  const MapPair outside = map.getGridToCellCoords(40, 3);
+  map.setObjectGridValue(40, 3, 7);
+  ASSERT_EQ(map.getObjectGridValue(outside.x, outside.y), 7);
+  const MapPair tile = map.getGridToCellCoords(4, 6);
+  map.setObjectGridValue(4, 6, 9);
+  map.initGrid();
+  EXPECT_FALSE(map.getObjectGridValue(outside.x, outside.y).has_value());
+  EXPECT_EQ(map.getObjectGridValue(tile.x, tile.y), 9);
+  EXPECT_EQ(map.getGridValues().size(), 16u * 32u);
+
+  // Another grid size: only its own cells.
+  test::initGrid(map, 8, 8, 2);
+  EXPECT_EQ(map.getGridValues().size(), 8u * 8u);
+  const MapPair corner = map.getGridToCellCoords(8, 8);
+  EXPECT_EQ(map.getObjectGridValue(corner.x, corner.y), 2);
+}
+
 TEST_F(MapGrid, TileDataIsReadTopRowFirst) {
   // 2 x 3 grid: the list's first row is the top row (gy = 3).
   Map small;

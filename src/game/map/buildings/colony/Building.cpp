@@ -160,6 +160,8 @@ void BuildingOf<Base>::deserialize(const Value& data, const Value& /*parent*/) {
     destroy();
     return;
   }
+  // Most of a colony is off screen: its look is built when first shown.
+  this->deferLayers();
   loadConfig(id, record, data["variation"].asInt(1), data["rotation"].asInt(1));
   const Value pos = data["pos"];
   if (pos.isTable()) this->setCellPos({pos[1].asNumber(0), pos[2].asNumber(0)});
@@ -570,12 +572,28 @@ void BuildingOf<Base>::_updateAnimation() {
   const std::string wanted = _canRunWorkingAnim() ? "work" : "idle";
   if (wanted == _animation) return;
   _animation = wanted;
+  // Skeletons not built yet start with it when they are.
+  if (!this->hasWaitingLayers()) _playOnSkeletons(wanted);
+}
+
+template <typename Base>
+void BuildingOf<Base>::_playOnSkeletons(const std::string& animation) {
   for (const auto& child : this->getChildren()) {
     if (!child.is(kelmora::GameObjectChild::Kind::Skeleton)) continue;
     // A skeleton without the animation keeps what it plays.
-    if (!child.animated->getAnimationLength(wanted)) continue;
-    child.animated->setAnimation(wanted, true);
+    if (!child.animated->getAnimationLength(animation)) continue;
+    child.animated->setAnimation(animation, true);
   }
+}
+
+template <typename Base>
+void BuildingOf<Base>::onWaitingLayersBuilt() {
+  Base::onWaitingLayersBuilt();
+  if (this->_prioritySet) {
+    if (kelmora::Map* map = colonyMap()) setFoundationGridPriority(map->getBackgroundGridFinalPriority() + FOUNDATION_GRID_PRIORITY);
+  }
+  // Built skeletons play "idle".
+  if (_animation != "idle") _playOnSkeletons(_animation);
 }
 
 template <typename Base>
@@ -600,6 +618,8 @@ void BuildingOf<Base>::setVisible(bool visible) {
 
 template <typename Base>
 void BuildingOf<Base>::setFoundationGridPriority(double priority) {
+  // A foundation not built yet takes it when it is.
+  if (this->hasWaitingLayers()) return;
   for (const auto& child : this->getChildren()) {
     if (child.isImage() && child.prop && child.prop == this->getPropByName("foundation")) child.prop->setPriority(priority);
   }

@@ -182,6 +182,8 @@ class BuildingOf : public Base,
   // animation throttle holds the animations.
   virtual void _updateAnimation();
   virtual bool _canRunWorkingAnim() const { return _working && _efficiency > 0; }
+  // The skeletons that have the animation loop it.
+  void _playOnSkeletons(const std::string& animation);
   // The animation the building's skeletons were last switched to.
   const std::string& getAnimation() const { return _animation; }
 
@@ -214,6 +216,8 @@ class BuildingOf : public Base,
   bool hasLockedCamera() const { return _lockedCamera; }
 
  protected:
+  // The foundation's priority and the building's animation reach layers built after a load.
+  void onWaitingLayersBuilt() override;
   std::shared_ptr<korvane::Building> self();
   virtual void _onEnabled();
   virtual void _onDisabled();

@@ -1,0 +1,152 @@
+// Map objects whose layers wait until first needed: built when shown, in view at an update or
+// asked for, they look as if built at once (children, priorities, visibility, skeleton start
+// times), and the draws of a load are the same whether they wait or not.
+#include <gtest/gtest.h>
+
+#include "kelmora/map/MapObject.h"
+#include "kelmora/map/WorldTestSupport.h"
+#include "kelmora/spine/NativeSkeleton.h"
+#include "kelmora/spine/SpineObject.h"
+#include "kelmora/spine/SpineObjectTestSupport.h"
+#include "platform/core/Random.h"
+
+using namespace kelmora;
+
+namespace {
+
+// A map object with its layers' offset set, as a building's saved record sets it.
+struct Offset : MapObject {
+  using MapObject::MapObject;
+  void set(double x, double y) { _objectOffset = std::pair{x, y}; }
+};
+
+Value foundation() {
+  return Value::record({{"name", "foundation"}, {"texture", "img.png"}, {"size", Value::list({20, 10})},
+                        {"offset", Value::list({0, 48})}, {"priority", 1}});
+}
+Value skeleton() {
+  return Value::record({{"name", "main_prop"}, {"priority", 2},
+                        {"spine", Value::record({{"runtime", "extended"}, {"file", "spine/badge.json"}})}});
+}
+Value kind(std::initializer_list<Value> layers) {
+  return Value::record({{"rotations", Value::list({Value::record({{"size", Value::list({1, 1})}, {"layers", Value::list(layers)}})})}});
+}
+
+// Made as a colony load makes its buildings: loaded, start times drawn, ordered on the map, then
+// hidden by the culling's first pass.
+std::shared_ptr<MapObject> loaded(const gfx::LayerPtr& layer, const Value& cfg, bool wait, double& nextDraw) {
+  Random::seed(7);
+  auto o = std::make_shared<Offset>(layer);
+  if (wait) o->deferLayers();
+  o->set(3, 4);
+  o->loadConfig("kind", cfg);
+  o->_randomizeSpineAnimations();
+  o->setPriority(50);
+  o->setVisible(false);
+  nextDraw = Random::next();
+  return o;
+}
+
+double trackTime(const GameObjectChildPtr& child) {
+  const auto* track = child->spineObject()->track(1);
+  return track ? track->time : -1;
+}
+
+}  // namespace
+
+TEST(WaitingLayers, ShownTheyLookAsIfBuiltAtOnce) {
+  spinetest::useTestSkeletons();
+  const Value cfg = kind({foundation(), skeleton()});
+  auto layer = test::layer();
+  double eagerDraw = 0, waitingDraw = 0;
+  auto eager = loaded(layer, cfg, false, eagerDraw);
+  auto waiting = loaded(layer, cfg, true, waitingDraw);
+  ASSERT_FALSE(eager->hasWaitingLayers());
+  ASSERT_TRUE(waiting->hasWaitingLayers());
+  // The start time was drawn at the load all the same: what follows draws alike.
+  EXPECT_EQ(waitingDraw, eagerDraw);
+
+  eager->setVisible(true);
+  waiting->setVisible(true);
+  EXPECT_FALSE(waiting->hasWaitingLayers());
+  const auto& a = eager->getChildren();
+  const auto& b = waiting->getChildren();
+  ASSERT_EQ(a.size(), 2u);
+  ASSERT_EQ(b.size(), a.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(b[i].isImage(), a[i].isImage());
+    EXPECT_EQ(b[i].prop->getParent(), waiting->getGridTransform());
+    EXPECT_EQ(b[i].prop->getPriority(), a[i].prop->getPriority());
+    EXPECT_EQ(b[i].prop->getVisible(), a[i].prop->getVisible());
+    EXPECT_EQ(b[i].prop->getLoc().x, a[i].prop->getLoc().x);
+    EXPECT_EQ(b[i].prop->getLoc().y, a[i].prop->getLoc().y);
+    EXPECT_TRUE(layer->hasProp(b[i].prop));
+  }
+  EXPECT_EQ(waiting->getPropByName("foundation"), b[0].prop);
+  EXPECT_GT(trackTime(a[1].animated), 0);
+  EXPECT_EQ(trackTime(b[1].animated), trackTime(a[1].animated));
+}
+
+TEST(WaitingLayers, BuiltWhenAskedForOrInView) {
+  spinetest::useTestSkeletons();
+  const Value cfg = kind({foundation(), skeleton()});
+  auto layer = test::layer();
+  double draw = 0;
+
+  // Hidden and asked for its props: built hidden, its skeleton stopped.
+  auto asked = loaded(layer, cfg, true, draw);
+  ASSERT_TRUE(asked->getPropByName("foundation"));
+  EXPECT_FALSE(asked->hasWaitingLayers());
+  EXPECT_FALSE(asked->getPropByName("foundation")->getVisible());
+  EXPECT_EQ(asked->getPropByName("foundation")->getPriority(), 51);
+
+  // Never culled: the first update that finds it in view builds it, one out of view waits.
+  auto inView = std::make_shared<MapObject>(layer);
+  inView->deferLayers();
+  inView->loadConfig("kind", cfg);
+  inView->update(0.1);
+  EXPECT_FALSE(inView->hasWaitingLayers());
+  EXPECT_EQ(inView->getChildren().size(), 2u);
+
+  // Destroyed while waiting: nothing is left in the layer, and nothing is built later.
+  auto gone = loaded(layer, cfg, true, draw);
+  gone->destroy();
+  EXPECT_FALSE(gone->hasWaitingLayers());
+  EXPECT_FALSE(layer->hasProp(gone->getGridTransform()));
+}
+
+TEST(WaitingLayers, OnlyImagesAndEngineSkeletonsWait) {
+  spinetest::useTestSkeletons();
+  struct Case {
+    const char* what;
+    Value layer;
+    bool waits;
+  };
+  const Case cases[] = {
+      {"an image", foundation(), true},
+      {"an engine skeleton", skeleton(), true},
+      {"an engine skeleton without data",
+       Value::record({{"spine", Value::record({{"runtime", "extended"}, {"file", "spine/missing.json"}})}}), false},
+      {"another runtime's skeleton", Value::record({{"spine", Value::record({{"file", "spine/badge.json"}})}}), false},
+      {"a particle emitter", Value::record({{"particle", "fx.pex"}}), false},
+      {"a frame animation", Value::record({{"frame_animation", "anim.json"}, {"id", 1}}), false},
+  };
+  auto layer = test::layer();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto o = std::make_shared<MapObject>(layer);
+    o->deferLayers();
+    o->loadConfig("kind", kind({foundation(), c.layer}));
+    EXPECT_EQ(o->hasWaitingLayers(), c.waits);
+    o->destroy();
+  }
+  // Only the next load may wait.
+  auto o = std::make_shared<MapObject>(layer);
+  o->deferLayers();
+  o->loadConfig("kind", kind({foundation()}));
+  EXPECT_TRUE(o->hasWaitingLayers());
+  o->loadConfig("kind", kind({foundation()}));
+  EXPECT_FALSE(o->hasWaitingLayers());
+  o->destroy();
+}
