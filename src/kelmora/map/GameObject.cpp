@@ -376,10 +376,21 @@ void GameObject::setSkin(const std::string& skin) {
   if (_cachedSkeletons) for (auto& s : *_cachedSkeletons) s->setSkin(skin);
 }
 
+namespace {
+const Value kIsVisible("_isVisible");
+}  // namespace
+
 void GameObject::update(double deltaTime) {
   if (!prop) return;
   const bool visible = _camera ? _camera->isVisible(prop) : true;
-  prop->fields().set("_isVisible", visible);
+  const Value& fields = prop->fields();
+  const Table* table = fields.tablePtr();
+  if (_seenAnswer != visible || _seenFields.tablePtr() != table || table->version() != _seenVersion) {
+    fields.set(kIsVisible, visible);
+    _seenAnswer = visible;
+    _seenFields = fields;
+    _seenVersion = table->version();
+  }
   if (!visible) return;
   // Waiting layers have nothing to advance; they are built once the object shows in view.
   if (_waitingLayers) {
@@ -389,6 +400,14 @@ void GameObject::update(double deltaTime) {
   for (const auto& c : _props) {
     if (c.is(GameObjectChild::Kind::FrameAnimation) || c.is(GameObjectChild::Kind::Skeleton)) c.animated->update(deltaTime);
   }
+}
+
+bool GameObject::isSeenByCamera() const {
+  if (!prop) return false;
+  const Value& fields = prop->fields();
+  const Table* table = fields.tablePtr();
+  if (_seenAnswer && _seenFields.tablePtr() == table && table->version() == _seenVersion) return *_seenAnswer;
+  return fields[kIsVisible].truthy();
 }
 
 bool GameObject::intersects(double x, double y, double pad) const {
@@ -505,6 +524,8 @@ void GameObject::destroy() {
   _props.clear();
   _namedProps.reset();
   prop.reset();
+  _seenAnswer.reset();
+  _seenFields = Value();
 }
 
 }  // namespace kelmora

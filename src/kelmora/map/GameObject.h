@@ -22,6 +22,7 @@
 // visibility and stopped animations set meanwhile are caught up then, so the object looks as if
 // it had been built at once. A colony load uses this: most of a large colony is off screen.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -86,6 +87,9 @@ class GameObject : public Object {
   Value getId() const { return _id; }
 
   virtual void update(double deltaTime);
+  // The root prop's "_isVisible" field (false without a root prop): the culling answer of the
+  // latest update, unless the field was written since.
+  bool isSeenByCamera() const;
   bool intersects(double x, double y, double pad = 0) const;
   bool handleTouch(const Value& touch);
   virtual void setPriority(double priority, bool force = false);
@@ -175,6 +179,11 @@ class GameObject : public Object {
   std::optional<std::vector<std::pair<Value, GameObjectChildPtr>>> _cachedAnimControllers;
   std::optional<std::vector<std::pair<std::string, gfx::PropPtr>>> _namedProps;
   std::vector<TimerPtr> _timers;
+  // The culling answer last written into the root prop's fields, with those fields (held) and
+  // their write count just after: an unchanged answer is not written again every frame.
+  std::optional<bool> _seenAnswer;
+  Value _seenFields;
+  std::uint64_t _seenVersion = 0;
 
   // Set by subclasses before loadConfig.
   std::optional<std::pair<double, double>> _objectOffset;

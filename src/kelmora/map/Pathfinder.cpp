@@ -35,8 +35,9 @@ Pathfinder::~Pathfinder() {
   if (_debugProp && _map.getObjectLayer()) _map.getObjectLayer()->removeProp(_debugProp);
 }
 
-void Pathfinder::setFilterFunc(FilterFunc filter) {
+void Pathfinder::setFilterFunc(FilterFunc filter, TileFilterFunc tileFilter) {
   _defaultFilter = !filter;
+  _tileFilter = filter ? std::move(tileFilter) : TileFilterFunc{};
   if (filter) {
     _filter = std::move(filter);
   } else {
@@ -153,12 +154,13 @@ const std::vector<MapIndex>& Pathfinder::_getNeighbors(MapIndex index) {
 
 template <class Visit>
 void Pathfinder::tryNeighbor(double x, double y, Visit& visit) {
-  if (_defaultFilter) {
+  if (_defaultFilter || _tileFilter) {
     // Neighbour cells are whole (they come from indices); one whose index names its own tile is
-    // read straight from the map's tile table, as isCellFree would.
+    // read straight from the map's tile table, as isCellFree would, or asked of the tile filter.
     const Map::CellTile tile = _map.getCellTile(static_cast<std::int64_t>(x), static_cast<std::int64_t>(y));
     if (tile.slot >= 0 && tile.slot < static_cast<std::int64_t>(_gridNodes.size())) {
-      if (_map.isTileSlotFree(tile.slot) || (_whitelistInUse && _isInWhitelist(x, y).truthy())) visit(tile.index, tile.slot, MapPair{x, y});
+      const bool open = _defaultFilter ? _map.isTileSlotFree(tile.slot) : _tileFilter(tile.slot, x, y);
+      if (open || (_whitelistInUse && _isInWhitelist(x, y).truthy())) visit(tile.index, tile.slot, MapPair{x, y});
       return;
     }
     const MapIndex index = _map.getObjectMapIndexFromCell(x, y);
@@ -177,8 +179,9 @@ void Pathfinder::tryNeighbor(double x, double y, Visit& visit) {
 
 template <class Visit>
 void Pathfinder::forEachNeighbor(const MapPair& c, Visit&& visit) {
-  // The default filter only reads the map, so its neighbours are visited as they are found;
-  // a custom one answers for every neighbour first, as it always has.
+  // The default filter only reads the map, so its neighbours are visited as they are found, and so
+  // are those of a custom filter with a tile form (such rules only read tables); a custom filter
+  // without one answers for every neighbour first, as it always has.
   // Side neighbours in the order of _addDirectNeighbors; all eight column by column.
   static constexpr double kDirect[4][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
   static constexpr double kDiagonal[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
@@ -187,7 +190,7 @@ void Pathfinder::forEachNeighbor(const MapPair& c, Visit&& visit) {
   const auto* offsets = direct ? kDirect : kDiagonal;
   const int count = direct ? 4 : 8;
   for (int i = 0; i < count; ++i) tryNeighbor(c.x + offsets[i][0], c.y + offsets[i][1], visit);
-  if (_defaultFilter) return;
+  if (_defaultFilter || _tileFilter) return;
   for (const Neighbor& n : _neighborList) visit(n.index, n.slot, n.cell);
 }
 
@@ -277,7 +280,7 @@ std::optional<MapPath> Pathfinder::getPath(const MapPair& startCell, const MapPa
     Node* known = findNodeAt(n, slot);
     if (known && known->state == 2) return;
     const double dx = at.x - nc.x, dy = at.y - nc.y;
-    const double t = gCurrent + std::sqrt(dx * dx + dy * dy) / getCost(n);
+    const double t = gCurrent + std::sqrt(dx * dx + dy * dy) / (_tileCost ? _tileCost(n, slot) : getCost(n));
     const bool isOpen = known && known->state == 1;
     if (!isOpen || t < known->g) {
       Node& nn = known ? *known : nodeAt(n, slot);

@@ -4,7 +4,9 @@
 // The owner installs the rules once: which cells may be entered (filter, default: inside the grid
 // and not covered by an object), the speed of entering a cell (cost, default 1), an optional early
 // end of the search (cut-off), and a whitelist of indices that may be entered whatever the filter
-// says. Walkers use eight neighbours and road speeds; the road tool four neighbours.
+// says. Walkers use eight neighbours and road speeds; the road tool four neighbours. An owner whose
+// rules read tables kept per grid tile may give them by tile slot as well; the search then asks
+// those for every cell that is its tile's own, with the slot at hand.
 //
 // Scores on cell coordinates: h = (|dx| + |dy|) / highest cost divider; a step into n costs
 // distance / speed(n) (1 for a side, sqrt 2 for a corner); f = (1 - w) g + w h. A closed node is
@@ -40,15 +42,24 @@ class Pathfinder : public Object {
   using FilterFunc = std::function<bool(double x, double y)>;
   using CostFunc = std::function<double(MapIndex index)>;
   using CutoffFunc = std::function<bool(const MapPair& cell)>;
+  // The same rules for a whole cell (x, y) that is the own cell of tile `slot` (Map::getCellTile),
+  // and for an index with its tile slot (-1 outside the grid). They must answer as the cell and
+  // index rules do.
+  using TileFilterFunc = std::function<bool(std::int64_t slot, double x, double y)>;
+  using TileCostFunc = std::function<double(MapIndex index, std::int64_t slot)>;
 
   explicit Pathfinder(Map& map, std::string debugTexture = {});
   ~Pathfinder() override;
 
   void setNeighborType(NeighborType type) { _neighborType = type; }
   NeighborType getNeighborType() const { return _neighborType; }
-  void setFilterFunc(FilterFunc filter);
+  // A new filter or cost replaces its tile form too (none: the search asks the cell form only).
+  void setFilterFunc(FilterFunc filter, TileFilterFunc tileFilter = {});
   void setEarlyCutoffFunc(CutoffFunc cutoff) { _cutoff = std::move(cutoff); }
-  void setCostFunc(CostFunc cost) { _cost = std::move(cost); }
+  void setCostFunc(CostFunc cost, TileCostFunc tileCost = {}) {
+    _cost = std::move(cost);
+    _tileCost = _cost ? std::move(tileCost) : TileCostFunc{};
+  }
   // The highest speed any cell can have, so that h stays in step with the costs.
   void setHighestCostDivider(double divider) { _highestCostDivider = divider; }
   void setWeight(double w) { _weight = w; }
@@ -124,7 +135,9 @@ class Pathfinder : public Object {
   Map& _map;
   std::string _debugTexture;
   FilterFunc _filter;
+  TileFilterFunc _tileFilter;
   CostFunc _cost;
+  TileCostFunc _tileCost;
   CutoffFunc _cutoff;
   double _highestCostDivider = 1;
   double _weight = 0.5;

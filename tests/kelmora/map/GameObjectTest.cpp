@@ -193,6 +193,44 @@ TEST(GameObject, UpdateCullsAndAdvancesOnlyVisibleObjects) {
   EXPECT_EQ(o->getCamera(), camera);
 }
 
+TEST(GameObject, TheCullingAnswerIsWrittenWhenItChangesAndReadBackAsTheFieldHoldsIt) {
+  auto camera = std::make_shared<test::FixedCamera>();
+  GameObject::setDefaultCamera(camera);
+  auto o = make(test::layer(), config({image("a", 0, 100, 0)}));
+  const kelmora::Table& fields = *o->prop->fields().tablePtr();
+  camera->answer = true;
+  o->update(0.5);
+  EXPECT_TRUE(o->isSeenByCamera());
+  const auto written = fields.version();
+  o->update(0.5);
+  EXPECT_EQ(fields.version(), written);  // the same answer is not written again
+  camera->answer = false;
+  o->update(0.5);
+  EXPECT_EQ(o->prop->fields()["_isVisible"], Value(false));
+  EXPECT_FALSE(o->isSeenByCamera());
+
+  // Whoever writes the field has the last word until the next update writes the answer again.
+  o->prop->fields().set("_isVisible", true);
+  EXPECT_TRUE(o->isSeenByCamera());
+  o->update(0.5);
+  EXPECT_EQ(o->prop->fields()["_isVisible"], Value(false));
+  o->prop->fields().set("other", 1);
+  o->prop->fields().set("_isVisible", Value());
+  EXPECT_FALSE(o->isSeenByCamera());
+  o->update(0.5);
+  EXPECT_EQ(o->prop->fields()["_isVisible"], Value(false));
+
+  // A new root prop gets the answer at its first update.
+  o->prop = std::make_shared<kelmora::gfx::Prop>();
+  EXPECT_FALSE(o->isSeenByCamera());
+  camera->answer = true;
+  o->update(0.5);
+  EXPECT_EQ(o->prop->fields()["_isVisible"], Value(true));
+  EXPECT_TRUE(o->isSeenByCamera());
+  o->destroy();
+  EXPECT_FALSE(o->isSeenByCamera());
+}
+
 TEST(GameObject, IntersectsChildrenWithAPad) {
   auto o = make(test::layer(), config({image("a", 0, 100, 0)}));
   o->prop->setLoc(10, 10);

@@ -136,6 +136,68 @@ TEST_F(PathfinderTest, RoadsAreTakenWhenTheyAreFaster) {
   EXPECT_LT(cost, 6.0);  // cheaper than the six plain side steps along the bottom row
 }
 
+TEST_F(PathfinderTest, TileFormsOfTheRulesFindTheSamePaths) {
+  Maze maze(map, {
+                     "....#......",
+                     ".##.#.####.",
+                     ".#..#....#.",
+                     ".#.###.#.#.",
+                     ".#.....#...",
+                     "rrrrrr.#rrr",
+                 });
+  int tileAsks = 0, cellAsksOnTiles = 0, tileCosts = 0;
+  auto withTiles = [&](Pathfinder& p) {
+    maze.apply(p);
+    p.setFilterFunc(
+        [&](double x, double y) {
+          if (map.getCellTile(std::int64_t(x), std::int64_t(y)).slot >= 0) ++cellAsksOnTiles;
+          return maze.at(x, y) != '#';
+        },
+        [&](std::int64_t slot, double x, double y) {
+          ++tileAsks;
+          EXPECT_EQ(slot, map.getCellTile(std::int64_t(x), std::int64_t(y)).slot);
+          return maze.at(x, y) != '#';
+        });
+    auto speed = [&](MapIndex i) {
+      const MapPair c = map.getCellFromObjectMapIndex(i);
+      return maze.at(c.x, c.y) == 'r' ? 3.0 : 1.0;
+    };
+    p.setCostFunc(speed, [&, speed](MapIndex i, std::int64_t slot) {
+      ++tileCosts;
+      EXPECT_EQ(slot, map.getTileSlot(i));
+      return speed(i);
+    });
+  };
+  struct Route {
+    MapPair from, to;
+  };
+  const std::vector<Route> routes{{{0, 0}, {10, 0}}, {{2, 2}, {10, 5}}, {{0, 5}, {6, 2}}, {{5, 5}, {3, 3}}, {{0, 0}, {4, 0}}};
+  for (auto type : {Pathfinder::NeighborType::Direct, Pathfinder::NeighborType::Diagonal}) {
+    Pathfinder cells(map), tiles(map);
+    maze.apply(cells);
+    withTiles(tiles);
+    cells.setNeighborType(type);
+    tiles.setNeighborType(type);
+    for (const Route& r : routes) {
+      SCOPED_TRACE(testing::Message() << r.from.x << "," << r.from.y << " -> " << r.to.x << "," << r.to.y);
+      const auto expected = cells.getPath(maze.cell(r.from.x, r.from.y), maze.cell(r.to.x, r.to.y));
+      EXPECT_EQ(tiles.getPath(maze.cell(r.from.x, r.from.y), maze.cell(r.to.x, r.to.y)), expected);
+    }
+  }
+  EXPECT_GT(tileAsks, 0);
+  EXPECT_GT(tileCosts, 0);
+  EXPECT_EQ(cellAsksOnTiles, 0);
+
+  // Rules given again without tile forms are asked in their cell form only.
+  Pathfinder p(map);
+  withTiles(p);
+  maze.apply(p);
+  tileAsks = tileCosts = 0;
+  EXPECT_TRUE(p.getPath(maze.cell(0, 0), maze.cell(10, 0)));
+  EXPECT_EQ(tileAsks, 0);
+  EXPECT_EQ(tileCosts, 0);
+}
+
 TEST_F(PathfinderTest, StepCostsWithoutACostCallback) {
   Pathfinder p(map);
   const MapIndex a = map.getObjectMapIndexFromCell(3, 50), side = map.getObjectMapIndexFromCell(4, 50),

@@ -43,8 +43,18 @@ void ReachController::initialize(kelmora::Map& map, RoadController& roads) {
   _map = &map;
   _roads = &roads;
   _pathfinder = std::make_shared<kelmora::Pathfinder>(map);
-  _pathfinder->setFilterFunc([this](double x, double y) { return _canWalkOnCell(x, y); });
-  _pathfinder->setCostFunc([this](MapIndex index) { return getFilledIndex(index); });
+  // The tile forms read the per-tile tables straight from the slot the search already holds.
+  _pathfinder->setFilterFunc([this](double x, double y) { return _canWalkOnCell(x, y); },
+                             [this](std::int64_t slot, double x, double y) {
+                               if (static_cast<std::size_t>(slot) >= _filled.size()) return _canWalkOnCell(x, y);
+                               return isWalkableKind(_map->getObjectGridValueAtSlot(slot));
+                             });
+  _pathfinder->setCostFunc([this](MapIndex index) { return getFilledIndex(index); },
+                           [this](MapIndex index, std::int64_t slot) {
+                             if (slot < 0 || static_cast<std::size_t>(slot) >= _filled.size()) return getFilledIndex(index);
+                             const double speed = _filled[static_cast<std::size_t>(slot)];
+                             return speed != 0 ? speed : 1;
+                           });
   _pathfinder->setHighestCostDivider(roads.getHighestSpeed());
   _pathCache = std::make_shared<kelmora::PathCache>();
   ensureTables();

@@ -85,7 +85,7 @@ void Alien::jumpIntoBlockedArea() {
 
 void Alien::update(double deltaTime) {
   MapUnit::update(_currentAnimation == "walk" ? deltaTime * _speedFactor : deltaTime);
-  if (!prop || !prop->fields()["_isVisible"].truthy()) return;
+  if (!isSeenByCamera()) return;
   _timeToDirChange -= deltaTime;
   if (_timeToDirChange <= 0) {
     _timeToDirChange = TIME_BETWEEN_DIR_CHANGE + kelmora::Random::next() * TIME_BETWEEN_DIR_CHANGE;

@@ -19,15 +19,17 @@ MapUnit::MapUnit(const WalkingGroundPtr& ground)
 void MapUnit::update(double deltaTime) {
   GameObject::update(deltaTime);
   if (!prop || !_map) return;
-  if (!prop->fields()["_isVisible"].truthy()) return;
+  if (!isSeenByCamera()) return;
   setPriority(_map->getYLocPriorityForWorldPos(prop->getLoc().y));
 }
 
 kelmora::AnimationControllerPtr MapUnit::getAnimationController(const std::string& controllerName) const {
+  // Asked several times a frame per walker: the key is made once (it is too long to make cheaply).
+  static const kelmora::Value kController("animationController");
   auto child = getFrameAnimation(kelmora::Value(controllerName));
   if (!child) return nullptr;
   auto main = child->mainProp();
-  return main ? main->fields()["animationController"].as<kelmora::AnimationController>() : nullptr;
+  return main ? main->fields()[kController].as<kelmora::AnimationController>() : nullptr;
 }
 
 void MapUnit::_onSetAnimation(const std::string&, double) {}
