@@ -47,7 +47,10 @@ class CatchUpTimer : public kelmora::EventHandler {
       _open = false;
     }
   }
-  void reset() { _ms = -1, _open = false; }
+  void reset() {
+    _ms = -1;
+    _open = false;
+  }
   // Below 0 when the last load did not pass both ends.
   double ms() const { return _ms; }
 

@@ -122,10 +122,13 @@ std::pair<Value, int> DynamicDialogController::_pickValidDialog(const std::strin
 }
 
 bool DynamicDialogController::_isDialogValid(const Value& record, const std::string& event, const Value& firer) const {
-  if (_shownDialogs[record["id"]].truthy()) return false;
-  Value requiredEvent = record["required_event"];
-  if (!requiredEvent.isNil() && requiredEvent != Value(event)) return false;
-  Value check = record["check_function"];
+  // Every event of the game passes here for every candidate (an offline catch-up fires hundreds in
+  // a row): the keys are made once, and the event's name is matched before anything else is read.
+  static const Value kId("id"), kRequiredEvent("required_event"), kCheckFunction("check_function");
+  const Value requiredEvent = record[kRequiredEvent];
+  if (requiredEvent.isString() ? requiredEvent.asString() != event : !requiredEvent.isNil()) return false;
+  if (_shownDialogs[record[kId]].truthy()) return false;
+  Value check = record[kCheckFunction];
   if (check.isNil()) return true;
   const Condition* condition = check.isString() ? findCondition(check.asString()) : nullptr;
   if (!condition) {

@@ -398,8 +398,9 @@ struct ProductionSurvey {
 
 ProductionSurvey surveyProduction() {
   ProductionSurvey survey;
+  OfferedBy<ProductionBuilding> isProduction;
   for (const auto& object : GameController::instance().getMapObjects()) {
-    auto* building = dynamic_cast<ProductionBuilding*>(object.get());
+    auto* building = isProduction(object.get());
     if (!building || !building->isWorking()) continue;
     const std::string id = building->getId().toString();
     const Value& record = building->getConfig();

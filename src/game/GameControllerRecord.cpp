@@ -204,10 +204,13 @@ void GameController::catchUp(double t) {
   // steps touch every one of some 2,000 objects, so every further pass costs about a millisecond.
   std::vector<OfflineCatchUp*> away;
   std::vector<WorkPriorityRecalculation*> work;
+  OfferedBy<OfflineCatchUp> offersCatchUp;
+  OfferedBy<WorkPriorityRecalculation> offersPriority;
+  OfferedBy<Building> isBuilding;
   for (const auto& object : objects) {
-    if (auto* offline = dynamic_cast<OfflineCatchUp*>(object.get())) away.push_back(offline);
-    if (auto* priority = dynamic_cast<WorkPriorityRecalculation*>(object.get())) work.push_back(priority);
-    auto* building = dynamic_cast<Building*>(object.get());
+    if (auto* offline = offersCatchUp(object.get())) away.push_back(offline);
+    if (auto* priority = offersPriority(object.get())) work.push_back(priority);
+    auto* building = isBuilding(object.get());
     if (!building) continue;
     const SlotMap& slots = building->getSlots();
     auto slot = slots.find(Exoskeleton::TYPE);

@@ -121,12 +121,16 @@ TEST_F(DynamicDialogTest, OneEventStartsOneDialogueAndOneOnScreenQueuesItBehind)
   EXPECT_EQ(queue().getTimer(), 5);
   EXPECT_TRUE(dialogs().getShownDialogs()["marketplace_introduction"].truthy());
 
-  // A record of its own that any event starts: only the first valid candidate goes.
+  // A record of its own that any event starts: only the first valid candidate goes. A required
+  // event that is no name matches no event.
   Value configured = kelmora::config()["dynamic_dialogs"];
+  configured.set(int(configured.len()) + 1, Value::record({{"id", "numbered"}, {"required_event", 5},
+                                                           {"dialog", Value::list({page("Cook", "Never.")})}}));
   configured.set(int(configured.len()) + 1, Value::record({{"id", "any"}, {"dialog", Value::list({page("Cook", "Any.")})}}));
   configured.set(int(configured.len()) + 1, Value::record({{"id", "any2"}, {"dialog", Value::list({page("Cook", "Any 2.")})}}));
   dialogs().deserialize(Value::table());
   kelmora::Events::instance().fire("touch");
+  EXPECT_TRUE(dialogs().getShownDialogs()["numbered"].isNil());
   EXPECT_TRUE(dialogs().getShownDialogs()["any"].truthy());
   EXPECT_TRUE(dialogs().getShownDialogs()["any2"].isNil());
 }

@@ -110,6 +110,22 @@ TEST_F(BadgeTest, ASlotRowShowsOneBadgePerTypeWithItsHeldCount110Apart) {
   EXPECT_EQ(boxes.at("water")->getCount(), 2);
   EXPECT_EQ(boxes.at("water")->getSkeleton()->getMainProp()->getLoc().x, -55);
 
+  // Counts written again and again as items come and go: a new type's badge shows its 0, and a
+  // count that comes back to an earlier number shows that number.
+  warehouse->slotOf("dust");
+  display->refresh();
+  ASSERT_TRUE(boxes.count("dust"));
+  EXPECT_EQ(text(boxes.at("dust")->getSkeleton(), ItemBox::COUNT_TAG), "0");
+  stock("water", 1);
+  display->refresh();
+  EXPECT_EQ(text(boxes.at("water")->getSkeleton(), ItemBox::COUNT_TAG), "3");
+  warehouse->slotOf("water")->reserveTaking();
+  warehouse->slotOf("water")->takeContent();
+  display->refresh();
+  display->refresh();
+  EXPECT_EQ(text(boxes.at("water")->getSkeleton(), ItemBox::COUNT_TAG), "2");
+  EXPECT_EQ(text(boxes.at("dust")->getSkeleton(), ItemBox::COUNT_TAG), "0");
+
   display->destroy();
   EXPECT_TRUE(display->getItemBoxes().empty());
   EXPECT_TRUE(ownerProps().empty());

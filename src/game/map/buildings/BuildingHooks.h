@@ -6,6 +6,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "platform/core/Value.h"
 
@@ -13,6 +16,30 @@ namespace korvane {
 
 class Peep;
 class Slot;
+
+// Finds which of many objects offer an operation (or are of a kind): a cast per object, but a
+// failed one only once per concrete class, since a failed cross-cast walks the whole class tree
+// and a load meets some 2,000 objects of a dozen classes. One finder serves one pass.
+//
+//   OfferedBy<OfflineCatchUp> offline;
+//   for (const auto& object : objects) if (auto* away = offline(object.get())) ...
+template <typename To>
+class OfferedBy {
+ public:
+  template <typename From>
+  To* operator()(From* object) {
+    if (!object) return nullptr;
+    const std::type_index type(typeid(*object));
+    auto known = _offers.find(type);
+    if (known != _offers.end() && !known->second) return nullptr;
+    To* offered = dynamic_cast<To*>(object);
+    if (known == _offers.end()) _offers.emplace(type, offered != nullptr);
+    return offered;
+  }
+
+ private:
+  std::unordered_map<std::type_index, bool> _offers;
+};
 
 // Advances what runs while the player is away (an expedition).
 class OfflineCatchUp {
