@@ -84,6 +84,10 @@ done
 # The tap beside the step's filter left the screen as it was: the stock panel did not drop down.
 pixel() { python3 "$(dirname "$0")/png_pixel.py" "$shots/$1.png" "$2" "$3"; }
 [ "$(pixel step3_tap_elsewhere 900 200)" = "$(pixel step3_build_arrow 900 200)" ] || fail "the tap beside the filter opened something"
+# Step 3's arrow lies on screen just right of the build button, level with it (the arrow's yellow
+# on the line through the button's middle, whichever way its idle bob has moved it).
+[ "$(pixel step3_build_arrow 45 595)" = "58 138 74" ] || fail "no build button at the bottom left"
+[ "$(pixel step3_build_arrow 150 595)" = "240 192 32" ] || fail "no arrow just right of the build button"
 python3 - "$dir/play/user_data.json" <<'PY' || exit 1
 import base64, json, sys
 doc = json.loads(base64.b64decode(open(sys.argv[1], "rb").read()))
