@@ -10,8 +10,8 @@
 # look at: the HUD over the colony at every step.
 # Round trip: the save written at the start of the speech, read back and written again with the
 # wall clock held, is the same bytes; a start from it resumes at the speech without the cutscene.
-# Last, a start from the finished quest's save with the colony's tips allowed shows a tip at the
-# top right.
+# Then a start from the finished quest's save with the colony's tips allowed shows a tip at the
+# top right; last, one with every HUD button shown has them in their places.
 # Usage: tutorial_smoke.sh PATH_TO_KORVANE SCREENSHOT_FOLDER
 set -uo pipefail
 exe=${1:?program}
@@ -84,6 +84,10 @@ done
 # The tap beside the step's filter left the screen as it was: the stock panel did not drop down.
 pixel() { python3 "$(dirname "$0")/png_pixel.py" "$shots/$1.png" "$2" "$3"; }
 [ "$(pixel step3_tap_elsewhere 900 200)" = "$(pixel step3_build_arrow 900 200)" ] || fail "the tap beside the filter opened something"
+# Step 3's arrow lies on screen just right of the build button, level with it (the arrow's yellow
+# on the line through the button's middle, whichever way its idle bob has moved it).
+[ "$(pixel step3_build_arrow 45 595)" = "58 138 74" ] || fail "no build button at the bottom left"
+[ "$(pixel step3_build_arrow 150 595)" = "240 192 32" ] || fail "no arrow just right of the build button"
 python3 - "$dir/play/user_data.json" <<'PY' || exit 1
 import base64, json, sys
 doc = json.loads(base64.b64decode(open(sys.argv[1], "rb").read()))
@@ -146,4 +150,18 @@ cat >"$dir/tip.json" <<JSON
 JSON
 run tip 770
 [ "$(pixel dynamic_tip 893 185)" = "36 52 76" ] && [ "$(pixel tip_before 893 185)" != "36 52 76" ] || fail "no tip showed at the top right"
+# --- The HUD's buttons ----------------------------------------------------------------------------
+# The finished quest's save with every HUD button shown: the column at the bottom left (build,
+# social, missions, merchant from the bottom up) with the marketplace and daily goals above it.
+cp -r "$dir/play" "$dir/hud"
+python3 "$(dirname "$0")/edit_save.py" "$dir/hud/user_data.json" --show build_button --show social_button \
+  --show missions_button --show merchant_button --show marketplace_button --show dailygoals_button \
+  --show boost_button --show space_button --show leaderboards_button || fail "the HUD buttons could not be shown in the save"
+echo "[{\"frame\": 150, \"type\": \"screenshot\", \"path\": \"$shots/hud_buttons.png\"}]" >"$dir/hud.json"
+run hud 160
+# Each button's colour near its top (clear of its label and badge).
+for check in "45 566 58 138 74 build" "32 487 58 106 154 social" "32 410 106 90 154 missions" "10 372 154 106 58 merchant"; do
+  set -- $check
+  [ "$(pixel hud_buttons "$1" "$2")" = "$3 $4 $5" ] || fail "no $6 button at $1, $2 in the column"
+done
 echo "TUTORIAL SMOKE: ok"

@@ -7,6 +7,7 @@
 #include "kelmora/config/Config.h"
 #include "kelmora/nui/NUI.h"
 #include "kelmora/spine/SpineObject.h"
+#include "kelmora/system/System.h"
 #include "platform/core/Json.h"
 #include "ui/DialogTestSupport.h"
 #include "ui/WindowController.h"
@@ -126,6 +127,39 @@ TEST_F(DialogTest, AGotItPageClosesOnlyThroughItsButton) {
   EXPECT_EQ(completions(), 0u);
   tapAt(0, 0);
   EXPECT_EQ(completions(), 1u);
+}
+
+// The Got it button lies wholly on the screen, under the speech bubble, for either speaker's side.
+TEST_F(DialogTest, TheGotItButtonStandsOnTheScreenUnderTheSpeechBubble) {
+  const auto& screen = kelmora::System::instance().getScreenSize();
+  for (const char* side : {"left", "right"}) {
+    SCOPED_TRACE(side);
+    queue().addDialog(Value::list({page("Engineer", "Careful.", side, true)}));
+    tick();
+    enter();
+    step(30);
+    auto button = skeletonOf(box().find("cancel_area"));
+    ASSERT_TRUE(button);
+    auto glow = button->getInternalAttachment("confirm_glow", std::nullopt, true);
+    auto bubble = speech()->getInternalAttachment("speech_bubble", std::nullopt, true);
+    ASSERT_TRUE(glow && bubble);
+    // How far from an attachment's middle its picture reaches along (dx, dy), in pixels.
+    auto reach = [](const std::shared_ptr<kelmora::spine::SpineObject>& s, const kelmora::spine::NativeAttachmentPtr& a,
+                    double dx, double dy) {
+      const auto c = a->worldLocation();
+      double d = 0;
+      while (d < 4000 && s->isPointInAttachment(a, c.x + dx * (d + 1), c.y + dy * (d + 1))) ++d;
+      return d;
+    };
+    const auto at = glow->worldLocation();
+    EXPECT_GT(at.x - reach(button, glow, -1, 0), -screen.width / 2.0);
+    EXPECT_LT(at.x + reach(button, glow, 1, 0), screen.width / 2.0);
+    EXPECT_GT(at.y - reach(button, glow, 0, -1), -screen.height / 2.0);
+    EXPECT_LT(at.y + reach(button, glow, 0, 1), bubble->worldLocation().y - reach(speech(), bubble, 0, -1))
+        << "the button overlaps the speech bubble";
+    tap(box().find("cancel_area"), "confirm_click");
+    ASSERT_FALSE(queue().isShowingDialog());
+  }
 }
 
 TEST_F(DialogTest, TheTickWaitsScenesAndHeldBackPopups) {

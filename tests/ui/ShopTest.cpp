@@ -90,6 +90,11 @@ struct ShopTest : ShellTest {
     }
     return ids;
   }
+  // Whether the card draws its unlock text (its slot is see-through unless the card is locked).
+  static bool showsUnlockText(const kelmora::nui::PanelPtr& panel) {
+    auto box = skeletonOf(panel)->getTextbox("UNLOCK_DESC");
+    return box && box->worldColor().a > 0.5;
+  }
   static std::string tag(const kelmora::nui::PanelPtr& panel, const char* name) {
     auto box = skeletonOf(panel)->getTextbox(name);
     return box ? box->getString().asString("") : "<none>";
@@ -286,6 +291,9 @@ TEST_F(ShopTest, LockedTierCardsFollowTheOtherCardsOnceTheirQuestIsDone) {
   EXPECT_TRUE(skeletonOf(lab)->isLocked());
   EXPECT_EQ(skeletonOf(lab)->getCurrentAnimation(2), "unlock_information_on");
   EXPECT_FALSE(lab->find(Value(0)).first) << "a locked card carries no New badge";
+  step();
+  EXPECT_TRUE(showsUnlockText(lab));
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_FALSE(showsUnlockText(shop->getCards()[i])) << cardIds()[i] << " is available";
 }
 
 TEST_F(ShopTest, ACardWhoseLimitIsReachedBringsTheLimitPopupAndBuysNothing) {

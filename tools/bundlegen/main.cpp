@@ -6,6 +6,8 @@
 //
 // Manifest (JSON):
 //   "images":  [{"file": "loading.png", "w": 1136, "h": 640, "color": "203040", "label": "..."}]
+//              "shape": "arrow_down" draws an arrow filling the image, its tip at the middle of the
+//              bottom edge, on transparency, instead of a tile: a pointer's way shows on a picture.
 //   "atlases": [{"file": "ui/ui_1.atlas", "image": "ui/ui_1.png", "scale": 1,
 //                "frames": [{"name": "button.png", "w": 200, "h": 80, "color": "4080c0"}]}]
 //   "sounds":  [{"file": "sounds/click.wav", "seconds": 0.2, "hz": 880}]
@@ -60,7 +62,8 @@
 //              a skin per name that a box or text names (a box's colour in that skin, a text only
 //              in its skin, a text without one in every skin), and each animation named alone a
 //              short swell of the whole, so it has an end; one given as a record takes the boxes
-//              of its "hide" slots away and puts those of its "show" slots back.
+//              of its "hide" slots away and puts those of its "show" slots back. A text given
+//              "hidden" is see-through until a record shows its slot ("_text_" + tag + options).
 // "label" defaults to the file or frame name. Files are rewritten only when their bytes change,
 // so the build stays incremental.
 
@@ -132,6 +135,30 @@ void drawTile(Image& img, int ox, int oy, int w, int h, const std::string& color
     }
   }
   drawLabel(img, ox, oy, w, h, label, font);
+}
+
+// An arrow pointing down in the whole image: a shaft a third as wide down to the head, which
+// takes the lower half and ends in a point at the middle of the bottom edge; a white rim.
+void drawArrowDown(Image& img, const std::string& color) {
+  unsigned r, g, b;
+  parseColor(color, r, g, b);
+  const double w = img.w, h = img.h, cx = (w - 1) / 2.0, headTop = h / 2;
+  const double rim = std::max(1.0, std::min(w, h) / 30);
+  // Inside the arrow drawn `inset` pixels smaller all round.
+  auto inside = [&](double x, double y, double inset) {
+    const double dx = std::abs(x - cx);
+    if (y < inset) return false;
+    if (y < headTop) return dx <= w / 6 - inset;
+    const double halfWidth = (h - 1 - y) / (h - 1 - headTop) * (w / 2) - inset * 1.5;
+    return dx <= halfWidth;
+  };
+  for (int y = 0; y < img.h; ++y) {
+    for (int x = 0; x < img.w; ++x) {
+      if (!inside(x, y, 0)) continue;
+      if (inside(x, y, rim)) img.put(x, y, r, g, b, 255);
+      else img.put(x, y, 255, 255, 255, 255);
+    }
+  }
 }
 
 // Writes the label in white, centred in the box at (ox, oy), scaled down to fit it.
@@ -578,13 +605,19 @@ bool writeUiSkeleton(const fs::path& source, const fs::path& out, const Value& r
     }
   });
   // Texts of one skin show only in it; the others show in every skin.
-  std::set<std::string> skinnedTexts;
+  std::set<std::string> skinnedTexts, hiddenTexts;
   eachEntry(rec["texts"], [&](const Value& text) {
     const std::string tag = text["tag"].asString("");
     if (tag.empty()) return;
     const std::string slot = "_text_" + tag + text["options"].asString("");
     if (text["skin"].isString()) skinnedTexts.insert(slot);
-    slots.append(Value::record({{"name", slot}, {"bone", "main"}, {"attachment", "empty"}}));
+    Value slotRecord = Value::record({{"name", slot}, {"bone", "main"}, {"attachment", "empty"}});
+    // A hidden text is see-through until an animation shows it.
+    if (text["hidden"].truthy()) {
+      slotRecord.set("color", "ffffff00");
+      hiddenTexts.insert(slot);
+    }
+    slots.append(slotRecord);
     Value region = Value::record({{"x", text["x"].asNumber(0)}, {"y", text["y"].asNumber(0)},
                                   {"width", text["w"].asNumber(200)}, {"height", text["h"].asNumber(60)}});
     skinTable(text["skin"].asString("default")).set(slot, Value::record({{"empty", region}}));
@@ -609,7 +642,10 @@ bool writeUiSkeleton(const fs::path& source, const fs::path& out, const Value& r
           eachEntry(slots, [&](const Value& own) {
             if (show && own["name"] == slot) frame.set("name", own["attachment"]);
           });
-          timelines.set(slot, Value::record({{"attachment", Value::list({frame})}}));
+          Value timeline = Value::record({{"attachment", Value::list({frame})}});
+          if (show && hiddenTexts.count(slot.toString()))
+            timeline.set("color", Value::list({Value::record({{"time", 0}, {"color", "ffffffff"}})}));
+          timelines.set(slot, timeline);
         });
       };
       key(entry["hide"], false);
@@ -800,7 +836,11 @@ int main(int argc, char** argv) {
     int w = rec["w"].asInt(64), h = rec["h"].asInt(64);
     if (file.empty() || w <= 0 || h <= 0 || w > 8192 || h > 8192) continue;
     Image img(w, h);
-    drawTile(img, 0, 0, w, h, rec["color"].asString("808080"), labelOf(rec, file), font);
+    if (rec["shape"] == Value("arrow_down")) {
+      drawArrowDown(img, rec["color"].asString("808080"));
+    } else {
+      drawTile(img, 0, 0, w, h, rec["color"].asString("808080"), labelOf(rec, file), font);
+    }
     if (!writeIfChanged(out / file, encodePng(img))) return 1;
     ++written;
   }

@@ -140,20 +140,26 @@ bool BuildMenuController::isBuying() const {
 // --- layout ------------------------------------------------------------------------------------
 
 void BuildMenuController::_createBottomLayout() {
+  // The bar is a column at the bottom left: build at the bottom, then social, missions and
+  // merchant. The tutorial's arrows are placed from the bar's centre in "ui" units (the build
+  // arrow at (200, -200), the missions arrows at (140, 110) and (220, 170)), so the bar is laid
+  // out in those units and its centre stands where those offsets fall just right of the two
+  // buttons; its left part and a strip below reach past the window's edges, which nothing sees.
   Value newIndicator = Value::record({{"id", "new_indicator"},
                                       {"size", Value::list({120, 80})},
-                                      {"pos", Value::list({40, -150})},
-                                      {"align", NUI::Align::BottomLeft},
+                                      {"pos", Value::list({BUTTONS_NEW_BADGE[0], BUTTONS_NEW_BADGE[1]})},
                                       {"spine", Value::record({{"file", NEW_BADGE},
                                                                {"scale", 1.3},
                                                                {"tags", Value::record({{"NEW", T("NEW_BUILDING", "New")}})}})}});
   Value buttonsTouch = Value::record({{"build", press("build")}, {"missions", press("missions")},
                                       {"social", press("social")}, {"merchant", press("merchant")}});
   Value buttons = Value::record({{"id", "buttons"},
-                                 {"size", Value::list({640, 200})},
+                                 {"size", Value::list({BUTTONS_SIZE[0], BUTTONS_SIZE[1]})},
+                                 {"pos", Value::list({BUTTONS_POS[0], BUTTONS_POS[1]})},
                                  {"align", NUI::Align::BottomLeft},
+                                 {"scaler", NUI::Scaler::UI},
                                  {"flags", NUI::Flags::GlobalIndex},
-                                 {"spine", Value::record({{"file", BUTTONS}, {"align", NUI::Align::BottomLeft}, {"touch", buttonsTouch}})},
+                                 {"spine", Value::record({{"file", BUTTONS}, {"touch", buttonsTouch}})},
                                  {"children", Value::list({newIndicator})}});
   auto showHide = [](const char* show, const char* hide) {
     return Value::record({{"flags", int(SpineObject::DefaultShowHide)},
@@ -166,12 +172,13 @@ void BuildMenuController::_createBottomLayout() {
   Value leaderboards = sideButton("colony_lb", "ui/multiplayer/leaderboards_hud.json", NUI::Align::BottomRight, 0, 240,
                                   "leaderboards_click");
   leaderboards.set("visible", false);
-  Value marketplace = sideButton("marketplace", "ui/main_screen/marketplace_button.json", NUI::Align::Left, 0, 140, "marketplace",
+  // The marketplace and daily goals stand above the button column.
+  Value marketplace = sideButton("marketplace", "ui/main_screen/marketplace_button.json", NUI::Align::Left, 0, 420, "marketplace",
                                  showHide("marketplace_visible", "marketplace_hidden"));
   marketplace.set("flags", NUI::Flags::GlobalIndex);
   Value daily = showHide("daily_goals_visible", "daily_goals_hidden");
   daily.set("tags", Value::record({{"SPACE", T("BUTTON_DAILY_GOALS", "Daily Goals")}}));
-  Value dailygoals = sideButton("daily_goals", "ui/main_screen/daily_goals.json", NUI::Align::Left, 0, -140, "daily_goals", daily);
+  Value dailygoals = sideButton("daily_goals", "ui/main_screen/daily_goals.json", NUI::Align::Left, 0, 160, "daily_goals", daily);
   dailygoals.set("flags", NUI::Flags::GlobalIndex);
   Value boost = sideButton("boost_productivity_button", "ui/main_screen/productivity_boost.json", NUI::Align::TopRight, 0, -160,
                            "click",

@@ -35,6 +35,11 @@ class BuildMenuController : public kelmora::Object, public BottomHud {
   static constexpr const char* CONFIRM = "ui/main_screen/building_confirm.json";
   static constexpr const char* BADGE = "ui/main_screen/build_button_new_items.json";
   static constexpr const char* NEW_BADGE = "ui/main_screen/build_menu/build_building_item_new.json";
+  // The button bar in "ui" units: its size, where its bottom left corner stands from the
+  // window's, and the new-building badge's place from its centre (over the build button's top).
+  static constexpr double BUTTONS_SIZE[2] = {400, 710};
+  static constexpr double BUTTONS_POS[2] = {-210, -65};
+  static constexpr double BUTTONS_NEW_BADGE[2] = {120, -125};
   // The confirm bubble is drawn over the map's objects, the preview among them: the preview's
   // layers sit at the map's top priority (100000000) and a little above it.
   static constexpr double CONFIRM_PRIORITY = 100000000 + 10000;

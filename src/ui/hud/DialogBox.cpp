@@ -243,7 +243,8 @@ void DialogBox::_createTapText() {
 void DialogBox::_createConfirmButton() {
   if (!_view) return;
   const bool right = isRight();
-  // Its centre stands 1260 units in from the edge on the speaker's side.
+  // Its centre stands 1260 "ui" units in from the edge on the speaker's side, under the speech
+  // bubble; added to the view after it was made, it takes no scaler from it, so it names its own.
   Value touch = Value::record({{"confirm_click", Value::record({{"alpha", "confirm_additive"},
                                                                 {"sound", "click"},
                                                                 {"expand", Value::list({"confirm_graphic", "confirm_additive",
@@ -251,6 +252,7 @@ void DialogBox::_createConfirmButton() {
   auto button = NUI::create(Value::record(
       {{"id", "cancel_area"},
        {"size", Value::list({2 * 1260, 300})},
+       {"scaler", NUI::Scaler::UI},
        {"priority", 30},
        {"align", right ? NUI::Align::BottomRight : NUI::Align::BottomLeft},
        {"spine", spineRecord("ui/storyline/storyline_confirm.json", Value::record({{"idle", "idle"}, {"show", "appear"}}),
