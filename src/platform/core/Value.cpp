@@ -8,9 +8,27 @@
 #include "platform/core/CoreLog.h"
 #include "platform/core/Object.h"
 
+#if __has_include(<mimalloc.h>)
+#include <mimalloc.h>
+// Present only when the program is linked with mimalloc.
+#pragma weak mi_option_set
+#define KEL_HAS_MIMALLOC_HEADER 1
+#endif
+
 namespace kelmora {
 
 namespace {
+#ifdef KEL_HAS_MIMALLOC_HEADER
+// A document's tree is freed and the next one built within milliseconds (a save and its read, a
+// colony's load): memory freed stays with the allocator for a second rather than the default
+// 25 ms, so the next tree does not fault every page of it in again from the system. Here since
+// every program links this file.
+[[maybe_unused]] const bool kAllocatorSet = [] {
+  if (mi_option_set) mi_option_set(mi_option_decommit_delay, 1000);
+  return true;
+}();
+#endif
+
 const std::string kEmptyString;
 const TablePtr kNullTable;
 const ObjectPtr kNullObject;

@@ -1,6 +1,7 @@
 #include "platform/os/Files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -28,6 +29,16 @@ TEST(Files, AtomicWritesReplaceWholeAndCreateFolders) {
   EXPECT_FALSE(files::fileExists(dir / "a"));
 }
 
+TEST(Files, ALargeFileReadsBackByteForByte) {
+  TempFolder dir;
+  std::string big(3 * 1024 * 1024 + 17, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 131 + i / 4096);
+  ASSERT_TRUE(files::writeAtomic(dir / "big", big));
+  EXPECT_EQ(files::readText(dir / "big"), big);
+  ASSERT_TRUE(files::writeAtomic(dir / "empty", ""));
+  EXPECT_EQ(files::readText(dir / "empty"), std::string());
+}
+
 TEST(Files, WritersOfOneFileAtOnceAllSucceedAndLeaveOneWholeText) {
   TempFolder dir;
   const std::string path = dir / "shared.txt";
@@ -52,6 +63,8 @@ TEST(Files, FailuresGiveNothingRatherThanThrowing) {
   TempFolder dir;
   EXPECT_FALSE(files::readText("").has_value());
   EXPECT_FALSE(files::readText(dir.path()).has_value());  // a folder is not a file
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  EXPECT_FALSE(files::readText(dir / "pipe").has_value());  // refused at once, not waited on
   EXPECT_FALSE(files::writeAtomic("", "x"));
   ASSERT_TRUE(files::writeAtomic(dir / "file", "x"));
   EXPECT_FALSE(files::writeAtomic(dir / "file/below", "x"));  // a file stands where a folder must
