@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "fakes/FakeBuildings.h"
 #include "game/GameTestSupport.h"
@@ -25,14 +29,15 @@ using Store = fakes::FakeWarehouse;
 using kelmora::MapIndex;
 
 struct ReachTest : GameTest {
-  explicit ReachTest(int size = 20) {
+  explicit ReachTest(int size = 20) : ReachTest(size, size) {}
+  ReachTest(int width, int height) {
     const Value shipped = bundleConfig("buildings");
     Value roads = Value::table();
     for (const char* type : {"sand_road", "cement_road", "tech_road"}) roads.set(type, shipped[type]);
     kelmora::config().set("buildings", roads);
     auto controller = std::make_shared<MapController>();
-    const double n = size;
-    controller->getMap()->initMapObjectGrid({}, {n, n}, {128, 96}, kelmora::MapBox{{0, n / 2}, {2 * n, 2 * n}}, 5,
+    const double w = width, h = height, n = std::max(w, h);
+    controller->getMap()->initMapObjectGrid({}, {w, h}, {128, 96}, kelmora::MapBox{{0, n / 2}, {2 * n, 2 * n}}, 5,
                                             BuildingMap::TILES::Buildable);
     controller->getMap()->initGrid();
     game().setMapController(controller);
@@ -162,6 +167,240 @@ TEST_F(ReachTest, ClearingForgetsTheReachedCellsAndTheCachedPaths) {
   EXPECT_FALSE(reach().getPathCache()->getPath("a", "b"));
 }
 
+// A flood pinned cell by cell on small maps drawn by grid position (row gy = 1 first, column gx = 1
+// first): '#' no tile kind, '.' buildable, 'w' walkable, 'u' unbuildable. The result draws a
+// reached cell 'o' ('*' on a road that speeds walkers up), an unreached passable cell '.' and the
+// rest '#'. Square maps have a last column whose cells are no tile's own, so the flood crosses
+// cells kept outside the per-tile tables there. Buildings stand on '#' tiles; each check of a
+// building notes its id and the access flags of every building at that moment, so the log pins
+// both the flags and the order in which flags are written and buildings check.
+struct GoldenCase {
+  const char* name;
+  int w, h;
+  std::vector<std::string> kinds;
+  MapPair start;  // grid position
+  struct Site {
+    MapPair at;  // grid position
+    // Grid positions; one off the grid has the index of another cell (a tile's, or one of the last
+    // column's), whose reach its flag then takes.
+    std::vector<MapPair> access;
+  };
+  std::vector<Site> buildings;
+  std::vector<std::pair<MapPair, int>> roads;  // grid position -> road kind
+  std::vector<std::string> reached;
+  std::size_t filled;
+  int accessCells;
+  const char* checks;
+};
+
+struct LoggedStore : Store {
+  LoggedStore(const std::string& id, MapPair cell) : Store(id, cell) {}
+  void checkIsReachable(bool ignoreStaff) override;
+  std::function<void(const std::string&)> onCheck;
+};
+void LoggedStore::checkIsReachable(bool ignoreStaff) {
+  Store::checkIsReachable(ignoreStaff);
+  if (onCheck) onCheck(getId().asString());
+}
+
+struct GoldenReachTest : ReachTest, testing::WithParamInterface<GoldenCase> {
+  GoldenReachTest() : ReachTest(GetParam().w, GetParam().h) {}
+  MapPair cellOf(const MapPair& g) { return map().getGridToCellCoords(g.x, g.y); }
+  std::string flags() {
+    std::string out;
+    for (std::size_t i = 0; i < stores.size(); ++i) {
+      if (i) out += '/';
+      for (const MapPair& g : GetParam().buildings[i].access) {
+        const Value mark = stores[i]->surroundingCells[static_cast<double>(map().getObjectMapIndexFromGridCoords(g.x, g.y))];
+        out += mark == Value(1) ? '1' : mark == Value(0) ? '0' : '?';
+      }
+    }
+    return out;
+  }
+  std::vector<std::string> drawn() {
+    std::vector<std::string> rows;
+    const auto [w, h] = map().getSize();
+    for (int gy = 1; gy <= h; ++gy) {
+      std::string row;
+      for (int gx = 1; gx <= w; ++gx) {
+        const MapPair c = cellOf({static_cast<double>(gx), static_cast<double>(gy)});
+        if (reach().isFilled(c)) {
+          row += reach().getFilled(c) != 1 ? '*' : 'o';
+        } else {
+          row += reach()._canWalkOnCell(c.x, c.y) ? '.' : '#';
+        }
+      }
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  void build() {
+    const GoldenCase& c = GetParam();
+    for (int gy = 1; gy <= c.h; ++gy) {
+      for (int gx = 1; gx <= c.w; ++gx) {
+        const char k = c.kinds[static_cast<std::size_t>(gy - 1)][static_cast<std::size_t>(gx - 1)];
+        const int kind = k == '.' ? BuildingMap::TILES::Buildable
+                         : k == 'w' ? BuildingMap::TILES::Walkable
+                         : k == 'u' ? BuildingMap::TILES::Unbuildable
+                                    : BuildingMap::TILES::None;
+        map().setObjectGridValue(gx, gy, kind);
+      }
+    }
+    for (std::size_t i = 0; i < c.buildings.size(); ++i) {
+      auto b = place<LoggedStore>(std::string(1, static_cast<char>('a' + i)), cellOf(c.buildings[i].at));
+      for (const MapPair& g : c.buildings[i].access) {
+        b->surroundingCells.set(static_cast<double>(map().getObjectMapIndexFromGridCoords(g.x, g.y)), 0);
+      }
+      b->onCheck = [this](const std::string& id) { log += id + "{" + flags() + "} "; };
+      stores.push_back(b);
+    }
+    Value roads = Value::table();
+    for (const auto& [g, kind] : c.roads) {
+      roads.set(std::to_string(map().getObjectMapIndexFromGridCoords(g.x, g.y)), kind);
+    }
+    map().getRoadController()->load(roads);
+  }
+  std::vector<std::shared_ptr<LoggedStore>> stores;
+  std::string log;
+};
+
+TEST_P(GoldenReachTest, TheFloodReachesExactlyTheseCellsAndFlagsTheseAccessCells) {
+  const GoldenCase& c = GetParam();
+  build();
+  reach().start(cellOf(c.start), false, true);
+  EXPECT_EQ(drawn(), c.reached);
+  EXPECT_EQ(reach().getFilledCount(), c.filled);
+  EXPECT_EQ(reach().getAccessCellCount(), c.accessCells);
+  EXPECT_EQ(log, c.checks);
+
+  // A second flood over the same ground reaches the same cells and leaves the same flags: the
+  // working tables of the first leave nothing behind.
+  const std::string before = flags();
+  reach().start(cellOf(c.start), false, true);
+  EXPECT_EQ(drawn(), c.reached) << "again";
+  EXPECT_EQ(reach().getFilledCount(), c.filled) << "again";
+  EXPECT_EQ(flags(), before) << "again";
+}
+
+// clang-format off
+const GoldenCase kGoldenCases[] = {
+    {"OpenGroundStopsAtTheLastAccessCell", 8, 8,
+     {"........",
+      "........",
+      "........",
+      "...#....",
+      "........",
+      "........",
+      "........",
+      "........"},
+     {2, 2}, {{{4, 4}, {{5, 4}, {4, 6}}}}, {},
+     {"o....ooo",
+      ".ooooooo",
+      "o....ooo",
+      "o..#oooo",
+      "oooooooo",
+      "oooooooo",
+      "oooooooo",
+      "oooooooo"},
+     52, 2, "a{11} "},
+    {"WallsRoadsAndAWalledInAccessCell", 8, 8,
+     {".#......",
+      ".#.#####",
+      ".#.#####",
+      "...##.##",
+      "##.#####",
+      "w#.#####",
+      "w..uuuu.",
+      "ww####.."},
+     {1, 1}, {{{2, 2}, {{1, 3}, {6, 4}}}, {{4, 8}, {{3, 7}, {8, 7}}}, {{2, 5}, {{1, 8}}}},
+     {{{3, 3}, 2}, {{3, 4}, 3}, {{5, 7}, 1}, {{7, 1}, 2}},
+     {"o#oooo*o",
+      "o#o#####",
+      "o#*#####",
+      "oo*##.##",
+      "##o#####",
+      "o#o#####",
+      "oooo*ooo",
+      "oo####oo"},
+     29, 4, "a{10/00/0} b{10/11/0} c{10/11/1} "},
+    {"ABlockedStartReachesNothing", 8, 8,
+     {"#.......",
+      "........",
+      "........",
+      "........",
+      "........",
+      "....#...",
+      "........",
+      "........"},
+     {1, 1}, {{{5, 6}, {{5, 5}, {9, 3}}}},
+     {},
+     {"#.......",
+      "........",
+      "........",
+      "........",
+      "........",
+      "....#...",
+      "........",
+      "........"},
+     0, 2, "a{00} "},
+    {"ATallGridLikeTheColonys", 6, 14,
+     {"......",
+      "......",
+      "..#...",
+      "......",
+      "###.##",
+      "###.##",
+      "......",
+      "...#..",
+      "......",
+      "......",
+      "##.###",
+      "##.###",
+      "......",
+      "......"},
+     {3, 2}, {{{3, 3}, {{2, 3}, {4, 9}}}, {{4, 8}, {{4, 7}, {5, 8}}}, {{1, 11}, {{2, 13}, {0, 12}}}},
+     {{{2, 2}, 3}},
+     {".ooooo",
+      "..oooo",
+      ".o#ooo",
+      "...ooo",
+      "###o##",
+      "###o##",
+      "oooooo",
+      "ooo#oo",
+      "oooooo",
+      "oooooo",
+      "##o###",
+      "##o###",
+      "oooooo",
+      "oooooo"},
+     55, 5, "a{11/00/00} b{11/11/00} c{11/11/10} "},
+    {"AccessCellsOffTheGridShareOtherCellsIndices", 8, 8,
+     {"........",
+      "........",
+      "........",
+      "........",
+      "........",
+      "...#....",
+      "........",
+      "........"},
+     {3, 3}, {{{4, 6}, {{9, 4}, {0, 5}}}},
+     {},
+     {"oo.....o",
+      "o......o",
+      "o.oooooo",
+      "o......o",
+      "oo......",
+      ".oo#oo.o",
+      "...o..o.",
+      "...oo.oo"},
+     27, 1, "a{11} "},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Maps, GoldenReachTest, testing::ValuesIn(kGoldenCases),
+                         [](const testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
+
 struct WideReachTest : ReachTest {
   WideReachTest() : ReachTest(64) {}
 };
@@ -228,6 +467,44 @@ TEST_F(WideReachTest, AFloodOverFramesPausesThePeepsAndTakesRPlusOneCellsAFrame)
   EXPECT_EQ(store->calls.count("checkIsReachable"), 1u);
   reach().start({10, 20}, false);
   EXPECT_FALSE(peeps().isPaused());
+  EXPECT_EQ(store->calls.count("checkIsReachable"), 2u);
+}
+
+TEST_F(WideReachTest, AFloodOverFramesReachesTheSameCellsAsOneWithinTheCall) {
+  // Scattered blocked tiles and access cells far apart, so the flood runs over several frames and
+  // stops early, before the whole map is filled.
+  const auto [w, h] = map().getSize();
+  for (int gy = 1; gy <= h; ++gy) {
+    for (int gx = 1; gx <= w; ++gx) {
+      if ((gx * 7 + gy * 13) % 11 == 0 || (gx % 9 == 4 && gy % 17 > 3)) map().setObjectGridValue(gx, gy, 0);
+    }
+  }
+  auto store = building("store", {40, 60}, {{30, 45}, {52, 70}, {10, 40}});
+  auto reached = [&] {
+    std::vector<MapIndex> cells;
+    for (int gy = 1; gy <= h; ++gy) {
+      for (int gx = 1; gx <= w; ++gx) {
+        const MapPair c = map().getGridToCellCoords(gx, gy);
+        if (reach().isFilled(c)) cells.push_back(index(c));
+      }
+    }
+    return cells;
+  };
+  reach().start({20, 30}, false, true);
+  const std::vector<MapIndex> once = reached();
+  const std::size_t filled = reach().getFilledCount();
+  ASSERT_GT(filled, 3000u);
+  ASSERT_LT(filled, static_cast<std::size_t>(w * h) - 500);
+
+  reach().start({20, 30});
+  int frames = 0;
+  while (reach().isFlooding() && frames < 100) {
+    kelmora::Engine::get().step(1.0 / 30);
+    ++frames;
+  }
+  EXPECT_GT(frames, 2);
+  EXPECT_EQ(reach().getFilledCount(), filled);
+  EXPECT_EQ(reached(), once);
   EXPECT_EQ(store->calls.count("checkIsReachable"), 2u);
 }
 
