@@ -162,19 +162,40 @@ void ReachController::start(const MapPair& cell, bool multiframe, bool shouldEva
   _flood(cell, multiframe);
 }
 
-void ReachController::collectAccessCells() {
+namespace {
+
+// The object-map index an access table's key names.
+MapIndex indexOfKey(const Value& key) { return key.isNumber() ? key.asInt64() : kelmora::toNumber(key).asInt64(); }
+
+}  // namespace
+
+bool ReachController::isPassableIndex(MapIndex index, std::int64_t slot) const {
+  // An index of a tile names that tile's own cell, whose kind the per-tile cache holds.
+  if (slot >= 0) return isWalkableKind(_map->getObjectGridValueAtSlot(slot));
   MapPair cell;
+  _map->getCellFromObjectMapIndex(index, cell);
+  return _canWalkOnCell(cell.x, cell.y);
+}
+
+void ReachController::collectAccessCells() {
+  _sites.clear();
+  _siteCells.clear();
   for (const auto& object : GameController::instance().getMapObjects()) {
     auto* building = dynamic_cast<Building*>(object.get());
+    _sites.push_back({object.get(), building, {}, 0, _siteCells.size(), 0});
     if (!building) continue;
     ++_buildingCount;
-    const kelmora::Table* cells = building->getSurroundingCells().tablePtr();
-    if (!cells) continue;
-    cells->forEach([&](const Value& key, const Value&) {
-      const MapIndex index = kelmora::toNumber(key).asInt64();
-      _map->getCellFromObjectMapIndex(index, cell);
-      if (!_canWalkOnCell(cell.x, cell.y)) return;
+    const Value& cells = building->getSurroundingCells();
+    const kelmora::Table* table = cells.tablePtr();
+    if (!table) continue;
+    Site& site = _sites.back();
+    site.cells = cells;
+    site.version = table->version();
+    table->forEach([&](const Value& key, const Value&) {
+      const MapIndex index = indexOfKey(key);
       const std::int64_t slot = slotOf(index);
+      _siteCells.push_back({index, slot});
+      if (!isPassableIndex(index, slot)) return;
       if (slot >= 0) {
         std::uint32_t& mark = _access[static_cast<std::size_t>(slot)];
         if (mark == _stamp) return;
@@ -184,6 +205,7 @@ void ReachController::collectAccessCells() {
       }
       ++_accessCount;
     });
+    site.count = _siteCells.size() - site.first;
   }
 }
 
@@ -212,9 +234,14 @@ void ReachController::_flood(const MapPair& cell, bool multiframe) {
   if (!multiframe || weak.expired()) {
     if (multiframe) log->warn("A flood over frames needs a shared owner; flooding at once");
     processStack(-1);
+    // Nothing ran between the start and here, so what the start read still stands.
+    _sitesFresh = true;
     endFlood();
     return;
   }
+  // Frames from now the map objects may be others at the same addresses.
+  _sites.clear();
+  _siteCells.clear();
   _task = kelmora::Engine::startTask(
       [weak] {
         for (;;) {
@@ -232,6 +259,28 @@ void ReachController::_flood(const MapPair& cell, bool multiframe) {
 }
 
 bool ReachController::processStack(long budget) {
+  const auto [w, h] = _map->getSize();
+  // A cell of its own tile at least one column and two rows inside the grid has all eight
+  // neighbours on tiles of their own: (x +- 1, y -+ 1) lie two rows away in the same column, the
+  // rest one row and at most one column away. Their slots lie at fixed offsets, which depend on
+  // the parity of x + y (that of the row); the order is the general rule's, x outer, y inner.
+  const std::int64_t lastColumn = std::min<std::int64_t>(w, static_cast<std::int64_t>(h) - 1);
+  // Columns 2 .. lastColumn - 1 and rows 3 .. h - 2, as unsigned ranges from their first.
+  const bool inner = w > 0 && h >= 5 && lastColumn >= 3 &&
+                     static_cast<std::size_t>(w) * static_cast<std::size_t>(h) == _seen.size();
+  const auto innerColumns = static_cast<std::uint64_t>(lastColumn - 3);
+  const auto innerRows = static_cast<std::uint64_t>(h - 5);
+  std::int64_t offsets[2][9];
+  for (int parity = 0; parity < 2; ++parity) {
+    for (int k = 0; k < 9; ++k) {
+      const int dx = k / 3 - 1, dy = k % 3 - 1, d = dx + dy + parity;
+      const int column = d >= 0 ? d / 2 : (d - 1) / 2;
+      offsets[parity][k] = static_cast<std::int64_t>(dy - dx) * w + column;
+    }
+  }
+  std::uint32_t* const seenAt = _seen.data();
+  const std::uint32_t stamp = _stamp;
+
   while (!_stack.empty()) {
     if (budget == 0) return false;
     if (budget > 0) --budget;
@@ -242,8 +291,8 @@ bool ReachController::processStack(long budget) {
     if (open.slot >= 0) {
       const auto s = static_cast<std::size_t>(open.slot);
       _filled[s] = _roads ? _roads->getSpeedAtSlot(open.slot) : 1;
-      if (_access[s] == _stamp && _reachedAccess[s] != _stamp) {
-        _reachedAccess[s] = _stamp;
+      if (_access[s] == stamp && _reachedAccess[s] != stamp) {
+        _reachedAccess[s] = stamp;
         ++_reachedAccessCount;
       }
     } else {
@@ -252,68 +301,127 @@ bool ReachController::processStack(long budget) {
       if (_accessOutside.count(index) && _reachedAccessOutside.insert(index).second) ++_reachedAccessCount;
     }
 
-    for (std::int32_t x = open.x - 1; x <= open.x + 1; ++x) {
-      for (std::int32_t y = open.y - 1; y <= open.y + 1; ++y) {
-        const kelmora::Map::CellTile tile = _map->getCellTile(x, y);
-        if (tile.slot >= 0 && static_cast<std::size_t>(tile.slot) < _seen.size()) {
-          // The usual case: a cell of its own tile, read straight from the per-tile tables. A cell
-          // reached in this flood was pushed in it, so the pushed mark covers the reached map.
-          std::uint32_t& seen = _seen[static_cast<std::size_t>(tile.slot)];
-          if (seen == _stamp || seen == _stamp + 1) continue;
-          if (!isWalkableKind(_map->getObjectGridValueAtSlot(tile.slot))) {
-            seen = _stamp + 1;
-            continue;
-          }
-          seen = _stamp;
-          _stack.push_back({x, y, tile.slot});
-          continue;
+    const std::int64_t sum = static_cast<std::int64_t>(open.x) + open.y;
+    const std::int64_t gx = (sum >> 1) + 1, gy = static_cast<std::int64_t>(open.y) - open.x + 1;
+    if (inner && static_cast<std::uint64_t>(gx - 2) <= innerColumns && static_cast<std::uint64_t>(gy - 3) <= innerRows &&
+        open.slot == (gy - 1) * w + gx - 1) {
+      const std::int64_t* offset = offsets[sum & 1];
+      // Inlined, so that each call's neighbour is fixed at compile time.
+      const auto step = [&](int k, std::int32_t dx, std::int32_t dy) __attribute__((always_inline)) {
+        const std::int64_t next = open.slot + offset[k];
+        std::uint32_t& seen = seenAt[next];
+        // Pushed (stamp) or found impassable (stamp + 1) in this flood.
+        if (seen - stamp <= 1) return;
+        if (!isWalkableKind(_map->getObjectGridValueAtSlot(next))) {
+          seen = stamp + 1;
+          return;
         }
-        const auto fx = static_cast<double>(x), fy = static_cast<double>(y);
-        if (!_map->isCellInGridBounds({fx, fy}) && !_map->cachesCellsOutsideTiles()) continue;
-        const MapIndex next = _map->getObjectMapIndexFromCell(fx, fy);
-        const std::int64_t nextSlot = slotOf(next);
-        if (nextSlot >= 0) {
-          std::uint32_t& seen = _seen[static_cast<std::size_t>(nextSlot)];
-          if (seen == _stamp || seen == _stamp + 1 || !_canWalkOnCell(fx, fy)) continue;
-          seen = _stamp;
-        } else {
-          if (_pushedOutside.count(next) || _filledOutside.count(next) || !_canWalkOnCell(fx, fy)) continue;
-          _pushedOutside.insert(next);
-        }
-        _stack.push_back({x, y, nextSlot});
-      }
+        seen = stamp;
+        _stack.push_back({open.x + dx, open.y + dy, next});
+      };
+      // The cell itself (k = 4) was pushed, so it is seen.
+      step(0, -1, -1);
+      step(1, -1, 0);
+      step(2, -1, 1);
+      step(3, 0, -1);
+      step(5, 0, 1);
+      step(6, 1, -1);
+      step(7, 1, 0);
+      step(8, 1, 1);
+    } else {
+      pushNeighboursAtEdge(open);
     }
     if (_reachedAccessCount >= _accessCount) return true;
   }
   return true;
 }
 
+void ReachController::pushNeighboursAtEdge(const Open& open) {
+  for (std::int32_t x = open.x - 1; x <= open.x + 1; ++x) {
+    for (std::int32_t y = open.y - 1; y <= open.y + 1; ++y) {
+      const kelmora::Map::CellTile tile = _map->getCellTile(x, y);
+      if (tile.slot >= 0 && static_cast<std::size_t>(tile.slot) < _seen.size()) {
+        // A cell of its own tile, read straight from the per-tile tables. A cell reached in this
+        // flood was pushed in it, so the pushed mark covers the reached map.
+        std::uint32_t& seen = _seen[static_cast<std::size_t>(tile.slot)];
+        if (seen == _stamp || seen == _stamp + 1) continue;
+        if (!isWalkableKind(_map->getObjectGridValueAtSlot(tile.slot))) {
+          seen = _stamp + 1;
+          continue;
+        }
+        seen = _stamp;
+        _stack.push_back({x, y, tile.slot});
+        continue;
+      }
+      const auto fx = static_cast<double>(x), fy = static_cast<double>(y);
+      if (!_map->isCellInGridBounds({fx, fy}) && !_map->cachesCellsOutsideTiles()) continue;
+      const MapIndex next = _map->getObjectMapIndexFromCell(fx, fy);
+      const std::int64_t nextSlot = slotOf(next);
+      if (nextSlot >= 0) {
+        std::uint32_t& seen = _seen[static_cast<std::size_t>(nextSlot)];
+        if (seen == _stamp || seen == _stamp + 1 || !_canWalkOnCell(fx, fy)) continue;
+        seen = _stamp;
+      } else {
+        if (_pushedOutside.count(next) || _filledOutside.count(next) || !_canWalkOnCell(fx, fy)) continue;
+        _pushedOutside.insert(next);
+      }
+      _stack.push_back({x, y, nextSlot});
+    }
+  }
+}
+
 void ReachController::endFlood() {
   _lastAccessCount = _accessCount;
   _lastReachedAccessCount = _reachedAccessCount;
   const int buildings = _buildingCount;
+  const bool sitesFresh = _sitesFresh;
+  _sitesFresh = false;
   stopFlood();
   _buildingCount = buildings;
   if (_evaluate) {
     const auto objects = GameController::instance().getMapObjects();
-    evaluateBuildings(objects);
+    evaluate(objects, sitesFresh);
     _evaluate = false;
   }
+  // Let go of the access tables held since the start.
+  _sites.clear();
+  _siteCells.clear();
   if (const auto& peeps = GameController::instance().getPeepController()) peeps->resume();
 }
 
 void ReachController::evaluateBuildings(const std::vector<std::shared_ptr<kelmora::MapObject>>& objects) {
-  for (const auto& object : objects) {
-    auto* building = dynamic_cast<Building*>(object.get());
+  evaluate(objects, false);
+}
+
+void ReachController::evaluate(const std::vector<std::shared_ptr<kelmora::MapObject>>& objects, bool useSites) {
+  if (useSites && objects.size() == _sites.size()) {
+    for (std::size_t i = 0; i < objects.size() && useSites; ++i) useSites = objects[i].get() == _sites[i].object;
+  } else {
+    useSites = false;
+  }
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    Building* building = useSites ? _sites[i].building : dynamic_cast<Building*>(objects[i].get());
     if (!building) continue;
-    Value cells = building->getSurroundingCells();
-    if (const kelmora::Table* t = cells.tablePtr()) {
-      _keys.clear();
-      t->forEach([&](const Value& key, const Value&) { _keys.push_back(key); });
-      for (const Value& key : _keys) {
-        const MapIndex index = kelmora::toNumber(key).asInt64();
-        cells.set(key, isReachedIndex(index, slotOf(index)) ? 1 : 0);
-      }
+    // An earlier building's check may have changed this one's table; then it is read anew.
+    const Value& cells = building->getSurroundingCells();
+    if (kelmora::Table* table = cells.tablePtr(); table && !table->empty()) {
+      const Site* site = useSites ? &_sites[i] : nullptr;
+      const SiteCell* read =
+          site && site->cells.tablePtr() == table && site->version == table->version() ? &_siteCells[site->first] : nullptr;
+      // Every key is there already, so the flags are written in place.
+      table->updateEach([&](const Value& key, Value& mark) {
+        MapIndex index;
+        std::int64_t slot;
+        if (read) {
+          index = read->index;
+          slot = read->slot;
+          ++read;
+        } else {
+          index = indexOfKey(key);
+          slot = slotOf(index);
+        }
+        mark = Value(isReachedIndex(index, slot) ? 1 : 0);
+      });
     }
     building->checkIsReachable();
   }

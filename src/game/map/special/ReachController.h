@@ -14,7 +14,8 @@
 //
 // Tables are kept per tile of the map's grid and reused from flood to flood; cells whose index
 // names no tile of the grid go to side tables. While a flood spreads over frames a cell found
-// impassable stays so for the rest of that flood.
+// impassable stays so for the rest of that flood. A flood within the call reads each building's
+// access cells once: the evaluation at its end reuses what the flood's start read.
 
 #include <cstdint>
 #include <memory>
@@ -30,6 +31,7 @@
 
 namespace korvane {
 
+class Building;
 class RoadController;
 
 class ReachController : public kelmora::Object {
@@ -88,11 +90,19 @@ class ReachController : public kelmora::Object {
   void ensureTables();
   std::int64_t slotOf(kelmora::MapIndex index) const;
   bool isReachedIndex(kelmora::MapIndex index, std::int64_t slot) const;
+  // Whether the access cell of that index counts: the cell the index names is passable.
+  bool isPassableIndex(kelmora::MapIndex index, std::int64_t slot) const;
   void _flood(const kelmora::MapPair& cell, bool multiframe);
   void collectAccessCells();
   // Processes up to `budget` cells (any number when negative); true when the flood is over.
   bool processStack(long budget);
+  // The neighbours of an open cell by the general rule, for cells near the grid's edge or off it.
+  struct Open;
+  void pushNeighboursAtEdge(const Open& open);
   void endFlood();
+  // evaluateBuildings; with `useSites`, for the list the flood's start read (the same objects in
+  // the same order), the buildings and access cells it read are taken where they are unchanged.
+  void evaluate(const std::vector<std::shared_ptr<kelmora::MapObject>>& objects, bool useSites);
 
   kelmora::Map* _map = nullptr;
   RoadController* _roads = nullptr;
@@ -120,7 +130,25 @@ class ReachController : public kelmora::Object {
     std::int64_t slot;
   };
   std::vector<Open> _stack;
-  std::vector<kelmora::Value> _keys;
+
+  // What the flood's start read of every map object: the building (null for other objects), its
+  // access table (held, so that its address names it until the evaluation) and the table's
+  // version then, and the range of its cells in _siteCells, in the table's walk order.
+  struct SiteCell {
+    kelmora::MapIndex index;
+    std::int64_t slot;
+  };
+  struct Site {
+    const kelmora::MapObject* object;
+    Building* building;
+    kelmora::Value cells;
+    std::uint64_t version;
+    std::size_t first;
+    std::size_t count;
+  };
+  std::vector<Site> _sites;
+  std::vector<SiteCell> _siteCells;
+  bool _sitesFresh = false;
 
   int _accessCount = 0;
   int _reachedAccessCount = 0;
