@@ -65,6 +65,7 @@ void ReachController::ensureTables() {
   const std::size_t tiles = static_cast<std::size_t>(std::max(0, w)) * static_cast<std::size_t>(std::max(0, h));
   if (_filled.size() == tiles) return;
   _filled.assign(tiles, 0);
+  _filledSlots.clear();
   _filledOutside.clear();
   _filledCount = 0;
   _seen.assign(tiles, 0);
@@ -120,6 +121,7 @@ void ReachController::markFilled(const MapPair& cell, double speed) {
   if (!isReachedIndex(index, slot)) ++_filledCount;
   if (slot >= 0) {
     _filled[static_cast<std::size_t>(slot)] = speed;
+    _filledSlots.push_back(static_cast<std::size_t>(slot));
   } else {
     _filledOutside[index] = speed;
   }
@@ -129,7 +131,12 @@ void ReachController::markFilled(const MapPair& cell, double speed) {
 
 void ReachController::clear() {
   stopFlood();
-  std::fill(_filled.begin(), _filled.end(), 0);
+  if (_filledSlots.size() < _filled.size() / 2) {
+    for (const std::size_t slot : _filledSlots) _filled[slot] = 0;
+  } else {
+    std::fill(_filled.begin(), _filled.end(), 0);
+  }
+  _filledSlots.clear();
   _filledOutside.clear();
   _filledCount = 0;
   _pathCache->invalidatePaths();
@@ -291,6 +298,7 @@ bool ReachController::processStack(long budget) {
     if (open.slot >= 0) {
       const auto s = static_cast<std::size_t>(open.slot);
       _filled[s] = _roads ? _roads->getSpeedAtSlot(open.slot) : 1;
+      _filledSlots.push_back(s);
       if (_access[s] == stamp && _reachedAccess[s] != stamp) {
         _reachedAccess[s] = stamp;
         ++_reachedAccessCount;

@@ -111,6 +111,9 @@ class ReachController : public kelmora::Object {
 
   // The reached map: per tile slot the speed factor (0 unreached), and outside the grid's slots.
   std::vector<double> _filled;
+  // The slots written since the table was last emptied (some twice), so that emptying it touches
+  // only those; past half the table it is emptied whole.
+  std::vector<std::size_t> _filledSlots;
   std::unordered_map<kelmora::MapIndex, double> _filledOutside;
   std::size_t _filledCount = 0;
 
