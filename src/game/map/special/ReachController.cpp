@@ -121,7 +121,7 @@ void ReachController::markFilled(const MapPair& cell, double speed) {
   if (!isReachedIndex(index, slot)) ++_filledCount;
   if (slot >= 0) {
     _filled[static_cast<std::size_t>(slot)] = speed;
-    _filledSlots.push_back(static_cast<std::size_t>(slot));
+    noteFilled(static_cast<std::size_t>(slot));
   } else {
     _filledOutside[index] = speed;
   }
@@ -131,7 +131,7 @@ void ReachController::markFilled(const MapPair& cell, double speed) {
 
 void ReachController::clear() {
   stopFlood();
-  if (_filledSlots.size() < _filled.size() / 2) {
+  if (_filledSlots.size() <= _filled.size() / 2) {
     for (const std::size_t slot : _filledSlots) _filled[slot] = 0;
   } else {
     std::fill(_filled.begin(), _filled.end(), 0);
@@ -298,7 +298,7 @@ bool ReachController::processStack(long budget) {
     if (open.slot >= 0) {
       const auto s = static_cast<std::size_t>(open.slot);
       _filled[s] = _roads ? _roads->getSpeedAtSlot(open.slot) : 1;
-      _filledSlots.push_back(s);
+      noteFilled(s);
       if (_access[s] == stamp && _reachedAccess[s] != stamp) {
         _reachedAccess[s] = stamp;
         ++_reachedAccessCount;

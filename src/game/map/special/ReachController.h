@@ -112,8 +112,12 @@ class ReachController : public kelmora::Object {
   // The reached map: per tile slot the speed factor (0 unreached), and outside the grid's slots.
   std::vector<double> _filled;
   // The slots written since the table was last emptied (some twice), so that emptying it touches
-  // only those; past half the table it is emptied whole.
+  // only those; once the list passes half the table it stops growing and the table is emptied
+  // whole.
   std::vector<std::size_t> _filledSlots;
+  void noteFilled(std::size_t slot) {
+    if (_filledSlots.size() <= _filled.size() / 2) _filledSlots.push_back(slot);
+  }
   std::unordered_map<kelmora::MapIndex, double> _filledOutside;
   std::size_t _filledCount = 0;
 

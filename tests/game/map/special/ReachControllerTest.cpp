@@ -165,6 +165,25 @@ TEST_F(ReachTest, ClearingForgetsTheReachedCellsAndTheCachedPaths) {
   EXPECT_FALSE(reach().isFilled({3, 5}));
   EXPECT_DOUBLE_EQ(reach().getFilledIndex(index({3, 5})), 1);
   EXPECT_FALSE(reach().getPathCache()->getPath("a", "b"));
+
+  // However many cells were reached (a few, or most of the grid, some more than once), none is
+  // after a clear: neither those written last nor those of a flood before.
+  const auto [w, h] = map().getSize();
+  for (const int tiles : {3, w * h * 3 / 4, w * h}) {
+    reach().start({4, 10}, false, false);
+    for (int i = 0; i < tiles; ++i) {
+      const MapPair c = map().getGridToCellCoords(1 + i % w, 1 + i / w);
+      reach().markFilled(c, 2);
+      reach().markFilled(c, 3);
+    }
+    reach().clear();
+    std::size_t reached = 0;
+    for (int gy = 1; gy <= h; ++gy) {
+      for (int gx = 1; gx <= w; ++gx) reached += reach().isFilled(map().getGridToCellCoords(gx, gy));
+    }
+    EXPECT_EQ(reached, 0u) << tiles << " cells marked";
+    EXPECT_EQ(reach().getFilledCount(), 0u);
+  }
 }
 
 // A flood pinned cell by cell on small maps drawn by grid position (row gy = 1 first, column gx = 1
@@ -281,6 +300,8 @@ TEST_P(GoldenReachTest, TheFloodReachesExactlyTheseCellsAndFlagsTheseAccessCells
   EXPECT_EQ(reach().getFilledCount(), c.filled) << "again";
   EXPECT_EQ(flags(), before) << "again";
 }
+
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
 
 // clang-format off
 const GoldenCase kGoldenCases[] = {
