@@ -189,7 +189,7 @@ void ReachController::collectAccessCells() {
   _siteCells.clear();
   for (const auto& object : GameController::instance().getMapObjects()) {
     auto* building = dynamic_cast<Building*>(object.get());
-    _sites.push_back({object.get(), building, {}, 0, _siteCells.size(), 0});
+    _sites.push_back({object.get(), building, {}, 0, _siteCells.size()});
     if (!building) continue;
     ++_buildingCount;
     const Value& cells = building->getSurroundingCells();
@@ -212,7 +212,6 @@ void ReachController::collectAccessCells() {
       }
       ++_accessCount;
     });
-    site.count = _siteCells.size() - site.first;
   }
 }
 
@@ -382,40 +381,53 @@ void ReachController::endFlood() {
   _lastAccessCount = _accessCount;
   _lastReachedAccessCount = _reachedAccessCount;
   const int buildings = _buildingCount;
-  const bool sitesFresh = _sitesFresh;
+  // Taken out of the members: a building's check may start another flood, which reads anew.
+  std::vector<Site> sites;
+  std::vector<SiteCell> siteCells;
+  if (_sitesFresh) {
+    sites.swap(_sites);
+    siteCells.swap(_siteCells);
+  }
   _sitesFresh = false;
   stopFlood();
   _buildingCount = buildings;
   if (_evaluate) {
     const auto objects = GameController::instance().getMapObjects();
-    evaluate(objects, sitesFresh);
+    evaluate(objects, sites.empty() ? nullptr : &sites, siteCells);
     _evaluate = false;
   }
-  // Let go of the access tables held since the start.
-  _sites.clear();
-  _siteCells.clear();
+  // Let go of the access tables held since the start; the lists keep their room for the next.
+  sites.clear();
+  siteCells.clear();
+  if (_sites.empty() && _siteCells.empty()) {
+    _sites.swap(sites);
+    _siteCells.swap(siteCells);
+  }
   if (const auto& peeps = GameController::instance().getPeepController()) peeps->resume();
 }
 
 void ReachController::evaluateBuildings(const std::vector<std::shared_ptr<kelmora::MapObject>>& objects) {
-  evaluate(objects, false);
+  evaluate(objects, nullptr, {});
 }
 
-void ReachController::evaluate(const std::vector<std::shared_ptr<kelmora::MapObject>>& objects, bool useSites) {
-  if (useSites && objects.size() == _sites.size()) {
-    for (std::size_t i = 0; i < objects.size() && useSites; ++i) useSites = objects[i].get() == _sites[i].object;
+void ReachController::evaluate(const std::vector<std::shared_ptr<kelmora::MapObject>>& objects,
+                               const std::vector<Site>* sites, const std::vector<SiteCell>& siteCells) {
+  if (sites && objects.size() == sites->size()) {
+    for (std::size_t i = 0; i < objects.size() && sites; ++i) {
+      if (objects[i].get() != (*sites)[i].object) sites = nullptr;
+    }
   } else {
-    useSites = false;
+    sites = nullptr;
   }
   for (std::size_t i = 0; i < objects.size(); ++i) {
-    Building* building = useSites ? _sites[i].building : dynamic_cast<Building*>(objects[i].get());
+    Building* building = sites ? (*sites)[i].building : dynamic_cast<Building*>(objects[i].get());
     if (!building) continue;
     // An earlier building's check may have changed this one's table; then it is read anew.
     const Value& cells = building->getSurroundingCells();
     if (kelmora::Table* table = cells.tablePtr(); table && !table->empty()) {
-      const Site* site = useSites ? &_sites[i] : nullptr;
+      const Site* site = sites ? &(*sites)[i] : nullptr;
       const SiteCell* read =
-          site && site->cells.tablePtr() == table && site->version == table->version() ? &_siteCells[site->first] : nullptr;
+          site && site->cells.tablePtr() == table && site->version == table->version() ? &siteCells[site->first] : nullptr;
       // Every key is there already, so the flags are written in place.
       table->updateEach([&](const Value& key, Value& mark) {
         MapIndex index;

@@ -100,9 +100,12 @@ class ReachController : public kelmora::Object {
   struct Open;
   void pushNeighboursAtEdge(const Open& open);
   void endFlood();
-  // evaluateBuildings; with `useSites`, for the list the flood's start read (the same objects in
-  // the same order), the buildings and access cells it read are taken where they are unchanged.
-  void evaluate(const std::vector<std::shared_ptr<kelmora::MapObject>>& objects, bool useSites);
+  struct Site;
+  struct SiteCell;
+  // evaluateBuildings; given what a flood's start read of the same objects in the same order, the
+  // buildings and access cells it read are taken where they are unchanged.
+  void evaluate(const std::vector<std::shared_ptr<kelmora::MapObject>>& objects, const std::vector<Site>* sites,
+                const std::vector<SiteCell>& siteCells);
 
   kelmora::Map* _map = nullptr;
   RoadController* _roads = nullptr;
@@ -140,7 +143,7 @@ class ReachController : public kelmora::Object {
 
   // What the flood's start read of every map object: the building (null for other objects), its
   // access table (held, so that its address names it until the evaluation) and the table's
-  // version then, and the range of its cells in _siteCells, in the table's walk order.
+  // version then, and where its cells begin in _siteCells, in the table's walk order.
   struct SiteCell {
     kelmora::MapIndex index;
     std::int64_t slot;
@@ -151,7 +154,6 @@ class ReachController : public kelmora::Object {
     kelmora::Value cells;
     std::uint64_t version;
     std::size_t first;
-    std::size_t count;
   };
   std::vector<Site> _sites;
   std::vector<SiteCell> _siteCells;
