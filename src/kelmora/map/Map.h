@@ -32,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -337,6 +338,12 @@ class Map : public Object {
   int readOriginal(double gx, double gy) const;
   // Writes the cache of a cell and its copy per tile.
   void cacheGridValue(double x, double y, int value);
+  // The same, answering where it wrote: the cache entry, and the tile slot of the copy or -1.
+  struct GridValueRef {
+    int* value;
+    std::int64_t slot;
+  };
+  GridValueRef cacheGridValueRef(double x, double y, int value);
   void _fillCellsWithObject(const ObjectRef& object);
   void _clearCells(const MapPlaceable& object);
   void setObjectAt(MapIndex index, const ObjectRef& object);
@@ -390,6 +397,7 @@ class Map : public Object {
 
   // Placed objects in placement order, and the quad tree of their anchors.
   std::vector<ObjectRef> _placed;
+  std::unordered_set<const MapPlaceable*> _placedSet;  // the same objects, for isOnMap
   std::unique_ptr<QuadTree<ObjectRef>> _objectTree;
   AABB _closeAreaAABB;
 
@@ -398,6 +406,11 @@ class Map : public Object {
   bool _cachedOutsideTiles = false;
   // Whether _gridValues holds exactly the cells the last initGrid wrote, on this grid.
   bool _gridValuesAreTheGrid = false;
+  // While it does: per tile (in initGrid's order) the cache entry of its cell and the tile slot
+  // of its copy (-1 for a cell that is no tile's own), so that initGrid rewrites both without a
+  // look-up; and whether any such cell exists.
+  std::vector<GridValueRef> _gridValueRefs;
+  bool _gridRefsOutsideTiles = false;
   std::vector<GridAction> _afterUpdateGridValueActions;
   std::vector<Callback> _mapObjectAddCallbacks;
   std::vector<Callback> _mapObjectRemovalCallbacks;

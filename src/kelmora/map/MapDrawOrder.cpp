@@ -2,11 +2,13 @@
 // cells) so that whatever stands behind is drawn first.
 #include <cmath>
 #include <cstdio>
+#include <unordered_set>
 
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
 #include "kelmora/map/CellPrioritySetter.h"
 #include "kelmora/map/Map.h"
+#include "kelmora/map/MapCast.h"
 #include "kelmora/system/FontFactory.h"
 #include "kelmora/tools/Graph.h"
 #include "kelmora/tools/YieldHelper.h"
@@ -20,7 +22,10 @@ namespace {
 LoggerHandle log("kelmora.map.Map");
 LoggerHandle setterLog("kelmora.map.CellPrioritySetter");
 
-std::shared_ptr<Object> asNode(const Map::ObjectRef& o) { return std::dynamic_pointer_cast<Object>(o); }
+std::shared_ptr<Object> asNode(const Map::ObjectRef& o) {
+  Object* node = mapCast<Object>(o.get());
+  return node ? std::shared_ptr<Object>(o, node) : nullptr;
+}
 }  // namespace
 
 // --- CellPrioritySetter ---------------------------------------------------------------------
@@ -159,12 +164,15 @@ void Map::initCellPrioritySetters(bool multiframe) {
 
 void Map::recalculateZOrder(bool multiframe) {
   if (_zOrderAlgorithm == ZOrderAlgorithm::YLoc) {
-    for (const ObjectRef& o : _objectMapDense) {
-      if (o) o->setPriority(_getYLocPriorityForObject(*o), false);
-    }
-    for (const auto& [index, o] : _objectMapOutside) {
-      if (o) o->setPriority(_getYLocPriorityForObject(*o), false);
-    }
+    // Once per object, in the order the object map first meets it: an object covers many cells,
+    // and its priority depends on the object alone.
+    std::unordered_set<const MapPlaceable*> done;
+    done.reserve(_placed.size());
+    auto order = [&](const ObjectRef& o) {
+      if (o && done.insert(o.get()).second) o->setPriority(_getYLocPriorityForObject(*o), false);
+    };
+    for (const ObjectRef& o : _objectMapDense) order(o);
+    for (const auto& [index, o] : _objectMapOutside) order(o);
     return;
   }
   if (_zOrderStatus == ZOrderStatus::Idle) {
