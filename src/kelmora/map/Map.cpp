@@ -49,6 +49,7 @@ Map::Map(ZOrderAlgorithm zOrderAlgorithm)
   _origin->setLoc(0, 0);
   _origin->setScl(1);
   _layer->insertProp(_origin);
+  _objectGraphKept = _zOrderAlgorithm != ZOrderAlgorithm::YLoc;
 }
 
 void Map::initMapObjectGrid(const Value& gridData, MapPair gridSize, MapPair cellSize, MapBox boundary, int nodeSize,
@@ -67,6 +68,8 @@ void Map::initMapObjectGrid(const Value& gridData, MapPair gridSize, MapPair cel
   _gridValueSlots.assign(tiles, NO_GRID_VALUE);
   _gridValuesAreTheGrid = false;
   _objectMapOutside.clear();
+  // The objects placed so far stay in the graph.
+  if (!_placed.empty()) keepObjectGraph();
   _placed.clear();
   _placedSet.clear();
   _objectTree = std::make_unique<QuadTree<ObjectRef>>(

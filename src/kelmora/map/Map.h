@@ -154,7 +154,10 @@ class Map : public Object {
   void setCellPriority(const MapPair& cell, double priority);
   std::optional<double> getObjectPriority(const MapPlaceable& object);
   std::optional<ZOrderStatus> getZOrderStatus() const { return _zOrderStatus; }
-  const std::shared_ptr<Graph>& getObjectGraph() const { return _objectGraph; }
+  const std::shared_ptr<Graph>& getObjectGraph() const {
+    keepObjectGraph();
+    return _objectGraph;
+  }
   CellPrioritySetter* getCellPrioritySetter(const MapPair& cell) const;
   void setCellPriorityHeightLimit(int rows) { _cellPriorityHeightLimit = rows; }
   void setYLocBasePriority(double base) { _ylocBasePriority = base; }
@@ -359,8 +362,15 @@ class Map : public Object {
   void drawOrderOnRemove(const ObjectRef& object);
   void destroyCellPrioritySetters(bool multiframe);
 
+  // The y-based order reads no graph: under it the graph of the placed objects is made (from the
+  // placed list, which holds the same objects in the same order) only when something asks for it,
+  // and kept from then on.
+  void keepObjectGraph() const;
+
   std::optional<ZOrderStatus> _zOrderStatus;
-  std::shared_ptr<Graph> _objectGraph;
+  mutable std::shared_ptr<Graph> _objectGraph;
+  mutable bool _objectGraphKept = true;
+  bool _placedAny = false;  // an object was ever placed (the kept graph exists from then on)
   std::unordered_map<MapIndex, double> _cellPriorities;
   std::unordered_map<MapIndex, std::shared_ptr<CellPrioritySetter>> _cellPrioritySetters;
   bool _cellPrioritySettersInitialized = false;

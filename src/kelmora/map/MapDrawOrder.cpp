@@ -91,14 +91,27 @@ double Map::_getYLocPriorityForObject(const MapPlaceable& object) {
   return getYLocPriorityForWorldPos(getWorldPosFromCell(object.getCenterCellPos()).y);
 }
 
-void Map::drawOrderOnAdd(const ObjectRef& object) {
+void Map::keepObjectGraph() const {
+  if (_objectGraphKept) return;
+  _objectGraphKept = true;
+  if (!_placedAny) return;
   if (!_objectGraph) _objectGraph = std::make_shared<Graph>();
-  if (auto node = asNode(object)) _objectGraph->addNode(Value(node));
+  for (const ObjectRef& o : _placed) {
+    if (auto node = asNode(o)) _objectGraph->addNode(Value(node));
+  }
+}
+
+void Map::drawOrderOnAdd(const ObjectRef& object) {
+  _placedAny = true;
+  if (_objectGraphKept) {
+    if (!_objectGraph) _objectGraph = std::make_shared<Graph>();
+    if (auto node = asNode(object)) _objectGraph->addNode(Value(node));
+  }
   if (_zOrderAlgorithm == ZOrderAlgorithm::YLoc) object->setPriority(_getYLocPriorityForObject(*object), false);
 }
 
 void Map::drawOrderOnRemove(const ObjectRef& object) {
-  if (!_objectGraph) return;
+  if (!_objectGraph || !_objectGraphKept) return;
   if (auto node = asNode(object)) _objectGraph->removeNode(Value(node));
 }
 
@@ -133,6 +146,7 @@ CellPrioritySetter* Map::getCellPrioritySetter(const MapPair& cell) const {
 }
 
 void Map::destroyCellPrioritySetters(bool multiframe) {
+  keepObjectGraph();
   auto& slicer = YieldHelper::instance();
   slicer.start(multiframe);
   for (auto& [index, setter] : _cellPrioritySetters) {
@@ -144,6 +158,7 @@ void Map::destroyCellPrioritySetters(bool multiframe) {
 }
 
 void Map::initCellPrioritySetters(bool multiframe) {
+  keepObjectGraph();
   if (!_objectGraph) _objectGraph = std::make_shared<Graph>();
   destroyCellPrioritySetters(multiframe);
   _cellPrioritySettersInitialized = false;
@@ -186,6 +201,7 @@ void Map::recalculateZOrder(bool multiframe) {
     log->debug("Map recalculateZOrder status is None or Queued, ignoring");
     return;
   }
+  keepObjectGraph();
   if (!_objectGraph) _objectGraph = std::make_shared<Graph>();
   if (_zOrderAlgorithm == ZOrderAlgorithm::CellPrioritySetters && !_cellPrioritySettersInitialized) {
     initCellPrioritySetters(multiframe);
