@@ -48,6 +48,7 @@
 #include "kelmora/tools/FormatHelpers.h"
 #include "kelmora/log/Logging.h"
 #include "kelmora/map/Map.h"
+#include "kelmora/map/MapCast.h"
 #include "kelmora/map/camera/Nikon.h"
 #include "kelmora/startup/PlatformBridges.h"
 #include "kelmora/system/Analytics.h"
@@ -89,7 +90,8 @@ kelmora::LoggerHandle& log() {
 void breadcrumb(const std::string& text) { kelmora::Analytics::instance().crashlyticsLog(text); }
 
 std::string_view typeOf(const kelmora::MapObject& object) {
-  auto* typed = dynamic_cast<const TypedMapObject*>(&object);
+  // Asked of every object placed or taken off the map: the class decides, found once per class.
+  auto* typed = kelmora::mapCast<TypedMapObject>(&object);
   return typed ? typed->getType() : std::string_view();
 }
 

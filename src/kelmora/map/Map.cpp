@@ -49,6 +49,7 @@ Map::Map(ZOrderAlgorithm zOrderAlgorithm)
   _origin->setLoc(0, 0);
   _origin->setScl(1);
   _layer->insertProp(_origin);
+  _objectGraphKept = _zOrderAlgorithm != ZOrderAlgorithm::YLoc;
 }
 
 void Map::initMapObjectGrid(const Value& gridData, MapPair gridSize, MapPair cellSize, MapBox boundary, int nodeSize,
@@ -67,7 +68,10 @@ void Map::initMapObjectGrid(const Value& gridData, MapPair gridSize, MapPair cel
   _gridValueSlots.assign(tiles, NO_GRID_VALUE);
   _gridValuesAreTheGrid = false;
   _objectMapOutside.clear();
+  // The objects placed so far stay in the graph.
+  if (!_placed.empty()) keepObjectGraph();
   _placed.clear();
+  _placedSet.clear();
   _objectTree = std::make_unique<QuadTree<ObjectRef>>(
       AABB({boundary.centre.x, boundary.centre.y}, {boundary.halfExtents.x, boundary.halfExtents.y}),
       static_cast<std::size_t>(std::max(1, nodeSize)),
@@ -373,7 +377,9 @@ int Map::readOriginal(double gx, double gy) const {
   return s >= 0 ? _originalObjectGrid[static_cast<std::size_t>(s)] : 0;
 }
 
-void Map::cacheGridValue(double x, double y, int value) {
+void Map::cacheGridValue(double x, double y, int value) { cacheGridValueRef(x, y, value); }
+
+Map::GridValueRef Map::cacheGridValueRef(double x, double y, int value) {
   auto [entry, added] = _gridValues.try_emplace(cellKey(x, y), value);
   if (added) {
     _gridValuesAreTheGrid = false;
@@ -382,14 +388,15 @@ void Map::cacheGridValue(double x, double y, int value) {
   }
   if (std::floor(x) != x || std::floor(y) != y) {
     _cachedOutsideTiles = true;
-    return;
+    return {&entry->second, -1};
   }
   const CellTile tile = getCellTile(static_cast<std::int64_t>(x), static_cast<std::int64_t>(y));
   if (tile.slot >= 0 && static_cast<std::size_t>(tile.slot) < _gridValueSlots.size()) {
     _gridValueSlots[static_cast<std::size_t>(tile.slot)] = value;
-  } else {
-    _cachedOutsideTiles = true;
+    return {&entry->second, tile.slot};
   }
+  _cachedOutsideTiles = true;
+  return {&entry->second, -1};
 }
 
 std::int64_t Map::cellKey(double x, double y) {
@@ -437,9 +444,7 @@ bool Map::canPlaceObject(MapPlaceable& object, const MapPair& pos) {
   return areCellsFree(pos, object.getCellSize());
 }
 
-bool Map::isOnMap(const MapPlaceable& object) const {
-  return std::any_of(_placed.begin(), _placed.end(), [&](const ObjectRef& p) { return p.get() == &object; });
-}
+bool Map::isOnMap(const MapPlaceable& object) const { return _placedSet.count(&object) != 0; }
 
 std::string Map::placementMessage(MapPlaceable& object, const MapPair& pos) const {
   const auto* asObject = dynamic_cast<const Object*>(&object);
@@ -479,6 +484,7 @@ bool Map::addMapObject(const ObjectRef& object, const MapPair& pos, bool updateG
     log->warn("Couldn't insert map object into bounds of quad tree!", object->getId(), "pos:", anchor.x, anchor.y);
   }
   _placed.push_back(object);
+  _placedSet.insert(object.get());
 
   object->setMap(this);
   drawOrderOnAdd(object);
@@ -498,6 +504,7 @@ bool Map::removeMapObject(const ObjectRef& object) {
   const ObjectRef keep = object;  // the caller's reference may be the one we drop
   keep->removeRootFromLayer();
   _placed.erase(it);
+  _placedSet.erase(keep.get());
   _objectTree->remove(keep);
   _clearCells(*keep);
   drawOrderOnRemove(keep);
@@ -646,18 +653,32 @@ void Map::convertObjectGridAtCells(const MapPairs& cells, const std::vector<std:
 }
 
 void Map::initGrid() {
-  // Holding just the grid's cells, the cache is rewritten in place: a colony load runs this over
-  // every cell, and making the entries again costs more than the rest of it.
-  if (!_gridValuesAreTheGrid) _gridValues.clear();
   std::fill(_gridValueSlots.begin(), _gridValueSlots.end(), NO_GRID_VALUE);
+  // Holding just the grid's cells, the cache is rewritten in place, through the entries the last
+  // pass found: a colony load runs this over every cell, and looking the entries up again costs
+  // more than the rest of it.
+  if (_gridValuesAreTheGrid && _gridValueRefs.size() == _objectGrid.size()) {
+    for (std::size_t i = 0; i < _gridValueRefs.size(); ++i) {
+      const int value = _objectGrid[i];
+      const GridValueRef& ref = _gridValueRefs[i];
+      *ref.value = value;
+      if (ref.slot >= 0) _gridValueSlots[static_cast<std::size_t>(ref.slot)] = value;
+    }
+    _cachedOutsideTiles = _gridRefsOutsideTiles;
+    return;
+  }
+  _gridValues.clear();
+  _gridValueRefs.clear();
+  _gridValueRefs.reserve(_objectGrid.size());
   _cachedOutsideTiles = false;
   MapPair cell;
   for (int gy = 1; gy <= _h; ++gy) {
     for (int gx = 1; gx <= _w; ++gx) {
       getGridToCellCoords(gx, gy, cell);
-      cacheGridValue(cell.x, cell.y, getCurrentGridValue(gx, gy));
+      _gridValueRefs.push_back(cacheGridValueRef(cell.x, cell.y, getCurrentGridValue(gx, gy)));
     }
   }
+  _gridRefsOutsideTiles = _cachedOutsideTiles;
   _gridValuesAreTheGrid = true;
 }
 

@@ -32,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -153,7 +154,10 @@ class Map : public Object {
   void setCellPriority(const MapPair& cell, double priority);
   std::optional<double> getObjectPriority(const MapPlaceable& object);
   std::optional<ZOrderStatus> getZOrderStatus() const { return _zOrderStatus; }
-  const std::shared_ptr<Graph>& getObjectGraph() const { return _objectGraph; }
+  const std::shared_ptr<Graph>& getObjectGraph() const {
+    keepObjectGraph();
+    return _objectGraph;
+  }
   CellPrioritySetter* getCellPrioritySetter(const MapPair& cell) const;
   void setCellPriorityHeightLimit(int rows) { _cellPriorityHeightLimit = rows; }
   void setYLocBasePriority(double base) { _ylocBasePriority = base; }
@@ -337,6 +341,12 @@ class Map : public Object {
   int readOriginal(double gx, double gy) const;
   // Writes the cache of a cell and its copy per tile.
   void cacheGridValue(double x, double y, int value);
+  // The same, answering where it wrote: the cache entry, and the tile slot of the copy or -1.
+  struct GridValueRef {
+    int* value;
+    std::int64_t slot;
+  };
+  GridValueRef cacheGridValueRef(double x, double y, int value);
   void _fillCellsWithObject(const ObjectRef& object);
   void _clearCells(const MapPlaceable& object);
   void setObjectAt(MapIndex index, const ObjectRef& object);
@@ -352,8 +362,15 @@ class Map : public Object {
   void drawOrderOnRemove(const ObjectRef& object);
   void destroyCellPrioritySetters(bool multiframe);
 
+  // The y-based order reads no graph: under it the graph of the placed objects is made (from the
+  // placed list, which holds the same objects in the same order) only when something asks for it,
+  // and kept from then on.
+  void keepObjectGraph() const;
+
   std::optional<ZOrderStatus> _zOrderStatus;
-  std::shared_ptr<Graph> _objectGraph;
+  mutable std::shared_ptr<Graph> _objectGraph;
+  mutable bool _objectGraphKept = true;
+  bool _placedAny = false;  // an object was ever placed (the kept graph exists from then on)
   std::unordered_map<MapIndex, double> _cellPriorities;
   std::unordered_map<MapIndex, std::shared_ptr<CellPrioritySetter>> _cellPrioritySetters;
   bool _cellPrioritySettersInitialized = false;
@@ -390,6 +407,7 @@ class Map : public Object {
 
   // Placed objects in placement order, and the quad tree of their anchors.
   std::vector<ObjectRef> _placed;
+  std::unordered_set<const MapPlaceable*> _placedSet;  // the same objects, for isOnMap
   std::unique_ptr<QuadTree<ObjectRef>> _objectTree;
   AABB _closeAreaAABB;
 
@@ -398,6 +416,11 @@ class Map : public Object {
   bool _cachedOutsideTiles = false;
   // Whether _gridValues holds exactly the cells the last initGrid wrote, on this grid.
   bool _gridValuesAreTheGrid = false;
+  // While it does: per tile (in initGrid's order) the cache entry of its cell and the tile slot
+  // of its copy (-1 for a cell that is no tile's own), so that initGrid rewrites both without a
+  // look-up; and whether any such cell exists.
+  std::vector<GridValueRef> _gridValueRefs;
+  bool _gridRefsOutsideTiles = false;
   std::vector<GridAction> _afterUpdateGridValueActions;
   std::vector<Callback> _mapObjectAddCallbacks;
   std::vector<Callback> _mapObjectRemovalCallbacks;

@@ -2,11 +2,13 @@
 // cells) so that whatever stands behind is drawn first.
 #include <cmath>
 #include <cstdio>
+#include <unordered_set>
 
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
 #include "kelmora/map/CellPrioritySetter.h"
 #include "kelmora/map/Map.h"
+#include "kelmora/map/MapCast.h"
 #include "kelmora/system/FontFactory.h"
 #include "kelmora/tools/Graph.h"
 #include "kelmora/tools/YieldHelper.h"
@@ -20,7 +22,10 @@ namespace {
 LoggerHandle log("kelmora.map.Map");
 LoggerHandle setterLog("kelmora.map.CellPrioritySetter");
 
-std::shared_ptr<Object> asNode(const Map::ObjectRef& o) { return std::dynamic_pointer_cast<Object>(o); }
+std::shared_ptr<Object> asNode(const Map::ObjectRef& o) {
+  Object* node = mapCast<Object>(o.get());
+  return node ? std::shared_ptr<Object>(o, node) : nullptr;
+}
 }  // namespace
 
 // --- CellPrioritySetter ---------------------------------------------------------------------
@@ -86,14 +91,27 @@ double Map::_getYLocPriorityForObject(const MapPlaceable& object) {
   return getYLocPriorityForWorldPos(getWorldPosFromCell(object.getCenterCellPos()).y);
 }
 
-void Map::drawOrderOnAdd(const ObjectRef& object) {
+void Map::keepObjectGraph() const {
+  if (_objectGraphKept) return;
+  _objectGraphKept = true;
+  if (!_placedAny) return;
   if (!_objectGraph) _objectGraph = std::make_shared<Graph>();
-  if (auto node = asNode(object)) _objectGraph->addNode(Value(node));
+  for (const ObjectRef& o : _placed) {
+    if (auto node = asNode(o)) _objectGraph->addNode(Value(node));
+  }
+}
+
+void Map::drawOrderOnAdd(const ObjectRef& object) {
+  _placedAny = true;
+  if (_objectGraphKept) {
+    if (!_objectGraph) _objectGraph = std::make_shared<Graph>();
+    if (auto node = asNode(object)) _objectGraph->addNode(Value(node));
+  }
   if (_zOrderAlgorithm == ZOrderAlgorithm::YLoc) object->setPriority(_getYLocPriorityForObject(*object), false);
 }
 
 void Map::drawOrderOnRemove(const ObjectRef& object) {
-  if (!_objectGraph) return;
+  if (!_objectGraph || !_objectGraphKept) return;
   if (auto node = asNode(object)) _objectGraph->removeNode(Value(node));
 }
 
@@ -128,6 +146,7 @@ CellPrioritySetter* Map::getCellPrioritySetter(const MapPair& cell) const {
 }
 
 void Map::destroyCellPrioritySetters(bool multiframe) {
+  keepObjectGraph();
   auto& slicer = YieldHelper::instance();
   slicer.start(multiframe);
   for (auto& [index, setter] : _cellPrioritySetters) {
@@ -139,6 +158,7 @@ void Map::destroyCellPrioritySetters(bool multiframe) {
 }
 
 void Map::initCellPrioritySetters(bool multiframe) {
+  keepObjectGraph();
   if (!_objectGraph) _objectGraph = std::make_shared<Graph>();
   destroyCellPrioritySetters(multiframe);
   _cellPrioritySettersInitialized = false;
@@ -159,12 +179,15 @@ void Map::initCellPrioritySetters(bool multiframe) {
 
 void Map::recalculateZOrder(bool multiframe) {
   if (_zOrderAlgorithm == ZOrderAlgorithm::YLoc) {
-    for (const ObjectRef& o : _objectMapDense) {
-      if (o) o->setPriority(_getYLocPriorityForObject(*o), false);
-    }
-    for (const auto& [index, o] : _objectMapOutside) {
-      if (o) o->setPriority(_getYLocPriorityForObject(*o), false);
-    }
+    // Once per object, in the order the object map first meets it: an object covers many cells,
+    // and its priority depends on the object alone.
+    std::unordered_set<const MapPlaceable*> done;
+    done.reserve(_placed.size());
+    auto order = [&](const ObjectRef& o) {
+      if (o && done.insert(o.get()).second) o->setPriority(_getYLocPriorityForObject(*o), false);
+    };
+    for (const ObjectRef& o : _objectMapDense) order(o);
+    for (const auto& [index, o] : _objectMapOutside) order(o);
     return;
   }
   if (_zOrderStatus == ZOrderStatus::Idle) {
@@ -178,6 +201,7 @@ void Map::recalculateZOrder(bool multiframe) {
     log->debug("Map recalculateZOrder status is None or Queued, ignoring");
     return;
   }
+  keepObjectGraph();
   if (!_objectGraph) _objectGraph = std::make_shared<Graph>();
   if (_zOrderAlgorithm == ZOrderAlgorithm::CellPrioritySetters && !_cellPrioritySettersInitialized) {
     initCellPrioritySetters(multiframe);

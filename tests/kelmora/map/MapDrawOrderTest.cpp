@@ -211,6 +211,42 @@ TEST(MapDrawOrder, RemovedObjectsLeaveTheGraph) {
   EXPECT_EQ(map.getObjectGraph()->getNodes().len(), 0u);
 }
 
+TEST(MapDrawOrder, TheGraphHoldsThePlacedObjectsInOrderWhenEverItIsAskedFor) {
+  // Under every algorithm, asked for early or only at the end (the y-based order makes it only
+  // when asked): the placed objects in the order they were placed, re-placed ones last.
+  struct Case {
+    ZA algorithm;
+    bool askEarly;
+  };
+  for (const Case& c : {Case{ZA::None, false}, Case{ZA::YLoc, false}, Case{ZA::YLoc, true}}) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.algorithm) << (c.askEarly ? " early" : " late"));
+    auto layer = test::layer();
+    test::OrderMap map(c.algorithm);
+    map.grid(8, 16);
+    if (c.askEarly) EXPECT_EQ(map.getObjectGraph(), nullptr);
+    auto a = test::mapObject(layer, "a");
+    auto b = test::mapObject(layer, "b");
+    auto d = test::mapObject(layer, "d");
+    ASSERT_TRUE(map.addMapObject(a, {2, 2}));
+    ASSERT_TRUE(map.addMapObject(b, {4, 4}));
+    if (c.askEarly) EXPECT_EQ(map.getObjectGraph()->getNodes().len(), 2u);
+    ASSERT_TRUE(map.addMapObject(d, {6, 6}));
+    ASSERT_TRUE(map.removeMapObject(a));
+    ASSERT_TRUE(map.addMapObject(a, {2, 3}));
+    ASSERT_TRUE(map.removeMapObject(d));
+    const auto& graph = map.getObjectGraph();
+    ASSERT_NE(graph, nullptr);
+    const Value nodes = graph->getNodes();
+    ASSERT_EQ(nodes.len(), 2u);
+    EXPECT_EQ(nodes[1].asObject().get(), b.get());
+    EXPECT_EQ(nodes[2].asObject().get(), a.get());
+    EXPECT_TRUE(graph->getNode(Value(std::static_pointer_cast<Object>(a))).isTable());
+    // Kept from then on.
+    ASSERT_TRUE(map.removeMapObject(b));
+    EXPECT_EQ(graph->getNodes().len(), 1u);
+  }
+}
+
 TEST(MapDrawOrder, AnObjectWithoutARootStopsThePriorityPass) {
   auto layer = test::layer();
   test::OrderMap map(ZA::None);

@@ -399,3 +399,44 @@ TEST_F(MapGrid, TheCacheCopyPerTileFollowsEveryWriteOfTheCache) {
   map.initGrid();
   agrees("initGrid again");
 }
+
+TEST(MapGridReload, InitGridOverTheSameGridReadsTheTilesAsTheyAreNow) {
+  // A load places objects without the cache and builds it once at the end (initGrid again on a
+  // grid whose cache already holds every cell): the cache, its per-tile copy and whether it holds
+  // cells that are no tile's own must come out as a first pass over that grid gives them. A grid
+  // wider than tall has columns whose cells wrap onto other tiles.
+  struct Case {
+    int w, h;
+  };
+  for (const Case& size : {Case{16, 32}, Case{24, 8}}) {
+    SCOPED_TRACE(testing::Message() << size.w << " x " << size.h);
+    test::OpenMap map;
+    test::initGrid(map, size.w, size.h);
+    const bool outsideAtFirst = map.cachesCellsOutsideTiles();
+    auto b = block("b", 2, 3, Value::list({7, 6, 5, 4, 3, 2}));
+    ASSERT_TRUE(map.addMapObject(b, {3, 5}, false));
+    map.setObjectGridValue(2, 2, 9);
+    map.initGrid();
+
+    test::OpenMap fresh;
+    test::initGrid(fresh, size.w, size.h);
+    ASSERT_TRUE(fresh.addMapObject(block("b", 2, 3, Value::list({7, 6, 5, 4, 3, 2})), {3, 5}, false));
+    fresh.setObjectGridValue(2, 2, 9);
+    // A cache that has to be made anew (a cell off the grid entered it) is the first pass.
+    fresh.setObjectGridValue(size.w + 5, 2, 1);
+    fresh.initGrid();
+
+    EXPECT_EQ(map.getGridValues(), fresh.getGridValues());
+    EXPECT_EQ(map.cachesCellsOutsideTiles(), outsideAtFirst);
+    EXPECT_EQ(fresh.cachesCellsOutsideTiles(), outsideAtFirst);
+    for (int gy = 1; gy <= size.h; ++gy) {
+      for (int gx = 1; gx <= size.w; ++gx) {
+        const MapPair c = map.getGridToCellCoords(gx, gy);
+        ASSERT_EQ(map.getObjectGridValue(c.x, c.y), map.getCurrentGridValue(gx, gy)) << gx << "," << gy;
+        const Map::CellTile tile = map.getCellTile(static_cast<std::int64_t>(c.x), static_cast<std::int64_t>(c.y));
+        if (tile.slot < 0) continue;
+        ASSERT_EQ(map.getObjectGridValueAtSlot(tile.slot), fresh.getObjectGridValueAtSlot(tile.slot)) << gx << "," << gy;
+      }
+    }
+  }
+}

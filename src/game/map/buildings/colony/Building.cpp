@@ -67,7 +67,10 @@ BuildingOf<Base>::BuildingOf(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQ
 
 template <typename Base>
 std::shared_ptr<korvane::Building> BuildingOf<Base>::self() {
-  return std::dynamic_pointer_cast<korvane::Building>(kelmora::sharedFrom(static_cast<kelmora::Object*>(this)));
+  // Every base is a korvane::Building: the owner's handle, pointed at that base without a cast.
+  std::shared_ptr<kelmora::Object> owner = kelmora::sharedFrom(static_cast<kelmora::Object*>(this));
+  if (!owner) return nullptr;
+  return std::shared_ptr<korvane::Building>(std::move(owner), static_cast<korvane::Building*>(this));
 }
 
 template <typename Base>
