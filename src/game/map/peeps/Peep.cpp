@@ -46,7 +46,52 @@ const char* const kSexes[] = {"male", "female"};
 // A random whole number from 1 to m: floor(u * m) + 1.
 int randomWhole(double m) { return static_cast<int>(std::floor(kelmora::Random::next() * m)) + 1; }
 
-Value peepData() { return kelmora::config()["peep_data"]; }
+// Keys read for every restored worker, made once.
+const Value kPeepData("peep_data");
+const Value kPeeps("peeps");
+const Value kSex("sex");
+const Value kFirstNames("firstNames");
+const Value kLastNames("lastNames");
+const Value kLooks("looks");
+const Value kMottos("mottos");
+const Value kFirstNameId("firstNameId");
+const Value kLastNameId("lastNameId");
+const Value kLookId("lookId");
+const Value kMottoId("mottoId");
+const Value kFace("face");
+const Value kAnimation("animation");
+const Value kMale("male");
+const Value kFemale("female");
+
+Value peepData() { return kelmora::config()[kPeepData]; }
+
+// The figure of a worker whose look shows the part: a frame-animation body and a shadow.
+Value makeFigure(const Value& part) {
+  const Value parts = Value::list({part});
+  return Value::record({
+      {"layers", Value::list({
+                     Value::record({{"frame_animation", "peeps/peep.json"},
+                                    {"id", Peep::ANIM_CONTROLLER},
+                                    {"size", Value::list({96, 76})},
+                                    {"offset", Value::list({0, 30})}}),
+                     Value::record({{"name", "shadow"},
+                                    {"texture", "peeps/aliens/floating_alien_shadow.png"},
+                                    {"size", Value::list({60, 45})},
+                                    {"offset", Value::list({0, 0})}}),
+                 })},
+      {"parts_map", Value::record({{Peep::ANIM_CONTROLLER, Value::record({{"parts", parts}})}})},
+  });
+}
+
+// Every worker of a look has the same figure, and building the layers only reads it: one
+// description per figure part serves them all.
+Value figureFor(const Value& part) {
+  if (!part.isString()) return makeFigure(part);
+  static std::map<std::string, Value, std::less<>> figures;
+  auto it = figures.find(part.asString());
+  if (it == figures.end()) it = figures.emplace(part.asString(), makeFigure(part)).first;
+  return it->second;
+}
 
 bool inList(const Value& list, const Value& position) {
   if (!position.isNumber()) return false;
@@ -95,49 +140,49 @@ Peep::Peep(const WalkingGroundPtr& ground, std::shared_ptr<TaskQueue> taskQueue)
 void Peep::generateIdentity(const std::string& peepType) {
   const Value data = peepData();
   const std::string sex = kSexes[randomWhole(2) - 1];
-  const int firstNameId = randomWhole(static_cast<double>(data["firstNames"][sex].len()));
-  const int lastNameId = randomWhole(static_cast<double>(data["lastNames"].len()));
-  const int lookId = randomWhole(static_cast<double>(data["looks"][sex][peepType].len()));
-  const int mottoId = randomWhole(static_cast<double>(data["mottos"].len()));
+  const int firstNameId = randomWhole(static_cast<double>(data[kFirstNames][sex].len()));
+  const int lastNameId = randomWhole(static_cast<double>(data[kLastNames].len()));
+  const int lookId = randomWhole(static_cast<double>(data[kLooks][sex][peepType].len()));
+  const int mottoId = randomWhole(static_cast<double>(data[kMottos].len()));
   _identity = Value::record({{"sex", sex},
                              {"firstNameId", firstNameId},
                              {"lastNameId", lastNameId},
                              {"lookId", lookId},
                              {"mottoId", mottoId}});
   _identityType = peepType;
-  deriveIdentityValues();
+  deriveIdentityValues(data);
 }
 
 void Peep::_initializeIdentity(const std::string& peepType) {
   const Value data = peepData();
-  const Value sex = _identity["sex"];
-  const bool validSex = sex == Value("male") || sex == Value("female");
-  if (!validSex || !inList(data["firstNames"][sex], _identity["firstNameId"]) ||
-      !inList(data["lastNames"], _identity["lastNameId"]) ||
-      !inList(data["looks"][sex][peepType], _identity["lookId"]) || !inList(data["mottos"], _identity["mottoId"])) {
+  const Value sex = _identity[kSex];
+  const bool validSex = sex == kMale || sex == kFemale;
+  if (!validSex || !inList(data[kFirstNames][sex], _identity[kFirstNameId]) ||
+      !inList(data[kLastNames], _identity[kLastNameId]) ||
+      !inList(data[kLooks][sex][peepType], _identity[kLookId]) || !inList(data[kMottos], _identity[kMottoId])) {
     log->warn("Peep identity couldn't be initialized. Regenerating identity!");
     generateIdentity(peepType);
     return;
   }
   _identityType = peepType;
-  deriveIdentityValues();
+  deriveIdentityValues(data);
 }
 
-Value Peep::getLook() const {
-  const Value sex = _identity["sex"];
-  return peepData()["looks"][sex][_identityType][_identity["lookId"]];
+Value Peep::getLook() const { return lookIn(peepData()); }
+
+Value Peep::lookIn(const Value& data) const {
+  return data[kLooks][_identity[kSex]][_identityType][_identity[kLookId]];
 }
 
 // Lists too short for a freshly drawn identity (no looks for an unknown type) leave the missing
 // parts empty instead of drawing again and again.
-void Peep::deriveIdentityValues() {
-  const Value data = peepData();
-  const Value sex = _identity["sex"];
-  const Value first = data["firstNames"][sex][_identity["firstNameId"]];
-  const Value last = data["lastNames"][_identity["lastNameId"]];
+void Peep::deriveIdentityValues(const Value& data) {
+  const Value sex = _identity[kSex];
+  const Value first = data[kFirstNames][sex][_identity[kFirstNameId]];
+  const Value last = data[kLastNames][_identity[kLastNameId]];
   _name = first.asString("") + " " + last.asString("");
-  _motto = data["mottos"][_identity["mottoId"]].asString("");
-  _face = getLook()["face"].asString("");
+  _motto = data[kMottos][_identity[kMottoId]].asString("");
+  _face = lookIn(data)[kFace].asString("");
 }
 
 // --- life -------------------------------------------------------------------------------------
@@ -145,22 +190,7 @@ void Peep::deriveIdentityValues() {
 void Peep::loadConfig(const Value& id, const Value& cfg) {
   _type = id.asString("");
   _animController = ANIM_CONTROLLER;
-  const Value look = getLook();
-  Value parts = Value::list({look["animation"]});
-  Value figure = Value::record({
-      {"layers", Value::list({
-                     Value::record({{"frame_animation", "peeps/peep.json"},
-                                    {"id", ANIM_CONTROLLER},
-                                    {"size", Value::list({96, 76})},
-                                    {"offset", Value::list({0, 30})}}),
-                     Value::record({{"name", "shadow"},
-                                    {"texture", "peeps/aliens/floating_alien_shadow.png"},
-                                    {"size", Value::list({60, 45})},
-                                    {"offset", Value::list({0, 0})}}),
-                 })},
-      {"parts_map", Value::record({{ANIM_CONTROLLER, Value::record({{"parts", parts}})}})},
-  });
-  GameObject::loadConfig(id, figure);
+  GameObject::loadConfig(id, figureFor(getLook()[kAnimation]));
   _itemIndicator = std::make_shared<PeepItemIndicator>();
   _itemIndicator->initialize(std::static_pointer_cast<Peep>(shared_from_this()));
   _shadowProp = getPropByName("shadow");
@@ -1047,36 +1077,43 @@ Value Peep::serialize() {
 void Peep::deserialize(const Value& data, const Value& parent) {
   if (const auto& holder = parent.asObject()) _isFtuePeep = _isFtuePeep || holder->isInstanceOf(MainWarehouse::staticClass());
   // A worker saved before it was given a type or an identity comes back as unmade as it was.
-  if (data["id"] == Value("") && !data["identity"].isTable()) return;
-  const Value id = data["id"].isString() ? data["id"] : Value("worker");
-  const Value types = kelmora::config()["peeps"];
-  if (id.asString().empty() || (types.isTable() && !types[id].isTable())) {
+  static const Value kId("id"), kIdentity("identity");
+  const Value savedId = data[kId];
+  const Value identity = data[kIdentity];
+  if (savedId.isString() && savedId.asString().empty() && !identity.isTable()) return;
+  const Value id = savedId.isString() ? savedId : Value("worker");
+  const Value types = kelmora::config()[kPeeps];
+  const Value type = types[id];
+  if (id.asString().empty() || (types.isTable() && !type.isTable())) {
     // Damaged or from another version: a worker of no known type cannot be drawn or fed, so its
     // container leaves it out.
     log->error("The saved worker type", id, "names no peep record; the worker is left unloaded");
     return;
   }
-  if (data["identity"].isTable()) _identity = data["identity"];
+  if (identity.isTable()) _identity = identity;
   _initializeIdentity(id.asString());
-  loadConfig(id, kelmora::config()["peeps"][id]);
+  loadConfig(id, type);
 
-  if (auto item = std::dynamic_pointer_cast<Item>(data["item"].asObject())) {
+  static const Value kItem("item"), kItemType("itemType"), kEating("eating"), kEatingDuration("eatingDuration"),
+      kSupplyLevels("supplyLevels"), kTimeSince("timeSinceLastConsumption"), kGoingToEat("goingToEat"),
+      kLastWorkplacePos("lastWorkplacePos");
+  if (auto item = std::dynamic_pointer_cast<Item>(data[kItem].asObject())) {
     setItem(item);
-  } else if (data["itemType"].isString() && Item::record(data["itemType"].asString()).isTable()) {
-    setItem(ItemFactory().create(data["itemType"].asString()));
+  } else if (const Value itemType = data[kItemType]; itemType.isString() && Item::record(itemType.asString()).isTable()) {
+    setItem(ItemFactory().create(itemType.asString()));
   }
 
-  _eating = data["eating"].truthy();
-  _eatingDuration = data["eatingDuration"].asNumber(0);
+  _eating = data[kEating].truthy();
+  _eatingDuration = data[kEatingDuration].asNumber(0);
   _supplyLevels.clear();
-  const Value levels = data["supplyLevels"];
+  const Value levels = data[kSupplyLevels];
   for (std::size_t i = 1; i <= levels.len(); ++i) {
     const Value level = levels[static_cast<int>(i)];
     if (level.isNumber()) _supplyLevels.push_back(level.asNumber());
   }
-  _timeSinceLastConsumption = data["timeSinceLastConsumption"].asNumber(0);
-  _goingToEat = data["goingToEat"].truthy();
-  _lastWorkplacePos = cellOf(data["lastWorkplacePos"]);
+  _timeSinceLastConsumption = data[kTimeSince].asNumber(0);
+  _goingToEat = data[kGoingToEat].truthy();
+  _lastWorkplacePos = cellOf(data[kLastWorkplacePos]);
   recalculateHappiness();
 }
 

@@ -339,7 +339,9 @@ class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
   double _efficiency = 1;
 
  private:
-  void deriveIdentityValues();
+  void deriveIdentityValues(const kelmora::Value& peepData);
+  // The look record of the identity in the peep data.
+  kelmora::Value lookIn(const kelmora::Value& peepData) const;
   // Step 4 of the frame: the hunger timer, getting hungry, and the meal running out.
   void updateHunger(double deltaTime);
   // Step 2 of the frame: true when a free first-time worker has removed itself.
