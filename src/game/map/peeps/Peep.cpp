@@ -190,12 +190,32 @@ void Peep::deriveIdentityValues(const Value& data) {
 void Peep::loadConfig(const Value& id, const Value& cfg) {
   _type = id.asString("");
   _animController = ANIM_CONTROLLER;
-  GameObject::loadConfig(id, figureFor(getLook()[kAnimation]));
+  const Value figure = figureFor(getLook()[kAnimation]);
+  _waitingPick.reset();
+  _bodyShown.reset();
+  _shadowShown.reset();
+  _boxesPending = false;
   _itemIndicator = std::make_shared<PeepItemIndicator>();
-  _itemIndicator->initialize(std::static_pointer_cast<Peep>(shared_from_this()));
-  _shadowProp = getPropByName("shadow");
-  // A new worker stands in view before its first walk: show it standing in its heading.
-  _refreshAnimation(_animController);
+  if (std::exchange(_figureMayWait, false)) {
+    // The root prop now, the figure when needed. GameObject keeps frame animations from waiting
+    // because they read their owner's parts; the figure names its parts itself.
+    GameObject::loadConfig(id, Value());
+    auto waiting = std::make_unique<WaitingLayers>();
+    waiting->id = id;
+    waiting->cfg = figure;
+    waiting->offset = _objectOffset;
+    const std::size_t layers = figure["layers"].len();
+    waiting->idleLengths.resize(layers);
+    waiting->startTimes.resize(layers);
+    _waitingLayers = std::move(waiting);
+    _waitingPick = Pick{_animController, _getCurrentAnimation(), _directionAngle};
+  } else {
+    GameObject::loadConfig(id, figure);
+    _itemIndicator->initialize(selfPtr());
+    _shadowProp = getPropByName("shadow");
+    // A new worker stands in view before its first walk: show it standing in its heading.
+    _refreshAnimation(_animController);
+  }
   _speed = cfg["speed"].isNumber() ? cfg["speed"].asNumber() : DEFAULT_SPEED;
   if (kelmora::Switches::debug()) {
     if (auto m = kelmora::Switches::value("_PEEP_SPEED_MULTIPLIER")) {
@@ -236,6 +256,9 @@ void Peep::destroy() {
 
 void Peep::update(double deltaTime) {
   if (_blocked || _destroyed) return;
+  // A waiting figure of a worker that stands shown in the camera's view is built now; a walking
+  // one is built by its walk or by its object's culling.
+  if (hasWaitingLayers() && isVisible() && prop && (!_camera || _camera->isVisible(prop))) buildWaitingLayers();
   if (removeFtuePeepIfDone()) return;
   auto self = selfPtr();
   if (!_working && !_eating) {
@@ -574,6 +597,7 @@ void Peep::setItem(ItemPtr item) {
       _animController = *figure;
       // A worker not drawn yet has no figure to swap.
       if (prop) {
+        buildWaitingLayers();
         _item->insertProp(*this);
         setVisible(isVisible());
         setPriority(getPriority(), true);
@@ -581,7 +605,7 @@ void Peep::setItem(ItemPtr item) {
       }
     }
   }
-  if (_itemIndicator) _itemIndicator->updateBoxes();
+  updateItemBoxes();
 }
 
 void Peep::removeItem(const ItemPtr& item, bool stopDriving) {
@@ -597,7 +621,7 @@ void Peep::removeItem(const ItemPtr& item, bool stopDriving) {
       setVisible(isVisible());
     }
   }
-  if (_itemIndicator) _itemIndicator->updateBoxes();
+  updateItemBoxes();
   _currentAnimation = "idle";
   _refreshAnimation(_animController);
 }
@@ -606,7 +630,7 @@ void Peep::destroyItem() {
   const ItemPtr held = std::move(_item);
   _item.reset();
   if (held) held->destroy();
-  if (_itemIndicator) _itemIndicator->updateBoxes();
+  updateItemBoxes();
 }
 
 void Peep::destroyItems() {
@@ -698,6 +722,46 @@ void Peep::scrapVehicle() {
   removeItem(car, true);
   car->destroy();
   if (auto* ledger = economy()) ledger->increaseVehicleSpots();
+}
+
+void Peep::updateItemBoxes() {
+  if (!_itemIndicator) return;
+  if (hasWaitingLayers()) {
+    // One change waits with the figure and is shown with it; a second one builds the figure, so
+    // that every crate is made at the moment it would have been.
+    if (!_boxesPending) {
+      _boxesPending = true;
+      return;
+    }
+    buildWaitingLayers();
+  }
+  _itemIndicator->updateBoxes();
+}
+
+void Peep::_refreshAnimation(const std::string& controllerName) {
+  if (hasWaitingLayers()) {
+    // The same pick again changes nothing on a built figure either.
+    if (_waitingPick && _waitingPick->controller == controllerName && _waitingPick->animation == _getCurrentAnimation() &&
+        _waitingPick->angle == _directionAngle) {
+      return;
+    }
+    buildWaitingLayers();
+  }
+  MapUnit::_refreshAnimation(controllerName);
+}
+
+void Peep::onWaitingLayersBuilt() {
+  MapUnit::onWaitingLayersBuilt();
+  // In the order a load that builds at once does them.
+  if (_itemIndicator) _itemIndicator->initialize(selfPtr());
+  _shadowProp = getPropByName("shadow");
+  if (const auto pick = std::exchange(_waitingPick, std::nullopt)) {
+    if (auto controller = getAnimationController(pick->controller)) controller->setToClosestDirection(pick->animation, pick->angle);
+  }
+  if (_itemIndicator && _prioritySet) _itemIndicator->setPriority(_pastPriority);
+  if (std::exchange(_boxesPending, false) && _itemIndicator) _itemIndicator->updateBoxes();
+  if (const auto shown = std::exchange(_bodyShown, std::nullopt)) setBodyVisible(*shown);
+  if (const auto shown = std::exchange(_shadowShown, std::nullopt)) setShadowVisible(*shown);
 }
 
 void Peep::setPriority(double priority, bool force) {
@@ -993,7 +1057,16 @@ void Peep::setBlocked(bool blocked) {
 }
 
 void Peep::setVisible(bool visible) {
-  GameObject::setVisible(visible);
+  if (!hasWaitingLayers()) {
+    GameObject::setVisible(visible);
+  } else if (visible != _visible && prop) {
+    // What GameObject does for an object with no children yet: a restore hides and shows the
+    // whole colony's workers while it evaluates reach, and showing one does not build its figure
+    // (being in view at an update does).
+    _visible = visible;
+    prop->setVisible(visible);
+    if (visible) setPriority(_pastPriority);
+  }
   if (hasExoskeleton() || std::dynamic_pointer_cast<Weapon>(_item)) {
     setBodyVisible(false);
     setShadowVisible(visible);
@@ -1007,6 +1080,10 @@ void Peep::setVisible(bool visible) {
 }
 
 void Peep::setBodyVisible(bool visible) {
+  if (hasWaitingLayers()) {
+    _bodyShown = visible;
+    return;
+  }
   auto body = getFrameAnimation(Value(ANIM_CONTROLLER));
   if (!body) return;
   body->setVisible(visible);
@@ -1014,6 +1091,10 @@ void Peep::setBodyVisible(bool visible) {
 }
 
 void Peep::setShadowVisible(bool visible) {
+  if (hasWaitingLayers()) {
+    _shadowShown = visible;
+    return;
+  }
   if (_shadowProp) _shadowProp->setVisible(visible);
 }
 
@@ -1092,6 +1173,7 @@ void Peep::deserialize(const Value& data, const Value& parent) {
   }
   if (identity.isTable()) _identity = identity;
   _initializeIdentity(id.asString());
+  _figureMayWait = true;
   loadConfig(id, type);
 
   static const Value kItem("item"), kItemType("itemType"), kEating("eating"), kEatingDuration("eatingDuration"),
