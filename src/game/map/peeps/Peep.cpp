@@ -46,7 +46,52 @@ const char* const kSexes[] = {"male", "female"};
 // A random whole number from 1 to m: floor(u * m) + 1.
 int randomWhole(double m) { return static_cast<int>(std::floor(kelmora::Random::next() * m)) + 1; }
 
-Value peepData() { return kelmora::config()["peep_data"]; }
+// Keys read for every restored worker, made once.
+const Value kPeepData("peep_data");
+const Value kPeeps("peeps");
+const Value kSex("sex");
+const Value kFirstNames("firstNames");
+const Value kLastNames("lastNames");
+const Value kLooks("looks");
+const Value kMottos("mottos");
+const Value kFirstNameId("firstNameId");
+const Value kLastNameId("lastNameId");
+const Value kLookId("lookId");
+const Value kMottoId("mottoId");
+const Value kFace("face");
+const Value kAnimation("animation");
+const Value kMale("male");
+const Value kFemale("female");
+
+Value peepData() { return kelmora::config()[kPeepData]; }
+
+// The figure of a worker whose look shows the part: a frame-animation body and a shadow.
+Value makeFigure(const Value& part) {
+  const Value parts = Value::list({part});
+  return Value::record({
+      {"layers", Value::list({
+                     Value::record({{"frame_animation", "peeps/peep.json"},
+                                    {"id", Peep::ANIM_CONTROLLER},
+                                    {"size", Value::list({96, 76})},
+                                    {"offset", Value::list({0, 30})}}),
+                     Value::record({{"name", "shadow"},
+                                    {"texture", "peeps/aliens/floating_alien_shadow.png"},
+                                    {"size", Value::list({60, 45})},
+                                    {"offset", Value::list({0, 0})}}),
+                 })},
+      {"parts_map", Value::record({{Peep::ANIM_CONTROLLER, Value::record({{"parts", parts}})}})},
+  });
+}
+
+// Every worker of a look has the same figure, and building the layers only reads it: one
+// description per figure part serves them all.
+Value figureFor(const Value& part) {
+  if (!part.isString()) return makeFigure(part);
+  static std::map<std::string, Value, std::less<>> figures;
+  auto it = figures.find(part.asString());
+  if (it == figures.end()) it = figures.emplace(part.asString(), makeFigure(part)).first;
+  return it->second;
+}
 
 bool inList(const Value& list, const Value& position) {
   if (!position.isNumber()) return false;
@@ -95,49 +140,49 @@ Peep::Peep(const WalkingGroundPtr& ground, std::shared_ptr<TaskQueue> taskQueue)
 void Peep::generateIdentity(const std::string& peepType) {
   const Value data = peepData();
   const std::string sex = kSexes[randomWhole(2) - 1];
-  const int firstNameId = randomWhole(static_cast<double>(data["firstNames"][sex].len()));
-  const int lastNameId = randomWhole(static_cast<double>(data["lastNames"].len()));
-  const int lookId = randomWhole(static_cast<double>(data["looks"][sex][peepType].len()));
-  const int mottoId = randomWhole(static_cast<double>(data["mottos"].len()));
+  const int firstNameId = randomWhole(static_cast<double>(data[kFirstNames][sex].len()));
+  const int lastNameId = randomWhole(static_cast<double>(data[kLastNames].len()));
+  const int lookId = randomWhole(static_cast<double>(data[kLooks][sex][peepType].len()));
+  const int mottoId = randomWhole(static_cast<double>(data[kMottos].len()));
   _identity = Value::record({{"sex", sex},
                              {"firstNameId", firstNameId},
                              {"lastNameId", lastNameId},
                              {"lookId", lookId},
                              {"mottoId", mottoId}});
   _identityType = peepType;
-  deriveIdentityValues();
+  deriveIdentityValues(data);
 }
 
 void Peep::_initializeIdentity(const std::string& peepType) {
   const Value data = peepData();
-  const Value sex = _identity["sex"];
-  const bool validSex = sex == Value("male") || sex == Value("female");
-  if (!validSex || !inList(data["firstNames"][sex], _identity["firstNameId"]) ||
-      !inList(data["lastNames"], _identity["lastNameId"]) ||
-      !inList(data["looks"][sex][peepType], _identity["lookId"]) || !inList(data["mottos"], _identity["mottoId"])) {
+  const Value sex = _identity[kSex];
+  const bool validSex = sex == kMale || sex == kFemale;
+  if (!validSex || !inList(data[kFirstNames][sex], _identity[kFirstNameId]) ||
+      !inList(data[kLastNames], _identity[kLastNameId]) ||
+      !inList(data[kLooks][sex][peepType], _identity[kLookId]) || !inList(data[kMottos], _identity[kMottoId])) {
     log->warn("Peep identity couldn't be initialized. Regenerating identity!");
     generateIdentity(peepType);
     return;
   }
   _identityType = peepType;
-  deriveIdentityValues();
+  deriveIdentityValues(data);
 }
 
-Value Peep::getLook() const {
-  const Value sex = _identity["sex"];
-  return peepData()["looks"][sex][_identityType][_identity["lookId"]];
+Value Peep::getLook() const { return lookIn(peepData()); }
+
+Value Peep::lookIn(const Value& data) const {
+  return data[kLooks][_identity[kSex]][_identityType][_identity[kLookId]];
 }
 
 // Lists too short for a freshly drawn identity (no looks for an unknown type) leave the missing
 // parts empty instead of drawing again and again.
-void Peep::deriveIdentityValues() {
-  const Value data = peepData();
-  const Value sex = _identity["sex"];
-  const Value first = data["firstNames"][sex][_identity["firstNameId"]];
-  const Value last = data["lastNames"][_identity["lastNameId"]];
+void Peep::deriveIdentityValues(const Value& data) {
+  const Value sex = _identity[kSex];
+  const Value first = data[kFirstNames][sex][_identity[kFirstNameId]];
+  const Value last = data[kLastNames][_identity[kLastNameId]];
   _name = first.asString("") + " " + last.asString("");
-  _motto = data["mottos"][_identity["mottoId"]].asString("");
-  _face = getLook()["face"].asString("");
+  _motto = data[kMottos][_identity[kMottoId]].asString("");
+  _face = lookIn(data)[kFace].asString("");
 }
 
 // --- life -------------------------------------------------------------------------------------
@@ -145,27 +190,32 @@ void Peep::deriveIdentityValues() {
 void Peep::loadConfig(const Value& id, const Value& cfg) {
   _type = id.asString("");
   _animController = ANIM_CONTROLLER;
-  const Value look = getLook();
-  Value parts = Value::list({look["animation"]});
-  Value figure = Value::record({
-      {"layers", Value::list({
-                     Value::record({{"frame_animation", "peeps/peep.json"},
-                                    {"id", ANIM_CONTROLLER},
-                                    {"size", Value::list({96, 76})},
-                                    {"offset", Value::list({0, 30})}}),
-                     Value::record({{"name", "shadow"},
-                                    {"texture", "peeps/aliens/floating_alien_shadow.png"},
-                                    {"size", Value::list({60, 45})},
-                                    {"offset", Value::list({0, 0})}}),
-                 })},
-      {"parts_map", Value::record({{ANIM_CONTROLLER, Value::record({{"parts", parts}})}})},
-  });
-  GameObject::loadConfig(id, figure);
+  const Value figure = figureFor(getLook()[kAnimation]);
+  _waitingPick.reset();
+  _bodyShown.reset();
+  _shadowShown.reset();
+  _boxesPending = false;
   _itemIndicator = std::make_shared<PeepItemIndicator>();
-  _itemIndicator->initialize(std::static_pointer_cast<Peep>(shared_from_this()));
-  _shadowProp = getPropByName("shadow");
-  // A new worker stands in view before its first walk: show it standing in its heading.
-  _refreshAnimation(_animController);
+  if (std::exchange(_figureMayWait, false)) {
+    // The root prop now, the figure when needed. GameObject keeps frame animations from waiting
+    // because they read their owner's parts; the figure names its parts itself.
+    GameObject::loadConfig(id, Value());
+    auto waiting = std::make_unique<WaitingLayers>();
+    waiting->id = id;
+    waiting->cfg = figure;
+    waiting->offset = _objectOffset;
+    const std::size_t layers = figure["layers"].len();
+    waiting->idleLengths.resize(layers);
+    waiting->startTimes.resize(layers);
+    _waitingLayers = std::move(waiting);
+    _waitingPick = Pick{_animController, _getCurrentAnimation(), _directionAngle};
+  } else {
+    GameObject::loadConfig(id, figure);
+    _itemIndicator->initialize(selfPtr());
+    _shadowProp = getPropByName("shadow");
+    // A new worker stands in view before its first walk: show it standing in its heading.
+    _refreshAnimation(_animController);
+  }
   _speed = cfg["speed"].isNumber() ? cfg["speed"].asNumber() : DEFAULT_SPEED;
   if (kelmora::Switches::debug()) {
     if (auto m = kelmora::Switches::value("_PEEP_SPEED_MULTIPLIER")) {
@@ -206,6 +256,9 @@ void Peep::destroy() {
 
 void Peep::update(double deltaTime) {
   if (_blocked || _destroyed) return;
+  // A waiting figure of a worker that stands shown in the camera's view is built now; a walking
+  // one is built by its walk or by its object's culling.
+  if (hasWaitingLayers() && isVisible() && prop && (!_camera || _camera->isVisible(prop))) buildWaitingLayers();
   if (removeFtuePeepIfDone()) return;
   auto self = selfPtr();
   if (!_working && !_eating) {
@@ -544,6 +597,7 @@ void Peep::setItem(ItemPtr item) {
       _animController = *figure;
       // A worker not drawn yet has no figure to swap.
       if (prop) {
+        buildWaitingLayers();
         _item->insertProp(*this);
         setVisible(isVisible());
         setPriority(getPriority(), true);
@@ -551,7 +605,7 @@ void Peep::setItem(ItemPtr item) {
       }
     }
   }
-  if (_itemIndicator) _itemIndicator->updateBoxes();
+  updateItemBoxes();
 }
 
 void Peep::removeItem(const ItemPtr& item, bool stopDriving) {
@@ -567,7 +621,7 @@ void Peep::removeItem(const ItemPtr& item, bool stopDriving) {
       setVisible(isVisible());
     }
   }
-  if (_itemIndicator) _itemIndicator->updateBoxes();
+  updateItemBoxes();
   _currentAnimation = "idle";
   _refreshAnimation(_animController);
 }
@@ -576,7 +630,7 @@ void Peep::destroyItem() {
   const ItemPtr held = std::move(_item);
   _item.reset();
   if (held) held->destroy();
-  if (_itemIndicator) _itemIndicator->updateBoxes();
+  updateItemBoxes();
 }
 
 void Peep::destroyItems() {
@@ -668,6 +722,46 @@ void Peep::scrapVehicle() {
   removeItem(car, true);
   car->destroy();
   if (auto* ledger = economy()) ledger->increaseVehicleSpots();
+}
+
+void Peep::updateItemBoxes() {
+  if (!_itemIndicator) return;
+  if (hasWaitingLayers()) {
+    // One change waits with the figure and is shown with it; a second one builds the figure, so
+    // that every crate is made at the moment it would have been.
+    if (!_boxesPending) {
+      _boxesPending = true;
+      return;
+    }
+    buildWaitingLayers();
+  }
+  _itemIndicator->updateBoxes();
+}
+
+void Peep::_refreshAnimation(const std::string& controllerName) {
+  if (hasWaitingLayers()) {
+    // The same pick again changes nothing on a built figure either.
+    if (_waitingPick && _waitingPick->controller == controllerName && _waitingPick->animation == _getCurrentAnimation() &&
+        _waitingPick->angle == _directionAngle) {
+      return;
+    }
+    buildWaitingLayers();
+  }
+  MapUnit::_refreshAnimation(controllerName);
+}
+
+void Peep::onWaitingLayersBuilt() {
+  MapUnit::onWaitingLayersBuilt();
+  // In the order a load that builds at once does them.
+  if (_itemIndicator) _itemIndicator->initialize(selfPtr());
+  _shadowProp = getPropByName("shadow");
+  if (const auto pick = std::exchange(_waitingPick, std::nullopt)) {
+    if (auto controller = getAnimationController(pick->controller)) controller->setToClosestDirection(pick->animation, pick->angle);
+  }
+  if (_itemIndicator && _prioritySet) _itemIndicator->setPriority(_pastPriority);
+  if (std::exchange(_boxesPending, false) && _itemIndicator) _itemIndicator->updateBoxes();
+  if (const auto shown = std::exchange(_bodyShown, std::nullopt)) setBodyVisible(*shown);
+  if (const auto shown = std::exchange(_shadowShown, std::nullopt)) setShadowVisible(*shown);
 }
 
 void Peep::setPriority(double priority, bool force) {
@@ -963,7 +1057,16 @@ void Peep::setBlocked(bool blocked) {
 }
 
 void Peep::setVisible(bool visible) {
-  GameObject::setVisible(visible);
+  if (!hasWaitingLayers()) {
+    GameObject::setVisible(visible);
+  } else if (visible != _visible && prop) {
+    // What GameObject does for an object with no children yet: a restore hides and shows the
+    // whole colony's workers while it evaluates reach, and showing one does not build its figure
+    // (being in view at an update does).
+    _visible = visible;
+    prop->setVisible(visible);
+    if (visible) setPriority(_pastPriority);
+  }
   if (hasExoskeleton() || std::dynamic_pointer_cast<Weapon>(_item)) {
     setBodyVisible(false);
     setShadowVisible(visible);
@@ -977,6 +1080,10 @@ void Peep::setVisible(bool visible) {
 }
 
 void Peep::setBodyVisible(bool visible) {
+  if (hasWaitingLayers()) {
+    _bodyShown = visible;
+    return;
+  }
   auto body = getFrameAnimation(Value(ANIM_CONTROLLER));
   if (!body) return;
   body->setVisible(visible);
@@ -984,6 +1091,10 @@ void Peep::setBodyVisible(bool visible) {
 }
 
 void Peep::setShadowVisible(bool visible) {
+  if (hasWaitingLayers()) {
+    _shadowShown = visible;
+    return;
+  }
   if (_shadowProp) _shadowProp->setVisible(visible);
 }
 
@@ -1047,36 +1158,44 @@ Value Peep::serialize() {
 void Peep::deserialize(const Value& data, const Value& parent) {
   if (const auto& holder = parent.asObject()) _isFtuePeep = _isFtuePeep || holder->isInstanceOf(MainWarehouse::staticClass());
   // A worker saved before it was given a type or an identity comes back as unmade as it was.
-  if (data["id"] == Value("") && !data["identity"].isTable()) return;
-  const Value id = data["id"].isString() ? data["id"] : Value("worker");
-  const Value types = kelmora::config()["peeps"];
-  if (id.asString().empty() || (types.isTable() && !types[id].isTable())) {
+  static const Value kId("id"), kIdentity("identity");
+  const Value savedId = data[kId];
+  const Value identity = data[kIdentity];
+  if (savedId.isString() && savedId.asString().empty() && !identity.isTable()) return;
+  const Value id = savedId.isString() ? savedId : Value("worker");
+  const Value types = kelmora::config()[kPeeps];
+  const Value type = types[id];
+  if (id.asString().empty() || (types.isTable() && !type.isTable())) {
     // Damaged or from another version: a worker of no known type cannot be drawn or fed, so its
     // container leaves it out.
     log->error("The saved worker type", id, "names no peep record; the worker is left unloaded");
     return;
   }
-  if (data["identity"].isTable()) _identity = data["identity"];
+  if (identity.isTable()) _identity = identity;
   _initializeIdentity(id.asString());
-  loadConfig(id, kelmora::config()["peeps"][id]);
+  _figureMayWait = true;
+  loadConfig(id, type);
 
-  if (auto item = std::dynamic_pointer_cast<Item>(data["item"].asObject())) {
+  static const Value kItem("item"), kItemType("itemType"), kEating("eating"), kEatingDuration("eatingDuration"),
+      kSupplyLevels("supplyLevels"), kTimeSince("timeSinceLastConsumption"), kGoingToEat("goingToEat"),
+      kLastWorkplacePos("lastWorkplacePos");
+  if (auto item = std::dynamic_pointer_cast<Item>(data[kItem].asObject())) {
     setItem(item);
-  } else if (data["itemType"].isString() && Item::record(data["itemType"].asString()).isTable()) {
-    setItem(ItemFactory().create(data["itemType"].asString()));
+  } else if (const Value itemType = data[kItemType]; itemType.isString() && Item::record(itemType.asString()).isTable()) {
+    setItem(ItemFactory().create(itemType.asString()));
   }
 
-  _eating = data["eating"].truthy();
-  _eatingDuration = data["eatingDuration"].asNumber(0);
+  _eating = data[kEating].truthy();
+  _eatingDuration = data[kEatingDuration].asNumber(0);
   _supplyLevels.clear();
-  const Value levels = data["supplyLevels"];
+  const Value levels = data[kSupplyLevels];
   for (std::size_t i = 1; i <= levels.len(); ++i) {
     const Value level = levels[static_cast<int>(i)];
     if (level.isNumber()) _supplyLevels.push_back(level.asNumber());
   }
-  _timeSinceLastConsumption = data["timeSinceLastConsumption"].asNumber(0);
-  _goingToEat = data["goingToEat"].truthy();
-  _lastWorkplacePos = cellOf(data["lastWorkplacePos"]);
+  _timeSinceLastConsumption = data[kTimeSince].asNumber(0);
+  _goingToEat = data[kGoingToEat].truthy();
+  _lastWorkplacePos = cellOf(data[kLastWorkplacePos]);
   recalculateHappiness();
 }
 

@@ -177,7 +177,10 @@ class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
   double getIdlingTimer() const { return _idlingTimer; }
   double getSpeedMultiplier() const { return _speedMultiplier; }
   const std::shared_ptr<kelmora::PathCache>& getPathCache() const { return _pathCache; }
-  kelmora::gfx::PropPtr getShadowProp() const { return _shadowProp; }
+  kelmora::gfx::PropPtr getShadowProp() const {
+    built();
+    return _shadowProp;
+  }
   // The cell the figure stands on.
   kelmora::MapPair getCellPos() const;
   // Where the worker stands, in world units.
@@ -265,10 +268,16 @@ class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
   // The combat state the ground battle keeps on the worker.
   std::shared_ptr<BattleModule> battleModule;
   // The crates drawn over the worker (made with the figure).
-  const std::shared_ptr<PeepItemIndicator>& getItemIndicator() const { return _itemIndicator; }
+  const std::shared_ptr<PeepItemIndicator>& getItemIndicator() const {
+    built();
+    return _itemIndicator;
+  }
   // The indicator's draw order follows the figure's.
   void setPriority(double priority, bool force = false) override;
   void _onSetAnimation(const std::string& animation, double direction) override;
+  // While a restored figure waits, the pick it was restored with costs nothing; any other pick
+  // builds the figure first.
+  void _refreshAnimation(const std::string& controllerName) override;
   // Lowers the fatigue by one (not below 0); true when it is 0.
   bool checkFatigue() {
     _fatigue = std::max(_fatigue - 1, 0);
@@ -277,6 +286,9 @@ class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
 
  protected:
   StepSpeed _getFinalSpeed(const kelmora::MapPair& goalCell) override;
+  // What the figure's build would have done at once: the crates, the shadow, the restored pick,
+  // and the visibility of body and shadow asked for meanwhile.
+  void onWaitingLayersBuilt() override;
   void _onFinishedPath() override;
   // Advances the figure; walking plays faster for faster workers and on roads.
   void _unitUpdate(double deltaTime);
@@ -339,7 +351,9 @@ class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
   double _efficiency = 1;
 
  private:
-  void deriveIdentityValues();
+  void deriveIdentityValues(const kelmora::Value& peepData);
+  // The look record of the identity in the peep data.
+  kelmora::Value lookIn(const kelmora::Value& peepData) const;
   // Step 4 of the frame: the hunger timer, getting hungry, and the meal running out.
   void updateHunger(double deltaTime);
   // Step 2 of the frame: true when a free first-time worker has removed itself.
@@ -353,7 +367,23 @@ class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
   static bool isConstructionSite(const std::shared_ptr<Building>& workplace);
   void setBodyVisible(bool visible);
   std::shared_ptr<Peep> selfPtr() { return std::static_pointer_cast<Peep>(shared_from_this()); }
+  // Crates shown through the indicator (the only way the worker touches them).
+  void updateItemBoxes();
   bool _destroyed = false;
+  // A restore leaves the figure waiting (see GameObject): the workers of a colony stand mostly
+  // off screen, and the first walk, the first time shown or in view builds it.
+  bool _figureMayWait = false;
+  // While the figure waits: the pick the restore made, and what was asked of body, shadow and
+  // crates meanwhile.
+  struct Pick {
+    std::string controller;
+    std::string animation;
+    double angle = 0;
+  };
+  std::optional<Pick> _waitingPick;
+  std::optional<bool> _bodyShown;
+  std::optional<bool> _shadowShown;
+  bool _boxesPending = false;
 };
 
 }  // namespace korvane

@@ -64,7 +64,7 @@ class MapUnit : public kelmora::GameObject, public kelmora::AnimationOwner {
   void _recalculateDirectionAngle(double fromX, double fromY, double toX, double toY);
   // Shows the current animation in the direction nearest to the heading, when the object has a
   // frame animation of that id.
-  void _refreshAnimation(const std::string& controllerName);
+  virtual void _refreshAnimation(const std::string& controllerName);
   virtual std::string _getCurrentAnimation() const { return _currentAnimation; }
 
  protected:

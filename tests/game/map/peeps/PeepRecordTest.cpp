@@ -3,6 +3,8 @@
 // container has called its second phase.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "game/items/Exoskeleton.h"
 #include "game/items/ItemFactory.h"
 #include "game/map/peeps/HomeTestSupport.h"
+#include "game/map/peeps/PeepItemIndicator.h"
 #include "kelmora/serialization/Deserializer.h"
 #include "kelmora/serialization/Serializer.h"
 #include "platform/core/Json.h"
@@ -91,6 +94,95 @@ TEST_F(PeepRecordTest, TheRecordKeepsItsKeysInOrderAndTheWorkerComesBackWhole) {
   EXPECT_EQ(back->getLastWorkplacePos()->x, 6);
   EXPECT_FALSE(back->isWorking()) << "the working state is rebuilt, not saved";
   EXPECT_EQ(back->getResidence(), restored);
+}
+
+// What a worker shows: its children, shadow, crates and the body's pick.
+struct Shown {
+  std::vector<double> priorities;
+  std::vector<bool> visible;
+  bool shadow = false;
+  double anchorPriority = 0, iconPriority = 0;
+  bool anchorVisible = false, iconVisible = false;
+  int boxes = 0;
+  std::optional<int> direction;
+  const void* animation = nullptr;
+  bool operator==(const Shown&) const = default;
+};
+
+Shown shown(const Peep& peep) {
+  Shown s;
+  for (const auto& child : peep.getChildren()) {
+    s.priorities.push_back(child.prop->getPriority());
+    s.visible.push_back(child.prop->getVisible());
+  }
+  s.shadow = peep.getShadowProp()->getVisible();
+  const auto& crates = *peep.getItemIndicator();
+  s.anchorPriority = crates.getAnchor()->getPriority();
+  s.anchorVisible = crates.getAnchor()->getVisible();
+  s.iconPriority = crates.getIcon()->getPriority();
+  s.iconVisible = crates.getIcon()->getVisible();
+  s.boxes = crates.getNumBoxes();
+  s.direction = crates.getDirection();
+  if (auto body = peep.getAnimationController(Peep::ANIM_CONTROLLER)) s.animation = body->getCurrentAnimation().get();
+  return s;
+}
+
+TEST_F(PeepRecordTest, ARestoredFigureWaitsUntilNeededAndThenLooksAsIfBuiltAtOnce) {
+  auto house = home();
+  auto peep = worker();
+  house->addResident(peep);
+  peep->setItem(ItemFactory().create("fruit"));
+  const std::string text = save({{"home", Value(house)}});
+  // The container's second phase and what the colony does to it before it is seen.
+  auto restore = [&](bool buildAtOnce) {
+    auto restored = load(text)["home"].as<fakes::FakeHome>();
+    EXPECT_TRUE(restored && restored->residents.size() == 1u);
+    auto back = restored->residents.front();
+    if (buildAtOnce) back->getChildren();
+    restored->onDeserialized();
+    back->setVisible(false);
+    back->setPriority(321);
+    back->setVisible(true);
+    return std::pair{restored, back};
+  };
+  auto [eagerHouse, eager] = restore(true);
+  auto [waitingHouse, waiting] = restore(false);
+  EXPECT_FALSE(eager->hasWaitingLayers());
+  EXPECT_TRUE(waiting->hasWaitingLayers()) << "neither the restore, the reach's hiding and showing nor a priority builds it";
+  EXPECT_EQ(shown(*waiting), shown(*eager));
+  EXPECT_EQ(shown(*waiting).boxes, 1);
+
+  // What builds a waiting figure, and what leaves it waiting.
+  struct Case {
+    const char* what;
+    std::function<void(Peep&)> act;
+    bool waits;
+  };
+  const Case cases[] = {
+      {"the restored pick again", [](Peep& p) { p._refreshAnimation(Peep::ANIM_CONTROLLER); }, true},
+      {"a frame hidden", [](Peep& p) { p.setVisible(false); p.update(0.1); }, true},
+      {"a second change of the crates", [](Peep& p) { p.setItem(nullptr); }, false},
+      {"a new heading", [](Peep& p) { p._recalculateDirectionAngle(0, 0, 10, 0); p._refreshAnimation(Peep::ANIM_CONTROLLER); }, false},
+      {"a frame shown in view", [](Peep& p) { p.update(0.1); }, false},
+      {"being asked for its children", [](Peep& p) { p.getChildren(); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto [h, a] = restore(true);
+    auto [k, b] = restore(false);
+    ASSERT_TRUE(b->hasWaitingLayers());
+    c.act(*a);
+    c.act(*b);
+    EXPECT_EQ(b->hasWaitingLayers(), c.waits);
+    EXPECT_EQ(shown(*b), shown(*a));
+  }
+
+  // Destroyed while waiting: nothing of it stays in the layer.
+  const auto layer = waiting->getLayer();
+  const auto root = waiting->prop;
+  waiting->destroy();
+  EXPECT_FALSE(waiting->hasWaitingLayers());
+  EXPECT_FALSE(layer->hasProp(root));
 }
 
 TEST_F(PeepRecordTest, AWorkerSavedWhileEatingIsShownAndFinishesItsMeal) {
