@@ -1,6 +1,8 @@
 #include "game/map/buildings/colony/Building.h"
 
 #include <cmath>
+#include <memory>
+#include <unordered_map>
 
 #include "game/EconomyData.h"
 #include "game/GameController.h"
@@ -30,6 +32,7 @@
 #include "kelmora/localization/Localization.h"
 #include "kelmora/log/Logging.h"
 #include "kelmora/map/Map.h"
+#include "kelmora/map/TableReads.h"
 #include "kelmora/map/camera/Nikon.h"
 #include "kelmora/spine/SpineObject.h"
 #include "platform/core/Random.h"
@@ -54,6 +57,40 @@ std::pair<double, double> pairOr(const Value& v, std::pair<double, double> fallb
   if (!v.isTable()) return fallback;
   return {v[1].asNumber(fallback.first), v[2].asNumber(fallback.second)};
 }
+
+// The catalogue record's fields every building of its kind takes, read once per record while the
+// record stays unwritten: a colony load makes hundreds of buildings of one kind.
+struct KindFields {
+  kelmora::TableReads reads;
+  Value progressbarOffset;
+  // Nil when the record has none: each building then gets an empty table of its own.
+  Value extensionOffset;
+  Value operationStaff;
+  double energy = 0;
+  bool hideFoundation = false;
+};
+
+std::shared_ptr<const KindFields> kindFieldsOf(const Value& record) {
+  // A few dozen kinds; the bound keeps records made on the fly from piling up.
+  constexpr std::size_t kMaxKinds = 256;
+  static auto* kept = new std::unordered_map<const kelmora::Table*, std::shared_ptr<const KindFields>>();
+  const kelmora::Table* key = record.tablePtr();
+  if (auto found = key ? kept->find(key) : kept->end(); found != kept->end() && found->second->reads.unchanged()) {
+    return found->second;
+  }
+  auto fields = std::make_shared<KindFields>();
+  fields->reads.watch(record);
+  fields->progressbarOffset = record["progressbar_offset"];
+  if (const Value offset = record["extension_offset"]; offset.isTable()) fields->extensionOffset = offset;
+  if (const Value staff = record["operation_staff"]; staff.isTable()) fields->operationStaff = staff;
+  fields->energy = record["energy"].asNumber(0);
+  fields->hideFoundation = record["hide_foundation"].asBool();
+  if (key && fields->reads.keepable()) {
+    if (kept->size() >= kMaxKinds) kept->clear();
+    (*kept)[key] = fields;
+  }
+  return fields;
+}
 }  // namespace
 
 template <typename Base>
@@ -67,7 +104,11 @@ BuildingOf<Base>::BuildingOf(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQ
 
 template <typename Base>
 std::shared_ptr<korvane::Building> BuildingOf<Base>::self() {
-  return std::dynamic_pointer_cast<korvane::Building>(kelmora::sharedFrom(static_cast<kelmora::Object*>(this)));
+  // Every kind is a korvane::Building by its base: the owner's handle aliased to that part, with
+  // no run-time cast through the interface bases.
+  auto owner = kelmora::sharedFrom(static_cast<kelmora::Object*>(this));
+  if (!owner) return nullptr;
+  return std::shared_ptr<korvane::Building>(std::move(owner), static_cast<korvane::Building*>(this));
 }
 
 template <typename Base>
@@ -81,10 +122,11 @@ kelmora::Map* BuildingOf<Base>::colonyMap() const {
 template <typename Base>
 void BuildingOf<Base>::loadConfig(const Value& id, const Value& record, int variation, int rotation) {
   kelmora::MapObject::loadConfig(id, record, variation, rotation);
-  _progressbarOffset = record["progressbar_offset"];
-  _extensionOffset = record["extension_offset"].isTable() ? record["extension_offset"] : Value::table();
-  _operationStaff = record["operation_staff"].isTable() ? record["operation_staff"] : Value::table();
-  _energy = record["energy"].asNumber(0);
+  const auto kind = kindFieldsOf(record);
+  _progressbarOffset = kind->progressbarOffset;
+  _extensionOffset = kind->extensionOffset.isTable() ? kind->extensionOffset : Value::table();
+  _operationStaff = kind->operationStaff.isTable() ? kind->operationStaff : Value::table();
+  _energy = kind->energy;
   _staff.reset();
   _workTasks.clear();
   _surroundingCells = Value::table();
@@ -95,7 +137,7 @@ void BuildingOf<Base>::loadConfig(const Value& id, const Value& record, int vari
   } else {
     _visitableCellSize.reset();
   }
-  if (record["hide_foundation"].asBool()) _removeIrrelevantFoundation();
+  if (kind->hideFoundation) _removeIrrelevantFoundation();
   this->_randomizeSpineAnimations();
   _animation = "idle";
 }
@@ -147,10 +189,8 @@ Value BuildingOf<Base>::serialize() {
 
 template <typename Base>
 void BuildingOf<Base>::deserialize(const Value& data, const Value& /*parent*/) {
-  if (data["bonus"].isNumber()) this->_bonus = data["bonus"].asNumber();
-  if (data["objectOffset"].isTable()) {
-    this->_objectOffset = pairOr(data["objectOffset"], {0, 0});
-  }
+  if (const Value bonus = data["bonus"]; bonus.isNumber()) this->_bonus = bonus.asNumber();
+  if (const Value offset = data["objectOffset"]; offset.isTable()) this->_objectOffset = pairOr(offset, {0, 0});
   const Value id = data["id"];
   const Value record = kelmora::config()["buildings"][id];
   if (!id.isString() || !record.isTable()) {
@@ -167,17 +207,16 @@ void BuildingOf<Base>::deserialize(const Value& data, const Value& /*parent*/) {
   if (pos.isTable()) this->setCellPos({pos[1].asNumber(0), pos[2].asNumber(0)});
   _createStaff();
   _staff->setNumDisabledSlots(std::max(0, data["disabledStaff"].asInt(0)));
-  if (data["enabled"].isBool()) _enabled = data["enabled"].asBool();
+  if (const Value enabled = data["enabled"]; enabled.isBool()) _enabled = enabled.asBool();
   _efficiencyBoost.clear();
   if (const auto* boosts = data["efficiencyBoost"].tablePtr()) {
     boosts->forEach([&](const Value&, const Value& boost) {
-      if (boost["time"].isNumber() && boost["boost"].isNumber()) {
-        _efficiencyBoost.emplace_back(boost["time"].asNumber(), boost["boost"].asNumber());
-      }
+      const Value time = boost["time"], amount = boost["boost"];
+      if (time.isNumber() && amount.isNumber()) _efficiencyBoost.emplace_back(time.asNumber(), amount.asNumber());
     });
   }
   _recalculateEfficiency();
-  if (data["constructionNumber"].isNumber()) _constructionNumber = data["constructionNumber"].asInt();
+  if (const Value number = data["constructionNumber"]; number.isNumber()) _constructionNumber = number.asInt();
   _generateSurroundingCells();
 }
 
@@ -384,7 +423,7 @@ template <typename Base>
 void BuildingOf<Base>::refresh() {
   if (!_indicator || _indicator->isDestroyed()) return;
   if (!_indicatorReady) {
-    _indicator->initialize(this->_layer, self());
+    _indicator->initialize(this->_layer, self(), this);
     _indicatorReady = true;
   }
   _indicator->refresh();
