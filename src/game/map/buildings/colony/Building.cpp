@@ -70,6 +70,46 @@ struct KindFields {
   bool hideFoundation = false;
 };
 
+// The fields of a building's save record.
+struct SavedFields {
+  Value bonus, objectOffset, id, variation, rotation, pos, disabledStaff, enabled, efficiencyBoost, constructionNumber;
+};
+
+// One walk of the record's entries rather than a look-up per field: a colony load reads thousands
+// of these records. A record that answers through a lookup fallback is asked field by field.
+SavedFields savedFieldsOf(const Value& data) {
+  SavedFields f;
+  const kelmora::Table* table = data.tablePtr();
+  if (!table) return f;
+  if (table->hasIndexFallback()) {
+    f = {data["bonus"],    data["objectOffset"],  data["id"],      data["variation"],       data["rotation"],
+         data["pos"],      data["disabledStaff"], data["enabled"], data["efficiencyBoost"], data["constructionNumber"]};
+    return f;
+  }
+  table->forEach([&](const Value& key, const Value& value) {
+    if (!key.isString()) return;
+    const std::string& k = key.asString();
+    // The field names differ in length: one comparison finds each.
+    Value* field = nullptr;
+    const char* name = nullptr;
+    switch (k.size()) {
+      case 2: field = &f.id, name = "id"; break;
+      case 3: field = &f.pos, name = "pos"; break;
+      case 5: field = &f.bonus, name = "bonus"; break;
+      case 7: field = &f.enabled, name = "enabled"; break;
+      case 8: field = &f.rotation, name = "rotation"; break;
+      case 9: field = &f.variation, name = "variation"; break;
+      case 12: field = &f.objectOffset, name = "objectOffset"; break;
+      case 13: field = &f.disabledStaff, name = "disabledStaff"; break;
+      case 15: field = &f.efficiencyBoost, name = "efficiencyBoost"; break;
+      case 18: field = &f.constructionNumber, name = "constructionNumber"; break;
+      default: return;
+    }
+    if (k.compare(name) == 0) *field = value;
+  });
+  return f;
+}
+
 std::shared_ptr<const KindFields> kindFieldsOf(const Value& record) {
   // A few dozen kinds; the bound keeps records made on the fly from piling up.
   constexpr std::size_t kMaxKinds = 256;
@@ -189,9 +229,10 @@ Value BuildingOf<Base>::serialize() {
 
 template <typename Base>
 void BuildingOf<Base>::deserialize(const Value& data, const Value& /*parent*/) {
-  if (const Value bonus = data["bonus"]; bonus.isNumber()) this->_bonus = bonus.asNumber();
-  if (const Value offset = data["objectOffset"]; offset.isTable()) this->_objectOffset = pairOr(offset, {0, 0});
-  const Value id = data["id"];
+  const SavedFields saved = savedFieldsOf(data);
+  if (saved.bonus.isNumber()) this->_bonus = saved.bonus.asNumber();
+  if (saved.objectOffset.isTable()) this->_objectOffset = pairOr(saved.objectOffset, {0, 0});
+  const Value& id = saved.id;
   const Value record = kelmora::config()["buildings"][id];
   if (!id.isString() || !record.isTable()) {
     // A save of another version, or damaged: a building without its record cannot be drawn or
@@ -202,21 +243,20 @@ void BuildingOf<Base>::deserialize(const Value& data, const Value& /*parent*/) {
   }
   // Most of a colony is off screen: its look is built when first shown.
   this->deferLayers();
-  loadConfig(id, record, data["variation"].asInt(1), data["rotation"].asInt(1));
-  const Value pos = data["pos"];
-  if (pos.isTable()) this->setCellPos({pos[1].asNumber(0), pos[2].asNumber(0)});
+  loadConfig(id, record, saved.variation.asInt(1), saved.rotation.asInt(1));
+  if (const Value& pos = saved.pos; pos.isTable()) this->setCellPos({pos[1].asNumber(0), pos[2].asNumber(0)});
   _createStaff();
-  _staff->setNumDisabledSlots(std::max(0, data["disabledStaff"].asInt(0)));
-  if (const Value enabled = data["enabled"]; enabled.isBool()) _enabled = enabled.asBool();
+  _staff->setNumDisabledSlots(std::max(0, saved.disabledStaff.asInt(0)));
+  if (saved.enabled.isBool()) _enabled = saved.enabled.asBool();
   _efficiencyBoost.clear();
-  if (const auto* boosts = data["efficiencyBoost"].tablePtr()) {
+  if (const auto* boosts = saved.efficiencyBoost.tablePtr()) {
     boosts->forEach([&](const Value&, const Value& boost) {
       const Value time = boost["time"], amount = boost["boost"];
       if (time.isNumber() && amount.isNumber()) _efficiencyBoost.emplace_back(time.asNumber(), amount.asNumber());
     });
   }
   _recalculateEfficiency();
-  if (const Value number = data["constructionNumber"]; number.isNumber()) _constructionNumber = number.asInt();
+  if (saved.constructionNumber.isNumber()) _constructionNumber = saved.constructionNumber.asInt();
   _generateSurroundingCells();
 }
 

@@ -384,6 +384,27 @@ TEST_F(ColonyBuildingTest, ThePlainRecordRoundTripsInItsKeyOrder) {
             R"("rotation":1,"pos":[0,0],"enabled":true,"efficiencyBoost":{},"disabledStaff":3}})");
 }
 
+TEST_F(ColonyBuildingTest, ASavedRecordIsReadByItsExactNamesInAnyOrder) {
+  mainWarehouse();
+  // Look-alikes of every field's name length first, then the fields in another order.
+  const std::string saved =
+      R"({"o":{"ix":"plaza","pox":[9,9],"bonux":7,"enabler":true,"rotatio2":3,"variatio2":3,"objectOffsex":[1,1],)"
+      R"("disabledStafx":1,"efficiencyBoosx":[{"time":1,"boost":1}],"constructionNumbex":9,)"
+      R"("constructionNumber":2,"enabled":false,"pos":[5,6],"disabledStaff":1,"bonus":2,)"
+      R"("efficiencyBoost":[{"time":4,"boost":0.5}],"id":"factory","__id":"class korvane.game.map.buildings.Building"}})";
+  auto loaded = read(saved)["o"].as<colony::Building>();
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->getId(), Value("factory"));
+  EXPECT_EQ(loaded->getCellPos(), (MapPair{5, 6}));
+  EXPECT_DOUBLE_EQ(loaded->getBonus(), 2);
+  EXPECT_FALSE(loaded->isEnabled());
+  EXPECT_EQ(loaded->getVariation(), 1);
+  EXPECT_EQ(loaded->getRotation(), 1);
+  EXPECT_EQ(loaded->getStaff()->getNumDisabledSlots(), 1);
+  EXPECT_EQ(loaded->getConstructionNumber(), 2);
+  EXPECT_EQ(loaded->getEfficiencyBoosts(), (std::vector<std::pair<double, double>>{{4, 0.5}}));
+}
+
 TEST_F(ColonyBuildingTest, ASavedIdWithoutACatalogueRecordIsLeftOutOfTheColonyLoad) {
   kelmora::test::LogCapture sink;
   mainWarehouse();
