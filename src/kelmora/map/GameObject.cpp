@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 
 #include "kelmora/log/Logging.h"
+#include "kelmora/map/TableReads.h"
 #include "kelmora/map/camera/DefaultCamera.h"
 #include "kelmora/spine/SpineObject.h"
+#include "kelmora/system/DeckService.h"
 #include "kelmora/system/PropFactory.h"
 
 namespace kelmora {
@@ -97,34 +100,95 @@ void GameObject::buildLayers(const Value& id, const Value& cfg, const std::optio
   }
 }
 
-std::unique_ptr<GameObject::WaitingLayers> GameObject::waitingLayersFor(const Value& id, const Value& cfg) {
-  // What a skeleton child would answer is known only of the default builder's skeletons.
-  if (!GameObjectChildFactory::instance().makesDefaultSkeletons()) return nullptr;
-  auto waiting = std::make_unique<WaitingLayers>();
-  waiting->id = id;
-  waiting->cfg = cfg;
+namespace {
+
+// What a description's layers tell in advance (whether they may wait, each skeleton's "idle"
+// length), read once per description and frame: a colony load makes hundreds of buildings of one
+// kind in one frame, and each would look up and stamp the same skeleton files again. The answer
+// holds while every table it read is unchanged (their write counts), the skeleton source is the
+// same and the frame has not ended; a file replaced on disk is seen from the next frame on.
+struct WaitingPlan {
+  TableReads reads;
+  std::shared_ptr<const void> source;
+  std::uint64_t frame = 0;
+  bool waits = false;
+  std::vector<std::optional<double>> idleLengths;
+
+  bool current(std::uint64_t now, const std::shared_ptr<const void>& src) const {
+    return frame == now && source == src && reads.unchanged();
+  }
+};
+
+// Descriptions by table; a handful of kinds per colony.
+constexpr std::size_t kMaxWaitingPlans = 256;
+std::unordered_map<const Table*, WaitingPlan>& waitingPlans() {
+  static auto* plans = new std::unordered_map<const Table*, WaitingPlan>();
+  return *plans;
+}
+
+// The plan of a description, made from its tables as they are.
+WaitingPlan makeWaitingPlan(const Value& cfg) {
+  WaitingPlan plan;
+  auto watch = [&](const Value& table) { plan.reads.watch(table); };
+  watch(cfg);
   const Value layers = cfg["layers"];
+  watch(layers);
   const Value engineRuntime(spine::SpineObject::RUNTIME);
   for (std::size_t i = 1; i <= layers.len(); ++i) {
     const Value layerCfg = layers[static_cast<int>(i)];
     std::optional<double> idle;
     if (layerCfg.isTable()) {
-      if (layerCfg["spine"]) {
-        if (!(layerCfg["spine"]["runtime"] == engineRuntime)) return nullptr;
+      watch(layerCfg);
+      if (const Value spine = layerCfg["spine"]) {
+        watch(spine);
+        if (!(spine["runtime"] == engineRuntime)) return plan;
         // With its data the skeleton is made for sure, and its "idle" length is the data's.
         const auto data = spine::SpineObject::loadDataFor(layerCfg);
-        if (!data) return nullptr;
+        if (!data) return plan;
         if (const auto animation = data->findAnimation("idle")) {
           const double length = animation->duration;
           if (std::isfinite(length) && length > 0) idle = length;
         }
       } else if (layerCfg["frame_animation"] || layerCfg["particle"]) {
         // Frame animations read their owner's parts, particles start timers: both at once.
-        return nullptr;
+        return plan;
       }
     }
-    waiting->idleLengths.push_back(idle);
+    plan.idleLengths.push_back(idle);
   }
+  plan.waits = true;
+  return plan;
+}
+
+}  // namespace
+
+std::unique_ptr<GameObject::WaitingLayers> GameObject::waitingLayersFor(const Value& id, const Value& cfg) {
+  // What a skeleton child would answer is known only of the default builder's skeletons.
+  if (!GameObjectChildFactory::instance().makesDefaultSkeletons()) return nullptr;
+  const std::uint64_t frame = Engine::get().frame();
+  std::shared_ptr<const void> source = DeckService::instance().skeletons().source();
+  const WaitingPlan* plan = nullptr;
+  WaitingPlan made;
+  auto& plans = waitingPlans();
+  const Table* key = cfg.tablePtr();
+  if (auto found = key ? plans.find(key) : plans.end(); found != plans.end() && found->second.current(frame, source)) {
+    plan = &found->second;
+  } else {
+    made = makeWaitingPlan(cfg);
+    made.frame = frame;
+    made.source = std::move(source);
+    if (key && made.reads.keepable()) {
+      if (plans.size() >= kMaxWaitingPlans) plans.clear();
+      plan = &(plans[key] = std::move(made));
+    } else {
+      plan = &made;
+    }
+  }
+  if (!plan->waits) return nullptr;
+  auto waiting = std::make_unique<WaitingLayers>();
+  waiting->id = id;
+  waiting->cfg = cfg;
+  waiting->idleLengths = plan->idleLengths;
   waiting->startTimes.resize(waiting->idleLengths.size());
   return waiting;
 }

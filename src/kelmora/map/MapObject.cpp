@@ -1,9 +1,13 @@
 #include "kelmora/map/MapObject.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <tuple>
 
 #include "kelmora/log/Logging.h"
 #include "kelmora/map/Map.h"
+#include "kelmora/map/TableReads.h"
 #include "kelmora/tools/MathHelpers.h"
 
 namespace kelmora {
@@ -16,22 +20,91 @@ MapPair pairOf(const Value& v) { return {v[1].asNumber(), v[2].asNumber()}; }
 
 MapObject::MapObject(gfx::LayerPtr layer) : GameObject(std::move(layer)) {}
 
-void MapObject::loadConfig(const Value& id, const Value& cfg, int variation, int rotation) {
-  _config = cfg;
-  const int v = variation > 0 ? variation : 1;
-  Value rotations = cfg["variations"].isTable() ? cfg["variations"][v]["rotations"] : cfg["rotations"];
+namespace {
+
+// Where a variation and rotation of a configuration lead, and the footprint there: the same for
+// every object of the kind, so read once per kind while its tables stay unwritten.
+struct Layout {
+  TableReads reads;
+  int rotation = 1;
+  Value node;
+  MapPair size;
+  Value cells;
+  double verticalSize = MapObject::DEFAULT_VERTICAL_SIZE;
+};
+using LayoutKey = std::tuple<const Table*, int, int>;
+// A handful of kinds per map; a bound keeps configurations made on the fly from piling up.
+constexpr std::size_t kMaxLayouts = 512;
+std::map<LayoutKey, std::shared_ptr<const Layout>>& layouts() {
+  static auto* kept = new std::map<LayoutKey, std::shared_ptr<const Layout>>();
+  return *kept;
+}
+
+// The rotation record and the footprint as the tables hold them now; no node when the rotation
+// has no record.
+Layout readLayout(const Value& cfg, int v, int rotation) {
+  Layout layout;
+  layout.reads.watch(cfg);
+  Value rotations;
+  if (const Value variations = cfg["variations"]; variations.isTable()) {
+    layout.reads.watch(variations);
+    const Value variationCfg = variations[v];
+    layout.reads.watch(variationCfg);
+    rotations = variationCfg["rotations"];
+  } else {
+    rotations = cfg["rotations"];
+  }
+  layout.reads.watch(rotations);
   const int count = static_cast<int>(rotations.len());
   int r = rotation > 0 ? rotation : 1;
   if (r > count) r = 1;
-  _configNode = rotations[r];
+  layout.rotation = r;
+  layout.node = rotations[r];
+  if (!layout.node.isTable()) return layout;
+  layout.reads.watch(layout.node);
+  const Value size = layout.node["size"];
+  layout.reads.watch(size);
+  layout.size = pairOf(size);
+  layout.cells = layout.node["cells"];
+  layout.verticalSize = cfg["vertical_size"].asNumber(MapObject::DEFAULT_VERTICAL_SIZE);
+  return layout;
+}
+
+}  // namespace
+
+void MapObject::loadConfig(const Value& id, const Value& cfg, int variation, int rotation) {
+  _config = cfg;
+  const int v = variation > 0 ? variation : 1;
+  // Held here: the layers' load below may load other map objects.
+  std::shared_ptr<const Layout> layout;
+  auto& kept = layouts();
+  const LayoutKey key{cfg.tablePtr(), v, rotation};
+  if (auto found = kept.find(key); found != kept.end() && found->second->reads.unchanged()) {
+    layout = found->second;
+  } else {
+    layout = std::make_shared<const Layout>(readLayout(cfg, v, rotation));
+    if (cfg.isTable() && layout->node.isTable() && layout->reads.keepable()) {
+      if (kept.size() >= kMaxLayouts) kept.clear();
+      kept[key] = layout;
+    }
+  }
+  const int r = layout->rotation;
+  _configNode = layout->node;
   if (!_configNode.isTable()) {
     log->error("Map object configuration without rotations:", id);
     _configNode = Value::table();
   }
   GameObject::loadConfig(id, _configNode);
-  _cellSize = pairOf(_configNode["size"]);
-  _cells = _configNode["cells"];
-  _verticalSize = cfg["vertical_size"].asNumber(DEFAULT_VERTICAL_SIZE);
+  // The layers' load may have written the tables (descriptions are edited by their readers).
+  if (layout->node.isTable() && layout->reads.unchanged()) {
+    _cellSize = layout->size;
+    _cells = layout->cells;
+    _verticalSize = layout->verticalSize;
+  } else {
+    _cellSize = pairOf(_configNode["size"]);
+    _cells = _configNode["cells"];
+    _verticalSize = cfg["vertical_size"].asNumber(DEFAULT_VERTICAL_SIZE);
+  }
   _variation = v;
   _rotation = r;
   _setPropsToGridTransform();

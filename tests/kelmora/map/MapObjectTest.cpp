@@ -2,6 +2,8 @@
 // particle objects' scale and delayed start.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "kelmora/map/MapObject.h"
 #include "kelmora/map/WorldTestSupport.h"
 #include "platform/core/Engine.h"
@@ -63,6 +65,39 @@ TEST(MapObject, PicksVariationAndRotation) {
   auto d = std::make_shared<MapObject>(layer);
   d->loadConfig("m", fourRotations());
   EXPECT_EQ(d->getVerticalSize(), 5);
+}
+
+TEST(MapObject, ADescriptionWrittenInPlaceReachesTheNextObjectOfItsKind) {
+  auto layer = test::layer();
+  struct Case {
+    const char* what;
+    std::function<void(const Value& cfg)> write;
+    const char* node;
+    MapPair size;
+    double verticalSize;
+  };
+  const Case cases[] = {
+      {"the footprint list", [](const Value& c) { c["rotations"][1]["size"].set(1, 4); }, "r1", {4, 2}, 5},
+      {"the rotation's footprint", [](const Value& c) { c["rotations"][1].set("size", Value::list({2, 2})); }, "r1", {2, 2}, 5},
+      {"the rotation record", [](const Value& c) { c["rotations"].set(1, rotation(3, 1, "new")); }, "new", {3, 1}, 5},
+      {"the rotation list", [](const Value& c) { c.set("rotations", Value::list({rotation(1, 3, "list")})); }, "list", {1, 3}, 5},
+      {"the vertical size", [](const Value& c) { c.set("vertical_size", 2); }, "r1", {1, 2}, 2},
+      {"variations added", [](const Value& c) {
+         c.set("variations", Value::list({Value::record({{"rotations", Value::list({rotation(2, 3, "v1")})}})}));
+       }, "v1", {2, 3}, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Value cfg = fourRotations();
+    auto first = std::make_shared<MapObject>(layer);
+    first->loadConfig("m", cfg, 1, 1);
+    c.write(cfg);
+    auto next = std::make_shared<MapObject>(layer);
+    next->loadConfig("m", cfg, 1, 1);
+    EXPECT_EQ(next->getConfigNode()["name"], Value(c.node));
+    EXPECT_EQ(next->getCellSize(), c.size);
+    EXPECT_EQ(next->getVerticalSize(), c.verticalSize);
+  }
 }
 
 TEST(MapObject, CentreCellOfTheFootprint) {

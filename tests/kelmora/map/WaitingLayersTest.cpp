@@ -3,11 +3,14 @@
 // times), and the draws of a load are the same whether they wait or not.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "kelmora/map/MapObject.h"
 #include "kelmora/map/WorldTestSupport.h"
 #include "kelmora/spine/NativeSkeleton.h"
 #include "kelmora/spine/SpineObject.h"
 #include "kelmora/spine/SpineObjectTestSupport.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Random.h"
 
 using namespace kelmora;
@@ -149,4 +152,46 @@ TEST(WaitingLayers, OnlyImagesAndEngineSkeletonsWait) {
   o->loadConfig("kind", kind({foundation()}));
   EXPECT_FALSE(o->hasWaitingLayers());
   o->destroy();
+}
+
+TEST(WaitingLayers, AKindsDescriptionIsReadAgainOnceWrittenAndItsFilesEachFrame) {
+  auto source = spinetest::useTestSkeletons();
+  const Value cfg = kind({foundation(), skeleton()});
+  const Value node = cfg["rotations"][1];
+  auto layer = test::layer();
+  auto waits = [&] {
+    auto o = std::make_shared<MapObject>(layer);
+    o->deferLayers();
+    o->loadConfig("kind", cfg);
+    const bool waiting = o->hasWaitingLayers();
+    o->destroy();
+    return waiting;
+  };
+  ASSERT_TRUE(waits());
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+    bool waits;
+  };
+  const Case cases[] = {
+      {"the skeleton's runtime", [&] { node["layers"][2]["spine"].set("runtime", "other"); }, false},
+      {"the engine's runtime again", [&] { node["layers"][2]["spine"].set("runtime", "extended"); }, true},
+      {"a layer replaced by a particle emitter", [&] { node["layers"].set(2, Value::record({{"particle", "fx.pex"}})); }, false},
+      {"the layer list replaced", [&] { node.set("layers", Value::list({foundation(), skeleton()})); }, true},
+      {"a layer turned into a frame animation", [&] {
+         node["layers"][2].set("spine", Value());
+         node["layers"][2].set("frame_animation", "anim.json");
+       }, false},
+      {"the skeleton layer again", [&] { node["layers"].set(2, skeleton()); }, true},
+      {"a skeleton file that is not there", [&] { node["layers"][2]["spine"].set("file", "spine/late.json"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.write();
+    EXPECT_EQ(waits(), c.waits);
+  }
+  // The file turns up: the next frame looks again.
+  source->paths["spine/late.json"] = "tests/kelmora/spine/data/badge.json";
+  Engine::get().step(1.0 / 60);
+  EXPECT_TRUE(waits());
 }

@@ -1,6 +1,8 @@
 #include "game/map/buildings/colony/Building.h"
 
 #include <cmath>
+#include <memory>
+#include <unordered_map>
 
 #include "game/EconomyData.h"
 #include "game/GameController.h"
@@ -30,6 +32,7 @@
 #include "kelmora/localization/Localization.h"
 #include "kelmora/log/Logging.h"
 #include "kelmora/map/Map.h"
+#include "kelmora/map/TableReads.h"
 #include "kelmora/map/camera/Nikon.h"
 #include "kelmora/spine/SpineObject.h"
 #include "platform/core/Random.h"
@@ -53,6 +56,80 @@ void addEnergy(double amount, double ownEnergy) {
 std::pair<double, double> pairOr(const Value& v, std::pair<double, double> fallback) {
   if (!v.isTable()) return fallback;
   return {v[1].asNumber(fallback.first), v[2].asNumber(fallback.second)};
+}
+
+// The catalogue record's fields every building of its kind takes, read once per record while the
+// record stays unwritten: a colony load makes hundreds of buildings of one kind.
+struct KindFields {
+  kelmora::TableReads reads;
+  Value progressbarOffset;
+  // Nil when the record has none: each building then gets an empty table of its own.
+  Value extensionOffset;
+  Value operationStaff;
+  double energy = 0;
+  bool hideFoundation = false;
+};
+
+// The fields of a building's save record.
+struct SavedFields {
+  Value bonus, objectOffset, id, variation, rotation, pos, disabledStaff, enabled, efficiencyBoost, constructionNumber;
+};
+
+// One walk of the record's entries rather than a look-up per field: a colony load reads thousands
+// of these records. A record that answers through a lookup fallback is asked field by field.
+SavedFields savedFieldsOf(const Value& data) {
+  SavedFields f;
+  const kelmora::Table* table = data.tablePtr();
+  if (!table) return f;
+  if (table->hasIndexFallback()) {
+    f = {data["bonus"],    data["objectOffset"],  data["id"],      data["variation"],       data["rotation"],
+         data["pos"],      data["disabledStaff"], data["enabled"], data["efficiencyBoost"], data["constructionNumber"]};
+    return f;
+  }
+  table->forEach([&](const Value& key, const Value& value) {
+    if (!key.isString()) return;
+    const std::string& k = key.asString();
+    // The field names differ in length: one comparison finds each.
+    Value* field = nullptr;
+    const char* name = nullptr;
+    switch (k.size()) {
+      case 2: field = &f.id, name = "id"; break;
+      case 3: field = &f.pos, name = "pos"; break;
+      case 5: field = &f.bonus, name = "bonus"; break;
+      case 7: field = &f.enabled, name = "enabled"; break;
+      case 8: field = &f.rotation, name = "rotation"; break;
+      case 9: field = &f.variation, name = "variation"; break;
+      case 12: field = &f.objectOffset, name = "objectOffset"; break;
+      case 13: field = &f.disabledStaff, name = "disabledStaff"; break;
+      case 15: field = &f.efficiencyBoost, name = "efficiencyBoost"; break;
+      case 18: field = &f.constructionNumber, name = "constructionNumber"; break;
+      default: return;
+    }
+    if (k.compare(name) == 0) *field = value;
+  });
+  return f;
+}
+
+std::shared_ptr<const KindFields> kindFieldsOf(const Value& record) {
+  // A few dozen kinds; the bound keeps records made on the fly from piling up.
+  constexpr std::size_t kMaxKinds = 256;
+  static auto* kept = new std::unordered_map<const kelmora::Table*, std::shared_ptr<const KindFields>>();
+  const kelmora::Table* key = record.tablePtr();
+  if (auto found = key ? kept->find(key) : kept->end(); found != kept->end() && found->second->reads.unchanged()) {
+    return found->second;
+  }
+  auto fields = std::make_shared<KindFields>();
+  fields->reads.watch(record);
+  fields->progressbarOffset = record["progressbar_offset"];
+  if (const Value offset = record["extension_offset"]; offset.isTable()) fields->extensionOffset = offset;
+  if (const Value staff = record["operation_staff"]; staff.isTable()) fields->operationStaff = staff;
+  fields->energy = record["energy"].asNumber(0);
+  fields->hideFoundation = record["hide_foundation"].asBool();
+  if (key && fields->reads.keepable()) {
+    if (kept->size() >= kMaxKinds) kept->clear();
+    (*kept)[key] = fields;
+  }
+  return fields;
 }
 }  // namespace
 
@@ -84,10 +161,11 @@ kelmora::Map* BuildingOf<Base>::colonyMap() const {
 template <typename Base>
 void BuildingOf<Base>::loadConfig(const Value& id, const Value& record, int variation, int rotation) {
   kelmora::MapObject::loadConfig(id, record, variation, rotation);
-  _progressbarOffset = record["progressbar_offset"];
-  _extensionOffset = record["extension_offset"].isTable() ? record["extension_offset"] : Value::table();
-  _operationStaff = record["operation_staff"].isTable() ? record["operation_staff"] : Value::table();
-  _energy = record["energy"].asNumber(0);
+  const auto kind = kindFieldsOf(record);
+  _progressbarOffset = kind->progressbarOffset;
+  _extensionOffset = kind->extensionOffset.isTable() ? kind->extensionOffset : Value::table();
+  _operationStaff = kind->operationStaff.isTable() ? kind->operationStaff : Value::table();
+  _energy = kind->energy;
   _staff.reset();
   _workTasks.clear();
   _surroundingCells = Value::table();
@@ -98,7 +176,7 @@ void BuildingOf<Base>::loadConfig(const Value& id, const Value& record, int vari
   } else {
     _visitableCellSize.reset();
   }
-  if (record["hide_foundation"].asBool()) _removeIrrelevantFoundation();
+  if (kind->hideFoundation) _removeIrrelevantFoundation();
   this->_randomizeSpineAnimations();
   _animation = "idle";
 }
@@ -150,11 +228,10 @@ Value BuildingOf<Base>::serialize() {
 
 template <typename Base>
 void BuildingOf<Base>::deserialize(const Value& data, const Value& /*parent*/) {
-  if (data["bonus"].isNumber()) this->_bonus = data["bonus"].asNumber();
-  if (data["objectOffset"].isTable()) {
-    this->_objectOffset = pairOr(data["objectOffset"], {0, 0});
-  }
-  const Value id = data["id"];
+  const SavedFields saved = savedFieldsOf(data);
+  if (saved.bonus.isNumber()) this->_bonus = saved.bonus.asNumber();
+  if (saved.objectOffset.isTable()) this->_objectOffset = pairOr(saved.objectOffset, {0, 0});
+  const Value& id = saved.id;
   const Value record = kelmora::config()["buildings"][id];
   if (!id.isString() || !record.isTable()) {
     // A save of another version, or damaged: a building without its record cannot be drawn or
@@ -165,22 +242,20 @@ void BuildingOf<Base>::deserialize(const Value& data, const Value& /*parent*/) {
   }
   // Most of a colony is off screen: its look is built when first shown.
   this->deferLayers();
-  loadConfig(id, record, data["variation"].asInt(1), data["rotation"].asInt(1));
-  const Value pos = data["pos"];
-  if (pos.isTable()) this->setCellPos({pos[1].asNumber(0), pos[2].asNumber(0)});
+  loadConfig(id, record, saved.variation.asInt(1), saved.rotation.asInt(1));
+  if (const Value& pos = saved.pos; pos.isTable()) this->setCellPos({pos[1].asNumber(0), pos[2].asNumber(0)});
   _createStaff();
-  _staff->setNumDisabledSlots(std::max(0, data["disabledStaff"].asInt(0)));
-  if (data["enabled"].isBool()) _enabled = data["enabled"].asBool();
+  _staff->setNumDisabledSlots(std::max(0, saved.disabledStaff.asInt(0)));
+  if (saved.enabled.isBool()) _enabled = saved.enabled.asBool();
   _efficiencyBoost.clear();
-  if (const auto* boosts = data["efficiencyBoost"].tablePtr()) {
+  if (const auto* boosts = saved.efficiencyBoost.tablePtr()) {
     boosts->forEach([&](const Value&, const Value& boost) {
-      if (boost["time"].isNumber() && boost["boost"].isNumber()) {
-        _efficiencyBoost.emplace_back(boost["time"].asNumber(), boost["boost"].asNumber());
-      }
+      const Value time = boost["time"], amount = boost["boost"];
+      if (time.isNumber() && amount.isNumber()) _efficiencyBoost.emplace_back(time.asNumber(), amount.asNumber());
     });
   }
   _recalculateEfficiency();
-  if (data["constructionNumber"].isNumber()) _constructionNumber = data["constructionNumber"].asInt();
+  if (saved.constructionNumber.isNumber()) _constructionNumber = saved.constructionNumber.asInt();
   _generateSurroundingCells();
 }
 
@@ -387,7 +462,7 @@ template <typename Base>
 void BuildingOf<Base>::refresh() {
   if (!_indicator || _indicator->isDestroyed()) return;
   if (!_indicatorReady) {
-    _indicator->initialize(this->_layer, self());
+    _indicator->initialize(this->_layer, self(), this);
     _indicatorReady = true;
   }
   _indicator->refresh();

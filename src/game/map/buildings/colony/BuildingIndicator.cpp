@@ -1,5 +1,9 @@
 #include "game/map/buildings/colony/BuildingIndicator.h"
 
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
+
 #include "game/GameController.h"
 #include "game/map/buildings/Building.h"
 #include "game/map/buildings/colony/BuildingStatus.h"
@@ -15,11 +19,26 @@ using kelmora::Value;
 
 namespace {
 kelmora::LoggerHandle log("korvane.game.map.buildings.BuildingIndicator");
+
+// Few kinds run expeditions; a cast that fails walks the whole class tree, so each class's answer
+// is kept and only the kinds that have one cast.
+ExpeditionStatus* expeditionOf(korvane::Building& building) {
+  static auto* hasOne = new std::unordered_map<std::type_index, bool>();
+  const std::type_index type(typeid(building));
+  auto found = hasOne->find(type);
+  if (found != hasOne->end() && !found->second) return nullptr;
+  auto* expedition = dynamic_cast<ExpeditionStatus*>(&building);
+  if (found == hasOne->end()) hasOne->emplace(type, expedition != nullptr);
+  return expedition;
+}
 }
 
-void BuildingIndicator::initialize(kelmora::gfx::LayerPtr layer, const std::shared_ptr<korvane::Building>& building) {
+void BuildingIndicator::initialize(kelmora::gfx::LayerPtr layer, const std::shared_ptr<korvane::Building>& building,
+                                   BuildingStatus* status) {
   _layer = std::move(layer);
   _building = building;
+  _status = status ? status : dynamic_cast<BuildingStatus*>(building.get());
+  _expedition = building ? expeditionOf(*building) : nullptr;
   _states.clear();
   _indicators.clear();
 }
@@ -32,32 +51,45 @@ bool BuildingIndicator::holds(int kind) const {
 void BuildingIndicator::refresh() {
   auto building = _building.lock();
   if (!building || isDestroyed()) return;
-  auto* status = dynamic_cast<BuildingStatus*>(building.get());
+  BuildingStatus* status = _status;
   if (!status) return;
-  auto* expedition = dynamic_cast<ExpeditionStatus*>(building.get());
-  _states[Unreachable] = status->isIndicatorUnreachable();
-  _states[Disabled] = !status->isIndicatorEnabled();
-  _states[NoEnergy] = status->isIndicatorNoEnergy();
-  _states[NoStaff] = status->isIndicatorNoStaff();
-  _states[NoInput] = status->isIndicatorNoInput();
-  _states[FullStorage] = status->isIndicatorFullStorage();
-  _states[CanUpgrade] = status->canConfirmUpgrade();
-  _states[ExpeditionFinished] = expedition && expedition->isExpeditionFinished();
-  _states[WarehouseFull] = status->isStorageFilled();
-  _states[Prioritized] = status->isPrioritized() && status->isIndicatorEnabled();
+  std::array<bool, NUM_TYPES + 1> holds{};
+  holds[Unreachable] = status->isIndicatorUnreachable();
+  holds[Disabled] = !status->isIndicatorEnabled();
+  holds[NoEnergy] = status->isIndicatorNoEnergy();
+  holds[NoStaff] = status->isIndicatorNoStaff();
+  holds[NoInput] = status->isIndicatorNoInput();
+  holds[FullStorage] = status->isIndicatorFullStorage();
+  holds[CanUpgrade] = status->canConfirmUpgrade();
+  holds[ExpeditionFinished] = _expedition && _expedition->isExpeditionFinished();
+  holds[WarehouseFull] = status->isStorageFilled();
+  holds[Prioritized] = status->isPrioritized() && status->isIndicatorEnabled();
+  if (_states.size() == NUM_TYPES) {
+    // Every kind is in, in kind order: overwritten in place.
+    int kind = 1;
+    for (auto& [k, state] : _states) state = holds[kind++];
+  } else {
+    for (int kind = 1; kind <= NUM_TYPES; ++kind) _states[kind] = holds[kind];
+  }
 
-  const Value entries = kelmora::config()["building_indicators"];
+  bool any = !_indicators.empty();
+  for (int kind = 1; kind <= NUM_TYPES && !any; ++kind) any = holds[kind];
+  // Nothing shown and nothing to show: no icon to make, remove or place.
+  if (!any) return;
+
+  Value entries;
   for (int kind = 1; kind <= NUM_TYPES; ++kind) {
     auto shown = _indicators.find(kind);
-    if (_states[kind] && shown == _indicators.end()) {
+    if (holds[kind] && shown == _indicators.end()) {
       auto icon = std::make_shared<kelmora::GameObject>(_layer);
+      if (entries.isNil()) entries = kelmora::config()["building_indicators"];
       const Value entry = entries[CONFIG_ENTRIES[kind - 1]];
       if (entry.isTable()) icon->loadConfig(Value(kind), entry);
       if (!icon->prop) icon->prop = std::make_shared<kelmora::gfx::Prop>();
       if (building->prop) icon->setParent(building->prop);
       icon->setVisible(_visible);
       _indicators[kind] = icon;
-    } else if (!_states[kind] && shown != _indicators.end()) {
+    } else if (!holds[kind] && shown != _indicators.end()) {
       shown->second->destroy();
       _indicators.erase(shown);
       if (kind == NoInput) {
@@ -70,7 +102,7 @@ void BuildingIndicator::refresh() {
     }
   }
   stack(*building, status->getIndicatorOffset());
-  if (_states[NoInput]) showMissingInput(*building);
+  if (holds[NoInput]) showMissingInput(*building);
 }
 
 void BuildingIndicator::stack(korvane::Building&, double indicatorOffset) {

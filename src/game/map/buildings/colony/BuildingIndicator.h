@@ -21,6 +21,9 @@ class Building;
 
 namespace korvane::colony {
 
+class BuildingStatus;
+class ExpeditionStatus;
+
 class BuildingIndicator : public kelmora::Object {
   KEL_CLASS(BuildingIndicator, "korvane.game.map.buildings.BuildingIndicator", kelmora::Object)
  public:
@@ -64,8 +67,12 @@ class BuildingIndicator : public kelmora::Object {
   // The missing item's picture in that attachment, in world units.
   static constexpr double INPUT_ICON_SIZE = 24;
 
-  void initialize(kelmora::gfx::LayerPtr layer, const std::shared_ptr<korvane::Building>& building);
-  // Asks the building and updates the icons.
+  // The building's answers are looked up once here; `status` may be given by a caller that holds
+  // it already (the building itself), else it is found from the building.
+  void initialize(kelmora::gfx::LayerPtr layer, const std::shared_ptr<korvane::Building>& building,
+                  BuildingStatus* status = nullptr);
+  // Asks the building and updates the icons. A building that shows no icon and gets none needs
+  // no placing: most of a colony's buildings are fine.
   void refresh();
   // Kind number -> whether it held at the last refresh.
   const std::map<int, bool>& getStates() const { return _states; }
@@ -89,6 +96,9 @@ class BuildingIndicator : public kelmora::Object {
 
   kelmora::gfx::LayerPtr _layer;
   std::weak_ptr<korvane::Building> _building;
+  // The building's own interfaces, used only while _building locks.
+  BuildingStatus* _status = nullptr;
+  ExpeditionStatus* _expedition = nullptr;
   std::map<int, bool> _states;
   std::map<int, kelmora::GameObjectPtr> _indicators;
   kelmora::Value _missingType;

@@ -3,6 +3,7 @@
 // record through the game's creation table and the colony load.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -383,6 +384,27 @@ TEST_F(ColonyBuildingTest, ThePlainRecordRoundTripsInItsKeyOrder) {
             R"("rotation":1,"pos":[0,0],"enabled":true,"efficiencyBoost":{},"disabledStaff":3}})");
 }
 
+TEST_F(ColonyBuildingTest, ASavedRecordIsReadByItsExactNamesInAnyOrder) {
+  mainWarehouse();
+  // Look-alikes of every field's name length first, then the fields in another order.
+  const std::string saved =
+      R"({"o":{"ix":"plaza","pox":[9,9],"bonux":7,"enabler":true,"rotatio2":3,"variatio2":3,"objectOffsex":[1,1],)"
+      R"("disabledStafx":1,"efficiencyBoosx":[{"time":1,"boost":1}],"constructionNumbex":9,)"
+      R"("constructionNumber":2,"enabled":false,"pos":[5,6],"disabledStaff":1,"bonus":2,)"
+      R"("efficiencyBoost":[{"time":4,"boost":0.5}],"id":"factory","__id":"class korvane.game.map.buildings.Building"}})";
+  auto loaded = read(saved)["o"].as<colony::Building>();
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->getId(), Value("factory"));
+  EXPECT_EQ(loaded->getCellPos(), (MapPair{5, 6}));
+  EXPECT_DOUBLE_EQ(loaded->getBonus(), 2);
+  EXPECT_FALSE(loaded->isEnabled());
+  EXPECT_EQ(loaded->getVariation(), 1);
+  EXPECT_EQ(loaded->getRotation(), 1);
+  EXPECT_EQ(loaded->getStaff()->getNumDisabledSlots(), 1);
+  EXPECT_EQ(loaded->getConstructionNumber(), 2);
+  EXPECT_EQ(loaded->getEfficiencyBoosts(), (std::vector<std::pair<double, double>>{{4, 0.5}}));
+}
+
 TEST_F(ColonyBuildingTest, ASavedIdWithoutACatalogueRecordIsLeftOutOfTheColonyLoad) {
   kelmora::test::LogCapture sink;
   mainWarehouse();
@@ -635,6 +657,78 @@ TEST_F(ColonyBuildingLooksTest, TheNoInputIconShowsTheMissingItemAndChangesOnlyW
   b->refresh();
   EXPECT_FALSE(indicator.holds(BuildingIndicator::NoInput));
   EXPECT_TRUE(indicator.getInputImages().empty());
+}
+
+// A building whose expedition can be finished, as the expedition centre's.
+class ExpeditionBuilding : public colony::Building, public colony::ExpeditionStatus {
+ public:
+  using Building::Building;
+  bool isExpeditionFinished() const override { return finished; }
+  bool finished = false;
+};
+
+TEST_F(ColonyBuildingLooksTest, OnlyABuildingWithAnExpeditionShowsItFinished) {
+  // A plain building asked first: its class's answer must not stand for another class.
+  auto plain = finished("plaza", 1);
+  plain->refresh();
+  EXPECT_FALSE(plain->getIndicator()->holds(BuildingIndicator::ExpeditionFinished));
+  auto b = std::make_shared<ExpeditionBuilding>(kelmora::RenderService::instance().createLayer(),
+                                                GameController::instance().getMainTaskQueue());
+  b->loadConfig(Value("plaza"), kelmora::config()["buildings"]["plaza"]);
+  b->setMap(map.get());
+  b->finished = true;
+  b->refresh();
+  const auto& indicator = *b->getIndicator();
+  EXPECT_TRUE(indicator.holds(BuildingIndicator::ExpeditionFinished));
+  EXPECT_EQ(indicator.getIcons().count(BuildingIndicator::ExpeditionFinished), 1u);
+  b->finished = false;
+  b->refresh();
+  EXPECT_FALSE(indicator.holds(BuildingIndicator::ExpeditionFinished));
+  EXPECT_EQ(indicator.getIcons().count(BuildingIndicator::ExpeditionFinished), 0u);
+  EXPECT_EQ(indicator.getStates().size(), static_cast<std::size_t>(BuildingIndicator::NUM_TYPES))
+      << "every kind is answered, shown or not";
+}
+
+// --- The catalogue record, read once per kind.
+
+TEST_F(ColonyBuildingTest, ARecordWrittenInPlaceReachesTheNextBuildingOfItsKind) {
+  struct Case {
+    const char* name;
+    std::function<void(const Value& record)> write;
+    std::function<void(const colony::Building& b)> check;
+  };
+  const std::vector<Case> cases = {
+      {"energy", [](const Value& r) { r.set("energy", -5); },
+       [](const colony::Building& b) { EXPECT_EQ(b.getEnergy(), -5); }},
+      {"operation staff", [](const Value& r) { r.set("operation_staff", Value::record({{"worker", 2}})); },
+       [](const colony::Building& b) { EXPECT_EQ(b.getOperationStaff()["worker"], Value(2)); }},
+      {"extension offset", [](const Value& r) { r.set("extension_offset", Value::list({4, 5})); },
+       [](const colony::Building& b) { EXPECT_EQ(b.getExtensionOffset()[2], Value(5)); }},
+      {"the footprint in the rotation record", [](const Value& r) { r["rotations"][1].set("size", Value::list({3, 1})); },
+       [](const colony::Building& b) { EXPECT_EQ(b.getCellSize(), (MapPair{3, 1})); }},
+      {"the footprint's size list", [](const Value& r) { r["rotations"][1]["size"].set(2, 4); },
+       [](const colony::Building& b) { EXPECT_EQ(b.getCellSize(), (MapPair{2, 4})); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Value record = Value::record({{"rotations", rotation(2, 2)}, {"energy", -20}});
+    kelmora::config()["buildings"].set("plant", record);
+    make("plant")->destroy();
+    c.write(record);
+    auto b = make("plant");
+    c.check(*b);
+    b->destroy();
+  }
+}
+
+TEST_F(ColonyBuildingTest, WithoutAnOffsetInItsRecordEachBuildingHasATableOfItsOwn) {
+  auto a = make("plaza");
+  auto b = make("plaza");
+  EXPECT_NE(a->getExtensionOffset().identity(), b->getExtensionOffset().identity());
+  EXPECT_NE(a->getOperationStaff().identity(), b->getOperationStaff().identity());
+  auto c = make("factory");
+  auto d = make("factory");
+  EXPECT_EQ(c->getOperationStaff().identity(), d->getOperationStaff().identity()) << "the record's own table";
 }
 
 }  // namespace
