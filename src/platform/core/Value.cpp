@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/core/CoreLog.h"
 #include "platform/core/Object.h"
@@ -132,11 +133,18 @@ void Value::assignFrom(const Value& o) {
       default: raw_ = o.raw_; return;
     }
   }
-  // The source may live inside what this value holds: copy it before letting go.
-  Value copy(o);
+  // The source may live inside a table, object or function this value holds: keep that alive
+  // until the source is copied.
+  Value held;
+  if (tag_ >= Type::Table) {
+    held.tag_ = tag_;
+    held.moveFrom(std::move(*this));
+  }
   if (tag_ >= Type::String) destroy();
-  tag_ = copy.tag_;
-  moveFrom(std::move(copy));
+  tag_ = Type::Nil;
+  raw_ = 0;
+  copyFrom(o);
+  tag_ = o.tag_;
 }
 
 void Value::assignFrom(Value&& o) noexcept {
@@ -159,10 +167,14 @@ void Value::assignFrom(Value&& o) noexcept {
       default: raw_ = o.raw_; return;
     }
   }
-  Value taken(std::move(o));
+  Value held;
+  if (tag_ >= Type::Table) {
+    held.tag_ = tag_;
+    held.moveFrom(std::move(*this));
+  }
   if (tag_ >= Type::String) destroy();
-  tag_ = taken.tag_;
-  moveFrom(std::move(taken));
+  tag_ = o.tag_;
+  moveFrom(std::move(o));
 }
 
 Value Value::table() { return Value(std::make_shared<Table>()); }
@@ -326,6 +338,79 @@ bool Table::arrayIndex(const Value& key, std::size_t& index) noexcept {
   return true;
 }
 
+namespace {
+std::uint64_t load64(const char* p) noexcept {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+std::uint64_t load32(const char* p) noexcept {
+  std::uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Text equality without a call for the short keys records use: overlapping word loads cover
+// every length up to 16.
+[[gnu::always_inline]] inline bool sameText(const Value& k, std::string_view key) noexcept {
+  if (!k.isString()) return false;
+  const std::string& s = k.asString();
+  const std::size_t n = key.size();
+  if (s.size() != n) return false;
+  const char* a = s.data();
+  const char* b = key.data();
+  if (n >= 8) {
+    if (n > 16) return std::memcmp(a, b, n) == 0;
+    return load64(a) == load64(b) && load64(a + n - 8) == load64(b + n - 8);
+  }
+  if (n >= 4) return load32(a) == load32(b) && load32(a + n - 4) == load32(b + n - 4);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// The index's own hash of a key. Never seen outside a table, so it need not be Value::hash():
+// a few multiplications for a short text instead of a call into the standard library's hash.
+std::uint64_t mixWord(std::uint64_t h, std::uint64_t v) noexcept {
+  h ^= v;
+  h *= 0x9FB21C651E98DF25ull;
+  return h ^ (h >> 29);
+}
+
+std::size_t indexHash(std::string_view s) noexcept {
+  const char* p = s.data();
+  std::size_t n = s.size();
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ (static_cast<std::uint64_t>(n) * 0xFF51AFD7ED558CCDull);
+  while (n > 8) {
+    h = mixWord(h, load64(p));
+    p += 8;
+    n -= 8;
+  }
+  std::uint64_t tail = 0;
+  if (n >= 4) {
+    tail = (load32(p) << 32) | load32(p + n - 4);
+  } else if (n > 0) {
+    tail = (std::uint64_t{static_cast<unsigned char>(p[0])} << 16) |
+           (std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8) | static_cast<unsigned char>(p[n - 1]);
+  }
+  h = mixWord(h, tail);
+  return static_cast<std::size_t>(h ^ (h >> 32));
+}
+
+std::size_t indexHash(const Value& key) noexcept {
+  if (key.isString()) return indexHash(std::string_view(key.asString()));
+  if (key.isNumber()) {
+    double d = key.asNumber();
+    if (d == 0) d = 0;  // -0 and 0 are one key
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return static_cast<std::size_t>(mixWord(0x2545F4914F6CDD1Dull, bits));
+  }
+  return key.hash();
+}
+}  // namespace
+
 // Positions of the live hash_ entries, open-addressed by their keys' hashes. A slot keeps the
 // whole hash, so growing never rehashes a key and a probe compares keys only on a hash match.
 class Table::Index {
@@ -350,7 +435,7 @@ class Table::Index {
     slots_[i] = Slot{hash, pos};
     ++live_;
   }
-  void emplace(const Value& key, std::size_t pos) { insert(key.hash(), pos); }
+  void emplace(const Value& key, std::size_t pos) { insert(indexHash(key), pos); }
   // Drops the entry at `pos`, whose key has this hash.
   void erase(std::size_t hash, std::size_t pos) noexcept {
     for (std::size_t i = home(hash);; i = (i + 1) & mask_) {
@@ -446,7 +531,7 @@ namespace {
 bool sameKey(const Value& a, const Value& b) noexcept {
   if (a.type() != b.type()) return false;
   switch (a.type()) {
-    case Type::String: return a.asString() == b.asString();
+    case Type::String: return sameText(b, a.asString());
     case Type::Number: return a.asNumber() == b.asNumber();
     default: return a == b;
   }
@@ -456,7 +541,7 @@ bool sameKey(const Value& a, const Value& b) noexcept {
 std::size_t Table::findHash(const Value& key) const noexcept {
   if (key.isString()) return findText(key.asString());
   if (index_) {
-    return index_->find(key.hash(), [&](std::size_t pos) { return sameKey(hash_[pos].key, key); });
+    return index_->find(indexHash(key), [&](std::size_t pos) { return sameKey(hash_[pos].key, key); });
   }
   for (std::size_t i = 0; i < hash_.size(); ++i) {
     if (!hash_[i].value.isNil() && sameKey(hash_[i].key, key)) return i;
@@ -466,14 +551,10 @@ std::size_t Table::findHash(const Value& key) const noexcept {
 
 std::size_t Table::findText(std::string_view key) const noexcept {
   if (index_) {
-    return index_->find(Value::hashText(key), [&](std::size_t pos) {
-      const Value& k = hash_[pos].key;
-      return k.isString() && std::string_view(k.asString()) == key;
-    });
+    return index_->find(indexHash(key), [&](std::size_t pos) { return sameText(hash_[pos].key, key); });
   }
   for (std::size_t i = 0; i < hash_.size(); ++i) {
-    const Value& k = hash_[i].key;
-    if (k.isString() && std::string_view(k.asString()) == key && !hash_[i].value.isNil()) return i;
+    if (sameText(hash_[i].key, key) && !hash_[i].value.isNil()) return i;
   }
   return npos;
 }
@@ -481,7 +562,7 @@ std::size_t Table::findText(std::string_view key) const noexcept {
 void Table::buildIndex() {
   index_ = std::make_unique<Index>(hashCount());
   for (std::size_t i = 0; i < hash_.size(); ++i) {
-    if (!hash_[i].value.isNil()) index_->insert(hash_[i].key.hash(), i);
+    if (!hash_[i].value.isNil()) index_->insert(indexHash(hash_[i].key), i);
   }
 }
 
@@ -514,7 +595,7 @@ bool Table::hasText(std::string_view key) const noexcept {
 }
 
 void Table::removeAt(std::size_t at) noexcept {
-  if (index_) index_->erase(hash_[at].key.hash(), at);
+  if (index_) index_->erase(indexHash(hash_[at].key), at);
   hash_[at].key = Value();
   hash_[at].value = Value();
   ++tombstones_;
@@ -562,9 +643,9 @@ void Table::set(const Value& key, Value value) {
   }
   Value k = key;
   if (k.isNumber() && k.asNumber() == 0) k = Value(0.0);  // one key for -0 and 0
-  std::size_t h = k.hash();
+  std::size_t h = indexHash(k);
   if (hash_.capacity() == 0) hash_.reserve(4);
-  hash_.push_back(Entry{std::move(k), std::move(value)});
+  hash_.emplace_back(std::move(k), std::move(value));
   if (index_) {
     index_->insert(h, hash_.size() - 1);
   } else if (hashCount() > kIndexFrom) {
@@ -577,11 +658,8 @@ void Table::set(std::string_view key, Value value) {
   std::size_t h = 0;
   std::size_t at = npos;
   if (index_) {
-    h = Value::hashText(key);
-    at = index_->find(h, [&](std::size_t pos) {
-      const Value& k = hash_[pos].key;
-      return k.isString() && std::string_view(k.asString()) == key;
-    });
+    h = indexHash(key);
+    at = index_->find(h, [&](std::size_t pos) { return sameText(hash_[pos].key, key); });
   } else if (hashCount() != 0) {
     at = findText(key);
   }
@@ -596,10 +674,10 @@ void Table::set(std::string_view key, Value value) {
     hash_[at].value = std::move(value);
     return;
   }
-  // The entry is whole before the vector grows: `key` may point into this table's storage.
-  Entry entry{Value(key), std::move(value)};
+  // Built in place; emplace_back makes the new entry before it lets go of old storage, so `key`
+  // may point into this table's own entries.
   if (hash_.capacity() == 0) hash_.reserve(4);
-  hash_.push_back(std::move(entry));
+  hash_.emplace_back(key, std::move(value));
   if (index_) {
     index_->insert(h, hash_.size() - 1);
   } else if (hashCount() > kIndexFrom) {
