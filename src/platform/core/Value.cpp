@@ -505,17 +505,26 @@ Table::Table() noexcept = default;
 Table::~Table() = default;
 
 Value Table::get(const Value& key) const {
+  if (key.isString()) {
+    if (hashCount() != 0) {
+      std::size_t at = findText(key.asString());
+      if (at != npos) return hash_[at].value;
+    }
+    return fallback_ ? (*fallback_)(*this, key) : Value();
+  }
   if (!fallback_) return rawGet(key);
   Value v = rawGet(key);
   if (v.isNil()) return (*fallback_)(*this, key);
   return v;
 }
 
+// The read every literal key takes: one search, and a key Value only for the fallback.
 Value Table::get(std::string_view key) const {
-  if (!fallback_) return rawGetText(key);
-  Value v = rawGetText(key);
-  if (v.isNil()) return (*fallback_)(*this, Value(key));
-  return v;
+  if (hashCount() != 0) {
+    std::size_t at = findText(key);
+    if (at != npos) return hash_[at].value;
+  }
+  return fallback_ ? (*fallback_)(*this, Value(key)) : Value();
 }
 
 void Table::setIndexFallback(IndexFallback fallback) {
@@ -645,7 +654,11 @@ void Table::set(const Value& key, Value value) {
   if (k.isNumber() && k.asNumber() == 0) k = Value(0.0);  // one key for -0 and 0
   std::size_t h = indexHash(k);
   if (hash_.capacity() == 0) hash_.reserve(4);
+#ifdef __cpp_aggregate_paren_init
   hash_.emplace_back(std::move(k), std::move(value));
+#else
+  hash_.push_back(Entry{std::move(k), std::move(value)});
+#endif
   if (index_) {
     index_->insert(h, hash_.size() - 1);
   } else if (hashCount() > kIndexFrom) {
@@ -674,10 +687,14 @@ void Table::set(std::string_view key, Value value) {
     hash_[at].value = std::move(value);
     return;
   }
-  // Built in place; emplace_back makes the new entry before it lets go of old storage, so `key`
-  // may point into this table's own entries.
+  // The entry is made before the vector lets go of old storage (emplace_back builds the new
+  // element first), so `key` may point into this table's own entries.
   if (hash_.capacity() == 0) hash_.reserve(4);
+#ifdef __cpp_aggregate_paren_init
   hash_.emplace_back(key, std::move(value));
+#else
+  hash_.push_back(Entry{Value(key), std::move(value)});
+#endif
   if (index_) {
     index_->insert(h, hash_.size() - 1);
   } else if (hashCount() > kIndexFrom) {
