@@ -40,6 +40,37 @@ static void BM_ArrayAppend(benchmark::State& state) {
 }
 BENCHMARK(BM_ArrayAppend);
 
+// Reads by literal keys, as configuration and record code does: a small record searched in place
+// and a large one through its index. No key text is built per read.
+static void BM_RecordReadByLiteral(benchmark::State& state) {
+  Value small = Value::record({{"x", 1}, {"y", 2}, {"progress", 0.5}, {"active", true},
+                               {"building_class_name", "ProductionBuilding"}});
+  Value large = Value::table();
+  for (int i = 0; i < 24; ++i) large.set("config_entry_" + std::to_string(i), i);
+  large.set("animation_controller_name", "walk");
+  for (auto _ : state) {
+    double sum = small["x"].asNumber() + small["y"].asNumber() + small["progress"].asNumber();
+    sum += small["building_class_name"].isString() ? 1 : 0;
+    sum += small.get("missing").isNil() ? 1 : 0;
+    sum += large["config_entry_7"].asNumber() + large["config_entry_23"].asNumber();
+    sum += large["animation_controller_name"].isString() ? 1 : 0;
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * 8);
+}
+BENCHMARK(BM_RecordReadByLiteral);
+
+// Records made and dropped, as event arguments and save records are.
+static void BM_SmallRecordMakeAndDrop(benchmark::State& state) {
+  for (auto _ : state) {
+    Value r = Value::record({{"type", "building_placed"}, {"x", 12}, {"y", 40}, {"rotated", false}});
+    r.set("owner", "player");
+    benchmark::DoNotOptimize(r.tablePtr());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SmallRecordMakeAndDrop);
+
 // A save-like document of about 1 MB: records of buildings with slots and nested lists.
 static std::string makeDocument() {
   Value root = Value::table();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/core/CoreLog.h"
 #include "platform/core/Object.h"
@@ -29,10 +30,6 @@ namespace {
 }();
 #endif
 
-const std::string kEmptyString;
-const TablePtr kNullTable;
-const ObjectPtr kNullObject;
-const FunctionPtr kNullFunction;
 constexpr std::string_view kLogger = "kelmora.Value";
 }  // namespace
 
@@ -86,16 +83,112 @@ Value toNumber(const Value& v) {
 
 // ---- Value ----------------------------------------------------------------------------------
 
+void Value::copyFrom(const Value& o) {
+  switch (o.tag_) {
+    case Type::String: new (&str_) std::string(o.str_); break;
+    case Type::Table: new (&table_) TablePtr(o.table_); break;
+    case Type::Object: new (&object_) ObjectPtr(o.object_); break;
+    case Type::Function: new (&function_) FunctionPtr(o.function_); break;
+    default: raw_ = o.raw_; break;
+  }
+}
+
+void Value::moveFrom(Value&& o) noexcept {
+  switch (o.tag_) {
+    case Type::String: new (&str_) std::string(std::move(o.str_)); break;
+    case Type::Table: new (&table_) TablePtr(std::move(o.table_)); break;
+    case Type::Object: new (&object_) ObjectPtr(std::move(o.object_)); break;
+    case Type::Function: new (&function_) FunctionPtr(std::move(o.function_)); break;
+    default: raw_ = o.raw_; break;
+  }
+}
+
+void Value::destroy() noexcept {
+  switch (tag_) {
+    case Type::String: str_.~basic_string(); break;
+    case Type::Table: table_.~TablePtr(); break;
+    case Type::Object: object_.~ObjectPtr(); break;
+    case Type::Function: function_.~FunctionPtr(); break;
+    default: break;
+  }
+}
+
+void Value::assignFrom(const Value& o) {
+  if (this == &o) return;
+  if (o.tag_ < Type::String) {
+    // Read before letting go: the source may live inside what this value holds.
+    std::uint64_t bits = o.raw_;
+    Type tag = o.tag_;
+    destroy();
+    raw_ = bits;
+    tag_ = tag;
+    return;
+  }
+  if (tag_ == o.tag_) {
+    switch (tag_) {
+      case Type::String: str_ = o.str_; return;
+      case Type::Table: table_ = o.table_; return;
+      case Type::Object: object_ = o.object_; return;
+      case Type::Function: function_ = o.function_; return;
+      default: raw_ = o.raw_; return;
+    }
+  }
+  // The source may live inside a table, object or function this value holds: keep that alive
+  // until the source is copied.
+  Value held;
+  if (tag_ >= Type::Table) {
+    held.tag_ = tag_;
+    held.moveFrom(std::move(*this));
+  }
+  if (tag_ >= Type::String) destroy();
+  tag_ = Type::Nil;
+  raw_ = 0;
+  copyFrom(o);
+  tag_ = o.tag_;
+}
+
+void Value::assignFrom(Value&& o) noexcept {
+  if (this == &o) return;
+  if (o.tag_ < Type::String) {
+    // Read before letting go: the source may live inside what this value holds.
+    std::uint64_t bits = o.raw_;
+    Type tag = o.tag_;
+    destroy();
+    raw_ = bits;
+    tag_ = tag;
+    return;
+  }
+  if (tag_ == o.tag_) {
+    switch (tag_) {
+      case Type::String: str_ = std::move(o.str_); return;
+      case Type::Table: table_ = std::move(o.table_); return;
+      case Type::Object: object_ = std::move(o.object_); return;
+      case Type::Function: function_ = std::move(o.function_); return;
+      default: raw_ = o.raw_; return;
+    }
+  }
+  Value held;
+  if (tag_ >= Type::Table) {
+    held.tag_ = tag_;
+    held.moveFrom(std::move(*this));
+  }
+  if (tag_ >= Type::String) destroy();
+  tag_ = o.tag_;
+  moveFrom(std::move(o));
+}
+
 Value Value::table() { return Value(std::make_shared<Table>()); }
 
 Value Value::record(std::initializer_list<std::pair<Value, Value>> entries) {
   auto t = std::make_shared<Table>();
+  t->hash_.reserve(entries.size());
   for (const auto& [k, v] : entries) t->set(k, v);
   return Value(std::move(t));
 }
 
 Value Value::list(std::initializer_list<Value> items) {
   auto t = std::make_shared<Table>();
+  t->array_.reserve(items.size());
   for (const auto& v : items) t->appendRaw(v);
   t->trimTrailingHoles();
   return Value(std::move(t));
@@ -103,6 +196,7 @@ Value Value::list(std::initializer_list<Value> items) {
 
 Value Value::list(std::vector<Value> items) {
   auto t = std::make_shared<Table>();
+  t->array_.reserve(items.size());
   for (auto& v : items) t->appendRaw(std::move(v));
   t->trimTrailingHoles();
   return Value(std::move(t));
@@ -114,7 +208,7 @@ Value Value::function(NativeFunction fn, std::string name) {
 
 int Value::asInt(int fallback) const noexcept {
   if (!isNumber()) return fallback;
-  double d = std::get<double>(v_);
+  double d = num_;
   if (!std::isfinite(d)) return fallback;
   if (d >= 2147483647.0) return 2147483647;
   if (d <= -2147483648.0) return -2147483647 - 1;
@@ -123,31 +217,17 @@ int Value::asInt(int fallback) const noexcept {
 
 std::int64_t Value::asInt64(std::int64_t fallback) const noexcept {
   if (!isNumber()) return fallback;
-  double d = std::get<double>(v_);
+  double d = num_;
   if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) return fallback;
   return static_cast<std::int64_t>(d);
 }
 
-const std::string& Value::asString() const noexcept {
-  return isString() ? std::get<std::string>(v_) : kEmptyString;
-}
-const TablePtr& Value::asTable() const noexcept { return isTable() ? std::get<TablePtr>(v_) : kNullTable; }
-const ObjectPtr& Value::asObject() const noexcept { return isObject() ? std::get<ObjectPtr>(v_) : kNullObject; }
-const FunctionPtr& Value::asFunction() const noexcept {
-  return isFunction() ? std::get<FunctionPtr>(v_) : kNullFunction;
-}
-
 Value Value::call(const Args& args) const {
-  if (!isFunction() || !std::get<FunctionPtr>(v_)->fn) {
+  if (!isFunction() || !function_->fn) {
     coreLog(LogLevel::Error, kLogger, std::string("attempt to call a ") + typeName(type()) + " value");
     return {};
   }
-  return std::get<FunctionPtr>(v_)->fn(args);
-}
-
-Value Value::get(const Value& key) const {
-  if (!isTable()) return {};
-  return std::get<TablePtr>(v_)->get(key);
+  return function_->fn(args);
 }
 
 const Value& Value::set(const Value& key, Value value) const {
@@ -156,7 +236,17 @@ const Value& Value::set(const Value& key, Value value) const {
             std::string("attempt to index a ") + typeName(type()) + " value with key " + key.toString());
     return *this;
   }
-  std::get<TablePtr>(v_)->set(key, std::move(value));
+  table_->set(key, std::move(value));
+  return *this;
+}
+
+const Value& Value::setText(std::string_view key, Value value) const {
+  if (!isTable()) {
+    coreLog(LogLevel::Error, kLogger,
+            std::string("attempt to index a ") + typeName(type()) + " value with key " + std::string(key));
+    return *this;
+  }
+  table_->set(key, std::move(value));
   return *this;
 }
 
@@ -165,7 +255,7 @@ Value Value::path(std::string_view dotted) const {
   while (!dotted.empty()) {
     auto dot = dotted.find('.');
     std::string_view step = dotted.substr(0, dot);
-    cur = cur.get(Value(step));
+    cur = cur.get(step);
     if (cur.isNil()) return {};
     if (dot == std::string_view::npos) break;
     dotted.remove_prefix(dot + 1);
@@ -174,8 +264,8 @@ Value Value::path(std::string_view dotted) const {
 }
 
 std::size_t Value::len() const noexcept {
-  if (isTable()) return std::get<TablePtr>(v_)->length();
-  if (isString()) return std::get<std::string>(v_).size();
+  if (isTable()) return table_->length();
+  if (isString()) return str_.size();
   return 0;
 }
 
@@ -184,16 +274,16 @@ void Value::append(Value value) const {
     coreLog(LogLevel::Error, kLogger, std::string("attempt to append to a ") + typeName(type()) + " value");
     return;
   }
-  std::get<TablePtr>(v_)->append(std::move(value));
+  table_->append(std::move(value));
 }
 
 bool Value::operator==(const Value& o) const noexcept {
-  if (v_.index() != o.v_.index()) return false;
-  switch (type()) {
+  if (tag_ != o.tag_) return false;
+  switch (tag_) {
     case Type::Nil: return true;
-    case Type::Boolean: return std::get<bool>(v_) == std::get<bool>(o.v_);
-    case Type::Number: return std::get<double>(v_) == std::get<double>(o.v_);
-    case Type::String: return std::get<std::string>(v_) == std::get<std::string>(o.v_);
+    case Type::Boolean: return raw_ == o.raw_;
+    case Type::Number: return num_ == o.num_;
+    case Type::String: return str_ == o.str_;
     default: return identity() == o.identity();
   }
 }
@@ -201,22 +291,22 @@ bool Value::operator==(const Value& o) const noexcept {
 std::size_t Value::hash() const noexcept {
   switch (type()) {
     case Type::Nil: return 0;
-    case Type::Boolean: return std::get<bool>(v_) ? 1 : 2;
+    case Type::Boolean: return raw_ != 0 ? 1 : 2;
     case Type::Number: {
-      double d = std::get<double>(v_);
+      double d = num_;
       if (d == 0) d = 0;  // -0 and 0 are one key
       return std::hash<double>{}(d);
     }
-    case Type::String: return std::hash<std::string>{}(std::get<std::string>(v_));
+    case Type::String: return hashText(str_);
     default: return std::hash<const void*>{}(identity());
   }
 }
 
 const void* Value::identity() const noexcept {
   switch (type()) {
-    case Type::Table: return std::get<TablePtr>(v_).get();
-    case Type::Object: return std::get<ObjectPtr>(v_).get();
-    case Type::Function: return std::get<FunctionPtr>(v_).get();
+    case Type::Table: return table_.get();
+    case Type::Object: return object_.get();
+    case Type::Function: return function_.get();
     default: return nullptr;
   }
 }
@@ -224,10 +314,10 @@ const void* Value::identity() const noexcept {
 std::string Value::toString() const {
   switch (type()) {
     case Type::Nil: return "nil";
-    case Type::Boolean: return std::get<bool>(v_) ? "true" : "false";
-    case Type::Number: return formatNumber(std::get<double>(v_));
-    case Type::String: return std::get<std::string>(v_);
-    case Type::Object: return std::get<ObjectPtr>(v_)->toString();
+    case Type::Boolean: return raw_ != 0 ? "true" : "false";
+    case Type::Number: return formatNumber(num_);
+    case Type::String: return str_;
+    case Type::Object: return object_->toString();
     default: {
       char buf[64];
       std::snprintf(buf, sizeof buf, "%s: %p", typeName(type()), identity());
@@ -248,11 +338,193 @@ bool Table::arrayIndex(const Value& key, std::size_t& index) noexcept {
   return true;
 }
 
+namespace {
+std::uint64_t load64(const char* p) noexcept {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+std::uint64_t load32(const char* p) noexcept {
+  std::uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Text equality without a call for the short keys records use: overlapping word loads cover
+// every length up to 16.
+[[gnu::always_inline]] inline bool sameText(const Value& k, std::string_view key) noexcept {
+  if (!k.isString()) return false;
+  const std::string& s = k.asString();
+  const std::size_t n = key.size();
+  if (s.size() != n) return false;
+  const char* a = s.data();
+  const char* b = key.data();
+  if (n >= 8) {
+    if (n > 16) return std::memcmp(a, b, n) == 0;
+    return load64(a) == load64(b) && load64(a + n - 8) == load64(b + n - 8);
+  }
+  if (n >= 4) return load32(a) == load32(b) && load32(a + n - 4) == load32(b + n - 4);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// The index's own hash of a key. Never seen outside a table, so it need not be Value::hash():
+// a few multiplications for a short text instead of a call into the standard library's hash.
+std::uint64_t mixWord(std::uint64_t h, std::uint64_t v) noexcept {
+  h ^= v;
+  h *= 0x9FB21C651E98DF25ull;
+  return h ^ (h >> 29);
+}
+
+std::size_t indexHash(std::string_view s) noexcept {
+  const char* p = s.data();
+  std::size_t n = s.size();
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ (static_cast<std::uint64_t>(n) * 0xFF51AFD7ED558CCDull);
+  while (n > 8) {
+    h = mixWord(h, load64(p));
+    p += 8;
+    n -= 8;
+  }
+  std::uint64_t tail = 0;
+  if (n >= 4) {
+    tail = (load32(p) << 32) | load32(p + n - 4);
+  } else if (n > 0) {
+    tail = (std::uint64_t{static_cast<unsigned char>(p[0])} << 16) |
+           (std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8) | static_cast<unsigned char>(p[n - 1]);
+  }
+  h = mixWord(h, tail);
+  return static_cast<std::size_t>(h ^ (h >> 32));
+}
+
+std::size_t indexHash(const Value& key) noexcept {
+  if (key.isString()) return indexHash(std::string_view(key.asString()));
+  if (key.isNumber()) {
+    double d = key.asNumber();
+    if (d == 0) d = 0;  // -0 and 0 are one key
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return static_cast<std::size_t>(mixWord(0x2545F4914F6CDD1Dull, bits));
+  }
+  return key.hash();
+}
+}  // namespace
+
+// Positions of the live hash_ entries, open-addressed by their keys' hashes. A slot keeps the
+// whole hash, so growing never rehashes a key and a probe compares keys only on a hash match.
+class Table::Index {
+ public:
+  explicit Index(std::size_t entries) { reset(capacityFor(entries)); }
+
+  // Position of the entry whose key has this hash and satisfies `same`, or npos.
+  template <typename Same>
+  std::size_t find(std::size_t hash, const Same& same) const noexcept {
+    for (std::size_t i = home(hash);; i = (i + 1) & mask_) {
+      const Slot& s = slots_[i];
+      if (s.pos == kEmpty) return npos;
+      if (s.hash == hash && s.pos != kErased && same(s.pos)) return s.pos;
+    }
+  }
+  // Adds the entry at `pos`, whose key the index does not hold yet.
+  void insert(std::size_t hash, std::size_t pos) {
+    if ((used_ + 1) * 2 > mask_ + 1) rehash(capacityFor(live_ + 1));
+    std::size_t i = home(hash);
+    while (slots_[i].pos < kErased) i = (i + 1) & mask_;
+    if (slots_[i].pos == kEmpty) ++used_;
+    slots_[i] = Slot{hash, pos};
+    ++live_;
+  }
+  void emplace(const Value& key, std::size_t pos) { insert(indexHash(key), pos); }
+  // Drops the entry at `pos`, whose key has this hash.
+  void erase(std::size_t hash, std::size_t pos) noexcept {
+    for (std::size_t i = home(hash);; i = (i + 1) & mask_) {
+      Slot& s = slots_[i];
+      if (s.pos == kEmpty) return;
+      if (s.pos == pos) {
+        s.pos = kErased;
+        --live_;
+        return;
+      }
+    }
+  }
+
+ private:
+  struct Slot {
+    std::size_t hash;
+    std::size_t pos;
+  };
+  static constexpr std::size_t kEmpty = npos;
+  static constexpr std::size_t kErased = npos - 1;
+
+  // At most half the slots in use keeps probes short.
+  static std::size_t capacityFor(std::size_t entries) noexcept {
+    std::size_t cap = 16;
+    while (cap < entries * 2) cap *= 2;
+    return cap;
+  }
+  // Fibonacci hashing: the top bits of a multiplied hash spread pointer and small-number keys too.
+  std::size_t home(std::size_t hash) const noexcept {
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(hash) * 0x9E3779B97F4A7C15ull) >> shift_);
+  }
+  void reset(std::size_t cap) {
+    slots_ = std::make_unique_for_overwrite<Slot[]>(cap);
+    for (std::size_t i = 0; i < cap; ++i) slots_[i].pos = kEmpty;
+    mask_ = cap - 1;
+    shift_ = 64;
+    while (cap > 1) {
+      cap >>= 1;
+      --shift_;
+    }
+    used_ = 0;
+    live_ = 0;
+  }
+  void rehash(std::size_t cap) {
+    std::unique_ptr<Slot[]> old = std::move(slots_);
+    std::size_t oldCap = mask_ + 1;
+    reset(cap);
+    for (std::size_t i = 0; i < oldCap; ++i) {
+      if (old[i].pos < kErased) {
+        std::size_t j = home(old[i].hash);
+        while (slots_[j].pos != kEmpty) j = (j + 1) & mask_;
+        slots_[j] = old[i];
+        ++used_;
+        ++live_;
+      }
+    }
+  }
+
+  std::unique_ptr<Slot[]> slots_;
+  std::size_t mask_ = 0;
+  unsigned shift_ = 64;
+  std::size_t used_ = 0;  // live and erased slots
+  std::size_t live_ = 0;
+};
+
+Table::Table() noexcept = default;
+Table::~Table() = default;
+
 Value Table::get(const Value& key) const {
+  if (key.isString()) {
+    if (hashCount() != 0) {
+      std::size_t at = findText(key.asString());
+      if (at != npos) return hash_[at].value;
+    }
+    return fallback_ ? (*fallback_)(*this, key) : Value();
+  }
   if (!fallback_) return rawGet(key);
   Value v = rawGet(key);
   if (v.isNil()) return (*fallback_)(*this, key);
   return v;
+}
+
+// The read every literal key takes: one search, and a key Value only for the fallback.
+Value Table::get(std::string_view key) const {
+  if (hashCount() != 0) {
+    std::size_t at = findText(key);
+    if (at != npos) return hash_[at].value;
+  }
+  return fallback_ ? (*fallback_)(*this, Value(key)) : Value();
 }
 
 void Table::setIndexFallback(IndexFallback fallback) {
@@ -268,7 +540,7 @@ namespace {
 bool sameKey(const Value& a, const Value& b) noexcept {
   if (a.type() != b.type()) return false;
   switch (a.type()) {
-    case Type::String: return a.asString() == b.asString();
+    case Type::String: return sameText(b, a.asString());
     case Type::Number: return a.asNumber() == b.asNumber();
     default: return a == b;
   }
@@ -276,9 +548,9 @@ bool sameKey(const Value& a, const Value& b) noexcept {
 }  // namespace
 
 std::size_t Table::findHash(const Value& key) const noexcept {
+  if (key.isString()) return findText(key.asString());
   if (index_) {
-    auto it = index_->find(key);
-    return it == index_->end() ? npos : it->second;
+    return index_->find(indexHash(key), [&](std::size_t pos) { return sameKey(hash_[pos].key, key); });
   }
   for (std::size_t i = 0; i < hash_.size(); ++i) {
     if (!hash_[i].value.isNil() && sameKey(hash_[i].key, key)) return i;
@@ -286,15 +558,25 @@ std::size_t Table::findHash(const Value& key) const noexcept {
   return npos;
 }
 
-void Table::buildIndex() {
-  index_ = std::make_unique<Index>();
-  index_->reserve(hashCount() * 2);
+std::size_t Table::findText(std::string_view key) const noexcept {
+  if (index_) {
+    return index_->find(indexHash(key), [&](std::size_t pos) { return sameText(hash_[pos].key, key); });
+  }
   for (std::size_t i = 0; i < hash_.size(); ++i) {
-    if (!hash_[i].value.isNil()) index_->emplace(hash_[i].key, i);
+    if (sameText(hash_[i].key, key) && !hash_[i].value.isNil()) return i;
+  }
+  return npos;
+}
+
+void Table::buildIndex() {
+  index_ = std::make_unique<Index>(hashCount());
+  for (std::size_t i = 0; i < hash_.size(); ++i) {
+    if (!hash_[i].value.isNil()) index_->insert(indexHash(hash_[i].key), i);
   }
 }
 
 Value Table::rawGet(const Value& key) const {
+  if (key.isString()) return rawGetText(key.asString());
   std::size_t i;
   if (arrayIndex(key, i) && i <= array_.size()) return array_[i - 1];
   if (hashCount() == 0) return {};
@@ -303,7 +585,36 @@ Value Table::rawGet(const Value& key) const {
   return hash_[at].value;
 }
 
+Value Table::rawGetText(std::string_view key) const {
+  if (hashCount() == 0) return {};
+  std::size_t at = findText(key);
+  if (at == npos) return {};
+  return hash_[at].value;
+}
+
+bool Table::has(const Value& key) const noexcept {
+  if (key.isString()) return hasText(key.asString());
+  std::size_t i;
+  if (arrayIndex(key, i) && i <= array_.size()) return !array_[i - 1].isNil();
+  return hashCount() != 0 && findHash(key) != npos;
+}
+
+bool Table::hasText(std::string_view key) const noexcept {
+  return hashCount() != 0 && findText(key) != npos;
+}
+
+void Table::removeAt(std::size_t at) noexcept {
+  if (index_) index_->erase(indexHash(hash_[at].key), at);
+  hash_[at].key = Value();
+  hash_[at].value = Value();
+  ++tombstones_;
+}
+
 void Table::set(const Value& key, Value value) {
+  if (key.isString()) {
+    set(std::string_view(key.asString()), std::move(value));
+    return;
+  }
   ++version_;
   if (key.isNil() || (key.isNumber() && std::isnan(key.asNumber()))) {
     coreLog(LogLevel::Error, "kelmora.Table", std::string("table index is ") + (key.isNil() ? "nil" : "NaN"));
@@ -330,9 +641,7 @@ void Table::set(const Value& key, Value value) {
   std::size_t at = hashCount() == 0 ? npos : findHash(key);
   if (value.isNil()) {
     if (at != npos) {
-      if (index_) index_->erase(hash_[at].key);
-      hash_[at] = Entry{};
-      ++tombstones_;
+      removeAt(at);
       if (tombstones_ > 32 && tombstones_ * 2 > hash_.size()) compact();
     }
     return;
@@ -343,19 +652,61 @@ void Table::set(const Value& key, Value value) {
   }
   Value k = key;
   if (k.isNumber() && k.asNumber() == 0) k = Value(0.0);  // one key for -0 and 0
+  std::size_t h = indexHash(k);
   if (hash_.capacity() == 0) hash_.reserve(4);
-  if (index_) index_->emplace(k, hash_.size());
+#ifdef __cpp_aggregate_paren_init
+  hash_.emplace_back(std::move(k), std::move(value));
+#else
   hash_.push_back(Entry{std::move(k), std::move(value)});
-  if (!index_ && hashCount() > kIndexFrom) buildIndex();
+#endif
+  if (index_) {
+    index_->insert(h, hash_.size() - 1);
+  } else if (hashCount() > kIndexFrom) {
+    buildIndex();
+  }
+}
+
+void Table::set(std::string_view key, Value value) {
+  ++version_;
+  std::size_t h = 0;
+  std::size_t at = npos;
+  if (index_) {
+    h = indexHash(key);
+    at = index_->find(h, [&](std::size_t pos) { return sameText(hash_[pos].key, key); });
+  } else if (hashCount() != 0) {
+    at = findText(key);
+  }
+  if (value.isNil()) {
+    if (at != npos) {
+      removeAt(at);
+      if (tombstones_ > 32 && tombstones_ * 2 > hash_.size()) compact();
+    }
+    return;
+  }
+  if (at != npos) {
+    hash_[at].value = std::move(value);
+    return;
+  }
+  // The entry is made before the vector lets go of old storage (emplace_back builds the new
+  // element first), so `key` may point into this table's own entries.
+  if (hash_.capacity() == 0) hash_.reserve(4);
+#ifdef __cpp_aggregate_paren_init
+  hash_.emplace_back(key, std::move(value));
+#else
+  hash_.push_back(Entry{Value(key), std::move(value)});
+#endif
+  if (index_) {
+    index_->insert(h, hash_.size() - 1);
+  } else if (hashCount() > kIndexFrom) {
+    buildIndex();
+  }
 }
 
 void Table::eraseHash(const Value& key) {
   if (hashCount() == 0) return;
   std::size_t at = findHash(key);
   if (at == npos) return;
-  if (index_) index_->erase(hash_[at].key);
-  hash_[at] = Entry{};
-  ++tombstones_;
+  removeAt(at);
 }
 
 void Table::migrateFromHash() {
@@ -365,9 +716,7 @@ void Table::migrateFromHash() {
     std::size_t at = findHash(next);
     if (at == npos) break;
     Value v = std::move(hash_[at].value);
-    if (index_) index_->erase(hash_[at].key);
-    hash_[at] = Entry{};
-    ++tombstones_;
+    removeAt(at);
     array_.push_back(std::move(v));
   }
 }

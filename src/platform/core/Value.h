@@ -19,6 +19,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -57,21 +58,95 @@ std::string formatNumber(double d);
 // decimal or floating-point number (surrounding blanks allowed) converts, anything else is nil.
 Value toNumber(const Value& v);
 
+// A key given as text (literals, std::string, std::string_view): looked up without building a
+// Value. Null pointers are excluded by type; a null char pointer reads as "", as Value(const char*).
+template <typename S>
+inline constexpr bool kIsTextKey = std::is_convertible_v<const S&, std::string_view> &&
+                                   !std::is_same_v<std::decay_t<S>, std::nullptr_t>;
+
+template <typename S>
+std::string_view textKey(const S& s) noexcept {
+  if constexpr (std::is_pointer_v<std::decay_t<S>> && !std::is_array_v<S>) {
+    return s ? std::string_view(s) : std::string_view();
+  } else {
+    return std::string_view(s);
+  }
+}
+
+namespace detail {
+// What the typed reads give for a value of another type.
+inline const std::string kNoText;
+inline const TablePtr kNoTable;
+inline const ObjectPtr kNoObject;
+inline const FunctionPtr kNoFunction;
+}  // namespace detail
+
 class Value {
  public:
-  Value() noexcept = default;
-  Value(std::nullptr_t) noexcept {}
-  Value(bool b) noexcept : v_(b) {}
+  Value() noexcept : raw_(0), tag_(Type::Nil) {}
+  Value(std::nullptr_t) noexcept : Value() {}
+  Value(bool b) noexcept : raw_(b ? 1 : 0), tag_(Type::Boolean) {}
   template <typename N, typename = std::enable_if_t<std::is_arithmetic_v<N> && !std::is_same_v<N, bool>>>
-  Value(N n) noexcept : v_(static_cast<double>(n)) {}
-  Value(const char* s) : v_(std::string(s ? s : "")) {}
-  Value(std::string s) : v_(std::move(s)) {}
-  Value(std::string_view s) : v_(std::in_place_type<std::string>, s.data(), s.size()) {}
-  Value(TablePtr t) : v_(std::move(t)) { if (!std::get<TablePtr>(v_)) v_ = std::monostate{}; }
-  Value(FunctionPtr f) : v_(std::move(f)) { if (!std::get<FunctionPtr>(v_)) v_ = std::monostate{}; }
+  Value(N n) noexcept : num_(static_cast<double>(n)), tag_(Type::Number) {}
+  Value(const char* s) : str_(s ? s : ""), tag_(Type::String) {}
+  Value(std::string s) noexcept : str_(std::move(s)), tag_(Type::String) {}
+  Value(std::string_view s) : str_(s.data(), s.size()), tag_(Type::String) {}
+  Value(TablePtr t) noexcept : Value() {
+    if (t) {
+      new (&table_) TablePtr(std::move(t));
+      tag_ = Type::Table;
+    }
+  }
+  Value(FunctionPtr f) noexcept : Value() {
+    if (f) {
+      new (&function_) FunctionPtr(std::move(f));
+      tag_ = Type::Function;
+    }
+  }
   template <typename T, typename = std::enable_if_t<std::is_base_of_v<Object, T>>>
-  Value(std::shared_ptr<T> o) : v_(std::static_pointer_cast<Object>(std::move(o))) {
-    if (!std::get<ObjectPtr>(v_)) v_ = std::monostate{};
+  Value(std::shared_ptr<T> o) noexcept : Value() {
+    if (o) {
+      new (&object_) ObjectPtr(std::static_pointer_cast<Object>(std::move(o)));
+      tag_ = Type::Object;
+    }
+  }
+
+  // Nil, booleans and numbers are copied as plain bits; texts and references by their own copy.
+  // A moved-from value keeps its type with an empty text or a null reference.
+  Value(const Value& o) : tag_(o.tag_) {
+    if (o.tag_ < Type::String) {
+      raw_ = o.raw_;
+    } else {
+      copyFrom(o);
+    }
+  }
+  Value(Value&& o) noexcept : tag_(o.tag_) {
+    if (o.tag_ < Type::String) {
+      raw_ = o.raw_;
+    } else {
+      moveFrom(std::move(o));
+    }
+  }
+  Value& operator=(const Value& o) {
+    if (tag_ < Type::String && o.tag_ < Type::String) {
+      raw_ = o.raw_;
+      tag_ = o.tag_;
+    } else {
+      assignFrom(o);
+    }
+    return *this;
+  }
+  Value& operator=(Value&& o) noexcept {
+    if (tag_ < Type::String && o.tag_ < Type::String) {
+      raw_ = o.raw_;
+      tag_ = o.tag_;
+    } else {
+      assignFrom(std::move(o));
+    }
+    return *this;
+  }
+  ~Value() {
+    if (tag_ >= Type::String) destroy();
   }
 
   // A new, empty table.
@@ -83,46 +158,52 @@ class Value {
   static Value list(std::vector<Value> items);
   static Value function(NativeFunction fn, std::string name = {});
 
-  Type type() const noexcept { return static_cast<Type>(v_.index()); }
-  bool isNil() const noexcept { return type() == Type::Nil; }
-  bool isBool() const noexcept { return type() == Type::Boolean; }
-  bool isNumber() const noexcept { return type() == Type::Number; }
-  bool isString() const noexcept { return type() == Type::String; }
-  bool isTable() const noexcept { return type() == Type::Table; }
-  bool isObject() const noexcept { return type() == Type::Object; }
-  bool isFunction() const noexcept { return type() == Type::Function; }
+  Type type() const noexcept { return tag_; }
+  bool isNil() const noexcept { return tag_ == Type::Nil; }
+  bool isBool() const noexcept { return tag_ == Type::Boolean; }
+  bool isNumber() const noexcept { return tag_ == Type::Number; }
+  bool isString() const noexcept { return tag_ == Type::String; }
+  bool isTable() const noexcept { return tag_ == Type::Table; }
+  bool isObject() const noexcept { return tag_ == Type::Object; }
+  bool isFunction() const noexcept { return tag_ == Type::Function; }
 
   // Lua truth: everything but nil and false.
-  bool truthy() const noexcept {
-    return !(isNil() || (isBool() && !std::get<bool>(v_)));
-  }
+  bool truthy() const noexcept { return !(isNil() || (isBool() && raw_ == 0)); }
   explicit operator bool() const noexcept { return truthy(); }
 
   // Typed reads. A value of another type gives the fallback (or an empty text / null pointer).
-  bool asBool(bool fallback = false) const noexcept { return isBool() ? std::get<bool>(v_) : fallback; }
-  double asNumber(double fallback = 0) const noexcept { return isNumber() ? std::get<double>(v_) : fallback; }
+  bool asBool(bool fallback = false) const noexcept { return isBool() ? raw_ != 0 : fallback; }
+  double asNumber(double fallback = 0) const noexcept { return isNumber() ? num_ : fallback; }
   int asInt(int fallback = 0) const noexcept;
   std::int64_t asInt64(std::int64_t fallback = 0) const noexcept;
-  const std::string& asString() const noexcept;
-  std::string asString(std::string_view fallback) const { return isString() ? std::get<std::string>(v_) : std::string(fallback); }
-  const TablePtr& asTable() const noexcept;
-  Table* tablePtr() const noexcept { return isTable() ? std::get<TablePtr>(v_).get() : nullptr; }
-  const ObjectPtr& asObject() const noexcept;
+  const std::string& asString() const noexcept { return isString() ? str_ : detail::kNoText; }
+  std::string asString(std::string_view fallback) const { return isString() ? str_ : std::string(fallback); }
+  const TablePtr& asTable() const noexcept { return isTable() ? table_ : detail::kNoTable; }
+  Table* tablePtr() const noexcept { return isTable() ? table_.get() : nullptr; }
+  const ObjectPtr& asObject() const noexcept { return isObject() ? object_ : detail::kNoObject; }
   template <typename T>
   std::shared_ptr<T> as() const {
-    return isObject() ? std::dynamic_pointer_cast<T>(std::get<ObjectPtr>(v_)) : nullptr;
+    return isObject() ? std::dynamic_pointer_cast<T>(object_) : nullptr;
   }
-  const FunctionPtr& asFunction() const noexcept;
+  const FunctionPtr& asFunction() const noexcept { return isFunction() ? function_ : detail::kNoFunction; }
 
   // Calls a function value; anything else is logged and gives nil.
   Value call(const Args& args = {}) const;
 
   // Table shortcuts. Reading from a non-table gives nil; writing to one is logged and ignored.
+  // Text keys are looked up as they are, without building a Value for them.
+  // (Text overloads are templates so that a literal 0 stays a number key.)
   Value get(const Value& key) const;
+  template <typename S, std::enable_if_t<kIsTextKey<S>, int> = 0>
+  Value get(const S& key) const { return getText(textKey(key)); }
   Value operator[](const Value& key) const { return get(key); }
-  Value operator[](const char* key) const { return get(Value(key)); }
+  Value operator[](const char* key) const { return getText(textKey(key)); }
+  template <typename S, std::enable_if_t<kIsTextKey<S>, int> = 0>
+  Value operator[](const S& key) const { return getText(textKey(key)); }
   Value operator[](int index) const { return get(Value(index)); }
   const Value& set(const Value& key, Value value) const;
+  template <typename S, std::enable_if_t<kIsTextKey<S>, int> = 0>
+  const Value& set(const S& key, Value value) const { return setText(textKey(key), std::move(value)); }
   // Reads a dotted path of text keys ("a.b.c"); nil as soon as a step is missing.
   Value path(std::string_view dotted) const;
   // Array length of a table (the border of its array part); 0 for anything else.
@@ -133,6 +214,8 @@ class Value {
   bool operator==(const Value& other) const noexcept;
   bool operator!=(const Value& other) const noexcept { return !(*this == other); }
   std::size_t hash() const noexcept;
+  // The hash a text value with this content has.
+  static std::size_t hashText(std::string_view s) noexcept { return std::hash<std::string_view>{}(s); }
 
   // Lua's tostring: "nil", "true", numbers by formatNumber, texts as they are,
   // "table: 0x..." and "function: 0x...", objects by their own text form.
@@ -142,7 +225,23 @@ class Value {
   const void* identity() const noexcept;
 
  private:
-  std::variant<std::monostate, bool, double, std::string, TablePtr, ObjectPtr, FunctionPtr> v_;
+  Value getText(std::string_view key) const;
+  const Value& setText(std::string_view key, Value value) const;
+  void copyFrom(const Value& o);
+  void moveFrom(Value&& o) noexcept;
+  void assignFrom(const Value& o);
+  void assignFrom(Value&& o) noexcept;
+  void destroy() noexcept;
+
+  union {
+    std::uint64_t raw_;  // nil (0) and booleans (0 or 1)
+    double num_;
+    std::string str_;
+    TablePtr table_;
+    ObjectPtr object_;
+    FunctionPtr function_;
+  };
+  Type tag_;
 };
 
 struct ValueHash {
@@ -152,15 +251,20 @@ struct ValueHash {
 // A table: array part for keys 1..n, insertion-ordered hash part for the rest.
 class Table {
  public:
-  Table() = default;
+  Table() noexcept;
+  ~Table();
   Table(const Table&) = delete;
   Table& operator=(const Table&) = delete;
 
   // A read: the raw value, or, for a key the table lacks, what the lookup fallback gives.
   Value get(const Value& key) const;
-  Value get(std::string_view key) const { return get(Value(key)); }
+  Value get(std::string_view key) const;
+  template <typename S, std::enable_if_t<kIsTextKey<S>, int> = 0>
+  Value get(const S& key) const { return get(textKey(key)); }
   // The stored value only, never the fallback.
   Value rawGet(const Value& key) const;
+  template <typename S, std::enable_if_t<kIsTextKey<S>, int> = 0>
+  Value rawGet(const S& key) const { return rawGetText(textKey(key)); }
   // Lookup fallback for keys the table lacks (Lua's __index function); an empty function removes
   // it. Raw reads, has() and walks never consult it.
   using IndexFallback = std::function<Value(const Table& table, const Value& key)>;
@@ -168,8 +272,12 @@ class Table {
   bool hasIndexFallback() const noexcept { return fallback_ != nullptr; }
   // Setting nil removes the key. A nil or NaN key is logged and ignored, as Lua refuses it.
   void set(const Value& key, Value value);
-  void set(std::string_view key, Value value) { set(Value(key), std::move(value)); }
-  bool has(const Value& key) const { return !rawGet(key).isNil(); }
+  void set(std::string_view key, Value value);
+  template <typename S, std::enable_if_t<kIsTextKey<S>, int> = 0>
+  void set(const S& key, Value value) { set(textKey(key), std::move(value)); }
+  bool has(const Value& key) const noexcept;
+  template <typename S, std::enable_if_t<kIsTextKey<S>, int> = 0>
+  bool has(const S& key) const noexcept { return hasText(textKey(key)); }
 
   // The border of the array part (Lua's #t): the array part's size, trailing nils dropped.
   std::size_t length() const noexcept { return array_.size(); }
@@ -225,11 +333,13 @@ class Table {
 
  private:
   friend class TableBuilder;
+  friend class Value;
   struct Entry {
     Value key;
     Value value;
   };
-  using Index = std::unordered_map<Value, std::size_t, ValueHash>;
+  // Open-addressed positions of hash_ entries with their keys' hashes (defined with Table's code).
+  class Index;
   // Small hash parts (most records) are searched in place; a key index is built only once the
   // hash part holds more entries than this.
   static constexpr std::size_t kIndexFrom = 8;
@@ -239,6 +349,10 @@ class Table {
   std::size_t hashCount() const noexcept { return hash_.size() - tombstones_; }
   // Position of the key in hash_, or npos.
   std::size_t findHash(const Value& key) const noexcept;
+  std::size_t findText(std::string_view key) const noexcept;
+  Value rawGetText(std::string_view key) const;
+  bool hasText(std::string_view key) const noexcept;
+  void removeAt(std::size_t at) noexcept;
   void buildIndex();
   void migrateFromHash();
   void eraseHash(const Value& key);
@@ -251,6 +365,14 @@ class Table {
   std::unique_ptr<IndexFallback> fallback_;
   std::uint64_t version_ = 0;
 };
+
+inline Value Value::get(const Value& key) const {
+  return isTable() ? table_->get(key) : Value();
+}
+
+inline Value Value::getText(std::string_view key) const {
+  return isTable() ? table_->get(key) : Value();
+}
 
 // Fills a new table entry by entry for readers that know their keys (decoders): each value is
 // built straight into its slot, without the general set's checks and copies. The table ends as

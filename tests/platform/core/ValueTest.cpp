@@ -180,3 +180,174 @@ TEST(Value, HashPartOfEverySizeKeepsItsRules) {
     EXPECT_EQ(t.get(key(1)), n > 1 ? Value(1) : Value());
   }
 }
+
+// Every way of naming a text key reaches the same entry, in tables searched in place and in
+// indexed ones alike, and a text key never meets a number key.
+TEST(Value, TextKeysAgreeWhateverTheirForm) {
+  const std::string longKey = "a_key_longer_than_fifteen_characters";
+  const std::string withNul("nul\0inside", 10);
+  for (int filler : {0, 3, 20}) {
+    SCOPED_TRACE(filler);
+    Value t = Value::table();
+    for (int i = 0; i < filler; ++i) t.set("filler" + std::to_string(i), i);
+    t.set("short", 1);
+    t.set(longKey, 2);
+    t.set(std::string_view(withNul), 3);
+    t.set("", 4);
+    t.set(0, "zero");
+    t.set(Value("7"), "text seven");
+    struct Case {
+      std::string key;
+      Value want;
+    } cases[] = {{"short", Value(1)}, {longKey, Value(2)}, {withNul, Value(3)},
+                 {"", Value(4)},      {"7", Value("text seven")}, {"missing", Value()},
+                 {"nul", Value()},    {"shor", Value()}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.key);
+      const Table& table = *t.tablePtr();
+      std::string_view view = c.key;
+      EXPECT_EQ(t[c.key], c.want);
+      EXPECT_EQ(t[view], c.want);
+      EXPECT_EQ(t[Value(c.key)], c.want);
+      EXPECT_EQ(t.get(c.key), c.want);
+      EXPECT_EQ(t.get(view), c.want);
+      EXPECT_EQ(table.get(view), c.want);
+      EXPECT_EQ(table.get(c.key), c.want);
+      EXPECT_EQ(table.rawGet(view), c.want);
+      EXPECT_EQ(table.rawGet(Value(c.key)), c.want);
+      EXPECT_EQ(table.has(view), !c.want.isNil());
+      EXPECT_EQ(table.has(Value(c.key)), !c.want.isNil());
+      if (c.key.find('\0') == std::string::npos) EXPECT_EQ(t[c.key.c_str()], c.want);
+    }
+    EXPECT_EQ(t[0], Value("zero")) << "a literal 0 is the number key";
+    EXPECT_EQ(t.get(0), Value("zero"));
+    EXPECT_EQ(t[7], Value());
+    const char* none = nullptr;
+    EXPECT_EQ(t[none], Value(4)) << "a null text reads as the empty text";
+    EXPECT_EQ(t.tablePtr()->count(), static_cast<std::size_t>(filler) + 6);
+
+    // Text writes find the existing entry instead of adding a second one.
+    std::uint64_t before = t.tablePtr()->version();
+    t.set(std::string("short"), 10);
+    t.tablePtr()->set(std::string_view(longKey), 20);
+    t.set("", Value());
+    EXPECT_NE(t.tablePtr()->version(), before);
+    EXPECT_EQ(t["short"], Value(10));
+    EXPECT_EQ(t[longKey], Value(20));
+    EXPECT_FALSE(t.tablePtr()->has(""));
+    EXPECT_EQ(t.tablePtr()->count(), static_cast<std::size_t>(filler) + 5);
+  }
+}
+
+TEST(Value, FallbackSeesTheTextKeyItMissed) {
+  Table t;
+  t.set("here", 1);
+  std::vector<Value> asked;
+  t.setIndexFallback([&](const Table&, const Value& key) {
+    asked.push_back(key);
+    return Value("fallback");
+  });
+  EXPECT_EQ(t.get("here"), Value(1));
+  EXPECT_EQ(t.get(std::string_view("gone")), Value("fallback"));
+  EXPECT_EQ(t.get(Value("also gone")), Value("fallback"));
+  EXPECT_EQ(t.rawGet("gone"), Value());
+  EXPECT_FALSE(t.has("gone"));
+  EXPECT_EQ(asked, (std::vector<Value>{Value("gone"), Value("also gone")}));
+}
+
+// Copies and assignments between every pair of kinds: nothing shared is lost, texts are copies,
+// references keep their identity, and a value assigned from inside what it holds stays whole.
+TEST(Value, CopiesAndAssignmentsBetweenEveryKind) {
+  auto object = std::make_shared<Object>();
+  Value fn = Value::function([](const Args&) { return Value(1); }, "one");
+  const std::vector<Value> kinds = {Value(),
+                                    Value(false),
+                                    Value(true),
+                                    Value(-0.0),
+                                    Value(1.5),
+                                    Value(""),
+                                    Value("short"),
+                                    Value(std::string(100, 'x')),
+                                    Value::list({1, 2}),
+                                    Value(object),
+                                    fn};
+  for (std::size_t a = 0; a < kinds.size(); ++a) {
+    for (std::size_t b = 0; b < kinds.size(); ++b) {
+      SCOPED_TRACE(kinds[a].toString() + " <- " + kinds[b].toString());
+      Value target = kinds[a];
+      target = kinds[b];
+      EXPECT_EQ(target, kinds[b]);
+      EXPECT_EQ(target.type(), kinds[b].type());
+      EXPECT_EQ(target.identity(), kinds[b].identity());
+      Value source = kinds[b];
+      Value moved = kinds[a];
+      moved = std::move(source);
+      EXPECT_EQ(moved, kinds[b]);
+      Value constructed(std::move(moved));
+      EXPECT_EQ(constructed, kinds[b]);
+      Value& self = constructed;
+      constructed = self;
+      EXPECT_EQ(constructed, kinds[b]);
+    }
+  }
+  EXPECT_EQ(kinds[7].asString(), std::string(100, 'x')) << "sources are untouched by copies";
+  EXPECT_EQ(object.use_count(), 2) << "only the list of kinds still holds the object";
+
+  // The only holder of a table takes a value that lives in that table.
+  for (const Value& inner : kinds) {
+    SCOPED_TRACE(inner.toString());
+    Value holder = Value::list({inner.isNil() ? Value(0) : inner});
+    Value want = holder.tablePtr()->arrayPart()[0];
+    holder = holder.tablePtr()->arrayPart()[0];
+    EXPECT_EQ(holder, want);
+    Value mover = Value::list({want});
+    mover = std::move(const_cast<Value&>(mover.tablePtr()->arrayPart()[0]));
+    EXPECT_EQ(mover, want);
+  }
+}
+
+// Large hash parts under churn: many keys removed and others added keep every survivor findable,
+// with reference and number keys beside text ones.
+TEST(Value, IndexedHashPartSurvivesChurn) {
+  Table t;
+  std::vector<Value> refs;
+  for (int i = 0; i < 12; ++i) refs.push_back(Value::table());
+  for (int i = 0; i < 12; ++i) t.set(refs[static_cast<std::size_t>(i)], i);
+  for (int i = 0; i < 12; ++i) t.set(i + 0.5, -i);
+  for (int round = 0; round < 500; ++round) {
+    t.set("churn" + std::to_string(round), round);
+    if (round >= 3) t.set("churn" + std::to_string(round - 3), Value());
+  }
+  EXPECT_EQ(t.count(), 12u + 12u + 3u);
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(t.get(refs[static_cast<std::size_t>(i)]), Value(i));
+    EXPECT_EQ(t.get(i + 0.5), Value(-i));
+  }
+  for (int round = 0; round < 500; ++round) {
+    EXPECT_EQ(t.get("churn" + std::to_string(round)), round >= 497 ? Value(round) : Value()) << round;
+  }
+  std::vector<std::string> tail;
+  t.forEach([&](const Value& k, const Value&) {
+    if (k.isString()) tail.push_back(k.asString());
+  });
+  EXPECT_EQ(tail, (std::vector<std::string>{"churn497", "churn498", "churn499"}));
+}
+
+TEST(Value, RecordsAndHasFollowTheSetRules) {
+  Value r = Value::record({{1, "a"}, {"x", 1}, {2, "b"}, {"x", 2}, {"gone", Value()}, {-0.0, "z"}});
+  EXPECT_EQ(r.len(), 2u);
+  EXPECT_EQ(r["x"], Value(2));
+  EXPECT_EQ(r[0], Value("z"));
+  EXPECT_EQ(r.tablePtr()->count(), 4u);
+  std::vector<std::string> keys;
+  r.tablePtr()->forEach([&](const Value& k, const Value&) { keys.push_back(k.toString()); });
+  EXPECT_EQ(keys, (std::vector<std::string>{"1", "2", "x", "0"}));
+
+  Value holes = Value::list({1, Value(), 3});
+  holes.set(5, 5);  // waits in the hash part
+  struct Case {
+    Value key;
+    bool has;
+  } cases[] = {{1, true}, {2, false}, {3, true}, {4, false}, {5, true}, {"1", false}, {Value(), false}};
+  for (const auto& c : cases) EXPECT_EQ(holes.tablePtr()->has(c.key), c.has) << c.key.toString();
+}
