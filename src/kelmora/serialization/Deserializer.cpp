@@ -5,6 +5,11 @@
 #include "platform/core/Assert.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <typeinfo>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -21,6 +26,38 @@ void reportTooDeep() { log->error("Saved tree nested deeper than", Deserializer:
 bool ownedAlone(const Value& v) {
   const TablePtr& t = v.asTable();
   return t && t.use_count() == 1 && !t->hasIndexFallback() && !t->hasArrayHoles();
+}
+
+// The creation table's last answer: the records of a list mostly share their class. Kept per
+// thread and keyed by the table as well as the id, so readers never see each other's.
+struct LastFactory {
+  const ClassRegistry* table = nullptr;
+  std::string id;
+  const ClassRegistry::Factory* factory = nullptr;
+};
+thread_local LastFactory lastFactory;
+
+const ClassRegistry::Factory* factoryFor(const ClassRegistry& table, const std::string& id) {
+  LastFactory& last = lastFactory;
+  if (last.table != &table || !last.factory || last.id != id) {
+    last.table = &table;
+    last.id = id;
+    last.factory = table.find(id);
+  }
+  return last.factory;
+}
+
+// Where the Serializable side of an object sits from its Object side is the same for every object
+// of one dynamic type: the cross-cast, slow in deep class trees, runs once per class.
+Serializable* serializableOf(Object& object) {
+  constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
+  thread_local std::unordered_map<const std::type_info*, std::ptrdiff_t> offsets;
+  char* base = reinterpret_cast<char*>(&object);
+  auto [at, added] = offsets.try_emplace(&typeid(object), kNone);
+  if (added) {
+    if (auto* s = dynamic_cast<Serializable*>(&object)) at->second = reinterpret_cast<char*>(s) - base;
+  }
+  return at->second == kNone ? nullptr : reinterpret_cast<Serializable*>(base + at->second);
 }
 }  // namespace
 
@@ -52,6 +89,7 @@ Value Deserializer::deserialize(const Value& data) {
   auto t = data.tablePtr();
   if (!t) return Value::table();
   _filledThisRead.clear();
+  lastFactory = {};
   Value out = readTable(*t, _initOrder, Value(), 0);
   _filledThisRead.clear();
   return out;
@@ -61,6 +99,7 @@ Value Deserializer::deserialize(Value&& data) {
   const Table* order = _initOrder.tablePtr();
   if (!ownedAlone(data) || (order && !listsEachKeyOnce(*order))) return deserialize(static_cast<const Value&>(data));
   _filledThisRead.clear();
+  lastFactory = {};
   Value out = std::exchange(data, Value());
   if (order) {
     takeInOrder(out, *order);
@@ -203,8 +242,8 @@ bool Deserializer::readEntry(const Value& value, const Value& parent, int depth,
 
 ObjectPtr Deserializer::objectFor(const Value& id, const Value& record, Serializable*& saved) {
   ObjectPtr object;
-  std::string idText = id.isString() ? id.asString() : std::string();
   if (id.isString()) {
+    const std::string& idText = id.asString();
     auto filled = _fillTable.find(idText);
     if (filled != _fillTable.end()) {
       // A second record of one existing object would make it hold itself (a loop of shared
@@ -214,7 +253,7 @@ ObjectPtr Deserializer::objectFor(const Value& id, const Value& record, Serializ
         return nullptr;
       }
       object = filled->second;
-    } else if (const auto* factory = _creationTable->find(idText)) {
+    } else if (const auto* factory = factoryFor(*_creationTable, idText)) {
       object = (*factory)(record);
       if (!object) {
         KEL_ASSERT(false, "The factory for " + idText + " gave no object");
@@ -227,7 +266,7 @@ ObjectPtr Deserializer::objectFor(const Value& id, const Value& record, Serializ
     log->error("There is no class with the id", id.isString() ? id : Value(id.toString()), "registered.");
     return nullptr;
   }
-  saved = dynamic_cast<Serializable*>(object.get());
+  saved = serializableOf(*object);
   if (!saved) {
     log->error(object->getClass().text(), "does not implement deserialize!");
     return nullptr;

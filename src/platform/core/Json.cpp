@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "platform/core/CoreLog.h"
 
@@ -267,7 +269,11 @@ class Decoder {
   }
 
   void skipSpace() {
-    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    // Documents are written without spaces: one test passes every byte above the blank.
+    while (p_ < end_ && static_cast<unsigned char>(*p_) <= ' ' &&
+           (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) {
+      ++p_;
+    }
   }
 
   bool literal(const char* word, std::size_t n) {
@@ -276,6 +282,15 @@ class Decoder {
     return true;
   }
 
+  // Fills a slot known to be nil (a new table entry, a fresh value) by making the value in its
+  // place rather than moving a made one in.
+  template <typename T>
+  static void put(Value& nilSlot, T&& made) {
+    std::destroy_at(&nilSlot);
+    std::construct_at(&nilSlot, std::forward<T>(made));
+  }
+
+  // `out` is nil.
   bool value(Value& out, int depth) {
     skipSpace();
     if (p_ == end_) return fail("unexpected end of input");
@@ -285,15 +300,14 @@ class Decoder {
       case '"': return text(out);
       case 't':
         if (!literal("true", 4)) return false;
-        out = Value(true);
+        put(out, true);
         return true;
       case 'f':
         if (!literal("false", 5)) return false;
-        out = Value(false);
+        put(out, false);
         return true;
       case 'n':
         if (!literal("null", 4)) return false;
-        out = Value();
         return true;
       default: return number(out);
     }
@@ -302,7 +316,7 @@ class Decoder {
   bool object(Value& out, int depth) {
     if (depth >= kMaxDepth) return fail("nested too deeply");
     ++p_;
-    out = Value::table();
+    put(out, std::make_shared<Table>());
     Table& t = *out.tablePtr();
     TableBuilder build(t);
     skipSpace();
@@ -315,7 +329,7 @@ class Decoder {
       skipSpace();
       if (p_ == end_) return fail("unexpected end of input");
       if (*p_ != '"') return fail("expected a key");
-      if (!text(key)) return false;
+      if (!keyText(key)) return false;
       skipSpace();
       if (p_ == end_) return fail("unexpected end of input");
       if (*p_ != ':') return fail("expected ':'");
@@ -346,7 +360,7 @@ class Decoder {
   bool array(Value& out, int depth) {
     if (depth >= kMaxDepth) return fail("nested too deeply");
     ++p_;
-    out = Value::table();
+    put(out, std::make_shared<Table>());
     Table& t = *out.tablePtr();
     skipSpace();
     if (p_ < end_ && *p_ == ']') {
@@ -406,7 +420,7 @@ class Decoder {
       if (p_ - q <= 15) {
         std::int64_t n = 0;
         for (; q < p_; ++q) n = n * 10 + (*q - '0');
-        out = Value(static_cast<double>(negative ? -n : n));
+        put(out, static_cast<double>(negative ? -n : n));
         return true;
       }
     }
@@ -419,7 +433,7 @@ class Decoder {
       return fail("invalid number");
     }
     if (whole && d == 0) d = 0;  // integers have no negative zero
-    out = Value(d);
+    put(out, d);
     return true;
   }
 
@@ -497,13 +511,29 @@ class Decoder {
     const char* run = p_ + 1;
     const char* q = skipPlain(run, end_);
     if (q < end_ && *q == '"') {
-      out = Value(std::string_view(run, static_cast<std::size_t>(q - run)));
+      put(out, std::string_view(run, static_cast<std::size_t>(q - run)));
       p_ = q + 1;
       return true;
     }
     std::string s;
     if (!string(s)) return false;
-    out = Value(std::move(s));
+    put(out, std::move(s));
+    return true;
+  }
+
+  // A key into `key`, which the last entry may have left moved-from: made again in its place.
+  bool keyText(Value& key) {
+    const char* run = p_ + 1;
+    const char* q = skipPlain(run, end_);
+    if (q < end_ && *q == '"') {
+      std::destroy_at(&key);
+      std::construct_at(&key, std::string_view(run, static_cast<std::size_t>(q - run)));
+      p_ = q + 1;
+      return true;
+    }
+    std::string s;
+    if (!string(s)) return false;
+    key = Value(std::move(s));
     return true;
   }
 

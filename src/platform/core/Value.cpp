@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "platform/core/CoreLog.h"
 #include "platform/core/Object.h"
@@ -809,10 +810,24 @@ bool Table::hasArrayHoles() const noexcept {
 }
 
 Value* TableBuilder::newTextKey(Value& key) {
-  if (t_.hashCount() != 0 && t_.findHash(key) != Table::npos) return nullptr;
+  auto& hash = t_.hash_;
+  if (t_.index_) {
+    if (t_.findHash(key) != Table::npos) return nullptr;
+  } else if (!hash.empty()) {
+    // The hash part of a table being built holds text keys only.
+    const std::string& text = key.asString();
+    for (const auto& e : hash) {
+      if (!e.value.isNil() && e.key.asString() == text) return nullptr;
+    }
+  }
   ++t_.version_;
-  if (t_.hash_.capacity() == 0) t_.hash_.reserve(4);
-  return &t_.hash_.emplace_back(Table::Entry{std::move(key), Value()}).value;
+  if (hash.capacity() == 0) hash.reserve(4);
+  // The key moves into its entry once: the entry is made empty in its place and the key made
+  // over its nil one.
+  Table::Entry& e = hash.emplace_back();
+  std::destroy_at(&e.key);
+  std::construct_at(&e.key, std::move(key));
+  return &e.value;
 }
 
 void TableBuilder::endKey() {

@@ -4,6 +4,10 @@
 #include <openssl/rand.h>
 #include <zlib.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -32,6 +36,49 @@ std::string digestHex(const EVP_MD* md, std::string_view bytes) {
 }
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+#if defined(__x86_64__) || defined(__i386__)
+#define KEL_BASE64_SSSE3 1
+// Sixteen symbols at a time into twelve bytes, for blocks of the strict alphabet only: the first
+// block holding anything else is left for the group-by-group way. Returns where it stopped; the
+// caller leaves at least 24 bytes of room past `o`'s share of the input.
+__attribute__((target("ssse3"))) const unsigned char* decodeBlocks(const unsigned char* p, const unsigned char* end,
+                                                                  char*& o) {
+  // A symbol is refused when the bit its high nibble chooses is set for its low nibble.
+  const __m128i kLowBits = _mm_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A,
+                                         0x1B, 0x1B, 0x1B, 0x1A);
+  const __m128i kHighBits = _mm_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10,
+                                          0x10, 0x10, 0x10, 0x10);
+  // What to add to a symbol to get its value, by its high nibble ('/' takes slot 1).
+  const __m128i kShift = _mm_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m128i kNibble = _mm_set1_epi8(0x0F);
+  const __m128i kSlash = _mm_set1_epi8('/');
+  const __m128i kZero = _mm_setzero_si128();
+  const __m128i kPairs = _mm_set1_epi32(0x01400140);
+  const __m128i kQuads = _mm_set1_epi32(0x00011000);
+  const __m128i kOrder = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  while (end - p >= 24) {
+    const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i high = _mm_and_si128(_mm_srli_epi32(in, 4), kNibble);
+    const __m128i low = _mm_and_si128(in, kNibble);
+    const __m128i refused = _mm_and_si128(_mm_shuffle_epi8(kLowBits, low), _mm_shuffle_epi8(kHighBits, high));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(refused, kZero)) != 0xFFFF) break;
+    const __m128i shift = _mm_shuffle_epi8(kShift, _mm_add_epi8(_mm_cmpeq_epi8(in, kSlash), high));
+    const __m128i values = _mm_add_epi8(in, shift);
+    // Four 6-bit values to one 24-bit number per 32-bit lane, then its bytes in order.
+    const __m128i lanes = _mm_madd_epi16(_mm_maddubs_epi16(values, kPairs), kQuads);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(lanes, kOrder));
+    o += 12;
+    p += 16;
+  }
+  return p;
+}
+
+bool hasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+#endif
 
 int b64Value(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -129,6 +176,9 @@ std::optional<std::string> base64Decode(std::string_view text) {
     // anything else (a line break, padding, a bad byte) goes the symbol-by-symbol way below.
     if (bits == 0 && padding == 0) {
       const auto* groups = p;
+#ifdef KEL_BASE64_SSSE3
+      if (hasSsse3()) p = decodeBlocks(p, end, o);
+#endif
       while (end - p >= 4) {
         const std::uint32_t v = kPlaced[0][p[0]] | kPlaced[1][p[1]] | kPlaced[2][p[2]] | kPlaced[3][p[3]];
         if (v >> 24) break;

@@ -220,6 +220,51 @@ TEST_F(DeserializerTest, WrongShapesAndDeepNestingNeverCrash) {
   EXPECT_TRUE(rec->contains("nested deeper than"));
 }
 
+namespace {
+// Its Serializable side sits further from its Object side than a Crate's does.
+struct Padding {
+  virtual ~Padding() = default;
+  double bytes[3] = {1, 2, 3};
+};
+class Wide : public Object, public Padding, public Serializable {
+  KEL_CLASS(Wide, "test.save.Wide", Object)
+ public:
+  Value serialize() override { return Value(); }
+  void deserialize(const Value& data, const Value&) override { restoreOrder().push_back("wide " + data["name"].asString("?")); }
+};
+}  // namespace
+
+// Records of several classes mixed in one list, unknown ones and ones that cannot be restored
+// among them, each reach the right object's deserialize(); a reader given a new creation table
+// makes that table's classes.
+TEST_F(DeserializerTest, MixedClassesInOneListReachTheirOwnObjects) {
+  auto rec = LogRecorder::attach(Deserializer::logger());
+  reader.setCreationTable(ClassRegistry().add<Crate>().add<Marker>().add<Wide>().add<Transient>());
+  const char* text = R"({"l":[{"__id":"class test.save.Crate","name":"c1"},{"__id":"class test.save.Wide","name":"w1"},
+      {"__id":"class test.save.Wide","name":"w2"},{"__id":"class nowhere.Gone"},{"__id":"class test.save.Transient"},
+      {"__id":"class test.save.Crate","name":"c2"},{"__id":"class test.save.Marker"},{"__id":"class test.save.Wide","name":"w3"},
+      {"__id":"class test.save.Transient"},{"__id":"class test.save.Crate","name":"c3"}]})";
+  for (bool giveAway : {false, true}) {
+    restoreOrder().clear();
+    rec->lines.clear();
+    Value data = parse(text);
+    Value out = giveAway ? reader.deserialize(std::move(data)) : reader.deserialize(data);
+    EXPECT_EQ(restoreOrder(), (std::vector<std::string>{"c1", "wide w1", "wide w2", "c2", "wide w3", "c3"}));
+    EXPECT_TRUE(out["l"][10].as<Crate>());  // left-out records leave holes
+    EXPECT_TRUE(out["l"][2].as<Wide>());
+    EXPECT_TRUE(out["l"][4].isNil());
+    EXPECT_TRUE(out["l"][5].isNil());
+    EXPECT_TRUE(out["l"][7].as<Marker>());
+    EXPECT_TRUE(rec->contains("There is no class with the id class nowhere.Gone registered."));
+    EXPECT_TRUE(rec->contains("class test.save.Transient does not implement deserialize!"));
+  }
+  // The same reader with another table: the id it just made Crates for now makes Markers.
+  reader.setCreationTable(ClassRegistry().add("class test.save.Crate", [](const Value&) { return std::make_shared<Marker>(); }));
+  Value out = reader.deserialize(parse(R"({"a":{"__id":"class test.save.Crate"},"b":{"__id":"class test.save.Wide"}})"));
+  EXPECT_TRUE(out["a"].as<Marker>());
+  EXPECT_TRUE(out["b"].isNil());
+}
+
 TEST(Deserializer, StripDeserializationRemovesEveryIdInPlace) {
   Value data = json::decode(R"({"__id":"class a","p":{"__id":"class b","q":[{"__id":"class c","v":1}]},"keep":2})");
   Value inner = data["p"];

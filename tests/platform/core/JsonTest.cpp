@@ -359,6 +359,9 @@ TEST(Json, DecodedTablesAreTheOnesTheGeneralOperationsBuild) {
       {R"({"k1":1,"k2":2,"k3":3,"k4":4,"k5":5,"k6":6,"k7":7,"k8":8,"k9":9,"k2":null,"k10":10,"k2":0})",
        R"({"k1":1,"k3":3,"k4":4,"k5":5,"k6":6,"k7":7,"k8":8,"k9":9,"k10":10,"k2":0})"},
       {R"([[],{},[null,[null]],{"":null}])", R"([{},{},{"2":{}},{}])"},
+      // Escaped keys repeated around nested escaped keys.
+      {R"({"\u0061":1,"\u0061":{"\u0062":2}})", R"({"a":{"b":2}})"},
+      {R"({"\u0061":{"\u0062":1},"\u0061":[{"\u0063":3}],"d\u0065":4})", R"({"a":[{"c":3}],"de":4})"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(json::encode(json::decode(in)), out) << in;
 }
@@ -383,4 +386,32 @@ TEST(Json, DamagedNestedDocumentsReadAsNilOrAWholeTable) {
       EXPECT_TRUE(v.isNil() ? log.lines().size() == 1 : v.isTable() && log.lines().empty()) << at << c;
     }
   }
+}
+
+// Keys and items are made in their slots as the table grows: tables of one level that grow,
+// shrink and pass the size where a key index is built must still read whole.
+TEST(Json, TablesOfOneLevelWithChangingSizesReadWhole) {
+  const int sizes[] = {7, 7, 3, 40, 1, 12, 0, 5, 33, 32, 2};
+  std::string text = "[";
+  Value expected = Value::table();
+  for (int round = 0; round < 2; ++round) {
+    for (int n : sizes) {
+      Value record = Value::table();
+      Value list = Value::table();
+      std::string r = "{", l = "[";
+      for (int i = 0; i < n; ++i) {
+        r += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+        l += (i ? "," : "") + std::to_string(i);
+        record.set("k" + std::to_string(i), i);
+        list.append(i);
+      }
+      text += (text.size() > 1 ? "," : "") + r + "},[" + l + "]]";
+      expected.append(record);
+      expected.append(Value::list({list}));
+    }
+  }
+  text += "]";
+  Value decoded = json::decode(text);
+  ASSERT_TRUE(sameTree(decoded, expected));
+  EXPECT_EQ(json::encode(decoded), json::encode(expected));
 }

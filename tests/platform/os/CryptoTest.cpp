@@ -56,12 +56,27 @@ TEST(Crypto, Base64AgreesWithTheLibraryEncoderAndRefusesBadSymbolsAnywhere) {
   }
   const std::string text = base64Encode(bytes.substr(0, 60));  // 80 symbols, no padding
   const std::string good = bytes.substr(0, 60);
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   for (std::size_t i = 0; i < text.size(); ++i) {
-    for (char bad : {'!', '=', '\0', '-', '\x80'}) {
-      if (bad == '=' && i + 1 == text.size()) continue;  // that is padding in its place
+    // Every byte in every place (long texts go sixteen symbols at a time): a symbol of the
+    // alphabet reads as its own value, anything else but padding and line breaks is refused.
+    for (int c = 0; c < 256; ++c) {
+      const char b = static_cast<char>(c);
+      if (b == '=' || b == '\n' || b == '\r') continue;
       std::string spoiled = text;
-      spoiled[i] = bad;
-      EXPECT_FALSE(base64Decode(spoiled).has_value()) << i << " " << static_cast<int>(bad);
+      spoiled[i] = b;
+      auto decoded = base64Decode(spoiled);
+      if (alphabet.find(b) != std::string::npos) {
+        ASSERT_TRUE(decoded.has_value()) << i << " " << c;
+        EXPECT_EQ(base64Encode(*decoded), spoiled) << i << " " << c;
+      } else {
+        EXPECT_FALSE(decoded.has_value()) << i << " " << c;
+      }
+    }
+    if (i + 1 != text.size()) {  // at the end it is padding in its place
+      std::string spoiled = text;
+      spoiled[i] = '=';
+      EXPECT_FALSE(base64Decode(spoiled).has_value()) << i;
     }
     std::string broken = text;
     broken.insert(i, "\n");
