@@ -1,6 +1,10 @@
 #include "kelmora/serialization/Serializer.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstddef>
+#include <typeinfo>
+#include <vector>
 
 #include "kelmora/log/Logging.h"
 #include "kelmora/serialization/Serializable.h"
@@ -9,14 +13,43 @@ namespace kelmora {
 
 namespace {
 LoggerHandle log("kelmora.serialization.Serializer");
+// The length of the last text written by any serializer, the room the next one starts with: a
+// game makes a new serializer for every save, and a save grown from a small buffer would copy
+// itself over and over.
+std::atomic<std::size_t> lastTextSize{1 << 16};
 const Value kIdKey("__id");
+
+// The object's Serializable side, or null. A cross-cast walks the class graph, yet its answer
+// depends only on the object's dynamic type and on which of its Object parts is held: the
+// displacement is found once per such pair and reused (a save casts thousands of objects of a few
+// dozen classes).
+Serializable* serializableOf(Object* object) {
+  struct Known {
+    const std::type_info* type;
+    std::ptrdiff_t objectPart;  // the Object part's place in the whole object
+    std::ptrdiff_t displacement;
+    bool serializable;
+  };
+  thread_local std::vector<Known> known;
+  const std::type_info* type = &typeid(*object);
+  char* at = reinterpret_cast<char*>(object);
+  const std::ptrdiff_t part = at - static_cast<char*>(dynamic_cast<void*>(object));
+  for (const Known& k : known) {
+    if (k.type == type && k.objectPart == part) {
+      return k.serializable ? reinterpret_cast<Serializable*>(at + k.displacement) : nullptr;
+    }
+  }
+  auto* saved = dynamic_cast<Serializable*>(object);
+  known.push_back({type, part, saved ? reinterpret_cast<char*>(saved) - at : 0, saved != nullptr});
+  return saved;
+}
 
 // A function, or an object that cannot save itself, is left out of its table; `saved` is the
 // object's Serializable side.
 bool isLeftOut(const Value& value, Serializable*& saved) {
   if (value.isFunction()) return true;
   if (!value.isObject()) return false;
-  saved = dynamic_cast<Serializable*>(value.asObject().get());
+  saved = serializableOf(value.asObject().get());
   return !saved;
 }
 bool isLeftOut(const Value& value) {
@@ -75,13 +108,13 @@ Value Serializer::_serializeObjects(const Value& objects) {
 
 std::string Serializer::serializeToJson() {
   json::Writer w;
-  w.room(_lastSize);
+  w.room(lastTextSize.load(std::memory_order_relaxed) + 256);
   if (auto t = _serializationTable.tablePtr()) {
     writeTable(*t, 0, w);
   } else {
     w.put("{}");
   }
-  _lastSize = w.size();
+  lastTextSize.store(w.size(), std::memory_order_relaxed);
   return w.take();
 }
 
@@ -167,7 +200,7 @@ bool Serializer::convert(const Value& key, const Value& value, int depth, Value&
   switch (value.type()) {
     case Type::Object: {
       const ObjectPtr& object = value.asObject();
-      auto* saved = dynamic_cast<Serializable*>(object.get());
+      auto* saved = serializableOf(object.get());
       if (!saved) {
         reportLeftOut(key, value);
         return false;

@@ -55,8 +55,6 @@ class Serializer : public Object {
   void writeValue(const Value& value, Serializable* saved, int depth, json::Writer& w);
 
   Value _serializationTable = Value::table();
-  // The length of the last text written, the room the next one starts with.
-  std::size_t _lastSize = 1 << 16;
 };
 
 }  // namespace kelmora
