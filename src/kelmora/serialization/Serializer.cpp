@@ -168,9 +168,47 @@ void Serializer::writeRecord(const Object& object, const Value& data, int depth,
   w.put('}');
 }
 
+void SaveRecordWriter::begin() {
+  _begun = true;
+  _start = _w.size();
+  _w.put('{');
+  _w.key(kIdKey);
+  _w.text(_object.getClass().text());
+}
+
+void SaveRecordWriter::set(std::string_view key, const Value& value) {
+  if (!_begun) begin();
+  if (value.isNil()) return;
+  Serializable* saved = nullptr;
+  if (isLeftOut(value, saved)) {
+    reportLeftOut(Value(key), value);
+    return;
+  }
+  _w.put(',');
+  _w.text(key);
+  _w.put(':');
+  _serializer.writeValue(value, saved, _depth, _w);
+}
+
 void Serializer::writeValue(const Value& value, Serializable* saved, int depth, json::Writer& w) {
   switch (value.type()) {
-    case Type::Object: writeRecord(*value.asObject(), saved->serialize(), depth + 1, w); return;
+    case Type::Object: {
+      const Object& object = *value.asObject();
+      // Written straight from the object where it can; the record's depth leaves room for its
+      // entries as writeRecord's own check does.
+      if (depth + 1 < kMaxDepth - 1) {
+        SaveRecordWriter out(*this, w, object, depth + 1);
+        if (saved->writeSaveRecord(out)) {
+          if (!out._begun) out.begin();
+          w.put('}');
+          return;
+        }
+        // Nothing of its own (anything begun is dropped): the record comes from serialize().
+        if (out._begun) w.advance(w.room(0) - (w.size() - out._start));
+      }
+      writeRecord(object, saved->serialize(), depth + 1, w);
+      return;
+    }
     case Type::Table: writeTable(*value.tablePtr(), depth + 1, w); return;
     case Type::Number: w.number(value.asNumber()); return;  // NaN and infinities write as 0
     case Type::String: w.text(value.asString()); return;
