@@ -60,8 +60,11 @@ TEST(SavedClasses, OneObjectOfEachRegisteredClassRoundTripsThroughTheSaveFormat)
 
     Serializer writer;
     writer.setSerializationTable(Value::record({{"object", Value(made)}}));
-    const Value written = json::decode(json::encode(writer.serialize()));
+    const std::string text = json::encode(writer.serialize());
+    const Value written = json::decode(text);
     ASSERT_EQ(written["object"]["__id"], Value("class " + name));
+    // The save's direct writer (a class may write its record itself) gives the same bytes.
+    EXPECT_EQ(writer.serializeToJson(), text);
 
     Deserializer reader;
     reader.setCreationTable(classes);

@@ -154,15 +154,15 @@ void SyncController::saveToUserData(Value data) {
 void SyncController::storeDocument(const std::string& text) {
   auto& files = FileHandler::instance();
   const std::string name = userDataName();
-  std::optional<std::string> before = files.getChecksum(name, FileHandler::PATH_TYPE::Documents);
   log->info("Game save start...");
-  std::optional<std::string> written = files.writeFile(name, text, FileHandler::PATH_TYPE::Documents, FileHandler::ARGS::Base64);
+  // The write tells whether the document's checksum moved: no second hashing of the old and the
+  // new document to compare them.
+  auto written = files.writeDocument(name, text, FileHandler::ARGS::Base64);
   if (!written) return;
   log->info("Game saved into", name);
-  std::optional<std::string> after = files.getChecksum(name, FileHandler::PATH_TYPE::Documents);
-  if (after == before) return;
-  log->info("Checksum different, pushing state to server", after.value_or(""));
-  record("pushState", {Value(after.value_or(""))});
+  if (!written->changed) return;
+  log->info("Checksum different, pushing state to server", written->checksum);
+  record("pushState", {Value(written->checksum)});
   _pushPending = true;
 }
 

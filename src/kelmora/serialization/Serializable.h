@@ -22,10 +22,17 @@
 // - onDeserialized() is the second phase, run by the owner once the whole tree is restored
 //   (the colony load calls it on every map object, then on the player), when references to
 //   siblings can be resolved. The deserializer itself never calls it.
+// - writeSaveRecord(out) may write what serialize() gives straight into the save document, entry
+//   by entry (Serializer.h), for a class saved by the thousand; it answers false, writing
+//   nothing, when it does not. It must set the very entries serialize() would, in its order: keep
+//   both on one shared body (a template over the record it fills) and leave it out of any class
+//   whose subclasses may override serialize().
 
 #include "platform/core/Value.h"
 
 namespace kelmora {
+
+class SaveRecordWriter;
 
 class Serializable {
  public:
@@ -33,6 +40,7 @@ class Serializable {
   virtual Value serialize() = 0;
   virtual void deserialize(const Value& data, const Value& parent) = 0;
   virtual void onDeserialized() {}
+  virtual bool writeSaveRecord(SaveRecordWriter& /*out*/) { return false; }
 };
 
 }  // namespace kelmora

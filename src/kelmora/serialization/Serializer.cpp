@@ -1,6 +1,10 @@
 #include "kelmora/serialization/Serializer.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstddef>
+#include <typeinfo>
+#include <vector>
 
 #include "kelmora/log/Logging.h"
 #include "kelmora/serialization/Serializable.h"
@@ -9,14 +13,43 @@ namespace kelmora {
 
 namespace {
 LoggerHandle log("kelmora.serialization.Serializer");
+// The length of the last text written by any serializer, the room the next one starts with: a
+// game makes a new serializer for every save, and a save grown from a small buffer would copy
+// itself over and over.
+std::atomic<std::size_t> lastTextSize{1 << 16};
 const Value kIdKey("__id");
+
+// The object's Serializable side, or null. A cross-cast walks the class graph, yet its answer
+// depends only on the object's dynamic type and on which of its Object parts is held: the
+// displacement is found once per such pair and reused (a save casts thousands of objects of a few
+// dozen classes).
+Serializable* serializableOf(Object* object) {
+  struct Known {
+    const std::type_info* type;
+    std::ptrdiff_t objectPart;  // the Object part's place in the whole object
+    std::ptrdiff_t displacement;
+    bool serializable;
+  };
+  thread_local std::vector<Known> known;
+  const std::type_info* type = &typeid(*object);
+  char* at = reinterpret_cast<char*>(object);
+  const std::ptrdiff_t part = at - static_cast<char*>(dynamic_cast<void*>(object));
+  for (const Known& k : known) {
+    if (k.type == type && k.objectPart == part) {
+      return k.serializable ? reinterpret_cast<Serializable*>(at + k.displacement) : nullptr;
+    }
+  }
+  auto* saved = dynamic_cast<Serializable*>(object);
+  known.push_back({type, part, saved ? reinterpret_cast<char*>(saved) - at : 0, saved != nullptr});
+  return saved;
+}
 
 // A function, or an object that cannot save itself, is left out of its table; `saved` is the
 // object's Serializable side.
 bool isLeftOut(const Value& value, Serializable*& saved) {
   if (value.isFunction()) return true;
   if (!value.isObject()) return false;
-  saved = dynamic_cast<Serializable*>(value.asObject().get());
+  saved = serializableOf(value.asObject().get());
   return !saved;
 }
 bool isLeftOut(const Value& value) {
@@ -75,13 +108,13 @@ Value Serializer::_serializeObjects(const Value& objects) {
 
 std::string Serializer::serializeToJson() {
   json::Writer w;
-  w.room(_lastSize);
+  w.room(lastTextSize.load(std::memory_order_relaxed) + 256);
   if (auto t = _serializationTable.tablePtr()) {
     writeTable(*t, 0, w);
   } else {
     w.put("{}");
   }
-  _lastSize = w.size();
+  lastTextSize.store(w.size(), std::memory_order_relaxed);
   return w.take();
 }
 
@@ -135,9 +168,47 @@ void Serializer::writeRecord(const Object& object, const Value& data, int depth,
   w.put('}');
 }
 
+void SaveRecordWriter::begin() {
+  _begun = true;
+  _start = _w.size();
+  _w.put('{');
+  _w.key(kIdKey);
+  _w.text(_object.getClass().text());
+}
+
+void SaveRecordWriter::set(std::string_view key, const Value& value) {
+  if (!_begun) begin();
+  if (value.isNil()) return;
+  Serializable* saved = nullptr;
+  if (isLeftOut(value, saved)) {
+    reportLeftOut(Value(key), value);
+    return;
+  }
+  _w.put(',');
+  _w.text(key);
+  _w.put(':');
+  _serializer.writeValue(value, saved, _depth, _w);
+}
+
 void Serializer::writeValue(const Value& value, Serializable* saved, int depth, json::Writer& w) {
   switch (value.type()) {
-    case Type::Object: writeRecord(*value.asObject(), saved->serialize(), depth + 1, w); return;
+    case Type::Object: {
+      const Object& object = *value.asObject();
+      // Written straight from the object where it can; the record's depth leaves room for its
+      // entries as writeRecord's own check does.
+      if (depth + 1 < kMaxDepth - 1) {
+        SaveRecordWriter out(*this, w, object, depth + 1);
+        if (saved->writeSaveRecord(out)) {
+          if (!out._begun) out.begin();
+          w.put('}');
+          return;
+        }
+        // Nothing of its own (anything begun is dropped): the record comes from serialize().
+        if (out._begun) w.advance(w.room(0) - (w.size() - out._start));
+      }
+      writeRecord(object, saved->serialize(), depth + 1, w);
+      return;
+    }
     case Type::Table: writeTable(*value.tablePtr(), depth + 1, w); return;
     case Type::Number: w.number(value.asNumber()); return;  // NaN and infinities write as 0
     case Type::String: w.text(value.asString()); return;
@@ -167,7 +238,7 @@ bool Serializer::convert(const Value& key, const Value& value, int depth, Value&
   switch (value.type()) {
     case Type::Object: {
       const ObjectPtr& object = value.asObject();
-      auto* saved = dynamic_cast<Serializable*>(object.get());
+      auto* saved = serializableOf(object.get());
       if (!saved) {
         reportLeftOut(key, value);
         return false;

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/core/Json.h"
 #include "platform/core/Object.h"
@@ -21,6 +22,31 @@ namespace kelmora {
 
 class Logger;
 class Serializable;
+
+class Serializer;
+
+// An object's record written straight into the save document (Serializable::writeSaveRecord):
+// set() takes the entries in the order serialize() sets them, and each writes what that entry of
+// the record's table would write; nil sets nothing. Keys are plain names, each set once, never
+// "__id".
+class SaveRecordWriter {
+ public:
+  void set(std::string_view key, const Value& value);
+
+ private:
+  friend class Serializer;
+  SaveRecordWriter(Serializer& serializer, json::Writer& w, const Object& object, int depth)
+      : _serializer(serializer), _w(w), _object(object), _depth(depth) {}
+  // The record's opening and its "__id", before the first entry.
+  void begin();
+
+  Serializer& _serializer;
+  json::Writer& _w;
+  const Object& _object;
+  int _depth;  // the record's, as Serializer::writeRecord has it
+  std::size_t _start = 0;
+  bool _begun = false;
+};
 
 class Serializer : public Object {
   KEL_CLASS(Serializer, "kelmora.serialization.Serializer", Object)
@@ -54,9 +80,9 @@ class Serializer : public Object {
   // Serializable side).
   void writeValue(const Value& value, Serializable* saved, int depth, json::Writer& w);
 
+  friend class SaveRecordWriter;
+
   Value _serializationTable = Value::table();
-  // The length of the last text written, the room the next one starts with.
-  std::size_t _lastSize = 1 << 16;
 };
 
 }  // namespace kelmora

@@ -142,6 +142,27 @@ std::optional<std::string> FileHandler::writeFile(const std::string& filename, s
   return stored;
 }
 
+std::optional<FileHandler::DocumentWrite> FileHandler::writeDocument(const std::string& filename, std::string_view data,
+                                                                     int args) {
+  auto full = _getFilePath(filename, PATH_TYPE::Documents);
+  if (!full) return std::nullopt;
+  DocumentWrite out;
+  out.stored = has(args, ARGS::Base64) ? platform::base64Encode(data) : std::string(data);
+  out.checksum = docs::checksum(out.stored);
+  Place place = placeOf(*full, filename, PATH_TYPE::Documents);
+  bool ok;
+  {
+    std::lock_guard<std::mutex> lock(docs::lock());
+    out.changed = !docs::holdsVerified(*place.medium, place.name, out.stored, out.checksum);
+    ok = docs::commit(*place.medium, place.name, out.stored, out.checksum);
+  }
+  if (!ok) {
+    log->error("Could not write file", filename);
+    return std::nullopt;
+  }
+  return out;
+}
+
 Value FileHandler::readJsonFile(const std::string& filename, int pathType) {
   auto text = readFile(filename, pathType);
   if (!text) return {};

@@ -73,6 +73,15 @@ class FileHandler : public Object, public Singleton<FileHandler> {
   std::optional<std::string> readFile(const std::string& filename, int pathType = PATH_TYPE::Bundle, int args = 0);
   std::optional<std::string> writeFile(const std::string& filename, std::string_view data,
                                        int pathType = PATH_TYPE::Bundle, int args = 0, AsyncCallback asyncCallback = {});
+  // A document's write as writeFile makes it without Async (args: Base64 or nothing), telling also
+  // what getChecksum gives after it and whether that differs from what it gave before, without
+  // hashing the old or the new document again.
+  struct DocumentWrite {
+    std::string stored;    // what writeFile gives
+    std::string checksum;  // getChecksum after the write
+    bool changed = false;  // getChecksum before the write gave something else
+  };
+  std::optional<DocumentWrite> writeDocument(const std::string& filename, std::string_view data, int args = 0);
   // readFile without options, JSON-decoded; nil when the read gives nothing or is not JSON.
   Value readJsonFile(const std::string& filename, int pathType = PATH_TYPE::Bundle);
   // JSON-encodes the value and writes it without options (a document therefore gets a sidecar).

@@ -102,9 +102,20 @@ void writeNumber(Writer& w, double d) {
 // for one in) made once.
 constexpr std::size_t kTextPiece = 4096;
 
+// Most texts written are short plain names and keys: they are copied whole between the quotes.
+constexpr std::size_t kShortText = 64;
+
 void writeString(Writer& w, std::string_view s) {
   const char* p = s.data();
   const char* end = p + s.size();
+  if (s.size() <= kShortText && skipPlain(p, end) == end) {
+    char* o = w.room(s.size() + 2);
+    *o = '"';
+    std::memcpy(o + 1, p, s.size());
+    o[s.size() + 1] = '"';
+    w.advance(o + s.size() + 2);
+    return;
+  }
   char* o = w.room(2 + (s.size() < kTextPiece ? s.size() : kTextPiece) * 6 + 24);
   *o++ = '"';
   for (;;) {

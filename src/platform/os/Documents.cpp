@@ -17,6 +17,16 @@ bool FileMedium::move(const std::string& from, const std::string& to) {
 }
 void FileMedium::erase(const std::string& name) { files::removeFile(name); }
 bool FileMedium::exists(const std::string& name) const { return files::fileExists(name); }
+bool FileMedium::holds(const std::string& name, std::string_view bytes) const {
+  auto stamp = files::fileStamp(name);
+  if (!stamp || stamp->size != bytes.size()) return false;
+  return DocumentMedium::holds(name, bytes);
+}
+
+bool DocumentMedium::holds(const std::string& name, std::string_view bytes) const {
+  auto held = load(name);
+  return held && *held == bytes;
+}
 
 std::optional<std::string> KeyValueMedium::load(const std::string& name) const { return store_->get(name); }
 bool KeyValueMedium::store(const std::string& name, std::string_view bytes) {
@@ -62,6 +72,13 @@ std::optional<std::string> verifiedChecksum(const DocumentMedium& medium, const 
   auto stored = medium.load(name);
   if (!stored) return std::nullopt;
   return verifiedChecksum(medium, name, *stored);
+}
+
+bool holdsVerified(const DocumentMedium& medium, const std::string& name, std::string_view stored,
+                   const std::string& sum) {
+  // The small sidecars first: a changed document rarely keeps its checksum there.
+  if (medium.load(sidecarName(name)) != sum && medium.load(pendingName(name)) != sum) return false;
+  return medium.holds(name, stored);
 }
 
 void recover(DocumentMedium& medium, const std::string& name) {

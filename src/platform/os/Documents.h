@@ -44,6 +44,8 @@ class DocumentMedium {
   virtual bool move(const std::string& from, const std::string& to) = 0;
   virtual void erase(const std::string& name) = 0;
   virtual bool exists(const std::string& name) const = 0;
+  // True when the entry exists and holds exactly these bytes.
+  virtual bool holds(const std::string& name, std::string_view bytes) const;
 };
 
 class FileMedium : public DocumentMedium {
@@ -53,6 +55,8 @@ class FileMedium : public DocumentMedium {
   bool move(const std::string& from, const std::string& to) override;
   void erase(const std::string& name) override;
   bool exists(const std::string& name) const override;
+  // A file of another size is told apart without reading it.
+  bool holds(const std::string& name, std::string_view bytes) const override;
 };
 
 class KeyValueMedium : public DocumentMedium {
@@ -85,6 +89,12 @@ std::optional<std::string> verifiedChecksum(const DocumentMedium& medium, const 
 // The same for a stored text already loaded.
 std::optional<std::string> verifiedChecksum(const DocumentMedium& medium, const std::string& name,
                                             std::string_view stored);
+
+// True when verifiedChecksum would give `sum`, the checksum of `stored`: the document holds those
+// very bytes and the sidecar or the pending checksum is `sum`. Found without hashing, so a writer
+// can tell whether its write changes the document's checksum at the cost of a comparison.
+bool holdsVerified(const DocumentMedium& medium, const std::string& name, std::string_view stored,
+                   const std::string& sum);
 
 // Writes the stored text with the given checksum by the steps above. False when a step failed;
 // the previous document then still reads back.

@@ -18,7 +18,33 @@ using kelmora::test::Transient;
 
 namespace {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Writes its record straight into the save, entry by entry as serialize() gives it (text keys
+// only); `declines` has it leave the record to serialize() after beginning one.
+class DirectCrate : public Crate {
+  KEL_CLASS(DirectCrate, "test.save.DirectCrate", Crate)
+ public:
+  using Crate::Crate;
+  bool writeSaveRecord(SaveRecordWriter& out) override {
+    if (auto t = record.tablePtr()) t->forEach([&](const Value& key, const Value& value) { out.set(key.asString(), value); });
+    return !declines;
+  }
+  bool declines = false;
+};
+
+std::shared_ptr<DirectCrate> declining(Value record) {
+  auto crate = std::make_shared<DirectCrate>(std::move(record));
+  crate->declines = true;
+  return crate;
 }
+
+// A chain of direct records `depth` deep.
+Value directChain(int depth) {
+  Value v = Value::record({{"end", true}});
+  for (int i = 0; i < depth; ++i) v = Value(std::make_shared<DirectCrate>(Value::record({{"next", v}, {"i", i}})));
+  return v;
+}
+}  // namespace
 
 TEST(Serializer, ObjectsBecomeRecordsTaggedWithTheirClass) {
   auto child = std::make_shared<Crate>(Value::record({{"name", "child"}, {"hp", 3}}));
@@ -166,6 +192,16 @@ TEST(Serializer, DirectJsonIsTheTreesEncoding) {
       Value::record({{"crate", std::make_shared<Crate>(Value::record({{"f", fn}, {"m", std::make_shared<Marker>()}}))}}),
       Value::list({Value::table(), Value::record({{"n", kNaN}, {"z", -0.0}}), true, "t"}),
       goldenTree(),
+      // Records written straight from their objects, holding every kind of entry.
+      Value::list({std::make_shared<DirectCrate>(),
+                   std::make_shared<DirectCrate>(Value::record({{"n", kNaN}, {"s", "t\"\n\xC3\xA9"}, {"b", false},
+                                                                {"f", fn}, {"m", std::make_shared<Marker>()},
+                                                                {"gone", std::make_shared<Transient>()},
+                                                                {"list", Value::list({1, fn, std::make_shared<Marker>()})},
+                                                                {"inner", std::make_shared<DirectCrate>(Value::record({{"x", 1}}))},
+                                                                {"crate", std::make_shared<Crate>(Value::list({"a"}))}})),
+                   declining(Value::record({{"a", 1}, {"b", Value::list({2})}})), declining(Value())}),
+      Value::record({{"chain", directChain(Serializer::kMaxDepth + 8)}}),
   };
   for (std::size_t i = 0; i < trees.size(); ++i) {
     Serializer s;

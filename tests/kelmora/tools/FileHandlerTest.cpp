@@ -168,6 +168,56 @@ TEST_P(DocumentStorageTest, AWriteInterruptedAfterStoringTheTextReadsAsTheNewDoc
   EXPECT_EQ(fh().readFile("save", PT::Documents), std::string("newer"));
 }
 
+// writeDocument tells what comparing getChecksum before and after the write would tell, whatever
+// the document and its sidecars held before.
+TEST_P(DocumentStorageTest, DocumentWritesTellWhetherTheChecksumChanged) {
+  namespace docs = platform::documents;
+  const std::string text = "colony state";
+  const std::string encoded = platform::base64Encode(text);
+  struct Case {
+    const char* what;
+    std::optional<std::string> before;  // the stored text before, written with its sidecar
+    std::optional<std::string> sidecar;  // then replacing the sidecar ("" drops it)
+    std::optional<std::string> pending;  // and a pending checksum left by an interrupted write
+    int args;
+  };
+  const std::vector<Case> cases = {
+      {"nothing stored", std::nullopt, std::nullopt, std::nullopt, 0},
+      {"the same text", text, std::nullopt, std::nullopt, 0},
+      {"the same text, Base64", encoded, std::nullopt, std::nullopt, A::Base64},
+      {"other text", "other state", std::nullopt, std::nullopt, 0},
+      {"other text of the same length", "colony stat3", std::nullopt, std::nullopt, 0},
+      {"the same text under an altered sidecar", text, docs::checksum("x"), std::nullopt, 0},
+      {"the same text without a sidecar", text, "", std::nullopt, 0},
+      {"the same text with its checksum pending", text, docs::checksum("x"), docs::checksum(text), 0},
+      {"other text with the new checksum pending", "other state", "", docs::checksum(text), 0},
+      {"the same text stored bare", text, std::nullopt, std::nullopt, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fh().deleteFile("save", PT::Documents);
+    if (c.before) fh().writeFile("save", *c.before, PT::Documents, c.args < 0 ? A::NoChecksum : 0);
+    if (c.sidecar && c.sidecar->empty()) dropSidecar("save");
+    if (c.sidecar && !c.sidecar->empty()) putSidecar("save", *c.sidecar);
+    if (c.pending) {
+      if (store) {
+        store->set("save.checksum.new", *c.pending);
+      } else {
+        files::writeAtomic(doc("save") + ".checksum.new", *c.pending);
+      }
+    }
+    const int args = c.args < 0 ? 0 : c.args;
+    auto before = fh().getChecksum("save", PT::Documents);
+    auto written = fh().writeDocument("save", text, args);
+    ASSERT_TRUE(written.has_value());
+    auto after = fh().getChecksum("save", PT::Documents);
+    EXPECT_EQ(written->changed, before != after);
+    EXPECT_EQ(std::optional<std::string>(written->checksum), after);
+    EXPECT_EQ(written->stored, args == A::Base64 ? encoded : text);
+    EXPECT_EQ(fh().readFile("save", PT::Documents, args), text);
+  }
+}
+
 TEST_P(DocumentStorageTest, BadBase64ReadsAsNothingWithALogLine) {
   auto rec = LogRecorder::attach(FileHandler::logger());
   fh().writeFile("save", "not*base64!", PT::Documents);

@@ -31,6 +31,7 @@
 #include "kelmora/events/Events.h"
 #include "kelmora/localization/Localization.h"
 #include "kelmora/log/Logging.h"
+#include "kelmora/serialization/Serializer.h"
 #include "kelmora/map/Map.h"
 #include "kelmora/map/TableReads.h"
 #include "kelmora/map/camera/Nikon.h"
@@ -208,8 +209,8 @@ void BuildingOf<Base>::initializeAfterConstruction(const Value& /*constructionDa
 }
 
 template <typename Base>
-Value BuildingOf<Base>::serialize() {
-  Value out = Value::table();
+template <typename Record>
+void BuildingOf<Base>::setRecord(Record& out) {
   out.set("bonus", this->_bonus);
   out.set("id", this->getId());
   out.set("variation", this->getVariation());
@@ -223,7 +224,18 @@ Value BuildingOf<Base>::serialize() {
   out.set("efficiencyBoost", boosts);
   out.set("disabledStaff", _staff ? _staff->getNumDisabledSlots() : 0);
   if (_constructionNumber) out.set("constructionNumber", *_constructionNumber);
+}
+
+template <typename Base>
+Value BuildingOf<Base>::serialize() {
+  Value out = Value::table();
+  setRecord(out);
   return out;
+}
+
+template <typename Base>
+void BuildingOf<Base>::writeBuildingRecord(kelmora::SaveRecordWriter& out) {
+  setRecord(out);
 }
 
 template <typename Base>

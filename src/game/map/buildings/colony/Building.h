@@ -86,6 +86,9 @@ class BuildingOf : public Base,
   // hands over its own) and evaluates the reach.
   void initializeAfterConstruction(const kelmora::Value& constructionData, const kelmora::Value& accessCells) override;
   kelmora::Value serialize() override;
+  // What serialize() gives, written straight into the save document: for a final kind that keeps
+  // serialize() as it is (a kind of its own record must not use it).
+  void writeBuildingRecord(kelmora::SaveRecordWriter& out);
   // A record whose id names no catalogue record leaves the building unloaded and destroyed: the
   // colony load leaves it out.
   void deserialize(const kelmora::Value& data, const kelmora::Value& parent) override;
@@ -256,6 +259,12 @@ class BuildingOf : public Base,
   // Set while this building's arrow keeps the camera's touches off.
   bool _lockedCamera = false;
   std::string _animation = "idle";
+
+ private:
+  // The one body of serialize() and writeBuildingRecord: sets the record's entries into a table
+  // value or a save record writer.
+  template <typename Record>
+  void setRecord(Record& out);
 };
 
 // A building of a catalogue kind without a class of its own (the command centre).

@@ -21,6 +21,12 @@ class ExtensionBuilding : public BuildingOf<korvane::Building> {
   void loadConfig(const kelmora::Value& id, const kelmora::Value& record, int variation, int rotation) override;
   using BuildingOf::loadConfig;
   void deserialize(const kelmora::Value& data, const kelmora::Value& parent) override;
+  // A colony holds extensions by the thousand: their record, the building's, is written straight
+  // into the save. Should this kind ever save a record of its own, this goes with it.
+  bool writeSaveRecord(kelmora::SaveRecordWriter& out) override {
+    writeBuildingRecord(out);
+    return true;
+  }
   // The building's steps, working at once, then the owner on the construction data's "ownerCell"
   // links it and has no extension under way any more. Without "ownerCell" it stays unowned.
   void initializeAfterConstruction(const kelmora::Value& constructionData, const kelmora::Value& accessCells) override;
