@@ -14,25 +14,63 @@ void BufferDisplay::initialize(const std::shared_ptr<ProductionBuilding>& owner,
   _type = itemType;
   if (owner) {
     _layer = owner->getLayer();
-    Value spine = Value::record({
-        {"file", FILE},
-        {"scale", 0.75},
-        {"skin", "standard"},
-        {"animations", Value::record({{"progress", "progress"}})},
-        {"tags", Value::record({{"TARGET_NUMBER", ""}})},
-        {"attachments", Value::record({{"resource_icon", Item::record(itemType)["texture"]}})},
-    });
-    prop = BadgeSkeleton::make(*owner, _layer, spine);
-    if (!prop) log_->debug("no badge drawn for", owner->getId(), itemType);
+    if (owner->hasWaitingLayers() && !weak_from_this().expired()) {
+      _waitingForOwner = true;
+      std::weak_ptr<BufferDisplay> weak = std::static_pointer_cast<BufferDisplay>(shared_from_this());
+      owner->whenLayersBuilt([weak] {
+        auto display = weak.lock();
+        if (!display) return;
+        display->_waitingForOwner = false;
+        if (!display->isDestroyed()) display->makeBadge();
+      });
+    } else {
+      makeBadge();
+    }
   }
   setCount(0);
   setVisible(false);
   setProgress(0);
 }
 
+void BufferDisplay::makeBadge() {
+  auto owner = _owner.lock();
+  if (!owner || prop) return;
+  Value spine = Value::record({
+      {"file", FILE},
+      {"scale", 0.75},
+      {"skin", "standard"},
+      {"animations", Value::record({{"progress", "progress"}})},
+      {"tags", Value::record({{"TARGET_NUMBER", ""}})},
+      {"attachments", Value::record({{"resource_icon", Item::record(_type)["texture"]}})},
+  });
+  prop = BadgeSkeleton::make(*owner, _layer, spine);
+  if (!prop) {
+    log_->debug("no badge drawn for", owner->getId(), _type);
+    return;
+  }
+  if (!_initialized) return;
+  // Made late: what was set meanwhile, as the calls made on a badge made at once left it.
+  prop->setString(COUNT_TAG, _text);
+  prop->getMainProp()->setColor(_visible ? kelmora::gfx::Color{1, 1, 1, 1} : kelmora::gfx::Color{0, 0, 0, 0});
+  if (_pos) prop->setLoc(_pos->first, _pos->second);
+  poseProgress();
+}
+
+const kelmora::spine::SpineObjectPtr& BufferDisplay::getSkeleton() const {
+  if (_waitingForOwner) {
+    if (auto owner = _owner.lock()) owner->buildWaitingLayers();
+  }
+  return prop;
+}
+
 void BufferDisplay::setCount(int count) {
   _count = count;
-  if (prop) prop->setString(COUNT_TAG, count);
+  writeCount(count);
+}
+
+void BufferDisplay::writeCount(const Value& text) {
+  _text = text;
+  if (prop) prop->setString(COUNT_TAG, text);
 }
 
 void BufferDisplay::updateCount(std::optional<int> count) {
@@ -49,27 +87,32 @@ void BufferDisplay::updateCount(std::optional<int> count) {
 }
 
 void BufferDisplay::setPos(double x, double y) {
+  _pos = std::pair{x, y};
   if (prop) prop->setLoc(x, y);
 }
 
 void BufferDisplay::setVisible(bool visible) {
   if (visible == _visible) return;
   _visible = visible;
-  if (!prop) return;
   if (visible) {
-    prop->getMainProp()->setColor({1, 1, 1, 1});
-    prop->setString(COUNT_TAG, _count);
+    if (prop) prop->getMainProp()->setColor({1, 1, 1, 1});
+    writeCount(_count);
   } else {
-    prop->getMainProp()->setColor({0, 0, 0, 0});
-    prop->setString(COUNT_TAG, "");
+    if (prop) prop->getMainProp()->setColor({0, 0, 0, 0});
+    writeCount("");
   }
 }
 
 void BufferDisplay::setProgress(double progress) {
   _progress = progress;
+  _initialized = true;
+  poseProgress();
+}
+
+void BufferDisplay::poseProgress() {
   if (!prop) return;
   prop->setAnimation("progress", true, 2);
-  prop->setForcedTime(2, progress, true);
+  prop->setForcedTime(2, _progress, true);
   prop->forceUpdate();
 }
 

@@ -1,5 +1,7 @@
 #include "game/items/SlotDisplay.h"
 
+#include <utility>
+
 #include "game/GameController.h"
 #include "game/Player.h"
 #include "game/items/Slot.h"
@@ -34,6 +36,19 @@ void SlotDisplay::refresh() {
   auto owner = _owner.lock();
   if (!owner || !owner->isLoaded()) return;
   double x = _offset.first;
+  if (owner->hasWaitingLayers() && !weak_from_this().expired()) {
+    for (const auto& [type, slot] : *_slots) {
+      _noted[type] = Noted{slot ? slot->getNumExistingContent() : 0, x};
+      x += STEP;
+    }
+    if (!std::exchange(_waitingForOwner, true)) {
+      std::weak_ptr<SlotDisplay> weak = std::static_pointer_cast<SlotDisplay>(shared_from_this());
+      owner->whenLayersBuilt([weak] {
+        if (auto display = weak.lock()) display->onOwnerBuilt();
+      });
+    }
+    return;
+  }
   for (const auto& [type, slot] : *_slots) {
     ItemBoxPtr& box = _itemBoxes[type];
     if (!box) {
@@ -46,9 +61,35 @@ void SlotDisplay::refresh() {
   }
 }
 
+void SlotDisplay::onOwnerBuilt() {
+  _waitingForOwner = false;
+  auto noted = std::move(_noted);
+  _noted.clear();
+  if (_disabled || isDestroyed()) return;
+  auto owner = _owner.lock();
+  if (!owner || !owner->isLoaded()) return;
+  for (const auto& [type, seen] : noted) {
+    ItemBoxPtr& box = _itemBoxes[type];
+    if (!box) {
+      box = std::make_shared<ItemBox>();
+      box->initialize(_layer, owner, type, 0);
+    }
+    box->setCount(seen.count);
+    box->setPos(seen.x, _offset.second);
+  }
+}
+
+const std::map<std::string, ItemBoxPtr, std::less<>>& SlotDisplay::getItemBoxes() const {
+  if (_waitingForOwner) {
+    if (auto owner = _owner.lock()) owner->buildWaitingLayers();
+  }
+  return _itemBoxes;
+}
+
 void SlotDisplay::destroyBoxes() {
   for (auto& [type, box] : _itemBoxes) box->destroy();
   _itemBoxes.clear();
+  _noted.clear();
 }
 
 void SlotDisplay::enable() {

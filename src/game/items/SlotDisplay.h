@@ -6,6 +6,10 @@
 // The badges stand side by side from the offset, 110 apart, in the slot map's own order (by item
 // type id). A type that leaves the slot map keeps its badge, with its last count, until the row
 // is switched off or destroyed.
+//
+// Over an owner whose look waits to be built (most of a loading colony is off screen), the row
+// notes what each refresh would show and makes the badges with the owner's look, as they would
+// stand had they been made at once.
 
 #include <map>
 #include <memory>
@@ -37,14 +41,25 @@ class SlotDisplay : public kelmora::Object, public StockDisplay {
   // destroy() (idempotent) destroys every badge; the display is not used afterwards.
 
   bool isDisabled() const { return _disabled; }
-  const std::map<std::string, ItemBoxPtr, std::less<>>& getItemBoxes() const { return _itemBoxes; }
+  // Builds the owner's waiting layers first, as the owner's own accessors do: the badges are
+  // there whenever they are looked at.
+  const std::map<std::string, ItemBoxPtr, std::less<>>& getItemBoxes() const;
 
  protected:
   void onDestroy() override;
 
  private:
   void destroyBoxes();
+  // Made and placed as the latest refresh had them, once the owner's layers are built.
+  void onOwnerBuilt();
 
+  // What the refreshes before the owner's layers were built gave each type: its count and x.
+  struct Noted {
+    int count = 0;
+    double x = 0;
+  };
+  std::map<std::string, Noted, std::less<>> _noted;
+  bool _waitingForOwner = false;
   const SlotMap* _slots = nullptr;
   std::pair<double, double> _offset;
   kelmora::gfx::LayerPtr _layer;

@@ -75,6 +75,8 @@ void GameObject::loadConfig(const Value& id, const Value& cfg) {
   }
   const Value scale = cfg["scale"];
   if (scale.isTable()) prop->setScl(num(scale, 1, 1), num(scale, 2, 1));
+  // Waiting on layers that a reload replaced by built ones.
+  if (!_waitingLayers && !_whenLayersBuilt.empty()) runWhenLayersBuilt();
 }
 
 void GameObject::buildLayers(const Value& id, const Value& cfg, const std::optional<std::pair<double, double>>& offset,
@@ -218,6 +220,26 @@ void GameObject::buildWaitingLayers() {
     for (auto& s : *_cachedSkeletons) s->stop();
   }
   onWaitingLayersBuilt();
+  runWhenLayersBuilt();
+}
+
+void GameObject::runWhenLayersBuilt() {
+  // Taken out first: a callback may ask for another one.
+  auto pending = std::move(_whenLayersBuilt);
+  _whenLayersBuilt.clear();
+  for (auto& fn : pending) {
+    if (!prop) break;
+    fn();
+  }
+}
+
+void GameObject::whenLayersBuilt(std::function<void()> fn) {
+  if (!fn || !prop) return;
+  if (_waitingLayers) {
+    _whenLayersBuilt.push_back(std::move(fn));
+  } else {
+    fn();
+  }
 }
 
 void GameObject::insertProp(const Value& id, const gfx::PropPtr& p, double priority, const Value& name,
@@ -576,6 +598,7 @@ void GameObject::setParent(const gfx::TransformPtr& parent) {
 
 void GameObject::destroy() {
   _waitingLayers.reset();
+  _whenLayersBuilt.clear();
   if (!_layer) return;
   for (auto& t : _timers) t->cancel();
   _timers.clear();

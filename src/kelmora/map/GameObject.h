@@ -23,6 +23,7 @@
 // it had been built at once. A colony load uses this: most of a large colony is off screen.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -67,6 +68,10 @@ class GameObject : public Object {
   bool hasWaitingLayers() const { return _waitingLayers != nullptr; }
   // Builds waiting layers now; nothing when none wait.
   void buildWaitingLayers();
+  // Runs `fn` once the layers are built: at once when none wait, else after the build (and the
+  // subclass's onWaitingLayersBuilt); never once the object is destroyed. What hangs on the
+  // object (badges) is then made with its look, not for every object of a load.
+  void whenLayersBuilt(std::function<void()> fn);
   void insertProp(const Value& id, const gfx::PropPtr& prop, double priority, const Value& name,
                   GameObjectChildPtr animated = nullptr);
   gfx::PropPtr getPropByName(const std::string& name) const;
@@ -154,6 +159,7 @@ class GameObject : public Object {
   // After waiting layers are built and caught up: what a subclass set meanwhile that reaches its
   // layers (its skeletons' start times, its own priorities and animations).
   virtual void onWaitingLayersBuilt() {}
+  void runWhenLayersBuilt();
   void _setupSkeletonProp(const GameObjectChildPtr& skeleton, const Value& id, const Value& uniqueId);
   // Starts, angles and schedules the stop and destruction of a new particle child.
   void _setupParticleTimers(const GameObjectChildPtr& particle, const Value& record);
@@ -173,6 +179,7 @@ class GameObject : public Object {
   bool _prioritySet = false;
   bool _deferNextLayers = false;
   std::unique_ptr<WaitingLayers> _waitingLayers;
+  std::vector<std::function<void()>> _whenLayersBuilt;
   std::optional<std::vector<gfx::PropPtr>> _cachedImages;
   std::optional<std::vector<GameObjectChildPtr>> _cachedSkeletons;
   std::optional<std::vector<GameObjectChildPtr>> _cachedParticles;

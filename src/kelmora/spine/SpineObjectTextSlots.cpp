@@ -1,6 +1,7 @@
 // Text slots of the extended skeleton object.
 #include <cmath>
-#include <regex>
+#include <string_view>
+#include <vector>
 
 #include "kelmora/config/Config.h"
 #include "kelmora/localization/LocalizedString.h"
@@ -18,7 +19,57 @@ LoggerHandle xlog("kelmora.spine.SpineObject");
 
 constexpr const char* kPrefix = "_text_";
 
-double numberOf(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
+double numberOf(std::string_view s) { return std::strtod(std::string(s).c_str(), nullptr); }
+
+// Reads one option form from a place of a slot name, noting what each part read. Every part is
+// followed by a character it cannot take ('_' or ']'), so reading as far as it goes is the only
+// way a form can match.
+struct Scan {
+  std::string_view text;
+  std::size_t at = 0;
+  std::vector<std::string_view>* parts = nullptr;
+
+  static bool digit(char c) { return c >= '0' && c <= '9'; }
+  static bool alnumChar(char c) { return digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+  bool literal(std::string_view word) {
+    if (text.substr(at, word.size()) != word) return false;
+    at += word.size();
+    return true;
+  }
+  // An optional minus (when `sign`) and one digit or more.
+  bool number(bool sign) {
+    std::size_t end = at;
+    if (sign && end < text.size() && text[end] == '-') ++end;
+    const std::size_t first = end;
+    while (end < text.size() && digit(text[end])) ++end;
+    if (end == first) return false;
+    return take(end);
+  }
+  // From `min` to `max` letters or digits.
+  bool alnum(std::size_t min, std::size_t max) {
+    std::size_t end = at;
+    while (end < text.size() && end - at < max && alnumChar(text[end])) ++end;
+    if (end - at < min) return false;
+    return take(end);
+  }
+  bool take(std::size_t end) {
+    parts->push_back(text.substr(at, end - at));
+    at = end;
+    return true;
+  }
+};
+
+// The parts of the form at its first place in `options` (an option starts at a '['), as a search
+// for the form would find it; false when it is nowhere.
+template <typename Form>
+bool firstOption(std::string_view options, std::vector<std::string_view>& parts, Form form) {
+  for (std::size_t i = options.find('['); i != std::string_view::npos; i = options.find('[', i + 1)) {
+    parts.clear();
+    Scan scan{options, i, &parts};
+    if (form(scan)) return true;
+  }
+  return false;
+}
 
 gfx::Color hexColor(const std::string& hex) {
   std::string h = hex.size() == 6 ? hex + "FF" : hex;
@@ -35,21 +86,28 @@ std::optional<SpineObject::TextSlotName> SpineObject::parseTextSlotName(const st
   std::string rest = name.substr(std::char_traits<char>::length(kPrefix));
   TextSlotName out;
   out.tag = rest.substr(0, rest.find_first_of("[-"));
-  std::string options = rest.substr(out.tag.size());
-  static const std::regex shadow(R"(\[s_(-?\d+)_(-?\d+)_(-?\d+)_([A-Za-z0-9]+)\])");
-  static const std::regex fontSize(R"(\[fs_(\d+)\])");
-  static const std::regex lineSpacing(R"(\[ls_(-?\d+)\])");
-  static const std::regex align(R"(\[a_([A-Za-z0-9]{1,2})\])");
-  static const std::regex font(R"(\[f_([A-Za-z0-9]?)\])");
-  std::smatch m;
-  if (std::regex_search(options, m, shadow)) {
-    out.shadow = std::array<double, 3>{numberOf(m[1]), numberOf(m[2]), numberOf(m[3])};
-    out.shadowColor = hexColor(m[4]);
+  const std::string options = rest.substr(out.tag.size());
+  // Each option is the first place its form reads: [s_W_X_Y_COLOR], [fs_N], [ls_N], [a_XY], [f_X].
+  std::vector<std::string_view> m;
+  if (firstOption(options, m, [](Scan& s) {
+        return s.literal("[s_") && s.number(true) && s.literal("_") && s.number(true) && s.literal("_") &&
+               s.number(true) && s.literal("_") && s.alnum(1, std::string::npos) && s.literal("]");
+      })) {
+    out.shadow = std::array<double, 3>{numberOf(m[0]), numberOf(m[1]), numberOf(m[2])};
+    out.shadowColor = hexColor(std::string(m[3]));
   }
-  if (std::regex_search(options, m, fontSize)) out.fontSize = numberOf(m[1]);
-  if (std::regex_search(options, m, lineSpacing)) out.lineSpacing = numberOf(m[1]);
-  if (std::regex_search(options, m, align)) out.align = m[1];
-  if (std::regex_search(options, m, font)) out.font = m[1];
+  if (firstOption(options, m, [](Scan& s) { return s.literal("[fs_") && s.number(false) && s.literal("]"); })) {
+    out.fontSize = numberOf(m[0]);
+  }
+  if (firstOption(options, m, [](Scan& s) { return s.literal("[ls_") && s.number(true) && s.literal("]"); })) {
+    out.lineSpacing = numberOf(m[0]);
+  }
+  if (firstOption(options, m, [](Scan& s) { return s.literal("[a_") && s.alnum(1, 2) && s.literal("]"); })) {
+    out.align = std::string(m[0]);
+  }
+  if (firstOption(options, m, [](Scan& s) { return s.literal("[f_") && s.alnum(0, 1) && s.literal("]"); })) {
+    out.font = std::string(m[0]);
+  }
   return out;
 }
 

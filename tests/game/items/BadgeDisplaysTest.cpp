@@ -219,6 +219,85 @@ TEST_F(BadgeTest, ABufferBadgeHidesItsCountAndShowsTheHeldOutput) {
   EXPECT_EQ(badge.getProgress(), 0.25);
 }
 
+// Over a building whose look waits (as a loaded colony's buildings do until shown), the badges are
+// made when the look is built, as the calls made meanwhile would have left badges made at once:
+// counts, hiding, progress, places, and a type that left the row meanwhile.
+TEST_F(BadgeTest, BadgesOverALookThatWaitsAreMadeWithItAsIfMadeAtOnce) {
+  struct Look {
+    std::string type, text, animation2;
+    kelmora::gfx::Color color;
+    double x = 0, y = 0, above = 0;
+    std::optional<double> forced;
+    bool animating = false, owned = false;
+    bool operator==(const Look&) const = default;
+  };
+  const Value body = Value::record({{"layers", Value::list({Value::record(
+                                                   {{"texture", "maps/worldtest/building.png"}, {"size", Value::list({400, 400})}})})}});
+  auto run = [&](bool wait) {
+    auto factory = std::make_shared<fakes::FakeProductionBuilding>("farm", MapPair{5, 5});
+    if (wait) factory->deferLayers();
+    factory->kelmora::GameObject::loadConfig(Value("farm"), body);
+    factory->setPriority(300);
+    auto badge = std::make_shared<BufferDisplay>();
+    badge->initialize(factory, "fruit");
+    badge->setPos(-40, 310);
+    badge->setVisible(true);
+    badge->updateCount(3);
+    badge->setProgress(0.25);
+    badge->setVisible(false);
+    badge->setCount(4);  // written even while hidden
+    for (const auto& [type, n] : {std::pair{"fruit", 2}, std::pair{"water", 1}}) {
+      SlotPtr slot = factory->slotOf(type);
+      for (int i = 0; i < n; ++i) {
+        slot->reservePlacing();
+        slot->placeContent(ItemFactory().create(type));
+      }
+    }
+    auto row = std::make_shared<SlotDisplay>();
+    row->initialize(factory->getLayer(), factory, factory->getSlots(), {-55, 150});
+    factory->slots.erase("fruit");
+    factory->slotOf("dust");
+    row->refresh();
+    EXPECT_EQ(factory->hasWaitingLayers(), wait);
+    std::vector<Look> looks;
+    auto add = [&](const std::string& type, const kelmora::spine::SpineObjectPtr& skeleton, const char* tag) {
+      ASSERT_TRUE(skeleton) << type;
+      const auto at = skeleton->getMainProp()->getLoc();
+      const auto* track = skeleton->track(2);
+      bool owned = false;
+      for (const auto& c : factory->getChildren()) owned = owned || c.prop == skeleton->getMainProp();
+      looks.push_back({type, text(skeleton, tag), skeleton->getCurrentAnimation(2), skeleton->getMainProp()->getColor(),
+                       at.x, at.y, skeleton->getMainProp()->getPriority() - 300, track ? track->forcedTime : std::nullopt,
+                       skeleton->isAnimating(), owned});
+    };
+    add("buffer", badge->getSkeleton(), BufferDisplay::COUNT_TAG);
+    for (const auto& [type, box] : row->getItemBoxes()) add(type, box->getSkeleton(), ItemBox::COUNT_TAG);
+    return looks;
+  };
+  const auto atOnce = run(false);
+  const auto later = run(true);
+  ASSERT_EQ(atOnce.size(), 4u);
+  EXPECT_EQ(atOnce, later);
+  EXPECT_EQ(later[0].text, "4");
+  EXPECT_EQ(later[0].color.a, 0);
+  EXPECT_EQ(later[0].forced, 0.25);
+  EXPECT_EQ(later[0].x, -40);
+  struct Row {
+    const char* type;
+    const char* text;
+    double x;
+  };
+  // dust and water moved up when fruit left; fruit keeps its last count and place.
+  const Row rows[] = {{"dust", "0", -55}, {"fruit", "2", -55}, {"water", "1", 55}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(rows[i].type);
+    EXPECT_EQ(later[i + 1].type, rows[i].type);
+    EXPECT_EQ(later[i + 1].text, rows[i].text);
+    EXPECT_EQ(later[i + 1].x, rows[i].x);
+    EXPECT_TRUE(later[i + 1].owned);
+  }
+}
+
 TEST_F(BadgeTest, ABuildingsBadgesAreDrawnAboveItWhereTheyStand) {
   constexpr int W = 640, H = 480;
   ASSERT_TRUE(kelmora::gfx::Window::get().open("badges", W, H));

@@ -2,6 +2,8 @@
 // and the legacy font flag, shadows, setString before and after the box exists, and reveals.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "SpineObjectTestSupport.h"
 #include "platform/gfx/GfxTestSupport.h"
 #include "kelmora/config/Config.h"
@@ -44,6 +46,45 @@ TEST(SpineTextSlots, SlotNamesCarryTagAndOptions) {
   EXPECT_NEAR(s->shadowColor.a, 128.0 / 255, 1e-6);
   EXPECT_FLOAT_EQ(SpineObject::parseTextSlotName("_text_N[s_1_1_1_000000]")->shadowColor.a, 1);
   EXPECT_FALSE(SpineObject::parseTextSlotName("title"));
+}
+
+// The options read as a search for each option's pattern finds them: the first place it matches,
+// near misses skipped.
+TEST(SpineTextSlots, EachOptionIsItsPatternsFirstMatch) {
+  const std::regex shadow(R"(\[s_(-?\d+)_(-?\d+)_(-?\d+)_([A-Za-z0-9]+)\])");
+  const std::regex fontSize(R"(\[fs_(\d+)\])");
+  const std::regex lineSpacing(R"(\[ls_(-?\d+)\])");
+  const std::regex align(R"(\[a_([A-Za-z0-9]{1,2})\])");
+  const std::regex font(R"(\[f_([A-Za-z0-9]?)\])");
+  const char* names[] = {
+      "_text_A[fs_12][fs_14]",       "_text_A[fs_x][fs_14]",          "_text_A[fs_-3]",
+      "_text_A[fs_007][ls_-0]",      "_text_A[ls_-3x][ls_5]",         "_text_A[ls_--2][ls_-2]",
+      "_text_A[a_abc][a_r]",         "_text_A[a_][a_cb]",             "_text_A[f_][fs_1]",
+      "_text_A[f_ab][f_Z]",          "_text_A[s_1_2_3_][s_-1_-2_-3_abc]", "_text_A[s_1_2_3_4_5]",
+      "_text_A[s_1_2_3_FF00FF]x[[fs_9]", "_text_A[fs_12",              "_text_A-[a_l]",
+      "_text_[[a_t]]",               "_text_A[s_1_2_3_ff0000]]",      "_text_A[fs_1a][a_1]",
+      "_text_A[[s_10_0_-20_00000080][fs_40][ls_8][a_rb][f_2]",      "_text_",
+  };
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    auto p = SpineObject::parseTextSlotName(name);
+    ASSERT_TRUE(p);
+    const std::string options = std::string(name).substr(6 + p->tag.size());
+    std::smatch m;
+    if (std::regex_search(options, m, shadow)) {
+      ASSERT_TRUE(p->shadow);
+      EXPECT_EQ(*p->shadow, (std::array<double, 3>{std::stod(m[1]), std::stod(m[2]), std::stod(m[3])}));
+      const std::string hex = m[4].str().size() == 6 ? m[4].str() + "FF" : m[4].str();
+      const auto color = gfx::Color::fromHex(hex).value_or(gfx::Color{0, 0, 0, 1});
+      EXPECT_EQ(p->shadowColor, color);
+    } else {
+      EXPECT_FALSE(p->shadow);
+    }
+    EXPECT_EQ(p->fontSize, std::regex_search(options, m, fontSize) ? std::optional(std::stod(m[1])) : std::nullopt);
+    EXPECT_EQ(p->lineSpacing, std::regex_search(options, m, lineSpacing) ? std::optional(std::stod(m[1])) : std::nullopt);
+    EXPECT_EQ(p->align, std::regex_search(options, m, align) ? std::optional(m[1].str()) : std::nullopt);
+    EXPECT_EQ(p->font, std::regex_search(options, m, font) ? std::optional(m[1].str()) : std::nullopt);
+  }
 }
 
 struct SpineText : ::testing::Test {

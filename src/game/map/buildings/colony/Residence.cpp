@@ -84,9 +84,19 @@ void Residence::loadConfig(const Value& id, const Value& record, int variation, 
     }
     _upgradeDuration = next["upgrade_time"].asNumber(0);
   }
+  // Layers left waiting are posed when they are built: asking for them now would build them.
+  if (!this->hasWaitingLayers()) _poseSkeletons();
+}
+
+void Residence::_poseSkeletons() {
   for (const auto& child : this->getChildren()) {
     if (child.is(kelmora::GameObjectChild::Kind::Skeleton) && child.animated) child.animated->forceUpdate();
   }
+}
+
+void Residence::onWaitingLayersBuilt() {
+  BuildingOf::onWaitingLayersBuilt();
+  _poseSkeletons();
 }
 
 void Residence::_createResidentSlots() {

@@ -119,7 +119,11 @@ class Residence : public BuildingOf<korvane::Residence> {
   const std::shared_ptr<SlotDisplay>& getFoodDisplay() const { return _foodDisplay; }
   const std::shared_ptr<SlotDisplay>& getUpgradeDisplay() const { return _upgradeDisplay; }
 
+ protected:
+  void onWaitingLayersBuilt() override;
+
  private:
+  void _poseSkeletons();
   void _createResidentSlots();
   void _createDisplays();
   void _refreshDisplays();

@@ -9,6 +9,8 @@
 
 #include "game/CoreClasses.h"
 #include "game/UiHooks.h"
+#include "game/items/ItemBox.h"
+#include "game/items/SlotDisplay.h"
 #include "game/map/ColonyClasses.h"
 #include "game/map/buildings/colony/HouseTestSupport.h"
 #include "game/player/TechTree.h"
@@ -16,6 +18,8 @@
 #include "kelmora/achievements/AchievementService.h"
 #include "kelmora/serialization/Deserializer.h"
 #include "kelmora/serialization/Serializer.h"
+#include "platform/core/Engine.h"
+#include "platform/gfx/TextBox.h"
 
 namespace korvane::test {
 namespace {
@@ -409,6 +413,68 @@ TEST_F(HouseTest, ARestoredHouseGetsItsResidentsBackCountsAsTheSmallHouseAndFeed
   ledger().validateCurrentBuildings();
   EXPECT_DOUBLE_EQ(ledger().getNumTotalOnMapBuildings("house_1"), 1) << "counted as the small house";
   EXPECT_DOUBLE_EQ(ledger().getNumTotalOnMapBuildings("house_2"), 0);
+}
+
+// A food badge as the player sees it, in the house's terms.
+struct BadgeLook {
+  std::string type, text, skin;
+  double x = 0, y = 0, priorityAbove = 0;
+  bool animating = false, ownedByHouse = false;
+  kelmora::gfx::Color glow;
+  bool operator==(const BadgeLook&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const BadgeLook& b) {
+  return out << b.type << " '" << b.text << "' " << b.skin << " (" << b.x << ", " << b.y << ") +" << b.priorityAbove
+             << (b.animating ? " animating" : " still") << (b.ownedByHouse ? "" : " not the house's");
+}
+std::vector<BadgeLook> foodBadges(const Residence& h) {
+  std::vector<BadgeLook> out;
+  for (const auto& [type, box] : h.getFoodDisplay()->getItemBoxes()) {
+    const auto& skeleton = box->getSkeleton();
+    if (!skeleton) continue;
+    auto text = skeleton->getTextbox(ItemBox::COUNT_TAG);
+    const auto& children = h.getChildren();
+    const auto at = skeleton->getMainProp()->getLoc();
+    out.push_back({type, text ? text->getString().toString() : "<none>", skeleton->getSkin(), at.x, at.y,
+                   skeleton->getMainProp()->getPriority() - h.getPriority(), skeleton->isAnimating(),
+                   std::any_of(children.begin(), children.end(), [&](const auto& c) { return c.prop == skeleton->getMainProp(); }),
+                   skeleton->getSlotActionTransform("resource_glow_layer").color});
+  }
+  return out;
+}
+
+TEST_F(HouseTest, ARestoredHouseShowsTheSameBadgesWhetherItsLookIsBuiltAtOnceOrWhenFirstShown) {
+  auto h = house(cell(20, 20));
+  stock(*h, "water", 2);
+  const Value saved = write(h);
+  game().removeMapObject(h);
+  h->destroy();
+  auto restore = [&](bool lookAtOnce) {
+    auto restored = read(saved);
+    if (lookAtOnce) restored->buildWaitingLayers();
+    game().addMapObject(restored);
+    restored->onDeserialized();
+    kelmora::Engine::get().stepFrames(2, 1.0 / 30);
+    EXPECT_EQ(restored->hasWaitingLayers(), !lookAtOnce);
+    restored->buildWaitingLayers();
+    kelmora::Engine::get().stepFrames(2, 1.0 / 30);
+    auto look = foodBadges(*restored);
+    game().removeMapObject(restored);
+    restored->destroy();
+    return look;
+  };
+  const auto atOnce = restore(true);
+  const auto later = restore(false);
+  ASSERT_EQ(atOnce.size(), 3u);
+  EXPECT_EQ(atOnce, later);
+  for (const auto& badge : later) {
+    SCOPED_TRACE(badge.type);
+    EXPECT_EQ(badge.text, badge.type == "water" ? "2" : "0");
+    EXPECT_EQ(badge.y, Residence::FOOD_DISPLAY_OFFSET.second);
+    EXPECT_EQ(badge.priorityAbove, 10000);
+    EXPECT_TRUE(badge.animating);
+    EXPECT_TRUE(badge.ownedByHouse);
+  }
 }
 
 TEST_F(HouseTest, ARestoreWithMoreResidentsThanPlacesLeavesTheSurplusOut) {
