@@ -324,6 +324,14 @@ class Decoder {
     }
   }
 
+  // Tables of one nesting level mostly share a shape (the records of one list): each starts with
+  // room for as many entries as the last one of its level ended with, up to this many.
+  static constexpr std::uint32_t kMostRoom = 32;
+
+  static std::uint32_t roomFor(std::size_t n) {
+    return n < kMostRoom ? static_cast<std::uint32_t>(n) : kMostRoom;
+  }
+
   bool object(Value& out, int depth) {
     if (depth >= kMaxDepth) return fail("nested too deeply");
     ++p_;
@@ -335,12 +343,13 @@ class Decoder {
       ++p_;
       return true;
     }
-    Value key;
+    if (objectRoom_[depth] != 0) build.reserveKeys(objectRoom_[depth]);
+    std::string_view key;
     for (;;) {
       skipSpace();
       if (p_ == end_) return fail("unexpected end of input");
       if (*p_ != '"') return fail("expected a key");
-      if (!keyText(key)) return false;
+      if (!keyBytes(key)) return false;
       skipSpace();
       if (p_ == end_) return fail("unexpected end of input");
       if (*p_ != ':') return fail("expected ':'");
@@ -349,10 +358,12 @@ class Decoder {
         if (!value(*slot, depth + 1)) return false;
         build.endKey();  // null adds nothing
       } else {
-        // A repeated key: the last one wins, as a set would; null removes the key.
+        // A repeated key: the last one wins, as a set would; null removes the key. The key is
+        // kept before the value is read: its bytes may be in the scratch text nested keys reuse.
+        Value k(key);
         Value v;
         if (!value(v, depth + 1)) return false;
-        t.set(key, std::move(v));
+        t.set(k, std::move(v));
       }
       skipSpace();
       if (p_ == end_) return fail("unexpected end of input");
@@ -362,6 +373,7 @@ class Decoder {
       }
       if (*p_ == '}') {
         ++p_;
+        objectRoom_[depth] = roomFor(build.keySlots());
         return true;
       }
       return fail("expected ',' or '}'");
@@ -379,6 +391,7 @@ class Decoder {
       return true;
     }
     TableBuilder build(t);
+    if (arrayRoom_[depth] != 0) build.reserveItems(arrayRoom_[depth]);
     for (;;) {
       // null leaves a hole; later entries keep their positions
       if (!value(build.arrayItem(), depth + 1)) return false;
@@ -390,6 +403,7 @@ class Decoder {
       }
       if (*p_ == ']') {
         ++p_;
+        arrayRoom_[depth] = roomFor(t.arrayPart().size());
         t.trimTrailingHoles();
         return true;
       }
@@ -532,19 +546,19 @@ class Decoder {
     return true;
   }
 
-  // A key into `key`, which the last entry may have left moved-from: made again in its place.
-  bool keyText(Value& key) {
+  // The bytes of a key: the document's own when it has no escapes, else gathered into a scratch
+  // text that the next key reuses.
+  bool keyBytes(std::string_view& out) {
     const char* run = p_ + 1;
     const char* q = skipPlain(run, end_);
     if (q < end_ && *q == '"') {
-      std::destroy_at(&key);
-      std::construct_at(&key, std::string_view(run, static_cast<std::size_t>(q - run)));
+      out = std::string_view(run, static_cast<std::size_t>(q - run));
       p_ = q + 1;
       return true;
     }
-    std::string s;
-    if (!string(s)) return false;
-    key = Value(std::move(s));
+    keyScratch_.clear();
+    if (!string(keyScratch_)) return false;
+    out = keyScratch_;
     return true;
   }
 
@@ -576,6 +590,9 @@ class Decoder {
   const char* begin_;
   const char* p_;
   const char* end_;
+  std::string keyScratch_;
+  std::uint32_t objectRoom_[kMaxDepth] = {};
+  std::uint32_t arrayRoom_[kMaxDepth] = {};
 };
 
 }  // namespace

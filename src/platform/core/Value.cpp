@@ -809,24 +809,23 @@ bool Table::hasArrayHoles() const noexcept {
   return false;
 }
 
-Value* TableBuilder::newTextKey(Value& key) {
+Value* TableBuilder::newTextKey(std::string_view key) {
   auto& hash = t_.hash_;
   if (t_.index_) {
-    if (t_.findHash(key) != Table::npos) return nullptr;
-  } else if (!hash.empty()) {
+    if (t_.findText(key) != Table::npos) return nullptr;
+  } else {
     // The hash part of a table being built holds text keys only.
-    const std::string& text = key.asString();
     for (const auto& e : hash) {
-      if (!e.value.isNil() && e.key.asString() == text) return nullptr;
+      if (!e.value.isNil() && e.key.asString() == key) return nullptr;
     }
   }
   ++t_.version_;
   if (hash.capacity() == 0) hash.reserve(4);
-  // The key moves into its entry once: the entry is made empty in its place and the key made
-  // over its nil one.
+  // The key's text is made in its place, not moved there (the entry is made empty first: not
+  // every compiler makes an aggregate from parentheses).
   Table::Entry& e = hash.emplace_back();
   std::destroy_at(&e.key);
-  std::construct_at(&e.key, std::move(key));
+  std::construct_at(&e.key, key);
   return &e.value;
 }
 

@@ -381,6 +381,10 @@ class TableBuilder {
  public:
   explicit TableBuilder(Table& table) noexcept : t_(table) {}
 
+  // Room for this many entries of the part about to be filled, so a reader that can guess its
+  // size (the size of the last table of its kind) allocates it once.
+  void reserveKeys(std::size_t n) { t_.hash_.reserve(n); }
+  void reserveItems(std::size_t n) { t_.array_.reserve(n); }
   // A slot after the array part's end, nil until the caller fills it (nil leaves a hole; end the
   // array with Table::trimTrailingHoles). For a table whose hash part is empty.
   Value& arrayItem() {
@@ -388,11 +392,14 @@ class TableBuilder {
     if (t_.array_.capacity() == 0) t_.array_.reserve(4);
     return t_.array_.emplace_back();
   }
-  // A slot for a text key the table does not hold yet, nil until the caller fills it and ends it
-  // with endKey(); null (the key untouched) when the table holds the key: use Table::set then.
-  Value* newTextKey(Value& key);
+  // A slot for a text key the table does not hold yet, its key made from these bytes, nil until
+  // the caller fills it and ends it with endKey(); null when the table holds the key: use
+  // Table::set then.
+  Value* newTextKey(std::string_view key);
   // Ends the entry newTextKey gave: a nil value leaves no entry, as setting nil would.
   void endKey();
+  // Entries in the hash part, removed ones included.
+  std::size_t keySlots() const noexcept { return t_.hash_.size(); }
 
  private:
   Table& t_;

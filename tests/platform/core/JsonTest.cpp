@@ -362,6 +362,11 @@ TEST(Json, DecodedTablesAreTheOnesTheGeneralOperationsBuild) {
       // Escaped keys repeated around nested escaped keys.
       {R"({"\u0061":1,"\u0061":{"\u0062":2}})", R"({"a":{"b":2}})"},
       {R"({"\u0061":{"\u0062":1},"\u0061":[{"\u0063":3}],"d\u0065":4})", R"({"a":[{"c":3}],"de":4})"},
+      // Escaped keys longer than a short text, so the gathered bytes live on the heap.
+      {R"({"a key longer than a short text \u0031":1,"a key longer than a short text \u0031":)"
+       R"({"a nested key longer than the first one \u0032":2},"a key longer than a short text \u0033":3})",
+       R"({"a key longer than a short text 1":{"a nested key longer than the first one 2":2},)"
+       R"("a key longer than a short text 3":3})"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(json::encode(json::decode(in)), out) << in;
 }
