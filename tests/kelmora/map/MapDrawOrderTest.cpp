@@ -223,13 +223,17 @@ TEST(MapDrawOrder, TheGraphHoldsThePlacedObjectsInOrderWhenEverItIsAskedFor) {
     auto layer = test::layer();
     test::OrderMap map(c.algorithm);
     map.grid(8, 16);
-    if (c.askEarly) EXPECT_EQ(map.getObjectGraph(), nullptr);
+    if (c.askEarly) {
+      EXPECT_EQ(map.getObjectGraph(), nullptr);
+    }
     auto a = test::mapObject(layer, "a");
     auto b = test::mapObject(layer, "b");
     auto d = test::mapObject(layer, "d");
     ASSERT_TRUE(map.addMapObject(a, {2, 2}));
     ASSERT_TRUE(map.addMapObject(b, {4, 4}));
-    if (c.askEarly) EXPECT_EQ(map.getObjectGraph()->getNodes().len(), 2u);
+    if (c.askEarly) {
+      EXPECT_EQ(map.getObjectGraph()->getNodes().len(), 2u);
+    }
     ASSERT_TRUE(map.addMapObject(d, {6, 6}));
     ASSERT_TRUE(map.removeMapObject(a));
     ASSERT_TRUE(map.addMapObject(a, {2, 3}));

@@ -217,7 +217,9 @@ TEST(Value, TextKeysAgreeWhateverTheirForm) {
       EXPECT_EQ(table.rawGet(Value(c.key)), c.want);
       EXPECT_EQ(table.has(view), !c.want.isNil());
       EXPECT_EQ(table.has(Value(c.key)), !c.want.isNil());
-      if (c.key.find('\0') == std::string::npos) EXPECT_EQ(t[c.key.c_str()], c.want);
+      if (c.key.find('\0') == std::string::npos) {
+        EXPECT_EQ(t[c.key.c_str()], c.want);
+      }
     }
     EXPECT_EQ(t[0], Value("zero")) << "a literal 0 is the number key";
     EXPECT_EQ(t.get(0), Value("zero"));
