@@ -48,7 +48,7 @@
 #include "kelmora/tools/FormatHelpers.h"
 #include "kelmora/log/Logging.h"
 #include "kelmora/map/Map.h"
-#include "kelmora/map/MapCast.h"
+#include "platform/core/Cast.h"
 #include "kelmora/map/camera/Nikon.h"
 #include "kelmora/startup/PlatformBridges.h"
 #include "kelmora/system/Analytics.h"
@@ -91,7 +91,7 @@ void breadcrumb(const std::string& text) { kelmora::Analytics::instance().crashl
 
 std::string_view typeOf(const kelmora::MapObject& object) {
   // Asked of every object placed or taken off the map: the class decides, found once per class.
-  auto* typed = kelmora::mapCast<TypedMapObject>(&object);
+  auto* typed = kelmora::castOnce<TypedMapObject>(&object);
   return typed ? typed->getType() : std::string_view();
 }
 

@@ -31,7 +31,7 @@
 #include "kelmora/config/Config.h"
 #include "kelmora/events/Events.h"
 #include "kelmora/log/Logging.h"
-#include "kelmora/map/MapCast.h"
+#include "platform/core/Cast.h"
 #include "kelmora/tools/TableHelpers.h"
 #include "platform/core/Switches.h"
 
@@ -127,7 +127,7 @@ void GameController::deserialize(const Value& data, const Value& /*parent*/) {
     for (std::size_t i = 1; i <= savedObjects.len(); ++i) {
       Value entry = savedObjects[static_cast<int>(i)];
       // Thousands of saved objects of a few classes: the cast is found once per class.
-      kelmora::MapObject* placed = entry.isObject() ? kelmora::mapCast<kelmora::MapObject>(entry.asObject().get()) : nullptr;
+      kelmora::MapObject* placed = entry.isObject() ? kelmora::castOnce<kelmora::MapObject>(entry.asObject().get()) : nullptr;
       if (auto object = placed ? MapObjectPtr(entry.asObject(), placed) : nullptr) {
         // An object that could not load itself (it logged why) stays out of the colony.
         if (object->isDestroyed()) continue;
@@ -165,7 +165,7 @@ void GameController::deserialize(const Value& data, const Value& /*parent*/) {
   // 14-16: the objects' second phase, the ledger's building counts, the loaded events.
   MapObjectList objects = _mapObjects;
   for (const auto& object : objects) {
-    if (auto* saved = kelmora::mapCast<kelmora::Serializable>(object.get())) saved->onDeserialized();
+    if (auto* saved = kelmora::castOnce<kelmora::Serializable>(object.get())) saved->onDeserialized();
   }
   if (EconomyData* economy = getEconomy()) economy->validateCurrentBuildings();
   kelmora::Events::instance().fire(EVENT_ALL_OBJECTS_DESERIALIZED);

@@ -8,7 +8,7 @@
 #include "kelmora/log/Logging.h"
 #include "kelmora/map/CellPrioritySetter.h"
 #include "kelmora/map/Map.h"
-#include "kelmora/map/MapCast.h"
+#include "platform/core/Cast.h"
 #include "kelmora/system/FontFactory.h"
 #include "kelmora/tools/Graph.h"
 #include "kelmora/tools/YieldHelper.h"
@@ -23,7 +23,7 @@ LoggerHandle log("kelmora.map.Map");
 LoggerHandle setterLog("kelmora.map.CellPrioritySetter");
 
 std::shared_ptr<Object> asNode(const Map::ObjectRef& o) {
-  Object* node = mapCast<Object>(o.get());
+  Object* node = castOnce<Object>(o.get());
   return node ? std::shared_ptr<Object>(o, node) : nullptr;
 }
 }  // namespace

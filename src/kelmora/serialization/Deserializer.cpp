@@ -1,5 +1,7 @@
 #include "kelmora/serialization/Deserializer.h"
 
+#include "platform/core/Cast.h"
+
 #include "kelmora/log/Logging.h"
 #include "kelmora/serialization/Serializable.h"
 #include "platform/core/Assert.h"
@@ -47,18 +49,8 @@ const ClassRegistry::Factory* factoryFor(const ClassRegistry& table, const std::
   return last.factory;
 }
 
-// Where the Serializable side of an object sits from its Object side is the same for every object
-// of one dynamic type: the cross-cast, slow in deep class trees, runs once per class.
-Serializable* serializableOf(Object& object) {
-  constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
-  thread_local std::unordered_map<const std::type_info*, std::ptrdiff_t> offsets;
-  char* base = reinterpret_cast<char*>(&object);
-  auto [at, added] = offsets.try_emplace(&typeid(object), kNone);
-  if (added) {
-    if (auto* s = dynamic_cast<Serializable*>(&object)) at->second = reinterpret_cast<char*>(s) - base;
-  }
-  return at->second == kNone ? nullptr : reinterpret_cast<Serializable*>(base + at->second);
-}
+// The object's Serializable side, or null (a load restores thousands of objects of a few dozen classes).
+Serializable* serializableOf(Object& object) { return castOnce<Serializable>(&object); }
 }  // namespace
 
 Logger& Deserializer::logger() { return log.get(); }

@@ -1,5 +1,7 @@
 #include "kelmora/serialization/Serializer.h"
 
+#include "platform/core/Cast.h"
+
 #include <atomic>
 #include <cmath>
 #include <cstddef>
@@ -19,30 +21,8 @@ LoggerHandle log("kelmora.serialization.Serializer");
 std::atomic<std::size_t> lastTextSize{1 << 16};
 const Value kIdKey("__id");
 
-// The object's Serializable side, or null. A cross-cast walks the class graph, yet its answer
-// depends only on the object's dynamic type and on which of its Object parts is held: the
-// displacement is found once per such pair and reused (a save casts thousands of objects of a few
-// dozen classes).
-Serializable* serializableOf(Object* object) {
-  struct Known {
-    const std::type_info* type;
-    std::ptrdiff_t objectPart;  // the Object part's place in the whole object
-    std::ptrdiff_t displacement;
-    bool serializable;
-  };
-  thread_local std::vector<Known> known;
-  const std::type_info* type = &typeid(*object);
-  char* at = reinterpret_cast<char*>(object);
-  const std::ptrdiff_t part = at - static_cast<char*>(dynamic_cast<void*>(object));
-  for (const Known& k : known) {
-    if (k.type == type && k.objectPart == part) {
-      return k.serializable ? reinterpret_cast<Serializable*>(at + k.displacement) : nullptr;
-    }
-  }
-  auto* saved = dynamic_cast<Serializable*>(object);
-  known.push_back({type, part, saved ? reinterpret_cast<char*>(saved) - at : 0, saved != nullptr});
-  return saved;
-}
+// The object's Serializable side, or null (a save casts thousands of objects of a few dozen classes).
+Serializable* serializableOf(Object* object) { return castOnce<Serializable>(object); }
 
 // A function, or an object that cannot save itself, is left out of its table; `saved` is the
 // object's Serializable side.

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "kelmora/map/MapCast.h"
+#include "platform/core/Cast.h"
 #include "kelmora/map/MapTestSupport.h"
 
 using namespace kelmora;
@@ -32,7 +32,7 @@ class BlockThenTag : public Tagged, public test::Block {
   BlockThenTag() : Block("tagFirst", {2, 2}) {}
 };
 
-TEST(MapCast, AnswersAsDynamicCastForEveryClassInAnyOrder) {
+TEST(CastOnce, AnswersAsDynamicCastForEveryClassInAnyOrder) {
   std::vector<std::shared_ptr<MapPlaceable>> objects;
   for (int round = 0; round < 3; ++round) {
     objects.push_back(std::make_shared<test::Block>("plain", MapPair{1, 1}));
@@ -44,17 +44,17 @@ TEST(MapCast, AnswersAsDynamicCastForEveryClassInAnyOrder) {
   for (const auto& o : objects) {
     MapPlaceable* p = o.get();
     const MapPlaceable* c = o.get();
-    EXPECT_EQ(mapCast<Object>(p), dynamic_cast<Object*>(p));
-    EXPECT_EQ(mapCast<Tagged>(p), dynamic_cast<Tagged*>(p));
-    EXPECT_EQ(mapCast<test::Crate>(p), dynamic_cast<test::Crate*>(p));
-    EXPECT_EQ(mapCast<Tagged>(c), dynamic_cast<const Tagged*>(c));
-    ASSERT_NE(mapCast<Object>(p), nullptr);
+    EXPECT_EQ(castOnce<Object>(p), dynamic_cast<Object*>(p));
+    EXPECT_EQ(castOnce<Tagged>(p), dynamic_cast<Tagged*>(p));
+    EXPECT_EQ(castOnce<test::Crate>(p), dynamic_cast<test::Crate*>(p));
+    EXPECT_EQ(castOnce<Tagged>(c), dynamic_cast<const Tagged*>(c));
+    ASSERT_NE(castOnce<Object>(p), nullptr);
     // Back again from the object base.
-    Object* base = mapCast<Object>(p);
-    EXPECT_EQ(mapCast<MapPlaceable>(base), p);
+    Object* base = castOnce<Object>(p);
+    EXPECT_EQ(castOnce<MapPlaceable>(base), p);
   }
   MapPlaceable* none = nullptr;
-  EXPECT_EQ(mapCast<Object>(none), nullptr);
+  EXPECT_EQ(castOnce<Object>(none), nullptr);
 }
 
 }  // namespace
