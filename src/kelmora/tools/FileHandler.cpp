@@ -92,13 +92,10 @@ std::optional<std::string> FileHandler::readFile(const std::string& filename, in
       return std::nullopt;
     }
   }
-  if (has(args, ARGS::Base64)) {
-    auto decoded = platform::base64Decode(*stored);
-    if (!decoded) {
-      log->error("Invalid Base64 text in file", filename);
-      return std::nullopt;
-    }
-    return decoded;
+  // Decoded into the bytes just read: a document is megabytes, and its text is wanted only once.
+  if (has(args, ARGS::Base64) && !platform::base64DecodeInPlace(*stored)) {
+    log->error("Invalid Base64 text in file", filename);
+    return std::nullopt;
   }
   return stored;
 }

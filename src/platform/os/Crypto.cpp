@@ -5,7 +5,7 @@
 #include <zlib.h>
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include <array>
@@ -78,6 +78,50 @@ bool hasSsse3() {
   static const bool has = __builtin_cpu_supports("ssse3");
   return has;
 }
+
+// The same, thirty-two symbols into twenty-four bytes at a time, each half of the register as
+// above; stops at the first block holding anything else. The caller leaves at least 32 bytes of
+// room past `o`'s share of the input.
+__attribute__((target("avx2"))) const unsigned char* decodeWideBlocks(const unsigned char* p, const unsigned char* end,
+                                                                     char*& o) {
+  const __m256i kLowBits = _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A,
+                                            0x1B, 0x1B, 0x1B, 0x1A, 0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
+                                            0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
+  const __m256i kHighBits = _mm256_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10,
+                                             0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08,
+                                             0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
+  const __m256i kShift = _mm256_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 19, 4, -65,
+                                          -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i kNibble = _mm256_set1_epi8(0x0F);
+  const __m256i kSlash = _mm256_set1_epi8('/');
+  const __m256i kZero = _mm256_setzero_si256();
+  const __m256i kPairs = _mm256_set1_epi32(0x01400140);
+  const __m256i kQuads = _mm256_set1_epi32(0x00011000);
+  const __m256i kOrder = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10,
+                                          9, 8, 14, 13, 12, -1, -1, -1, -1);
+  // The twelve bytes of each half side by side.
+  const __m256i kJoin = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+  while (end - p >= 48) {
+    const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi32(in, 4), kNibble);
+    const __m256i low = _mm256_and_si256(in, kNibble);
+    const __m256i refused = _mm256_and_si256(_mm256_shuffle_epi8(kLowBits, low), _mm256_shuffle_epi8(kHighBits, high));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(refused, kZero)) != -1) break;
+    const __m256i shift = _mm256_shuffle_epi8(kShift, _mm256_add_epi8(_mm256_cmpeq_epi8(in, kSlash), high));
+    const __m256i values = _mm256_add_epi8(in, shift);
+    const __m256i lanes = _mm256_madd_epi16(_mm256_maddubs_epi16(values, kPairs), kQuads);
+    const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(lanes, kOrder), kJoin);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), bytes);
+    o += 24;
+    p += 32;
+  }
+  return p;
+}
+
+bool hasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
 #endif
 
 int b64Value(unsigned char c) {
@@ -144,7 +188,11 @@ std::string base64Encode(std::string_view bytes) {
   return out;
 }
 
-std::optional<std::string> base64Decode(std::string_view text) {
+namespace {
+// Decodes [p, end) to `o` on; returns where the output ends, or null for text that is no Base64.
+// Each byte written needs more than one symbol read, so `o` may be the text's own first byte:
+// the output never overtakes the input (a block is read whole before its bytes go out).
+char* decodeBase64(const unsigned char* p, const unsigned char* end, char* o) {
   // Strict alphabet, padding only at the end; line breaks are allowed anywhere.
   static const auto kValues = [] {
     std::array<signed char, 256> t{};
@@ -163,10 +211,6 @@ std::optional<std::string> base64Decode(std::string_view text) {
     }
     return t;
   }();
-  std::string out(text.size() / 4 * 3 + 3, '\0');
-  char* o = out.data();
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
   unsigned int acc = 0;
   int bits = 0;
   std::size_t symbols = 0;
@@ -177,6 +221,7 @@ std::optional<std::string> base64Decode(std::string_view text) {
     if (bits == 0 && padding == 0) {
       const auto* groups = p;
 #ifdef KEL_BASE64_SSSE3
+      if (hasAvx2()) p = decodeWideBlocks(p, end, o);
       if (hasSsse3()) p = decodeBlocks(p, end, o);
 #endif
       while (end - p >= 4) {
@@ -197,9 +242,9 @@ std::optional<std::string> base64Decode(std::string_view text) {
       ++padding;
       continue;
     }
-    if (padding) return std::nullopt;  // data after padding
+    if (padding) return nullptr;  // data after padding
     int v = kValues[ch];
-    if (v < 0) return std::nullopt;
+    if (v < 0) return nullptr;
     ++symbols;
     acc = (acc << 6) | static_cast<unsigned int>(v);
     bits += 6;
@@ -208,10 +253,27 @@ std::optional<std::string> base64Decode(std::string_view text) {
       *o++ = static_cast<char>((acc >> bits) & 0xFF);
     }
   }
-  if (padding > 2 || symbols % 4 == 1) return std::nullopt;
-  if (padding && (symbols + padding) % 4 != 0) return std::nullopt;
+  if (padding > 2 || symbols % 4 == 1) return nullptr;
+  if (padding && (symbols + padding) % 4 != 0) return nullptr;
+  return o;
+}
+}  // namespace
+
+std::optional<std::string> base64Decode(std::string_view text) {
+  std::string out(text.size() / 4 * 3 + 3, '\0');
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  char* o = decodeBase64(p, p + text.size(), out.data());
+  if (!o) return std::nullopt;
   out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
+}
+
+bool base64DecodeInPlace(std::string& text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  char* o = decodeBase64(p, p + text.size(), text.data());
+  if (!o) return false;
+  text.resize(static_cast<std::size_t>(o - text.data()));
+  return true;
 }
 
 std::string deflate(std::string_view bytes, int level) {

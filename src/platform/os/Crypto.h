@@ -18,6 +18,9 @@ std::string sha256Hex(std::string_view bytes);
 std::string base64Encode(std::string_view bytes);
 // Accepts padded or unpadded standard Base64, ignores line breaks; nothing for anything else.
 std::optional<std::string> base64Decode(std::string_view text);
+// The same, into the text's own bytes (a document of megabytes needs no second buffer). On false
+// the text holds partly decoded bytes and is to be thrown away.
+bool base64DecodeInPlace(std::string& text);
 // zlib deflate (with the zlib header) and inflate; inflate refuses output above `maxBytes`.
 std::string deflate(std::string_view bytes, int level = 6);
 std::optional<std::string> inflate(std::string_view bytes, std::size_t maxBytes = 256u << 20);

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/os/Crypto.h"
 
@@ -81,6 +82,35 @@ TEST(Crypto, Base64AgreesWithTheLibraryEncoderAndRefusesBadSymbolsAnywhere) {
     std::string broken = text;
     broken.insert(i, "\n");
     EXPECT_EQ(base64Decode(broken), good) << i;
+  }
+}
+
+// Decoding into the text's own bytes gives what decoding into a fresh buffer gives, also where the
+// output lags the input (line breaks, then long runs again) and for refused texts.
+TEST(Crypto, Base64DecodedInPlaceAsIntoAFreshBuffer) {
+  std::string bytes;
+  for (int i = 0; i < 400; ++i) bytes += static_cast<char>((i * 89 + 17) % 256);
+  std::vector<std::string> texts;
+  for (std::size_t n = 0; n <= bytes.size(); n += n < 50 ? 1 : 29) texts.push_back(base64Encode(bytes.substr(0, n)));
+  const std::string longText = base64Encode(bytes);
+  for (std::size_t at : {0u, 1u, 3u, 17u, 40u, 99u, 300u}) {
+    std::string broken = longText;
+    broken.insert(at, at % 2 ? "\r\n" : "\n\n\n");
+    texts.push_back(broken);
+    broken.insert(broken.size() / 2, "\n");
+    texts.push_back(broken);
+  }
+  for (const char* bad : {"Zm9v!", "Z", "Zm=9v", "Zm9vY===", "====", "Zm9vYmE=x"}) texts.emplace_back(bad);
+  texts.push_back(longText + "!");
+  texts.push_back(longText.substr(0, 200) + "=" + longText.substr(200));
+  for (const auto& text : texts) {
+    const auto expected = base64Decode(text);
+    std::string inPlace = text;
+    const bool ok = base64DecodeInPlace(inPlace);
+    ASSERT_EQ(ok, expected.has_value()) << text;
+    if (ok) {
+      EXPECT_EQ(inPlace, *expected) << text;
+    }
   }
 }
 
