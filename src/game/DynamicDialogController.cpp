@@ -101,6 +101,7 @@ void DynamicDialogController::deserialize(const Value& record) {
 
 void DynamicDialogController::_filterValidDialogs() {
   _candidates.clear();
+  _requiredEvents.clear();
   Value configured = kelmora::config()["dynamic_dialogs"];
   if (!configured.isTable()) return;
   for (int i = 1; i <= int(configured.len()); ++i) {
@@ -110,23 +111,31 @@ void DynamicDialogController::_filterValidDialogs() {
       continue;
     }
     if (_shownDialogs[record["id"]].truthy()) continue;
+    const Value requiredEvent = record["required_event"];
+    RequiredEvent required;
+    if (requiredEvent.isString()) {
+      required = {RequiredEvent::Named, requiredEvent.asString()};
+    } else if (!requiredEvent.isNil()) {
+      required.kind = RequiredEvent::None;
+    }
     _candidates.push_back(record);
+    _requiredEvents.push_back(std::move(required));
   }
 }
 
 std::pair<Value, int> DynamicDialogController::_pickValidDialog(const std::string& event, const Value& firer) const {
   for (std::size_t i = 0; i < _candidates.size(); ++i) {
+    // The event's name is matched before anything of the record is read.
+    const RequiredEvent& required = _requiredEvents[i];
+    if (required.kind == RequiredEvent::None || (required.kind == RequiredEvent::Named && required.name != event)) continue;
     if (_isDialogValid(_candidates[i], event, firer)) return {_candidates[i], int(i)};
   }
   return {Value(), -1};
 }
 
 bool DynamicDialogController::_isDialogValid(const Value& record, const std::string& event, const Value& firer) const {
-  // Every event of the game passes here for every candidate (an offline catch-up fires hundreds in
-  // a row): the keys are made once, and the event's name is matched before anything else is read.
-  static const Value kId("id"), kRequiredEvent("required_event"), kCheckFunction("check_function");
-  const Value requiredEvent = record[kRequiredEvent];
-  if (requiredEvent.isString() ? requiredEvent.asString() != event : !requiredEvent.isNil()) return false;
+  // Asked only of the candidates the event's name matches (see _pickValidDialog).
+  static const Value kId("id"), kCheckFunction("check_function");
   if (_shownDialogs[record[kId]].truthy()) return false;
   Value check = record[kCheckFunction];
   if (check.isNil()) return true;

@@ -61,6 +61,13 @@ class DynamicDialogController : public kelmora::Object, public kelmora::EventHan
 
   kelmora::Value _shownDialogs = kelmora::Value::table();
   std::vector<kelmora::Value> _candidates;
+  // Each candidate's `required_event`, read once when the candidates are chosen: every event of
+  // the game is matched against all of them (a load fires some thousand).
+  struct RequiredEvent {
+    enum Kind { Any, Named, None } kind = Any;  // None: a value that is no name matches no event
+    std::string name;
+  };
+  std::vector<RequiredEvent> _requiredEvents;
 };
 
 }  // namespace korvane

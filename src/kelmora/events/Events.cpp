@@ -9,17 +9,6 @@ LoggerHandle& log() {
   static LoggerHandle l("kelmora.events.Events");
   return l;
 }
-
-// Undoes the firing depth and applies the queued removals when the outermost fire ends, also when
-// a handler's error unwinds through it.
-struct FireScope {
-  explicit FireScope(int& depth, std::function<void()> atEnd) : depth_(depth), atEnd_(std::move(atEnd)) { ++depth_; }
-  ~FireScope() {
-    if (--depth_ == 0) atEnd_();
-  }
-  int& depth_;
-  std::function<void()> atEnd_;
-};
 }  // namespace
 
 std::vector<std::string> Events::namesOf(const Value& events) {
@@ -106,18 +95,28 @@ bool Events::isRegistered(const EventHandler* handler) const {
   return key && !key->expired();
 }
 
-void Events::walk(std::vector<Entry>* list, const std::string* name, const std::string& event, const Args& args) {
-  // By index, re-reading the list each step: handlers added meanwhile are reached, and nothing is
-  // removed while any fire runs.
-  for (std::size_t i = 0;; ++i) {
-    std::vector<Entry>* l = list;
-    if (name) {
-      auto it = _directEventHandlers.find(*name);
-      if (it == _directEventHandlers.end()) return;
-      l = &it->second;
-    }
-    if (i >= l->size()) return;
-    auto h = (*l)[i].handler.lock();
+// Undoes the firing depth and applies the queued removals when the outermost fire ends, also when
+// a handler's error unwinds through it.
+struct Events::FireScope {
+  explicit FireScope(Events& events) : events_(events) { ++events_._firing; }
+  ~FireScope() {
+    if (--events_._firing == 0) events_.endOutermostFire();
+  }
+  Events& events_;
+};
+
+void Events::endOutermostFire() {
+  // Removals asked at any depth, one by one; then forget handlers that died.
+  for (std::size_t i = 0; i < _removedHandlers.size(); ++i) removeNow(Key(_removedHandlers[i]));
+  _removedHandlers.clear();
+  if (_sawDead) purgeDead();
+}
+
+void Events::walk(const std::vector<Entry>& list, const std::string& event, const Args& args) {
+  // By index, re-reading the size each step: handlers added meanwhile are reached (the list may
+  // grow and move its elements, never its own place), and nothing is removed while any fire runs.
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    auto h = list[i].handler.lock();
     if (!h) {
       _sawDead = true;
       continue;
@@ -127,14 +126,12 @@ void Events::walk(std::vector<Entry>* list, const std::string* name, const std::
 }
 
 void Events::fire(const std::string& event, const Args& args) {
-  FireScope scope(_firing, [this] {
-    // Removals asked at any depth, one by one; then forget handlers that died.
-    for (std::size_t i = 0; i < _removedHandlers.size(); ++i) removeNow(Key(_removedHandlers[i]));
-    _removedHandlers.clear();
-    if (_sawDead) purgeDead();
-  });
-  walk(&_eventHandlers, nullptr, event, args);
-  walk(nullptr, &event, event, args);
+  FireScope scope(*this);
+  walk(_eventHandlers, event, args);
+  // Looked up once the catch-all handlers are done, so a list one of them made is walked too. A
+  // name's list, once made, stays in the map for good, so the reference holds for the walk.
+  auto named = _directEventHandlers.find(event);
+  if (named != _directEventHandlers.end()) walk(named->second, event, args);
 }
 
 void Events::purgeDead() {

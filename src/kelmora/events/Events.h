@@ -87,7 +87,9 @@ class Events : public Object, public Singleton<Events> {
   // The registration of a pointer: the live one, else a dead one at that address.
   const Key* find(const EventHandler* handler) const;
   void removeNow(const Key& key);
-  void walk(std::vector<Entry>* list, const std::string* name, const std::string& event, const Args& args);
+  struct FireScope;
+  void walk(const std::vector<Entry>& list, const std::string& event, const Args& args);
+  void endOutermostFire();
   void purgeDead();
   static std::vector<std::string> namesOf(const Value& events);
 

@@ -143,6 +143,33 @@ TEST_F(EventsTest, AddedDuringFireIsReachedByThatFire) {
   EXPECT_EQ(calls(), (std::vector<std::string>{"adder:e", "lateAll:e", "late:e"}));
 }
 
+// A handler of the fired name that registers more handlers for that name, enough to make the list
+// grow past its room, still reaches each of them in order within the same fire, and only once.
+TEST_F(EventsTest, NamedListGrownDuringItsOwnWalkIsWalkedToItsEnd) {
+  struct Row {
+    const char* name;
+    int added;
+  };
+  for (const Row row : {Row{"one added", 1}, Row{"the list outgrows its room", 40}}) {
+    SCOPED_TRACE(row.name);
+    calls().clear();
+    const std::string event = std::string("grow-") + row.name;
+    auto adder = make("adder");
+    std::vector<std::shared_ptr<Recorder>> late;
+    for (int i = 0; i < row.added; ++i) late.push_back(make("late" + std::to_string(i)));
+    adder->action = [&](const std::string&) {
+      for (const auto& h : late) bus().addEventHandler(h, {event});
+    };
+    bus().addEventHandler(adder, {event});
+    bus().fire(event);
+    std::vector<std::string> expected{"adder:" + event};
+    for (int i = 0; i < row.added; ++i) expected.push_back("late" + std::to_string(i) + ":" + event);
+    EXPECT_EQ(calls(), expected);
+    bus().removeEventHandler(adder);
+    for (const auto& h : late) bus().removeEventHandler(h);
+  }
+}
+
 TEST_F(EventsTest, DeadHandlersAreSkippedAndForgotten) {
   auto keep = make("keep");
   auto dies = make("dies");
