@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
 #include "platform/core/Assert.h"
+#include "platform/core/Cast.h"
 
 namespace korvane {
 
@@ -305,7 +307,8 @@ void EconomyData::updateEnergyUserCount() {
   _energyUsers = 0;
   _activeEnergyUsers = 0;
   for (const auto& object : GameController::instance().getMapObjects()) {
-    auto building = std::dynamic_pointer_cast<Building>(object);
+    // Counted at each load over every object of the colony: the cast is found once per class.
+    const Building* building = kelmora::castOnce<Building>(object.get());
     if (!building || building->getEnergy() >= 0 || !building->isEnabled()) continue;
     _energyUsers += 1;
     if (building->isReachable() && building->isWorking()) _activeEnergyUsers += 1;
@@ -636,37 +639,41 @@ void EconomyData::handleEvent(const std::string& event, const kelmora::Args& arg
     if (auto object = v.as<kelmora::MapObject>()) return object->getId().toString();
     return v.toString();
   };
-  if (event == Warehouse::EVENT_ITEM_PLACED || event == Warehouse::EVENT_ITEM_RESERVED_TAKING) {
+  // Every event of the game comes here (a load fires about a thousand): names of another length
+  // are told apart without reading them.
+  const std::string_view name = event;
+  using Name = std::string_view;
+  if (name == Name(Warehouse::EVENT_ITEM_PLACED) || name == Name(Warehouse::EVENT_ITEM_RESERVED_TAKING)) {
     if (!_simulatingEconomy && !_steppingStock) {
       recalculateItems();
       return;
     }
     auto slot = arg(1).as<Slot>();
     if (!slot) return;
-    const bool placed = event == Warehouse::EVENT_ITEM_PLACED;
+    const bool placed = name == Name(Warehouse::EVENT_ITEM_PLACED);
     const std::string& type = slot->getType();
     const double stock = count(_itemsCount, type) + (placed ? 1 : -1);
     _itemsCount.set(type, stock);
     if (stock < 0) KEL_ASSERT(false, "Stock below 0 in the simulation: " + type);
-  } else if (event == GameController::EVENT_ALL_OBJECTS_DESERIALIZED) {
+  } else if (name == Name(GameController::EVENT_ALL_OBJECTS_DESERIALIZED)) {
     recalculateItems();
-  } else if (event == Building::EVENT_BUILDING_BUILT) {
+  } else if (name == Name(Building::EVENT_BUILDING_BUILT)) {
     const std::string id = idOf(arg(0));
     add(_numConstructedBuildings, id, 1);
     add(_numCurrentBuildings, id, 1);
     decrementFromOne(_numInConstructionBuildings, id);
     if (asksForRating(getTotalNumConstructedBuildings())) GameController::instance().rateApp();
-  } else if (event == Building::EVENT_BUILDING_DEMOLISHED) {
+  } else if (name == Name(Building::EVENT_BUILDING_DEMOLISHED)) {
     decrementFromOne(_numCurrentBuildings, idOf(arg(0)));
-  } else if (event == "placed_on_map") {
+  } else if (name == Name("placed_on_map")) {
     add(_numInConstructionBuildings, idOf(arg(0)), 1);
-  } else if (event == Building::FOUNDATION_DEMOLISHED) {
+  } else if (name == Name(Building::FOUNDATION_DEMOLISHED)) {
     decrementFromOne(_numInConstructionBuildings, idOf(arg(0)));
-  } else if (event == "peep_born") {
+  } else if (name == Name("peep_born")) {
     add(_peeps, arg(0).toString(), 1);
-  } else if (event == "peep_died") {
+  } else if (name == Name("peep_died")) {
     add(_peeps, arg(0).toString(), -1);
-  } else if (event == "build_road") {
+  } else if (name == Name("build_road")) {
     Value roadType = arg(2);
     if (roadType.isNil()) return;
     add(_roads, roadType.toString(), static_cast<double>(arg(0).len()));

@@ -205,25 +205,24 @@ void GameController::catchUp(double t) {
   MapObjectList objects = _mapObjects;
   // One pass over the objects finds the ones each later step serves, in registration order: the
   // steps touch every one of some 2,000 objects, so every further pass costs about a millisecond.
+  // The three casts are answered once per class of object (found or not), not walked per object.
   std::vector<OfflineCatchUp*> away;
   std::vector<WorkPriorityRecalculation*> work;
-  OfferedBy<OfflineCatchUp> offersCatchUp;
-  OfferedBy<WorkPriorityRecalculation> offersPriority;
-  OfferedBy<Building> isBuilding;
   for (const auto& object : objects) {
-    if (auto* offline = offersCatchUp(object.get())) away.push_back(offline);
-    if (auto* priority = offersPriority(object.get())) work.push_back(priority);
-    auto* building = isBuilding(object.get());
+    kelmora::MapObject* placed = object.get();
+    if (auto* offline = kelmora::castOnce<OfflineCatchUp>(placed)) away.push_back(offline);
+    if (auto* priority = kelmora::castOnce<WorkPriorityRecalculation>(placed)) work.push_back(priority);
+    auto* building = kelmora::castOnce<Building>(placed);
     if (!building) continue;
     const SlotMap& slots = building->getSlots();
     auto slot = slots.find(Exoskeleton::TYPE);
     if (slot == slots.end() || !slot->second) continue;
     for (const auto& content : slot->second->getContent()) {
-      if (auto* exoskeleton = dynamic_cast<Exoskeleton*>(content.get())) exoskeleton->recharge(power);
+      if (auto* exoskeleton = kelmora::castOnce<Exoskeleton>(content.get())) exoskeleton->recharge(power);
     }
   }
   for (const auto& unit : std::vector<UnitPtr>(_units)) {
-    auto* peep = dynamic_cast<Peep*>(unit.get());
+    auto* peep = kelmora::castOnce<Peep>(unit.get());
     if (auto exoskeleton = peep ? peep->getExoskeleton() : nullptr) exoskeleton->recharge(power);
   }
   // 19-21: expeditions advance, production buildings recompute their priority, one update of 0.

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "kelmora/config/Config.h"
 #include "kelmora/events/Events.h"
 #include "kelmora/tools/TableHelpers.h"
+#include "platform/core/Cast.h"
 
 namespace korvane {
 
@@ -65,11 +67,14 @@ void Player::updateProductionBonuses() {
   // Production buildings all share the type "building", so the mines are found by their id.
   for (const auto& object : GameController::instance().getMapObjects()) {
     if (object->isInstanceOf(&UnbuiltMine::staticClass())) continue;
-    auto* building = dynamic_cast<Building*>(object.get());
+    // Asked of every object of the colony at each load: the cast is found once per class.
+    auto* building = kelmora::castOnce<Building>(object.get());
     if (!building) continue;
-    Value id = building->getId();
+    const Value id = building->getId();
+    if (!id.isString()) continue;
+    const std::string_view name = id.asString();
     for (const char* mine : MINES) {
-      if (id != Value(mine)) continue;
+      if (name != std::string_view(mine)) continue;
       Value multiplier = _productionBonuses[mine];
       building->setBonus(multiplier.isNumber() ? std::optional<double>(multiplier.asNumber()) : std::nullopt);
     }
