@@ -291,7 +291,10 @@ void EconomyData::validateCurrentBuildings() {
 
 void EconomyData::setPopulationDelta(double delta) {
   _population += delta;
-  kelmora::Events::instance().fire(EVENTS::POPULATION_DELTA, Value(delta));
+  // Fired for every worker a load restores: the name is made once (it is too long to be kept
+  // without an allocation).
+  static const std::string kName(EVENTS::POPULATION_DELTA);
+  kelmora::Events::instance().fire(kName, Value(delta));
 }
 
 void EconomyData::setEnergyDelta(double energy, EnergyType kind) {
