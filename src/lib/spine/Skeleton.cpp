@@ -198,7 +198,7 @@ gfx::PropPtr propField(const gfx::PropPtr& p, const Value& key) { return p->fiel
 
 const Skeleton::ImageFields& Skeleton::fieldsOf(const gfx::PropPtr& image) {
   ImageFields& kept = imageFields_[image.get()];
-  Value table = image->fields();
+  const Value& table = image->fields();
   const Table* now = table.tablePtr();
   if (kept.table.tablePtr() == now && kept.version == now->version()) return kept;
   kept.table = table;
