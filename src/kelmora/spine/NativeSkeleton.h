@@ -5,8 +5,9 @@
 //
 // Drawing reuses lib/spine: one prop per attachment under the root prop. What is added on top:
 // - a completion listener (track index from 0, loop count);
-// - a slot processor asked whenever a slot's drawing has been built, once the drawing and its
-//   attachment object exist (it may supply a prop to draw in the attachment's place);
+// - a slot processor asked whenever a slot's drawing has been built (for the slots its filter lets
+//   through), once the drawing and its attachment object exist (it may supply a prop to draw in
+//   the attachment's place);
 // - per-slot action transforms (a colour and a scale multiplied into the slot's drawing);
 // - attachment objects: one stable prop per (slot, attachment) following that attachment, with its
 //   size and a hit rectangle; slot overrides draw a given prop in its place.
