@@ -44,22 +44,26 @@ class NativeSkeleton::Loader : public AttachmentLoader {
     skeleton.propsBySlot[slot.name()] = p;
     if (skeleton.layer) skeleton.layer->insertProp(p);
     // The slot processor is asked once the drawing and the attachment object can be found.
-    if (o && o->processor_) {
-      Rgba c = att->color ? parseColor(*att->color) : Rgba{};
-      Value data = Value::record({{"path", att->name},
-                                  {"width", att->width},
-                                  {"height", att->height},
-                                  {"scaleX", att->scaleX},
-                                  {"scaleY", att->scaleY},
-                                  {"r", c.r / 255},
-                                  {"g", c.g / 255},
-                                  {"b", c.b / 255},
-                                  {"a", c.a / 255}});
-      o->built_.push_back(BuiltSlot{slot.name(), att, std::move(data)});
-    }
+    if (o && o->processor_) o->built_.push_back(BuiltSlot{slot.name(), att});
     return AttachmentImage{p};
   }
 };
+
+namespace {
+// What the slot processor is told of an attachment.
+Value slotRecord(const RegionAttachment& att) {
+  Rgba c = att.color ? parseColor(*att.color) : Rgba{};
+  return Value::record({{"path", att.name},
+                        {"width", att.width},
+                        {"height", att.height},
+                        {"scaleX", att.scaleX},
+                        {"scaleY", att.scaleY},
+                        {"r", c.r / 255},
+                        {"g", c.g / 255},
+                        {"b", c.b / 255},
+                        {"a", c.a / 255}});
+}
+}  // namespace
 
 NativeSkeleton::NativeSkeleton() = default;
 
@@ -221,7 +225,8 @@ bool NativeSkeleton::processBuiltSlots() {
   auto keep = shared_from_this();
   for (auto& b : built) {
     if (!processor_) break;
-    gfx::PropPtr p = processor_(*this, b.slot, b.data);
+    if (wants_ && !wants_(b.slot)) continue;
+    gfx::PropPtr p = processor_(*this, b.slot, slotRecord(*b.attachment));
     if (!p) continue;
     auto att = attachmentFor(b.slot, b.attachment);
     if (att) setSlotOverride(att, p);

@@ -5,8 +5,9 @@
 //
 // Drawing reuses lib/spine: one prop per attachment under the root prop. What is added on top:
 // - a completion listener (track index from 0, loop count);
-// - a slot processor asked whenever a slot's drawing has been built, once the drawing and its
-//   attachment object exist (it may supply a prop to draw in the attachment's place);
+// - a slot processor asked whenever a slot's drawing has been built (for the slots its filter lets
+//   through), once the drawing and its attachment object exist (it may supply a prop to draw in
+//   the attachment's place);
 // - per-slot action transforms (a colour and a scale multiplied into the slot's drawing);
 // - attachment objects: one stable prop per (slot, attachment) following that attachment, with its
 //   size and a hit rectangle; slot overrides draw a given prop in its place.
@@ -54,6 +55,9 @@ class NativeSkeleton : public Object {
   // within the same update, once the drawing and the attachment objects exist; a prop result
   // becomes the attachment's override, anything else leaves the image.
   using SlotProcessor = std::function<gfx::PropPtr(NativeSkeleton&, const std::string&, const Value&)>;
+  // Which slots the processor may answer for (by slot name); the others are not asked, and their
+  // data records are never made. None: every slot.
+  using SlotFilter = std::function<bool(const std::string& slot)>;
   using CompletionListener = std::function<void(int trackIndex, int loopCount)>;
 
   struct Track {
@@ -117,7 +121,10 @@ class NativeSkeleton : public Object {
   bool setSkin(const std::string& name);
   std::string getSkin() const;
   void setListener(CompletionListener listener) { listener_ = std::move(listener); }
-  void setSlotProcessor(SlotProcessor processor) { processor_ = std::move(processor); }
+  void setSlotProcessor(SlotProcessor processor, SlotFilter wants = nullptr) {
+    processor_ = std::move(processor);
+    wants_ = std::move(wants);
+  }
 
   // Jumps every playing track that does not loop to its end and reports its completion.
   void finishTracks();
@@ -164,10 +171,10 @@ class NativeSkeleton : public Object {
   // Asks the slot processor about the drawings built by the last pose; true when there were any.
   bool processBuiltSlots();
   NativeAttachmentPtr attachmentFor(const std::string& slot, const AttachmentPtr& data);
+  // The record is made only for a slot the processor is asked about.
   struct BuiltSlot {
     std::string slot;
     AttachmentPtr attachment;
-    Value data;
   };
   std::vector<BuiltSlot> built_;
   bool building_ = false;
@@ -177,6 +184,7 @@ class NativeSkeleton : public Object {
   std::unordered_map<std::string, double> mixes_;
   CompletionListener listener_;
   SlotProcessor processor_;
+  SlotFilter wants_;
   std::map<std::pair<std::string, std::string>, NativeAttachmentPtr> attachments_;
   // Each attachment object with the attachment data its key names, for the skeleton, skin and
   // number of attachment objects it was worked out for.

@@ -78,6 +78,10 @@ void SpineObject::init(const SkeletonDataPtr& spinedata) {
     if (!o) return nullptr;
     if (o->textSlotProcessor) return o->textSlotProcessor(s, slot, att);
     return o->_slotProcessor(s, slot, att);
+  }, [weak](const std::string& slot) {
+    // The built-in processor answers for text slots only, and those all begin with the prefix.
+    auto o = weak.lock();
+    return o && (o->textSlotProcessor || slot.starts_with(TEXT_SLOT_PREFIX));
   });
   NativeSkeleton::init(data);
   _initialized = true;

@@ -21,6 +21,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kelmora/log/Logging.h"
@@ -162,6 +163,8 @@ class SpineObject : public NativeSkeleton {
     std::optional<double> fontSize, lineSpacing;
     std::optional<std::string> align, font;
   };
+  // What every text slot's name begins with.
+  static constexpr std::string_view TEXT_SLOT_PREFIX = "_text_";
   // Nothing for a name that is no text slot.
   static std::optional<TextSlotName> parseTextSlotName(const std::string& name);
   static bool _isUsableTextboxString(const Value& value);

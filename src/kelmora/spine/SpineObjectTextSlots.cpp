@@ -17,7 +17,7 @@ namespace {
 
 LoggerHandle xlog("kelmora.spine.SpineObject");
 
-constexpr const char* kPrefix = "_text_";
+
 
 double numberOf(std::string_view s) { return std::strtod(std::string(s).c_str(), nullptr); }
 
@@ -82,8 +82,8 @@ gfx::TextBoxPtr boxOf(const Value& textboxes, const std::string& tag) { return t
 }  // namespace
 
 std::optional<SpineObject::TextSlotName> SpineObject::parseTextSlotName(const std::string& name) {
-  if (name.rfind(kPrefix, 0) != 0) return std::nullopt;
-  std::string rest = name.substr(std::char_traits<char>::length(kPrefix));
+  if (!name.starts_with(TEXT_SLOT_PREFIX)) return std::nullopt;
+  std::string rest = name.substr(TEXT_SLOT_PREFIX.size());
   TextSlotName out;
   out.tag = rest.substr(0, rest.find_first_of("[-"));
   const std::string options = rest.substr(out.tag.size());
@@ -162,7 +162,7 @@ gfx::PropPtr SpineObject::_slotProcessor(NativeSkeleton&, const std::string& nam
     shadowSet = {(*parsed->shadow)[0] * scale, (*parsed->shadow)[1] * scale, (*parsed->shadow)[2] * scale};
     shadowColor = parsed->shadowColor;
   }
-  xlog->debug("text slot", tag, "options", name.substr(std::char_traits<char>::length(kPrefix) + tag.size()), "font",
+  xlog->debug("text slot", tag, "options", name.substr(TEXT_SLOT_PREFIX.size() + tag.size()), "font",
               fontKey, "size", fontSize, "line spacing", lineSpacing ? Value(*lineSpacing) : Value(), "attachment",
               attachment["path"], "shadow",
               shadowColor ? Value::list({shadowSet[0], shadowSet[1], shadowSet[2], shadowColor->r, shadowColor->g,

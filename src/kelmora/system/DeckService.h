@@ -34,6 +34,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -214,10 +215,11 @@ class DeckService : public Object, public Singleton<DeckService> {
                      const platform::http::Response& response);
   void startFetch(const std::string& address, FetchDone done);
 
-  std::map<std::string, std::weak_ptr<gfx::Texture>> _textureCache;
-  std::map<std::string, gfx::TexturePtr> _textureCacheStrong;
-  std::map<std::string, AtlasEntryPtr> _atlasTable;
-  std::map<std::string, Value> _atlasMeta;
+  // Hashed: every image of every skeleton made looks its name up in these.
+  std::unordered_map<std::string, std::weak_ptr<gfx::Texture>> _textureCache;
+  std::unordered_map<std::string, gfx::TexturePtr> _textureCacheStrong;
+  std::unordered_map<std::string, AtlasEntryPtr> _atlasTable;
+  std::unordered_map<std::string, Value> _atlasMeta;
   std::set<std::string> _pendingFetches;
   std::set<std::string> _pendingPaths;
   Fetcher _fetcher;

@@ -53,7 +53,8 @@ void Bone::setToBindPose() {
   scaleY = data.scaleY;
 }
 
-Slot::Slot(const SlotData& data_, Skeleton& skeleton_, Bone& bone_) : data(data_), skeleton(skeleton_), bone(bone_) {
+Slot::Slot(const SlotData& data_, Skeleton& skeleton_, Bone& bone_, int index_)
+    : data(data_), index(index_), skeleton(skeleton_), bone(bone_) {
   setToBindPose();
 }
 
@@ -72,7 +73,7 @@ void Slot::setAttachment(AttachmentPtr next) {
 void Slot::setToBindPose() {
   setColor(data.r, data.g, data.b, data.a);
   AttachmentPtr setup;
-  if (data.attachmentName) setup = skeleton.getAttachment(data.name, *data.attachmentName);
+  if (data.attachmentName) setup = skeleton.getAttachment(index, *data.attachmentName);
   setAttachment(std::move(setup));
 }
 
@@ -95,7 +96,7 @@ Skeleton::Skeleton(SkeletonDataPtr data_) : data(std::move(data_)), prop(std::ma
   // Slots take their setup colour and attachment at once, so they need the slot list as it grows.
   slots.reserve(data->slots.size());
   for (const auto& sd : data->slots) {
-    slots.push_back(std::make_unique<Slot>(*sd, *this, *boneOf(sd->boneData)));
+    slots.push_back(std::make_unique<Slot>(*sd, *this, *boneOf(sd->boneData), static_cast<int>(slots.size())));
     drawOrder.push_back(slots.back().get());
   }
 }
@@ -166,8 +167,12 @@ AttachmentPtr Skeleton::getAttachment(std::string_view slotName, std::string_vie
     fail(err, "Slot not found: " + std::string(slotName));
     return nullptr;
   }
-  if (skin) return skin->getAttachment(index, attachmentName);
-  if (data->defaultSkin) return data->defaultSkin->getAttachment(index, attachmentName);
+  return getAttachment(index, attachmentName);
+}
+
+AttachmentPtr Skeleton::getAttachment(int slotIndex, std::string_view attachmentName) const {
+  if (skin) return skin->getAttachment(slotIndex, attachmentName);
+  if (data->defaultSkin) return data->defaultSkin->getAttachment(slotIndex, attachmentName);
   return nullptr;
 }
 
@@ -198,7 +203,7 @@ gfx::PropPtr propField(const gfx::PropPtr& p, const Value& key) { return p->fiel
 
 const Skeleton::ImageFields& Skeleton::fieldsOf(const gfx::PropPtr& image) {
   ImageFields& kept = imageFields_[image.get()];
-  Value table = image->fields();
+  const Value& table = image->fields();
   const Table* now = table.tablePtr();
   if (kept.table.tablePtr() == now && kept.version == now->version()) return kept;
   kept.table = table;

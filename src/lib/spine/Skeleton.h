@@ -65,9 +65,11 @@ class Bone {
 
 class Slot {
  public:
-  Slot(const SlotData& data, Skeleton& skeleton, Bone& bone);
+  Slot(const SlotData& data, Skeleton& skeleton, Bone& bone, int index);
 
   const SlotData& data;
+  // The slot's place in the setup data (and in the skeleton's slots).
+  const int index;
   Skeleton& skeleton;
   Bone& bone;
   const std::string& name() const { return data.name; }
@@ -187,6 +189,8 @@ class Skeleton {
   // The current skin's attachment (without falling back to the default skin), or the default
   // skin's without a current skin. Null with "Slot not found: NAME" for an unknown slot.
   AttachmentPtr getAttachment(std::string_view slotName, std::string_view attachmentName, Error* err = nullptr) const;
+  // The same for the slot at a place of the setup data.
+  AttachmentPtr getAttachment(int slotIndex, std::string_view attachmentName) const;
   // The first slot of that name shows getAttachment(...); a name the skin lacks hides it.
   bool setAttachment(std::string_view slotName, std::string_view attachmentName, Error* err = nullptr);
   void update(double delta) { time += delta; }

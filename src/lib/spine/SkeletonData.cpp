@@ -23,10 +23,18 @@ double pair(std::string_view hex, std::size_t i) {
 
 Rgba parseColor(std::string_view hex) { return Rgba{pair(hex, 0), pair(hex, 1), pair(hex, 2), pair(hex, 3)}; }
 
-std::string Skin::key(int slotIndex, std::string_view name) {
-  std::string k = std::to_string(slotIndex);
+namespace {
+void spellKey(std::string& k, int slotIndex, std::string_view name) {
+  k.clear();
+  k += std::to_string(slotIndex);
   k += ':';
   k += name;
+}
+}  // namespace
+
+std::string Skin::key(int slotIndex, std::string_view name) {
+  std::string k;
+  spellKey(k, slotIndex, name);
   return k;
 }
 
@@ -42,7 +50,11 @@ void Skin::addAttachment(int slotIndex, const std::string& name, AttachmentPtr a
 }
 
 AttachmentPtr Skin::getAttachment(int slotIndex, std::string_view name) const {
-  auto it = index_.find(key(slotIndex, name));
+  // Every slot of every skeleton made asks for its setup attachment: the key is spelt in a buffer
+  // kept for the next lookup rather than in a new string.
+  thread_local std::string k;
+  spellKey(k, slotIndex, name);
+  auto it = index_.find(k);
   return it == index_.end() ? nullptr : entries_[it->second].attachment;
 }
 

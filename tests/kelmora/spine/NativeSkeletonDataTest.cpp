@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "SpineObjectTestSupport.h"
 #include "kelmora/spine/NativeSkeleton.h"
@@ -124,6 +128,56 @@ TEST_F(SkeletonData, ASkeletonOfKeptDataIsPosedAsOneOfAFreshParse) {
   EXPECT_EQ(keepKept->skeleton()->data, keepFresh->skeleton()->data);
   ASSERT_FALSE(fresh.empty());
   EXPECT_EQ(kept, fresh);
+}
+
+}  // namespace
+
+namespace {
+
+// The slot processor is asked, in build order, about the slots its filter lets through only, and
+// each asked slot's record describes the attachment that slot shows.
+TEST_F(SkeletonData, TheSlotProcessorIsAskedAboutTheFilteredSlotsWithTheirAttachments) {
+  auto data = NativeSkeleton::loadDataAt(copy, "", 1, source);
+  ASSERT_TRUE(data);
+  struct Case {
+    const char* name;
+    NativeSkeleton::SlotFilter filter;
+    std::vector<std::string> asked;
+  };
+  const std::vector<Case> cases = {
+      {"no filter", nullptr, {"frame", "icon"}},
+      {"one slot", [](const std::string& slot) { return slot == "icon"; }, {"icon"}},
+      {"no slot", [](const std::string&) { return false; }, {}},
+  };
+  // slot -> path, width, height of the attachment it shows.
+  const std::map<std::string, std::tuple<std::string, double, double>> shown = {{"frame", {"frame", 40, 40}},
+                                                                                {"icon", {"icon", 20, 10}}};
+  for (const auto& c : cases) {
+    std::vector<std::string> asked;
+    std::map<std::string, Value> records;
+    auto s = std::make_shared<NativeSkeleton>();
+    s->setSlotProcessor(
+        [&](NativeSkeleton&, const std::string& slot, const Value& record) {
+          asked.push_back(slot);
+          records[slot] = record;
+          return gfx::PropPtr();
+        },
+        c.filter);
+    s->init(data);
+    s->forceUpdate();
+    EXPECT_EQ(asked, c.asked) << c.name;
+    // Every slot is drawn whatever the processor was asked.
+    EXPECT_EQ(s->skeleton()->props.size(), 2u) << c.name;
+    for (const auto& [slot, r] : records) {
+      const auto& [path, width, height] = shown.at(slot);
+      EXPECT_EQ(r["path"].asString(""), path) << c.name;
+      EXPECT_EQ(r["width"].asNumber(), width) << c.name << " " << slot;
+      EXPECT_EQ(r["height"].asNumber(), height) << c.name << " " << slot;
+      EXPECT_EQ(r["scaleX"].asNumber(), 1) << c.name << " " << slot;
+      EXPECT_EQ(r["scaleY"].asNumber(), 1) << c.name << " " << slot;
+      for (const char* k : {"r", "g", "b", "a"}) EXPECT_EQ(r[k].asNumber(), 1) << c.name << " " << slot << " " << k;
+    }
+  }
 }
 
 }  // namespace
