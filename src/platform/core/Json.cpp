@@ -79,6 +79,22 @@ const char* skipPlain(const char* p, const char* end) {
 
 // ---- encoding ---------------------------------------------------------------------------------
 
+// Copies the n bytes of a short text (keys, names) with fixed-size moves the compiler inlines
+// rather than a call per text: overlapping words cover the length.
+inline void copyShort(char* o, const char* p, std::size_t n) {
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8) std::memcpy(o + i, p + i, 8);
+    std::memcpy(o + n - 8, p + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(o, p, 4);
+    std::memcpy(o + n - 4, p + n - 4, 4);
+  } else if (n > 0) {
+    o[0] = p[0];
+    o[n / 2] = p[n / 2];
+    o[n - 1] = p[n - 1];
+  }
+}
+
 void writeNumber(Writer& w, double d) {
   if (!std::isfinite(d) || d == 0) {
     w.put('0');  // also -0
@@ -111,7 +127,7 @@ void writeString(Writer& w, std::string_view s) {
   if (s.size() <= kShortText && skipPlain(p, end) == end) {
     char* o = w.room(s.size() + 2);
     *o = '"';
-    std::memcpy(o + 1, p, s.size());
+    copyShort(o + 1, p, s.size());
     o[s.size() + 1] = '"';
     w.advance(o + s.size() + 2);
     return;
@@ -165,6 +181,11 @@ void writeString(Writer& w, std::string_view s) {
   }
   *o++ = '"';
   w.advance(o);
+}
+
+// True for a short text that JSON writes between quotes unchanged.
+bool isPlainShort(std::string_view s) {
+  return s.size() <= kShortText && skipPlain(s.data(), s.data() + s.size()) == s.data() + s.size();
 }
 
 void writeKey(Writer& w, const Value& k) {
@@ -628,6 +649,41 @@ void Writer::text(std::string_view s) { writeString(*this, s); }
 void Writer::key(const Value& k) {
   writeKey(*this, k);
   put(':');
+}
+
+void Writer::key(std::string_view k, bool comma) {
+  if (!isPlainShort(k)) {
+    if (comma) put(',');
+    writeString(*this, k);
+    put(':');
+    return;
+  }
+  char* o = room(k.size() + 4);
+  if (comma) *o++ = ',';
+  *o++ = '"';
+  copyShort(o, k.data(), k.size());
+  o += k.size();
+  *o++ = '"';
+  *o++ = ':';
+  advance(o);
+}
+
+void Writer::text(std::string_view prefix, std::string_view s) {
+  if (!isPlainShort(prefix) || !isPlainShort(s)) {
+    std::string whole;
+    whole.reserve(prefix.size() + s.size());
+    whole.append(prefix).append(s);
+    writeString(*this, whole);
+    return;
+  }
+  char* o = room(prefix.size() + s.size() + 2);
+  *o++ = '"';
+  copyShort(o, prefix.data(), prefix.size());
+  o += prefix.size();
+  copyShort(o, s.data(), s.size());
+  o += s.size();
+  *o++ = '"';
+  advance(o);
 }
 
 Value decode(std::string_view text, std::string* error) {
