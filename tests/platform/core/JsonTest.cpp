@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Json.h"
@@ -221,15 +222,18 @@ TEST(Json, ShortTextsOfEveryLengthAreWrittenWhole) {
     w.key(plain, true);
     w.text(plain.substr(0, n / 3), plain.substr(n / 3));
     EXPECT_EQ(w.take(), "\"" + plain + "\":,\"" + plain + "\":\"" + plain + "\"");
-    for (std::size_t at = 0; at < n; at += n / 4 + 1) {
-      std::string quoted = plain;
-      quoted[at] = '"';
-      std::string escaped = plain.substr(0, at) + "\\\"" + plain.substr(at + 1);
-      EXPECT_EQ(json::encode(Value(quoted)), "\"" + escaped + "\"") << at;
-      json::Writer k;
-      k.key(quoted, true);
-      k.text(quoted.substr(0, at), quoted.substr(at));
-      EXPECT_EQ(k.take(), ",\"" + escaped + "\":\"" + escaped + "\"") << at;
+    const std::pair<char, const char*> specials[] = {{'"', "\\\""}, {'\\', "\\\\"}, {'\x01', "\\u0001"}};
+    for (const auto& [special, written] : specials) {
+      for (std::size_t at = 0; at < n; ++at) {
+        std::string quoted = plain;
+        quoted[at] = special;
+        std::string escaped = plain.substr(0, at) + written + plain.substr(at + 1);
+        ASSERT_EQ(json::encode(Value(quoted)), "\"" + escaped + "\"") << at;
+        json::Writer k;
+        k.key(quoted, true);
+        k.text(quoted.substr(0, at), quoted.substr(at));
+        ASSERT_EQ(k.take(), ",\"" + escaped + "\":\"" + escaped + "\"") << at;
+      }
     }
   }
 }
