@@ -37,6 +37,22 @@ bool isLeftOut(const Value& value) {
   return isLeftOut(value, saved);
 }
 
+// "__id":"class <name>", without making the class's text.
+void writeClassId(const Object& object, json::Writer& w) {
+  w.key("__id", false);
+  w.text("class ", object.getClass().name);
+}
+
+// An entry's key with the comma before it when `comma`.
+void writeKey(const Value& key, bool comma, json::Writer& w) {
+  if (key.isString()) {
+    w.key(key.asString(), comma);
+    return;
+  }
+  if (comma) w.put(',');
+  w.key(key);
+}
+
 void reportLeftOut(const Value& key, const Value& value) {
   if (value.isFunction()) {
     log->error("Impossible to serialize a function pointer! Key, value:", key, value);
@@ -99,6 +115,15 @@ std::string Serializer::serializeToJson() {
 }
 
 void Serializer::writeTable(const Table& table, int depth, json::Writer& w) {
+  // Lists (positions, sizes, counts) and empty tables are most of the tables saved: they are
+  // written without finding their shape first while nothing in them is left out.
+  if (depth < kMaxDepth - 1) {
+    if (table.length() == 0 && table.count() == 0) {
+      w.put("{}");
+      return;
+    }
+    if (table.isSequence() && writeList(table.arrayPart(), depth, w)) return;
+  }
   const Shape shape = depth < kMaxDepth - 1 ? shapeOf(table, false) : Shape{false, false};
   if (!shape.inOrder) {
     w.value(convertTable(table, depth), depth);
@@ -112,12 +137,30 @@ void Serializer::writeTable(const Table& table, int depth, json::Writer& w) {
       reportLeftOut(key, value);
       return;
     }
-    if (!first) w.put(',');
+    if (shape.sequence) {
+      if (!first) w.put(',');
+    } else {
+      writeKey(key, !first, w);
+    }
     first = false;
-    if (!shape.sequence) w.key(key);
     writeValue(value, saved, depth, w);
   });
   w.put(shape.sequence ? ']' : '}');
+}
+
+bool Serializer::writeList(const std::vector<Value>& items, int depth, json::Writer& w) {
+  for (const Value& item : items) {
+    if (isLeftOut(item)) return false;
+  }
+  w.put('[');
+  bool first = true;
+  for (const Value& item : items) {
+    if (!first) w.put(',');
+    first = false;
+    writeValue(item, item.isObject() ? serializableOf(item.asObject().get()) : nullptr, depth, w);
+  }
+  w.put(']');
+  return true;
 }
 
 void Serializer::writeRecord(const Object& object, const Value& data, int depth, json::Writer& w) {
@@ -131,8 +174,7 @@ void Serializer::writeRecord(const Object& object, const Value& data, int depth,
     return;
   }
   w.put('{');
-  w.key(kIdKey);
-  w.text(object.getClass().text());
+  writeClassId(object, w);
   if (t) {
     t->forEach([&](const Value& key, const Value& value) {
       Serializable* saved = nullptr;
@@ -140,8 +182,7 @@ void Serializer::writeRecord(const Object& object, const Value& data, int depth,
         reportLeftOut(key, value);
         return;
       }
-      w.put(',');
-      w.key(key);
+      writeKey(key, true, w);
       writeValue(value, saved, depth, w);
     });
   }
@@ -152,8 +193,7 @@ void SaveRecordWriter::begin() {
   _begun = true;
   _start = _w.size();
   _w.put('{');
-  _w.key(kIdKey);
-  _w.text(_object.getClass().text());
+  writeClassId(_object, _w);
 }
 
 void SaveRecordWriter::set(std::string_view key, const Value& value) {
@@ -164,9 +204,7 @@ void SaveRecordWriter::set(std::string_view key, const Value& value) {
     reportLeftOut(Value(key), value);
     return;
   }
-  _w.put(',');
-  _w.text(key);
-  _w.put(':');
+  _w.key(key, true);
   _serializer.writeValue(value, saved, _depth, _w);
 }
 

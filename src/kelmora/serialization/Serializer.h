@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/Json.h"
 #include "platform/core/Object.h"
@@ -74,6 +75,9 @@ class Serializer : public Object {
   bool convert(const Value& key, const Value& value, int depth, Value& out);
   // Writes what encoding convertTable(table, depth) at that depth would write.
   void writeTable(const Table& table, int depth, json::Writer& w);
+  // Writes the holes-free array part of a table `depth` deep as its list, when nothing in it is
+  // left out; false, writing nothing, otherwise.
+  bool writeList(const std::vector<Value>& items, int depth, json::Writer& w);
   // Writes an object's record (a table `depth` deep) from what its serialize() gave.
   void writeRecord(const Object& object, const Value& data, int depth, json::Writer& w);
   // A converted entry's value, for a value held by a table `depth` deep (`saved`: an object's

@@ -52,16 +52,22 @@ std::size_t utf8Length(const char* p, const char* end) {
 
 // Skips the bytes that text copies unchanged in both directions: printable ASCII other than the
 // quote and the backslash. Eight bytes at a time, so long texts move in bulk.
-const char* skipPlain(const char* p, const char* end) {
+// The flags of the eight bytes at p that text does not copy unchanged: a byte is flagged when it
+// is below 0x20, is a quote or a backslash, or has its high bit set. The subtraction can flag a
+// byte after a real hit but never before it, and nothing in a word without one.
+inline std::uint64_t specialBytes(const char* p) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
   constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  std::uint64_t quote = w ^ (kOnes * '"');
+  std::uint64_t slash = w ^ (kOnes * '\\');
+  return ((w - kOnes * 0x20) | (quote - kOnes) | (slash - kOnes) | w) & kHighs;
+}
+
+const char* skipPlain(const char* p, const char* end) {
   while (end - p >= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    std::uint64_t quote = w ^ (kOnes * '"');
-    std::uint64_t slash = w ^ (kOnes * '\\');
-    // A byte is flagged when it is below 0x20, is a quote or a backslash, or has its high bit set.
-    std::uint64_t special = ((w - kOnes * 0x20) | (quote - kOnes) | (slash - kOnes) | w) & kHighs;
+    const std::uint64_t special = specialBytes(p);
     if (special) {
       // The subtraction can flag a byte after a real hit but never before it: the first flagged
       // byte is exact.
@@ -79,6 +85,22 @@ const char* skipPlain(const char* p, const char* end) {
 
 // ---- encoding ---------------------------------------------------------------------------------
 
+// Copies the n bytes of a short text (keys, names) with fixed-size moves the compiler inlines
+// rather than a call per text: overlapping words cover the length.
+inline void copyShort(char* o, const char* p, std::size_t n) {
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8) std::memcpy(o + i, p + i, 8);
+    std::memcpy(o + n - 8, p + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(o, p, 4);
+    std::memcpy(o + n - 4, p + n - 4, 4);
+  } else if (n > 0) {
+    o[0] = p[0];
+    o[n / 2] = p[n / 2];
+    o[n - 1] = p[n - 1];
+  }
+}
+
 void writeNumber(Writer& w, double d) {
   if (!std::isfinite(d) || d == 0) {
     w.put('0');  // also -0
@@ -91,6 +113,13 @@ void writeNumber(Writer& w, double d) {
   if (d > -1e15 && d < 1e15) {
     const auto n = static_cast<std::int64_t>(d);
     if (static_cast<double>(n) == d && (n % 10 != 0 || (n > -100000 && n < 100000))) {
+      if (n > 0 && n < 100) {  // counts, cells, levels: one or two digits
+        static constexpr char kDigits[] = "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849505152535455565758596061626364656667686970717273747576777879808182838485868788899091929394959697989900";
+        const bool two = n >= 10;
+        std::memcpy(o, kDigits + 2 * n + (two ? 0 : 1), 2);
+        w.advance(o + (two ? 2 : 1));
+        return;
+      }
       w.advance(std::to_chars(o, o + 32, n).ptr);
       return;
     }
@@ -105,13 +134,28 @@ constexpr std::size_t kTextPiece = 4096;
 // Most texts written are short plain names and keys: they are copied whole between the quotes.
 constexpr std::size_t kShortText = 64;
 
+// True for a short text that JSON writes between quotes unchanged, asked a word at a time with
+// the last word overlapping the one before.
+inline bool isPlainShort(std::string_view s) {
+  const char* p = s.data();
+  const std::size_t n = s.size();
+  if (n > kShortText) return false;
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+      if (specialBytes(p + i)) return false;
+    }
+    return specialBytes(p + n - 8) == 0;
+  }
+  return skipPlain(p, p + n) == p + n;
+}
+
 void writeString(Writer& w, std::string_view s) {
   const char* p = s.data();
   const char* end = p + s.size();
-  if (s.size() <= kShortText && skipPlain(p, end) == end) {
+  if (isPlainShort(s)) {
     char* o = w.room(s.size() + 2);
     *o = '"';
-    std::memcpy(o + 1, p, s.size());
+    copyShort(o + 1, p, s.size());
     o[s.size() + 1] = '"';
     w.advance(o + s.size() + 2);
     return;
@@ -628,6 +672,41 @@ void Writer::text(std::string_view s) { writeString(*this, s); }
 void Writer::key(const Value& k) {
   writeKey(*this, k);
   put(':');
+}
+
+void Writer::key(std::string_view k, bool comma) {
+  if (!isPlainShort(k)) {
+    if (comma) put(',');
+    writeString(*this, k);
+    put(':');
+    return;
+  }
+  char* o = room(k.size() + 4);
+  if (comma) *o++ = ',';
+  *o++ = '"';
+  copyShort(o, k.data(), k.size());
+  o += k.size();
+  *o++ = '"';
+  *o++ = ':';
+  advance(o);
+}
+
+void Writer::text(std::string_view prefix, std::string_view s) {
+  if (!isPlainShort(prefix) || !isPlainShort(s)) {
+    std::string whole;
+    whole.reserve(prefix.size() + s.size());
+    whole.append(prefix).append(s);
+    writeString(*this, whole);
+    return;
+  }
+  char* o = room(prefix.size() + s.size() + 2);
+  *o++ = '"';
+  copyShort(o, prefix.data(), prefix.size());
+  o += prefix.size();
+  copyShort(o, s.data(), s.size());
+  o += s.size();
+  *o++ = '"';
+  advance(o);
 }
 
 Value decode(std::string_view text, std::string* error) {

@@ -51,8 +51,12 @@ class Writer {
   void value(const Value& v, int depth);
   void number(double d);
   void text(std::string_view s);
+  // The text `prefix` followed by `s`, as text(prefix + s) writes it.
+  void text(std::string_view prefix, std::string_view s);
   // An object key: text as it is, numbers as "%.14g", booleans as "true"/"false", then ':'.
   void key(const Value& k);
+  // ',' (when `comma`), the text key and ':', as put(','), text(k), put(':') write them.
+  void key(std::string_view k, bool comma);
   static bool isWritableKey(const Value& k) { return k.isString() || k.isNumber() || k.isBool(); }
   std::size_t size() const noexcept { return n_; }
   // The text written so far; the writer starts again empty.

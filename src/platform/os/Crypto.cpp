@@ -6,6 +6,7 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+#include <tmmintrin.h>
 #endif
 
 #include <array>
@@ -122,6 +123,61 @@ bool hasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has;
 }
+
+// Symbols of the strict alphabet for 6-bit values in 32-bit lanes laid out as below, sixteen
+// bytes at a time: values 0-25 go to 'A'.., 26-51 to 'a'.., 52-61 to '0'.., 62 to '+', 63 to '/'.
+// The lanes hold the three bytes b0 b1 b2 of a group as b1 b0 b2 b1 (lowest first); four
+// multiplies move each 6-bit field into a byte of its own.
+#define KEL_BASE64_SYMBOLS(V, in)                                                                   \
+  const auto a = V##_and_si##in(lanes, V##_set1_epi32(0x0FC0FC00));                                \
+  const auto b = V##_mulhi_epu16(a, V##_set1_epi32(0x04000040));                                   \
+  const auto c = V##_and_si##in(lanes, V##_set1_epi32(0x003F03F0));                                \
+  const auto d = V##_mullo_epi16(c, V##_set1_epi32(0x01000010));                                   \
+  const auto values = V##_or_si##in(b, d);                                                         \
+  /* 0 for 'a'.., 1-10 for the digits, 11 '+', 12 '/', 13 for 'A'..: what to add, by slot. */     \
+  auto slot = V##_subs_epu8(values, V##_set1_epi8(51));                                            \
+  slot = V##_or_si##in(slot, V##_and_si##in(V##_cmpgt_epi8(V##_set1_epi8(26), values), V##_set1_epi8(13))); \
+  const auto symbols = V##_add_epi8(values, V##_shuffle_epi8(kAdd, slot));
+
+// Twelve bytes into sixteen symbols at a time while sixteen bytes can be read; returns where it
+// stopped.
+__attribute__((target("ssse3"))) const unsigned char* encodeBlocks(const unsigned char* p, const unsigned char* end,
+                                                                  char*& o) {
+  const __m128i kOrder = _mm_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10);
+  const __m128i kAdd = _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                     '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+  while (end - p >= 16) {
+    const __m128i lanes = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), kOrder);
+    KEL_BASE64_SYMBOLS(_mm, 128)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), symbols);
+    o += 16;
+    p += 12;
+  }
+  return p;
+}
+
+// The same, twenty-four bytes into thirty-two symbols, while twenty-eight bytes can be read.
+__attribute__((target("avx2"))) const unsigned char* encodeBlocksWide(const unsigned char* p,
+                                                                     const unsigned char* end, char*& o) {
+  const __m256i kOrder = _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10,  //
+                                          1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10);
+  const __m256i kAdd = _mm256_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                        '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0,
+                                        'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                        '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+  while (end - p >= 28) {
+    const __m256i in = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)), 1);
+    const __m256i lanes = _mm256_shuffle_epi8(in, kOrder);
+    KEL_BASE64_SYMBOLS(_mm256, 256)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), symbols);
+    o += 32;
+    p += 24;
+  }
+  return p;
+}
+#undef KEL_BASE64_SYMBOLS
 #endif
 
 int b64Value(unsigned char c) {
@@ -161,6 +217,11 @@ std::string base64Encode(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* end = p + bytes.size() / 3 * 3;
   char* o = out.data();
+#ifdef KEL_BASE64_SSSE3
+  // Whole groups only: the blocks stop short of the end, where the last groups are left below.
+  if (hasAvx2()) p = encodeBlocksWide(p, end, o);
+  if (hasSsse3()) p = encodeBlocks(p, end, o);
+#endif
   for (; p < end; p += 3, o += 4) {
     const std::uint32_t v = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
     std::memcpy(o, kPairs[v >> 12].data(), 2);

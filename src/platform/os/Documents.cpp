@@ -17,11 +17,7 @@ bool FileMedium::move(const std::string& from, const std::string& to) {
 }
 void FileMedium::erase(const std::string& name) { files::removeFile(name); }
 bool FileMedium::exists(const std::string& name) const { return files::fileExists(name); }
-bool FileMedium::holds(const std::string& name, std::string_view bytes) const {
-  auto stamp = files::fileStamp(name);
-  if (!stamp || stamp->size != bytes.size()) return false;
-  return DocumentMedium::holds(name, bytes);
-}
+bool FileMedium::holds(const std::string& name, std::string_view bytes) const { return files::holdsBytes(name, bytes); }
 
 bool DocumentMedium::holds(const std::string& name, std::string_view bytes) const {
   auto held = load(name);

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -70,6 +72,36 @@ std::optional<std::string> readText(const std::string& path) {
   ::close(fd);
   out.resize(got);
   return out;
+}
+
+bool holdsBytes(const std::string& path, std::string_view bytes) {
+  if (path.empty()) return false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) == bytes.size();
+  if (same) {
+    constexpr std::size_t kPiece = 1 << 16;
+    const auto piece = std::make_unique_for_overwrite<char[]>(kPiece);
+    std::size_t at = 0;
+    // One byte past the expected end: a file grown since the size was taken is not the same.
+    while (same) {
+      const std::size_t want = std::min(kPiece, bytes.size() - at + 1);
+      ssize_t n = ::read(fd, piece.get(), want);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        same = false;
+        break;
+      }
+      if (n == 0) break;
+      const auto got = static_cast<std::size_t>(n);
+      same = got <= bytes.size() - at && std::memcmp(piece.get(), bytes.data() + at, got) == 0;
+      at += got;
+    }
+    same = same && at == bytes.size();
+  }
+  ::close(fd);
+  return same;
 }
 
 bool writeAtomic(const std::string& path, std::string_view bytes) {

@@ -18,6 +18,9 @@ namespace kelmora::platform::files {
 
 // The whole contents of a regular file, or nothing when it cannot be read.
 std::optional<std::string> readText(const std::string& path);
+// True when the regular file holds exactly these bytes. It is compared piece by piece through a
+// small buffer, never read whole: a save asks this of a document of megabytes.
+bool holdsBytes(const std::string& path, std::string_view bytes);
 // Replaces (or creates) the file; missing parent folders are created. False on failure.
 bool writeAtomic(const std::string& path, std::string_view bytes);
 // True when a regular file (symbolic links followed) exists at the path.

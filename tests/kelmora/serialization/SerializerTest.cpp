@@ -32,6 +32,21 @@ class DirectCrate : public Crate {
   bool declines = false;
 };
 
+// A list holding a list holding ... `depth` deep, with a number beside each.
+Value nestedLists(int depth) {
+  Value v = Value::list({0});
+  for (int i = 1; i < depth; ++i) v = Value::list({v, i});
+  return v;
+}
+
+// A table whose only key was removed again, inside a record.
+Value emptied() {
+  Value t = Value::table();
+  t.set("gone", 1);
+  t.set("gone", Value());
+  return Value::record({{"emptied", t}, {"after", 1}});
+}
+
 std::shared_ptr<DirectCrate> declining(Value record) {
   auto crate = std::make_shared<DirectCrate>(std::move(record));
   crate->declines = true;
@@ -202,6 +217,18 @@ TEST(Serializer, DirectJsonIsTheTreesEncoding) {
                                                                 {"crate", std::make_shared<Crate>(Value::list({"a"}))}})),
                    declining(Value::record({{"a", 1}, {"b", Value::list({2})}})), declining(Value())}),
       Value::record({{"chain", directChain(Serializer::kMaxDepth + 8)}}),
+      // Lists of records and lists of lists down past the depth limit; a table emptied again.
+      Value::list({std::make_shared<Marker>(), std::make_shared<DirectCrate>(Value::record({{"x", 1}})),
+                   std::make_shared<Crate>(Value::list({1.5, "b"}))}),
+      nestedLists(Serializer::kMaxDepth + 8),
+      emptied(),
+      // Keys of direct records that are not plain names: escapes, non-ASCII, longer than short.
+      Value::list({std::make_shared<DirectCrate>(Value::record({{"quote\"d", 1},
+                                                                {"tab\tkey", 2},
+                                                                {"\xC3\xA9t\xC3\xA9", 3},
+                                                                {"bad\xFF", 4},
+                                                                {std::string(80, 'k'), 5},
+                                                                {"", 6}}))}),
   };
   for (std::size_t i = 0; i < trees.size(); ++i) {
     Serializer s;

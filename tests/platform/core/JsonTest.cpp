@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Json.h"
@@ -203,6 +204,38 @@ TEST(Json, LongTextsEncodeAndDecodeInBulk) {
   // Solidus and other short escapes read back in the middle of long runs too.
   std::string longRun(1000, 'a');
   EXPECT_EQ(json::decode("\"" + longRun + "\\/\\t" + longRun + "\""), Value(longRun + "/\t" + longRun));
+}
+
+// Short texts are copied in words that overlap by the length: at every length up to past the
+// short limit, as a value, as a key and as a text of two parts, every byte lands in its place,
+// and a byte that needs escaping anywhere in it is escaped.
+TEST(Json, ShortTextsOfEveryLengthAreWrittenWhole) {
+  for (std::size_t n = 0; n <= 80; ++n) {
+    std::string plain;
+    const std::string kinds = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.-:/ {}[]~!#$%&'()*+,;<=>?@^`|\x7f";
+    for (std::size_t i = 0; i < n; ++i) plain += kinds[(i * 7 + n) % kinds.size()];
+    ASSERT_EQ(plain.find_first_of("\\\""), std::string::npos);
+    SCOPED_TRACE(n);
+    EXPECT_EQ(json::encode(Value(plain)), "\"" + plain + "\"");
+    json::Writer w;
+    w.key(plain, false);
+    w.key(plain, true);
+    w.text(plain.substr(0, n / 3), plain.substr(n / 3));
+    EXPECT_EQ(w.take(), "\"" + plain + "\":,\"" + plain + "\":\"" + plain + "\"");
+    const std::pair<char, const char*> specials[] = {{'"', "\\\""}, {'\\', "\\\\"}, {'\x01', "\\u0001"}};
+    for (const auto& [special, written] : specials) {
+      for (std::size_t at = 0; at < n; ++at) {
+        std::string quoted = plain;
+        quoted[at] = special;
+        std::string escaped = plain.substr(0, at) + written + plain.substr(at + 1);
+        ASSERT_EQ(json::encode(Value(quoted)), "\"" + escaped + "\"") << at;
+        json::Writer k;
+        k.key(quoted, true);
+        k.text(quoted.substr(0, at), quoted.substr(at));
+        ASSERT_EQ(k.take(), ",\"" + escaped + "\":\"" + escaped + "\"") << at;
+      }
+    }
+  }
 }
 
 namespace {

@@ -114,6 +114,35 @@ TEST(Crypto, Base64DecodedInPlaceAsIntoAFreshBuffer) {
   }
 }
 
+// Long inputs go in blocks of twelve and twenty-four bytes with the last groups left to the
+// group-by-group way: at every length around the block edges, with every byte value in every place
+// of a block, the text is OpenSSL's.
+TEST(Crypto, Base64OfBlockedInputsAgreesWithTheLibraryEncoder) {
+  auto library = [](const std::string& in) {
+    std::string out(4 * ((in.size() + 2) / 3) + 1, '\0');
+    const int len = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                    reinterpret_cast<const unsigned char*>(in.data()), static_cast<int>(in.size()));
+    out.resize(static_cast<std::size_t>(len));
+    return out;
+  };
+  struct Case {
+    const char* what;
+    int step;  // the byte at position i is (i * step + shift) % 256
+  };
+  const Case cases[] = {{"every value in turn", 1}, {"odd strides", 7}, {"wide strides", 97}, {"all the same", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int shift = 0; shift < 256; shift += c.step == 0 ? 51 : 1) {
+      std::string bytes;
+      for (int i = 0; i < 130; ++i) bytes += static_cast<char>((i * c.step + shift) % 256);
+      for (std::size_t n = 0; n <= bytes.size(); n += shift % 16 == 0 ? 1 : 29) {
+        const std::string in = bytes.substr(0, n);
+        ASSERT_EQ(base64Encode(in), library(in)) << "length " << n << ", shift " << shift;
+      }
+    }
+  }
+}
+
 TEST(Crypto, DeflateInflateAndBadStreams) {
   std::string data(100000, 'a');
   data += "tail";

@@ -39,6 +39,49 @@ TEST(Files, ALargeFileReadsBackByteForByte) {
   EXPECT_EQ(files::readText(dir / "empty"), std::string());
 }
 
+// A file holds given bytes only when every byte and the length agree, wherever a difference lies
+// among the pieces it is compared in; what is not a readable regular file holds nothing.
+TEST(Files, AFileHoldsBytesOnlyWhenEveryByteAndTheLengthAgree) {
+  TempFolder dir;
+  std::string big(200 * 1024 + 5, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 131 + i / 4096);
+  auto changedAt = [&](std::size_t at) {
+    std::string s = big;
+    s[at] = static_cast<char>(s[at] ^ 1);
+    return s;
+  };
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string bytes;
+    bool holds;
+  };
+  const Case cases[] = {
+      {"the same bytes", big, big, true},
+      {"both empty", "", "", true},
+      {"a difference in the first byte", big, changedAt(0), false},
+      {"a difference at the end of a piece", big, changedAt(65535), false},
+      {"a difference at the start of a piece", big, changedAt(65536), false},
+      {"a difference in the last byte", big, changedAt(big.size() - 1), false},
+      {"a file one byte longer", big + "x", big, false},
+      {"a file one byte shorter", big.substr(1), big.substr(1) + "x", false},
+      {"a file exactly one piece longer", big + std::string(65536, 'y'), big, false},
+      {"an empty file against bytes", "", "x", false},
+      {"a file against no bytes", "x", "", false},
+      {"a NUL inside", std::string("a\0b", 3), std::string("a\0c", 3), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(files::writeAtomic(dir / "doc", c.file));
+    EXPECT_EQ(files::holdsBytes(dir / "doc", c.bytes), c.holds);
+  }
+  EXPECT_FALSE(files::holdsBytes(dir / "missing", ""));
+  EXPECT_FALSE(files::holdsBytes("", ""));
+  EXPECT_FALSE(files::holdsBytes(dir.path(), ""));  // a folder is not a file
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  EXPECT_FALSE(files::holdsBytes(dir / "pipe", ""));  // refused at once, not waited on
+}
+
 TEST(Files, WritersOfOneFileAtOnceAllSucceedAndLeaveOneWholeText) {
   TempFolder dir;
   const std::string path = dir / "shared.txt";

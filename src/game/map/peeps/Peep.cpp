@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "game/EconomyData.h"
 #include "game/FtueSpeed.h"
@@ -30,6 +31,7 @@
 #include "kelmora/events/Events.h"
 #include "kelmora/localization/Localization.h"
 #include "kelmora/log/Logging.h"
+#include "kelmora/serialization/Serializer.h"
 #include "platform/core/Random.h"
 #include "platform/core/Switches.h"
 
@@ -1134,25 +1136,36 @@ void Peep::_construct(double deltaTime) {
 
 // --- save record ------------------------------------------------------------------------------
 
-Value Peep::serialize() {
-  Value record = Value::table();
-  record.set("id", _type);
+template <typename Record>
+void Peep::setRecord(Record& record) {
+  record.set("id", Value(_type));
   if (_item) {
-    record.set("itemType", _item->getType());
+    record.set("itemType", Value(_item->getType()));
     if (_item->hasSaveRecord()) record.set("item", Value(std::static_pointer_cast<kelmora::Object>(_item)));
   }
   record.set("identity", _identity);
-  record.set("eating", _eating);
-  record.set("goingToEat", isGoingToEat());
-  record.set("eatingDuration", _eatingDuration);
+  record.set("eating", Value(_eating));
+  record.set("goingToEat", Value(isGoingToEat()));
+  record.set("eatingDuration", Value(_eatingDuration));
   Value levels = Value::table();
   for (double level : _supplyLevels) levels.append(level);
   record.set("supplyLevels", levels);
-  record.set("timeSinceLastConsumption", _timeSinceLastConsumption);
+  record.set("timeSinceLastConsumption", Value(_timeSinceLastConsumption));
   if (_working && _lastWorkplacePos) {
     record.set("lastWorkplacePos", Value::record({{"x", _lastWorkplacePos->x}, {"y", _lastWorkplacePos->y}}));
   }
+}
+
+Value Peep::serialize() {
+  Value record = Value::table();
+  setRecord(record);
   return record;
+}
+
+bool Peep::writeSaveRecord(kelmora::SaveRecordWriter& out) {
+  if (typeid(*this) != typeid(Peep)) return false;
+  setRecord(out);
+  return true;
 }
 
 void Peep::deserialize(const Value& data, const Value& parent) {

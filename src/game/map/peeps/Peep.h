@@ -100,6 +100,9 @@ class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
 
   // --- save record ------------------------------------------------------------------------
   kelmora::Value serialize() override;
+  // A colony holds workers by the hundred: a worker's record is written straight into the save.
+  // Only for a worker of this very class, as a subclass may save a record of its own.
+  bool writeSaveRecord(kelmora::SaveRecordWriter& out) override;
   // Identity, figure, carried item and hunger state from the record; a worker read inside the
   // main warehouse's record is a first-time worker.
   void deserialize(const kelmora::Value& data, const kelmora::Value& parent) override;
@@ -351,6 +354,9 @@ class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
   double _efficiency = 1;
 
  private:
+  // The save record's entries in order, into a table or straight into the save.
+  template <typename Record>
+  void setRecord(Record& out);
   void deriveIdentityValues(const kelmora::Value& peepData);
   // The look record of the identity in the peep data.
   kelmora::Value lookIn(const kelmora::Value& peepData) const;

@@ -4,6 +4,8 @@
 // destroyed driver's car. Headless, frames stepped on the engine's manual clock.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "game/CoreClasses.h"
 #include "game/map/peeps/PeepController.h"
 #include "game/map/peeps/PeepItemIndicator.h"
@@ -390,6 +392,8 @@ TEST_F(PeepCarTest, ADriverIsSavedWithItsCarAndLoadAndTakesACarPlaceWhenRestored
   writer.setSerializationTable(Value::record({{"driver", Value(std::static_pointer_cast<kelmora::Object>(p))}}));
   const std::string text = kelmora::json::encode(writer.serialize());
   ASSERT_EQ(p->serialize()["itemType"], Value("car"));
+  // The record written straight into the save is the record serialize() gives.
+  EXPECT_EQ(writer.serializeToJson(), text);
 
   kelmora::ClassRegistry classes;
   registerCoreClasses(classes);
@@ -419,6 +423,53 @@ namespace {
 
 // The colony run: the dispatcher hands the mine's two items to the idle worker, who fetches the
 // garage's car, loads both at the mine and unloads them into the warehouse in one trip.
+// A worker's record written straight into the save is what encoding serialize() writes, for a
+// worker as made, a driver and a hungry one; a worker of a subclass with a record of its own is
+// written from that record.
+class OwnRecordPeep : public Peep {
+ public:
+  using Peep::Peep;
+  Value serialize() override { return Value::record({{"own", 1}}); }
+};
+
+TEST_F(PeepCarTest, AWorkersDirectRecordIsItsSerializedRecord) {
+  struct Case {
+    const char* what;
+    std::function<std::shared_ptr<Peep>()> make;
+  };
+  const Case cases[] = {
+      {"as made", [&] { return peep(); }},
+      {"driving a loaded car",
+       [&] {
+         auto p = peep();
+         auto v = drive(p, car(123));
+         v->addItem(ItemFactory().create("dust"));
+         return p;
+       }},
+      {"hungry",
+       [&] {
+         auto p = peep();
+         Value record = p->serialize();
+         record.set("timeSinceLastConsumption", 10000);
+         record.set("eating", true);
+         p->deserialize(record, Value());
+         return p;
+       }},
+      {"of a subclass with its own record",
+       [&] { return std::make_shared<OwnRecordPeep>(colony->ground, nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    auto p = c.make();
+    kelmora::Serializer writer;
+    writer.setSerializationTable(Value::record({{"worker", Value(std::static_pointer_cast<kelmora::Object>(p))}}));
+    const std::string text = kelmora::json::encode(writer.serialize());
+    EXPECT_EQ(writer.serializeToJson(), text);
+    EXPECT_EQ(kelmora::json::decode(text)["worker"]["own"].isNil(), dynamic_cast<OwnRecordPeep*>(p.get()) == nullptr);
+  }
+}
+
 TEST_F(PeepCarTest, AGarageCarCarriesTwoMinedItemsIntoTheWarehouseInOneTrip) {
   auto dispatcher = GameController::instance().getPeepController();
   dispatcher->initialize();
