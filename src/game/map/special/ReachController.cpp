@@ -10,6 +10,7 @@
 #include "game/map/peeps/PeepController.h"
 #include "game/map/roads/RoadController.h"
 #include "kelmora/log/Logging.h"
+#include "platform/core/Cast.h"
 #include "platform/core/Engine.h"
 
 namespace korvane {
@@ -65,12 +66,12 @@ void ReachController::ensureTables() {
   const std::size_t tiles = static_cast<std::size_t>(std::max(0, w)) * static_cast<std::size_t>(std::max(0, h));
   if (_filled.size() == tiles) return;
   _filled.assign(tiles, 0);
-  _filledSlots.clear();
+  _filledSlots.assign(tiles / 2 + 1, 0);
+  _filledNoted = 0;
   _filledOutside.clear();
   _filledCount = 0;
   _seen.assign(tiles, 0);
   _access.assign(tiles, 0);
-  _reachedAccess.assign(tiles, 0);
   _stamp = 2;
 }
 
@@ -131,12 +132,12 @@ void ReachController::markFilled(const MapPair& cell, double speed) {
 
 void ReachController::clear() {
   stopFlood();
-  if (_filledSlots.size() <= _filled.size() / 2) {
-    for (const std::size_t slot : _filledSlots) _filled[slot] = 0;
+  if (_filledNoted < _filledSlots.size()) {
+    for (std::size_t i = 0; i < _filledNoted; ++i) _filled[_filledSlots[i]] = 0;
   } else {
     std::fill(_filled.begin(), _filled.end(), 0);
   }
-  _filledSlots.clear();
+  _filledNoted = 0;
   _filledOutside.clear();
   _filledCount = 0;
   _pathCache->invalidatePaths();
@@ -147,13 +148,12 @@ void ReachController::stopFlood() {
   if (_task && kelmora::Scheduler::current() != _task.get()) _task->stop();
   _task.reset();
   _flooding = false;
-  _stack.clear();
+  _stackSize = 0;
   // A new number forgets the pushed, impassable and access cells of the flood at once.
   _stamp += 2;
   if (_stamp >= std::numeric_limits<std::uint32_t>::max() - 2) {
     std::fill(_seen.begin(), _seen.end(), 0);
     std::fill(_access.begin(), _access.end(), 0);
-    std::fill(_reachedAccess.begin(), _reachedAccess.end(), 0);
     _stamp = 2;
   }
   _pushedOutside.clear();
@@ -188,7 +188,7 @@ void ReachController::collectAccessCells() {
   _sites.clear();
   _siteCells.clear();
   for (const auto& object : GameController::instance().getMapObjects()) {
-    auto* building = dynamic_cast<Building*>(object.get());
+    auto* building = kelmora::castOnce<Building>(object.get());
     _sites.push_back({object.get(), building, {}, 0, _siteCells.size()});
     if (!building) continue;
     ++_buildingCount;
@@ -232,7 +232,7 @@ void ReachController::_flood(const MapPair& cell, bool multiframe) {
       } else {
         _pushedOutside.insert(index);
       }
-      _stack.push_back({static_cast<std::int32_t>(cell.x), static_cast<std::int32_t>(cell.y), slot});
+      pushOpen({static_cast<std::int32_t>(cell.x), static_cast<std::int32_t>(cell.y), slot});
     }
   }
 
@@ -264,83 +264,114 @@ void ReachController::_flood(const MapPair& cell, bool multiframe) {
       "korvane.game.map.special.ReachController.flood");
 }
 
+void ReachController::growStack() { _stack.resize(std::max<std::size_t>(64, _stack.size() * 2)); }
+
 bool ReachController::processStack(long budget) {
   const auto [w, h] = _map->getSize();
   // A cell of its own tile at least one column and two rows inside the grid has all eight
   // neighbours on tiles of their own: (x +- 1, y -+ 1) lie two rows away in the same column, the
-  // rest one row and at most one column away. Their slots lie at fixed offsets, which depend on
-  // the parity of x + y (that of the row); the order is the general rule's, x outer, y inner.
+  // rest one row and at most one column away. Their slots lie at fixed offsets from the cell's
+  // (below), whose column steps depend on the parity of x + y (that of the row); the order is the
+  // general rule's, x outer, y inner.
   const std::int64_t lastColumn = std::min<std::int64_t>(w, static_cast<std::int64_t>(h) - 1);
-  // Columns 2 .. lastColumn - 1 and rows 3 .. h - 2, as unsigned ranges from their first.
   const bool inner = w > 0 && h >= 5 && lastColumn >= 3 &&
                      static_cast<std::size_t>(w) * static_cast<std::size_t>(h) == _seen.size();
-  const auto innerColumns = static_cast<std::uint64_t>(lastColumn - 3);
-  const auto innerRows = static_cast<std::uint64_t>(h - 5);
-  std::int64_t offsets[2][9];
-  for (int parity = 0; parity < 2; ++parity) {
-    for (int k = 0; k < 9; ++k) {
-      const int dx = k / 3 - 1, dy = k % 3 - 1, d = dx + dy + parity;
-      const int column = d >= 0 ? d / 2 : (d - 1) / 2;
-      offsets[parity][k] = static_cast<std::int64_t>(dy - dx) * w + column;
-    }
-  }
+  // Columns 2 .. lastColumn - 1 and rows 3 .. h - 2, as counts of unsigned ranges from their
+  // first (none when the grid has no such cells).
+  const auto innerColumns = inner ? static_cast<std::uint64_t>(lastColumn - 2) : 0;
+  const auto innerRows = inner ? static_cast<std::uint64_t>(h - 4) : 0;
+  const std::int64_t row = w;
+  const kelmora::Map& map = *_map;
+  const RoadController* const roads = _roads;
   std::uint32_t* const seenAt = _seen.data();
+  std::uint32_t* const accessAt = _access.data();
+  double* const filledAt = _filled.data();
+  std::size_t* noteAt = _filledSlots.data() + _filledNoted;
+  std::size_t* const noteEnd = _filledSlots.data() + _filledSlots.size();
   const std::uint32_t stamp = _stamp;
+  int accessLeft = _accessCount - _reachedAccessCount;
+  // The open list in locals too; every call that may push is handed it first.
+  Open* open0 = _stack.data();
+  std::size_t top = _stackSize, room = _stack.size();
+  // A negative budget is no limit.
+  const std::uint64_t limit = budget < 0 ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(budget);
+  std::uint64_t left = limit;
+  const auto leave = [&](bool over) {
+    _stackSize = top;
+    _filledNoted = static_cast<std::size_t>(noteAt - _filledSlots.data());
+    // Every cell comes off the stack once a flood, so each one taken was newly reached.
+    _filledCount += limit - left;
+    _reachedAccessCount = _accessCount - accessLeft;
+    return over;
+  };
 
-  while (!_stack.empty()) {
-    if (budget == 0) return false;
-    if (budget > 0) --budget;
-    const Open open = _stack.back();
-    _stack.pop_back();
-    // Every cell comes off the stack once a flood, so each one is newly reached here.
-    ++_filledCount;
-    if (open.slot >= 0) {
-      const auto s = static_cast<std::size_t>(open.slot);
-      _filled[s] = _roads ? _roads->getSpeedAtSlot(open.slot) : 1;
-      noteFilled(s);
-      if (_access[s] == stamp && _reachedAccess[s] != stamp) {
-        _reachedAccess[s] = stamp;
-        ++_reachedAccessCount;
+  while (top != 0) {
+    if (left == 0) return leave(false);
+    --left;
+    const Open taken = open0[--top];
+    const std::int32_t x = taken.x, y = taken.y;
+    const std::int64_t slot = taken.slot;
+    if (slot >= 0) {
+      const auto s = static_cast<std::size_t>(slot);
+      filledAt[s] = roads ? roads->getSpeedAtSlot(slot) : 1;
+      if (noteAt != noteEnd) *noteAt++ = s;
+      // An access cell of this flood is marked with its number, and with the number + 1 once
+      // reached.
+      if (accessAt[s] == stamp) {
+        accessAt[s] = stamp + 1;
+        --accessLeft;
       }
     } else {
-      const MapIndex index = _map->getObjectMapIndexFromCell(open.x, open.y);
-      _filledOutside[index] = _roads ? _roads->getSpeedAtIndex(index) : 1;
-      if (_accessOutside.count(index) && _reachedAccessOutside.insert(index).second) ++_reachedAccessCount;
+      const MapIndex index = map.getObjectMapIndexFromCell(x, y);
+      _filledOutside[index] = roads ? roads->getSpeedAtIndex(index) : 1;
+      if (_accessOutside.count(index) && _reachedAccessOutside.insert(index).second) --accessLeft;
     }
 
-    const std::int64_t sum = static_cast<std::int64_t>(open.x) + open.y;
-    const std::int64_t gx = (sum >> 1) + 1, gy = static_cast<std::int64_t>(open.y) - open.x + 1;
-    if (inner && static_cast<std::uint64_t>(gx - 2) <= innerColumns && static_cast<std::uint64_t>(gy - 3) <= innerRows &&
-        open.slot == (gy - 1) * w + gx - 1) {
-      const std::int64_t* offset = offsets[sum & 1];
+    const std::int64_t sum = static_cast<std::int64_t>(x) + y;
+    const std::int64_t column = sum >> 1, rowOf = static_cast<std::int64_t>(y) - x;
+    if (static_cast<std::uint64_t>(column - 1) < innerColumns && static_cast<std::uint64_t>(rowOf - 2) < innerRows &&
+        slot == rowOf * row + column) {
+      // Room for all eight before the first, so that the pushes below need no check.
+      if (room - top < 8) {
+        _stackSize = top;
+        growStack();
+        open0 = _stack.data();
+        room = _stack.size();
+      }
+      const std::int64_t odd = sum & 1;
+      std::uint32_t* const at = seenAt + slot;
       // Inlined, so that each call's neighbour is fixed at compile time.
-      const auto step = [&](int k, std::int32_t dx, std::int32_t dy) __attribute__((always_inline)) {
-        const std::int64_t next = open.slot + offset[k];
-        std::uint32_t& seen = seenAt[next];
+      const auto step = [&](std::int64_t offset, std::int32_t dx, std::int32_t dy) __attribute__((always_inline)) {
+        std::uint32_t& seen = at[offset];
         // Pushed (stamp) or found impassable (stamp + 1) in this flood.
         if (seen - stamp <= 1) return;
-        if (!isWalkableKind(_map->getObjectGridValueAtSlot(next))) {
+        if (!isWalkableKind(map.getObjectGridValueAtSlot(slot + offset))) {
           seen = stamp + 1;
           return;
         }
         seen = stamp;
-        _stack.push_back({open.x + dx, open.y + dy, next});
+        open0[top++] = {x + dx, y + dy, slot + offset};
       };
-      // The cell itself (k = 4) was pushed, so it is seen.
-      step(0, -1, -1);
-      step(1, -1, 0);
-      step(2, -1, 1);
-      step(3, 0, -1);
-      step(5, 0, 1);
-      step(6, 1, -1);
-      step(7, 1, 0);
-      step(8, 1, 1);
+      // The cell itself was pushed, so it is seen. The offsets: dy - dx rows and
+      // floor((dx + dy + odd) / 2) columns.
+      step(-1, -1, -1);
+      step(row - 1 + odd, -1, 0);
+      step(2 * row, -1, 1);
+      step(-row - 1 + odd, 0, -1);
+      step(row + odd, 0, 1);
+      step(-2 * row, 1, -1);
+      step(-row + odd, 1, 0);
+      step(1, 1, 1);
     } else {
-      pushNeighboursAtEdge(open);
+      _stackSize = top;
+      pushNeighboursAtEdge({x, y, slot});
+      top = _stackSize;
+      open0 = _stack.data();
+      room = _stack.size();
     }
-    if (_reachedAccessCount >= _accessCount) return true;
+    if (accessLeft <= 0) return leave(true);
   }
-  return true;
+  return leave(true);
 }
 
 void ReachController::pushNeighboursAtEdge(const Open& open) {
@@ -357,7 +388,7 @@ void ReachController::pushNeighboursAtEdge(const Open& open) {
           continue;
         }
         seen = _stamp;
-        _stack.push_back({x, y, tile.slot});
+        pushOpen({x, y, tile.slot});
         continue;
       }
       const auto fx = static_cast<double>(x), fy = static_cast<double>(y);
@@ -372,7 +403,7 @@ void ReachController::pushNeighboursAtEdge(const Open& open) {
         if (_pushedOutside.count(next) || _filledOutside.count(next) || !_canWalkOnCell(fx, fy)) continue;
         _pushedOutside.insert(next);
       }
-      _stack.push_back({x, y, nextSlot});
+      pushOpen({x, y, nextSlot});
     }
   }
 }
@@ -420,7 +451,7 @@ void ReachController::evaluate(const std::vector<std::shared_ptr<kelmora::MapObj
     sites = nullptr;
   }
   for (std::size_t i = 0; i < objects.size(); ++i) {
-    Building* building = sites ? (*sites)[i].building : dynamic_cast<Building*>(objects[i].get());
+    Building* building = sites ? (*sites)[i].building : kelmora::castOnce<Building>(objects[i].get());
     if (!building) continue;
     // An earlier building's check may have changed this one's table; then it is read anew.
     const Value& cells = building->getSurroundingCells();

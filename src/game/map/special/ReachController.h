@@ -115,11 +115,12 @@ class ReachController : public kelmora::Object {
   // The reached map: per tile slot the speed factor (0 unreached), and outside the grid's slots.
   std::vector<double> _filled;
   // The slots written since the table was last emptied (some twice), so that emptying it touches
-  // only those; once the list passes half the table it stops growing and the table is emptied
-  // whole.
+  // only those: the first _filledNoted entries of a list sized once with the table to half of it
+  // and one more. Once the list is full it stops growing and the table is emptied whole.
   std::vector<std::size_t> _filledSlots;
+  std::size_t _filledNoted = 0;
   void noteFilled(std::size_t slot) {
-    if (_filledSlots.size() <= _filled.size() / 2) _filledSlots.push_back(slot);
+    if (_filledNoted < _filledSlots.size()) _filledSlots[_filledNoted++] = slot;
   }
   std::unordered_map<kelmora::MapIndex, double> _filledOutside;
   std::size_t _filledCount = 0;
@@ -128,8 +129,8 @@ class ReachController : public kelmora::Object {
   // slot _seen holds the number for a pushed cell and the number + 1 for one found impassable.
   std::uint32_t _stamp = 2;
   std::vector<std::uint32_t> _seen;
+  // Per tile slot the number for an access cell of the flood, the number + 1 once it is reached.
   std::vector<std::uint32_t> _access;
-  std::vector<std::uint32_t> _reachedAccess;
   std::unordered_set<kelmora::MapIndex> _pushedOutside;
   std::unordered_set<kelmora::MapIndex> _accessOutside;
   std::unordered_set<kelmora::MapIndex> _reachedAccessOutside;
@@ -139,7 +140,15 @@ class ReachController : public kelmora::Object {
     std::int32_t y;
     std::int64_t slot;
   };
+  // The open cells are the first _stackSize entries; the list only grows, so that a flood pushes
+  // without a check of room per cell.
   std::vector<Open> _stack;
+  std::size_t _stackSize = 0;
+  void pushOpen(const Open& open) {
+    if (_stackSize == _stack.size()) growStack();
+    _stack[_stackSize++] = open;
+  }
+  void growStack();
 
   // What the flood's start read of every map object: the building (null for other objects), its
   // access table (held, so that its address names it until the evaluation) and the table's

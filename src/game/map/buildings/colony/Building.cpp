@@ -324,15 +324,21 @@ MapPair BuildingOf<Base>::getVisitableCellSize() const {
 
 template <typename Base>
 void BuildingOf<Base>::_generateSurroundingCells() {
-  _surroundingCells = Value::table();
   kelmora::Map* map = colonyMap();
-  if (!map) return;
+  if (!map) {
+    _surroundingCells = Value::table();
+    return;
+  }
   const MapPair anchor = this->getCellPos();
   const MapPair size = getVisitableCellSize();
   const double x = anchor.x, y = anchor.y, w = size.x, h = size.y;
-  auto add = [&](double cx, double cy) {
-    _surroundingCells.set(static_cast<double>(map->getObjectMapIndexFromCell(cx, cy)), 0);
-  };
+  // Every load builds one ring a building, so the table is sized once for the whole ring.
+  std::size_t ring = 0;
+  for (double row = y - 1; row <= y + h; ++row) ring += 2;
+  for (double column = x - w + 1; column <= x; ++column) ring += 2;
+  auto cells = std::make_shared<kelmora::Table>();
+  kelmora::TableBuilder(*cells).reserveKeys(ring);
+  auto add = [&](double cx, double cy) { cells->set(Value(static_cast<double>(map->getObjectMapIndexFromCell(cx, cy))), Value(0)); };
   for (double row = y - 1; row <= y + h; ++row) {
     add(x + 1, row);
     add(x - w, row);
@@ -341,6 +347,7 @@ void BuildingOf<Base>::_generateSurroundingCells() {
     add(column, y - 1);
     add(column, y + h);
   }
+  _surroundingCells = Value(std::move(cells));
 }
 
 template <typename Base>
@@ -369,15 +376,32 @@ std::optional<MapPair> BuildingOf<Base>::getRandomSurroundingCell(std::optional<
   kelmora::Map* map = colonyMap();
   const auto* cells = _surroundingCells.tablePtr();
   if (!map || !cells) return std::nullopt;
-  std::vector<MapPair> candidates;
+  const auto cellOf = [&](const Value& index) {
+    return map->getCellFromObjectMapIndex(static_cast<kelmora::MapIndex>(index.asNumber(0)));
+  };
+  if (distance && cell) {
+    std::vector<MapPair> candidates;
+    cells->forEach([&](const Value& index, const Value& mark) {
+      if (mark.asNumber(0) != 1) return;
+      const MapPair at = cellOf(index);
+      if (std::hypot(at.x - cell->x, at.y - cell->y) > *distance) return;
+      candidates.push_back(at);
+    });
+    if (candidates.empty()) return std::nullopt;
+    return candidates[static_cast<std::size_t>(kelmora::Random::nextInt(0, static_cast<std::int64_t>(candidates.size()) - 1))];
+  }
+  // Without a distance every reached cell is a candidate: count them, draw one, and find only
+  // that one's cell.
+  std::int64_t reached = 0;
+  cells->forEach([&](const Value&, const Value& mark) { reached += mark.asNumber(0) == 1; });
+  if (reached == 0) return std::nullopt;
+  std::int64_t left = kelmora::Random::nextInt(0, reached - 1);
+  std::optional<MapPair> drawn;
   cells->forEach([&](const Value& index, const Value& mark) {
-    if (mark.asNumber(0) != 1) return;
-    const MapPair at = map->getCellFromObjectMapIndex(static_cast<kelmora::MapIndex>(index.asNumber(0)));
-    if (distance && cell && std::hypot(at.x - cell->x, at.y - cell->y) > *distance) return;
-    candidates.push_back(at);
+    if (drawn || mark.asNumber(0) != 1 || left-- != 0) return;
+    drawn = cellOf(index);
   });
-  if (candidates.empty()) return std::nullopt;
-  return candidates[static_cast<std::size_t>(kelmora::Random::nextInt(0, static_cast<std::int64_t>(candidates.size()) - 1))];
+  return drawn;
 }
 
 // --- Power and the switch.

@@ -28,6 +28,7 @@
 #include "kelmora/system/PropFactory.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Json.h"
+#include "platform/core/Random.h"
 #include "platform/gfx/Window.h"
 #include "support/Screenshot.h"
 
@@ -248,6 +249,36 @@ TEST_F(ColonyBuildingTest, ARandomAccessCellIsAReachedOneWithinTheDistance) {
   }
   EXPECT_EQ(seen, (std::set<std::pair<double, double>>{{11, 10}, {9, 9}}));
   EXPECT_FALSE(factory->getRandomSurroundingCell(0.5, MapPair{0, 0}));
+}
+
+TEST_F(ColonyBuildingTest, ARandomAccessCellDrawsOnceAmongTheReachedOnesInTheRingsOrder) {
+  // Each pattern flags ring cells (in the ring's walk order) as reached; a draw without a
+  // distance must pick the same cell from the same seed as one whose distance takes in the whole
+  // ring, and take exactly one number from the game's stream.
+  auto plant = finished("plant", 0, {10, 10});
+  Value cells = plant->getSurroundingCells();
+  std::vector<Value> keys;
+  cells.tablePtr()->forEach([&](const Value& key, const Value&) { keys.push_back(key); });
+  ASSERT_EQ(keys.size(), 12u);
+  const std::vector<std::string> patterns = {"100000000000", "000000000001", "110000000011",
+                                             "010101010101", "111111111111", "000001100000"};
+  for (const std::string& pattern : patterns) {
+    for (std::size_t i = 0; i < keys.size(); ++i) cells.set(keys[i], pattern[i] == '1' ? 1 : 0);
+    for (const std::uint64_t seed : {1u, 7u, 12345u}) {
+      SCOPED_TRACE(pattern + " seed " + std::to_string(seed));
+      kelmora::Random::seed(seed);
+      const auto plain = plant->getRandomSurroundingCell();
+      const std::int64_t after = kelmora::Random::nextInt(0, 1 << 30);
+      kelmora::Random::seed(seed);
+      const auto wide = plant->getRandomSurroundingCell(1000, MapPair{10, 10});
+      ASSERT_TRUE(plain);
+      ASSERT_TRUE(wide);
+      EXPECT_EQ(*plain, *wide);
+      EXPECT_EQ(kelmora::Random::nextInt(0, 1 << 30), after) << "one draw each";
+      const kelmora::MapIndex at = map->getObjectMapIndexFromCell(plain->x, plain->y);
+      EXPECT_EQ(cells[static_cast<double>(at)], Value(1)) << "a reached cell";
+    }
+  }
 }
 
 TEST_F(ColonyBuildingTest, StaffEfficiencyCountsDisabledPlacesAndBoostsAddUp) {
