@@ -143,7 +143,8 @@ void Deserializer::takeTable(Value& table, const Value& parent, int depth) {
   std::vector<Value> leftOut;
   Table& t = *table.tablePtr();
   t.updateEach([&](const Value& key, Value& value) {
-    if (!takeEntry(value, parent, depth)) leftOut.push_back(key);
+    // Plain values (most entries) stay as they are.
+    if (value.isTable() && !takeEntry(value, parent, depth)) leftOut.push_back(key);
   });
   if (leftOut.empty()) return;
   Value out = Value::table();

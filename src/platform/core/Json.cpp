@@ -394,9 +394,11 @@ class Decoder {
       if (p_ == end_) return fail("unexpected end of input");
       if (*p_ != '"') return fail("expected a key");
       if (!keyBytes(key)) return false;
-      skipSpace();
-      if (p_ == end_) return fail("unexpected end of input");
-      if (*p_ != ':') return fail("expected ':'");
+      if (p_ == end_ || *p_ != ':') {  // written documents have the colon right after the key
+        skipSpace();
+        if (p_ == end_) return fail("unexpected end of input");
+        if (*p_ != ':') return fail("expected ':'");
+      }
       ++p_;
       if (Value* slot = build.newTextKey(key)) {
         if (!value(*slot, depth + 1)) return false;
@@ -459,12 +461,22 @@ class Decoder {
 
   bool number(Value& out) {
     const char* start = p_;
-    if (p_ < end_ && *p_ == '-') ++p_;
+    const bool negative = p_ < end_ && *p_ == '-';
+    if (negative) ++p_;
     if (p_ == end_ || !isDigit(*p_)) return fail(p_ == start ? "unexpected character" : "invalid number");
+    // The integer part is summed as it is scanned (wrapping past 19 digits, where it is not used).
+    const char* digits = p_;
+    std::uint64_t n = 0;
     if (*p_ == '0') {
       ++p_;
     } else {
-      while (p_ < end_ && isDigit(*p_)) ++p_;
+      while (p_ < end_ && isDigit(*p_)) n = n * 10 + static_cast<unsigned>(*p_++ - '0');
+    }
+    if ((p_ == end_ || (*p_ != '.' && *p_ != 'e' && *p_ != 'E')) && p_ - digits <= 15) {
+      // Up to 15 digits: the integer is exact in a double, as the general reading would give it.
+      const auto magnitude = static_cast<std::int64_t>(n);
+      put(out, static_cast<double>(negative ? -magnitude : magnitude));  // "-0" is 0
+      return true;
     }
     bool whole = true;
     if (p_ < end_ && *p_ == '.') {
@@ -481,18 +493,6 @@ class Decoder {
       while (p_ < end_ && isDigit(*p_)) ++p_;
     }
     double d = 0;
-    if (whole && p_ - start <= 16) {
-      // Up to 15 digits: the integer is exact in a double, as the general reading would give it.
-      const char* q = start;
-      const bool negative = *q == '-';
-      if (negative) ++q;
-      if (p_ - q <= 15) {
-        std::int64_t n = 0;
-        for (; q < p_; ++q) n = n * 10 + (*q - '0');
-        put(out, static_cast<double>(negative ? -n : n));
-        return true;
-      }
-    }
     auto r = std::from_chars(start, p_, d);
     if (r.ec == std::errc::result_out_of_range) {
       // Past the double's range: what strtod gives (infinity or a zero of the right sign).

@@ -333,9 +333,10 @@ bool Table::arrayIndex(const Value& key, std::size_t& index) noexcept {
   if (!key.isNumber()) return false;
   double d = key.asNumber();
   if (!(d >= 1) || d > 4294967295.0) return false;
-  double f = std::floor(d);
-  if (f != d) return false;
-  index = static_cast<std::size_t>(d);
+  // In this range truncation gives the key back exactly when it is whole.
+  const auto i = static_cast<std::size_t>(d);
+  if (static_cast<double>(i) != d) return false;
+  index = i;
   return true;
 }
 
@@ -553,8 +554,18 @@ std::size_t Table::findHash(const Value& key) const noexcept {
   if (index_) {
     return index_->find(indexHash(key), [&](std::size_t pos) { return sameKey(hash_[pos].key, key); });
   }
-  for (std::size_t i = 0; i < hash_.size(); ++i) {
-    if (!hash_[i].value.isNil() && sameKey(hash_[i].key, key)) return i;
+  const Entry* e = hash_.data();
+  const std::size_t n = hash_.size();
+  if (key.isNumber()) {
+    // Number keys (cells, ids) compare as doubles in place; removed entries have nil keys.
+    const double d = key.asNumber();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (e[i].key.isNumber() && e[i].key.asNumber() == d && !e[i].value.isNil()) return i;
+    }
+    return npos;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!e[i].value.isNil() && sameKey(e[i].key, key)) return i;
   }
   return npos;
 }
@@ -563,8 +574,10 @@ std::size_t Table::findText(std::string_view key) const noexcept {
   if (index_) {
     return index_->find(indexHash(key), [&](std::size_t pos) { return sameText(hash_[pos].key, key); });
   }
-  for (std::size_t i = 0; i < hash_.size(); ++i) {
-    if (sameText(hash_[i].key, key) && !hash_[i].value.isNil()) return i;
+  const Entry* e = hash_.data();
+  const std::size_t n = hash_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (sameText(e[i].key, key) && !e[i].value.isNil()) return i;
   }
   return npos;
 }
@@ -653,7 +666,6 @@ void Table::set(const Value& key, Value value) {
   }
   Value k = key;
   if (k.isNumber() && k.asNumber() == 0) k = Value(0.0);  // one key for -0 and 0
-  std::size_t h = indexHash(k);
   if (hash_.capacity() == 0) hash_.reserve(4);
 #ifdef __cpp_aggregate_paren_init
   hash_.emplace_back(std::move(k), std::move(value));
@@ -661,7 +673,7 @@ void Table::set(const Value& key, Value value) {
   hash_.push_back(Entry{std::move(k), std::move(value)});
 #endif
   if (index_) {
-    index_->insert(h, hash_.size() - 1);
+    index_->emplace(hash_.back().key, hash_.size() - 1);
   } else if (hashCount() > kIndexFrom) {
     buildIndex();
   }
@@ -809,16 +821,31 @@ bool Table::hasArrayHoles() const noexcept {
   return false;
 }
 
+namespace {
+// The class of a key for TableBuilder's filter: its length and three of its bytes.
+std::uint64_t keyBit(std::string_view key) noexcept {
+  const std::size_t n = key.size();
+  if (n == 0) return 1;
+  const auto* p = reinterpret_cast<const unsigned char*>(key.data());
+  const std::uint64_t mix = (n * 0x9E3779B1u) ^ (p[0] * 0x85EBCA77u) ^ (p[n - 1] * 0xC2B2AE3Du) ^ (p[n / 2] * 0x27D4EB2Fu);
+  return std::uint64_t{1} << ((mix ^ (mix >> 15)) & 63);
+}
+}  // namespace
+
 Value* TableBuilder::newTextKey(std::string_view key) {
   auto& hash = t_.hash_;
-  if (t_.index_) {
-    if (t_.findText(key) != Table::npos) return nullptr;
-  } else {
-    // The hash part of a table being built holds text keys only.
-    for (const auto& e : hash) {
-      if (!e.value.isNil() && e.key.asString() == key) return nullptr;
+  const std::uint64_t bit = keyBit(key);
+  // Most keys of a record differ in class from every key before them: nothing to search.
+  if (!tracked_ || (keyBits_ & bit) != 0) {
+    if (t_.index_) {
+      if (t_.findText(key) != Table::npos) return nullptr;
+    } else {
+      for (const auto& e : hash) {
+        if (sameText(e.key, key) && !e.value.isNil()) return nullptr;
+      }
     }
   }
+  keyBits_ |= bit;
   ++t_.version_;
   if (hash.capacity() == 0) hash.reserve(4);
   // The key's text is made in its place, not moved there (the entry is made empty first: not

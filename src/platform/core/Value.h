@@ -340,9 +340,10 @@ class Table {
   };
   // Open-addressed positions of hash_ entries with their keys' hashes (defined with Table's code).
   class Index;
-  // Small hash parts (most records) are searched in place; a key index is built only once the
-  // hash part holds more entries than this.
-  static constexpr std::size_t kIndexFrom = 8;
+  // Small hash parts (most records, a building's saved fields) are searched in place: a scan of
+  // this many short keys costs less than hashing the key, and a decoded record that is read only
+  // a few times never pays for an index. A key index is built once the hash part holds more.
+  static constexpr std::size_t kIndexFrom = 16;
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
   static bool arrayIndex(const Value& key, std::size_t& index) noexcept;
@@ -376,10 +377,11 @@ inline Value Value::getText(std::string_view key) const {
 
 // Fills a new table entry by entry for readers that know their keys (decoders): each value is
 // built straight into its slot, without the general set's checks and copies. The table ends as
-// the same sequence of set/appendRaw calls would leave it.
+// the same sequence of set/appendRaw calls would leave it. While it is built, the general set
+// may only change or remove keys the table holds, not add new ones.
 class TableBuilder {
  public:
-  explicit TableBuilder(Table& table) noexcept : t_(table) {}
+  explicit TableBuilder(Table& table) noexcept : t_(table), tracked_(table.hash_.empty()) {}
 
   // Room for this many entries of the part about to be filled, so a reader that can guess its
   // size (the size of the last table of its kind) allocates it once.
@@ -403,6 +405,10 @@ class TableBuilder {
 
  private:
   Table& t_;
+  // One bit per class of key made here (by length and bytes): a key whose bit is clear is new
+  // without searching the keys made before it. Only for a table whose keys all came from here.
+  std::uint64_t keyBits_ = 0;
+  bool tracked_;
 };
 
 }  // namespace kelmora

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <utility>
@@ -142,6 +143,25 @@ TEST(Json, DecodeEdgeCases) {
   EXPECT_EQ(json::decode("-9007199254740993").asNumber(), -9007199254740992.0);
   EXPECT_EQ(json::decode("1e400").asNumber(), std::numeric_limits<double>::infinity());
   EXPECT_EQ(json::decode("-1e-400").asNumber(), 0.0);
+  // Numbers read as the general reader reads them, whole ones of every length included (short
+  // ones are summed as they are scanned); only a whole zero loses its sign.
+  const char* numbers[] = {"0",  "-0", "7", "-7", "10", "999999999999999", "-999999999999999",
+                           "1000000000000000", "9007199254740993", "-9007199254740995",
+                           "12345678901234567890", "99999999999999999999999", "0.5", "-1.5e3", "0e0",
+                           "-0e0", "-0.0e-2", "123456789012345.5", "1E2", "5e-324"};
+  for (const char* text : numbers) {
+    const std::string body(text);
+    const bool whole = body.find_first_of(".eE") == std::string::npos;
+    double want = std::strtod(text, nullptr);
+    if (whole && want == 0) want = 0;
+    const Value got = json::decode(text);
+    ASSERT_TRUE(got.isNumber()) << text;
+    EXPECT_EQ(got.asNumber(), want) << text;
+    EXPECT_EQ(std::signbit(got.asNumber()), std::signbit(want)) << text;
+    // Inside a document the number ends at the next delimiter, not at the end of the text.
+    EXPECT_EQ(json::decode("[" + body + "," + body + "]")[2], Value(want)) << text;
+    EXPECT_EQ(json::decode("{\"n\":" + body + "}")["n"], Value(want)) << text;
+  }
   // A repeated key keeps its first place and its last value; null removes it.
   EXPECT_EQ(json::encode(json::decode(R"({"a":1,"b":2,"a":3})")), R"({"a":3,"b":2})");
   EXPECT_EQ(json::encode(json::decode(R"({"a":1,"b":2,"a":null})")), R"({"b":2})");
@@ -402,6 +422,15 @@ TEST(Json, DecodedTablesAreTheOnesTheGeneralOperationsBuild) {
        R"("a key longer than a short text 3":3})"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(json::encode(json::decode(in)), out) << in;
+  // The same repeats in objects around the size where repeats stop being found in place.
+  for (int n : {15, 16, 17, 18, 40}) {
+    std::string in = "{", out = "{\"k3\":33";
+    for (int i = 1; i <= n; ++i) in += (i > 1 ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    for (int i = 4; i <= n; ++i) out += ",\"k" + std::to_string(i) + "\":" + std::to_string(i);
+    in += R"(,"k2":null,"k3":33,"k2":0,"k1":null,"k1":1})";
+    out += R"(,"k2":0,"k1":1})";
+    EXPECT_EQ(json::encode(json::decode(in)), out) << in;
+  }
 }
 
 // A document cut short or damaged anywhere inside nested objects and arrays, where entries are
@@ -429,7 +458,7 @@ TEST(Json, DamagedNestedDocumentsReadAsNilOrAWholeTable) {
 // Keys and items are made in their slots as the table grows: tables of one level that grow,
 // shrink and pass the size where a key index is built must still read whole.
 TEST(Json, TablesOfOneLevelWithChangingSizesReadWhole) {
-  const int sizes[] = {7, 7, 3, 40, 1, 12, 0, 5, 33, 32, 2};
+  const int sizes[] = {7, 7, 3, 40, 1, 12, 0, 5, 33, 32, 2, 16, 17, 16};
   std::string text = "[";
   Value expected = Value::table();
   for (int round = 0; round < 2; ++round) {

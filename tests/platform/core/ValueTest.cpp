@@ -150,7 +150,7 @@ TEST(Value, FunctionsLiveInTheTree) {
 // removal, re-adding, -0 as 0 and the hand-over of waiting keys to the array part alike.
 TEST(Value, HashPartOfEverySizeKeepsItsRules) {
   auto key = [](int i) { return Value("k" + std::to_string(i)); };
-  for (int n : {3, 8, 9, 40, 200}) {
+  for (int n : {3, 8, 9, 16, 17, 40, 200}) {
     SCOPED_TRACE(n);
     Table t;
     for (int i = 0; i < n; ++i) t.set(key(i), i);
@@ -333,6 +333,62 @@ TEST(Value, IndexedHashPartSurvivesChurn) {
     if (k.isString()) tail.push_back(k.asString());
   });
   EXPECT_EQ(tail, (std::vector<std::string>{"churn497", "churn498", "churn499"}));
+}
+
+// Number keys outside the array part (fractions, negatives, zero, whole numbers past the array's
+// reach or ahead of its end) are found by value, never by their text, and a key is whole only
+// when it is exactly whole; alike in hash parts searched in place and in indexed ones.
+TEST(Value, NumberKeysOutsideTheArrayPartAreFoundByValue) {
+  struct Case {
+    Value key;
+    Value sameKey;  // another spelling of the same key
+    bool inArray;   // whole and next in line: joins the array part
+  };
+  const double twoTo32 = 4294967296.0;
+  const Case cases[] = {
+      {1.5, 1.5, false},
+      {-1, -1.0, false},
+      {0, -0.0, false},
+      {1.0000000000000002, 1.0000000000000002, false},
+      {twoTo32, twoTo32, false},
+      {twoTo32 + 1, twoTo32 + 1, false},
+      {4294967295.5, 4294967295.5, false},
+      {1e300, 1e300, false},
+      {-1e-300, -1e-300, false},
+      {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(), false},
+      {1, 1.0, true},
+  };
+  for (int filler : {0, 5, 30}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(filler) + " " + c.key.toString());
+      Table t;
+      // Fillers are number keys too, so the search compares numbers with numbers.
+      for (int i = 0; i < filler; ++i) t.set(1000.25 + i, i);
+      t.set(c.key, "v");
+      t.set(Value(c.key.toString()), "text");
+      EXPECT_EQ(t.get(c.sameKey), Value("v"));
+      EXPECT_EQ(t.rawGet(c.sameKey), Value("v"));
+      EXPECT_TRUE(t.has(c.sameKey));
+      EXPECT_EQ(t.get(c.key.toString()), Value("text")) << "the text key is a key of its own";
+      EXPECT_EQ(t.length(), c.inArray ? 1u : 0u);
+      EXPECT_EQ(t.get(std::nextafter(c.key.asNumber(), 2.0)), Value());
+      EXPECT_EQ(t.get(-c.key.asNumber() - 7), Value());
+      // Overwriting keeps one entry in its place; nil removes it and leaves the rest alone.
+      t.set(c.sameKey, "w");
+      EXPECT_EQ(t.get(c.key), Value("w"));
+      EXPECT_EQ(t.count(), static_cast<std::size_t>(filler) + 2);
+      t.set(c.sameKey, Value());
+      EXPECT_FALSE(t.has(c.key));
+      EXPECT_EQ(t.get(c.key), Value());
+      EXPECT_EQ(t.count(), static_cast<std::size_t>(filler) + 1);
+      for (int i = 0; i < filler; ++i) EXPECT_EQ(t.get(1000.25 + i), Value(i)) << i;
+      // Read again after the removal: the key comes back at the end of the walk.
+      t.set(c.key, "again");
+      Value last;
+      t.forEach([&](const Value& k, const Value&) { last = k; });
+      EXPECT_EQ(last, c.inArray ? Value(c.key.toString()) : c.key);
+    }
+  }
 }
 
 TEST(Value, RecordsAndHasFollowTheSetRules) {
