@@ -42,9 +42,13 @@ void Item::initialize(const std::string& type) {
   static const Value texture("texture");
   Value rec = record(type);
   KEL_ASSERT(rec.isTable(), "Item type is not in the catalogue: " + type);
+  initialize(type, rec[category].asString(), rec[texture].asString());
+}
+
+void Item::initialize(const std::string& type, const std::string& category, const std::string& texture) {
   _type = type;
-  _category = rec[category].asString("");
-  _texture = rec[texture].asString("");
+  _category = category;
+  _texture = texture;
   if (EconomyData* economy = EconomyData::current()) economy->createdItem(_type);
 }
 

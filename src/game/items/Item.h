@@ -35,6 +35,8 @@ class Item : public kelmora::Object {
   // Reads the catalogue record of the type and reports the creation to the ledger. The type must
   // be a catalogue key.
   void initialize(const std::string& type);
+  // The same, for a maker that has read the type's catalogue fields already.
+  void initialize(const std::string& type, const std::string& category, const std::string& texture);
 
   const std::string& getType() const { return _type; }
   const std::string& getCategory() const { return _category; }

@@ -1,12 +1,14 @@
 #include "game/items/ItemFactory.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "game/items/Exoskeleton.h"
 #include "game/items/Vehicle.h"
 #include "game/items/Weapon.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
+#include "kelmora/map/TableReads.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Random.h"
 
@@ -24,29 +26,101 @@ std::size_t pick(std::size_t n) {
 }
 }  // namespace
 
-ItemPtr ItemFactory::create(const std::string& id) {
-  // Asked for every item made: the keys are made once.
+namespace {
+
+// What the catalogue says of an item id for making its items: the same for every item of the id,
+// so read once per id while the configuration and its tables stay unwritten (a colony load makes
+// thousands of items of a few ids).
+struct ItemKind {
+  enum class Maker { Plain, Weapon, Vehicle };
+  kelmora::TableReads reads;
+  const kelmora::Table* root = nullptr;
+  Maker maker = Maker::Plain;
+  std::string category;
+  std::string texture;
+};
+
+// The kind of the id, or nothing when the id names no catalogue record.
+const ItemKind* itemKind(const std::string& id) {
+  static const Value itemsKey("items");
   static const Value categoryKey("category");
+  static const Value textureKey("texture");
   static const Value weapon(Weapon::CATEGORY);
   static const Value transport(Vehicle::CATEGORY);
-  const Value category = Item::record(id)[categoryKey];
+  // A few dozen ids; the bound keeps ids made on the fly from piling up.
+  constexpr std::size_t kMaxKinds = 256;
+  static auto* kept = new std::unordered_map<std::string, ItemKind>();
+  const Value root = kelmora::config();
+  if (auto found = kept->find(id);
+      found != kept->end() && found->second.root == root.tablePtr() && found->second.reads.unchanged()) {
+    return &found->second;
+  }
+  ItemKind kind;
+  kind.root = root.tablePtr();
+  kind.reads.watch(root);
+  const Value items = root[itemsKey];
+  kind.reads.watch(items);
+  const Value record = items[id];
+  if (!record.isTable() || !kind.root || !kind.reads.keepable()) return nullptr;
+  kind.reads.watch(record);
+  if (!kind.reads.keepable()) return nullptr;
+  const Value category = record[categoryKey];
+  if (category == weapon) {
+    kind.maker = ItemKind::Maker::Weapon;
+  } else if (category == transport) {
+    kind.maker = ItemKind::Maker::Vehicle;
+  }
+  kind.category = category.asString();
+  kind.texture = record[textureKey].asString();
+  if (kept->size() >= kMaxKinds) kept->clear();
+  return &((*kept)[id] = std::move(kind));
+}
+
+}  // namespace
+
+ItemPtr ItemFactory::create(const std::string& id) {
   if (id == Exoskeleton::TYPE) {
     auto exo = std::make_shared<Exoskeleton>();
     exo->initialize();
     return exo;
   }
-  if (category == weapon) {
-    auto weapon = std::make_shared<Weapon>();
-    weapon->initialize(id);
-    return weapon;
+  const ItemKind* kind = itemKind(id);
+  if (!kind) {
+    // No catalogue record (or one read through a fallback): the item's own reading says so.
+    static const Value categoryKey("category");
+    static const Value weapon(Weapon::CATEGORY);
+    static const Value transport(Vehicle::CATEGORY);
+    const Value category = Item::record(id)[categoryKey];
+    if (category == weapon) {
+      auto weapon = std::make_shared<Weapon>();
+      weapon->initialize(id);
+      return weapon;
+    }
+    if (category == transport) {
+      auto vehicle = std::make_shared<Vehicle>();
+      vehicle->initialize(id);
+      return vehicle;
+    }
+    auto item = std::make_shared<Item>();
+    item->initialize(id);
+    return item;
   }
-  if (category == transport) {
-    auto vehicle = std::make_shared<Vehicle>();
-    vehicle->initialize(id);
-    return vehicle;
+  switch (kind->maker) {
+    case ItemKind::Maker::Weapon: {
+      auto weapon = std::make_shared<Weapon>();
+      weapon->initialize(id);
+      return weapon;
+    }
+    case ItemKind::Maker::Vehicle: {
+      auto vehicle = std::make_shared<Vehicle>();
+      vehicle->initialize(id);
+      return vehicle;
+    }
+    case ItemKind::Maker::Plain:
+      break;
   }
   auto item = std::make_shared<Item>();
-  item->initialize(id);
+  item->initialize(id, kind->category, kind->texture);
   return item;
 }
 

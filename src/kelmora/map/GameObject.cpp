@@ -114,7 +114,7 @@ struct WaitingPlan {
   std::shared_ptr<const void> source;
   std::uint64_t frame = 0;
   bool waits = false;
-  std::vector<std::optional<double>> idleLengths;
+  std::shared_ptr<const std::vector<std::optional<double>>> idleLengths;
 
   bool current(std::uint64_t now, const std::shared_ptr<const void>& src) const {
     return frame == now && source == src && reads.unchanged();
@@ -136,6 +136,7 @@ WaitingPlan makeWaitingPlan(const Value& cfg) {
   const Value layers = cfg["layers"];
   watch(layers);
   const Value engineRuntime(spine::SpineObject::RUNTIME);
+  auto idleLengths = std::make_shared<std::vector<std::optional<double>>>();
   for (std::size_t i = 1; i <= layers.len(); ++i) {
     const Value layerCfg = layers[static_cast<int>(i)];
     std::optional<double> idle;
@@ -156,8 +157,9 @@ WaitingPlan makeWaitingPlan(const Value& cfg) {
         return plan;
       }
     }
-    plan.idleLengths.push_back(idle);
+    idleLengths->push_back(idle);
   }
+  plan.idleLengths = std::move(idleLengths);
   plan.waits = true;
   return plan;
 }
@@ -191,7 +193,6 @@ std::unique_ptr<GameObject::WaitingLayers> GameObject::waitingLayersFor(const Va
   waiting->id = id;
   waiting->cfg = cfg;
   waiting->idleLengths = plan->idleLengths;
-  waiting->startTimes.resize(waiting->idleLengths.size());
   return waiting;
 }
 

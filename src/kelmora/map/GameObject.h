@@ -142,8 +142,9 @@ class GameObject : public Object {
     Value id;
     Value cfg;
     std::optional<std::pair<double, double>> offset;
-    // Per layer: its skeleton's "idle" length (none for an image), and a start time given to it.
-    std::vector<std::optional<double>> idleLengths;
+    // Per layer: its skeleton's "idle" length (none for an image), shared by every object of the
+    // description (none at all: no layer has one), and a start time given to it (as far as one is).
+    std::shared_ptr<const std::vector<std::optional<double>>> idleLengths;
     std::vector<std::optional<double>> startTimes;
   };
   // Builds the layers of a description (what loadConfig does after the root prop).

@@ -184,8 +184,12 @@ void MapObject::_randomizeSpineAnimations() {
   // Waiting skeletons draw their start times now, in layer order as the built ones would.
   if (_waitingLayers) {
     auto& waiting = *_waitingLayers;
-    for (std::size_t i = 0; i < waiting.idleLengths.size(); ++i) {
-      if (waiting.idleLengths[i]) waiting.startTimes[i] = math::randomFloat(0, 1) * *waiting.idleLengths[i];
+    if (!waiting.idleLengths) return;
+    const auto& lengths = *waiting.idleLengths;
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+      if (!lengths[i]) continue;
+      if (waiting.startTimes.size() < lengths.size()) waiting.startTimes.resize(lengths.size());
+      waiting.startTimes[i] = math::randomFloat(0, 1) * *lengths[i];
     }
     return;
   }

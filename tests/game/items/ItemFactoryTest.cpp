@@ -2,6 +2,7 @@
 // and the two tier draws on the seeded random.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "game/items/Exoskeleton.h"
@@ -36,6 +37,40 @@ TEST_F(ItemTest, TheFactoryPicksTheKindByIdThenByCategory) {
   EXPECT_EQ(make<Exoskeleton>("exoskeleton")->getPower(), 17) << "a new exoskeleton is full";
   EXPECT_EQ(make<Vehicle>("car")->getCharge(), 500);
   EXPECT_EQ(make<Weapon>("blaster")->getBullets(), 3);
+}
+
+TEST_F(ItemTest, TheNextItemOfAnIdFollowsItsRecordWhereverItWasChanged) {
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    const kelmora::ClassInfo& cls;
+    const char* category;
+    const char* texture;
+  };
+  const Case cases[] = {
+      {"the texture written in place", [] { Item::record("dust").set("texture", "dust_2.png"); }, Item::staticClass(),
+       "raw", "dust_2.png"},
+      {"the category written in place", [] { Item::record("dust").set("category", "weapon"); }, Weapon::staticClass(),
+       "weapon", "ui/resources/resource_raw.png"},
+      {"the record replaced", [] { kelmora::config()["items"].set("dust", itemRecord("food")); }, Item::staticClass(),
+       "food", "ui/resources/resource_food.png"},
+      {"the catalogue replaced", [] {
+         kelmora::config().set("items", Value::record({{"dust", itemRecord("transport", Value::record({{"data", Value::record({{"max_charge", 5}})}}))}}));
+       }, Vehicle::staticClass(), "transport", "ui/resources/resource_transport.png"},
+      {"a category that is no text", [] { Item::record("dust").set("category", 7); }, Item::staticClass(), "",
+       "ui/resources/resource_raw.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kelmora::config().set("items", fixtureCatalogue());
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(&ItemFactory().create("dust")->getClass(), &Item::staticClass());
+    c.change();
+    ItemPtr item = ItemFactory().create("dust");
+    EXPECT_EQ(&item->getClass(), &c.cls);
+    EXPECT_EQ(item->getType(), "dust");
+    EXPECT_EQ(item->getCategory(), c.category);
+    EXPECT_EQ(item->getTexture(), c.texture);
+  }
 }
 
 TEST_F(ItemTest, TextsOfAnIdFallBackToTheReadableId) {

@@ -206,9 +206,7 @@ void Peep::loadConfig(const Value& id, const Value& cfg) {
     waiting->id = id;
     waiting->cfg = figure;
     waiting->offset = _objectOffset;
-    const std::size_t layers = figure["layers"].len();
-    waiting->idleLengths.resize(layers);
-    waiting->startTimes.resize(layers);
+    // A figure has no skeletons: no idle lengths, no start times.
     _waitingLayers = std::move(waiting);
     _waitingPick = Pick{_animController, _getCurrentAnimation(), _directionAngle};
   } else {

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <unordered_map>
 
 #include "game/EconomyData.h"
@@ -71,27 +74,39 @@ struct KindFields {
   bool hideFoundation = false;
 };
 
-// The fields of a building's save record.
+// The fields of a building's save record, pointing into the record (which outlives the read);
+// an absent field points at nil.
 struct SavedFields {
+  static inline const Value kNil;
+  const Value *bonus = &kNil, *objectOffset = &kNil, *id = &kNil, *variation = &kNil, *rotation = &kNil, *pos = &kNil,
+              *disabledStaff = &kNil, *enabled = &kNil, *efficiencyBoost = &kNil, *constructionNumber = &kNil;
+};
+
+// The fields of a record that answers through a lookup fallback: asked field by field and held here.
+struct AskedFields {
   Value bonus, objectOffset, id, variation, rotation, pos, disabledStaff, enabled, efficiencyBoost, constructionNumber;
+  SavedFields fields() const {
+    return {&bonus, &objectOffset, &id, &variation, &rotation, &pos, &disabledStaff, &enabled, &efficiencyBoost, &constructionNumber};
+  }
 };
 
 // One walk of the record's entries rather than a look-up per field: a colony load reads thousands
-// of these records. A record that answers through a lookup fallback is asked field by field.
-SavedFields savedFieldsOf(const Value& data) {
+// of these records. A record that answers through a lookup fallback is asked field by field into
+// `asked`.
+SavedFields savedFieldsOf(const Value& data, std::optional<AskedFields>& asked) {
   SavedFields f;
   const kelmora::Table* table = data.tablePtr();
   if (!table) return f;
   if (table->hasIndexFallback()) {
-    f = {data["bonus"],    data["objectOffset"],  data["id"],      data["variation"],       data["rotation"],
-         data["pos"],      data["disabledStaff"], data["enabled"], data["efficiencyBoost"], data["constructionNumber"]};
-    return f;
+    asked = AskedFields{data["bonus"],    data["objectOffset"],  data["id"],      data["variation"],       data["rotation"],
+                        data["pos"],      data["disabledStaff"], data["enabled"], data["efficiencyBoost"], data["constructionNumber"]};
+    return asked->fields();
   }
   table->forEach([&](const Value& key, const Value& value) {
     if (!key.isString()) return;
     const std::string& k = key.asString();
     // The field names differ in length: one comparison finds each.
-    Value* field = nullptr;
+    const Value** field = nullptr;
     const char* name = nullptr;
     switch (k.size()) {
       case 2: field = &f.id, name = "id"; break;
@@ -106,7 +121,7 @@ SavedFields savedFieldsOf(const Value& data) {
       case 18: field = &f.constructionNumber, name = "constructionNumber"; break;
       default: return;
     }
-    if (k.compare(name) == 0) *field = value;
+    if (k.compare(name) == 0) *field = &value;
   });
   return f;
 }
@@ -177,7 +192,9 @@ void BuildingOf<Base>::loadConfig(const Value& id, const Value& record, int vari
   } else {
     _visitableCellSize.reset();
   }
-  if (kind->hideFoundation) _removeIrrelevantFoundation();
+  // Layers that wait lose their foundation once built: finding it now would build them all.
+  _foundationToHide = kind->hideFoundation && this->hasWaitingLayers();
+  if (kind->hideFoundation && !_foundationToHide) _removeIrrelevantFoundation();
   this->_randomizeSpineAnimations();
   _animation = "idle";
 }
@@ -240,11 +257,31 @@ void BuildingOf<Base>::writeBuildingRecord(kelmora::SaveRecordWriter& out) {
 
 template <typename Base>
 void BuildingOf<Base>::deserialize(const Value& data, const Value& /*parent*/) {
-  const SavedFields saved = savedFieldsOf(data);
-  if (saved.bonus.isNumber()) this->_bonus = saved.bonus.asNumber();
-  if (saved.objectOffset.isTable()) this->_objectOffset = pairOr(saved.objectOffset, {0, 0});
-  const Value& id = saved.id;
-  const Value record = kelmora::config()["buildings"][id];
+  std::optional<AskedFields> asked;
+  const SavedFields saved = savedFieldsOf(data, asked);
+  // All read out of the record before the load below, which leaves the record alone but is long.
+  const Value& bonus = *saved.bonus;
+  const Value& objectOffset = *saved.objectOffset;
+  const Value& id = *saved.id;
+  const int variation = saved.variation->asInt(1), rotation = saved.rotation->asInt(1);
+  std::optional<MapPair> cellPos;
+  if (const Value& pos = *saved.pos; pos.isTable()) cellPos = MapPair{pos[1].asNumber(0), pos[2].asNumber(0)};
+  const int disabledStaff = std::max(0, saved.disabledStaff->asInt(0));
+  const bool hasEnabled = saved.enabled->isBool(), enabled = saved.enabled->asBool();
+  std::vector<std::pair<double, double>> boostsRead;
+  if (const auto* boosts = saved.efficiencyBoost->tablePtr()) {
+    boosts->forEach([&](const Value&, const Value& boost) {
+      const Value time = boost["time"], amount = boost["boost"];
+      if (time.isNumber() && amount.isNumber()) boostsRead.emplace_back(time.asNumber(), amount.asNumber());
+    });
+  }
+  const std::optional<int> constructionNumber =
+      saved.constructionNumber->isNumber() ? std::optional<int>(saved.constructionNumber->asInt()) : std::nullopt;
+
+  if (bonus.isNumber()) this->_bonus = bonus.asNumber();
+  if (objectOffset.isTable()) this->_objectOffset = pairOr(objectOffset, {0, 0});
+  static const Value kBuildings("buildings");
+  const Value record = id.isString() ? kelmora::config()[kBuildings][id] : Value();
   if (!id.isString() || !record.isTable()) {
     // A save of another version, or damaged: a building without its record cannot be drawn or
     // priced, so the load leaves it out.
@@ -254,20 +291,14 @@ void BuildingOf<Base>::deserialize(const Value& data, const Value& /*parent*/) {
   }
   // Most of a colony is off screen: its look is built when first shown.
   this->deferLayers();
-  loadConfig(id, record, saved.variation.asInt(1), saved.rotation.asInt(1));
-  if (const Value& pos = saved.pos; pos.isTable()) this->setCellPos({pos[1].asNumber(0), pos[2].asNumber(0)});
+  loadConfig(id, record, variation, rotation);
+  if (cellPos) this->setCellPos(*cellPos);
   _createStaff();
-  _staff->setNumDisabledSlots(std::max(0, saved.disabledStaff.asInt(0)));
-  if (saved.enabled.isBool()) _enabled = saved.enabled.asBool();
-  _efficiencyBoost.clear();
-  if (const auto* boosts = saved.efficiencyBoost.tablePtr()) {
-    boosts->forEach([&](const Value&, const Value& boost) {
-      const Value time = boost["time"], amount = boost["boost"];
-      if (time.isNumber() && amount.isNumber()) _efficiencyBoost.emplace_back(time.asNumber(), amount.asNumber());
-    });
-  }
+  _staff->setNumDisabledSlots(disabledStaff);
+  if (hasEnabled) _enabled = enabled;
+  _efficiencyBoost = std::move(boostsRead);
   _recalculateEfficiency();
-  if (saved.constructionNumber.isNumber()) _constructionNumber = saved.constructionNumber.asInt();
+  if (constructionNumber) _constructionNumber = constructionNumber;
   _generateSurroundingCells();
 }
 
@@ -702,6 +733,7 @@ void BuildingOf<Base>::_playOnSkeletons(const std::string& animation) {
 
 template <typename Base>
 void BuildingOf<Base>::onWaitingLayersBuilt() {
+  if (std::exchange(_foundationToHide, false)) _removeIrrelevantFoundation();
   Base::onWaitingLayersBuilt();
   if (this->_prioritySet) {
     if (kelmora::Map* map = colonyMap()) setFoundationGridPriority(map->getBackgroundGridFinalPriority() + FOUNDATION_GRID_PRIORITY);

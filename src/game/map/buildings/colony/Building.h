@@ -259,6 +259,8 @@ class BuildingOf : public Base,
   // Set while this building's arrow keeps the camera's touches off.
   bool _lockedCamera = false;
   std::string _animation = "idle";
+  // The record hides the foundation of layers still waiting: it goes when they are built.
+  bool _foundationToHide = false;
 
  private:
   // The one body of serialize() and writeBuildingRecord: sets the record's entries into a table

@@ -3,6 +3,7 @@
 // record through the game's creation table and the colony load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -452,6 +453,52 @@ TEST_F(ColonyBuildingTest, ASavedIdWithoutACatalogueRecordIsLeftOutOfTheColonyLo
   const auto& objects = GameController::instance().getMapObjects();
   ASSERT_EQ(objects.size(), 1u);
   EXPECT_EQ(objects[0], good);
+}
+
+TEST_F(ColonyBuildingTest, ARestoredLookWaitsWhenItsRecordHidesTheFoundationAndIsBuiltWithoutIt) {
+  mainWarehouse();
+  auto image = [](const char* name, double priority) {
+    return Value::record({{"name", name}, {"texture", "img.png"}, {"size", Value::list({20, 10})}, {"priority", priority}});
+  };
+  struct Case {
+    const char* name;
+    Value hides;
+    bool foundationShown;
+  };
+  const std::vector<Case> cases = {
+      {"hidden", true, false},
+      {"kept when the record says false", false, true},
+      {"kept when the record says nothing", Value(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Value record = Value::record({{"rotations", Value::list({Value::record({{"size", Value::list({2, 2})},
+                                                                            {"layers", Value::list({image("foundation", 1), image("body", 2)})}})})}});
+    if (!c.hides.isNil()) record.set("hide_foundation", c.hides);
+    kelmora::config()["buildings"].set("shed", record);
+
+    auto atOnce = make("shed");
+    auto restored = read(R"({"o":{"__id":"class korvane.game.map.buildings.Building","id":"shed","pos":[4,4]}})")["o"]
+                        .as<colony::Building>();
+    ASSERT_TRUE(restored);
+    EXPECT_TRUE(restored->hasWaitingLayers()) << "hiding the foundation does not build the look";
+    restored->buildWaitingLayers();
+    EXPECT_FALSE(restored->hasWaitingLayers());
+
+    for (const auto& b : {atOnce, restored}) {
+      EXPECT_EQ(b->getPropByName("foundation") != nullptr, c.foundationShown);
+      ASSERT_TRUE(b->getPropByName("body"));
+      EXPECT_EQ(b->getChildren().size(), c.foundationShown ? 2u : 1u);
+      // Nothing of the building named foundation stays in its layer.
+      const auto& props = b->getLayer()->props();
+      const auto left = std::count_if(props.begin(), props.end(), [&](const kelmora::gfx::PropPtr& p) {
+        return p && kelmora::GameObject::fromProp(p) == b && p->fields()["name"] == Value("foundation");
+      });
+      EXPECT_EQ(left, c.foundationShown ? 1 : 0);
+    }
+    atOnce->destroy();
+    restored->destroy();
+  }
 }
 
 // --- Status icons and presentation.
