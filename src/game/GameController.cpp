@@ -652,7 +652,7 @@ void GameController::addMapObject(const MapObjectPtr& object, std::optional<kelm
     object->destroy();
     return;
   }
-  map->addMapObject(object, at);
+  map->addMapObject(object, at, true, true);  // canPlaceObject accepted it above
   _mapObjects.push_back(object);
   _mapObjectsByType[std::string(typeOf(*object))].push_back(object);
 }

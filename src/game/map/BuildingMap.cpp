@@ -198,16 +198,15 @@ std::optional<MapPair> BuildingMap::findRandomCell(int tileType) {
 
 void BuildingMap::removeMapProps(double worldX, double worldY, double width, double height) {
   if (!_decorations) return;
-  _foundDecorations.clear();
-  _decorations->queryRange(kelmora::AABB({worldX, worldY}, {width, height}), _foundDecorations);
-  for (const auto& item : _foundDecorations) {
+  // Visited where they stand: the tree keeps every entry alive, and neither a decoration's
+  // destroy nor hiding a prop changes the tree.
+  _decorations->visitRange(kelmora::AABB({worldX, worldY}, {width, height}), [](const kelmora::BackgroundPropItem& item) {
     if (item.decoration) {
       item.decoration->destroy();
     } else {
       for (const auto& prop : item.props) prop->setVisible(false);
     }
-  }
-  _foundDecorations.clear();
+  });
 }
 
 bool BuildingMap::_placementFilter(kelmora::MapPlaceable& object, const MapPair& pos) {

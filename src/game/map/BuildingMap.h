@@ -137,7 +137,6 @@ class BuildingMap : public kelmora::Map {
   };
   std::unordered_map<const kelmora::MapPlaceable*, Shown> _shown;
   std::vector<ObjectRef> _found;
-  std::vector<kelmora::BackgroundPropItem> _foundDecorations;
   std::uint64_t _cullingPass = 0;
 };
 

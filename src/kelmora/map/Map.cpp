@@ -403,6 +403,12 @@ std::int64_t Map::cellKey(double x, double y) {
   return static_cast<std::int64_t>(std::floor(y)) * 1000 + static_cast<std::int64_t>(std::floor(x));
 }
 
+const MapPlaceable* Map::objectPtrOnCellIndex(MapIndex index) const {
+  if (auto s = indexSlot(index); s >= 0) return _objectMapDense[static_cast<std::size_t>(s)].get();
+  auto it = _objectMapOutside.find(index);
+  return it == _objectMapOutside.end() ? nullptr : it->second.get();
+}
+
 Map::ObjectRef Map::getObjectOnCellIndex(MapIndex index) const {
   if (auto s = indexSlot(index); s >= 0) return _objectMapDense[static_cast<std::size_t>(s)];
   auto it = _objectMapOutside.find(index);
@@ -454,14 +460,16 @@ std::string Map::placementMessage(MapPlaceable& object, const MapPair& pos) cons
          ", foreign object on pos currently:" + (other ? other->getId().toString() : std::string("[no object]"));
 }
 
-bool Map::addMapObject(const ObjectRef& object, const MapPair& pos, bool updateGridValues) {
+bool Map::addMapObject(const ObjectRef& object, const MapPair& pos, bool updateGridValues, bool placementChecked) {
   if (!object) return false;
   if (!_ready) {
     log->error("Map object placed before the object grid was built:", object->getId());
     return false;
   }
   const MapPair anchor = pos;
-  if (Switches::debug()) KEL_ASSERT(canPlaceObject(*object, anchor), placementMessage(*object, anchor));
+  if (!placementChecked && Switches::debug()) {
+    KEL_ASSERT(canPlaceObject(*object, anchor), placementMessage(*object, anchor));
+  }
   // Whatever the placement test said, never take cells from another object (removing either
   // would otherwise restore tiles under the other) and never enter one object twice.
   if (isOnMap(*object)) {
@@ -469,8 +477,8 @@ bool Map::addMapObject(const ObjectRef& object, const MapPair& pos, bool updateG
     return false;
   }
   for (const MapPair& cell : getCellIndices(anchor, object->getCellSize())) {
-    const ObjectRef other = getObjectOnCell(cell);
-    if (other && other != object) {
+    const MapPlaceable* other = objectPtrOnCellIndex(getObjectMapIndexFromCell(cell.x, cell.y));
+    if (other && other != object.get()) {
       log->error("Refused placement over another object:", placementMessage(*object, anchor));
       return false;
     }
@@ -516,7 +524,8 @@ bool Map::removeMapObject(const ObjectRef& object) {
 }
 
 void Map::_fillCellsWithObject(const ObjectRef& object) {
-  const MapPairs cells = getCellIndices(object->getCellPos(), object->getCellSize());
+  // Read in place: storing an object runs nothing that refills the footprint list.
+  const MapPairs& cells = getCellIndices(object->getCellPos(), object->getCellSize());
   for (const MapPair& c : cells) setObjectAt(getObjectMapIndexFromCell(c.x, c.y), object);
 }
 
@@ -538,8 +547,8 @@ void Map::_clearCells(const MapPlaceable& object) {
 bool Map::isCellFree(double x, double y) const {
   MapPair g;
   getCellToGridCoords(x, y, g);
-  if (!isGridPosInBounds(g.x, g.y)) return false;
-  return !_objectMapDense[static_cast<std::size_t>(tileSlot(g.x, g.y))];
+  const std::int64_t slot = tileSlot(g.x, g.y);
+  return slot >= 0 && !_tileTaken[static_cast<std::size_t>(slot)];
 }
 
 bool Map::isCellFree(const MapPair& cell) const { return isCellFree(cell.x, cell.y); }
@@ -578,7 +587,12 @@ void Map::_afterSetObjectGridValue(double gx, double gy) {
 }
 
 void Map::setObjectGrid(const MapPlaceable& object, std::optional<int> value, bool updateGridValues) {
-  const MapPairs cells = getCellIndices(object.getCellPos(), object.getCellSize());
+  const MapPairs& footprint = getCellIndices(object.getCellPos(), object.getCellSize());
+  // The after-write actions may use the footprint list themselves: with any, walk a copy.
+  const bool actions = !_afterUpdateGridValueActions.empty();
+  MapPairs copy;
+  if (actions) copy = footprint;
+  const MapPairs& cells = actions ? copy : footprint;
   const Value perCell = value ? Value() : object.getCells();
   int running = 1;
   for (const MapPair& c : cells) {
@@ -591,9 +605,13 @@ void Map::setObjectGrid(const MapPlaceable& object, std::optional<int> value, bo
     ++running;
     MapPair g;
     getCellToGridCoords(c.x, c.y, g);
-    writeCurrent(g.x, g.y, v);
-    _afterSetObjectGridValue(g.x, g.y);
-    if (updateGridValues) cacheGridValue(c.x, c.y, getCurrentGridValue(g.x, g.y));
+    const std::int64_t slot = tileSlot(g.x, g.y);
+    if (slot >= 0) _objectGrid[static_cast<std::size_t>(slot)] = v;
+    if (actions) _afterSetObjectGridValue(g.x, g.y);
+    if (!updateGridValues) continue;
+    // Without actions nothing rewrote the tile since.
+    const int current = actions ? getCurrentGridValue(g.x, g.y) : slot >= 0 ? _objectGrid[static_cast<std::size_t>(slot)] : 0;
+    cacheGridValue(c.x, c.y, current);
   }
 }
 

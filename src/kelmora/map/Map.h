@@ -254,8 +254,11 @@ class Map : public Object {
   // --- placement ------------------------------------------------------------------------
   // Places the object with its anchor at pos. Under the debug switch a refused placement fails
   // the assertion; otherwise it goes on, except that a footprint cell held by another object, or
-  // an object already on the map, refuses the placement (false, nothing changed).
-  bool addMapObject(const ObjectRef& object, const MapPair& pos, bool updateGridValues = true);
+  // an object already on the map, refuses the placement (false, nothing changed). A caller that
+  // has just had canPlaceObject accept this very placement says so with placementChecked, and
+  // the debug switch does not ask again.
+  bool addMapObject(const ObjectRef& object, const MapPair& pos, bool updateGridValues = true,
+                    bool placementChecked = false);
   // Takes a placed object off the map; an object that is not on it is left alone (false).
   bool removeMapObject(const ObjectRef& object);
   // The placement hook's answer, or areCellsFree when the hook is switched off.
@@ -347,6 +350,8 @@ class Map : public Object {
     std::int64_t slot;
   };
   GridValueRef cacheGridValueRef(double x, double y, int value);
+  // getObjectOnCellIndex without a reference count.
+  const MapPlaceable* objectPtrOnCellIndex(MapIndex index) const;
   void _fillCellsWithObject(const ObjectRef& object);
   void _clearCells(const MapPlaceable& object);
   void setObjectAt(MapIndex index, const ObjectRef& object);

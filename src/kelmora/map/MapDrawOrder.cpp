@@ -183,8 +183,13 @@ void Map::recalculateZOrder(bool multiframe) {
     // and its priority depends on the object alone.
     std::unordered_set<const MapPlaceable*> done;
     done.reserve(_placed.size());
+    // The tiles of one footprint row lie side by side: a repeat of the last object is settled
+    // without the set.
+    const MapPlaceable* last = nullptr;
     auto order = [&](const ObjectRef& o) {
-      if (o && done.insert(o.get()).second) o->setPriority(_getYLocPriorityForObject(*o), false);
+      if (!o || o.get() == last) return;
+      last = o.get();
+      if (done.insert(o.get()).second) o->setPriority(_getYLocPriorityForObject(*o), false);
     };
     for (const ObjectRef& o : _objectMapDense) order(o);
     for (const auto& [index, o] : _objectMapOutside) order(o);

@@ -6,8 +6,13 @@
 //
 // Objects are placed by their cell position: by default `object->getCellPos()` (an array of two
 // numbers, or a Value list of them); another accessor can be given.
+//
+// A tree of pointers asks for a position whenever it tests one, as the objects may move. A tree
+// of values (the tree holds its own copies, shown only as const) keeps each position from the
+// insertion: the position of a value must depend on the value alone.
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -32,10 +37,11 @@ template <typename T>
 class QuadTree : public QuadTreeBase {
  public:
   using Position = std::function<AABB::Pair(const T& object)>;
+  static constexpr bool KEEPS_POSITIONS = !std::is_pointer_v<T> && !requires(const T& o) { o.operator->(); };
 
   // Objects without getCellPos need `position`; without one nothing can be placed.
   explicit QuadTree(const AABB& boundary, std::size_t capacity = DEFAULT_NODE_SIZE, Position position = {})
-      : _nodeCapacity(capacity), _boundary(boundary.center, boundary.halfDimension),
+      : _nodeCapacity(capacity), _boundary(boundary.center, boundary.halfDimension), _box(Box::of(_boundary)),
         _position(position ? std::move(position) : defaultPosition()) {}
 
   // "QuadTree. Bounds: {cx,cy} [hx,hy], num objects: n" (n: the node's own objects).
@@ -45,16 +51,9 @@ class QuadTree : public QuadTreeBase {
 
   // False when the object's cell position lies outside the node's box, or no node below takes it.
   bool insert(const T& object) {
-    if (!contains(_boundary, object)) return false;
-    if (_objects.size() < _nodeCapacity) {
-      _objects.push_back(object);
-      return true;
-    }
-    if (!_northWest) subdivide();
-    for (QuadTree* child : children()) {
-      if (child->insert(object)) return true;
-    }
-    return false;
+    if (!_position) return false;
+    const AABB::Pair p = _position(object);
+    return _box.contains(p) && insertAt(object, p);
   }
 
   const AABB& getBoundary() const { return _boundary; }
@@ -68,13 +67,7 @@ class QuadTree : public QuadTreeBase {
   // Appends every object whose cell position the range contains, this node's first, then its
   // children's in order; returns the result.
   std::vector<T>& queryRange(const AABB& range, std::vector<T>& result) const {
-    if (!_boundary.intersectsAABB(range)) return result;
-    for (const auto& o : _objects) {
-      if (contains(range, o)) result.push_back(o);
-    }
-    if (_northWest) {
-      for (const QuadTree* child : children()) child->queryRange(range, result);
-    }
+    visitRange(range, [&result](const T& o) { result.push_back(o); });
     return result;
   }
   std::vector<T> queryRange(const AABB& range) const {
@@ -82,21 +75,19 @@ class QuadTree : public QuadTreeBase {
     queryRange(range, result);
     return result;
   }
+  // Calls visit(object) for each object queryRange would list, in the same order, without
+  // copying them out. The visit must not insert into or remove from the tree.
+  template <typename Visit>
+  void visitRange(const AABB& range, Visit&& visit) const {
+    if (!_position) return;
+    const Box box = Box::of(range);
+    if (intersects(_boundary, range)) visitBox(box, range, visit);
+  }
 
   // Takes the object out of the node that holds it; false when none does.
   bool remove(const T& object) {
-    if (!contains(_boundary, object)) return false;
-    for (std::size_t i = 0; i < _objects.size(); ++i) {
-      if (_objects[i] == object) {
-        _objects.erase(_objects.begin() + static_cast<std::ptrdiff_t>(i));
-        return true;
-      }
-    }
-    if (!_northWest) return false;
-    for (QuadTree* child : children()) {
-      if (child->remove(object)) return true;
-    }
-    return false;
+    if (!_position) return false;
+    return removeAt(object, _position(object));
   }
 
   static std::vector<T>& _tableConcat(std::vector<T>& a, const std::vector<T>& b) {
@@ -105,14 +96,68 @@ class QuadTree : public QuadTreeBase {
   }
 
  private:
+  // A box as its low and high corners, each computed as AABB computes them, so that the tests
+  // below answer exactly as AABB::containsPoint and AABB::intersectsAABB do, without a call.
+  struct Box {
+    double loX, loY, hiX, hiY;
+    static Box of(const AABB& b) {
+      return {b.center[0] - b.halfDimension[0], b.center[1] - b.halfDimension[1], b.center[0] + b.halfDimension[0],
+              b.center[1] + b.halfDimension[1]};
+    }
+    bool contains(const AABB::Pair& p) const { return loX <= p[0] && p[0] < hiX && loY <= p[1] && p[1] < hiY; }
+  };
+  static bool intersects(const AABB& a, const AABB& b) {
+    return !(std::fabs(a.center[0] - b.center[0]) > a.halfDimension[0] + b.halfDimension[0]) &&
+           !(std::fabs(a.center[1] - b.center[1]) > a.halfDimension[1] + b.halfDimension[1]);
+  }
+
   std::array<QuadTree*, 4> children() const {
     return {_northWest.get(), _northEast.get(), _southWest.get(), _southEast.get()};
   }
 
-  bool contains(const AABB& box, const T& object) const {
-    if (!_position) return false;
-    AABB::Pair p = _position(object);
-    return box.containsPoint(p[0], p[1]);
+  // The position is asked once per call from outside and handed down the levels; the caller has
+  // found it inside this node's box.
+  bool insertAt(const T& object, const AABB::Pair& p) {
+    if (_objects.size() < _nodeCapacity) {
+      _objects.push_back(object);
+      if constexpr (KEEPS_POSITIONS) _positions.push_back(p);
+      return true;
+    }
+    if (!_northWest) subdivide();
+    for (QuadTree* child : children()) {
+      if (child->_box.contains(p) && child->insertAt(object, p)) return true;
+    }
+    return false;
+  }
+
+  bool removeAt(const T& object, const AABB::Pair& p) {
+    if (!_box.contains(p)) return false;
+    for (std::size_t i = 0; i < _objects.size(); ++i) {
+      if (_objects[i] == object) {
+        _objects.erase(_objects.begin() + static_cast<std::ptrdiff_t>(i));
+        if constexpr (KEEPS_POSITIONS) _positions.erase(_positions.begin() + static_cast<std::ptrdiff_t>(i));
+        return true;
+      }
+    }
+    if (!_northWest) return false;
+    for (QuadTree* child : children()) {
+      if (child->removeAt(object, p)) return true;
+    }
+    return false;
+  }
+
+  // The caller has found that this node's box meets the range: a small range meets one child of
+  // four, and the other three are passed over without a call.
+  template <typename Visit>
+  void visitBox(const Box& box, const AABB& range, Visit& visit) const {
+    for (std::size_t i = 0; i < _objects.size(); ++i) {
+      if (box.contains(positionAt(i))) visit(_objects[i]);
+    }
+    if (_northWest) {
+      for (const QuadTree* child : children()) {
+        if (intersects(child->_boundary, range)) child->visitBox(box, range, visit);
+      }
+    }
   }
 
   void subdivide() {
@@ -126,18 +171,33 @@ class QuadTree : public QuadTreeBase {
     _southWest = make(x - w, y - h);
     _southEast = make(x + w, y - h);
     std::vector<T> kept;
-    for (const auto& o : _objects) {
+    std::vector<AABB::Pair> keptPositions;
+    for (std::size_t i = 0; i < _objects.size(); ++i) {
+      const T& o = _objects[i];
+      const AABB::Pair p = positionAt(i);
       bool placed = false;
       for (QuadTree* child : children()) {
-        if (child->insert(o)) {
+        if (child->_box.contains(p) && child->insertAt(o, p)) {
           placed = true;
           break;
         }
       }
       // Rounding at a box edge could leave a point in no quarter: it stays here.
-      if (!placed) kept.push_back(o);
+      if (!placed) {
+        kept.push_back(o);
+        if constexpr (KEEPS_POSITIONS) keptPositions.push_back(p);
+      }
     }
     _objects = std::move(kept);
+    _positions = std::move(keptPositions);
+  }
+
+  AABB::Pair positionAt(std::size_t i) const {
+    if constexpr (KEEPS_POSITIONS) {
+      return _positions[i];
+    } else {
+      return _position(_objects[i]);
+    }
   }
 
   static Position defaultPosition() {
@@ -160,8 +220,10 @@ class QuadTree : public QuadTreeBase {
 
   std::size_t _nodeCapacity;
   AABB _boundary;
+  Box _box;  // _boundary's corners
   Position _position;
   std::vector<T> _objects;
+  std::vector<AABB::Pair> _positions;  // a tree of values: _objects' positions
   std::unique_ptr<QuadTree> _northWest, _northEast, _southWest, _southEast;
 };
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "kelmora/map/Map.h"
@@ -71,6 +72,52 @@ TEST_F(MapCoordinates, EveryTileRoundTripsThroughEveryForm) {
         ASSERT_EQ(map.getCellPosFromWorld(p), cell);
       }
     }
+  }
+}
+
+// The rounding of the conversions: floor towards minus infinity for halves and negatives, exact
+// for whole numbers past 2^52, and no tile for cells that are no numbers.
+TEST_F(MapCoordinates, ConversionsRoundDownAtHalvesNegativesAndExtremes) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    MapPair cell;
+    MapPair grid;
+  };
+  const Case toGrid[] = {
+      {"half cells", {0.5, 0.5}, {1, 1}},
+      {"a negative half sum", {-0.5, -1}, {0, 0.5}},
+      {"an odd negative sum", {-3, 0}, {-1, 4}},
+      {"an even negative sum", {-2, 0}, {0, 3}},
+      {"a sum just below a whole half", {-0.25, 0}, {0, 1.25}},
+      {"just below 2^52", {4503599627370495.5, -0.5}, {2251799813685248, -4503599627370495}},
+      {"past 2^52", {4503599627370497, 4503599627370497}, {4503599627370498, 1}},
+      {"past 2^63", {1e19, 1e19}, {1e19, 1}},
+  };
+  for (const auto& c : toGrid) {
+    SCOPED_TRACE(c.what);
+    MapPair g;
+    EXPECT_EQ(map.getCellToGridCoords(c.cell.x, c.cell.y, g), c.grid);
+  }
+  const Case toCell[] = {
+      {"an odd row", {-1, 1}, {1, 3}},
+      {"a negative odd row", {2, 0}, {2, -1}},
+      {"a half column", {-1, 0}, {0.5, 2}},
+      {"a negative column", {-2, -4}, {-2, -1}},
+      {"a negative column, odd row", {0, -4}, {-1, -3}},
+  };
+  for (const auto& c : toCell) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(map.getGridToCellCoords(c.grid.x, c.grid.y), c.cell);
+  }
+  // A negative zero keeps its sign through the rounding.
+  EXPECT_TRUE(std::signbit(map.getGridToCellCoords(-0.0, 0).x));
+  EXPECT_FALSE(std::signbit(map.getGridToCellCoords(0.5, 1).x));
+  for (const MapPair& odd : {MapPair{std::nan(""), 0}, MapPair{0, std::nan("")}, MapPair{inf, 0}, MapPair{-inf, 1},
+                             MapPair{0.5, 0}, MapPair{1e300, 1e300}}) {
+    SCOPED_TRACE(testing::Message() << "cell " << odd.x << "," << odd.y);
+    EXPECT_FALSE(map.isCellInGridBounds(odd));
+    EXPECT_FALSE(map.isCellFree(odd));
   }
 }
 

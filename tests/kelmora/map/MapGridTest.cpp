@@ -368,6 +368,25 @@ TEST_F(MapGrid, DebugPlacementAssertsWithTheObjectAndTheForeignObject) {
   }
 }
 
+// A caller that ran the placement test itself is not asked again under the debug switch; the guard
+// against taking another object's cells still holds.
+TEST_F(MapGrid, CheckedPlacementsSkipTheDebugAssertionButNotTheOverlapGuard) {
+  Assertions::installSwitch();
+  ScopedSwitch debug("_DEBUG");
+  auto first = block("first", 1, 1);
+  ASSERT_TRUE(map.addMapObject(first, {5, 5}));
+  auto second = block("second", 1, 1);
+  EXPECT_FALSE(map.addMapObject(second, {5, 5}, true, true));
+  EXPECT_FALSE(map.isOnMap(*second));
+  EXPECT_EQ(map.getObjectOnCell({5, 5}), first);
+  // The plain map's placement test refuses everything: checked, the placement goes ahead.
+  Map plain;
+  test::initGrid(plain, 8, 16);
+  auto third = block("third", 1, 1);
+  EXPECT_TRUE(plain.addMapObject(third, {2, 2}, true, true));
+  EXPECT_EQ(plain.getObjectOnCell({2, 2}), third);
+}
+
 }  // namespace
 
 TEST_F(MapGrid, TheCacheCopyPerTileFollowsEveryWriteOfTheCache) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 
 namespace kelmora {
@@ -79,6 +81,39 @@ TEST(QuadTree, QueryRangeAndRemove) {
   EXPECT_FALSE(q.remove(at(20, 20)));
   EXPECT_FALSE(q.remove(at(0, 0)));  // the same place, another object
   EXPECT_EQ(q.queryRange(AABB({4, 4}, {4, 4})).size(), 15u);
+}
+
+// visitRange walks what queryRange lists, in its order: every point the range holds (low edges in,
+// high edges out), on every level of a tree split several times over.
+TEST(QuadTree, VisitRangeMeetsWhatQueryRangeListsInItsOrder) {
+  QuadTree<int> q(AABB({8, 8}, {8, 8}), 2, [](const int& n) { return AABB::Pair{double(n % 17), double(n / 17)}; });
+  std::vector<int> kept;
+  for (int n = 0; n < 17 * 17; n += 3) {
+    if (q.insert(n)) kept.push_back(n);
+  }
+  ASSERT_NE(q.getChild(0), nullptr);
+  ASSERT_NE(q.getChild(0)->getChild(0), nullptr);
+  const AABB ranges[] = {
+      AABB({8, 8}, {8, 8}),    AABB({4, 4}, {2, 2}),     AABB({0, 0}, {1, 1}),      AABB({15.5, 15.5}, {0.5, 0.5}),
+      AABB({8, 3}, {8, 0.5}),  AABB({50, 50}, {1, 1}),   AABB({8, 8}, {0, 0}),      AABB({3, 12}, {1.5, 4}),
+  };
+  for (const AABB& range : ranges) {
+    SCOPED_TRACE(range.toString());
+    std::vector<int> visited;
+    q.visitRange(range, [&](const int& n) { visited.push_back(n); });
+    EXPECT_EQ(visited, q.queryRange(range));
+    std::vector<int> expected;
+    for (int n : kept) {
+      if (range.containsPoint(n % 17, n / 17)) expected.push_back(n);
+    }
+    std::sort(visited.begin(), visited.end());
+    EXPECT_EQ(visited, expected);
+  }
+  // Taken out of a deep node, an object is visited no more.
+  ASSERT_TRUE(q.remove(kept.back()));
+  bool met = false;
+  q.visitRange(AABB({8, 8}, {8, 8}), [&](const int& n) { met = met || n == kept.back(); });
+  EXPECT_FALSE(met);
 }
 
 TEST(QuadTree, ValuePositionsAndACustomAccessor) {
