@@ -1,9 +1,5 @@
 #include "game/map/buildings/colony/BuildingIndicator.h"
 
-#include <typeindex>
-#include <typeinfo>
-#include <unordered_map>
-
 #include "game/GameController.h"
 #include "game/map/buildings/Building.h"
 #include "game/map/buildings/colony/BuildingStatus.h"
@@ -12,6 +8,7 @@
 #include "kelmora/log/Logging.h"
 #include "kelmora/map/GameObjectChild.h"
 #include "kelmora/system/PropFactory.h"
+#include "platform/core/Cast.h"
 
 namespace korvane::colony {
 
@@ -19,33 +16,32 @@ using kelmora::Value;
 
 namespace {
 kelmora::LoggerHandle log("korvane.game.map.buildings.BuildingIndicator");
-
-// Few kinds run expeditions; a cast that fails walks the whole class tree, so each class's answer
-// is kept and only the kinds that have one cast.
-ExpeditionStatus* expeditionOf(korvane::Building& building) {
-  static auto* hasOne = new std::unordered_map<std::type_index, bool>();
-  const std::type_index type(typeid(building));
-  auto found = hasOne->find(type);
-  if (found != hasOne->end() && !found->second) return nullptr;
-  auto* expedition = dynamic_cast<ExpeditionStatus*>(&building);
-  if (found == hasOne->end()) hasOne->emplace(type, expedition != nullptr);
-  return expedition;
-}
 }
 
 void BuildingIndicator::initialize(kelmora::gfx::LayerPtr layer, const std::shared_ptr<korvane::Building>& building,
                                    BuildingStatus* status) {
   _layer = std::move(layer);
   _building = building;
-  _status = status ? status : dynamic_cast<BuildingStatus*>(building.get());
-  _expedition = building ? expeditionOf(*building) : nullptr;
+  _status = status ? status : kelmora::castOnce<BuildingStatus>(building.get());
+  // Few kinds run expeditions: a failed cast would walk the whole class tree for every building.
+  _expedition = kelmora::castOnce<ExpeditionStatus>(building.get());
+  _holds = {};
+  _asked = false;
   _states.clear();
+  _statesStale = false;
   _indicators.clear();
 }
 
+const std::map<int, bool>& BuildingIndicator::getStates() const {
+  if (_statesStale) {
+    for (int kind = 1; kind <= NUM_TYPES; ++kind) _states[kind] = _holds[kind];
+    _statesStale = false;
+  }
+  return _states;
+}
+
 bool BuildingIndicator::holds(int kind) const {
-  auto found = _states.find(kind);
-  return found != _states.end() && found->second;
+  return _asked && kind >= 1 && kind <= NUM_TYPES && _holds[kind];
 }
 
 void BuildingIndicator::refresh() {
@@ -53,7 +49,7 @@ void BuildingIndicator::refresh() {
   if (!building || isDestroyed()) return;
   BuildingStatus* status = _status;
   if (!status) return;
-  std::array<bool, NUM_TYPES + 1> holds{};
+  Answers holds{};
   holds[Unreachable] = status->isIndicatorUnreachable();
   holds[Disabled] = !status->isIndicatorEnabled();
   holds[NoEnergy] = status->isIndicatorNoEnergy();
@@ -64,12 +60,12 @@ void BuildingIndicator::refresh() {
   holds[ExpeditionFinished] = _expedition && _expedition->isExpeditionFinished();
   holds[WarehouseFull] = status->isStorageFilled();
   holds[Prioritized] = status->isPrioritized() && status->isIndicatorEnabled();
-  if (_states.size() == NUM_TYPES) {
-    // Every kind is in, in kind order: overwritten in place.
-    int kind = 1;
-    for (auto& [k, state] : _states) state = holds[kind++];
-  } else {
-    for (int kind = 1; kind <= NUM_TYPES; ++kind) _states[kind] = holds[kind];
+  // The icons shown are those of the kinds that held at the last refresh.
+  const bool changed = !_asked || holds != _holds;
+  if (changed) {
+    _holds = holds;
+    _asked = true;
+    _statesStale = true;
   }
 
   bool any = !_indicators.empty();
@@ -77,6 +73,15 @@ void BuildingIndicator::refresh() {
   // Nothing shown and nothing to show: no icon to make, remove or place.
   if (!any) return;
 
+  if (changed) update(*building, holds);
+  const double offset = status->getIndicatorOffset();
+  if (changed || !(offset == _stackedAt)) stack(offset);
+  const auto& throttle = GameController::instance().getBuildingAnimationController();
+  if (throttle && !throttle->canPlayAnimation()) stopAnimations(0);
+  if (holds[NoInput]) showMissingInput(*building);
+}
+
+void BuildingIndicator::update(korvane::Building& building, const Answers& holds) {
   Value entries;
   for (int kind = 1; kind <= NUM_TYPES; ++kind) {
     auto shown = _indicators.find(kind);
@@ -86,7 +91,7 @@ void BuildingIndicator::refresh() {
       const Value entry = entries[CONFIG_ENTRIES[kind - 1]];
       if (entry.isTable()) icon->loadConfig(Value(kind), entry);
       if (!icon->prop) icon->prop = std::make_shared<kelmora::gfx::Prop>();
-      if (building->prop) icon->setParent(building->prop);
+      if (building.prop) icon->setParent(building.prop);
       icon->setVisible(_visible);
       _indicators[kind] = icon;
     } else if (!holds[kind] && shown != _indicators.end()) {
@@ -101,38 +106,39 @@ void BuildingIndicator::refresh() {
       }
     }
   }
-  stack(*building, status->getIndicatorOffset());
-  if (holds[NoInput]) showMissingInput(*building);
 }
 
-void BuildingIndicator::stack(korvane::Building&, double indicatorOffset) {
+void BuildingIndicator::stack(double indicatorOffset) {
+  _stackedAt = indicatorOffset;
   int position = 0;
   for (const auto& [kind, icon] : _indicators) {
     icon->prop->setLoc(0, BASE_HEIGHT + indicatorOffset + STEP_HEIGHT * position);
     icon->setPriority(PRIORITY + STEP_PRIORITY * position);
     ++position;
   }
-  const auto& throttle = GameController::instance().getBuildingAnimationController();
-  if (throttle && !throttle->canPlayAnimation()) stopAnimations(0);
 }
 
 void BuildingIndicator::showMissingInput(korvane::Building& building) {
-  auto* source = dynamic_cast<MissingInputSource*>(&building);
-  if (!source || !_indicators.count(NoInput)) return;
+  auto* source = kelmora::castOnce<MissingInputSource>(&building);
+  auto shown = _indicators.find(NoInput);
+  if (!source || shown == _indicators.end()) return;
   Value type = source->getMissingInputType();
   if (type == _missingType) return;
   _missingType = type;
-  for (const auto& shown : _inputImages) {
-    if (_layer) _layer->removeProp(shown);
+  for (const auto& image : _inputImages) {
+    if (_layer) _layer->removeProp(image);
   }
   _inputImages.clear();
   if (type.isNil()) {
     log->error("Indicator NoInput didn't find the missing item type");
     return;
   }
-  const auto& icon = _indicators.at(NoInput);
-  const Value texture = kelmora::config()["items"][type]["texture"];
-  for (const auto& child : icon->getChildren()) {
+  hangInputImages(*shown->second);
+}
+
+void BuildingIndicator::hangInputImages(kelmora::GameObject& icon) {
+  const Value texture = kelmora::config()["items"][_missingType]["texture"];
+  for (const auto& child : icon.getChildren()) {
     if (!child.is(kelmora::GameObjectChild::Kind::Skeleton)) continue;
     auto attachment = child.animated->getInternalAttachment(INPUT_ATTACHMENT, INPUT_ATTACHMENT);
     if (!attachment || !texture.isString() || !_layer) continue;
@@ -140,7 +146,7 @@ void BuildingIndicator::showMissingInput(korvane::Building& building) {
         _layer, Value::record({{"texture", texture}, {"size", Value::list({INPUT_ICON_SIZE, INPUT_ICON_SIZE})}}));
     if (!image) continue;
     image->setParent(attachment);
-    image->setPriority(icon->getPriority() + 1);
+    image->setPriority(icon.getPriority() + 1);
     _inputImages.push_back(image);
     child.animated->forceUpdate();
   }

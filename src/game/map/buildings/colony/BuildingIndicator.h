@@ -4,6 +4,9 @@
 // upgrade to confirm, a finished expedition, a full warehouse, a priority set). Each refresh asks
 // the building ten questions, one per kind, makes an icon for every kind that holds and removes
 // the icons of kinds that no longer hold. Icons stack upwards in ascending kind number.
+//
+// A building refreshes many times for one change of its state (a load, its reach, its work); a
+// refresh whose answers are those of the last one leaves the icons as they stand.
 
 #include <array>
 #include <map>
@@ -74,8 +77,8 @@ class BuildingIndicator : public kelmora::Object {
   // Asks the building and updates the icons. A building that shows no icon and gets none needs
   // no placing: most of a colony's buildings are fine.
   void refresh();
-  // Kind number -> whether it held at the last refresh.
-  const std::map<int, bool>& getStates() const { return _states; }
+  // Kind number -> whether it held at the last refresh; empty before the first.
+  const std::map<int, bool>& getStates() const;
   bool holds(int kind) const;
   // Kind number -> its icon, for the kinds shown.
   const std::map<int, kelmora::GameObjectPtr>& getIcons() const { return _indicators; }
@@ -91,15 +94,27 @@ class BuildingIndicator : public kelmora::Object {
   void onDestroy() override;
 
  private:
-  void stack(korvane::Building& building, double indicatorOffset);
+  using Answers = std::array<bool, NUM_TYPES + 1>;
+  // Makes the icons of the kinds that came to hold and removes those of the kinds that stopped.
+  void update(korvane::Building& building, const Answers& holds);
+  void stack(double indicatorOffset);
   void showMissingInput(korvane::Building& building);
+  // The missing input's picture in each of the no-input icon's skeletons.
+  void hangInputImages(kelmora::GameObject& icon);
 
   kelmora::gfx::LayerPtr _layer;
   std::weak_ptr<korvane::Building> _building;
   // The building's own interfaces, used only while _building locks.
   BuildingStatus* _status = nullptr;
   ExpeditionStatus* _expedition = nullptr;
-  std::map<int, bool> _states;
+  // The last refresh's answers by kind number (index 0 unused), once one was made.
+  Answers _holds{};
+  bool _asked = false;
+  // getStates() in map form, written out when asked after the answers changed.
+  mutable std::map<int, bool> _states;
+  mutable bool _statesStale = false;
+  // The offset the shown icons stand at.
+  double _stackedAt = 0;
   std::map<int, kelmora::GameObjectPtr> _indicators;
   kelmora::Value _missingType;
   std::vector<kelmora::gfx::PropPtr> _inputImages;

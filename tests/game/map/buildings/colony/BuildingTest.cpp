@@ -558,6 +558,44 @@ TEST_F(ColonyBuildingLooksTest, AnIconGoesWhenItsStateNoLongerHolds) {
   EXPECT_FALSE(noStaff->isLoaded()) << "the icon is destroyed";
 }
 
+// A building refreshes many times for one change; the icons shown stay the same objects while the
+// answers hold, follow a changed catalogue offset all the same, and the kind map the panel reads
+// follows every change.
+TEST_F(ColonyBuildingLooksTest, RefreshesWithTheSameAnswersKeepTheIconsInPlaceAndFollowTheOffset) {
+  using B = BuildingIndicator;
+  auto factory = finished("factory", 1);
+  const auto& indicator = *factory->getIndicator();
+  ASSERT_EQ(icons(*factory), (std::vector<Icon>{{B::NoStaff, 350, 150000}}));
+  const auto noStaff = indicator.getIcons().at(B::NoStaff);
+  auto held = [&] {
+    std::vector<int> on;
+    for (const auto& [kind, state] : indicator.getStates()) {
+      if (state) on.push_back(kind);
+    }
+    return on;
+  };
+  EXPECT_EQ(held(), std::vector<int>{B::NoStaff});
+
+  factory->refresh();
+  factory->refresh();
+  EXPECT_EQ(indicator.getIcons().at(B::NoStaff), noStaff) << "not made again";
+  EXPECT_TRUE(noStaff->isLoaded());
+  EXPECT_EQ(icons(*factory), (std::vector<Icon>{{B::NoStaff, 350, 150000}}));
+
+  kelmora::config()["buildings"]["factory"].set("indicator_offset", 60);
+  factory->refresh();
+  EXPECT_EQ(indicator.getIcons().at(B::NoStaff), noStaff);
+  EXPECT_EQ(icons(*factory), (std::vector<Icon>{{B::NoStaff, 410, 150000}})) << "raised by the new offset";
+
+  factory->toggleEnable();
+  EXPECT_EQ(held(), std::vector<int>{B::Disabled});
+  EXPECT_EQ(icons(*factory), (std::vector<Icon>{{B::Disabled, 410, 150000}}));
+  EXPECT_FALSE(noStaff->isLoaded());
+  factory->toggleEnable();
+  EXPECT_EQ(held(), std::vector<int>{B::NoStaff});
+  EXPECT_EQ(indicator.getStates().size(), static_cast<std::size_t>(B::NUM_TYPES));
+}
+
 TEST_F(ColonyBuildingLooksTest, TheProgressBarShowsTheClampedShareAboveTheBuilding) {
   struct Case {
     double value, maximum;
