@@ -81,7 +81,7 @@ class QuadTree : public QuadTreeBase {
   void visitRange(const AABB& range, Visit&& visit) const {
     if (!_position) return;
     const Box box = Box::of(range);
-    if (intersects(_boundary, range)) visitBox(box, range, visit);
+    if (mayHold(box) && intersects(_boundary, range)) visitBox(box, range, visit);
   }
 
   // Takes the object out of the node that holds it; false when none does.
@@ -118,9 +118,13 @@ class QuadTree : public QuadTreeBase {
   // The position is asked once per call from outside and handed down the levels; the caller has
   // found it inside this node's box.
   bool insertAt(const T& object, const AABB::Pair& p) {
+    if constexpr (KEEPS_POSITIONS) _held.add(p);
     if (_objects.size() < _nodeCapacity) {
       _objects.push_back(object);
-      if constexpr (KEEPS_POSITIONS) _positions.push_back(p);
+      if constexpr (KEEPS_POSITIONS) {
+        _positions.push_back(p);
+        _own.add(p);
+      }
       return true;
     }
     if (!_northWest) subdivide();
@@ -150,15 +154,40 @@ class QuadTree : public QuadTreeBase {
   // four, and the other three are passed over without a call.
   template <typename Visit>
   void visitBox(const Box& box, const AABB& range, Visit& visit) const {
-    for (std::size_t i = 0; i < _objects.size(); ++i) {
-      if (box.contains(positionAt(i))) visit(_objects[i]);
+    if (_own.meets(box)) {
+      for (std::size_t i = 0; i < _objects.size(); ++i) {
+        if (box.contains(positionAt(i))) visit(_objects[i]);
+      }
     }
     if (_northWest) {
       for (const QuadTree* child : children()) {
-        if (intersects(child->_boundary, range)) child->visitBox(box, range, visit);
+        if (child->mayHold(box) && intersects(child->_boundary, range)) child->visitBox(box, range, visit);
       }
     }
   }
+
+  // The corners of a set of positions. Removal leaves them as they were: wider than needed,
+  // never narrower. A tree of pointers keeps none, as its objects may move.
+  struct Held {
+    double loX = HUGE_VAL, loY = HUGE_VAL, hiX = -HUGE_VAL, hiY = -HUGE_VAL;
+    void add(const AABB::Pair& p) {
+      if (p[0] < loX) loX = p[0];
+      if (p[0] > hiX) hiX = p[0];
+      if (p[1] < loY) loY = p[1];
+      if (p[1] > hiY) hiY = p[1];
+    }
+    // False only when none of the positions can lie in the box (true for a tree of pointers).
+    bool meets(const Box& box) const {
+      if constexpr (KEEPS_POSITIONS) {
+        return box.loX <= hiX && loX < box.hiX && box.loY <= hiY && loY < box.hiY;
+      } else {
+        return true;
+      }
+    }
+  };
+  // A visit skips a node none of whose positions, nor those below it, can lie in the box; that
+  // skips every empty leaf too.
+  bool mayHold(const Box& box) const { return _held.meets(box); }
 
   void subdivide() {
     double x = _boundary.center[0], y = _boundary.center[1];
@@ -190,6 +219,8 @@ class QuadTree : public QuadTreeBase {
     }
     _objects = std::move(kept);
     _positions = std::move(keptPositions);
+    _own = {};
+    for (const AABB::Pair& p : _positions) _own.add(p);
   }
 
   AABB::Pair positionAt(std::size_t i) const {
@@ -224,6 +255,8 @@ class QuadTree : public QuadTreeBase {
   Position _position;
   std::vector<T> _objects;
   std::vector<AABB::Pair> _positions;  // a tree of values: _objects' positions
+  Held _held;                          // a tree of values: the positions at and below this node
+  Held _own;                           // a tree of values: _positions
   std::unique_ptr<QuadTree> _northWest, _northEast, _southWest, _southEast;
 };
 

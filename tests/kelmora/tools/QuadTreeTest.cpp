@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <memory>
+#include <string>
 
 namespace kelmora {
 namespace {
@@ -114,6 +115,72 @@ TEST(QuadTree, VisitRangeMeetsWhatQueryRangeListsInItsOrder) {
   bool met = false;
   q.visitRange(AABB({8, 8}, {8, 8}), [&](const int& n) { met = met || n == kept.back(); });
   EXPECT_FALSE(met);
+}
+
+// A tree of values passes over nodes whose positions lie away from the range. Two tight clusters
+// leave most of each node's box empty; ranges that end exactly on a cluster's outermost points
+// (low edges in, high edges out), removals and later insertions must all be seen as before.
+TEST(QuadTree, VisitRangeAroundClustersAfterRemovalsAndInsertions) {
+  // n < 1000: a cluster from (1, 1) to (2, 2); below 2000 one from (13, 9) to (14, 10); then one
+  // from (14.25, 10.25), overlapping the second and reaching past it; steps of 0.25.
+  auto place = [](const int& n) {
+    const int k = n % 1000;
+    const double x = (k % 5) * 0.25, y = (k / 5) * 0.25;
+    if (n < 1000) return AABB::Pair{1 + x, 1 + y};
+    return n < 2000 ? AABB::Pair{13 + x, 9 + y} : AABB::Pair{14.25 + x, 10.25 + y};
+  };
+  QuadTree<int> q(AABB({8, 8}, {8, 8}), 2, place);
+  std::vector<int> kept;
+  for (int k = 0; k < 25; ++k) {
+    for (int n : {k, 1000 + k}) {
+      ASSERT_TRUE(q.insert(n));
+      kept.push_back(n);
+    }
+  }
+  const AABB ranges[] = {
+      AABB({8, 8}, {8, 8}),           // everything
+      AABB({0.5, 0.5}, {0.5, 0.5}),   // ends at (1, 1), the first point: high edge, not met
+      AABB({2.5, 2.5}, {0.5, 0.5}),   // starts at (2, 2), the last point: low edge, met
+      AABB({12.5, 9.5}, {0.5, 0.5}),  // ends at x = 13
+      AABB({14.5, 10.5}, {0.5, 0.5}), // starts at (14, 10)
+      AABB({7, 7}, {4, 4}),           // between the clusters, in boxes that hold both
+      AABB({1.5, 1.5}, {0.1, 0.1}),   // inside a cluster between points
+      AABB({13.5, 5}, {0.5, 4}),      // below the second cluster up to its lowest row
+      AABB({1.5, 1.5}, {0, 0}),       // empty
+      AABB({15, 11}, {0.5, 0.5}),     // past the second cluster, where the third comes
+      AABB({1.5, 1.5}, {1, 1}),       // the first cluster's place
+  };
+  auto check = [&](const char* when) {
+    for (const AABB& range : ranges) {
+      SCOPED_TRACE(std::string(when) + " " + range.toString());
+      std::vector<int> visited;
+      q.visitRange(range, [&](const int& n) { visited.push_back(n); });
+      EXPECT_EQ(visited, q.queryRange(range));
+      std::vector<int> expected;
+      for (int n : kept) {
+        const AABB::Pair p = place(n);
+        if (range.containsPoint(p[0], p[1])) expected.push_back(n);
+      }
+      std::sort(visited.begin(), visited.end());
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(visited, expected);
+    }
+  };
+  check("filled");
+  // Emptied of its first cluster, then given a third reaching past the second, then the first back.
+  for (int k = 0; k < 25; ++k) ASSERT_TRUE(q.remove(k));
+  kept.erase(std::remove_if(kept.begin(), kept.end(), [](int n) { return n < 1000; }), kept.end());
+  check("emptied");
+  for (int k = 0; k < 25; ++k) {
+    ASSERT_TRUE(q.insert(2000 + k));
+    kept.push_back(2000 + k);
+  }
+  check("grown");
+  for (int k : {24, 0, 12}) {
+    ASSERT_TRUE(q.insert(k));
+    kept.push_back(k);
+  }
+  check("refilled");
 }
 
 TEST(QuadTree, ValuePositionsAndACustomAccessor) {
