@@ -171,8 +171,14 @@ void ReachController::start(const MapPair& cell, bool multiframe, bool shouldEva
 
 namespace {
 
-// The object-map index an access table's key names.
-MapIndex indexOfKey(const Value& key) { return key.isNumber() ? key.asInt64() : kelmora::toNumber(key).asInt64(); }
+// The object-map index an access table's key names. Number keys (every ring a building makes) are
+// converted here in line, as Value::asInt64 does; other keys take the general conversion.
+inline MapIndex indexOfKey(const Value& key) {
+  if (!key.isNumber()) return kelmora::toNumber(key).asInt64();
+  const double d = key.asNumber();
+  if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) return 0;
+  return static_cast<MapIndex>(d);
+}
 
 }  // namespace
 
@@ -202,12 +208,13 @@ void ReachController::collectAccessCells() {
       const MapIndex index = indexOfKey(key);
       const std::int64_t slot = slotOf(index);
       _siteCells.push_back({index, slot});
-      if (!isPassableIndex(index, slot)) return;
       if (slot >= 0) {
+        // A tile's own cell: its kind is in the per-tile cache.
+        if (!isWalkableKind(_map->getObjectGridValueAtSlot(slot))) return;
         std::uint32_t& mark = _access[static_cast<std::size_t>(slot)];
         if (mark == _stamp) return;
         mark = _stamp;
-      } else if (!_accessOutside.insert(index).second) {
+      } else if (!isPassableIndex(index, slot) || !_accessOutside.insert(index).second) {
         return;
       }
       ++_accessCount;

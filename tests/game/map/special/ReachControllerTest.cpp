@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,41 @@ TEST_F(ReachTest, WithoutPassableAccessCellsTheFloodEndsAfterItsStartCell) {
   EXPECT_TRUE(reach().isFilled({13, 16}));
   EXPECT_EQ(flag(open, {13, 16}), Value(0));
   EXPECT_EQ(open->calls.count("checkIsReachable"), 1u);
+}
+
+TEST_F(ReachTest, AccessKeysNameTheirCellByTheWholeNumberTheyConvertTo) {
+  // Saved access tables come back with text keys; a key that converts to no whole index in range
+  // names index 0, which is no passable cell.
+  const MapIndex at = index({8, 11});
+  // The cell of the next index is blocked, so a key rounded up rather than cut names no access cell.
+  setKind(map().getCellFromObjectMapIndex(at + 1), BuildingMap::TILES::None);
+  struct KeyCase {
+    const char* name;
+    Value key;
+    int flag;
+    int counted;
+  };
+  const KeyCase cases[] = {
+      {"the index", Value(static_cast<double>(at)), 1, 1},
+      {"its text", Value(std::to_string(at)), 1, 1},
+      {"a fraction above it", Value(static_cast<double>(at) + 0.75), 1, 1},
+      {"text of a fraction above it", Value(std::to_string(at) + ".5"), 1, 1},
+      {"text naming no number", Value("gate"), 0, 0},
+      {"too large for an index", Value(1e19), 0, 0},
+      {"too small for an index", Value(-1e19), 0, 0},
+      {"infinite", Value(std::numeric_limits<double>::infinity()), 0, 0},
+      {"not a number in text", Value("nan"), 0, 0},
+  };
+  auto store = place<Store>("store", {15, 18});
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    store->surroundingCells = Value::table();
+    store->surroundingCells.set(c.key, 0);
+    reach().start({3, 10}, false, true);
+    EXPECT_EQ(reach().getAccessCellCount(), c.counted);
+    EXPECT_EQ(store->surroundingCells.tablePtr()->rawGet(c.key), Value(c.flag));
+    EXPECT_EQ(reach().isFilled({8, 11}), c.counted == 1);
+  }
 }
 
 TEST_F(ReachTest, WalkersPayForEachStepByTheReachedRoadSpeedOfTheCellEntered) {
