@@ -155,19 +155,30 @@ void Peep::generateIdentity(const std::string& peepType) {
   deriveIdentityValues(data);
 }
 
-void Peep::_initializeIdentity(const std::string& peepType) {
+void Peep::_initializeIdentity(const std::string& peepType) { restoreIdentity(peepType); }
+
+Value Peep::restoreIdentity(const std::string& peepType) {
   const Value data = peepData();
   const Value sex = _identity[kSex];
   const bool validSex = sex == kMale || sex == kFemale;
-  if (!validSex || !inList(data[kFirstNames][sex], _identity[kFirstNameId]) ||
-      !inList(data[kLastNames], _identity[kLastNameId]) ||
-      !inList(data[kLooks][sex][peepType], _identity[kLookId]) || !inList(data[kMottos], _identity[kMottoId])) {
+  // Each list is looked up once, in the check's order and only as far as the check gets; the
+  // derived values then read the same tables.
+  Value firstNames, lastNames, looks, mottos;
+  const bool fits = validSex && inList(firstNames = data[kFirstNames][sex], _identity[kFirstNameId]) &&
+                    inList(lastNames = data[kLastNames], _identity[kLastNameId]) &&
+                    inList(looks = data[kLooks][sex][peepType], _identity[kLookId]) &&
+                    inList(mottos = data[kMottos], _identity[kMottoId]);
+  if (!fits) {
     log->warn("Peep identity couldn't be initialized. Regenerating identity!");
     generateIdentity(peepType);
-    return;
+    return lookIn(data);
   }
   _identityType = peepType;
-  deriveIdentityValues(data);
+  const Value look = looks[_identity[kLookId]];
+  _name = firstNames[_identity[kFirstNameId]].asString("") + " " + lastNames[_identity[kLastNameId]].asString("");
+  _motto = mottos[_identity[kMottoId]].asString("");
+  _face = look[kFace].asString("");
+  return look;
 }
 
 Value Peep::getLook() const { return lookIn(peepData()); }
@@ -189,10 +200,12 @@ void Peep::deriveIdentityValues(const Value& data) {
 
 // --- life -------------------------------------------------------------------------------------
 
-void Peep::loadConfig(const Value& id, const Value& cfg) {
+void Peep::loadConfig(const Value& id, const Value& cfg) { applyConfig(id, cfg, getLook()); }
+
+void Peep::applyConfig(const Value& id, const Value& cfg, const Value& look) {
   _type = id.asString("");
   _animController = ANIM_CONTROLLER;
-  const Value figure = figureFor(getLook()[kAnimation]);
+  const Value figure = figureFor(look[kAnimation]);
   _waitingPick.reset();
   _bodyShown.reset();
   _shadowShown.reset();
@@ -1183,9 +1196,9 @@ void Peep::deserialize(const Value& data, const Value& parent) {
     return;
   }
   if (identity.isTable()) _identity = identity;
-  _initializeIdentity(id.asString());
+  const Value look = restoreIdentity(id.asString());
   _figureMayWait = true;
-  loadConfig(id, type);
+  applyConfig(id, type, look);
 
   static const Value kItem("item"), kItemType("itemType"), kEating("eating"), kEatingDuration("eatingDuration"),
       kSupplyLevels("supplyLevels"), kTimeSince("timeSinceLastConsumption"), kGoingToEat("goingToEat"),

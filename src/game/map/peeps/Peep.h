@@ -358,6 +358,10 @@ class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
   template <typename Record>
   void setRecord(Record& out);
   void deriveIdentityValues(const kelmora::Value& peepData);
+  // _initializeIdentity, giving back the look record it derived the face from.
+  kelmora::Value restoreIdentity(const std::string& peepType);
+  // loadConfig with the look record already at hand.
+  void applyConfig(const kelmora::Value& id, const kelmora::Value& cfg, const kelmora::Value& look);
   // The look record of the identity in the peep data.
   kelmora::Value lookIn(const kelmora::Value& peepData) const;
   // Step 4 of the frame: the hunger timer, getting hungry, and the meal running out.

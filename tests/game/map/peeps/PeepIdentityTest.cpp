@@ -12,6 +12,7 @@
 #include "game/map/units/UnitTestSupport.h"
 #include "kelmora/animation/AnimationService.h"
 #include "kelmora/config/Config.h"
+#include "kelmora/events/Events.h"
 #include "platform/core/Random.h"
 #include "support/LogCapture.h"
 
@@ -28,6 +29,14 @@ int duplicatesIn(const Value& list) {
   }
   return extra;
 }
+
+class BornRecorder : public kelmora::EventHandler {
+ public:
+  void handleEvent(const std::string&, const kelmora::Args& args) override {
+    seen.push_back(args.empty() ? std::string() : args[0].toString());
+  }
+  std::vector<std::string> seen;
+};
 
 class PeepIdentityTest : public test::WalkingTest {
  protected:
@@ -147,6 +156,77 @@ TEST_F(PeepIdentityTest, ARestoredIdentityIsKeptOnlyWhileItFitsTheLists) {
     EXPECT_EQ(peep->getName(), fresh->getName());
     EXPECT_EQ(peep->getFace(), fresh->getFace());
   }
+}
+
+// A kept identity names the entries at its own positions in each list, at either end of them; a
+// worker read from its record derives the same, and its figure wears that look.
+TEST_F(PeepIdentityTest, AKeptIdentityNamesTheEntriesAtItsPositions) {
+  struct Case {
+    const char* sex;
+    const char* type;
+    bool last;  // the last entry of every list, else the first
+  };
+  const std::vector<Case> cases{
+      {"male", "worker", false},     {"female", "worker", true},     {"male", "engineer", true},
+      {"female", "engineer", false}, {"male", "scientist", true},    {"female", "scientist", false},
+  };
+  auto recorder = std::make_shared<BornRecorder>();
+  kelmora::Events::instance().addEventHandler(recorder, {Peep::PEEP_BORN_EVENT});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sex) + " " + c.type + (c.last ? " last" : " first"));
+    const Value firstNames = data["firstNames"][c.sex];
+    const Value lastNames = data["lastNames"];
+    const Value looks = data["looks"][c.sex][c.type];
+    const Value mottos = data["mottos"];
+    auto at = [&](const Value& list) { return c.last ? static_cast<int>(list.len()) : 1; };
+    const Value identity = Value::record({{"sex", c.sex},
+                                          {"firstNameId", at(firstNames)},
+                                          {"lastNameId", at(lastNames)},
+                                          {"lookId", at(looks)},
+                                          {"mottoId", at(mottos)}});
+    const std::string name = firstNames[at(firstNames)].asString() + " " + lastNames[at(lastNames)].asString();
+    const Value look = looks[at(looks)];
+
+    auto kept = makePeep();
+    kept->setIdentity(identity);
+    kept->_initializeIdentity(c.type);
+    auto read = makePeep();
+    recorder->seen.clear();
+    read->deserialize(Value::record({{"id", c.type}, {"identity", identity}}), Value());
+    EXPECT_EQ(recorder->seen, std::vector<std::string>{c.type});
+    for (const auto& peep : {kept, read}) {
+      EXPECT_EQ(peep->getName(), name);
+      EXPECT_EQ(peep->getMotto(), mottos[at(mottos)].asString());
+      EXPECT_EQ(peep->getFace(), look["face"].asString());
+      EXPECT_EQ(peep->getLook(), look);
+    }
+    read->buildWaitingLayers();
+    auto body = read->getAnimationController(Peep::ANIM_CONTROLLER);
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->getParts(), std::vector<std::string>{look["animation"].asString()});
+  }
+  kelmora::Events::instance().removeEventHandler(recorder.get());
+}
+
+// A record whose identity no longer fits is read as a fresh draw, and the figure wears the
+// drawn look.
+TEST_F(PeepIdentityTest, AWorkerReadWithAStaleIdentityWearsTheDrawnLook) {
+  auto read = makePeep();
+  kelmora::Random::seed(11);
+  read->deserialize(Value::record({{"id", "engineer"},
+                                   {"identity", Value::record({{"sex", "male"}, {"firstNameId", 1}, {"lastNameId", 1},
+                                                               {"lookId", 999}, {"mottoId", 1}})}}),
+                    Value());
+  auto fresh = makePeep();
+  kelmora::Random::seed(11);
+  fresh->generateIdentity("engineer");
+  EXPECT_EQ(kelmora::json::encode(read->getIdentity()), kelmora::json::encode(fresh->getIdentity()));
+  EXPECT_EQ(read->getFace(), fresh->getFace());
+  ASSERT_TRUE(read->getLook().isTable());
+  read->buildWaitingLayers();
+  auto body = read->getAnimationController(Peep::ANIM_CONTROLLER);
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->getParts(), std::vector<std::string>{read->getLook()["animation"].asString()});
 }
 
 TEST_F(PeepIdentityTest, APhraseSurnameFollowsTheGivenNameAfterOneBlank) {
