@@ -147,6 +147,15 @@ std::shared_ptr<const KindFields> kindFieldsOf(const Value& record) {
   }
   return fields;
 }
+
+// Gives `held` the new empty table a load hands each building. The one it already holds serves
+// when nobody else has it and it was never written (the constructor's): the same thing to any
+// reader, and a colony load makes thousands of buildings.
+void ownEmptyTable(Value& held) {
+  const kelmora::TablePtr& table = held.asTable();
+  if (table && table.use_count() == 1 && table->version() == 0 && table->empty() && !table->hasIndexFallback()) return;
+  held = Value::table();
+}
 }  // namespace
 
 template <typename Base>
@@ -179,12 +188,20 @@ void BuildingOf<Base>::loadConfig(const Value& id, const Value& record, int vari
   kelmora::MapObject::loadConfig(id, record, variation, rotation);
   const auto kind = kindFieldsOf(record);
   _progressbarOffset = kind->progressbarOffset;
-  _extensionOffset = kind->extensionOffset.isTable() ? kind->extensionOffset : Value::table();
-  _operationStaff = kind->operationStaff.isTable() ? kind->operationStaff : Value::table();
+  if (kind->extensionOffset.isTable()) {
+    _extensionOffset = kind->extensionOffset;
+  } else {
+    ownEmptyTable(_extensionOffset);
+  }
+  if (kind->operationStaff.isTable()) {
+    _operationStaff = kind->operationStaff;
+  } else {
+    ownEmptyTable(_operationStaff);
+  }
   _energy = kind->energy;
   _staff.reset();
   _workTasks.clear();
-  _surroundingCells = Value::table();
+  ownEmptyTable(_surroundingCells);
   _efficiencyBoost.clear();
   const Value visitable = this->_configNode["visitableSize"];
   if (visitable.isTable()) {
