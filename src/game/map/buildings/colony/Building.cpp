@@ -72,6 +72,8 @@ struct KindFields {
   Value operationStaff;
   double energy = 0;
   bool hideFoundation = false;
+  // Read only for a record that is kept: an extension's bonus (catalogueBonus).
+  double bonus = 0;
 };
 
 // The fields of a building's save record, pointing into the record (which outlives the read);
@@ -141,6 +143,7 @@ std::shared_ptr<const KindFields> kindFieldsOf(const Value& record) {
   if (const Value staff = record["operation_staff"]; staff.isTable()) fields->operationStaff = staff;
   fields->energy = record["energy"].asNumber(0);
   fields->hideFoundation = record["hide_foundation"].asBool();
+  if (fields->reads.keepable()) fields->bonus = record["bonus"].asNumber(0);
   if (key && fields->reads.keepable()) {
     if (kept->size() >= kMaxKinds) kept->clear();
     (*kept)[key] = fields;
@@ -157,6 +160,14 @@ void ownEmptyTable(Value& held) {
   held = Value::table();
 }
 }  // namespace
+
+double catalogueBonus(const Value& record) {
+  // A record answering through a lookup fallback is asked as it always was.
+  if (const kelmora::Table* table = record.tablePtr(); table && table->hasIndexFallback()) {
+    return record["bonus"].asNumber(0);
+  }
+  return kindFieldsOf(record)->bonus;
+}
 
 template <typename Base>
 BuildingOf<Base>::BuildingOf(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue)
