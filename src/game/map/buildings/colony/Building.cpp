@@ -72,6 +72,8 @@ struct KindFields {
   Value operationStaff;
   double energy = 0;
   bool hideFoundation = false;
+  // Read only for a record that is kept: an extension's bonus (catalogueBonus).
+  double bonus = 0;
 };
 
 // The fields of a building's save record, pointing into the record (which outlives the read);
@@ -141,13 +143,31 @@ std::shared_ptr<const KindFields> kindFieldsOf(const Value& record) {
   if (const Value staff = record["operation_staff"]; staff.isTable()) fields->operationStaff = staff;
   fields->energy = record["energy"].asNumber(0);
   fields->hideFoundation = record["hide_foundation"].asBool();
+  if (fields->reads.keepable()) fields->bonus = record["bonus"].asNumber(0);
   if (key && fields->reads.keepable()) {
     if (kept->size() >= kMaxKinds) kept->clear();
     (*kept)[key] = fields;
   }
   return fields;
 }
+
+// Gives `held` the new empty table a load hands each building. The one it already holds serves
+// when nobody else has it and it was never written (the constructor's): the same thing to any
+// reader, and a colony load makes thousands of buildings.
+void ownEmptyTable(Value& held) {
+  const kelmora::TablePtr& table = held.asTable();
+  if (table && table.use_count() == 1 && table->version() == 0 && table->empty() && !table->hasIndexFallback()) return;
+  held = Value::table();
+}
 }  // namespace
+
+double catalogueBonus(const Value& record) {
+  // A record answering through a lookup fallback is asked as it always was.
+  if (const kelmora::Table* table = record.tablePtr(); table && table->hasIndexFallback()) {
+    return record["bonus"].asNumber(0);
+  }
+  return kindFieldsOf(record)->bonus;
+}
 
 template <typename Base>
 BuildingOf<Base>::BuildingOf(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue)
@@ -179,12 +199,20 @@ void BuildingOf<Base>::loadConfig(const Value& id, const Value& record, int vari
   kelmora::MapObject::loadConfig(id, record, variation, rotation);
   const auto kind = kindFieldsOf(record);
   _progressbarOffset = kind->progressbarOffset;
-  _extensionOffset = kind->extensionOffset.isTable() ? kind->extensionOffset : Value::table();
-  _operationStaff = kind->operationStaff.isTable() ? kind->operationStaff : Value::table();
+  if (kind->extensionOffset.isTable()) {
+    _extensionOffset = kind->extensionOffset;
+  } else {
+    ownEmptyTable(_extensionOffset);
+  }
+  if (kind->operationStaff.isTable()) {
+    _operationStaff = kind->operationStaff;
+  } else {
+    ownEmptyTable(_operationStaff);
+  }
   _energy = kind->energy;
   _staff.reset();
   _workTasks.clear();
-  _surroundingCells = Value::table();
+  ownEmptyTable(_surroundingCells);
   _efficiencyBoost.clear();
   const Value visitable = this->_configNode["visitableSize"];
   if (visitable.isTable()) {

@@ -269,6 +269,9 @@ class BuildingOf : public Base,
   void setRecord(Record& out);
 };
 
+// The catalogue record's "bonus", 0 without one, read once per kind while the record stays unwritten.
+double catalogueBonus(const kelmora::Value& record);
+
 // A building of a catalogue kind without a class of its own (the command centre).
 class Building : public BuildingOf<korvane::Building> {
  public:

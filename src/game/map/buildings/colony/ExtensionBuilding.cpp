@@ -17,7 +17,7 @@ ExtensionBuilding::ExtensionBuilding(kelmora::gfx::LayerPtr layer, std::shared_p
 
 void ExtensionBuilding::loadConfig(const Value& id, const Value& record, int variation, int rotation) {
   BuildingOf::loadConfig(id, record, variation, rotation);
-  _bonus = record["bonus"].asNumber(0);
+  _bonus = catalogueBonus(record);
 }
 
 void ExtensionBuilding::deserialize(const Value& data, const Value& parent) {

@@ -847,5 +847,39 @@ TEST_F(ColonyBuildingTest, WithoutAnOffsetInItsRecordEachBuildingHasATableOfItsO
   EXPECT_EQ(c->getOperationStaff().identity(), d->getOperationStaff().identity()) << "the record's own table";
 }
 
+TEST_F(ColonyBuildingTest, ALoadAgainGivesEmptyTablesAndLeavesTheOldOnesToWhoeverHoldsThem) {
+  struct Kept {
+    const char* name;
+    std::function<Value(colony::Building& b)> of;
+  };
+  const std::vector<Kept> tables = {
+      {"extension offset", [](colony::Building& b) { return b.getExtensionOffset(); }},
+      {"operation staff", [](colony::Building& b) { return b.getOperationStaff(); }},
+      {"access cells", [](colony::Building& b) { return b.getSurroundingCells(); }},
+  };
+  for (const Kept& t : tables) {
+    SCOPED_TRACE(t.name);
+    const Value record = kelmora::config()["buildings"]["plaza"];
+    {
+      // Held elsewhere, even unwritten: the building gets a table the holder does not see.
+      auto b = make("plaza");
+      const Value held = t.of(*b);
+      b->loadConfig(Value("plaza"), record);
+      EXPECT_NE(t.of(*b).identity(), held.identity());
+      t.of(*b).set("mark", 1);
+      EXPECT_TRUE(held.tablePtr()->empty());
+      b->destroy();
+    }
+    {
+      // Written by the building's own users: a load again starts empty.
+      auto b = make("plaza");
+      t.of(*b).set("mark", 1);
+      b->loadConfig(Value("plaza"), record);
+      EXPECT_TRUE(t.of(*b).tablePtr()->empty());
+      b->destroy();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvane

@@ -78,6 +78,46 @@ TEST_F(ExtensionsTest, FinishedExtensionsLinkByTheOwnerCellAndRaiseItsEfficiency
   EXPECT_EQ(farm->getExtensions().size(), 2u);
 }
 
+TEST_F(ExtensionsTest, AnExtensionTakesTheBonusItsRecordHoldsWhenItIsLoaded) {
+  struct Case {
+    const char* name;
+    Value record;
+    // Done to the record between the first extension of the kind and the second.
+    std::function<void(const Value& record)> between;
+    double first, second;
+  };
+  Value answering = Value::record({{"type", "extension"}, {"rotations", rotation(1, 1)}});
+  auto bonus = std::make_shared<double>(0.3);
+  answering.tablePtr()->setIndexFallback([bonus](const kelmora::Table&, const Value& key) {
+    return key == Value("bonus") ? Value(*bonus) : Value();
+  });
+  const std::vector<Case> cases = {
+      {"written in place", Value::record({{"type", "extension"}, {"rotations", rotation(1, 1)}, {"bonus", 0.2}}),
+       [](const Value& r) { r.set("bonus", 0.4); }, 0.2, 0.4},
+      {"taken out", Value::record({{"type", "extension"}, {"rotations", rotation(1, 1)}, {"bonus", 0.2}}),
+       [](const Value& r) { r.set("bonus", Value()); }, 0.2, 0},
+      {"no bonus, then one", Value::record({{"type", "extension"}, {"rotations", rotation(1, 1)}}),
+       [](const Value& r) { r.set("bonus", 0.5); }, 0, 0.5},
+      {"answered through a lookup fallback", answering, [bonus](const Value&) { *bonus = 0.6; }, 0.3, 0.6},
+  };
+  int n = 0;
+  // Each taken down again once read, so that the next stands on the same cell.
+  auto bonusOfNew = [&](const std::string& id) {
+    auto bed = extension(id, {10, 10});
+    const double got = bed->getBonus();
+    bed->remove();
+    return got;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id = "bed_" + std::to_string(++n);
+    kelmora::config()["buildings"].set(id, c.record);
+    EXPECT_DOUBLE_EQ(bonusOfNew(id), c.first);
+    c.between(c.record);
+    EXPECT_DOUBLE_EQ(bonusOfNew(id), c.second);
+  }
+}
+
 TEST_F(ExtensionsTest, TheMaximumStopsExtendingUntilOneIsDemolished) {
   auto farm = owner();
   std::vector<std::shared_ptr<colony::ExtensionBuilding>> beds;
