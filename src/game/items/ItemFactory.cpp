@@ -28,11 +28,25 @@ std::size_t pick(std::size_t n) {
 
 namespace {
 
+enum class Maker { Plain, Weapon, Vehicle };
+
+Maker makerOf(const Value& category) {
+  static const Value weapon(Weapon::CATEGORY);
+  static const Value transport(Vehicle::CATEGORY);
+  if (category == weapon) return Maker::Weapon;
+  if (category == transport) return Maker::Vehicle;
+  return Maker::Plain;
+}
+
+const Value& categoryKey() {
+  static const Value key("category");
+  return key;
+}
+
 // What the catalogue says of an item id for making its items: the same for every item of the id,
 // so read once per id while the configuration and its tables stay unwritten (a colony load makes
 // thousands of items of a few ids).
 struct ItemKind {
-  enum class Maker { Plain, Weapon, Vehicle };
   kelmora::TableReads reads;
   const kelmora::Table* root = nullptr;
   Maker maker = Maker::Plain;
@@ -43,10 +57,7 @@ struct ItemKind {
 // The kind of the id, or nothing when the id names no catalogue record.
 const ItemKind* itemKind(const std::string& id) {
   static const Value itemsKey("items");
-  static const Value categoryKey("category");
   static const Value textureKey("texture");
-  static const Value weapon(Weapon::CATEGORY);
-  static const Value transport(Vehicle::CATEGORY);
   // A few dozen ids; the bound keeps ids made on the fly from piling up.
   constexpr std::size_t kMaxKinds = 256;
   static auto* kept = new std::unordered_map<std::string, ItemKind>();
@@ -64,12 +75,8 @@ const ItemKind* itemKind(const std::string& id) {
   if (!record.isTable() || !kind.root || !kind.reads.keepable()) return nullptr;
   kind.reads.watch(record);
   if (!kind.reads.keepable()) return nullptr;
-  const Value category = record[categoryKey];
-  if (category == weapon) {
-    kind.maker = ItemKind::Maker::Weapon;
-  } else if (category == transport) {
-    kind.maker = ItemKind::Maker::Vehicle;
-  }
+  const Value category = record[categoryKey()];
+  kind.maker = makerOf(category);
   kind.category = category.asString();
   kind.texture = record[textureKey].asString();
   if (kept->size() >= kMaxKinds) kept->clear();
@@ -85,42 +92,29 @@ ItemPtr ItemFactory::create(const std::string& id) {
     return exo;
   }
   const ItemKind* kind = itemKind(id);
-  if (!kind) {
-    // No catalogue record (or one read through a fallback): the item's own reading says so.
-    static const Value categoryKey("category");
-    static const Value weapon(Weapon::CATEGORY);
-    static const Value transport(Vehicle::CATEGORY);
-    const Value category = Item::record(id)[categoryKey];
-    if (category == weapon) {
+  // No kept kind (no catalogue record, or one read through a fallback): the item's own reading
+  // says what it is.
+  const Maker maker = kind ? kind->maker : makerOf(Item::record(id)[categoryKey()]);
+  switch (maker) {
+    case Maker::Weapon: {
       auto weapon = std::make_shared<Weapon>();
       weapon->initialize(id);
       return weapon;
     }
-    if (category == transport) {
+    case Maker::Vehicle: {
       auto vehicle = std::make_shared<Vehicle>();
       vehicle->initialize(id);
       return vehicle;
     }
-    auto item = std::make_shared<Item>();
-    item->initialize(id);
-    return item;
-  }
-  switch (kind->maker) {
-    case ItemKind::Maker::Weapon: {
-      auto weapon = std::make_shared<Weapon>();
-      weapon->initialize(id);
-      return weapon;
-    }
-    case ItemKind::Maker::Vehicle: {
-      auto vehicle = std::make_shared<Vehicle>();
-      vehicle->initialize(id);
-      return vehicle;
-    }
-    case ItemKind::Maker::Plain:
+    case Maker::Plain:
       break;
   }
   auto item = std::make_shared<Item>();
-  item->initialize(id, kind->category, kind->texture);
+  if (kind) {
+    item->initialize(id, kind->category, kind->texture);
+  } else {
+    item->initialize(id);
+  }
   return item;
 }
 
