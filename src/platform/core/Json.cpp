@@ -65,7 +65,7 @@ inline std::uint64_t specialBytes(const char* p) {
   return ((w - kOnes * 0x20) | (quote - kOnes) | (slash - kOnes) | w) & kHighs;
 }
 
-const char* skipPlain(const char* p, const char* end) {
+[[gnu::always_inline]] inline const char* skipPlain(const char* p, const char* end) {
   while (end - p >= 8) {
     const std::uint64_t special = specialBytes(p);
     if (special) {
@@ -368,6 +368,17 @@ class Decoder {
     }
   }
 
+  // A member or item: texts and numbers, most of what a document holds, are read in place rather
+  // than through the general reader's call.
+  [[gnu::always_inline]] bool item(Value& out, int depth) {
+    if (p_ != end_) {
+      const char c = *p_;
+      if (c == '"') return text(out);
+      if (isDigit(c) || c == '-') return number(out);
+    }
+    return value(out, depth);
+  }
+
   // Tables of one nesting level mostly share a shape (the records of one list): each starts with
   // room for as many entries as the last one of its level ended with, up to this many.
   static constexpr std::uint32_t kMostRoom = 32;
@@ -390,9 +401,11 @@ class Decoder {
     if (objectRoom_[depth] != 0) build.reserveKeys(objectRoom_[depth]);
     std::string_view key;
     for (;;) {
-      skipSpace();
-      if (p_ == end_) return fail("unexpected end of input");
-      if (*p_ != '"') return fail("expected a key");
+      if (p_ == end_ || *p_ != '"') {  // written documents have the key right after the comma
+        skipSpace();
+        if (p_ == end_) return fail("unexpected end of input");
+        if (*p_ != '"') return fail("expected a key");
+      }
       if (!keyBytes(key)) return false;
       if (p_ == end_ || *p_ != ':') {  // written documents have the colon right after the key
         skipSpace();
@@ -401,7 +414,7 @@ class Decoder {
       }
       ++p_;
       if (Value* slot = build.newTextKey(key)) {
-        if (!value(*slot, depth + 1)) return false;
+        if (!item(*slot, depth + 1)) return false;
         build.endKey();  // null adds nothing
       } else {
         // A repeated key: the last one wins, as a set would; null removes the key. The key is
@@ -410,6 +423,10 @@ class Decoder {
         Value v;
         if (!value(v, depth + 1)) return false;
         t.set(k, std::move(v));
+      }
+      if (p_ != end_ && *p_ == ',') {
+        ++p_;
+        continue;
       }
       skipSpace();
       if (p_ == end_) return fail("unexpected end of input");
@@ -440,7 +457,11 @@ class Decoder {
     if (arrayRoom_[depth] != 0) build.reserveItems(arrayRoom_[depth]);
     for (;;) {
       // null leaves a hole; later entries keep their positions
-      if (!value(build.arrayItem(), depth + 1)) return false;
+      if (!item(build.arrayItem(), depth + 1)) return false;
+      if (p_ != end_ && *p_ == ',') {
+        ++p_;
+        continue;
+      }
       skipSpace();
       if (p_ == end_) return fail("unexpected end of input");
       if (*p_ == ',') {
@@ -483,7 +504,18 @@ class Decoder {
       whole = false;
       ++p_;
       if (p_ == end_ || !isDigit(*p_)) return fail("invalid number");
-      while (p_ < end_ && isDigit(*p_)) ++p_;
+      const char* fraction = p_;
+      while (p_ < end_ && isDigit(*p_)) n = n * 10 + static_cast<unsigned>(*p_++ - '0');
+      // A short decimal without an exponent (a rate, a ratio) is its digits over a power of ten:
+      // both exact in a double, so the one division rounds as the general reading does.
+      if ((p_ == end_ || (*p_ != 'e' && *p_ != 'E')) && fraction - digits <= 15 && p_ - digits <= 16 &&
+          n < (std::uint64_t{1} << 53)) {
+        static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                                           1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+        const double d = static_cast<double>(n) / kTens[p_ - fraction];
+        put(out, negative ? -d : d);
+        return true;
+      }
     }
     if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
       whole = false;

@@ -821,52 +821,47 @@ bool Table::hasArrayHoles() const noexcept {
   return false;
 }
 
-namespace {
-// The class of a key for TableBuilder's filter: its length and three of its bytes.
-std::uint64_t keyBit(std::string_view key) noexcept {
-  const std::size_t n = key.size();
-  if (n == 0) return 1;
-  const auto* p = reinterpret_cast<const unsigned char*>(key.data());
-  const std::uint64_t mix = (n * 0x9E3779B1u) ^ (p[0] * 0x85EBCA77u) ^ (p[n - 1] * 0xC2B2AE3Du) ^ (p[n / 2] * 0x27D4EB2Fu);
-  return std::uint64_t{1} << ((mix ^ (mix >> 15)) & 63);
-}
-}  // namespace
-
-Value* TableBuilder::newTextKey(std::string_view key) {
-  auto& hash = t_.hash_;
-  const std::uint64_t bit = keyBit(key);
-  // Most keys of a record differ in class from every key before them: nothing to search.
-  if (!tracked_ || (keyBits_ & bit) != 0) {
-    if (t_.index_) {
-      if (t_.findText(key) != Table::npos) return nullptr;
-    } else {
-      for (const auto& e : hash) {
-        if (sameText(e.key, key) && !e.value.isNil()) return nullptr;
-      }
-    }
+bool TableBuilder::holdsText(std::string_view key) const noexcept {
+  if (t_.index_) return t_.findText(key) != Table::npos;
+  for (const auto& e : t_.hash_) {
+    if (sameText(e.key, key) && !e.value.isNil()) return true;
   }
-  keyBits_ |= bit;
-  ++t_.version_;
-  if (hash.capacity() == 0) hash.reserve(4);
-  // The key's text is made in its place, not moved there (the entry is made empty first: not
-  // every compiler makes an aggregate from parentheses).
-  Table::Entry& e = hash.emplace_back();
-  std::destroy_at(&e.key);
-  std::construct_at(&e.key, key);
-  return &e.value;
+  return false;
 }
 
-void TableBuilder::endKey() {
-  auto& hash = t_.hash_;
-  if (hash.back().value.isNil()) {
-    hash.pop_back();
-    return;
-  }
+void TableBuilder::indexLast() {
   if (t_.index_) {
-    t_.index_->emplace(hash.back().key, hash.size() - 1);
-  } else if (t_.hashCount() > Table::kIndexFrom) {
+    t_.index_->emplace(t_.hash_.back().key, t_.hash_.size() - 1);
+  } else {
     t_.buildIndex();
   }
+}
+
+void TableBuilder::setNumberKeyAfterSearch(double key, Value value) {
+  std::size_t i;
+  // Nil, NaN, keys of the array part or the one after it, and tables with an index or removed
+  // entries take the general set. A key it adds to the hash part is one this builder has seen.
+  if (value.isNil() || std::isnan(key) || t_.index_ || t_.tombstones_ != 0 ||
+      (Table::arrayIndex(Value(key), i) && i <= t_.array_.size() + 1)) {
+    if (!std::isnan(key)) keyBits_ |= numberBit(key + 0.0);
+    t_.set(Value(key), std::move(value));
+    return;
+  }
+  key += 0.0;  // one key for -0 and 0
+  keyBits_ |= numberBit(key);
+  ++t_.version_;
+  auto& hash = t_.hash_;
+  for (auto& e : hash) {
+    if (e.key.isNumber() && e.key.asNumber() == key) {
+      e.value = std::move(value);
+      return;
+    }
+  }
+  if (hash.capacity() == 0) hash.reserve(4);
+  Table::Entry& e = hash.emplace_back();
+  e.key = Value(key);
+  e.value = std::move(value);
+  if (t_.hashCount() > Table::kIndexFrom) t_.buildIndex();
 }
 
 std::vector<std::pair<Value, Value>> Table::entries() const {

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -396,14 +397,76 @@ class TableBuilder {
   }
   // A slot for a text key the table does not hold yet, its key made from these bytes, nil until
   // the caller fills it and ends it with endKey(); null when the table holds the key: use
-  // Table::set then.
-  Value* newTextKey(std::string_view key);
+  // Table::set then. Inline: a decoder makes one for every key it reads.
+  Value* newTextKey(std::string_view key) {
+    const std::uint64_t bit = keyBit(key);
+    // Most keys of a record differ in class from every key before them: nothing to search.
+    if ((!tracked_ || (keyBits_ & bit) != 0) && holdsText(key)) return nullptr;
+    keyBits_ |= bit;
+    ++t_.version_;
+    auto& hash = t_.hash_;
+    if (hash.capacity() == 0) hash.reserve(4);
+    // The key's text is made in its place, not moved there (the entry is made empty first: not
+    // every compiler makes an aggregate from parentheses).
+    Table::Entry& e = hash.emplace_back();
+    std::destroy_at(&e.key);
+    std::construct_at(&e.key, key);
+    return &e.value;
+  }
   // Ends the entry newTextKey gave: a nil value leaves no entry, as setting nil would.
-  void endKey();
+  void endKey() {
+    auto& hash = t_.hash_;
+    if (hash.back().value.isNil()) {
+      hash.pop_back();
+      return;
+    }
+    if (t_.index_ || t_.hashCount() > Table::kIndexFrom) indexLast();
+  }
+  // Table::set(key, value) for a number key (cells, ids), with the same result. A key outside the
+  // array part whose class no key made here shares is new: it is added without a search.
+  void setNumberKey(double key, Value value) {
+    // NaN fails both tests and takes the general path, which refuses it.
+    if (key < 1 || key > static_cast<double>(t_.array_.size() + 1)) {
+      key += 0.0;  // one key for -0 and 0
+      const std::uint64_t bit = numberBit(key);
+      if (tracked_ && (keyBits_ & bit) == 0 && !value.isNil()) {
+        keyBits_ |= bit;
+        ++t_.version_;
+        auto& hash = t_.hash_;
+        if (hash.capacity() == 0) hash.reserve(4);
+        Table::Entry& e = hash.emplace_back();
+        e.key = Value(key);
+        e.value = std::move(value);
+        if (t_.index_ || t_.hashCount() > Table::kIndexFrom) indexLast();
+        return;
+      }
+    }
+    setNumberKeyAfterSearch(key, std::move(value));
+  }
   // Entries in the hash part, removed ones included.
   std::size_t keySlots() const noexcept { return t_.hash_.size(); }
 
  private:
+  // The class of a key for the filter below: its length and three of its bytes.
+  static std::uint64_t keyBit(std::string_view key) noexcept {
+    const std::size_t n = key.size();
+    if (n == 0) return 1;
+    const auto* p = reinterpret_cast<const unsigned char*>(key.data());
+    const std::uint64_t mix = (n * 0x9E3779B1u) ^ (p[0] * 0x85EBCA77u) ^ (p[n - 1] * 0xC2B2AE3Du) ^ (p[n / 2] * 0x27D4EB2Fu);
+    return std::uint64_t{1} << ((mix ^ (mix >> 15)) & 63);
+  }
+  static std::uint64_t numberBit(double key) noexcept {
+    std::uint64_t bits;
+    std::memcpy(&bits, &key, sizeof bits);
+    return std::uint64_t{1} << ((bits * 0x9E3779B97F4A7C15ull) >> 58);
+  }
+  void setNumberKeyAfterSearch(double key, Value value);
+  // True when the table holds this text key (a live entry).
+  bool holdsText(std::string_view key) const noexcept;
+  // Puts the entry just made in the key index, making the index when the hash part outgrows the
+  // in-place search.
+  void indexLast();
+
   Table& t_;
   // One bit per class of key made here (by length and bytes): a key whose bit is clear is new
   // without searching the keys made before it. Only for a table whose keys all came from here.

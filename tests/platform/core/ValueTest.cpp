@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
+#include <vector>
 
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
@@ -408,4 +410,62 @@ TEST(Value, RecordsAndHasFollowTheSetRules) {
     bool has;
   } cases[] = {{1, true}, {2, false}, {3, true}, {4, false}, {5, true}, {"1", false}, {Value(), false}};
   for (const auto& c : cases) EXPECT_EQ(holes.tablePtr()->has(c.key), c.has) << c.key.toString();
+}
+
+TEST(Value, BuilderNumberKeysEndAsTheGeneralSetLeavesThem) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Step {
+    double key;
+    Value value;
+  };
+  std::vector<Step> many;  // past the size where the hash part gets an index, then repeats
+  for (int i = 0; i < 24; ++i) many.push_back({700.0 + 3 * i, i});
+  many.push_back({703, "again"});
+  many.push_back({760, Value()});
+  many.push_back({799, "new"});
+  std::vector<Step> spread;  // more keys than classes: some share one, some repeat
+  for (int i = 0; i < 40; ++i) spread.push_back({1000.0 + 37 * i, i});
+  for (int i = 0; i < 40; i += 5) spread.push_back({1000.0 + 37 * i, "dup"});
+  const std::vector<std::vector<Step>> cases = {
+      {{5022, 0}, {5023, 0}, {4022, 0}, {4021, 0}, {6022, 1}, {5021, 0}, {4020, 0}, {6021, 0}},
+      {{9, 0}, {12, 0}, {9, 1}, {12, "b"}, {15, true}},
+      {{3, "c"}, {2, "b"}, {1, "a"}, {4, "d"}, {7, "g"}},  // 1 joins the array part, and the rest after it
+      {{-0.0, "z"}, {0, "zero"}, {-3.5, "neg"}, {1e300, "big"}},
+      {{8, 1}, {nan, 2}, {8, Value()}, {9, 3}, {8, 4}},  // NaN refused; nil removes
+      {{2, "two"}, {1, "one"}, {2, "again"}},
+      many,
+      spread,
+  };
+  test::LogCapture log;
+  for (bool prefilled : {false, true})
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    SCOPED_TRACE(std::to_string(c) + (prefilled ? " after a text key" : ""));
+    Table general, built;
+    if (prefilled) {
+      general.set("name", 1);
+      built.set("name", 1);
+    }
+    {
+      TableBuilder build(built);
+      build.reserveKeys(4);
+      for (const auto& s : cases[c]) {
+        general.set(Value(s.key), s.value);
+        build.setNumberKey(s.key, s.value);
+      }
+    }
+    std::vector<std::tuple<double, bool, Value>> want, got;
+    general.forEach([&](const Value& k, const Value& v) { want.emplace_back(k.asNumber(-1), std::signbit(k.asNumber()), v); });
+    built.forEach([&](const Value& k, const Value& v) { got.emplace_back(k.asNumber(-1), std::signbit(k.asNumber()), v); });
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(built.length(), general.length());
+    // Later reads and writes find the same entries.
+    for (const auto& s : cases[c]) {
+      if (std::isnan(s.key)) continue;
+      EXPECT_EQ(built.rawGet(s.key), general.rawGet(s.key)) << s.key;
+      built.set(s.key, "later");
+      general.set(s.key, "later");
+      EXPECT_EQ(built.get(s.key), Value("later")) << s.key;
+    }
+    EXPECT_EQ(built.count(), general.count());
+  }
 }

@@ -395,9 +395,11 @@ void BuildingOf<Base>::_generateSurroundingCells() {
   std::size_t ring = 0;
   for (double row = y - 1; row <= y + h; ++row) ring += 2;
   for (double column = x - w + 1; column <= x; ++column) ring += 2;
-  auto cells = std::make_shared<kelmora::Table>();
-  kelmora::TableBuilder(*cells).reserveKeys(ring);
-  auto add = [&](double cx, double cy) { cells->set(Value(static_cast<double>(map->getObjectMapIndexFromCell(cx, cy))), Value(0)); };
+  // The constructor's table, when nobody else holds it, is filled in place of a new one.
+  ownEmptyTable(_surroundingCells);
+  kelmora::TableBuilder cells(*_surroundingCells.tablePtr());
+  cells.reserveKeys(ring);
+  auto add = [&](double cx, double cy) { cells.setNumberKey(static_cast<double>(map->getObjectMapIndexFromCell(cx, cy)), Value(0)); };
   for (double row = y - 1; row <= y + h; ++row) {
     add(x + 1, row);
     add(x - w, row);
@@ -406,7 +408,6 @@ void BuildingOf<Base>::_generateSurroundingCells() {
     add(column, y - 1);
     add(column, y + h);
   }
-  _surroundingCells = Value(std::move(cells));
 }
 
 template <typename Base>
