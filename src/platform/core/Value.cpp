@@ -829,6 +829,10 @@ bool TableBuilder::holdsText(std::string_view key) const noexcept {
   return false;
 }
 
+void TableBuilder::indexLastIfNeeded() {
+  if (t_.index_ || t_.hashCount() > Table::kIndexFrom) indexLast();
+}
+
 void TableBuilder::indexLast() {
   if (t_.index_) {
     t_.index_->emplace(t_.hash_.back().key, t_.hash_.size() - 1);
@@ -838,6 +842,19 @@ void TableBuilder::indexLast() {
 }
 
 void TableBuilder::setNumberKeyAfterSearch(double key, Value value) {
+  // A key whose class is new is new to the table when every key came from here.
+  if (tracked_ && (keyBits_ & numberBit(key)) == 0 && (key < 1 || key > static_cast<double>(t_.array_.size() + 1)) &&
+      !value.isNil()) {
+    keyBits_ |= numberBit(key);
+    ++t_.version_;
+    auto& hash = t_.hash_;
+    if (hash.capacity() == 0) hash.reserve(4);
+    Table::Entry& e = hash.emplace_back();
+    e.key = Value(key);
+    e.value = std::move(value);
+    indexLastIfNeeded();
+    return;
+  }
   std::size_t i;
   // Nil, NaN, keys of the array part or the one after it, and tables with an index or removed
   // entries take the general set. A key it adds to the hash part is one this builder has seen.
@@ -861,7 +878,7 @@ void TableBuilder::setNumberKeyAfterSearch(double key, Value value) {
   Table::Entry& e = hash.emplace_back();
   e.key = Value(key);
   e.value = std::move(value);
-  if (t_.hashCount() > Table::kIndexFrom) t_.buildIndex();
+  indexLastIfNeeded();
 }
 
 std::vector<std::pair<Value, Value>> Table::entries() const {

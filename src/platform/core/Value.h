@@ -398,7 +398,7 @@ class TableBuilder {
   // A slot for a text key the table does not hold yet, its key made from these bytes, nil until
   // the caller fills it and ends it with endKey(); null when the table holds the key: use
   // Table::set then. Inline: a decoder makes one for every key it reads.
-  Value* newTextKey(std::string_view key) {
+  [[gnu::always_inline]] Value* newTextKey(std::string_view key) {
     const std::uint64_t bit = keyBit(key);
     // Most keys of a record differ in class from every key before them: nothing to search.
     if ((!tracked_ || (keyBits_ & bit) != 0) && holdsText(key)) return nullptr;
@@ -425,21 +425,18 @@ class TableBuilder {
   // Table::set(key, value) for a number key (cells, ids), with the same result. A key outside the
   // array part whose class no key made here shares is new: it is added without a search.
   void setNumberKey(double key, Value value) {
-    // NaN fails both tests and takes the general path, which refuses it.
-    if (key < 1 || key > static_cast<double>(t_.array_.size() + 1)) {
-      key += 0.0;  // one key for -0 and 0
-      const std::uint64_t bit = numberBit(key);
-      if (tracked_ && (keyBits_ & bit) == 0 && !value.isNil()) {
-        keyBits_ |= bit;
-        ++t_.version_;
-        auto& hash = t_.hash_;
-        if (hash.capacity() == 0) hash.reserve(4);
-        Table::Entry& e = hash.emplace_back();
-        e.key = Value(key);
-        e.value = std::move(value);
-        if (t_.index_ || t_.hashCount() > Table::kIndexFrom) indexLast();
-        return;
-      }
+    key += 0.0;  // one key for -0 and 0
+    const std::uint64_t bit = numberBit(key);
+    auto& hash = t_.hash_;
+    // NaN fails both range tests and takes the general path, which refuses it.
+    if (tracked_ && (keyBits_ & bit) == 0 && (key < 1 || key > static_cast<double>(t_.array_.size() + 1)) &&
+        !value.isNil() && hash.size() < hash.capacity() && hash.size() < Table::kIndexFrom && !t_.index_) {
+      keyBits_ |= bit;
+      ++t_.version_;
+      Table::Entry& e = hash.emplace_back();
+      std::construct_at(&e.key, key);
+      std::construct_at(&e.value, std::move(value));
+      return;
     }
     setNumberKeyAfterSearch(key, std::move(value));
   }
@@ -466,6 +463,7 @@ class TableBuilder {
   // Puts the entry just made in the key index, making the index when the hash part outgrows the
   // in-place search.
   void indexLast();
+  void indexLastIfNeeded();
 
   Table& t_;
   // One bit per class of key made here (by length and bytes): a key whose bit is clear is new
