@@ -76,8 +76,8 @@ void ReachController::ensureTables() {
 }
 
 std::int64_t ReachController::slotOf(MapIndex index) const {
-  const std::int64_t slot = _map->getTileSlot(index);
-  return slot >= 0 && static_cast<std::size_t>(slot) < _filled.size() ? slot : -1;
+  const auto [w, h] = _map->getSize();
+  return slotIn(index, w, h);
 }
 
 bool ReachController::_canWalkOnCell(double x, double y) const {
@@ -193,6 +193,13 @@ bool ReachController::isPassableIndex(MapIndex index, std::int64_t slot) const {
 void ReachController::collectAccessCells() {
   _sites.clear();
   _siteCells.clear();
+  const auto [w, h] = _map->getSize();
+  const std::int64_t width = w, height = h;
+  // In locals: the marks written below could otherwise be the members' own bytes to the compiler.
+  const kelmora::Map& map = *_map;
+  std::uint32_t* const accessAt = _access.data();
+  const std::uint32_t stamp = _stamp;
+  int accessCount = _accessCount;
   for (const auto& object : GameController::instance().getMapObjects()) {
     auto* building = kelmora::castOnce<Building>(object.get());
     _sites.push_back({object.get(), building, {}, 0, _siteCells.size()});
@@ -204,22 +211,23 @@ void ReachController::collectAccessCells() {
     Site& site = _sites.back();
     site.cells = cells;
     site.version = table->version();
-    table->forEach([&](const Value& key, const Value&) {
+    table->forEach([&](const Value& key, const Value&) __attribute__((always_inline)) {
       const MapIndex index = indexOfKey(key);
-      const std::int64_t slot = slotOf(index);
+      const std::int64_t slot = slotIn(index, width, height);
       _siteCells.push_back({index, slot});
       if (slot >= 0) {
         // A tile's own cell: its kind is in the per-tile cache.
-        if (!isWalkableKind(_map->getObjectGridValueAtSlot(slot))) return;
-        std::uint32_t& mark = _access[static_cast<std::size_t>(slot)];
-        if (mark == _stamp) return;
-        mark = _stamp;
+        if (!isWalkableKind(map.getObjectGridValueAtSlot(slot))) return;
+        std::uint32_t& mark = accessAt[slot];
+        if (mark == stamp) return;
+        mark = stamp;
       } else if (!isPassableIndex(index, slot) || !_accessOutside.insert(index).second) {
         return;
       }
-      ++_accessCount;
+      ++accessCount;
     });
   }
+  _accessCount = accessCount;
 }
 
 void ReachController::_flood(const MapPair& cell, bool multiframe) {

@@ -89,6 +89,21 @@ class ReachController : public kelmora::Object {
   // Sizes the per-tile tables after the map's grid.
   void ensureTables();
   std::int64_t slotOf(kelmora::MapIndex index) const;
+  // slotOf for a grid of w columns and h rows (the map's size, read once by the caller): the map's
+  // own tile slot (Map::getTileSlot), worked out in line, as every access cell of every building
+  // asks it. An index is h * gy + gx with the grid position (gx, gy) counted from 1; a negative
+  // index lies below the first row.
+  std::int64_t slotIn(kelmora::MapIndex index, std::int64_t w, std::int64_t h) const {
+    if (h <= 0 || index < 0) return -1;
+    const kelmora::MapIndex gy = index / h, gx = index - gy * h;
+    // Unsigned, so that one test a coordinate covers both of its bounds.
+    if (static_cast<std::uint64_t>(gx - 1) >= static_cast<std::uint64_t>(w) ||
+        static_cast<std::uint64_t>(gy - 1) >= static_cast<std::uint64_t>(h)) {
+      return -1;
+    }
+    const std::int64_t slot = (gy - 1) * w + (gx - 1);
+    return static_cast<std::uint64_t>(slot) < _filled.size() ? slot : -1;
+  }
   bool isReachedIndex(kelmora::MapIndex index, std::int64_t slot) const;
   // Whether the access cell of that index counts: the cell the index names is passable.
   bool isPassableIndex(kelmora::MapIndex index, std::int64_t slot) const;

@@ -222,6 +222,37 @@ TEST_F(ReachTest, ClearingForgetsTheReachedCellsAndTheCachedPaths) {
   }
 }
 
+// The reached map keeps one speed per object-map index, whichever table holds it: on grids wider
+// than tall, taller than wide and square, every index from below the first row to beyond the last
+// (negative ones, tiles' own, those of the last columns that wrap onto the next row) is marked with
+// a speed of its own through its cell, and each reads back its own, none another's.
+TEST_F(ReachTest, EveryIndexKeepsItsOwnSpeed) {
+  for (const auto& [w, h] : std::vector<std::pair<int, int>>{{12, 7}, {7, 12}, {9, 9}}) {
+    auto controller = std::make_shared<MapController>();
+    const double n = std::max(w, h);
+    controller->getMap()->initMapObjectGrid({}, {static_cast<double>(w), static_cast<double>(h)}, {128, 96},
+                                            kelmora::MapBox{{0, n / 2}, {2 * n, 2 * n}}, 5, BuildingMap::TILES::Buildable);
+    controller->getMap()->initGrid();
+    game().setMapController(controller);
+    reach().clear();
+    const MapIndex first = -2 * h - 3, last = static_cast<MapIndex>(h) * (h + 3);
+    const auto speedOf = [&](MapIndex i) { return 2 + static_cast<double>(i - first) / 1000; };
+    std::size_t tiles = 0;
+    for (MapIndex i = first; i <= last; ++i) {
+      const MapPair cell = map().getCellFromObjectMapIndex(i);
+      ASSERT_EQ(index(cell), i) << w << "x" << h;
+      reach().markFilled(cell, speedOf(i));
+      tiles += map().getTileSlot(i) >= 0;
+    }
+    // An index's column is below the row length h, so a tile of a later column has none of its own.
+    EXPECT_EQ(tiles, static_cast<std::size_t>(h * std::min(w, h - 1))) << w << "x" << h;
+    EXPECT_EQ(reach().getFilledCount(), static_cast<std::size_t>(last - first + 1)) << w << "x" << h;
+    for (MapIndex i = first; i <= last; ++i) {
+      EXPECT_DOUBLE_EQ(reach().getFilledIndex(i), speedOf(i)) << w << "x" << h << " index " << i;
+    }
+  }
+}
+
 // A flood pinned cell by cell on small maps drawn by grid position (row gy = 1 first, column gx = 1
 // first): '#' no tile kind, '.' buildable, 'w' walkable, 'u' unbuildable. The result draws a
 // reached cell 'o' ('*' on a road that speeds walkers up), an unreached passable cell '.' and the

@@ -1,5 +1,6 @@
 #include "game/map/buildings/colony/Building.h"
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -451,11 +452,21 @@ std::optional<MapPair> BuildingOf<Base>::getRandomSurroundingCell(std::optional<
     return candidates[static_cast<std::size_t>(kelmora::Random::nextInt(0, static_cast<std::int64_t>(candidates.size()) - 1))];
   }
   // Without a distance every reached cell is a candidate: count them, draw one, and find only
-  // that one's cell.
+  // that one's cell. A ring's reached keys are kept on the way (a ring rarely has more), so the
+  // drawn one needs no second walk.
+  constexpr std::size_t kKept = 48;
+  std::array<kelmora::MapIndex, kKept> kept;
   std::int64_t reached = 0;
-  cells->forEach([&](const Value&, const Value& mark) { reached += mark.asNumber(0) == 1; });
+  cells->forEach([&](const Value& index, const Value& mark) {
+    if (mark.asNumber(0) != 1) return;
+    if (static_cast<std::size_t>(reached) < kKept) {
+      kept[static_cast<std::size_t>(reached)] = static_cast<kelmora::MapIndex>(index.asNumber(0));
+    }
+    ++reached;
+  });
   if (reached == 0) return std::nullopt;
   std::int64_t left = kelmora::Random::nextInt(0, reached - 1);
+  if (static_cast<std::size_t>(left) < kKept) return map->getCellFromObjectMapIndex(kept[static_cast<std::size_t>(left)]);
   std::optional<MapPair> drawn;
   cells->forEach([&](const Value& index, const Value& mark) {
     if (drawn || mark.asNumber(0) != 1 || left-- != 0) return;

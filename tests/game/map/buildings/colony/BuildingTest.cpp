@@ -282,6 +282,41 @@ TEST_F(ColonyBuildingTest, ARandomAccessCellDrawsOnceAmongTheReachedOnesInTheRin
   }
 }
 
+TEST_F(ColonyBuildingTest, ARandomAccessCellOfALargeTableIsDrawnInItsWalkOrderToo) {
+  // Access tables far larger than a ring (a building given its cells), with unreached cells
+  // between the reached ones: the draw without a distance picks what the whole-table draw picks
+  // from the same seed, whichever reached cell the draw names, the first to the last.
+  auto plant = finished("plant", 0, {10, 10});
+  Value cells = plant->getSurroundingCells();
+  std::vector<Value> keys;
+  for (int i = 0; i < 150; ++i) {
+    const Value key(static_cast<double>(index(20 + i % 15, 20 + i / 15)));
+    cells.set(key, 0);
+    keys.push_back(key);
+  }
+  cells.tablePtr()->forEach([&](const Value& key, const Value&) { cells.set(key, 0); });
+  for (const int reached : {1, 47, 48, 49, 75, 150}) {
+    for (int i = 0; i < reached; ++i) cells.set(keys[static_cast<std::size_t>(i * 150 / reached)], 1);
+    std::set<std::int64_t> named;
+    for (std::uint64_t seed = 1; seed <= 1500; ++seed) {
+      SCOPED_TRACE(std::to_string(reached) + " reached, seed " + std::to_string(seed));
+      kelmora::Random::seed(seed);
+      named.insert(kelmora::Random::nextInt(0, reached - 1));
+      kelmora::Random::seed(seed);
+      const auto plain = plant->getRandomSurroundingCell();
+      const std::int64_t after = kelmora::Random::nextInt(0, 1 << 30);
+      kelmora::Random::seed(seed);
+      const auto wide = plant->getRandomSurroundingCell(1000, MapPair{10, 10});
+      ASSERT_TRUE(plain);
+      ASSERT_TRUE(wide);
+      ASSERT_EQ(*plain, *wide);
+      ASSERT_EQ(kelmora::Random::nextInt(0, 1 << 30), after) << "one draw each";
+    }
+    EXPECT_EQ(named.size(), static_cast<std::size_t>(reached)) << "every reached cell was named by some seed";
+    for (const Value& key : keys) cells.set(key, 0);
+  }
+}
+
 TEST_F(ColonyBuildingTest, StaffEfficiencyCountsDisabledPlacesAndBoostsAddUp) {
   auto factory = finished("factory", 1);
   ASSERT_TRUE(factory->isWorking());
