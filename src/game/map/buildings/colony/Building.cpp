@@ -1,8 +1,10 @@
 #include "game/map/buildings/colony/Building.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 #include <unordered_map>
@@ -39,6 +41,7 @@
 #include "kelmora/map/TableReads.h"
 #include "kelmora/map/camera/Nikon.h"
 #include "kelmora/spine/SpineObject.h"
+#include "platform/core/Cast.h"
 #include "platform/core/Random.h"
 
 namespace korvane::colony {
@@ -71,7 +74,9 @@ struct KindFields {
   Value extensionOffset;
   Value operationStaff;
   double energy = 0;
+  double indicatorOffset = 0;
   bool hideFoundation = false;
+  bool leaveMapProps = false;
   // Read only for a record that is kept: an extension's bonus (catalogueBonus).
   double bonus = 0;
 };
@@ -92,6 +97,12 @@ struct AskedFields {
   }
 };
 
+// `key` is as long as `name`: the bytes compared are known when this is compiled.
+template <std::size_t N>
+bool named(const std::string& key, const char (&name)[N]) {
+  return std::memcmp(key.data(), name, N - 1) == 0;
+}
+
 // One walk of the record's entries rather than a look-up per field: a colony load reads thousands
 // of these records. A record that answers through a lookup fallback is asked field by field into
 // `asked`.
@@ -107,23 +118,20 @@ SavedFields savedFieldsOf(const Value& data, std::optional<AskedFields>& asked) 
   table->forEach([&](const Value& key, const Value& value) {
     if (!key.isString()) return;
     const std::string& k = key.asString();
-    // The field names differ in length: one comparison finds each.
-    const Value** field = nullptr;
-    const char* name = nullptr;
+    // The field names differ in length: one comparison of known size finds each.
     switch (k.size()) {
-      case 2: field = &f.id, name = "id"; break;
-      case 3: field = &f.pos, name = "pos"; break;
-      case 5: field = &f.bonus, name = "bonus"; break;
-      case 7: field = &f.enabled, name = "enabled"; break;
-      case 8: field = &f.rotation, name = "rotation"; break;
-      case 9: field = &f.variation, name = "variation"; break;
-      case 12: field = &f.objectOffset, name = "objectOffset"; break;
-      case 13: field = &f.disabledStaff, name = "disabledStaff"; break;
-      case 15: field = &f.efficiencyBoost, name = "efficiencyBoost"; break;
-      case 18: field = &f.constructionNumber, name = "constructionNumber"; break;
-      default: return;
+      case 2: if (named(k, "id")) f.id = &value; break;
+      case 3: if (named(k, "pos")) f.pos = &value; break;
+      case 5: if (named(k, "bonus")) f.bonus = &value; break;
+      case 7: if (named(k, "enabled")) f.enabled = &value; break;
+      case 8: if (named(k, "rotation")) f.rotation = &value; break;
+      case 9: if (named(k, "variation")) f.variation = &value; break;
+      case 12: if (named(k, "objectOffset")) f.objectOffset = &value; break;
+      case 13: if (named(k, "disabledStaff")) f.disabledStaff = &value; break;
+      case 15: if (named(k, "efficiencyBoost")) f.efficiencyBoost = &value; break;
+      case 18: if (named(k, "constructionNumber")) f.constructionNumber = &value; break;
+      default: break;
     }
-    if (k.compare(name) == 0) *field = &value;
   });
   return f;
 }
@@ -143,12 +151,62 @@ std::shared_ptr<const KindFields> kindFieldsOf(const Value& record) {
   if (const Value staff = record["operation_staff"]; staff.isTable()) fields->operationStaff = staff;
   fields->energy = record["energy"].asNumber(0);
   fields->hideFoundation = record["hide_foundation"].asBool();
+  fields->leaveMapProps = record["leave_map_props"].asBool();
+  fields->indicatorOffset = record["indicator_offset"].asNumber(0);
   if (fields->reads.keepable()) fields->bonus = record["bonus"].asNumber(0);
   if (key && fields->reads.keepable()) {
     if (kept->size() >= kMaxKinds) kept->clear();
     (*kept)[key] = fields;
   }
   return fields;
+}
+
+// The catalogue record of a building id, as config()["buildings"][id] gives it. A colony load
+// asks for thousands of buildings of a few dozen ids: the answers are kept by id while neither
+// the configuration's root nor its building table has been written. The records are the
+// catalogue's own tables, so what is written into one is seen all the same.
+Value catalogueRecord(const Value& id) {
+  static const Value kBuildings("buildings");
+  // Ids of damaged saves must not pile up.
+  constexpr std::size_t kMaxIds = 512;
+  struct Kept {
+    const kelmora::Table* root = nullptr;
+    kelmora::TableReads reads;
+    Value buildings;
+    std::unordered_map<std::string, Value> byId;
+  };
+  static auto* kept = new Kept();
+  const Value root = kelmora::config();
+  if (!id.isString()) return root[kBuildings][id];
+  if (kept->root != root.tablePtr() || !kept->reads.unchanged()) {
+    *kept = Kept{};
+    kept->root = root.tablePtr();
+    kept->reads.watch(root);
+    kept->buildings = root[kBuildings];
+    kept->reads.watch(kept->buildings);
+  }
+  // A table answering through a lookup fallback may answer anew each time.
+  if (!kept->reads.keepable() || !kept->buildings.isTable()) return root[kBuildings][id];
+  if (auto found = kept->byId.find(id.asString()); found != kept->byId.end()) return found->second;
+  Value record = kept->buildings[id];
+  if (kept->byId.size() >= kMaxIds) kept->byId.clear();
+  kept->byId.emplace(id.asString(), record);
+  return record;
+}
+
+// A field of the kind's catalogue record through the fields kept per kind; a record answering
+// through a lookup fallback is asked.
+template <typename Field>
+auto kindField(const Value& record, Field KindFields::*field, const char* name) {
+  const kelmora::Table* table = record.tablePtr();
+  if (!table || table->hasIndexFallback()) {
+    if constexpr (std::is_same_v<Field, bool>) {
+      return record[name].asBool();
+    } else {
+      return record[name].asNumber(0);
+    }
+  }
+  return kindFieldsOf(record).get()->*field;
 }
 
 // Gives `held` the new empty table a load hands each building. The one it already holds serves
@@ -240,9 +298,19 @@ void BuildingOf<Base>::_createStaff() {
   _staff = std::make_shared<StaffSlots>();
   _staff->initialize(_operationStaff);
   if (_staffDisplay) _staffDisplay->destroy();
-  _staffDisplay = std::make_shared<StaffDisplay>();
-  _staffDisplay->initialize(this->_layer, std::dynamic_pointer_cast<kelmora::GameObject>(self()), _staff,
-                            _operationStaff, STAFF_DISPLAY_OFFSET);
+  // The display shows a row per worker type with a number of places. Most buildings of a colony
+  // have none: a display of nothing, which every caller finds a no-op, is not made.
+  bool shown = false;
+  if (const auto* staff = _operationStaff.tablePtr()) {
+    staff->forEach([&](const Value& type, const Value& places) { shown = shown || (type.isString() && places.isNumber()); });
+  }
+  if (shown) {
+    _staffDisplay = std::make_shared<StaffDisplay>();
+    _staffDisplay->initialize(this->_layer, std::dynamic_pointer_cast<kelmora::GameObject>(self()), _staff,
+                              _operationStaff, STAFF_DISPLAY_OFFSET);
+  } else {
+    _staffDisplay.reset();
+  }
   _recalculateEfficiency();
 }
 
@@ -308,8 +376,7 @@ void BuildingOf<Base>::deserialize(const Value& data, const Value& /*parent*/) {
 
   if (bonus.isNumber()) this->_bonus = bonus.asNumber();
   if (objectOffset.isTable()) this->_objectOffset = pairOr(objectOffset, {0, 0});
-  static const Value kBuildings("buildings");
-  const Value record = id.isString() ? kelmora::config()[kBuildings][id] : Value();
+  const Value record = id.isString() ? catalogueRecord(id) : Value();
   if (!id.isString() || !record.isTable()) {
     // A save of another version, or damaged: a building without its record cannot be drawn or
     // priced, so the load leaves it out.
@@ -716,7 +783,7 @@ bool BuildingOf<Base>::isIndicatorNoStaff() const {
 
 template <typename Base>
 double BuildingOf<Base>::getIndicatorOffset() const {
-  return kelmora::config()["buildings"][this->getId()]["indicator_offset"].asNumber(0);
+  return kindField(catalogueRecord(this->getId()), &KindFields::indicatorOffset, "indicator_offset");
 }
 
 template <typename Base>
@@ -810,9 +877,9 @@ void BuildingOf<Base>::setPriority(double priority, bool force) {
 
 template <typename Base>
 void BuildingOf<Base>::onMapAdd() {
-  const Value record = kelmora::config()["buildings"][this->getId()];
-  if (!(record.isTable() && record["leave_map_props"].asBool())) {
-    auto* map = dynamic_cast<BuildingMap*>(this->getMap());
+  const Value record = catalogueRecord(this->getId());
+  if (!(record.isTable() && kindField(record, &KindFields::leaveMapProps, "leave_map_props"))) {
+    auto* map = kelmora::castOnce<BuildingMap>(this->getMap());
     if (map && this->prop) {
       const auto at = this->prop->worldLoc();
       const MapPair size = this->getCellSize();
