@@ -49,6 +49,24 @@ namespace korvane::colony {
 using kelmora::MapPair;
 using kelmora::Value;
 
+// The catalogue record's fields every building of its kind takes, read once per record while the
+// record stays unwritten: a colony load makes hundreds of buildings of one kind.
+struct CatalogueKind {
+  // The record read, held by `reads`.
+  const kelmora::Table* table = nullptr;
+  kelmora::TableReads reads;
+  Value progressbarOffset;
+  // Nil when the record has none: each building then gets an empty table of its own.
+  Value extensionOffset;
+  Value operationStaff;
+  double energy = 0;
+  double indicatorOffset = 0;
+  bool hideFoundation = false;
+  bool leaveMapProps = false;
+  // Read only for a record that is kept: an extension's bonus (catalogueBonus).
+  double bonus = 0;
+};
+
 namespace {
 kelmora::LoggerHandle log("korvane.game.map.buildings.Building");
 
@@ -65,21 +83,8 @@ std::pair<double, double> pairOr(const Value& v, std::pair<double, double> fallb
   return {v[1].asNumber(fallback.first), v[2].asNumber(fallback.second)};
 }
 
-// The catalogue record's fields every building of its kind takes, read once per record while the
-// record stays unwritten: a colony load makes hundreds of buildings of one kind.
-struct KindFields {
-  kelmora::TableReads reads;
-  Value progressbarOffset;
-  // Nil when the record has none: each building then gets an empty table of its own.
-  Value extensionOffset;
-  Value operationStaff;
-  double energy = 0;
-  double indicatorOffset = 0;
-  bool hideFoundation = false;
-  bool leaveMapProps = false;
-  // Read only for a record that is kept: an extension's bonus (catalogueBonus).
-  double bonus = 0;
-};
+using KindFields = CatalogueKind;
+
 
 // The fields of a building's save record, pointing into the record (which outlives the read);
 // an absent field points at nil.
@@ -145,6 +150,7 @@ std::shared_ptr<const KindFields> kindFieldsOf(const Value& record) {
     return found->second;
   }
   auto fields = std::make_shared<KindFields>();
+  fields->table = key;
   fields->reads.watch(record);
   fields->progressbarOffset = record["progressbar_offset"];
   if (const Value offset = record["extension_offset"]; offset.isTable()) fields->extensionOffset = offset;
@@ -161,37 +167,58 @@ std::shared_ptr<const KindFields> kindFieldsOf(const Value& record) {
   return fields;
 }
 
-// The catalogue record of a building id, as config()["buildings"][id] gives it. A colony load
+// The catalogue records of building ids, as config()["buildings"][id] gives them. A colony load
 // asks for thousands of buildings of a few dozen ids: the answers are kept by id while neither
 // the configuration's root nor its building table has been written. The records are the
 // catalogue's own tables, so what is written into one is seen all the same.
-Value catalogueRecord(const Value& id) {
+struct CatalogueRecords {
+  const kelmora::Table* root = nullptr;
+  kelmora::TableReads reads;
+  Value buildings;
+  std::unordered_map<std::string, Value> byId;
+  // Tells one standing of the catalogue from another: the same while each id is answered as before.
+  std::uint64_t mark = 0;
+  bool kept() const { return reads.keepable() && buildings.isTable(); }
+};
+
+CatalogueRecords& catalogueRecords(const Value& root) {
+  static const Value kBuildings("buildings");
+  static auto* records = new CatalogueRecords();
+  static std::uint64_t marks = 0;
+  if (records->root != root.tablePtr() || !records->reads.unchanged()) {
+    *records = CatalogueRecords{};
+    records->root = root.tablePtr();
+    records->mark = ++marks;
+    records->reads.watch(root);
+    records->buildings = root[kBuildings];
+    records->reads.watch(records->buildings);
+  }
+  return *records;
+}
+
+// `mark`, when given, gets the catalogue's mark, or 0 when the id was looked up anew (a table
+// answering through a lookup fallback may answer anew each time).
+Value catalogueRecord(const Value& id, std::uint64_t* mark = nullptr) {
   static const Value kBuildings("buildings");
   // Ids of damaged saves must not pile up.
   constexpr std::size_t kMaxIds = 512;
-  struct Kept {
-    const kelmora::Table* root = nullptr;
-    kelmora::TableReads reads;
-    Value buildings;
-    std::unordered_map<std::string, Value> byId;
-  };
-  static auto* kept = new Kept();
+  if (mark) *mark = 0;
   const Value root = kelmora::config();
   if (!id.isString()) return root[kBuildings][id];
-  if (kept->root != root.tablePtr() || !kept->reads.unchanged()) {
-    *kept = Kept{};
-    kept->root = root.tablePtr();
-    kept->reads.watch(root);
-    kept->buildings = root[kBuildings];
-    kept->reads.watch(kept->buildings);
-  }
-  // A table answering through a lookup fallback may answer anew each time.
-  if (!kept->reads.keepable() || !kept->buildings.isTable()) return root[kBuildings][id];
-  if (auto found = kept->byId.find(id.asString()); found != kept->byId.end()) return found->second;
-  Value record = kept->buildings[id];
-  if (kept->byId.size() >= kMaxIds) kept->byId.clear();
-  kept->byId.emplace(id.asString(), record);
+  CatalogueRecords& records = catalogueRecords(root);
+  if (!records.kept()) return root[kBuildings][id];
+  if (mark) *mark = records.mark;
+  if (auto found = records.byId.find(id.asString()); found != records.byId.end()) return found->second;
+  Value record = records.buildings[id];
+  if (records.byId.size() >= kMaxIds) records.byId.clear();
+  records.byId.emplace(id.asString(), record);
   return record;
+}
+
+// The mark catalogueRecord gives now.
+std::uint64_t catalogueMark() {
+  CatalogueRecords& records = catalogueRecords(kelmora::config());
+  return records.kept() ? records.mark : 0;
 }
 
 // A field of the kind's catalogue record through the fields kept per kind; a record answering
@@ -228,6 +255,18 @@ double catalogueBonus(const Value& record) {
 }
 
 template <typename Base>
+double BuildingOf<Base>::_catalogueBonusOf(const Value& record) const {
+  if (_kind && _kind->table == record.tablePtr() && _kind->reads.keepable() && _kind->reads.unchanged()) return _kind->bonus;
+  return catalogueBonus(record);
+}
+
+template <typename Base>
+const CatalogueKind* BuildingOf<Base>::_ownKind() const {
+  if (_recordMark == 0 || !_kind || !_kind->reads.keepable() || !_kind->reads.unchanged()) return nullptr;
+  return _recordMark == catalogueMark() ? _kind.get() : nullptr;
+}
+
+template <typename Base>
 BuildingOf<Base>::BuildingOf(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue)
     : Base(std::move(layer)), _taskQueue(std::move(taskQueue)) {
   if (!_taskQueue) _taskQueue = GameController::instance().getMainTaskQueue();
@@ -254,8 +293,10 @@ kelmora::Map* BuildingOf<Base>::colonyMap() const {
 
 template <typename Base>
 void BuildingOf<Base>::loadConfig(const Value& id, const Value& record, int variation, int rotation) {
+  _recordMark = 0;
   kelmora::MapObject::loadConfig(id, record, variation, rotation);
-  const auto kind = kindFieldsOf(record);
+  _kind = kindFieldsOf(record);
+  const CatalogueKind* kind = _kind.get();
   _progressbarOffset = kind->progressbarOffset;
   if (kind->extensionOffset.isTable()) {
     _extensionOffset = kind->extensionOffset;
@@ -376,7 +417,8 @@ void BuildingOf<Base>::deserialize(const Value& data, const Value& /*parent*/) {
 
   if (bonus.isNumber()) this->_bonus = bonus.asNumber();
   if (objectOffset.isTable()) this->_objectOffset = pairOr(objectOffset, {0, 0});
-  const Value record = id.isString() ? catalogueRecord(id) : Value();
+  std::uint64_t mark = 0;
+  const Value record = id.isString() ? catalogueRecord(id, &mark) : Value();
   if (!id.isString() || !record.isTable()) {
     // A save of another version, or damaged: a building without its record cannot be drawn or
     // priced, so the load leaves it out.
@@ -387,6 +429,8 @@ void BuildingOf<Base>::deserialize(const Value& data, const Value& /*parent*/) {
   // Most of a colony is off screen: its look is built when first shown.
   this->deferLayers();
   loadConfig(id, record, variation, rotation);
+  // The record of the id is known until the catalogue changes (onMapAdd, the icons' offset).
+  if (_kind && _kind->table == record.tablePtr()) _recordMark = mark;
   if (cellPos) this->setCellPos(*cellPos);
   _createStaff();
   _staff->setNumDisabledSlots(disabledStaff);
@@ -783,6 +827,7 @@ bool BuildingOf<Base>::isIndicatorNoStaff() const {
 
 template <typename Base>
 double BuildingOf<Base>::getIndicatorOffset() const {
+  if (const CatalogueKind* kind = _ownKind()) return kind->indicatorOffset;
   return kindField(catalogueRecord(this->getId()), &KindFields::indicatorOffset, "indicator_offset");
 }
 
@@ -877,8 +922,14 @@ void BuildingOf<Base>::setPriority(double priority, bool force) {
 
 template <typename Base>
 void BuildingOf<Base>::onMapAdd() {
-  const Value record = catalogueRecord(this->getId());
-  if (!(record.isTable() && kindField(record, &KindFields::leaveMapProps, "leave_map_props"))) {
+  bool leave = false;
+  if (const CatalogueKind* kind = _ownKind()) {
+    leave = kind->leaveMapProps;
+  } else {
+    const Value record = catalogueRecord(this->getId());
+    leave = record.isTable() && kindField(record, &KindFields::leaveMapProps, "leave_map_props");
+  }
+  if (!leave) {
     auto* map = kelmora::castOnce<BuildingMap>(this->getMap());
     if (map && this->prop) {
       const auto at = this->prop->worldLoc();
