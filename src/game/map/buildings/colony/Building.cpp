@@ -236,6 +236,17 @@ auto kindField(const Value& record, Field KindFields::*field, const char* name) 
   return kindFieldsOf(record).get()->*field;
 }
 
+// {list[1], list[2]} as numbers (0 for what is none), for a table: a list that answers without a
+// fallback gives both straight from its array part.
+MapPair firstPair(const Value& list) {
+  const kelmora::Table* table = list.tablePtr();
+  if (table && !table->hasIndexFallback() && table->arrayPart().size() >= 2) {
+    const auto& items = table->arrayPart();
+    return {items[0].asNumber(0), items[1].asNumber(0)};
+  }
+  return {list[1].asNumber(0), list[2].asNumber(0)};
+}
+
 // Gives `held` the new empty table a load hands each building. The one it already holds serves
 // when nobody else has it and it was never written (the constructor's): the same thing to any
 // reader, and a colony load makes thousands of buildings.
@@ -323,7 +334,7 @@ void BuildingOf<Base>::loadConfig(const Value& id, const Value& record, int vari
   _foundationToHide = kind->hideFoundation && this->hasWaitingLayers();
   if (kind->hideFoundation && !_foundationToHide) _removeIrrelevantFoundation();
   this->_randomizeSpineAnimations();
-  _animation = "idle";
+  if (_animation != "idle") _animation = "idle";
 }
 
 template <typename Base>
@@ -402,7 +413,7 @@ void BuildingOf<Base>::deserialize(const Value& data, const Value& /*parent*/) {
   const Value& id = *saved.id;
   const int variation = saved.variation->asInt(1), rotation = saved.rotation->asInt(1);
   std::optional<MapPair> cellPos;
-  if (const Value& pos = *saved.pos; pos.isTable()) cellPos = MapPair{pos[1].asNumber(0), pos[2].asNumber(0)};
+  if (const Value& pos = *saved.pos; pos.isTable()) cellPos = firstPair(pos);
   const int disabledStaff = std::max(0, saved.disabledStaff->asInt(0));
   const bool hasEnabled = saved.enabled->isBool(), enabled = saved.enabled->asBool();
   std::vector<std::pair<double, double>> boostsRead;
