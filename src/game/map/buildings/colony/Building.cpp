@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 #include <unordered_map>
@@ -40,12 +42,31 @@
 #include "kelmora/map/TableReads.h"
 #include "kelmora/map/camera/Nikon.h"
 #include "kelmora/spine/SpineObject.h"
+#include "platform/core/Cast.h"
 #include "platform/core/Random.h"
 
 namespace korvane::colony {
 
 using kelmora::MapPair;
 using kelmora::Value;
+
+// The catalogue record's fields every building of its kind takes, read once per record while the
+// record stays unwritten: a colony load makes hundreds of buildings of one kind.
+struct CatalogueKind {
+  // The record read, held by `reads`.
+  const kelmora::Table* table = nullptr;
+  kelmora::TableReads reads;
+  Value progressbarOffset;
+  // Nil when the record has none: each building then gets an empty table of its own.
+  Value extensionOffset;
+  Value operationStaff;
+  double energy = 0;
+  double indicatorOffset = 0;
+  bool hideFoundation = false;
+  bool leaveMapProps = false;
+  // Read only for a record that is kept: an extension's bonus (catalogueBonus).
+  double bonus = 0;
+};
 
 namespace {
 kelmora::LoggerHandle log("korvane.game.map.buildings.Building");
@@ -63,19 +84,8 @@ std::pair<double, double> pairOr(const Value& v, std::pair<double, double> fallb
   return {v[1].asNumber(fallback.first), v[2].asNumber(fallback.second)};
 }
 
-// The catalogue record's fields every building of its kind takes, read once per record while the
-// record stays unwritten: a colony load makes hundreds of buildings of one kind.
-struct KindFields {
-  kelmora::TableReads reads;
-  Value progressbarOffset;
-  // Nil when the record has none: each building then gets an empty table of its own.
-  Value extensionOffset;
-  Value operationStaff;
-  double energy = 0;
-  bool hideFoundation = false;
-  // Read only for a record that is kept: an extension's bonus (catalogueBonus).
-  double bonus = 0;
-};
+using KindFields = CatalogueKind;
+
 
 // The fields of a building's save record, pointing into the record (which outlives the read);
 // an absent field points at nil.
@@ -93,6 +103,12 @@ struct AskedFields {
   }
 };
 
+// `key` is as long as `name`: the bytes compared are known when this is compiled.
+template <std::size_t N>
+bool named(const std::string& key, const char (&name)[N]) {
+  return std::memcmp(key.data(), name, N - 1) == 0;
+}
+
 // One walk of the record's entries rather than a look-up per field: a colony load reads thousands
 // of these records. A record that answers through a lookup fallback is asked field by field into
 // `asked`.
@@ -108,23 +124,20 @@ SavedFields savedFieldsOf(const Value& data, std::optional<AskedFields>& asked) 
   table->forEach([&](const Value& key, const Value& value) {
     if (!key.isString()) return;
     const std::string& k = key.asString();
-    // The field names differ in length: one comparison finds each.
-    const Value** field = nullptr;
-    const char* name = nullptr;
+    // The field names differ in length: one comparison of known size finds each.
     switch (k.size()) {
-      case 2: field = &f.id, name = "id"; break;
-      case 3: field = &f.pos, name = "pos"; break;
-      case 5: field = &f.bonus, name = "bonus"; break;
-      case 7: field = &f.enabled, name = "enabled"; break;
-      case 8: field = &f.rotation, name = "rotation"; break;
-      case 9: field = &f.variation, name = "variation"; break;
-      case 12: field = &f.objectOffset, name = "objectOffset"; break;
-      case 13: field = &f.disabledStaff, name = "disabledStaff"; break;
-      case 15: field = &f.efficiencyBoost, name = "efficiencyBoost"; break;
-      case 18: field = &f.constructionNumber, name = "constructionNumber"; break;
-      default: return;
+      case 2: if (named(k, "id")) f.id = &value; break;
+      case 3: if (named(k, "pos")) f.pos = &value; break;
+      case 5: if (named(k, "bonus")) f.bonus = &value; break;
+      case 7: if (named(k, "enabled")) f.enabled = &value; break;
+      case 8: if (named(k, "rotation")) f.rotation = &value; break;
+      case 9: if (named(k, "variation")) f.variation = &value; break;
+      case 12: if (named(k, "objectOffset")) f.objectOffset = &value; break;
+      case 13: if (named(k, "disabledStaff")) f.disabledStaff = &value; break;
+      case 15: if (named(k, "efficiencyBoost")) f.efficiencyBoost = &value; break;
+      case 18: if (named(k, "constructionNumber")) f.constructionNumber = &value; break;
+      default: break;
     }
-    if (k.compare(name) == 0) *field = &value;
   });
   return f;
 }
@@ -138,18 +151,101 @@ std::shared_ptr<const KindFields> kindFieldsOf(const Value& record) {
     return found->second;
   }
   auto fields = std::make_shared<KindFields>();
+  fields->table = key;
   fields->reads.watch(record);
   fields->progressbarOffset = record["progressbar_offset"];
   if (const Value offset = record["extension_offset"]; offset.isTable()) fields->extensionOffset = offset;
   if (const Value staff = record["operation_staff"]; staff.isTable()) fields->operationStaff = staff;
   fields->energy = record["energy"].asNumber(0);
   fields->hideFoundation = record["hide_foundation"].asBool();
+  fields->leaveMapProps = record["leave_map_props"].asBool();
+  fields->indicatorOffset = record["indicator_offset"].asNumber(0);
   if (fields->reads.keepable()) fields->bonus = record["bonus"].asNumber(0);
   if (key && fields->reads.keepable()) {
     if (kept->size() >= kMaxKinds) kept->clear();
     (*kept)[key] = fields;
   }
   return fields;
+}
+
+// The catalogue records of building ids, as config()["buildings"][id] gives them. A colony load
+// asks for thousands of buildings of a few dozen ids: the answers are kept by id while neither
+// the configuration's root nor its building table has been written. The records are the
+// catalogue's own tables, so what is written into one is seen all the same.
+struct CatalogueRecords {
+  const kelmora::Table* root = nullptr;
+  kelmora::TableReads reads;
+  Value buildings;
+  std::unordered_map<std::string, Value> byId;
+  // Tells one standing of the catalogue from another: the same while each id is answered as before.
+  std::uint64_t mark = 0;
+  bool kept() const { return reads.keepable() && buildings.isTable(); }
+};
+
+CatalogueRecords& catalogueRecords(const Value& root) {
+  static const Value kBuildings("buildings");
+  static auto* records = new CatalogueRecords();
+  static std::uint64_t marks = 0;
+  if (records->root != root.tablePtr() || !records->reads.unchanged()) {
+    *records = CatalogueRecords{};
+    records->root = root.tablePtr();
+    records->mark = ++marks;
+    records->reads.watch(root);
+    records->buildings = root[kBuildings];
+    records->reads.watch(records->buildings);
+  }
+  return *records;
+}
+
+// `mark`, when given, gets the catalogue's mark, or 0 when the id was looked up anew (a table
+// answering through a lookup fallback may answer anew each time).
+Value catalogueRecord(const Value& id, std::uint64_t* mark = nullptr) {
+  static const Value kBuildings("buildings");
+  // Ids of damaged saves must not pile up.
+  constexpr std::size_t kMaxIds = 512;
+  if (mark) *mark = 0;
+  const Value root = kelmora::config();
+  if (!id.isString()) return root[kBuildings][id];
+  CatalogueRecords& records = catalogueRecords(root);
+  if (!records.kept()) return root[kBuildings][id];
+  if (mark) *mark = records.mark;
+  if (auto found = records.byId.find(id.asString()); found != records.byId.end()) return found->second;
+  Value record = records.buildings[id];
+  if (records.byId.size() >= kMaxIds) records.byId.clear();
+  records.byId.emplace(id.asString(), record);
+  return record;
+}
+
+// The mark catalogueRecord gives now.
+std::uint64_t catalogueMark() {
+  CatalogueRecords& records = catalogueRecords(kelmora::config());
+  return records.kept() ? records.mark : 0;
+}
+
+// A field of the kind's catalogue record through the fields kept per kind; a record answering
+// through a lookup fallback is asked.
+template <typename Field>
+auto kindField(const Value& record, Field KindFields::*field, const char* name) {
+  const kelmora::Table* table = record.tablePtr();
+  if (!table || table->hasIndexFallback()) {
+    if constexpr (std::is_same_v<Field, bool>) {
+      return record[name].asBool();
+    } else {
+      return record[name].asNumber(0);
+    }
+  }
+  return kindFieldsOf(record).get()->*field;
+}
+
+// {list[1], list[2]} as numbers (0 for what is none), for a table: a list that answers without a
+// fallback gives both straight from its array part.
+MapPair firstPair(const Value& list) {
+  const kelmora::Table* table = list.tablePtr();
+  if (table && !table->hasIndexFallback() && table->arrayPart().size() >= 2) {
+    const auto& items = table->arrayPart();
+    return {items[0].asNumber(0), items[1].asNumber(0)};
+  }
+  return {list[1].asNumber(0), list[2].asNumber(0)};
 }
 
 // Gives `held` the new empty table a load hands each building. The one it already holds serves
@@ -168,6 +264,18 @@ double catalogueBonus(const Value& record) {
     return record["bonus"].asNumber(0);
   }
   return kindFieldsOf(record)->bonus;
+}
+
+template <typename Base>
+double BuildingOf<Base>::_catalogueBonusOf(const Value& record) const {
+  if (_kind && _kind->table == record.tablePtr() && _kind->reads.keepable() && _kind->reads.unchanged()) return _kind->bonus;
+  return catalogueBonus(record);
+}
+
+template <typename Base>
+const CatalogueKind* BuildingOf<Base>::_ownKind() const {
+  if (_recordMark == 0 || !_kind || !_kind->reads.keepable() || !_kind->reads.unchanged()) return nullptr;
+  return _recordMark == catalogueMark() ? _kind.get() : nullptr;
 }
 
 template <typename Base>
@@ -197,8 +305,10 @@ kelmora::Map* BuildingOf<Base>::colonyMap() const {
 
 template <typename Base>
 void BuildingOf<Base>::loadConfig(const Value& id, const Value& record, int variation, int rotation) {
+  _recordMark = 0;
   kelmora::MapObject::loadConfig(id, record, variation, rotation);
-  const auto kind = kindFieldsOf(record);
+  _kind = kindFieldsOf(record);
+  const CatalogueKind* kind = _kind.get();
   _progressbarOffset = kind->progressbarOffset;
   if (kind->extensionOffset.isTable()) {
     _extensionOffset = kind->extensionOffset;
@@ -225,7 +335,7 @@ void BuildingOf<Base>::loadConfig(const Value& id, const Value& record, int vari
   _foundationToHide = kind->hideFoundation && this->hasWaitingLayers();
   if (kind->hideFoundation && !_foundationToHide) _removeIrrelevantFoundation();
   this->_randomizeSpineAnimations();
-  _animation = "idle";
+  if (_animation != "idle") _animation = "idle";
 }
 
 template <typename Base>
@@ -241,9 +351,19 @@ void BuildingOf<Base>::_createStaff() {
   _staff = std::make_shared<StaffSlots>();
   _staff->initialize(_operationStaff);
   if (_staffDisplay) _staffDisplay->destroy();
-  _staffDisplay = std::make_shared<StaffDisplay>();
-  _staffDisplay->initialize(this->_layer, std::dynamic_pointer_cast<kelmora::GameObject>(self()), _staff,
-                            _operationStaff, STAFF_DISPLAY_OFFSET);
+  // The display shows a row per worker type with a number of places. Most buildings of a colony
+  // have none: a display of nothing, which every caller finds a no-op, is not made.
+  bool shown = false;
+  if (const auto* staff = _operationStaff.tablePtr()) {
+    staff->forEach([&](const Value& type, const Value& places) { shown = shown || (type.isString() && places.isNumber()); });
+  }
+  if (shown) {
+    _staffDisplay = std::make_shared<StaffDisplay>();
+    _staffDisplay->initialize(this->_layer, std::dynamic_pointer_cast<kelmora::GameObject>(self()), _staff,
+                              _operationStaff, STAFF_DISPLAY_OFFSET);
+  } else {
+    _staffDisplay.reset();
+  }
   _recalculateEfficiency();
 }
 
@@ -294,7 +414,7 @@ void BuildingOf<Base>::deserialize(const Value& data, const Value& /*parent*/) {
   const Value& id = *saved.id;
   const int variation = saved.variation->asInt(1), rotation = saved.rotation->asInt(1);
   std::optional<MapPair> cellPos;
-  if (const Value& pos = *saved.pos; pos.isTable()) cellPos = MapPair{pos[1].asNumber(0), pos[2].asNumber(0)};
+  if (const Value& pos = *saved.pos; pos.isTable()) cellPos = firstPair(pos);
   const int disabledStaff = std::max(0, saved.disabledStaff->asInt(0));
   const bool hasEnabled = saved.enabled->isBool(), enabled = saved.enabled->asBool();
   std::vector<std::pair<double, double>> boostsRead;
@@ -309,8 +429,8 @@ void BuildingOf<Base>::deserialize(const Value& data, const Value& /*parent*/) {
 
   if (bonus.isNumber()) this->_bonus = bonus.asNumber();
   if (objectOffset.isTable()) this->_objectOffset = pairOr(objectOffset, {0, 0});
-  static const Value kBuildings("buildings");
-  const Value record = id.isString() ? kelmora::config()[kBuildings][id] : Value();
+  std::uint64_t mark = 0;
+  const Value record = id.isString() ? catalogueRecord(id, &mark) : Value();
   if (!id.isString() || !record.isTable()) {
     // A save of another version, or damaged: a building without its record cannot be drawn or
     // priced, so the load leaves it out.
@@ -321,6 +441,8 @@ void BuildingOf<Base>::deserialize(const Value& data, const Value& /*parent*/) {
   // Most of a colony is off screen: its look is built when first shown.
   this->deferLayers();
   loadConfig(id, record, variation, rotation);
+  // The record of the id is known until the catalogue changes (onMapAdd, the icons' offset).
+  if (_kind && _kind->table == record.tablePtr()) _recordMark = mark;
   if (cellPos) this->setCellPos(*cellPos);
   _createStaff();
   _staff->setNumDisabledSlots(disabledStaff);
@@ -728,7 +850,8 @@ bool BuildingOf<Base>::isIndicatorNoStaff() const {
 
 template <typename Base>
 double BuildingOf<Base>::getIndicatorOffset() const {
-  return kelmora::config()["buildings"][this->getId()]["indicator_offset"].asNumber(0);
+  if (const CatalogueKind* kind = _ownKind()) return kind->indicatorOffset;
+  return kindField(catalogueRecord(this->getId()), &KindFields::indicatorOffset, "indicator_offset");
 }
 
 template <typename Base>
@@ -822,9 +945,15 @@ void BuildingOf<Base>::setPriority(double priority, bool force) {
 
 template <typename Base>
 void BuildingOf<Base>::onMapAdd() {
-  const Value record = kelmora::config()["buildings"][this->getId()];
-  if (!(record.isTable() && record["leave_map_props"].asBool())) {
-    auto* map = dynamic_cast<BuildingMap*>(this->getMap());
+  bool leave = false;
+  if (const CatalogueKind* kind = _ownKind()) {
+    leave = kind->leaveMapProps;
+  } else {
+    const Value record = catalogueRecord(this->getId());
+    leave = record.isTable() && kindField(record, &KindFields::leaveMapProps, "leave_map_props");
+  }
+  if (!leave) {
+    auto* map = kelmora::castOnce<BuildingMap>(this->getMap());
     if (map && this->prop) {
       const auto at = this->prop->worldLoc();
       const MapPair size = this->getCellSize();

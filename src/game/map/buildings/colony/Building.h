@@ -16,6 +16,7 @@
 // Kinds keep the base's class string and type unless they declare their own.
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -44,6 +45,8 @@ class TaskQueue;
 namespace korvane::colony {
 
 class BuildingIndicator;
+// What a building takes from its kind's catalogue record, read once per record (Building.cpp).
+struct CatalogueKind;
 
 template <typename Base>
 class BuildingOf : public Base,
@@ -229,6 +232,8 @@ class BuildingOf : public Base,
   void _createStaff();
   // Takes the foundation layer away when the record says `hide_foundation`.
   virtual void _removeIrrelevantFoundation();
+  // The record's "bonus" (0 without one), as catalogueBonus gives it.
+  double _catalogueBonusOf(const kelmora::Value& record) const;
   // The access ring, every cell 0.
   void _generateSurroundingCells();
   bool isConsumer() const { return _energy < 0; }
@@ -261,12 +266,20 @@ class BuildingOf : public Base,
   std::string _animation = "idle";
   // The record hides the foundation of layers still waiting: it goes when they are built.
   bool _foundationToHide = false;
+  // The fields of the record the last loadConfig read, and while the catalogue holds the record
+  // the save load found for the id, the catalogue's mark of that moment (0 otherwise): the
+  // building's own record is then known without looking the id up again.
+  std::shared_ptr<const CatalogueKind> _kind;
+  std::uint64_t _recordMark = 0;
 
  private:
   // The one body of serialize() and writeBuildingRecord: sets the record's entries into a table
   // value or a save record writer.
   template <typename Record>
   void setRecord(Record& out);
+  // The kind fields of config()["buildings"][id] when they are those the save load found and
+  // nothing of them has been written since; nothing otherwise.
+  const CatalogueKind* _ownKind() const;
 };
 
 // The catalogue record's "bonus", 0 without one, read once per kind while the record stays unwritten.

@@ -30,15 +30,27 @@ kelmora::LoggerHandle log("korvane.game.map.buildings.BuildingFactory");
 
 constexpr const char* PLAIN = "korvane.game.map.buildings.Building";
 
+using DirectMaker = std::shared_ptr<korvane::Building> (*)(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> queue);
+
 template <typename Kind>
-BuildingFactory::Maker makerOf() {
-  return [](kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> queue) -> std::shared_ptr<korvane::Building> {
-    return std::make_shared<Kind>(std::move(layer), std::move(queue));
-  };
+std::shared_ptr<korvane::Building> makeBuilding(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> queue) {
+  return std::make_shared<Kind>(std::move(layer), std::move(queue));
 }
 
-std::map<std::string, BuildingFactory::Maker, std::less<>>& makers() {
-  static std::map<std::string, BuildingFactory::Maker, std::less<>> table = {
+// A class's maker, and for the classes built in, the plain function behind it: a colony load
+// makes thousands of buildings through the creation table, which then calls it straight.
+struct MakerEntry {
+  BuildingFactory::Maker maker;
+  DirectMaker direct = nullptr;
+};
+
+template <typename Kind>
+MakerEntry makerOf() {
+  return {&makeBuilding<Kind>, &makeBuilding<Kind>};
+}
+
+std::map<std::string, MakerEntry, std::less<>>& makers() {
+  static std::map<std::string, MakerEntry, std::less<>> table = {
       {PLAIN, makerOf<Building>()},
       {ExtensionBuilding::staticClass().name, makerOf<ExtensionBuilding>()},
       {korvane::ProductionBuilding::staticClass().name, makerOf<ProductionBuilding>()},
@@ -87,11 +99,13 @@ const std::map<std::string, BuildingFactory::Kind, std::less<>>& BuildingFactory
   return table;
 }
 
-void BuildingFactory::registerMaker(const std::string& className, Maker maker) { makers()[className] = std::move(maker); }
+void BuildingFactory::registerMaker(const std::string& className, Maker maker) {
+  makers()[className] = {std::move(maker), nullptr};
+}
 
 const BuildingFactory::Maker* BuildingFactory::findMaker(std::string_view className) {
   auto found = makers().find(className);
-  return found == makers().end() ? nullptr : &found->second;
+  return found == makers().end() ? nullptr : &found->second.maker;
 }
 
 BuildingFactory::Kind BuildingFactory::kindOf(const Value& kind) {
@@ -165,11 +179,17 @@ void registerBuildingClasses(kelmora::ClassRegistry& registry) {
                                                         {BuildingFactory::FOUNDATION_CLASS, true},
                                                         {BuildingFactory::WRECKAGE_CLASS, false}};
   for (const auto& [kind, entry] : BuildingFactory::kinds()) takesQueue[entry.className] = entry.takesQueue;
-  for (const auto& [className, maker] : makers()) {
+  for (const auto& [className, entry] : makers()) {
     const bool queue = takesQueue[className];
-    registry.add("class " + className, [maker = maker, queue](const Value&) -> kelmora::ObjectPtr {
-      return maker(StoryShip::mapLayer(), queue ? GameController::instance().getMainTaskQueue() : nullptr);
-    });
+    if (const DirectMaker direct = entry.direct) {
+      registry.add("class " + className, [direct, queue](const Value&) -> kelmora::ObjectPtr {
+        return direct(StoryShip::mapLayer(), queue ? GameController::instance().getMainTaskQueue() : nullptr);
+      });
+    } else {
+      registry.add("class " + className, [maker = entry.maker, queue](const Value&) -> kelmora::ObjectPtr {
+        return maker(StoryShip::mapLayer(), queue ? GameController::instance().getMainTaskQueue() : nullptr);
+      });
+    }
   }
 }
 

@@ -17,7 +17,7 @@ ExtensionBuilding::ExtensionBuilding(kelmora::gfx::LayerPtr layer, std::shared_p
 
 void ExtensionBuilding::loadConfig(const Value& id, const Value& record, int variation, int rotation) {
   BuildingOf::loadConfig(id, record, variation, rotation);
-  _bonus = catalogueBonus(record);
+  _bonus = _catalogueBonusOf(record);
 }
 
 void ExtensionBuilding::deserialize(const Value& data, const Value& parent) {

@@ -872,6 +872,57 @@ TEST_F(ColonyBuildingTest, ARecordWrittenInPlaceReachesTheNextBuildingOfItsKind)
   }
 }
 
+TEST_F(ColonyBuildingTest, ACatalogueWrittenAfterALoadReachesTheNextLoadOfTheId) {
+  const Value changed = Value::record({{"rotations", rotation(2, 2)}, {"energy", -7}, {"indicator_offset", 40}});
+  struct Case {
+    const char* name;
+    std::function<void()> write;
+  };
+  const std::vector<Case> cases = {
+      {"the record written in place",
+       [] {
+         const Value record = kelmora::config()["buildings"]["plant"];
+         record.set("energy", -7);
+         record.set("indicator_offset", 40);
+       }},
+      {"the record replaced", [&] { kelmora::config()["buildings"].set("plant", changed); }},
+      {"the building table replaced",
+       [&] {
+         Value buildings = Value::table();
+         kelmora::config()["buildings"].tablePtr()->forEach([&](const Value& id, const Value& r) { buildings.set(id, r); });
+         buildings.set("plant", changed);
+         kelmora::config().set("buildings", buildings);
+       }},
+      {"the configuration replaced",
+       [&] {
+         kelmora::Config::rebuild();
+         kelmora::config().set("buildings", Value::record({{"plant", changed}}));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kelmora::config()["buildings"].set("plant", Value::record({{"rotations", rotation(2, 2)}, {"energy", -20}}));
+    const Value saved = make("plant")->serialize();
+    auto load = [&] {
+      auto b = std::make_shared<colony::Building>(kelmora::RenderService::instance().createLayer());
+      b->deserialize(saved, {});
+      return b;
+    };
+    auto before = load();
+    ASSERT_FALSE(before->isDestroyed());
+    EXPECT_EQ(before->getEnergy(), -20);
+    EXPECT_EQ(before->getIndicatorOffset(), 0);
+    c.write();
+    auto after = load();
+    ASSERT_FALSE(after->isDestroyed());
+    EXPECT_EQ(after->getEnergy(), -7);
+    EXPECT_EQ(after->getIndicatorOffset(), 40);
+    EXPECT_EQ(before->getIndicatorOffset(), 40) << "the offset is the catalogue's of now";
+    before->destroy();
+    after->destroy();
+  }
+}
+
 TEST_F(ColonyBuildingTest, WithoutAnOffsetInItsRecordEachBuildingHasATableOfItsOwn) {
   auto a = make("plaza");
   auto b = make("plaza");
