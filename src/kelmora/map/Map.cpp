@@ -34,7 +34,7 @@ constexpr double WHOLE_CELL_LIMIT = 1 << 30;
 
 // The cell as whole numbers, when it is a whole cell within the range.
 bool wholeCell(double x, double y, std::int64_t& ix, std::int64_t& iy) {
-  if (!(x >= -WHOLE_CELL_LIMIT && x <= WHOLE_CELL_LIMIT && y >= -WHOLE_CELL_LIMIT && y <= WHOLE_CELL_LIMIT)) return false;
+  if (!(std::fabs(x) <= WHOLE_CELL_LIMIT && std::fabs(y) <= WHOLE_CELL_LIMIT)) return false;
   ix = static_cast<std::int64_t>(x);
   iy = static_cast<std::int64_t>(y);
   return static_cast<double>(ix) == x && static_cast<double>(iy) == y;
@@ -548,8 +548,12 @@ bool Map::addMapObject(const ObjectRef& object, const MapPair& pos, bool updateG
   }
 
   setObjectCellPos(*object, anchor);
-  _fillCellsWithObject(object);
-  setObjectGrid(*object, std::nullopt, updateGridValues);
+  if (_afterUpdateGridValueActions.empty()) {
+    _placeOnFootprint(object, updateGridValues);
+  } else {
+    _fillCellsWithObject(object);
+    setObjectGrid(*object, std::nullopt, updateGridValues);
+  }
 
   if (!_objectTree->insert(object)) {
     log->warn("Couldn't insert map object into bounds of quad tree!", object->getId(), "pos:", anchor.x, anchor.y);
@@ -592,6 +596,42 @@ void Map::_fillCellsWithObject(const ObjectRef& object) {
   // Read in place: storing an object runs nothing that refills the footprint list.
   const MapPairs& cells = getCellIndices(object->getCellPos(), object->getCellSize());
   for (const MapPair& c : cells) setObjectAt(objectSlotOfCell(c.x, c.y), object);
+}
+
+void Map::_placeOnFootprint(const ObjectRef& object, bool updateGridValues) {
+  // Distinct cells of a footprint never share a tile, and neither the object map nor the tile
+  // writes read the other: cell by cell gives what all entries first, then all values gives.
+  const MapPairs& cells = getCellIndices(object->getCellPos(), object->getCellSize());
+  const Value perCell = object->getCells();
+  const bool perCellValues = perCell.isTable();
+  // While the cache holds just the grid's cells, a tile's own cell has its entry at its slot.
+  const bool cacheByTile = _gridValuesAreTheGrid && _gridValueRefs.size() == _gridValueSlots.size();
+  int running = 1;
+  for (const MapPair& c : cells) {
+    const int v = perCellValues ? static_cast<int>(perCell[running].asNumber(0)) : 0;
+    ++running;
+    std::int64_t ix = 0, iy = 0;
+    if (wholeCell(c.x, c.y, ix, iy)) {
+      if (const CellTile tile = getCellTile(ix, iy); tile.slot >= 0) {
+        const auto slot = static_cast<std::size_t>(tile.slot);
+        _objectMapDense[slot] = object;
+        _tileTaken[slot] = 1;
+        _objectGrid[slot] = v;
+        if (!updateGridValues) continue;
+        if (cacheByTile) {
+          *_gridValueRefs[slot].value = v;
+          _gridValueSlots[slot] = v;
+        } else {
+          cacheGridValue(c.x, c.y, v);
+        }
+        continue;
+      }
+    }
+    setObjectAt(objectSlotOfCell(c.x, c.y), object);
+    const std::int64_t slot = tileSlotOfCell(c.x, c.y);
+    if (slot >= 0) _objectGrid[static_cast<std::size_t>(slot)] = v;
+    if (updateGridValues) cacheGridValue(c.x, c.y, slot >= 0 ? v : 0);
+  }
 }
 
 void Map::_clearCells(const MapPlaceable& object) {

@@ -360,6 +360,9 @@ class Map : public Object {
   // getObjectOnCellIndex without a reference count.
   const MapPlaceable* objectPtrOnCellIndex(MapIndex index) const;
   void _fillCellsWithObject(const ObjectRef& object);
+  // _fillCellsWithObject then setObjectGrid with the object's own values, in one walk over the
+  // footprint; only without after-write actions (nothing then reads between the writes).
+  void _placeOnFootprint(const ObjectRef& object, bool updateGridValues);
   void _clearCells(const MapPlaceable& object);
   void setObjectAt(MapIndex index, const ObjectRef& object);
   void clearObjectAt(MapIndex index, const MapPlaceable& owner);
