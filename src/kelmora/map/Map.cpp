@@ -27,8 +27,6 @@ MapIndex floorDiv(MapIndex a, MapIndex n) {
 }
 MapIndex floorMod(MapIndex a, MapIndex n) { return a - n * floorDiv(a, n); }
 
-bool isWhole(double v) { return std::floor(v) == v; }
-
 // Whole cells within this range convert exactly through 64-bit integers.
 constexpr double WHOLE_CELL_LIMIT = 1 << 30;
 
@@ -257,6 +255,12 @@ MapIndex Map::getObjectMapIndexFromGridCoords(double gx, double gy) const {
 }
 
 MapIndex Map::getObjectMapIndexFromCell(double x, double y) const {
+  std::int64_t ix = 0, iy = 0;
+  if (wholeCell(x, y, ix, iy)) {
+    // The same sums, exact in whole numbers.
+    const std::int64_t sum = ix + iy;
+    return static_cast<MapIndex>(_h) * (iy - ix + 1) + (sum >= 0 ? sum / 2 : (sum - 1) / 2) + 1;
+  }
   MapPair g;
   getCellToGridCoords(x, y, g);
   return getObjectMapIndexFromGridCoords(g.x, g.y);
@@ -277,10 +281,18 @@ MapPair Map::getCellFromObjectMapIndex(MapIndex index) const {
 const MapPair& Map::getCellFromObjectMapIndexFast(MapIndex index) { return getCellFromObjectMapIndex(index, _cellPair); }
 
 bool Map::isGridPosInBounds(double gx, double gy) const {
-  return isWhole(gx) && isWhole(gy) && gx >= 1 && gx <= _w && gy >= 1 && gy <= _h;
+  // Within the bounds a position converts to a whole number exactly.
+  return gx >= 1 && gx <= _w && gy >= 1 && gy <= _h && static_cast<double>(static_cast<std::int64_t>(gx)) == gx &&
+         static_cast<double>(static_cast<std::int64_t>(gy)) == gy;
 }
 
 bool Map::isCellInGridBounds(const MapPair& cell) const {
+  std::int64_t ix = 0, iy = 0;
+  if (wholeCell(cell.x, cell.y, ix, iy)) {
+    const std::int64_t sum = ix + iy;
+    const std::int64_t gx = (sum >= 0 ? sum / 2 : (sum - 1) / 2) + 1, gy = iy - ix + 1;
+    return gx >= 1 && gx <= _w && gy >= 1 && gy <= _h;
+  }
   MapPair g;
   getCellToGridCoords(cell.x, cell.y, g);
   return isGridPosInBounds(g.x, g.y);
@@ -369,7 +381,14 @@ std::int64_t Map::tileSlot(double gx, double gy) const {
 
 std::int64_t Map::indexSlot(MapIndex index) const {
   if (_h <= 0) return -1;
-  const MapIndex gx = floorMod(index, _h), gy = floorDiv(index, _h);
+  MapIndex gx = 0, gy = 0;
+  if (index >= 0) {
+    gy = index / _h;
+    gx = index - gy * _h;
+  } else {
+    gx = floorMod(index, _h);
+    gy = floorDiv(index, _h);
+  }
   if (gx < 1 || gx > _w || gy < 1 || gy > _h) return -1;
   return (gy - 1) * _w + (gx - 1);
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -490,13 +491,24 @@ TEST(MapGridCells, EveryCellIsPlacedFoundAndFreedWhereTheConversionsNameIt) {
     for (std::size_t i = 0; i < cells.size(); ++i) {
       const MapPair c = cells[i];
       SCOPED_TRACE(testing::Message() << "cell " << c.x << "," << c.y);
-      const MapPair g = map.getCellToGridCoords(c);
-      const bool inGrid = map.isGridPosInBounds(g.x, g.y);
-      const MapIndex index = map.getObjectMapIndexFromCell(c);
+      // The geometry as the map documents it.
+      const MapPair g{std::floor((c.x + c.y) / 2) + 1, c.y - c.x + 1};
+      const bool inGrid = g.x == std::floor(g.x) && g.y == std::floor(g.y) && g.x >= 1 && g.x <= size.w && g.y >= 1 &&
+                          g.y <= size.h;
+      const auto index = static_cast<MapIndex>(std::floor(size.h * g.y + g.x));
+      ASSERT_EQ(map.getCellToGridCoords(c), g);
+      ASSERT_EQ(map.getObjectMapIndexFromCell(c), index);
+      ASSERT_EQ(map.isCellInGridBounds(c), inGrid);
+      ASSERT_EQ(map.isGridPosInBounds(g.x, g.y), inGrid);
+      // The tile an index names: its remainder and quotient by the row count, rounded down.
+      const MapIndex column = ((index % size.h) + size.h) % size.h, row = (index - column) / size.h;
+      const std::int64_t indexTile =
+          column >= 1 && column <= size.w && row >= 1 && row <= size.h ? (row - 1) * size.w + (column - 1) : -1;
+      ASSERT_EQ(map.getTileSlot(index), indexTile);
       // The object map keeps the cell at its index's tile, which for a wrapping index is not the
       // tile whose value the cell has: that tile then stays free.
       const std::int64_t ownTile = inGrid ? static_cast<std::int64_t>((g.y - 1) * size.w + (g.x - 1)) : -1;
-      const bool takesItsTile = inGrid && map.getTileSlot(index) == ownTile;
+      const bool takesItsTile = inGrid && indexTile == ownTile;
       ASSERT_EQ(map.isCellFree(c), inGrid);
       auto b = block("b", 1, 1, Value::list({7}));
       ASSERT_TRUE(map.addMapObject(b, c, true, true));
