@@ -132,13 +132,11 @@ class QuadTree : public QuadTreeBase {
         return true;
       }
       if (!node->_northWest) node->subdivide();
-      QuadTree* next = nullptr;
-      for (QuadTree* child : node->children()) {
-        if (child->_box.contains(p)) {
-          next = child;
-          break;
-        }
-      }
+      QuadTree* next = node->_northWest->_box.contains(p)   ? node->_northWest.get()
+                       : node->_northEast->_box.contains(p) ? node->_northEast.get()
+                       : node->_southWest->_box.contains(p) ? node->_southWest.get()
+                       : node->_southEast->_box.contains(p) ? node->_southEast.get()
+                                                            : nullptr;
       if (!next) return searchAt(object, p);
       node = next;
     }
@@ -188,9 +186,13 @@ class QuadTree : public QuadTreeBase {
       }
     }
     if (_northWest) {
-      for (const QuadTree* child : children()) {
-        if (child->mayHold(box) && intersects(child->_boundary, range)) child->visitBox(box, range, visit);
-      }
+      auto down = [&](const QuadTree& child) {
+        if (child.mayHold(box) && intersects(child._boundary, range)) child.visitBox(box, range, visit);
+      };
+      down(*_northWest);
+      down(*_northEast);
+      down(*_southWest);
+      down(*_southEast);
     }
   }
 
