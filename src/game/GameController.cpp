@@ -157,6 +157,24 @@ const GameController::UIStateAction* GameController::findUIStateAction(std::stri
 // The construction order is part of the design: each controller may use only what was built
 // before it, none reads config.game, and none reaches GameController::instance().
 namespace {
+// The live game controller, or null when there is none: what GameController::exists() and
+// instance() answer together. Buildings refresh the selection panel thousands of times in a
+// load; a controller seen in this generation of the services stays the registered one until
+// the next reset, so only the first ask per generation looks it up.
+std::shared_ptr<GameController> liveGameController() {
+  static thread_local std::weak_ptr<GameController> seen;
+  static thread_local std::uint64_t seenGeneration = 0;
+  auto& services = kelmora::Services::get();
+  if (seenGeneration == services.generation()) {
+    if (auto controller = seen.lock()) return controller;
+  }
+  if (!GameController::exists()) return nullptr;
+  auto controller = GameController::shared();
+  seen = controller;
+  seenGeneration = services.generation();
+  return controller;
+}
+
 // The core's reach into the colony map and the popups (see UiHooks); each hook finds the
 // current game controller when it runs.
 void installUiHooks() {
@@ -166,8 +184,9 @@ void installUiHooks() {
     if (const auto& map = GameController::instance().getMapController()) map->getBuildingSelector()->deselect();
   };
   hooks.refreshSelectionPanel = [](const kelmora::MapObject& building) {
-    if (!GameController::exists()) return;
-    const auto& hud = GameController::instance().getHudController();
+    const auto game = liveGameController();
+    if (!game) return;
+    const auto& hud = game->getHudController();
     if (!hud || !hud->getSelectionController()) return;
     auto& info = hud->getSelectionController()->getBuildingSelectionInfo();
     if (info.isVisible() && info.getBuilding().get() == &building) info.updateBuildingPanel();
@@ -653,8 +672,29 @@ void GameController::addMapObject(const MapObjectPtr& object, std::optional<kelm
     return;
   }
   map->addMapObject(object, at, true, true);  // canPlaceObject accepted it above
+  registerMapObject(object);
+}
+
+void GameController::addAcceptedMapObject(const MapObjectPtr& object) {
+  if (!object) return;
+  kelmora::Map* map = _mapController ? _mapController->getMap().get() : nullptr;
+  if (!map) {
+    KEL_ASSERT(false, "object already exist: " + object->getId().toString());
+    object->destroy();
+    return;
+  }
+  map->addMapObject(object, object->getCellPos(), true, true);
+  registerMapObject(object);
+}
+
+void GameController::registerMapObject(const MapObjectPtr& object) {
   _mapObjects.push_back(object);
-  _mapObjectsByType[std::string(typeOf(*object))].push_back(object);
+  const std::string_view type = typeOf(*object);
+  if (!_lastAddedTypeList || type != _lastAddedType) {
+    _lastAddedType = type;
+    _lastAddedTypeList = &_mapObjectsByType[_lastAddedType];
+  }
+  _lastAddedTypeList->push_back(object);
 }
 
 void GameController::removeMapObject(const MapObjectPtr& object) {

@@ -214,6 +214,9 @@ class GameController : public kelmora::Object, public kelmora::Serializable, pub
   // The cell defaults to the object's own. A cell the map refuses destroys the object and
   // registers nothing (a debug build stops at the assertion).
   void addMapObject(const MapObjectPtr& object, std::optional<kelmora::MapPair> cell = std::nullopt);
+  // The same at the object's own cell, for a caller whose own canPlaceObject of the colony map
+  // has just accepted the object there: the map is not asked again.
+  void addAcceptedMapObject(const MapObjectPtr& object);
   // Unregisters without destroying.
   void removeMapObject(const MapObjectPtr& object);
   void addUnit(const UnitPtr& unit) { _units.push_back(unit); }
@@ -368,7 +371,12 @@ class GameController : public kelmora::Object, public kelmora::Serializable, pub
   bool _androidListenersInstalled = false;
   bool _running = false;
   MapObjectList _mapObjects;
+  // Enters a placed object in the registries.
+  void registerMapObject(const MapObjectPtr& object);
   std::unordered_map<std::string, MapObjectList> _mapObjectsByType;
+  // The type list the last object went into (lists are never erased): a load adds runs of one type.
+  std::string _lastAddedType;
+  MapObjectList* _lastAddedTypeList = nullptr;
   std::vector<UnitPtr> _units;
   std::vector<kelmora::ObjectPtr> _uiObjects;
   std::vector<UnitPtr> _mapBubbles;

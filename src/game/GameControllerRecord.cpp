@@ -140,7 +140,7 @@ void GameController::deserialize(const Value& data, const Value& /*parent*/) {
           object->destroy();
           continue;
         }
-        addMapObject(object);
+        addAcceptedMapObject(object);
       } else if (!entry.isNil()) {
         log->error("the colony record's map object", i, "is no map object:", entry);
       }

@@ -18,6 +18,7 @@
 #include "game/Merchant.h"
 #include "game/SyncController.h"
 #include "game/Tapjoy.h"
+#include "game/UiHooks.h"
 #include "game/WonderBonusHelper.h"
 #include "game/battle/BattleController.h"
 #include "game/dailygoals/GameVersioningWrapper.h"
@@ -95,6 +96,68 @@ TEST_F(GameTest, MapObjectsAreListedAndIndexedByTheirType) {
   EXPECT_FALSE(colony()->getMap()->isOnMap(*t));
   EXPECT_TRUE(game().getMapObjectsOfType("thing").empty());
   EXPECT_EQ(game().getMapObjects(), (GameController::MapObjectList{a, b}));
+}
+
+TEST_F(GameTest, TypeListsKeepEachTypesObjectsInPlacementOrderHoweverTheTypesTakeTurns) {
+  // Runs of one type, types taking turns, objects the load's check has accepted already, a
+  // removal, and every list emptied by destroying all objects: after each step a type's list
+  // holds that type's registered objects in the order they were placed.
+  std::vector<std::pair<std::string, GameController::MapObjectPtr>> registered;
+  auto expectLists = [&](const std::string& step) {
+    for (const std::string type : {"warehouse", "thing"}) {
+      GameController::MapObjectList want;
+      for (const auto& [t, o] : registered) {
+        if (t == type) want.push_back(o);
+      }
+      EXPECT_EQ(game().getMapObjectsOfType(type), want) << step << ": " << type;
+    }
+  };
+  int next = 0;
+  auto add = [&](const std::string& type, bool accepted) {
+    const MapPair cell{double(next), double(next)};  // the diagonal of the 20 x 20 grid's first row
+    ++next;
+    GameController::MapObjectPtr o;
+    if (type == "warehouse") o = std::make_shared<Depot>("warehouse", cell);
+    else o = std::make_shared<Thing>("thing", cell);
+    colony();
+    if (accepted) {
+      ASSERT_TRUE(colony()->getMap()->canPlaceObject(*o, o->getCellPos()));
+      game().addAcceptedMapObject(o);
+    } else {
+      game().addMapObject(o);
+    }
+    ASSERT_TRUE(colony()->getMap()->isOnMap(*o));
+    registered.emplace_back(type, o);
+  };
+  for (const char* type : {"warehouse", "warehouse", "thing", "warehouse", "thing", "thing", "warehouse"}) add(type, false);
+  expectLists("placed");
+  for (const char* type : {"thing", "thing", "warehouse", "thing"}) add(type, true);
+  expectLists("accepted");
+  game().removeMapObject(registered[3].second);
+  registered.erase(registered.begin() + 3);
+  add("warehouse", false);
+  expectLists("after a removal");
+  game().destroyAllObjects();
+  registered.clear();
+  expectLists("destroyed");
+  add("warehouse", true);
+  add("thing", false);
+  add("warehouse", false);
+  expectLists("placed again");
+  EXPECT_EQ(game().getMapObjects().size(), registered.size());
+}
+
+TEST_F(GameTest, TheSelectionPanelHookFindsTheControllerOfNowAndNeverMakesOne) {
+  auto thing = place<Thing>("thing", {1, 1});
+  const auto hook = UiHooks::get().refreshSelectionPanel;
+  ASSERT_TRUE(hook);
+  hook(*thing);  // a controller without a HUD: nothing to refresh
+  kelmora::Services::get().resetAll();
+  hook(*thing);
+  EXPECT_FALSE(GameController::exists()) << "the hook must not build a controller";
+  game();
+  hook(*thing);
+  EXPECT_TRUE(GameController::exists());
 }
 
 TEST_F(GameTest, AnObjectOnAnOccupiedCellIsDestroyedAndNotRegistered) {

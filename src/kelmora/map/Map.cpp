@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "kelmora/log/Logging.h"
@@ -26,7 +27,16 @@ MapIndex floorDiv(MapIndex a, MapIndex n) {
 }
 MapIndex floorMod(MapIndex a, MapIndex n) { return a - n * floorDiv(a, n); }
 
-bool isWhole(double v) { return std::floor(v) == v; }
+// Whole cells within this range convert exactly through 64-bit integers.
+constexpr double WHOLE_CELL_LIMIT = 1 << 30;
+
+// The cell as whole numbers, when it is a whole cell within the range.
+bool wholeCell(double x, double y, std::int64_t& ix, std::int64_t& iy) {
+  if (!(std::fabs(x) <= WHOLE_CELL_LIMIT && std::fabs(y) <= WHOLE_CELL_LIMIT)) return false;
+  ix = static_cast<std::int64_t>(x);
+  iy = static_cast<std::int64_t>(y);
+  return static_cast<double>(ix) == x && static_cast<double>(iy) == y;
+}
 }  // namespace
 
 const std::vector<MapPair>& Map::Offsets::Normal() {
@@ -245,6 +255,12 @@ MapIndex Map::getObjectMapIndexFromGridCoords(double gx, double gy) const {
 }
 
 MapIndex Map::getObjectMapIndexFromCell(double x, double y) const {
+  std::int64_t ix = 0, iy = 0;
+  if (wholeCell(x, y, ix, iy)) {
+    // The same sums, exact in whole numbers.
+    const std::int64_t sum = ix + iy;
+    return static_cast<MapIndex>(_h) * (iy - ix + 1) + (sum >= 0 ? sum / 2 : (sum - 1) / 2) + 1;
+  }
   MapPair g;
   getCellToGridCoords(x, y, g);
   return getObjectMapIndexFromGridCoords(g.x, g.y);
@@ -265,10 +281,18 @@ MapPair Map::getCellFromObjectMapIndex(MapIndex index) const {
 const MapPair& Map::getCellFromObjectMapIndexFast(MapIndex index) { return getCellFromObjectMapIndex(index, _cellPair); }
 
 bool Map::isGridPosInBounds(double gx, double gy) const {
-  return isWhole(gx) && isWhole(gy) && gx >= 1 && gx <= _w && gy >= 1 && gy <= _h;
+  // Within the bounds a position converts to a whole number exactly.
+  return gx >= 1 && gx <= _w && gy >= 1 && gy <= _h && static_cast<double>(static_cast<std::int64_t>(gx)) == gx &&
+         static_cast<double>(static_cast<std::int64_t>(gy)) == gy;
 }
 
 bool Map::isCellInGridBounds(const MapPair& cell) const {
+  std::int64_t ix = 0, iy = 0;
+  if (wholeCell(cell.x, cell.y, ix, iy)) {
+    const std::int64_t sum = ix + iy;
+    const std::int64_t gx = (sum >= 0 ? sum / 2 : (sum - 1) / 2) + 1, gy = iy - ix + 1;
+    return gx >= 1 && gx <= _w && gy >= 1 && gy <= _h;
+  }
   MapPair g;
   getCellToGridCoords(cell.x, cell.y, g);
   return isGridPosInBounds(g.x, g.y);
@@ -357,9 +381,45 @@ std::int64_t Map::tileSlot(double gx, double gy) const {
 
 std::int64_t Map::indexSlot(MapIndex index) const {
   if (_h <= 0) return -1;
-  const MapIndex gx = floorMod(index, _h), gy = floorDiv(index, _h);
+  MapIndex gx = 0, gy = 0;
+  if (index >= 0) {
+    gy = index / _h;
+    gx = index - gy * _h;
+  } else {
+    gx = floorMod(index, _h);
+    gy = floorDiv(index, _h);
+  }
   if (gx < 1 || gx > _w || gy < 1 || gy > _h) return -1;
   return (gy - 1) * _w + (gx - 1);
+}
+
+std::int64_t Map::tileSlotOfCell(double x, double y) const {
+  std::int64_t ix = 0, iy = 0;
+  if (wholeCell(x, y, ix, iy)) {
+    const std::int64_t sum = ix + iy;
+    const std::int64_t gx = (sum >= 0 ? sum / 2 : (sum - 1) / 2) + 1, gy = iy - ix + 1;
+    if (gx < 1 || gx > _w || gy < 1 || gy > _h) return -1;
+    return (gy - 1) * _w + (gx - 1);
+  }
+  MapPair g;
+  getCellToGridCoords(x, y, g);
+  return tileSlot(g.x, g.y);
+}
+
+Map::CellTile Map::objectSlotOfCell(double x, double y) const {
+  std::int64_t ix = 0, iy = 0;
+  if (wholeCell(x, y, ix, iy)) {
+    // A tile's own cell: its index converts back to it, which is what indexSlot finds.
+    if (const CellTile tile = getCellTile(ix, iy); tile.slot >= 0) return tile;
+  }
+  const MapIndex index = getObjectMapIndexFromCell(x, y);
+  return {index, indexSlot(index)};
+}
+
+const MapPlaceable* Map::objectPtrAt(const CellTile& at) const {
+  if (at.slot >= 0) return _objectMapDense[static_cast<std::size_t>(at.slot)].get();
+  auto it = _objectMapOutside.find(at.index);
+  return it == _objectMapOutside.end() ? nullptr : it->second.get();
 }
 
 void Map::writeCurrent(double gx, double gy, int value) {
@@ -380,6 +440,19 @@ int Map::readOriginal(double gx, double gy) const {
 void Map::cacheGridValue(double x, double y, int value) { cacheGridValueRef(x, y, value); }
 
 Map::GridValueRef Map::cacheGridValueRef(double x, double y, int value) {
+  // While the cache holds just the grid's cells, a tile's own cell has its entry among those
+  // initGrid found (the entry of tile slot s is that of the cell whose tile is s).
+  if (_gridValuesAreTheGrid && _gridValueRefs.size() == _gridValueSlots.size()) {
+    std::int64_t ix = 0, iy = 0;
+    if (wholeCell(x, y, ix, iy)) {
+      if (const CellTile tile = getCellTile(ix, iy); tile.slot >= 0) {
+        const GridValueRef& ref = _gridValueRefs[static_cast<std::size_t>(tile.slot)];
+        *ref.value = value;
+        _gridValueSlots[static_cast<std::size_t>(tile.slot)] = value;
+        return ref;
+      }
+    }
+  }
   auto [entry, added] = _gridValues.try_emplace(cellKey(x, y), value);
   if (added) {
     _gridValuesAreTheGrid = false;
@@ -417,6 +490,15 @@ Map::ObjectRef Map::getObjectOnCellIndex(MapIndex index) const {
 
 Map::ObjectRef Map::getObjectOnCell(const MapPair& cell) const {
   return getObjectOnCellIndex(getObjectMapIndexFromCell(cell.x, cell.y));
+}
+
+void Map::setObjectAt(const CellTile& at, const ObjectRef& object) {
+  if (at.slot >= 0) {
+    _objectMapDense[static_cast<std::size_t>(at.slot)] = object;
+    _tileTaken[static_cast<std::size_t>(at.slot)] = object ? 1 : 0;
+  } else {
+    _objectMapOutside[at.index] = object;
+  }
 }
 
 void Map::setObjectAt(MapIndex index, const ObjectRef& object) {
@@ -477,7 +559,7 @@ bool Map::addMapObject(const ObjectRef& object, const MapPair& pos, bool updateG
     return false;
   }
   for (const MapPair& cell : getCellIndices(anchor, object->getCellSize())) {
-    const MapPlaceable* other = objectPtrOnCellIndex(getObjectMapIndexFromCell(cell.x, cell.y));
+    const MapPlaceable* other = objectPtrAt(objectSlotOfCell(cell.x, cell.y));
     if (other && other != object.get()) {
       log->error("Refused placement over another object:", placementMessage(*object, anchor));
       return false;
@@ -485,8 +567,12 @@ bool Map::addMapObject(const ObjectRef& object, const MapPair& pos, bool updateG
   }
 
   setObjectCellPos(*object, anchor);
-  _fillCellsWithObject(object);
-  setObjectGrid(*object, std::nullopt, updateGridValues);
+  if (_afterUpdateGridValueActions.empty()) {
+    _placeOnFootprint(object, updateGridValues);
+  } else {
+    _fillCellsWithObject(object);
+    setObjectGrid(*object, std::nullopt, updateGridValues);
+  }
 
   if (!_objectTree->insert(object)) {
     log->warn("Couldn't insert map object into bounds of quad tree!", object->getId(), "pos:", anchor.x, anchor.y);
@@ -497,8 +583,10 @@ bool Map::addMapObject(const ObjectRef& object, const MapPair& pos, bool updateG
   object->setMap(this);
   drawOrderOnAdd(object);
   object->onMapAdd();
-  const auto callbacks = _mapObjectAddCallbacks;  // a callback may change the list
-  for (const auto& c : callbacks) c.fn(object);
+  if (!_mapObjectAddCallbacks.empty()) {
+    const auto callbacks = _mapObjectAddCallbacks;  // a callback may change the list
+    for (const auto& c : callbacks) c.fn(object);
+  }
   return true;
 }
 
@@ -526,14 +614,50 @@ bool Map::removeMapObject(const ObjectRef& object) {
 void Map::_fillCellsWithObject(const ObjectRef& object) {
   // Read in place: storing an object runs nothing that refills the footprint list.
   const MapPairs& cells = getCellIndices(object->getCellPos(), object->getCellSize());
-  for (const MapPair& c : cells) setObjectAt(getObjectMapIndexFromCell(c.x, c.y), object);
+  for (const MapPair& c : cells) setObjectAt(objectSlotOfCell(c.x, c.y), object);
+}
+
+void Map::_placeOnFootprint(const ObjectRef& object, bool updateGridValues) {
+  // Distinct cells of a footprint never share a tile, and neither the object map nor the tile
+  // writes read the other: cell by cell gives what all entries first, then all values gives.
+  const MapPairs& cells = getCellIndices(object->getCellPos(), object->getCellSize());
+  const Value perCell = object->getCells();
+  const bool perCellValues = perCell.isTable();
+  // While the cache holds just the grid's cells, a tile's own cell has its entry at its slot.
+  const bool cacheByTile = _gridValuesAreTheGrid && _gridValueRefs.size() == _gridValueSlots.size();
+  int running = 1;
+  for (const MapPair& c : cells) {
+    const int v = perCellValues ? static_cast<int>(perCell[running].asNumber(0)) : 0;
+    ++running;
+    std::int64_t ix = 0, iy = 0;
+    if (wholeCell(c.x, c.y, ix, iy)) {
+      if (const CellTile tile = getCellTile(ix, iy); tile.slot >= 0) {
+        const auto slot = static_cast<std::size_t>(tile.slot);
+        _objectMapDense[slot] = object;
+        _tileTaken[slot] = 1;
+        _objectGrid[slot] = v;
+        if (!updateGridValues) continue;
+        if (cacheByTile) {
+          *_gridValueRefs[slot].value = v;
+          _gridValueSlots[slot] = v;
+        } else {
+          cacheGridValue(c.x, c.y, v);
+        }
+        continue;
+      }
+    }
+    setObjectAt(objectSlotOfCell(c.x, c.y), object);
+    const std::int64_t slot = tileSlotOfCell(c.x, c.y);
+    if (slot >= 0) _objectGrid[static_cast<std::size_t>(slot)] = v;
+    if (updateGridValues) cacheGridValue(c.x, c.y, slot >= 0 ? v : 0);
+  }
 }
 
 void Map::_clearCells(const MapPlaceable& object) {
   const MapPairs cells = getCellIndices(object.getCellPos(), object.getCellSize());
   for (const MapPair& c : cells) {
     const MapIndex index = getObjectMapIndexFromCell(c.x, c.y);
-    if (getObjectOnCellIndex(index).get() != &object) continue;  // not ours: leave its tile alone
+    if (objectPtrOnCellIndex(index) != &object) continue;  // not ours: leave its tile alone
     clearObjectAt(index, object);
     MapPair g;
     getCellToGridCoords(c.x, c.y, g);
@@ -545,9 +669,7 @@ void Map::_clearCells(const MapPlaceable& object) {
 }
 
 bool Map::isCellFree(double x, double y) const {
-  MapPair g;
-  getCellToGridCoords(x, y, g);
-  const std::int64_t slot = tileSlot(g.x, g.y);
+  const std::int64_t slot = tileSlotOfCell(x, y);
   return slot >= 0 && !_tileTaken[static_cast<std::size_t>(slot)];
 }
 
@@ -603,15 +725,20 @@ void Map::setObjectGrid(const MapPlaceable& object, std::optional<int> value, bo
       v = static_cast<int>(perCell[running].asNumber(0));
     }
     ++running;
+    if (!actions) {
+      // Nothing runs between the write and the cache: the cache takes what was written.
+      const std::int64_t slot = tileSlotOfCell(c.x, c.y);
+      if (slot >= 0) _objectGrid[static_cast<std::size_t>(slot)] = v;
+      if (updateGridValues) cacheGridValue(c.x, c.y, slot >= 0 ? v : 0);
+      continue;
+    }
     MapPair g;
     getCellToGridCoords(c.x, c.y, g);
     const std::int64_t slot = tileSlot(g.x, g.y);
     if (slot >= 0) _objectGrid[static_cast<std::size_t>(slot)] = v;
-    if (actions) _afterSetObjectGridValue(g.x, g.y);
+    _afterSetObjectGridValue(g.x, g.y);
     if (!updateGridValues) continue;
-    // Without actions nothing rewrote the tile since.
-    const int current = actions ? getCurrentGridValue(g.x, g.y) : slot >= 0 ? _objectGrid[static_cast<std::size_t>(slot)] : 0;
-    cacheGridValue(c.x, c.y, current);
+    cacheGridValue(c.x, c.y, getCurrentGridValue(g.x, g.y));
   }
 }
 
@@ -671,11 +798,28 @@ void Map::convertObjectGridAtCells(const MapPairs& cells, const std::vector<std:
 }
 
 void Map::initGrid() {
-  std::fill(_gridValueSlots.begin(), _gridValueSlots.end(), NO_GRID_VALUE);
   // Holding just the grid's cells, the cache is rewritten in place, through the entries the last
   // pass found: a colony load runs this over every cell, and looking the entries up again costs
   // more than the rest of it.
   if (_gridValuesAreTheGrid && _gridValueRefs.size() == _objectGrid.size()) {
+    if (_gridRefsCoverEveryTile && _gridValueSlots.size() == _objectGrid.size()) {
+      // Every tile's copy is its own slot: the copies are the grid.
+      if (!_objectGrid.empty()) std::memcpy(_gridValueSlots.data(), _objectGrid.data(), _objectGrid.size() * sizeof(int));
+      const std::size_t tiles = _gridValueRefs.size();
+      const GridValueRef* refs = _gridValueRefs.data();
+      const int* values = _objectGrid.data();
+      std::size_t i = 0;
+      for (; i + 4 <= tiles; i += 4) {
+        *refs[i].value = values[i];
+        *refs[i + 1].value = values[i + 1];
+        *refs[i + 2].value = values[i + 2];
+        *refs[i + 3].value = values[i + 3];
+      }
+      for (; i < tiles; ++i) *refs[i].value = values[i];
+      _cachedOutsideTiles = _gridRefsOutsideTiles;
+      return;
+    }
+    std::fill(_gridValueSlots.begin(), _gridValueSlots.end(), NO_GRID_VALUE);
     for (std::size_t i = 0; i < _gridValueRefs.size(); ++i) {
       const int value = _objectGrid[i];
       const GridValueRef& ref = _gridValueRefs[i];
@@ -685,6 +829,8 @@ void Map::initGrid() {
     _cachedOutsideTiles = _gridRefsOutsideTiles;
     return;
   }
+  std::fill(_gridValueSlots.begin(), _gridValueSlots.end(), NO_GRID_VALUE);
+  _gridValuesAreTheGrid = false;
   _gridValues.clear();
   _gridValueRefs.clear();
   _gridValueRefs.reserve(_objectGrid.size());
@@ -697,6 +843,10 @@ void Map::initGrid() {
     }
   }
   _gridRefsOutsideTiles = _cachedOutsideTiles;
+  _gridRefsCoverEveryTile = true;
+  for (std::size_t i = 0; i < _gridValueRefs.size(); ++i) {
+    if (_gridValueRefs[i].slot != static_cast<std::int64_t>(i)) _gridRefsCoverEveryTile = false;
+  }
   _gridValuesAreTheGrid = true;
 }
 

@@ -339,6 +339,13 @@ class Map : public Object {
   // Dense slot of an in-grid tile, or -1.
   std::int64_t tileSlot(double gx, double gy) const;
   std::int64_t indexSlot(MapIndex index) const;
+  // tileSlot of a cell's grid position, and getObjectMapIndexFromCell with indexSlot of it:
+  // placement asks them for every footprint cell, so a whole cell of the grid skips the
+  // floating-point conversions and the divisions.
+  std::int64_t tileSlotOfCell(double x, double y) const;
+  CellTile objectSlotOfCell(double x, double y) const;
+  const MapPlaceable* objectPtrAt(const CellTile& at) const;
+  void setObjectAt(const CellTile& at, const ObjectRef& object);
   void writeCurrent(double gx, double gy, int value);
   void writeOriginal(double gx, double gy, int value);
   int readOriginal(double gx, double gy) const;
@@ -353,6 +360,9 @@ class Map : public Object {
   // getObjectOnCellIndex without a reference count.
   const MapPlaceable* objectPtrOnCellIndex(MapIndex index) const;
   void _fillCellsWithObject(const ObjectRef& object);
+  // _fillCellsWithObject then setObjectGrid with the object's own values, in one walk over the
+  // footprint; only without after-write actions (nothing then reads between the writes).
+  void _placeOnFootprint(const ObjectRef& object, bool updateGridValues);
   void _clearCells(const MapPlaceable& object);
   void setObjectAt(MapIndex index, const ObjectRef& object);
   void clearObjectAt(MapIndex index, const MapPlaceable& owner);
@@ -426,6 +436,11 @@ class Map : public Object {
   // look-up; and whether any such cell exists.
   std::vector<GridValueRef> _gridValueRefs;
   bool _gridRefsOutsideTiles = false;
+  // Whether every tile's cell is its own tile (the copy of tile i lives in slot i): then
+  // initGrid covers every copy and need not clear them first.
+  bool _gridRefsCoverEveryTile = false;
+  // recalculateZOrder's record of the objects it has ordered in this pass (open addressing).
+  std::vector<const MapPlaceable*> _orderedScratch;
   std::vector<GridAction> _afterUpdateGridValueActions;
   std::vector<Callback> _mapObjectAddCallbacks;
   std::vector<Callback> _mapObjectRemovalCallbacks;

@@ -1,8 +1,9 @@
 // The map's draw order: y-based priorities, and the graph passes that sort placed objects (and
 // cells) so that whatever stands behind is drawn first.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <unordered_set>
+#include <cstring>
 
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
@@ -180,18 +181,67 @@ void Map::initCellPrioritySetters(bool multiframe) {
 void Map::recalculateZOrder(bool multiframe) {
   if (_zOrderAlgorithm == ZOrderAlgorithm::YLoc) {
     // Once per object, in the order the object map first meets it: an object covers many cells,
-    // and its priority depends on the object alone.
-    std::unordered_set<const MapPlaceable*> done;
-    done.reserve(_placed.size());
+    // and its priority depends on the object alone. The objects met are recorded in an
+    // open-addressed table of at least twice the placed objects (the map holds no others).
+    // Fibonacci hashing: the product's top bits pick the place, as its low bits repeat for
+    // objects allocated at a fixed stride.
+    int bits = 4;
+    while ((std::size_t{1} << bits) < 2 * (_placed.size() + 1)) ++bits;
+    _orderedScratch.assign(std::size_t{1} << bits, nullptr);
+    std::size_t recorded = 0;
+    auto placeOf = [](const MapPlaceable* o, int tableBits) {
+      return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(o) * 0x9E3779B97F4A7C15ull) >> (64 - tableBits));
+    };
+    auto firstMeeting = [&](const MapPlaceable* o) {
+      const std::size_t mask = _orderedScratch.size() - 1;
+      std::size_t i = placeOf(o, bits);
+      for (;; i = (i + 1) & mask) {
+        if (_orderedScratch[i] == o) return false;
+        if (!_orderedScratch[i]) break;
+      }
+      _orderedScratch[i] = o;
+      // Kept at most half full, should the map hold objects that left the placed list.
+      if (++recorded * 2 > _orderedScratch.size()) {
+        std::vector<const MapPlaceable*> old(_orderedScratch.size() * 2, nullptr);
+        old.swap(_orderedScratch);
+        ++bits;
+        const std::size_t wider = _orderedScratch.size() - 1;
+        for (const MapPlaceable* p : old) {
+          if (!p) continue;
+          std::size_t j = placeOf(p, bits);
+          while (_orderedScratch[j]) j = (j + 1) & wider;
+          _orderedScratch[j] = p;
+        }
+      }
+      return true;
+    };
     // The tiles of one footprint row lie side by side: a repeat of the last object is settled
-    // without the set.
+    // without the table.
     const MapPlaceable* last = nullptr;
     auto order = [&](const ObjectRef& o) {
       if (!o || o.get() == last) return;
       last = o.get();
-      if (done.insert(o.get()).second) o->setPriority(_getYLocPriorityForObject(*o), false);
+      if (firstMeeting(o.get())) o->setPriority(_getYLocPriorityForObject(*o), false);
     };
-    for (const ObjectRef& o : _objectMapDense) order(o);
+    // Most tiles hold nothing: the taken marks are read eight at a time.
+    const std::size_t tiles = _tileTaken.size();
+    std::size_t s = 0;
+    while (s < tiles) {
+      if (s + 8 <= tiles) {
+        std::uint64_t marks = 0;
+        std::memcpy(&marks, &_tileTaken[s], sizeof marks);
+        if (marks == 0) {
+          s += 8;
+          continue;
+        }
+        for (const std::size_t end = s + 8; s < end; ++s) {
+          if (_tileTaken[s]) order(_objectMapDense[s]);
+        }
+        continue;
+      }
+      if (_tileTaken[s]) order(_objectMapDense[s]);
+      ++s;
+    }
     for (const auto& [index, o] : _objectMapOutside) order(o);
     return;
   }

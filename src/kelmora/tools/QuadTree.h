@@ -116,8 +116,34 @@ class QuadTree : public QuadTreeBase {
   }
 
   // The position is asked once per call from outside and handed down the levels; the caller has
-  // found it inside this node's box.
+  // found it inside this node's box. The walk goes down the first quarter that holds the point;
+  // only a point that rounding leaves in no quarter of some full node takes the search, which
+  // walks the same first path again (its steps change nothing twice) and then tries the others.
   bool insertAt(const T& object, const AABB::Pair& p) {
+    QuadTree* node = this;
+    for (;;) {
+      if constexpr (KEEPS_POSITIONS) node->_held.add(p);
+      if (node->_objects.size() < node->_nodeCapacity) {
+        node->_objects.push_back(object);
+        if constexpr (KEEPS_POSITIONS) {
+          node->_positions.push_back(p);
+          node->_own.add(p);
+        }
+        return true;
+      }
+      if (!node->_northWest) node->subdivide();
+      QuadTree* next = node->_northWest->_box.contains(p)   ? node->_northWest.get()
+                       : node->_northEast->_box.contains(p) ? node->_northEast.get()
+                       : node->_southWest->_box.contains(p) ? node->_southWest.get()
+                       : node->_southEast->_box.contains(p) ? node->_southEast.get()
+                                                            : nullptr;
+      if (!next) return searchAt(object, p);
+      node = next;
+    }
+  }
+
+  // insertAt as a search: each quarter that holds the point in turn, until one takes the object.
+  bool searchAt(const T& object, const AABB::Pair& p) {
     if constexpr (KEEPS_POSITIONS) _held.add(p);
     if (_objects.size() < _nodeCapacity) {
       _objects.push_back(object);
@@ -129,7 +155,7 @@ class QuadTree : public QuadTreeBase {
     }
     if (!_northWest) subdivide();
     for (QuadTree* child : children()) {
-      if (child->_box.contains(p) && child->insertAt(object, p)) return true;
+      if (child->_box.contains(p) && child->searchAt(object, p)) return true;
     }
     return false;
   }
@@ -160,9 +186,13 @@ class QuadTree : public QuadTreeBase {
       }
     }
     if (_northWest) {
-      for (const QuadTree* child : children()) {
-        if (child->mayHold(box) && intersects(child->_boundary, range)) child->visitBox(box, range, visit);
-      }
+      auto down = [&](const QuadTree& child) {
+        if (child.mayHold(box) && intersects(child._boundary, range)) child.visitBox(box, range, visit);
+      };
+      down(*_northWest);
+      down(*_northEast);
+      down(*_southWest);
+      down(*_southEast);
     }
   }
 

@@ -2,7 +2,13 @@
 // passes sliced over frames, and cell priorities made on demand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "kelmora/map/CellPrioritySetter.h"
+#include "kelmora/map/MapTestSupport.h"
 #include "kelmora/map/WorldTestSupport.h"
 #include "kelmora/tools/Graph.h"
 #include "platform/core/Clock.h"
@@ -21,7 +27,87 @@ class TickingClock : public Clock {
   mutable double t = 0;
 };
 
+// A block that records every priority it is given, and in which order the blocks were given one.
+class CountedBlock : public test::Block {
+ public:
+  CountedBlock(std::string id, MapPair size, std::vector<const CountedBlock*>& log)
+      : Block(std::move(id), size), log_(log) {}
+  void setPriority(double priority, bool) override {
+    priorities.push_back(priority);
+    log_.push_back(this);
+  }
+  std::vector<double> priorities;
+
+ private:
+  std::vector<const CountedBlock*>& log_;
+};
+
 }  // namespace
+
+TEST(MapDrawOrder, TheYLocPassOrdersEveryObjectOnTheMapOnceInTheOrderTheObjectMapMeetsThem) {
+  // Objects on the first and the last tile, runs of neighbouring tiles, large footprints, cells
+  // off the grid, and one without a footprint (the object map never meets it): each object the
+  // map holds gets its priority once, ordered by its first tile, then by its first index off the
+  // grid. 7 x 13 tiles: the last tiles do not fill a run of eight.
+  test::OrderMap map(ZA::YLoc);
+  map.grid(7, 13);
+  std::vector<const CountedBlock*> log;
+  std::vector<std::shared_ptr<CountedBlock>> blocks;
+  auto place = [&](double w, double h, const MapPair& at) {
+    auto b = std::make_shared<CountedBlock>("b" + std::to_string(blocks.size()), MapPair{w, h}, log);
+    ASSERT_TRUE(map.addMapObject(b, at, true, true)) << at.x << "," << at.y;
+    blocks.push_back(b);
+  };
+  place(1, 1, map.getGridToCellCoords(7, 13));
+  place(1, 1, map.getGridToCellCoords(1, 1));
+  for (int gx = 1; gx <= 7; ++gx) place(1, 1, map.getGridToCellCoords(gx, 6));
+  place(1, 1, map.getGridToCellCoords(6, 13));
+  place(2, 3, map.getGridToCellCoords(4, 9));
+  place(3, 2, map.getGridToCellCoords(3, 2));
+  place(1, 1, {40, 2});
+  place(2, 2, {-30, -4});
+  place(0, 0, map.getGridToCellCoords(2, 11));
+
+  // Where the object map first meets each block: its lowest tile slot, else its lowest index.
+  struct Met {
+    bool onGrid;
+    MapIndex at;
+    const CountedBlock* block;
+  };
+  std::vector<Met> expected;
+  for (const auto& b : blocks) {
+    bool onGrid = false, any = false;
+    MapIndex first = 0;
+    for (const MapPair& c : map.getCellIndices(b->getCellPos(), b->getCellSize())) {
+      const MapIndex index = map.getObjectMapIndexFromCell(c);
+      const std::int64_t slot = map.getTileSlot(index);
+      const bool tile = slot >= 0;
+      const MapIndex key = tile ? slot : index;
+      if (!any || (tile && !onGrid) || (tile == onGrid && key < first)) {
+        first = key;
+        onGrid = tile;
+      }
+      any = true;
+    }
+    if (any) expected.push_back({onGrid, first, b.get()});
+  }
+  std::sort(expected.begin(), expected.end(), [](const Met& a, const Met& b) {
+    if (a.onGrid != b.onGrid) return a.onGrid;
+    return a.at < b.at;
+  });
+  ASSERT_EQ(expected.size(), blocks.size() - 1);
+
+  for (const auto& b : blocks) b->priorities.clear();
+  log.clear();
+  map.recalculateZOrder();
+  ASSERT_EQ(log.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(log[i], expected[i].block) << "place " << i;
+    ASSERT_EQ(expected[i].block->priorities.size(), 1u);
+    EXPECT_EQ(expected[i].block->priorities[0], map._getYLocPriorityForObject(*expected[i].block));
+  }
+  EXPECT_TRUE(blocks.back()->priorities.empty());
+}
 
 TEST(MapDrawOrder, YLocPriorityIsFullHeightMinusTheCentre) {
   auto layer = test::layer();

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "kelmora/map/Map.h"
@@ -457,5 +459,78 @@ TEST(MapGridReload, InitGridOverTheSameGridReadsTheTilesAsTheyAreNow) {
         ASSERT_EQ(map.getObjectGridValueAtSlot(tile.slot), fresh.getObjectGridValueAtSlot(tile.slot)) << gx << "," << gy;
       }
     }
+  }
+}
+
+TEST(MapGridCells, EveryCellIsPlacedFoundAndFreedWhereTheConversionsNameIt) {
+  // One 1 x 1 object at a time on every whole cell around the grid, then at cells that are not
+  // whole or lie far off: the object map, the tile values, the cache and its per-tile copy must
+  // answer as the conversions say. The tiles' own cells go first, while the cache holds just the
+  // grid's cells; a cell off the grid then enters it. A grid wider than tall has whole cells in
+  // the grid whose object-map index wraps onto another tile.
+  struct Case {
+    int w, h;
+  };
+  for (const Case& size : {Case{16, 32}, Case{24, 8}, Case{7, 13}}) {
+    SCOPED_TRACE(testing::Message() << size.w << " x " << size.h);
+    test::OpenMap map;
+    test::initGrid(map, size.w, size.h);
+    MapPairs own, others;
+    for (int x = -size.h / 2 - 3; x <= size.w + 3; ++x) {
+      for (int y = -3; y <= size.w + size.h / 2 + 3; ++y) {
+        const Map::CellTile tile = map.getCellTile(x, y);
+        (tile.slot >= 0 ? own : others).push_back({double(x), double(y)});
+      }
+    }
+    ASSERT_EQ(own.size(), static_cast<std::size_t>(std::min(size.w, size.h - 1) * size.h));
+    for (const MapPair& odd : MapPairs{{2.5, 3}, {3, 4.5}, {-0.5, -0.5}, {1e12, 3}, {-1e10, 5}, {4, 3e9}}) {
+      others.push_back(odd);
+    }
+    MapPairs cells = own;
+    cells.insert(cells.end(), others.begin(), others.end());
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      const MapPair c = cells[i];
+      SCOPED_TRACE(testing::Message() << "cell " << c.x << "," << c.y);
+      // The geometry as the map documents it.
+      const MapPair g{std::floor((c.x + c.y) / 2) + 1, c.y - c.x + 1};
+      const bool inGrid = g.x == std::floor(g.x) && g.y == std::floor(g.y) && g.x >= 1 && g.x <= size.w && g.y >= 1 &&
+                          g.y <= size.h;
+      const auto index = static_cast<MapIndex>(std::floor(size.h * g.y + g.x));
+      ASSERT_EQ(map.getCellToGridCoords(c), g);
+      ASSERT_EQ(map.getObjectMapIndexFromCell(c), index);
+      ASSERT_EQ(map.isCellInGridBounds(c), inGrid);
+      ASSERT_EQ(map.isGridPosInBounds(g.x, g.y), inGrid);
+      // The tile an index names: its remainder and quotient by the row count, rounded down.
+      const MapIndex column = ((index % size.h) + size.h) % size.h, row = (index - column) / size.h;
+      const std::int64_t indexTile =
+          column >= 1 && column <= size.w && row >= 1 && row <= size.h ? (row - 1) * size.w + (column - 1) : -1;
+      ASSERT_EQ(map.getTileSlot(index), indexTile);
+      // The object map keeps the cell at its index's tile, which for a wrapping index is not the
+      // tile whose value the cell has: that tile then stays free.
+      const std::int64_t ownTile = inGrid ? static_cast<std::int64_t>((g.y - 1) * size.w + (g.x - 1)) : -1;
+      const bool takesItsTile = inGrid && indexTile == ownTile;
+      ASSERT_EQ(map.isCellFree(c), inGrid);
+      auto b = block("b", 1, 1, Value::list({7}));
+      ASSERT_TRUE(map.addMapObject(b, c, true, true));
+      ASSERT_EQ(map.getObjectOnCellIndex(index), b);
+      ASSERT_EQ(map.getObjectOnCell(c), b);
+      ASSERT_EQ(map.isCellFree(c), inGrid && !takesItsTile);
+      // The refusal logs a line: asked of a sample, and of the odd cells at the end.
+      if (i % 16 == 0 || i + 6 >= cells.size()) {
+        ASSERT_FALSE(map.addMapObject(block("other", 1, 1), c, true, true)) << "the cell is taken";
+      }
+      ASSERT_EQ(map.getCurrentGridValue(g.x, g.y), inGrid ? 7 : 0);
+      ASSERT_EQ(map.getObjectGridValue(c.x, c.y), inGrid ? 7 : 0);
+      if (i < own.size()) {
+        ASSERT_TRUE(takesItsTile);
+        ASSERT_EQ(map.getObjectGridValueAtSlot(ownTile), 7);
+      }
+      ASSERT_TRUE(map.removeMapObject(b));
+      ASSERT_EQ(map.getObjectOnCell(c), nullptr);
+      ASSERT_EQ(map.isCellFree(c), inGrid);
+      ASSERT_EQ(map.getCurrentGridValue(g.x, g.y), inGrid ? 1 : 0);
+      ASSERT_EQ(map.getObjectGridValue(c.x, c.y), inGrid ? 1 : 0);
+    }
+    EXPECT_TRUE(map.cachesCellsOutsideTiles());
   }
 }

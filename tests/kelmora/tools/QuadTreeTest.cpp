@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <set>
+#include <vector>
 
 #include <memory>
 #include <string>
@@ -200,6 +203,89 @@ TEST(QuadTree, ValuePositionsAndACustomAccessor) {
   EXPECT_EQ(numbers.queryRange(AABB({10, 10}, {10, 10})), (std::vector<int>{0, 7, 14}));
   std::vector<int> a{1}, b{2, 3};
   EXPECT_EQ(QuadTree<int>::_tableConcat(a, b), (std::vector<int>{1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace kelmora
+
+namespace kelmora {
+namespace {
+
+// The tree as its comment describes it, node by node: a node takes an object while it holds
+// fewer than its capacity; a full node splits once into quarters (north-west, north-east,
+// south-west, south-east, each holding [lo, hi) of its own box) and hands the object to the
+// first quarter that holds it.
+struct ModelNode {
+  double cx, cy, hx, hy;
+  std::vector<ThingPtr> objects;
+  std::vector<ModelNode> quarters;
+  bool holds(const std::array<double, 2>& p) const {
+    return cx - hx <= p[0] && p[0] < cx + hx && cy - hy <= p[1] && p[1] < cy + hy;
+  }
+  bool insert(const ThingPtr& t, std::size_t capacity) {
+    if (objects.size() < capacity) {
+      objects.push_back(t);
+      return true;
+    }
+    if (quarters.empty()) {
+      const double w = hx / 2, h = hy / 2;
+      quarters = {{cx - w, cy + h, w, h, {}, {}}, {cx + w, cy + h, w, h, {}, {}}, {cx - w, cy - h, w, h, {}, {}},
+                  {cx + w, cy - h, w, h, {}, {}}};
+      std::vector<ThingPtr> moving;
+      moving.swap(objects);
+      for (const ThingPtr& o : moving) {
+        bool placed = false;
+        for (ModelNode& q : quarters) {
+          if (q.holds(o->pos) && q.insert(o, capacity)) {
+            placed = true;
+            break;
+          }
+        }
+        if (!placed) objects.push_back(o);
+      }
+    }
+    for (ModelNode& q : quarters) {
+      if (q.holds(t->pos) && q.insert(t, capacity)) return true;
+    }
+    return false;
+  }
+};
+
+void expectSameShape(const QuadTree<ThingPtr>& tree, const ModelNode& model, const std::string& path) {
+  ASSERT_EQ(tree.getObjects(), model.objects) << "node " << path;
+  ASSERT_EQ(tree.getChild(0) != nullptr, !model.quarters.empty()) << "node " << path;
+  for (int i = 0; i < 4 && !model.quarters.empty(); ++i) {
+    expectSameShape(*tree.getChild(i), model.quarters[static_cast<std::size_t>(i)], path + std::to_string(i));
+  }
+}
+
+TEST(QuadTree, DeepClustersAndPointsOnEveryQuarterLineLandWhereTheSplitRulesPutThem) {
+  // Clusters that force deep splits, and points on the lines between quarters at every depth
+  // (a point on a line belongs to the quarter east or north of it).
+  // Each position once: a capacity of one could never part two objects at one point.
+  std::vector<ThingPtr> points;
+  std::set<std::array<double, 2>> taken;
+  auto add = [&](double x, double y) {
+    if (taken.insert({x, y}).second) points.push_back(at(x, y));
+  };
+  for (int i = 0; i < 60; ++i) add(5 + (i % 8) * 0.125, 5 + (i / 8) * 0.125);
+  for (double line : {4.0, 2.0, 6.0, 1.0, 3.0, 5.0, 7.0, 5.5, 5.25, 5.125}) {
+    for (double along : {0.0, 1.5, 4.0, 5.125, 7.75}) {
+      add(line, along);
+      add(along, line);
+    }
+  }
+  for (int i = 0; i < 40; ++i) add((i * 37 % 64) / 8.0, (i * 23 % 64) / 8.0);
+  for (std::size_t capacity : {std::size_t{1}, std::size_t{3}, std::size_t{5}}) {
+    SCOPED_TRACE(testing::Message() << "capacity " << capacity);
+    QuadTree<ThingPtr> tree(AABB({4, 4}, {4, 4}), capacity);
+    ModelNode model{4, 4, 4, 4, {}, {}};
+    for (const ThingPtr& t : points) {
+      ASSERT_EQ(tree.insert(t), model.insert(t, capacity));
+    }
+    expectSameShape(tree, model, "root");
+    EXPECT_EQ(tree.queryRange(AABB({4, 4}, {4, 4})).size(), points.size());
+  }
 }
 
 }  // namespace
