@@ -523,6 +523,7 @@ bool GameObject::handleTouch(const Value& touch) {
 void GameObject::setPriority(double priority, bool) {
   _pastPriority = priority;
   _prioritySet = true;
+  if (_waitingLayers) ++_waitingPriorityWrites;
   if (!prop) return;
   const double p = priority + _priorityOffset;
   prop->setPriority(p);
