@@ -139,6 +139,9 @@ class GameObject : public Object {
  protected:
   // A layer description kept for later, with what was set meanwhile that the layers take.
   struct WaitingLayers {
+    WaitingLayers() = default;
+    WaitingLayers(const Value& id_, const Value& cfg_, std::shared_ptr<const std::vector<std::optional<double>>> lengths)
+        : id(id_), cfg(cfg_), idleLengths(std::move(lengths)) {}
     Value id;
     Value cfg;
     std::optional<std::pair<double, double>> offset;
