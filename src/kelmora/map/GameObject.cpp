@@ -116,8 +116,9 @@ struct WaitingPlan {
   bool waits = false;
   std::shared_ptr<const std::vector<std::optional<double>>> idleLengths;
 
-  bool current(std::uint64_t now, const std::shared_ptr<const void>& src) const {
-    return frame == now && source == src && reads.unchanged();
+  // The plan holds its source: no other source can take that address meanwhile.
+  bool current(std::uint64_t now, const void* src) const {
+    return frame == now && source.get() == src && reads.unchanged();
   }
 };
 
@@ -170,30 +171,27 @@ std::unique_ptr<GameObject::WaitingLayers> GameObject::waitingLayersFor(const Va
   // What a skeleton child would answer is known only of the default builder's skeletons.
   if (!GameObjectChildFactory::instance().makesDefaultSkeletons()) return nullptr;
   const std::uint64_t frame = Engine::get().frame();
-  std::shared_ptr<const void> source = DeckService::instance().skeletons().source();
+  const auto& source = DeckService::instance().skeletons().source();
   const WaitingPlan* plan = nullptr;
-  WaitingPlan made;
+  // Made only when no kept plan answers: most objects of a load meet their kind's plan.
+  std::optional<WaitingPlan> made;
   auto& plans = waitingPlans();
   const Table* key = cfg.tablePtr();
-  if (auto found = key ? plans.find(key) : plans.end(); found != plans.end() && found->second.current(frame, source)) {
+  if (auto found = key ? plans.find(key) : plans.end(); found != plans.end() && found->second.current(frame, source.get())) {
     plan = &found->second;
   } else {
-    made = makeWaitingPlan(cfg);
-    made.frame = frame;
-    made.source = std::move(source);
-    if (key && made.reads.keepable()) {
+    made.emplace(makeWaitingPlan(cfg));
+    made->frame = frame;
+    made->source = source;
+    if (key && made->reads.keepable()) {
       if (plans.size() >= kMaxWaitingPlans) plans.clear();
-      plan = &(plans[key] = std::move(made));
+      plan = &(plans[key] = std::move(*made));
     } else {
-      plan = &made;
+      plan = &*made;
     }
   }
   if (!plan->waits) return nullptr;
-  auto waiting = std::make_unique<WaitingLayers>();
-  waiting->id = id;
-  waiting->cfg = cfg;
-  waiting->idleLengths = plan->idleLengths;
-  return waiting;
+  return std::make_unique<WaitingLayers>(id, cfg, plan->idleLengths);
 }
 
 void GameObject::buildWaitingLayers() {
@@ -523,6 +521,7 @@ bool GameObject::handleTouch(const Value& touch) {
 void GameObject::setPriority(double priority, bool) {
   _pastPriority = priority;
   _prioritySet = true;
+  if (_waitingLayers) ++_waitingPriorityWrites;
   if (!prop) return;
   const double p = priority + _priorityOffset;
   prop->setPriority(p);

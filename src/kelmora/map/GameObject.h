@@ -139,6 +139,9 @@ class GameObject : public Object {
  protected:
   // A layer description kept for later, with what was set meanwhile that the layers take.
   struct WaitingLayers {
+    WaitingLayers() = default;
+    WaitingLayers(const Value& id_, const Value& cfg_, std::shared_ptr<const std::vector<std::optional<double>>> lengths)
+        : id(id_), cfg(cfg_), idleLengths(std::move(lengths)) {}
     Value id;
     Value cfg;
     std::optional<std::pair<double, double>> offset;
@@ -161,6 +164,8 @@ class GameObject : public Object {
   // layers (its skeletons' start times, its own priorities and animations).
   virtual void onWaitingLayersBuilt() {}
   void runWhenLayersBuilt();
+  // How many times a priority was set while layers waited (the build's catch-up not counted).
+  std::uint64_t waitingPriorityWrites() const { return _waitingPriorityWrites; }
   void _setupSkeletonProp(const GameObjectChildPtr& skeleton, const Value& id, const Value& uniqueId);
   // Starts, angles and schedules the stop and destruction of a new particle child.
   void _setupParticleTimers(const GameObjectChildPtr& particle, const Value& record);
@@ -178,6 +183,7 @@ class GameObject : public Object {
   double _priorityOffset = 0;
   bool _stoppedAnimations = false;
   bool _prioritySet = false;
+  std::uint64_t _waitingPriorityWrites = 0;
   bool _deferNextLayers = false;
   std::unique_ptr<WaitingLayers> _waitingLayers;
   std::vector<std::function<void()>> _whenLayersBuilt;

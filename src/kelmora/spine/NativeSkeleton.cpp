@@ -1,6 +1,7 @@
 #include "kelmora/spine/NativeSkeleton.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -89,9 +90,13 @@ SkeletonDataPtr NativeSkeleton::loadDataAt(const std::string& path, const std::s
   }
   // The data is the same for every skeleton of the file, scale and image source: each skeleton
   // draws through a factory of its own (init), so one parse serves them all.
-  char scaleText[32];
-  std::snprintf(scaleText, sizeof scaleText, "%a", scale);
-  const std::string key = path + '\n' + scaleText + '\n' + std::to_string(reinterpret_cast<std::uintptr_t>(source.get()));
+  // The scale in hexadecimal: exact, so two scales never share a key.
+  char scaleText[40];
+  const auto written = std::to_chars(scaleText, scaleText + sizeof scaleText, scale, std::chars_format::hex);
+  std::string key;
+  key.reserve(path.size() + 64);
+  key.append(path).append(1, '\n').append(scaleText, written.ptr).append(1, '\n');
+  key.append(std::to_string(reinterpret_cast<std::uintptr_t>(source.get())));
   auto& cache = DeckService::instance().skeletonData();
   if (auto data = cache.find(key, *stamp)) return data;
   SkeletonJson reader(std::make_shared<Loader>(source));
@@ -119,7 +124,8 @@ void NativeSkeleton::init(const SkeletonDataPtr& data) {
   // Invisible slots serve as touch areas: their attachments keep following their bones.
   skeleton_->placeHiddenSlots = true;
   skeleton_->flipY = true;
-  skeleton_->setToBindPose();
+  // The slots took their setup colours and attachments when made.
+  skeleton_->setBonesToBindPose();
 }
 
 void NativeSkeleton::setFlip(bool flipX, bool flipY) {

@@ -62,7 +62,8 @@ std::shared_ptr<SpineObject> SpineObject::createWithData(const gfx::LayerPtr& la
   if (!o->_settings.isTable()) o->_settings = Value::table();
   o->_initScale = initScaleOf(o->_settings);
   o->init(data);
-  o->show();
+  // Just posed by init: showing it adds no pose of its own.
+  o->insertShown(nullptr);
   o->setAnimation("idle");
   return o;
 }
@@ -86,7 +87,8 @@ void SpineObject::init(const SkeletonDataPtr& spinedata) {
   NativeSkeleton::init(data);
   _initialized = true;
   setFlip(false, false);
-  setToSetupPose();
+  // A skeleton made from the data stands in its setup pose already; one kept from before does not.
+  if (!data) setToSetupPose();
   initAnimationState();
   if (!_settings["no_animation_callbacks"].truthy()) {
     setListener([weak](int index, int count) {
@@ -106,8 +108,16 @@ void SpineObject::init(const SkeletonDataPtr& spinedata) {
   Value off = _settings["offset"];
   if (off.isTable()) root()->setLoc((off["x"].isNil() ? off[1] : off["x"]).asNumber(), (off["y"].isNil() ? off[2] : off["y"]).asNumber());
   setShader(_settings["shader"].as<gfx::Shader>());
-  if (_settings["skin"].isString()) setSkin(_settings["skin"].asString());
-  if (auto* t = _settings["attachments"].tablePtr()) {
+  // The skin's pose waits for the pose at the end, unless attachments or press actions ask for
+  // the drawing before then: nothing else in between moves the skeleton.
+  bool unposed = false;
+  if (_settings["skin"].isString()) unposed = switchSkin(_settings["skin"].asString());
+  const Value attachments = _settings["attachments"];
+  if (unposed && attachments.isTable()) {
+    forceUpdate();
+    unposed = false;
+  }
+  if (auto* t = attachments.tablePtr()) {
     for (const auto& [k, v] : t->entries()) {
       if (k.isString()) {
         setAttachment(k.asString(), v);
@@ -126,6 +136,7 @@ void SpineObject::init(const SkeletonDataPtr& spinedata) {
   }
   _lock = _settings["lock"];
   _flags = unsigned(_settings["flags"].asNumber(0));
+  if (unposed && _settings["touch"].isTable()) forceUpdate();
   setupPressActions();
   forceUpdate();
 }
@@ -244,12 +255,16 @@ int SpineObject::bestTrack(const std::string& key) const {
 }
 
 void SpineObject::show(const gfx::LayerPtr& layer) {
+  if (insertShown(layer)) forceUpdate();
+}
+
+bool SpineObject::insertShown(const gfx::LayerPtr& layer) {
   if (!_initialized) init();
   if (_layer && this->layer()) removeFromLayer();
   gfx::LayerPtr target = layer ? layer : _layer;
   if (!target) {
     log_->debug("Trying to show spine with no layer.");
-    return;
+    return false;
   }
   _layer = target;
   insertInto(target);
@@ -268,7 +283,7 @@ void SpineObject::show(const gfx::LayerPtr& layer) {
       return false;
     }), bestTrack("show"));
   }
-  forceUpdate();
+  return true;
 }
 
 void SpineObject::start() {
@@ -516,10 +531,15 @@ bool SpineObject::hasAnimation(const std::string& key) const {
 }
 
 void SpineObject::setSkin(const std::string& skin) {
+  switchSkin(skin);
+  forceUpdate();
+}
+
+bool SpineObject::switchSkin(const std::string& skin) {
   NativeSkeleton::setSkin(skin);
   for (const auto& a : _actions)
     if (auto action = std::dynamic_pointer_cast<SpineActions>(a)) action->switchSkin();
-  forceUpdate();
+  return true;
 }
 
 }  // namespace kelmora::spine

@@ -188,6 +188,10 @@ class SpineObject : public NativeSkeleton {
   void onDestroy() override { destroy(); }
 
  private:
+  // show() without its closing pose; false when there was no layer to show in.
+  bool insertShown(const gfx::LayerPtr& layer);
+  // setSkin() without its closing pose; true.
+  bool switchSkin(const std::string& skin);
   void playMapping(const Value& mapping, int track, bool loop);
   void playRecord(const Value& record, int track, bool loop);
   void onComplete(int track, int count);

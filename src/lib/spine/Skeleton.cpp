@@ -253,19 +253,20 @@ void Skeleton::updateWorldTransform(std::optional<double> dt) {
     if (!slot.attachment) continue;
     gfx::PropPtr image = imageFor(slot);
     if (!image) continue;
+    // Ordering and showing write no fields: what place reads holds for both.
+    const ImageFields& fields = fieldsOf(image);
     if (priority) {
       double p = priorityStep * static_cast<double>(i + 1) + *priority;
       image->setPriority(p);
-      if (const auto& shadow = fieldsOf(image).shadow) shadow->setPriority(p - priorityStep / 2);
+      if (const auto& shadow = fields.shadow) shadow->setPriority(p - priorityStep / 2);
     }
     image->setVisible(true);
-    place(slot, image, dt);
+    place(slot, image, fields, dt);
   }
   if (debugBones) drawBones();
 }
 
-void Skeleton::place(Slot& slot, const gfx::PropPtr& image, std::optional<double> dt) {
-  const ImageFields& fields = fieldsOf(image);
+void Skeleton::place(Slot& slot, const gfx::PropPtr& image, const ImageFields& fields, std::optional<double> dt) {
   const bool colorOverride = fields.colorOverride;
   const bool transparent = slot.a == 0 && !colorOverride;
   if (transparent) {

@@ -210,7 +210,7 @@ class Skeleton {
     gfx::PropPtr bone, linked, tbProxy, shadow;
   };
   const ImageFields& fieldsOf(const gfx::PropPtr& image);
-  void place(Slot& slot, const gfx::PropPtr& image, std::optional<double> dt);
+  void place(Slot& slot, const gfx::PropPtr& image, const ImageFields& fields, std::optional<double> dt);
   void drawBones();
   std::vector<gfx::PropPtr> hits_;
   std::unordered_map<const gfx::Prop*, ImageFields> imageFields_;

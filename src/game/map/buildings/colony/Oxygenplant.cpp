@@ -1,6 +1,7 @@
 #include "game/map/buildings/colony/Oxygenplant.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "game/EconomyData.h"
 
@@ -65,9 +66,23 @@ void Oxygenplant::removeExtension(const std::shared_ptr<korvane::Building>& exte
 }
 
 void Oxygenplant::_forceSkeletonUpdate() {
-  for (const auto& child : getChildren()) {
-    if (child.is(kelmora::GameObjectChild::Kind::Skeleton)) child.animated->forceUpdate();
+  auto pose = [this] {
+    for (const auto& child : getChildren()) {
+      if (child.is(kelmora::GameObjectChild::Kind::Skeleton)) child.animated->forceUpdate();
+    }
+  };
+  if (!hasWaitingLayers()) {
+    pose();
+    return;
   }
+  // Waiting layers are posed once built, as they would have been now. Their build gives them the
+  // latest priority before this pose; a priority set after now would have ordered (and eased)
+  // the images from the pose, so it is given again after it.
+  const std::uint64_t asked = waitingPriorityWrites();
+  whenLayersBuilt([this, asked, pose] {
+    pose();
+    if (waitingPriorityWrites() != asked) kelmora::GameObject::setPriority(_pastPriority);
+  });
 }
 
 }  // namespace korvane::colony

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@
 #include "game/map/buildings/colony/ExtensionBuilding.h"
 #include "game/map/buildings/colony/Oxygenplant.h"
 #include "game/map/buildings/colony/Powerplant.h"
+#include "kelmora/spine/SpineObject.h"
+#include "kelmora/spine/SpineObjectTestSupport.h"
+#include "kelmora/system/DeckService.h"
 
 namespace korvane {
 namespace {
@@ -186,6 +190,60 @@ TEST_F(PlantsTest, ALoadedOxygenPlantCountsItsExtensionsOnceWhileTheyAreRelinked
     EXPECT_DOUBLE_EQ(ledger().getOxygen(), before + c.oxygen);
     EXPECT_EQ(GameController::instance().getMapObjectsOfType(Oxygenplant::TYPE).size(), 1u);
   }
+}
+
+// A loaded plant's look waits like any building's; built (asked for, shown), each skeleton stands
+// in the pose of the start time the load drew for it, with the ordering given meanwhile, whether
+// that came before or after the load finished the plant.
+TEST_F(PlantsTest, ALoadedOxygenPlantsWaitingSkeletonsStandInTheirStartPoseOnceBuilt) {
+  const auto kept = kelmora::DeckService::instance().skeletons();
+  kelmora::spinetest::useTestSkeletons();
+  const Value layer = Value::record(
+      {{"name", "main_prop"}, {"spine", Value::record({{"runtime", "extended"}, {"file", "spine/badge.json"}})}});
+  const Value kind = Value::record(
+      {{"type", "oxygenplant"},
+       {"rotations", Value::list({Value::record({{"size", Value::list({2, 2})}, {"layers", Value::list({layer})}})})},
+       {"oxygen", 16},
+       {"extension", "oxygen_extension"},
+       {"max_extensions", 3}});
+  kelmora::config()["buildings"].set("oxygen_generator", kind);
+  struct Case {
+    const char* name;
+    std::optional<double> laterPriority;  // set after the load, before the build
+  };
+  for (const Case& c : {Case{"ordered by the load only", std::nullopt}, Case{"ordered again before shown", 700.0}}) {
+    SCOPED_TRACE(c.name);
+    GameController::instance().clearMap();
+    const Value tree = test::readRecord(
+        R"([{"__id":"class korvane.game.map.buildings.Oxygenplant","building":{"id":"oxygen_generator","pos":[8,8]},)"
+        R"("extensions":[]}])");
+    GameController::instance().deserialize(Value::record({{"mapObjects", tree}}), {});
+    auto generator = tree[1].as<Oxygenplant>();
+    ASSERT_TRUE(generator);
+    EXPECT_TRUE(generator->hasWaitingLayers()) << "the load builds no look";
+    if (c.laterPriority) generator->setPriority(*c.laterPriority);
+    const auto& skeletons = generator->getSpineSkeletons();
+    ASSERT_TRUE(skeletons && skeletons->size() == 1u);
+    auto spine = skeletons->front()->spineObject();
+    ASSERT_TRUE(spine);
+    const auto* track = spine->track(1);
+    ASSERT_TRUE(track);
+    EXPECT_GT(track->time, 0) << "the load drew a start time";
+    const double y = spine->skeleton()->findBone("icon")->worldY;
+    // A skeleton of the same layer posed at that time.
+    auto alone = kelmora::spine::SpineObject::create(nullptr, layer);
+    alone->setStartTime(1, track->time);
+    alone->forceUpdate();
+    EXPECT_EQ(y, alone->skeleton()->findBone("icon")->worldY);
+    EXPECT_NE(y, kelmora::spine::SpineObject::create(nullptr, layer)->skeleton()->findBone("icon")->worldY)
+        << "a pose other than the first";
+    const double priority = spine->getMainProp()->getPriority();
+    EXPECT_DOUBLE_EQ(priority, generator->getPriority());
+    spine->forceUpdate();
+    EXPECT_EQ(spine->skeleton()->findBone("icon")->worldY, y) << "built in its pose";
+  }
+  GameController::instance().clearMap();
+  kelmora::DeckService::instance().skeletons() = kept;
 }
 
 TEST_F(PlantsTest, ALoadedPowerPlantAppliesItsOutputAtOnce) {
