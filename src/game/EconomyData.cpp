@@ -275,7 +275,24 @@ double EconomyData::getNumTotalOnMapBuildings(const std::string& id) const {
   return count(_numCurrentBuildings, id) + count(_numInConstructionBuildings, id);
 }
 
+void EconomyData::addCurrentBuilding(const std::string& id) {
+  if (_countedRun > 0 && id == _countedRunId) {
+    ++_countedRun;
+    return;
+  }
+  addCountedRun();
+  _countedRunId = id;
+  _countedRun = 1;
+}
+
+void EconomyData::addCountedRun() {
+  if (_countedRun == 0) return;
+  add(_numActualCurrentBuildings, _countedRunId, _countedRun);
+  _countedRun = 0;
+}
+
 void EconomyData::validateCurrentBuildings() {
+  addCountedRun();
   if (_numActualCurrentBuildings.tablePtr()->empty()) return;
   _numCurrentBuildings.tablePtr()->forEach([&](const Value& id, const Value& saved) {
     Value actual = _numActualCurrentBuildings[id];

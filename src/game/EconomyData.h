@@ -82,7 +82,7 @@ class EconomyData : public kelmora::Object, public kelmora::EventHandler, public
   double getTotalNumInConstructionBuildings() const { return sum(_numInConstructionBuildings); }
   double getNumInConstructionBuildings(const std::string& id) const { return count(_numInConstructionBuildings, id); }
   // A restored building counts itself while the save loads.
-  void addCurrentBuilding(const std::string& id) { add(_numActualCurrentBuildings, id, 1); }
+  void addCurrentBuilding(const std::string& id);
   // After a load: the standing counts become the counts the restored buildings gave.
   void validateCurrentBuildings();
 
@@ -186,6 +186,12 @@ class EconomyData : public kelmora::Object, public kelmora::EventHandler, public
   kelmora::Value _numCurrentBuildings = kelmora::Value::table();
   kelmora::Value _numInConstructionBuildings = kelmora::Value::table();
   kelmora::Value _numActualCurrentBuildings = kelmora::Value::table();
+  // A load counts its buildings in save order, a run of one id after another (the extensions of
+  // a building): a run is counted here and added to the table when another id comes or the counts
+  // are read. The first building of an id still enters the table before the next id's.
+  std::string _countedRunId;
+  double _countedRun = 0;
+  void addCountedRun();
   kelmora::Value _roads = kelmora::Value::table();
   kelmora::Value _peeps = kelmora::Value::table();
   double _population = 0;

@@ -222,6 +222,30 @@ TEST_F(EconomyTest, LoadedBuildingCountsReplaceTheSavedOnes) {
   EXPECT_EQ(economy().getNumCurrentBuildings("farm"), 2);
 }
 
+// The loaded counts come in the order each id was first counted, whether its buildings come in a
+// run or between others, and a second load starts from nothing.
+TEST_F(EconomyTest, LoadedBuildingCountsKeepTheOrderOfFirstCounting) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> counted;
+    const char* expected;  // the current counts as JSON, in their order
+  };
+  const std::vector<Case> cases{
+      {"one run", {"water", "water", "water"}, R"({"water":3})"},
+      {"runs one after another", {"farm", "water", "water", "water", "house"}, R"({"farm":1,"water":3,"house":1})"},
+      {"an id coming back", {"water", "water", "farm", "water", "farm", "farm"}, R"({"water":3,"farm":3})"},
+      {"alternating", {"a", "b", "a", "b"}, R"({"a":2,"b":2})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int load = 1; load <= 2; ++load) {
+      for (const char* id : c.counted) economy().addCurrentBuilding(id);
+      economy().validateCurrentBuildings();
+      EXPECT_EQ(kelmora::json::encode(economy().getCurrentBuildings()), c.expected) << "load " << load;
+    }
+  }
+}
+
 TEST_F(EconomyTest, TheBoostRunsItsTimeAndTellsWhenItEnds) {
   kelmora::config().set("tapjoy", Value::record({{"productivity_boost", 2}, {"default_boost_productivity_time", 3600}}));
   recordEvents();

@@ -85,13 +85,10 @@ const ItemKind* itemKind(const std::string& id) {
 
 }  // namespace
 
-ItemPtr ItemFactory::create(const std::string& id) {
-  if (id == Exoskeleton::TYPE) {
-    auto exo = std::make_shared<Exoskeleton>();
-    exo->initialize();
-    return exo;
-  }
-  const ItemKind* kind = itemKind(id);
+namespace {
+
+// create, with the kind of the id (not the exoskeleton) at hand.
+ItemPtr createOf(const std::string& id, const ItemKind* kind) {
   // No kept kind (no catalogue record, or one read through a fallback): the item's own reading
   // says what it is.
   const Maker maker = kind ? kind->maker : makerOf(Item::record(id)[categoryKey()]);
@@ -116,6 +113,40 @@ ItemPtr ItemFactory::create(const std::string& id) {
     item->initialize(id);
   }
   return item;
+}
+
+}  // namespace
+
+ItemPtr ItemFactory::create(const std::string& id) {
+  if (id == Exoskeleton::TYPE) {
+    auto exo = std::make_shared<Exoskeleton>();
+    exo->initialize();
+    return exo;
+  }
+  return createOf(id, itemKind(id));
+}
+
+void ItemFactory::createInto(const std::string& id, int count, std::vector<kelmora::ObjectPtr>& into) {
+  if (count <= 0) return;
+  if (id == Exoskeleton::TYPE) {
+    for (int i = 0; i < count; ++i) into.push_back(create(id));
+    return;
+  }
+  const ItemKind* kind = itemKind(id);
+  into.push_back(createOf(id, kind));
+  if (!kind || kind->maker != Maker::Plain) {
+    for (int i = 1; i < count; ++i) into.push_back(create(id));
+    return;
+  }
+  // Making a plain item writes no table, so the kind stays what create would find each time.
+  const std::string category = kind->category;
+  const std::string texture = kind->texture;
+  into.reserve(into.size() + static_cast<std::size_t>(count) - 1);
+  for (int i = 1; i < count; ++i) {
+    auto item = std::make_shared<Item>();
+    item->initialize(id, category, texture);
+    into.push_back(std::move(item));
+  }
 }
 
 std::vector<ItemPtr> ItemFactory::createBulk(const std::string& id) {

@@ -30,6 +30,8 @@ class ItemFactory : public kelmora::Object {
   // "exoskeleton" gives an exoskeleton (its category is "special", so this test comes first),
   // category "weapon" a weapon, "transport" a vehicle, anything else a plain item.
   ItemPtr create(const std::string& id);
+  // `count` items of the id appended to `into`, the same as `count` calls of create, in order.
+  void createInto(const std::string& id, int count, std::vector<kelmora::ObjectPtr>& into);
   // drop_range[1] to drop_range[2] new items of the id, both ends included; none without a range.
   std::vector<ItemPtr> createBulk(const std::string& id);
   // Builds the lists of collectables by tier, of droppable resources and of tier rarities.

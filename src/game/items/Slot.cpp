@@ -1,6 +1,7 @@
 #include "game/items/Slot.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "game/EconomyData.h"
 #include "game/items/ItemFactory.h"
@@ -58,8 +59,7 @@ void Slot::deserialize(const Value& data, const Value&) {
       log->error("Slot count out of range:", _contentType, num);
       num = 0;
     }
-    ItemFactory factory;
-    for (int i = 0; i < num; ++i) _content.push_back(factory.create(_contentType));
+    ItemFactory().createInto(_contentType, num, _content);
     return;
   }
   log->error("Can't find content of type:", _contentType);
@@ -69,6 +69,8 @@ void Slot::onDeserialized() {
   EconomyData* economy = EconomyData::current();
   for (const Content& c : _content) {
     if (economy) economy->createdItem(_contentType);
+    // A plain item has nothing to restore; most slots hold only those.
+    if (const kelmora::Object* object = c.get(); object && typeid(*object) == typeid(Item)) continue;
     if (auto item = std::dynamic_pointer_cast<Item>(c)) item->onDeserialized();
   }
 }

@@ -111,7 +111,7 @@ std::string pathOf(const char* key) {
 
 }  // namespace
 
-Value config() {
+const Value& config() {
   auto& h = holder();
   auto g = Services::get().generation();
   if (h.tree.isNil() || h.generation != g) {

@@ -18,8 +18,9 @@
 
 namespace kelmora {
 
-// The root of the configuration tree.
-Value config();
+// The root of the configuration tree. The reference stays valid; it reads the tree of the
+// current world (copy it to keep a tree across a rebuild).
+const Value& config();
 
 class Config {
  public:

@@ -22,6 +22,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "kelmora/log/Logging.h"
@@ -94,7 +96,12 @@ class Events : public Object, public Singleton<Events> {
   static std::vector<std::string> namesOf(const Value& events);
 
   std::vector<Entry> _eventHandlers;
-  std::map<std::string, std::vector<Entry>, std::less<>> _directEventHandlers;
+  // Found by hash: every fire looks its name up, a load fires about a thousand.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+  };
+  std::unordered_map<std::string, std::vector<Entry>, NameHash, std::equal_to<>> _directEventHandlers;
   // Registered handlers (by identity, so a dead handler's address never stands for a new one),
   // each with its address; an owned registration also holds the handler.
   struct Registration {

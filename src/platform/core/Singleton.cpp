@@ -7,11 +7,6 @@
 
 namespace kelmora {
 
-Services& Services::get() {
-  static Services s;
-  return s;
-}
-
 void Services::beginBuild(std::type_index key, const std::string& name) {
   if (std::find(building_.begin(), building_.end(), key) != building_.end()) {
     // A constructor that asks for its own service: the loader's order is broken.
@@ -39,10 +34,12 @@ void Services::resetAll() {
     built_.pop_back();
     auto it = instances_.find(key);
     if (it == instances_.end()) continue;
+    ++epoch_;
     auto keep = std::move(it->second);
     instances_.erase(it);
     keep.reset();
   }
+  ++epoch_;
   instances_.clear();
   order_.clear();
   ++generation_;

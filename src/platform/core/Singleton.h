@@ -24,7 +24,10 @@ namespace kelmora {
 
 class Services {
  public:
-  static Services& get();
+  static Services& get() {
+    static Services s;
+    return s;
+  }
   // At exit the services go newest first, as in resetAll, so a destructor may still ask for the
   // services built before it.
   ~Services() { resetAll(); }
@@ -35,6 +38,14 @@ class Services {
   const std::vector<std::string>& constructionOrder() const { return order_; }
   bool has(std::type_index type) const { return instances_.count(type) > 0; }
   std::uint64_t generation() const { return generation_; }
+  // Moves on before any service leaves the registry, so a plain pointer to a service, kept with
+  // the epoch it was taken in, is known alive while the epoch is unchanged.
+  static std::uint64_t epoch() noexcept { return epoch_; }
+  // Whether the registry holds exactly this instance for the type.
+  bool holds(std::type_index type, const void* instance) const {
+    auto it = instances_.find(type);
+    return it != instances_.end() && it->second.get() == instance;
+  }
 
   template <typename T>
   std::shared_ptr<T> instance() {
@@ -75,13 +86,20 @@ class Services {
   std::vector<std::string> order_;
   std::vector<std::type_index> building_;
   std::uint64_t generation_ = 1;
+  static inline std::uint64_t epoch_ = 1;
 };
 
 // Mixed into a service class: `class Events : public Object, public Singleton<Events>`.
 template <typename T>
 class Singleton {
  public:
-  static T& instance() { return *shared(); }
+  // Asked thousands of times per frame and per load: a pointer kept for the current epoch answers
+  // without the registry's lookup or a reference count.
+  static T& instance() {
+    const Fast& f = fast_;
+    if (f.epoch == Services::epoch()) return *f.instance;
+    return slowInstance();
+  }
   static std::shared_ptr<T> shared() {
     static thread_local std::weak_ptr<T> cache;
     static thread_local std::uint64_t cachedGeneration = 0;
@@ -94,7 +112,27 @@ class Singleton {
     cachedGeneration = services.generation();
     return p;
   }
-  static bool exists() { return Services::get().has(std::type_index(typeid(T))); }
+  static bool exists() {
+    if (fast_.epoch == Services::epoch()) return true;
+    return Services::get().has(std::type_index(typeid(T)));
+  }
+
+ private:
+  struct Fast {
+    T* instance = nullptr;
+    std::uint64_t epoch = 0;
+  };
+  // Out of line, so the kept pointer's check is all a request inlines.
+  [[gnu::noinline]] static T& slowInstance() {
+    // The epoch is taken first: should a service leave while this one is made, the pointer is
+    // kept as stale.
+    const std::uint64_t epoch = Services::epoch();
+    auto p = shared();
+    // Only the registry's own instance is kept: only its leaving moves the epoch on.
+    if (Services::get().holds(std::type_index(typeid(T)), static_cast<const void*>(p.get()))) fast_ = Fast{p.get(), epoch};
+    return *p;
+  }
+  static inline thread_local Fast fast_;
 };
 
 }  // namespace kelmora

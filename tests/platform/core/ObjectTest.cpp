@@ -40,6 +40,27 @@ class Later : public Object, public Singleton<Later> {
  public:
   Later() { Service::instance(); }  // may use services built before it
 };
+// Each instance numbered, so a rebuilt service is told from the old one even at the same address.
+class Older : public Object, public Singleton<Older> {
+  KEL_CLASS(Older, "test.Older", Object)
+ public:
+  static inline int built = 0;
+  static inline bool newerSeenAtTeardown = true;
+  int serial = ++built;
+  ~Older() override;
+};
+class Newer : public Object, public Singleton<Newer> {
+  KEL_CLASS(Newer, "test.Newer", Object)
+ public:
+  static inline int olderSerialAtTeardown = 0;
+  static inline bool olderExistedAtTeardown = false;
+  Newer() { Older::instance(); }
+  ~Newer() override {
+    olderExistedAtTeardown = Older::exists();
+    olderSerialAtTeardown = Older::instance().serial;
+  }
+};
+Older::~Older() { newerSeenAtTeardown = Newer::exists(); }
 class SelfAsking : public Object, public Singleton<SelfAsking> {
   KEL_CLASS(SelfAsking, "test.SelfAsking", Object)
  public:
@@ -116,6 +137,29 @@ TEST(Singletons, ConstructionOrderIsRecordedAndResetRebuilds) {
   EXPECT_TRUE(old.expired());
   EXPECT_FALSE(Service::exists());
   EXPECT_NE(Service::shared(), old.lock());
+}
+
+TEST(Singletons, RequestsFollowEveryResetAndTeardownSeesOnlyOlderServices) {
+  Services::get().resetAll();
+  for (int round = 1; round <= 3; ++round) {
+    // Asked twice, so the second answer comes from what the first one kept.
+    Newer& newer = Newer::instance();
+    EXPECT_EQ(&Newer::instance(), &newer);
+    const int serial = Older::instance().serial;
+    EXPECT_EQ(Older::instance().serial, serial);
+    EXPECT_TRUE(Older::exists());
+    EXPECT_TRUE(Newer::exists());
+    Services::get().resetAll();
+    // Newest first: the newer service's teardown still reaches the older one, and the older
+    // one's no longer finds the newer.
+    EXPECT_TRUE(Newer::olderExistedAtTeardown);
+    EXPECT_EQ(Newer::olderSerialAtTeardown, serial);
+    EXPECT_FALSE(Older::newerSeenAtTeardown);
+    EXPECT_FALSE(Older::exists());
+    EXPECT_FALSE(Newer::exists());
+    EXPECT_NE(Older::instance().serial, serial);
+    Services::get().resetAll();
+  }
 }
 
 TEST(Singletons, CyclicConstructionIsRefused) {

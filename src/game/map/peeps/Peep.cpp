@@ -1,6 +1,7 @@
 #include "game/map/peeps/Peep.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <typeinfo>
 
@@ -31,6 +32,7 @@
 #include "kelmora/events/Events.h"
 #include "kelmora/localization/Localization.h"
 #include "kelmora/log/Logging.h"
+#include "kelmora/map/TableReads.h"
 #include "kelmora/serialization/Serializer.h"
 #include "platform/core/Random.h"
 #include "platform/core/Switches.h"
@@ -67,6 +69,57 @@ const Value kFemale("female");
 
 Value peepData() { return kelmora::config()[kPeepData]; }
 
+// The identity lists of one sex and worker type, with the configuration tables read on the way
+// to them: a load restores hundreds of workers of a few kinds, and the lists stay where they are
+// while none of those tables is written. The lists themselves are read live.
+struct IdentityLists {
+  Value sex;
+  std::string peepType;
+  const kelmora::Table* root = nullptr;
+  kelmora::TableReads reads;
+  Value firstNames, lastNames, looks, mottos;
+};
+
+// The kept lists for the sex and type, or none when a table on the way answers through a lookup
+// fallback (then the lists are looked up as they are needed, and no table is read early).
+const IdentityLists* identityLists(const Value& sex, const std::string& peepType) {
+  // Two sexes times a few worker types; the bound keeps types made on the fly from piling up.
+  constexpr std::size_t kMaxKept = 32;
+  static auto* kept = new std::vector<std::unique_ptr<IdentityLists>>();
+  const Value& root = kelmora::config();
+  for (const auto& lists : *kept) {
+    if (lists->peepType == peepType && lists->sex.asString() == sex.asString() && lists->root == root.tablePtr() &&
+        lists->reads.unchanged()) {
+      return lists.get();
+    }
+  }
+  auto lists = std::make_unique<IdentityLists>();
+  lists->sex = sex;
+  lists->peepType = peepType;
+  lists->root = root.tablePtr();
+  auto& reads = lists->reads;
+  reads.watch(root);
+  if (!lists->root || !reads.keepable()) return nullptr;
+  const Value data = root[kPeepData];
+  reads.watch(data);
+  if (!reads.keepable()) return nullptr;
+  const Value firstNamesBySex = data[kFirstNames];
+  const Value looksBySex = data[kLooks];
+  reads.watch(firstNamesBySex);
+  reads.watch(looksBySex);
+  if (!reads.keepable()) return nullptr;
+  const Value looksByType = looksBySex[sex];
+  reads.watch(looksByType);
+  if (!reads.keepable()) return nullptr;
+  lists->firstNames = firstNamesBySex[sex];
+  lists->lastNames = data[kLastNames];
+  lists->looks = looksByType[peepType];
+  lists->mottos = data[kMottos];
+  if (kept->size() >= kMaxKept) kept->clear();
+  kept->push_back(std::move(lists));
+  return kept->back().get();
+}
+
 // The figure of a worker whose look shows the part: a frame-animation body and a shadow.
 Value makeFigure(const Value& part) {
   const Value parts = Value::list({part});
@@ -99,6 +152,37 @@ bool inList(const Value& list, const Value& position) {
   if (!position.isNumber()) return false;
   const double p = position.asNumber();
   return p >= 1 && p <= static_cast<double>(list.len()) && p == std::floor(p);
+}
+
+// The entry at a position inList accepted, read in place; a hole is read as any lookup reads it.
+// `scratch` holds what such a lookup gave until the next call with it.
+const Value& entryAt(const Value& list, const Value& position, Value& scratch) {
+  const auto& items = list.tablePtr()->arrayPart();
+  const auto i = static_cast<std::size_t>(position.asNumber());
+  if (i >= 1 && i <= items.size() && !items[i - 1].isNil()) return items[i - 1];
+  return scratch = list[position];
+}
+
+// The entries of a record under the keys, in one walk over it: a worker's records hold a few
+// keys each, and a load reads hundreds of them. False, with nothing read, for a record that
+// answers through a lookup fallback (it is to be looked up key by key); anything but a table has
+// no entries.
+template <std::size_t N>
+bool walkRecord(const Value& record, const std::array<const Value*, N>& keys, std::array<Value, N>& out) {
+  const kelmora::Table* table = record.tablePtr();
+  if (!table) return true;
+  if (table->hasIndexFallback()) return false;
+  table->forEach([&](const Value& key, const Value& value) {
+    if (!key.isString()) return;
+    const std::string& text = key.asString();
+    for (std::size_t i = 0; i < N; ++i) {
+      if (keys[i]->asString() == text) {
+        out[i] = value;
+        return;
+      }
+    }
+  });
+  return true;
 }
 
 Value idlingText() { return Value(kelmora::_T("PEEP_STATUS_IDLING", "Idling")); }
@@ -158,26 +242,49 @@ void Peep::generateIdentity(const std::string& peepType) {
 void Peep::_initializeIdentity(const std::string& peepType) { restoreIdentity(peepType); }
 
 Value Peep::restoreIdentity(const std::string& peepType) {
-  const Value data = peepData();
-  const Value sex = _identity[kSex];
+  // Each entry of the identity is read once, as far as the check gets, and the derived values use
+  // it again; a plain record is read in one walk.
+  static const std::array<const Value*, 5> kKeys{&kSex, &kFirstNameId, &kLastNameId, &kLookId, &kMottoId};
+  std::array<Value, 5> entries;
+  const bool walked = walkRecord(_identity, kKeys, entries);
+  auto entry = [&](std::size_t i) -> const Value& {
+    if (!walked) entries[i] = _identity[*kKeys[i]];
+    return entries[i];
+  };
+  const Value& sex = entry(0);
   const bool validSex = sex == kMale || sex == kFemale;
-  // Each list is looked up once, in the check's order and only as far as the check gets; the
-  // derived values then read the same tables.
+  const IdentityLists* lists = validSex ? identityLists(sex, peepType) : nullptr;
   Value firstNames, lastNames, looks, mottos;
-  const bool fits = validSex && inList(firstNames = data[kFirstNames][sex], _identity[kFirstNameId]) &&
-                    inList(lastNames = data[kLastNames], _identity[kLastNameId]) &&
-                    inList(looks = data[kLooks][sex][peepType], _identity[kLookId]) &&
-                    inList(mottos = data[kMottos], _identity[kMottoId]);
+  bool fits;
+  if (lists) {
+    fits = inList(lists->firstNames, entry(1)) && inList(lists->lastNames, entry(2)) && inList(lists->looks, entry(3)) &&
+           inList(lists->mottos, entry(4));
+  } else {
+    // Each list is looked up once, in the check's order and only as far as the check gets; the
+    // derived values then read the same tables.
+    const Value data = peepData();
+    fits = validSex && inList(firstNames = data[kFirstNames][sex], entry(1)) &&
+           inList(lastNames = data[kLastNames], entry(2)) && inList(looks = data[kLooks][sex][peepType], entry(3)) &&
+           inList(mottos = data[kMottos], entry(4));
+  }
+  const Value& firstNameId = entries[1];
+  const Value& lastNameId = entries[2];
+  const Value& lookId = entries[3];
+  const Value& mottoId = entries[4];
   if (!fits) {
     log->warn("Peep identity couldn't be initialized. Regenerating identity!");
     generateIdentity(peepType);
-    return lookIn(data);
+    return lookIn(peepData());
   }
   _identityType = peepType;
-  const Value look = looks[_identity[kLookId]];
-  _name = firstNames[_identity[kFirstNameId]].asString("") + " " + lastNames[_identity[kLastNameId]].asString("");
-  _motto = mottos[_identity[kMottoId]].asString("");
-  _face = look[kFace].asString("");
+  Value scratch;
+  const Value look = entryAt(lists ? lists->looks : looks, lookId, scratch);
+  // asString() gives "" for anything but text, as asString("") does, without a copy.
+  _name = entryAt(lists ? lists->firstNames : firstNames, firstNameId, scratch).asString();
+  _name += ' ';
+  _name += entryAt(lists ? lists->lastNames : lastNames, lastNameId, scratch).asString();
+  _motto = entryAt(lists ? lists->mottos : mottos, mottoId, scratch).asString();
+  _face = look[kFace].asString();
   return look;
 }
 
@@ -241,7 +348,9 @@ void Peep::applyConfig(const Value& id, const Value& cfg, const Value& look) {
   _workplace.reset();
   resetHunger();
   setPriority(DEFAULT_PRIORITY);
-  kelmora::Events::instance().fire(PEEP_BORN_EVENT, Value(_type));
+  // Fired for every worker a load restores: the name is made once.
+  static const std::string kBorn(PEEP_BORN_EVENT);
+  kelmora::Events::instance().fire(kBorn, Value(_type));
 }
 
 void Peep::destroy() {
@@ -1181,10 +1290,25 @@ bool Peep::writeSaveRecord(kelmora::SaveRecordWriter& out) {
 
 void Peep::deserialize(const Value& data, const Value& parent) {
   if (const auto& holder = parent.asObject()) _isFtuePeep = _isFtuePeep || holder->isInstanceOf(MainWarehouse::staticClass());
+  static const Value kId("id"), kIdentity("identity"), kItem("item"), kItemType("itemType"), kEating("eating"),
+      kEatingDuration("eatingDuration"), kSupplyLevels("supplyLevels"), kTimeSince("timeSinceLastConsumption"),
+      kGoingToEat("goingToEat"), kLastWorkplacePos("lastWorkplacePos");
+  // The record's entries, read in one walk, or key by key as they are needed.
+  enum Entry : std::size_t {
+    Id, Identity, ItemEntry, ItemType, Eating, EatingDuration, SupplyLevels, TimeSince, GoingToEat, LastWorkplacePos
+  };
+  static const std::array<const Value*, 10> kKeys{&kId,           &kIdentity,  &kItem,       &kItemType,
+                                                  &kEating,       &kEatingDuration, &kSupplyLevels, &kTimeSince,
+                                                  &kGoingToEat,   &kLastWorkplacePos};
+  std::array<Value, 10> entries;
+  const bool walked = walkRecord(data, kKeys, entries);
+  auto entry = [&](Entry i) -> const Value& {
+    if (!walked) entries[i] = data[*kKeys[i]];
+    return entries[i];
+  };
   // A worker saved before it was given a type or an identity comes back as unmade as it was.
-  static const Value kId("id"), kIdentity("identity");
-  const Value savedId = data[kId];
-  const Value identity = data[kIdentity];
+  const Value savedId = entry(Id);
+  const Value identity = entry(Identity);
   if (savedId.isString() && savedId.asString().empty() && !identity.isTable()) return;
   const Value id = savedId.isString() ? savedId : Value("worker");
   const Value types = kelmora::config()[kPeeps];
@@ -1200,26 +1324,30 @@ void Peep::deserialize(const Value& data, const Value& parent) {
   _figureMayWait = true;
   applyConfig(id, type, look);
 
-  static const Value kItem("item"), kItemType("itemType"), kEating("eating"), kEatingDuration("eatingDuration"),
-      kSupplyLevels("supplyLevels"), kTimeSince("timeSinceLastConsumption"), kGoingToEat("goingToEat"),
-      kLastWorkplacePos("lastWorkplacePos");
-  if (auto item = std::dynamic_pointer_cast<Item>(data[kItem].asObject())) {
+  if (auto item = std::dynamic_pointer_cast<Item>(entry(ItemEntry).asObject())) {
     setItem(item);
-  } else if (const Value itemType = data[kItemType]; itemType.isString() && Item::record(itemType.asString()).isTable()) {
+  } else if (const Value& itemType = entry(ItemType); itemType.isString() && Item::record(itemType.asString()).isTable()) {
     setItem(ItemFactory().create(itemType.asString()));
   }
 
-  _eating = data[kEating].truthy();
-  _eatingDuration = data[kEatingDuration].asNumber(0);
+  _eating = entry(Eating).truthy();
+  _eatingDuration = entry(EatingDuration).asNumber(0);
   _supplyLevels.clear();
-  const Value levels = data[kSupplyLevels];
-  for (std::size_t i = 1; i <= levels.len(); ++i) {
-    const Value level = levels[static_cast<int>(i)];
-    if (level.isNumber()) _supplyLevels.push_back(level.asNumber());
+  const Value& levels = entry(SupplyLevels);
+  if (const kelmora::Table* list = levels.tablePtr(); list && !list->hasIndexFallback()) {
+    // The array part is what the positions 1 to len read.
+    for (const Value& level : list->arrayPart()) {
+      if (level.isNumber()) _supplyLevels.push_back(level.asNumber());
+    }
+  } else {
+    for (std::size_t i = 1; i <= levels.len(); ++i) {
+      const Value level = levels[static_cast<int>(i)];
+      if (level.isNumber()) _supplyLevels.push_back(level.asNumber());
+    }
   }
-  _timeSinceLastConsumption = data[kTimeSince].asNumber(0);
-  _goingToEat = data[kGoingToEat].truthy();
-  _lastWorkplacePos = cellOf(data[kLastWorkplacePos]);
+  _timeSinceLastConsumption = entry(TimeSince).asNumber(0);
+  _goingToEat = entry(GoingToEat).truthy();
+  _lastWorkplacePos = cellOf(entry(LastWorkplacePos));
   recalculateHappiness();
 }
 

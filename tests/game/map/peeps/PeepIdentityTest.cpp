@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -227,6 +228,128 @@ TEST_F(PeepIdentityTest, AWorkerReadWithAStaleIdentityWearsTheDrawnLook) {
   auto body = read->getAnimationController(Peep::ANIM_CONTROLLER);
   ASSERT_TRUE(body);
   EXPECT_EQ(body->getParts(), std::vector<std::string>{read->getLook()["animation"].asString()});
+}
+
+// Restoring reads the lists as they are at that moment: a worker restored after a list was
+// replaced or edited, at any level of the peep data, names what the lists say then.
+TEST_F(PeepIdentityTest, ARestoreReadsTheListsAsTheyAreNow) {
+  using Undo = std::function<void()>;
+  auto setting = [](const Value& table, const char* key, Value value) -> Undo {
+    const Value old = table[key];
+    table.set(key, std::move(value));
+    return [table, key, old] { table.set(key, old); };
+  };
+  auto look = [](const char* face) {
+    return Value::list({Value::record({{"face", face}, {"animation", "worker_1"}})});
+  };
+  struct Case {
+    const char* what;
+    std::function<Undo()> edit;
+    bool fits;
+  };
+  const std::vector<Case> cases{
+      {"a new given-name list", [&] { return setting(data["firstNames"], "male", Value::list({"Zed"})); }, true},
+      {"a given name edited in place",
+       [&] {
+         const Value list = data["firstNames"]["male"];
+         const Value old = list[1];
+         list.set(Value(1), Value("Yannick"));
+         return Undo([list, old] { list.set(Value(1), old); });
+       },
+       true},
+      {"a new surname list", [&] { return setting(data, "lastNames", Value::list({"Quill"})); }, true},
+      {"a new look list", [&] { return setting(data["looks"]["male"], "worker", look("face_a")); }, true},
+      {"new looks of a sex",
+       [&] { return setting(data["looks"], "male", Value::record({{"worker", look("face_b")}})); }, true},
+      {"new peep data",
+       [&] {
+         const Value copy = Value::table();
+         data.tablePtr()->forEach([&](const Value& k, const Value& v) { copy.set(k, v); });
+         copy.set("mottos", Value::list({"Onwards"}));
+         return setting(kelmora::config(), "peep_data", copy);
+       },
+       true},
+      {"a motto list too short", [&] { return setting(data, "mottos", Value::table()); }, false},
+  };
+  const Value identity =
+      Value::record({{"sex", "male"}, {"firstNameId", 1}, {"lastNameId", 1}, {"lookId", 1}, {"mottoId", 1}});
+  auto restore = [&] {
+    auto peep = makePeep();
+    peep->setIdentity(identity);
+    peep->_initializeIdentity("worker");
+    return peep;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restore();  // the lists as they were, read once before the edit
+    const Undo undo = c.edit();
+    kelmora::test::LogCapture logs;
+    auto peep = restore();
+    const Value live = kelmora::config()["peep_data"];
+    if (c.fits) {
+      EXPECT_EQ(logs.count(kelmora::LogLevel::Warn), 0u);
+      EXPECT_EQ(peep->getName(), live["firstNames"]["male"][1].asString() + " " + live["lastNames"][1].asString());
+      EXPECT_EQ(peep->getMotto(), live["mottos"][1].asString());
+      EXPECT_EQ(peep->getFace(), live["looks"]["male"]["worker"][1]["face"].asString());
+    } else {
+      EXPECT_TRUE(logs.contains("Peep identity couldn't be initialized. Regenerating identity!"));
+    }
+    undo();
+    // Back as it was: the first entries again.
+    auto again = restore();
+    EXPECT_EQ(again->getName(), data["firstNames"]["male"][1].asString() + " " + data["lastNames"][1].asString());
+    EXPECT_EQ(again->getFace(), data["looks"]["male"]["worker"][1]["face"].asString());
+  }
+}
+
+// A record, or its identity, that answers some keys through a lookup fallback reads as the same
+// record written out in full.
+TEST_F(PeepIdentityTest, ARecordAnsweringThroughAFallbackReadsAsThePlainRecord) {
+  const Value identity =
+      Value::record({{"sex", "female"}, {"firstNameId", 2}, {"lastNameId", 3}, {"lookId", 1}, {"mottoId", 2}});
+  auto record = [](const Value& id) {
+    return Value::record({{"id", "engineer"},
+                          {"identity", id},
+                          {"eating", true},
+                          {"eatingDuration", 4},
+                          {"supplyLevels", Value::list({0.5, 1})},
+                          {"timeSinceLastConsumption", 7}});
+  };
+  // The keys listed stay in the table; the others come from the fallback.
+  auto through = [](const Value& source, std::vector<std::string> kept) {
+    const Value t = Value::table();
+    for (const auto& key : kept) t.set(key, source[key]);
+    t.tablePtr()->setIndexFallback([source](const kelmora::Table&, const Value& key) { return source[key]; });
+    return t;
+  };
+  struct Case {
+    const char* what;
+    Value data;
+  };
+  const std::vector<Case> cases{
+      {"the record through a fallback", through(record(identity), {})},
+      {"part of the record through a fallback", through(record(identity), {"id", "eating"})},
+      {"the identity through a fallback", record(through(identity, {"sex"}))},
+      {"both", through(record(through(identity, {})), {"identity"})},
+  };
+  auto plain = makePeep();
+  plain->deserialize(record(identity), Value());
+  ASSERT_FALSE(plain->getName().empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kelmora::test::LogCapture logs;
+    auto read = makePeep();
+    read->deserialize(c.data, Value());
+    EXPECT_EQ(logs.count(kelmora::LogLevel::Warn), 0u);
+    EXPECT_EQ(read->getType(), "engineer");
+    EXPECT_EQ(read->getName(), plain->getName());
+    EXPECT_EQ(read->getMotto(), plain->getMotto());
+    EXPECT_EQ(read->getFace(), plain->getFace());
+    EXPECT_TRUE(read->isEating());
+    EXPECT_EQ(read->getEatingDuration(), 4);
+    EXPECT_EQ(read->getSupplyLevels(), (std::vector<double>{0.5, 1}));
+    EXPECT_EQ(read->getTimeSinceLastConsumption(), 7);
+  }
 }
 
 TEST_F(PeepIdentityTest, APhraseSurnameFollowsTheGivenNameAfterOneBlank) {

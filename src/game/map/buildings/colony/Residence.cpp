@@ -21,6 +21,7 @@
 #include "kelmora/config/Config.h"
 #include "kelmora/events/Events.h"
 #include "kelmora/log/Logging.h"
+#include "kelmora/map/TableReads.h"
 #include "kelmora/system/Analytics.h"
 
 namespace korvane::colony {
@@ -50,40 +51,101 @@ bool questCompleted(const std::string& quest) { return kelmora::AchievementServi
 
 // --- Lifecycle.
 
-void Residence::loadConfig(const Value& id, const Value& record, int variation, int rotation) {
-  BuildingOf::loadConfig(id, record, variation, rotation);
-  _residentTypes = record["residents"].isTable() ? record["residents"] : Value::table();
-  _residents.reset();
-  _food.clear();
-  _foodTasks.clear();
-  _foodTypes.clear();
-  const double stack = kelmora::config()["food_stack_multiplier"].asNumber(3);
-  if (const auto* types = _residentTypes.tablePtr()) {
+namespace {
+
+// What a house record and the configuration make of a house: the same for every house of the
+// record, so read once per record while none of the tables read has been written since.
+struct HouseKind {
+  kelmora::TableReads reads;
+  const kelmora::Table* root = nullptr;
+  // The record's own residents list; nil when it has none (each house then gets a table of its own).
+  Value residentTypes;
+  SlotUtil::CapacityMap foodTypes;
+  std::optional<std::string> nextId;
+  SlotUtil::CapacityMap upgradeMaterials;
+  double upgradeDuration = 0;
+};
+
+HouseKind readHouseKind(const Value& record) {
+  HouseKind kind;
+  auto& reads = kind.reads;
+  const Value& root = kelmora::config();
+  kind.root = root.tablePtr();
+  reads.watch(root);
+  reads.watch(record);
+  if (record["residents"].isTable()) kind.residentTypes = record["residents"];
+  reads.watch(kind.residentTypes);
+  const double stack = root["food_stack_multiplier"].asNumber(3);
+  if (const auto* types = kind.residentTypes.tablePtr()) {
     types->forEach([&](const Value& type, const Value& places) {
-      const Value need = kelmora::config()["peeps"][type]["food"];
+      const Value peeps = root["peeps"];
+      const Value peep = peeps[type];
+      const Value need = peep["food"];
+      reads.watch(peeps);
+      reads.watch(peep);
+      reads.watch(need);
       if (const auto* food = need.tablePtr()) {
         food->forEach([&](const Value& item, const Value& amount) {
-          _foodTypes[item.asString()] += amount.asNumber(0) * places.asNumber(0) * stack;
+          kind.foodTypes[item.asString()] += amount.asNumber(0) * places.asNumber(0) * stack;
         });
       }
     });
   }
+  if (record["upgrade"].isString()) {
+    kind.nextId = record["upgrade"].asString();
+    const Value buildings = root["buildings"];
+    const Value next = buildings[*kind.nextId];
+    const Value materials = next["materials"];
+    reads.watch(buildings);
+    reads.watch(next);
+    reads.watch(materials);
+    if (const auto* table = materials.tablePtr()) {
+      table->forEach([&](const Value& type, const Value& n) { kind.upgradeMaterials[type.asString()] = n.asNumber(0); });
+    }
+    kind.upgradeDuration = next["upgrade_time"].asNumber(0);
+  }
+  return kind;
+}
+
+// The kind of the record, read anew when a table it was read from has changed. A table answering
+// through a lookup fallback is read every time.
+const HouseKind& houseKind(const Value& record) {
+  // A few house records; the bound keeps records made on the fly from piling up.
+  constexpr std::size_t kMaxKinds = 64;
+  static auto* kept = new std::map<const kelmora::Table*, HouseKind>();
+  static HouseKind unkept;
+  const kelmora::Table* key = record.tablePtr();
+  if (key) {
+    auto found = kept->find(key);
+    if (found != kept->end() && found->second.root == kelmora::config().tablePtr() && found->second.reads.unchanged()) {
+      return found->second;
+    }
+  }
+  HouseKind kind = readHouseKind(record);
+  if (!key || !kind.reads.keepable()) return unkept = std::move(kind);
+  if (kept->size() >= kMaxKinds) kept->clear();
+  return (*kept)[key] = std::move(kind);
+}
+
+}  // namespace
+
+void Residence::loadConfig(const Value& id, const Value& record, int variation, int rotation) {
+  BuildingOf::loadConfig(id, record, variation, rotation);
+  _residents.reset();
+  _food.clear();
+  _foodTasks.clear();
   _upgradeInput.clear();
   _upgradeTasks.clear();
-  _upgradeMaterials.clear();
   _nextId.reset();
   _upgradeConfirmed.reset();
   _upgradeProgress = 0;
-  _upgradeDuration = 0;
   _upgrading = false;
-  if (record["upgrade"].isString()) {
-    _nextId = record["upgrade"].asString();
-    const Value next = kelmora::config()["buildings"][*_nextId];
-    if (const auto* materials = next["materials"].tablePtr()) {
-      materials->forEach([&](const Value& type, const Value& n) { _upgradeMaterials[type.asString()] = n.asNumber(0); });
-    }
-    _upgradeDuration = next["upgrade_time"].asNumber(0);
-  }
+  const HouseKind& kind = houseKind(record);
+  _residentTypes = kind.residentTypes.isTable() ? kind.residentTypes : Value::table();
+  _foodTypes = kind.foodTypes;
+  _upgradeMaterials = kind.upgradeMaterials;
+  _nextId = kind.nextId;
+  _upgradeDuration = kind.upgradeDuration;
   // Layers left waiting are posed when they are built: asking for them now would build them.
   if (!this->hasWaitingLayers()) _poseSkeletons();
 }

@@ -4,6 +4,7 @@
 // the house's record through the colony's creation table.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,67 @@ TEST_F(HouseTest, TheSmallHouseStocksThreeMealsPerPlaceAndAsksForThemAtTheFoodPr
   EXPECT_FALSE(h->acceptsItem("water"));
   EXPECT_FALSE(h->reserveInputSlot("water"));
   EXPECT_DOUBLE_EQ(h->getFoodTasks().at("water")->getCount(), 0);
+}
+
+// A house reads its record and the configuration as they are when it is made: a house made after
+// an edit at any level follows it, and one made after the edit is undone is as before.
+TEST_F(HouseTest, AHouseFollowsItsRecordAndTheFoodRecordsAsTheyAreWhenItIsMade) {
+  using Undo = std::function<void()>;
+  auto setting = [](const Value& table, const char* key, Value value) -> Undo {
+    const Value old = table[key];
+    table.set(key, std::move(value));
+    return [table, key, old] { table.set(key, old); };
+  };
+  const Value config = kelmora::config();
+  const Value record = config["buildings"]["house_1"];
+  using Map = SlotUtil::CapacityMap;
+  const Map food{{"fruit", 12}, {"veggie", 12}, {"water", 12}};
+  const Map upgrade{{"beer", 10}, {"bread", 10}, {"juice", 10}, {"soup", 10}, {"tool", 20}};
+  struct Case {
+    const char* what;
+    std::function<Undo()> edit;
+    Map food;
+    Map upgrade;
+    double upgradeTime;
+  };
+  const std::vector<Case> cases{
+      {"as configured", [] { return Undo([] {}); }, food, upgrade, 5},
+      {"fewer worker places", [&] { return setting(record["residents"], "worker", 2); },
+       {{"fruit", 6}, {"veggie", 6}, {"water", 6}}, upgrade, 5},
+      {"a new residents list", [&] { return setting(record, "residents", Value::record({{"engineer", 1}})); },
+       {{"beer", 3}, {"bread", 3}, {"fruit", 3}, {"juice", 3}, {"soup", 3}, {"veggie", 3}, {"water", 3}}, upgrade, 5},
+      {"a worker drinks more", [&] { return setting(config["peeps"]["worker"]["food"], "water", 2); },
+       {{"fruit", 12}, {"veggie", 12}, {"water", 24}}, upgrade, 5},
+      {"a new food record", [&] { return setting(config["peeps"]["worker"], "food", Value::record({{"bread", 1}})); },
+       {{"bread", 12}}, upgrade, 5},
+      {"a smaller stack", [&] { return setting(config, "food_stack_multiplier", 1); },
+       {{"fruit", 4}, {"veggie", 4}, {"water", 4}}, upgrade, 5},
+      {"no upgrade", [&] { return setting(record, "upgrade", Value()); }, food, {}, 0},
+      {"a dearer next house", [&] { return setting(config["buildings"]["house_2"]["materials"], "tool", 30); }, food,
+       {{"beer", 10}, {"bread", 10}, {"juice", 10}, {"soup", 10}, {"tool", 30}}, 5},
+      {"a slower upgrade", [&] { return setting(config["buildings"]["house_2"], "upgrade_time", 9); }, food, upgrade, 9},
+  };
+  int made = 0;
+  auto make = [&] {
+    const int i = made++;
+    return house(cell(8 + (i % 7) * 4, 20 + (i / 7) * 6));
+  };
+  // Each house after the first is made once the tables were read as configured: the first, and
+  // then the last house of the case before.
+  make();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Undo undo = c.edit();
+    auto h = make();
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->getFoodTypes(), c.food);
+    EXPECT_EQ(h->getUpgradeMaterials(), c.upgrade);
+    EXPECT_DOUBLE_EQ(h->getUpgradeDuration(), c.upgradeTime);
+    undo();
+    auto again = make();
+    EXPECT_EQ(again->getFoodTypes(), food);
+    EXPECT_EQ(again->getUpgradeMaterials(), upgrade);
+  }
 }
 
 // --- Upgrade.
