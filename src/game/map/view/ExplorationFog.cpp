@@ -159,7 +159,7 @@ void ExplorationFog::cutCell(const kelmora::MapPair& cell, double length, bool i
   _mask->render();
 
   // Mark explored, a little beyond the cleared ellipse. A grid cell's index lies below h * h + w + 1.
-  const auto [w, h] = _map->getSize();
+  const int w = _map->getSize().first, h = _map->getSize().second;
   const std::size_t indices = static_cast<std::size_t>(std::max(0, h)) * static_cast<std::size_t>(std::max(0, h)) +
                               static_cast<std::size_t>(std::max(0, w)) + 1;
   if (_explored.size() < indices) _explored.resize(indices, 0);
