@@ -1,8 +1,10 @@
 // The colony's save record ("gameController" of the save document) and the load that rebuilds
 // the colony from it and catches up the time the game was away.
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "config/Chances.h"
@@ -52,6 +54,52 @@ double savedNumber(const Value& data, const char* key) {
     return 0;
   }
   return v.asNumber();
+}
+
+// What catch-up asks of each of some 2,000 objects: its offline side, its work-priority side and
+// its building side. Where each sits in the object depends only on the object's class (and on
+// where its map-object part sits), so the three are found by dynamic_cast once per class and
+// answered together after, one look-up for all three.
+struct CatchUpSides {
+  OfflineCatchUp* offline = nullptr;
+  WorkPriorityRecalculation* work = nullptr;
+  Building* building = nullptr;
+};
+
+CatchUpSides catchUpSides(kelmora::MapObject* object) {
+  struct Seen {
+    const std::type_info* type;
+    std::ptrdiff_t part;
+    // Distances from the map-object part; a side the class lacks is left out by its flag.
+    std::ptrdiff_t offline, work, building;
+    bool hasOffline, hasWork, hasBuilding;
+  };
+  thread_local std::vector<Seen> seen;
+  thread_local std::size_t last = 0;
+  if (!object) return {};
+  char* at = reinterpret_cast<char*>(object);
+  const std::type_info* type = &typeid(*object);
+  const std::ptrdiff_t part = at - static_cast<char*>(dynamic_cast<void*>(object));
+  auto answer = [&](const Seen& s) {
+    return CatchUpSides{s.hasOffline ? reinterpret_cast<OfflineCatchUp*>(at + s.offline) : nullptr,
+                        s.hasWork ? reinterpret_cast<WorkPriorityRecalculation*>(at + s.work) : nullptr,
+                        s.hasBuilding ? reinterpret_cast<Building*>(at + s.building) : nullptr};
+  };
+  if (last < seen.size() && seen[last].type == type && seen[last].part == part) return answer(seen[last]);
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    if (seen[i].type == type && seen[i].part == part) {
+      last = i;
+      return answer(seen[i]);
+    }
+  }
+  auto* offline = dynamic_cast<OfflineCatchUp*>(object);
+  auto* work = dynamic_cast<WorkPriorityRecalculation*>(object);
+  auto* building = dynamic_cast<Building*>(object);
+  auto distance = [&](const void* side) { return side ? static_cast<const char*>(side) - at : 0; };
+  seen.push_back({type, part, distance(offline), distance(work), distance(building), offline != nullptr,
+                  work != nullptr, building != nullptr});
+  last = seen.size() - 1;
+  return {offline, work, building};
 }
 
 // The HUD buttons that the debug switch _UNLOCKED shows.
@@ -205,14 +253,15 @@ void GameController::catchUp(double t) {
   MapObjectList objects = _mapObjects;
   // One pass over the objects finds the ones each later step serves, in registration order: the
   // steps touch every one of some 2,000 objects, so every further pass costs about a millisecond.
-  // The three casts are answered once per class of object (found or not), not walked per object.
+  // The three casts are answered together once per class of object (found or not), not walked
+  // per object.
   std::vector<OfflineCatchUp*> away;
   std::vector<WorkPriorityRecalculation*> work;
   for (const auto& object : objects) {
-    kelmora::MapObject* placed = object.get();
-    if (auto* offline = kelmora::castOnce<OfflineCatchUp>(placed)) away.push_back(offline);
-    if (auto* priority = kelmora::castOnce<WorkPriorityRecalculation>(placed)) work.push_back(priority);
-    auto* building = kelmora::castOnce<Building>(placed);
+    const CatchUpSides sides = catchUpSides(object.get());
+    if (sides.offline) away.push_back(sides.offline);
+    if (sides.work) work.push_back(sides.work);
+    Building* building = sides.building;
     if (!building) continue;
     const SlotMap& slots = building->getSlots();
     auto slot = slots.find(Exoskeleton::TYPE);

@@ -65,16 +65,18 @@ void Player::setProductionBonusConfig(const Value& id) {
 void Player::updateProductionBonuses() {
   if (!GameController::exists()) return;
   // Production buildings all share the type "building", so the mines are found by their id.
+  // Asked of every object of the colony at each load, mostly water extensions: the cast is found
+  // once per class, and only a building named as a mine is asked whether it is an unbuilt one.
+  static constexpr std::string_view mineNames[] = {MINES[0], MINES[1], MINES[2]};
   for (const auto& object : GameController::instance().getMapObjects()) {
-    if (object->isInstanceOf(&UnbuiltMine::staticClass())) continue;
-    // Asked of every object of the colony at each load: the cast is found once per class.
     auto* building = kelmora::castOnce<Building>(object.get());
     if (!building) continue;
     const Value id = building->getId();
     if (!id.isString()) continue;
     const std::string_view name = id.asString();
-    for (const char* mine : MINES) {
-      if (name != std::string_view(mine)) continue;
+    for (const std::string_view mine : mineNames) {
+      if (name != mine) continue;
+      if (object->isInstanceOf(&UnbuiltMine::staticClass())) break;
       Value multiplier = _productionBonuses[mine];
       building->setBonus(multiplier.isNumber() ? std::optional<double>(multiplier.asNumber()) : std::nullopt);
     }

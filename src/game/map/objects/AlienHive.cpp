@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 #include "game/GameController.h"
 #include "game/battle/BattleController.h"
 #include "game/map/BuildingMap.h"
+#include "game/map/CellsInRadius.h"
 #include "game/map/ColonyGround.h"
 #include "game/map/MapController.h"
 #include "game/map/buildings/colony/Building.h"
@@ -121,13 +121,26 @@ void AlienHive::buildBlockedArea() {
   _blockedAreaBuilt = true;
   auto map = _colonyMap.lock();
   if (!map) return;
-  std::unordered_set<std::int64_t> seen;
-  for (const MapPair& cell : map->getCellsInRadius(getCenterCellPos(), _blockRadius)) {
-    // The quarters repeat the cells on an axis through the centre.
-    if (!seen.insert(kelmora::Map::cellKey(cell.x, cell.y)).second) continue;
-    if (!map->isCellInGridBounds(cell) || !map->isCellFree(cell) || !isWalkableCell(cell)) continue;
-    _blockedCells.push_back(cell);
-  }
+  const auto& reach = map->getReachController();
+  const MapPair centre = getCenterCellPos();
+  // The quarters repeat the cells on an axis through the centre: each cell counts once, where it
+  // first comes. The cells are whole and lie within the radius of the centre, so a square of
+  // flags around it tells them apart.
+  const int reachOut = std::max(0, _blockRadius) + 2;
+  const double left = std::floor(centre.x) - reachOut, bottom = std::floor(centre.y) - reachOut;
+  const auto side = static_cast<std::size_t>(2 * reachOut + 2);
+  std::vector<bool> seen(side * side, false);
+  forEachCellInRadius(centre, _blockRadius, [&](double x, double y) {
+    const double col = x - left, row = y - bottom;
+    if (col >= 0 && row >= 0 && col < static_cast<double>(side) && row < static_cast<double>(side)) {
+      const std::size_t at = static_cast<std::size_t>(row) * side + static_cast<std::size_t>(col);
+      if (seen[at]) return;
+      seen[at] = true;
+    }
+    // A free cell lies on the grid.
+    if (!map->isCellFree(x, y) || !reach || !reach->_canWalkOnCell(x, y)) return;
+    _blockedCells.push_back({x, y});
+  });
   if (_blockedCells.empty()) {
     log->warn("The hive at", _cellPos.x, _cellPos.y, "has no free walkable cell in its radius: it spawns no alien and has no entrance");
     return;

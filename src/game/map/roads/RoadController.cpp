@@ -152,6 +152,7 @@ void RoadController::buildGrid(const kelmora::gfx::LayerPtr& layer, MapPair grid
   _roadAt.assign(tiles, 0);
   _tiles.assign(tiles, 0);
   _flips.assign(tiles, 0);
+  _written = false;
   if (tiles == 0) return;
   _gridProp = std::make_shared<kelmora::MapGridProp>(_tiles, _w, _h, cellSize.x, cellSize.y);
   _gridProp->setFlips(&_flips);
@@ -210,8 +211,9 @@ Value RoadController::save() const {
 
 void RoadController::load(const Value& roads) {
   ensureGrid();
-  std::fill(_roadAt.begin(), _roadAt.end(), 0);
-  clearTiles();
+  unload();
+  // The cells given a road, redrawn below in slot order (the order of the looks stream's draws).
+  std::vector<std::size_t> laid;
   if (const kelmora::Table* t = roads.tablePtr()) {
     t->forEach([&](const Value& key, const Value& id) {
       const std::optional<MapIndex> index = wholeNumberKey(key);
@@ -222,11 +224,19 @@ void RoadController::load(const Value& roads) {
       }
       const Value type = getRoadFromId(id);
       if (type.isNil()) return;
-      _roadAt[static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(kindNumber(type.asString()));
+      const auto kind = static_cast<std::uint8_t>(kindNumber(type.asString()));
+      _roadAt[static_cast<std::size_t>(slot)] = kind;
+      if (kind != 0) {
+        _written = true;
+        laid.push_back(static_cast<std::size_t>(slot));
+      }
     });
   }
+  std::sort(laid.begin(), laid.end());
+  laid.erase(std::unique(laid.begin(), laid.end()), laid.end());
   MapPair cell;
-  for (std::size_t slot = 0; slot < _roadAt.size(); ++slot) {
+  for (const std::size_t slot : laid) {
+    // A later key of the same cell may have taken its road away again.
     if (_roadAt[slot] == 0) continue;
     const int gx = static_cast<int>(slot % static_cast<std::size_t>(_w)) + 1;
     const int gy = static_cast<int>(slot / static_cast<std::size_t>(_w)) + 1;
@@ -236,8 +246,11 @@ void RoadController::load(const Value& roads) {
 }
 
 void RoadController::unload() {
+  // The tables are some hundred thousand tiles: a network that never held a road is left as it is.
+  if (!_written) return;
   std::fill(_roadAt.begin(), _roadAt.end(), 0);
   clearTiles();
+  _written = false;
 }
 
 void RoadController::clearTiles() {
@@ -359,6 +372,7 @@ void RoadController::placeRoadOnCell(double x, double y, const std::string& road
   const int kind = kindNumber(roadType);
   if (slot < 0 || kind == 0) return;
   _roadAt[static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(kind);
+  _written = true;
 }
 
 Value RoadController::removeRoadOnCell(double x, double y) {

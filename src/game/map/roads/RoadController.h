@@ -162,6 +162,8 @@ class RoadController : public kelmora::Object {
   std::vector<std::uint8_t> _roadAt;
   std::vector<int> _tiles;
   std::vector<std::uint8_t> _flips;
+  // Whether a road or a drawn tile may be in the tables since they were last all clear.
+  bool _written = false;
   std::shared_ptr<kelmora::MapGridProp> _gridProp;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/map/CellsInRadius.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
 #include "kelmora/map/Map.h"
@@ -97,7 +98,7 @@ void ExplorationFog::initialize(const kelmora::gfx::LayerPtr& layer, kelmora::Ma
   _frame = 1;
   _frames.clear();
   _cutters.clear();
-  _explored.clear();
+  clearExplored();
   _bounds.reset();
   if (USE_ANIMATION) {
     std::weak_ptr<ExplorationFog> self = std::static_pointer_cast<ExplorationFog>(shared_from_this());
@@ -157,10 +158,25 @@ void ExplorationFog::cutCell(const kelmora::MapPair& cell, double length, bool i
   _cutterProp->setLoc(gridPos.x - grid.x / 2, gridPos.y - grid.y / 2);
   _mask->render();
 
-  // Mark explored, a little beyond the cleared ellipse.
-  for (const auto& c : _map->getCellsInRadius(cell, length + _extraRadius)) {
-    if (_map->isCellInGridBounds(c)) _explored.insert(_map->getObjectMapIndexFromCell(c));
-  }
+  // Mark explored, a little beyond the cleared ellipse. A grid cell's index lies below h * h + w + 1.
+  const int w = _map->getSize().first, h = _map->getSize().second;
+  const std::size_t indices = static_cast<std::size_t>(std::max(0, h)) * static_cast<std::size_t>(std::max(0, h)) +
+                              static_cast<std::size_t>(std::max(0, w)) + 1;
+  if (_explored.size() < indices) _explored.resize(indices, 0);
+  kelmora::MapPair g;
+  forEachCellInRadius(cell, length + _extraRadius, [&](double x, double y) {
+    // The cells of a radius are whole, and so are their grid coordinates: the grid's bounds are
+    // all that isGridPosInBounds would ask of them.
+    _map->getCellToGridCoords(x, y, g);
+    if (!(g.x >= 1 && g.x <= w && g.y >= 1 && g.y <= h)) return;
+    const kelmora::MapIndex index = _map->getObjectMapIndexFromGridCoords(g.x, g.y);
+    if (index < 0 || static_cast<std::size_t>(index) >= _explored.size()) return;
+    std::uint8_t& explored = _explored[static_cast<std::size_t>(index)];
+    if (!explored) {
+      explored = 1;
+      _exploredList.push_back(index);
+    }
+  });
 
   if (ignoreCameraBounds) return;
   auto& camera = kelmora::Nikon::instance();
@@ -177,7 +193,13 @@ void ExplorationFog::cutCell(const kelmora::MapPair& cell, double length, bool i
 
 bool ExplorationFog::isCut(double x, double y) const {
   if (!_map || !_map->isCellInGridBounds({x, y})) return false;
-  return _explored.count(_map->getObjectMapIndexFromCell(x, y)) > 0;
+  const kelmora::MapIndex index = _map->getObjectMapIndexFromCell(x, y);
+  return index >= 0 && static_cast<std::size_t>(index) < _explored.size() && _explored[static_cast<std::size_t>(index)];
+}
+
+void ExplorationFog::clearExplored() {
+  for (const kelmora::MapIndex index : _exploredList) _explored[static_cast<std::size_t>(index)] = 0;
+  _exploredList.clear();
 }
 
 void ExplorationFog::updateBounds() {
@@ -213,7 +235,7 @@ void ExplorationFog::enable() {
 }
 
 void ExplorationFog::reset() {
-  _explored.clear();
+  clearExplored();
   _bounds.reset();
   fillMask();
   // The bounds the camera configuration gives, without moving the view.

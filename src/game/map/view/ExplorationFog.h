@@ -15,7 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
+#include <cstdint>
 #include <vector>
 
 #include "kelmora/map/MapTypes.h"
@@ -81,7 +81,7 @@ class ExplorationFog : public kelmora::Object {
   // The fog texture now on unit 1.
   kelmora::gfx::TexturePtr getFogTexture() const;
   int getFrame() const { return _frame; }
-  std::size_t getExploredCount() const { return _explored.size(); }
+  std::size_t getExploredCount() const { return _exploredList.size(); }
   const std::shared_ptr<kelmora::GameLoop>& getAnimationLoop() const { return _loop; }
 
 
@@ -93,6 +93,7 @@ class ExplorationFog : public kelmora::Object {
   kelmora::gfx::TexturePtr texture(const std::string& name);
   kelmora::gfx::TexturePtr cutterTexture(const std::string& name);
   void fillMask();
+  void clearExplored();
 
   kelmora::Map* _map = nullptr;
   kelmora::gfx::LayerPtr _layer;
@@ -110,7 +111,11 @@ class ExplorationFog : public kelmora::Object {
   std::vector<std::string> _frameNames;
   int _frame = 1;
   std::shared_ptr<kelmora::GameLoop> _loop;
-  std::unordered_set<kelmora::MapIndex> _explored;
+  // Per object-map index of the grid's cells, whether it is explored: a load's starting areas mark
+  // thousands of cells, which a table by index marks and a reset clears for far less than a set.
+  // The explored indices, in the order they were marked, which a reset clears one by one.
+  std::vector<std::uint8_t> _explored;
+  std::vector<kelmora::MapIndex> _exploredList;
   struct Bounds {
     double left, top, right, bottom;
   };

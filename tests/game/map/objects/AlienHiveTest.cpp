@@ -109,6 +109,28 @@ TEST_F(AlienHiveTest, TheBlockedAreaHoldsTheFreeWalkableCellsInTheRadiusAndTheEn
   for (const auto& e : h->getEntrances()) EXPECT_NE(std::find(area.begin(), area.end(), e), area.end());
 }
 
+// The seeded draws pick cells by their place in the area: the area keeps the radius list's order,
+// each cell where it first comes, next to taken and unwalkable ground and the grid's edge.
+TEST_F(AlienHiveTest, TheBlockedAreaKeepsTheRadiusListsOrderWhereEachCellFirstComes) {
+  kelmora::MapPairs rock;
+  for (int gx = 1; gx <= 40; ++gx) rock.push_back(cell(gx, 26));
+  colony->map->convertObjectGridAtCells(rock, {{BuildingMap::TILES::Buildable, BuildingMap::TILES::None}});
+  for (const MapPair at : {MapPair{20, 20}, MapPair{3, 4}, MapPair{33, 21}}) {
+    auto h = restore(small(counts(0, 0)), at);
+    std::vector<MapPair> expected;
+    for (const MapPair& c : colony->map->getCellsInRadius(h->getCenterCellPos(), h->getBlockRadius())) {
+      if (std::find(expected.begin(), expected.end(), c) != expected.end()) continue;
+      expected.push_back(c);
+    }
+    std::erase_if(expected, [&](const MapPair& c) {
+      return !colony->map->isCellInGridBounds(c) || !colony->map->isCellFree(c) || !h->isWalkableCell(c);
+    });
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(h->getBlockedCells(), expected) << "hive at grid cell " << at.x << "," << at.y;
+    h->destroy();
+  }
+}
+
 TEST_F(AlienHiveTest, AHiveWithoutAFreeWalkableCellInItsRadiusSpawnsNothingAndHasNoEntrances) {
   // Everything about the hive is ground no one walks on.
   kelmora::MapPairs all;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "fakes/FakeBuildings.h"
@@ -13,6 +14,7 @@
 #include "game/map/MapController.h"
 #include "game/map/units/UnitTestSupport.h"
 #include "kelmora/map/WorldTestSupport.h"
+#include "platform/core/Random.h"
 #include "platform/gfx/Stage.h"
 #include "platform/gfx/Window.h"
 #include "support/LogCapture.h"
@@ -247,6 +249,56 @@ TEST_F(RoadTest, TheSavedRecordComesBackAndBadEntriesAreLeftOut) {
   EXPECT_FALSE(roads().isRoadOnCell(6, 10)) << "an id no road kind carries";
   EXPECT_FALSE(roads().isRoadOnCell(7, 10));
   EXPECT_EQ(capture.count(kelmora::LogLevel::Warn), 0u) << "unknown ids are dropped without a message";
+}
+
+// A load replaces the whole network, whatever laid the roads before it, and draws the looks of
+// its cells in the grid's order, whatever order the record lists them in.
+TEST_F(RoadTest, ALoadReplacesWhateverWasLaidAndDrawsItsCellsInGridOrder) {
+  struct Before {
+    const char* what;
+    std::function<void()> lay;
+  };
+  const std::vector<Before> befores = {
+      {"nothing", [] {}},
+      {"a loaded network", [&] { lay({{{3, 12}, 1}, {{4, 12}, 1}, {{4, 13}, 2}}); }},
+      {"a road placed without a redraw", [&] { roads().placeRoadOnCell(4, 12, "tech_road"); }},
+      {"a drawn road taken away without a redraw",
+       [&] {
+         lay({{{4, 12}, 1}, {{5, 12}, 1}});
+         roads().removeRoadOnCell(4, 12);
+       }},
+      {"an unloaded network", [&] {
+         lay({{{4, 12}, 3}});
+         roads().unload();
+       }},
+  };
+  // A sand diagonal of ten: its middle cells pick among three looks.
+  std::vector<MapPair> diagonal;
+  for (double y = 10; y < 20; ++y) diagonal.push_back({6, y});
+  std::vector<Look> expected;
+  for (const Before& before : befores) {
+    for (const bool reversed : {false, true}) {
+      roads().load(Value::table());
+      before.lay();
+      Value record = Value::table();
+      for (std::size_t i = 0; i < diagonal.size(); ++i) {
+        const MapPair& c = diagonal[reversed ? diagonal.size() - 1 - i : i];
+        record.set(std::to_string(index(c)), 1);
+      }
+      kelmora::Random::looks().seed(77);
+      roads().load(record);
+      for (const MapPair c : {MapPair{3, 12}, MapPair{4, 12}, MapPair{5, 12}, MapPair{4, 13}}) {
+        EXPECT_FALSE(roads().isRoadOnCell(c.x, c.y)) << before.what;
+        EXPECT_EQ(roads().getTileOnCell(c.x, c.y), Look{}) << before.what << ": nothing drawn at " << c.x << "," << c.y;
+      }
+      std::vector<Look> drawn;
+      for (const MapPair& c : diagonal) drawn.push_back(roads().getTileOnCell(c.x, c.y));
+      if (expected.empty()) expected = drawn;
+      EXPECT_EQ(drawn, expected) << before.what << (reversed ? ", listed backwards" : "");
+      EXPECT_EQ(roads().save().tablePtr()->count(), diagonal.size()) << before.what;
+    }
+  }
+  EXPECT_NE(expected.front().tile, 0);
 }
 
 TEST_F(RoadTest, TheFastestKindSetsTheHighestSpeed) {

@@ -1,6 +1,7 @@
 #include "game/map/buildings/colony/MainWarehouse.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "game/EconomyData.h"
 #include "game/GameController.h"
@@ -150,9 +151,15 @@ void MainWarehouse::grantDebugMaterials() {
 
 void MainWarehouse::handleEvent(const std::string& event, const kelmora::Args& args) {
   if (isDestroyed()) return;
-  if (event == EVENT_RECHARGED_EXOSKELETONS) {
+  // Every event of the game comes here, some thousands in a load: the names are told apart by
+  // length before their letters.
+  static constexpr std::string_view recharged = EVENT_RECHARGED_EXOSKELETONS;
+  static constexpr std::string_view exoRecharged = Exoskeleton::EVENT_RECHARGED;
+  static constexpr std::string_view exoRanOut = Exoskeleton::EVENT_RAN_OUT_OF_POWER;
+  const std::string_view name = event;
+  if (name == recharged) {
     destroyArrowPointer();
-  } else if (event == Exoskeleton::EVENT_RECHARGED || event == Exoskeleton::EVENT_RAN_OUT_OF_POWER) {
+  } else if (name == exoRecharged || name == exoRanOut) {
     auto exoskeleton = args.empty() ? nullptr : std::dynamic_pointer_cast<Exoskeleton>(args[0].asObject());
     if (exoskeleton) verifyFirstTimeRechargeArrow(exoskeleton);
   }

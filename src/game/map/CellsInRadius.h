@@ -1,0 +1,37 @@
+#pragma once
+// The cells of kelmora::Map::getCellsInRadius, visited one by one without building the list: the
+// starting areas, the fog cuts and the hives' blocked areas walk thousands of cells per load, and
+// what they do per cell costs less than the list.
+//
+// The visit is the list's own: the same cells in the same order, the cells on an axis through a
+// whole-numbered start repeated as there. Callers that keep an order (a random draw by position)
+// rely on it.
+
+#include <cmath>
+
+#include "kelmora/map/MapTypes.h"
+
+namespace korvane {
+
+// visit(x, y) for every cell within `radius` of `start`, in getCellsInRadius's order.
+template <typename Visit>
+void forEachCellInRadius(const kelmora::MapPair& start, double radius, Visit&& visit) {
+  const double walkX = std::floor(start.x + 0.5), walkY = std::floor(start.y + 0.5);
+  const double loX = std::floor(start.x), loY = std::floor(start.y);
+  const double hiX = std::ceil(start.x), hiY = std::ceil(start.y);
+  for (double y = walkY;; ++y) {
+    bool any = false;
+    for (double x = walkX; std::hypot(x - start.x, y - start.y) <= radius; ++x) {
+      // Each step of the quarter stands for four cells, one per quarter of the circle.
+      const double dx = x - loX, dy = y - loY;
+      visit(loX + dx, loY + dy);
+      visit(loX + dx, hiY - dy);
+      visit(hiX - dx, loY + dy);
+      visit(hiX - dx, hiY - dy);
+      any = true;
+    }
+    if (!any) break;
+  }
+}
+
+}  // namespace korvane
