@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
@@ -37,10 +38,29 @@ bool isLeftOut(const Value& value) {
   return isLeftOut(value, saved);
 }
 
-// "__id":"class <name>", without making the class's text.
+// "__id":"class <name>" as written for each class met, kept per thread: a save writes it for
+// thousands of objects of a few dozen classes, and escaping the long names each time costs more
+// than the rest of most records' framing.
+struct ClassIdText {
+  const ClassInfo* cls;
+  std::string written;
+};
+thread_local std::vector<ClassIdText> classIdTexts;
+thread_local std::size_t lastClassId = 0;  // the entry used last, when there is one
+
 void writeClassId(const Object& object, json::Writer& w) {
-  w.key("__id", false);
-  w.text("class ", object.getClass().name);
+  const ClassInfo* cls = &object.getClass();
+  if (lastClassId >= classIdTexts.size() || classIdTexts[lastClassId].cls != cls) {
+    lastClassId = 0;
+    while (lastClassId < classIdTexts.size() && classIdTexts[lastClassId].cls != cls) ++lastClassId;
+    if (lastClassId == classIdTexts.size()) {
+      json::Writer once;
+      once.key("__id", false);
+      once.text("class ", cls->name);
+      classIdTexts.push_back({cls, once.take()});
+    }
+  }
+  w.put(classIdTexts[lastClassId].written);
 }
 
 // An entry's key with the comma before it when `comma`.

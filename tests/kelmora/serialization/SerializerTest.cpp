@@ -32,6 +32,13 @@ class DirectCrate : public Crate {
   bool declines = false;
 };
 
+// A class whose name JSON cannot copy as it is (a quote, non-ASCII) and longer than a short text.
+class OddlyNamedCrate : public DirectCrate {
+  KEL_CLASS(OddlyNamedCrate, "test.save.Oddly \"named\" crate, \xC3\xA9, with a name longer than sixty-four bytes", DirectCrate)
+ public:
+  using DirectCrate::DirectCrate;
+};
+
 // A list holding a list holding ... `depth` deep, with a number beside each.
 Value nestedLists(int depth) {
   Value v = Value::list({0});
@@ -222,6 +229,11 @@ TEST(Serializer, DirectJsonIsTheTreesEncoding) {
                    std::make_shared<Crate>(Value::list({1.5, "b"}))}),
       nestedLists(Serializer::kMaxDepth + 8),
       emptied(),
+      // Records of several classes in turn, each tagged with its own.
+      Value::list({std::make_shared<OddlyNamedCrate>(Value::record({{"x", 1}})), std::make_shared<DirectCrate>(),
+                   std::make_shared<OddlyNamedCrate>(), std::make_shared<Marker>(), std::make_shared<Crate>(),
+                   std::make_shared<DirectCrate>(Value::record({{"inner", std::make_shared<OddlyNamedCrate>()}})),
+                   declining(Value::record({{"a", std::make_shared<OddlyNamedCrate>()}}))}),
       // Keys of direct records that are not plain names: escapes, non-ASCII, longer than short.
       Value::list({std::make_shared<DirectCrate>(Value::record({{"quote\"d", 1},
                                                                 {"tab\tkey", 2},
