@@ -228,6 +228,37 @@ void SaveRecordWriter::set(std::string_view key, const Value& value) {
   _serializer.writeValue(value, saved, _depth, _w);
 }
 
+void SaveRecordWriter::setNumber(std::string_view key, double value) {
+  if (!_begun) begin();
+  _w.key(key, true);
+  _w.number(value);  // NaN and infinities write as 0, as a number entry does
+}
+
+void SaveRecordWriter::setBool(std::string_view key, bool value) {
+  if (!_begun) begin();
+  _w.key(key, true);
+  _w.put(value ? "true" : "false");
+}
+
+void SaveRecordWriter::setNumbers(std::string_view key, std::initializer_list<double> numbers) {
+  if (!_begun) begin();
+  _w.key(key, true);
+  // A list of numbers has nothing to leave out or to cut: even at the depth limit, where the
+  // table would be converted first, it comes out the same. Empty, it is an empty table.
+  if (numbers.size() == 0) {
+    _w.put("{}");
+    return;
+  }
+  _w.put('[');
+  bool first = true;
+  for (double n : numbers) {
+    if (!first) _w.put(',');
+    first = false;
+    _w.number(n);
+  }
+  _w.put(']');
+}
+
 void Serializer::writeValue(const Value& value, Serializable* saved, int depth, json::Writer& w) {
   switch (value.type()) {
     case Type::Object: {
