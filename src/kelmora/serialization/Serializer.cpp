@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
@@ -37,10 +38,29 @@ bool isLeftOut(const Value& value) {
   return isLeftOut(value, saved);
 }
 
-// "__id":"class <name>", without making the class's text.
+// "__id":"class <name>" as written for each class met, kept per thread: a save writes it for
+// thousands of objects of a few dozen classes, and escaping the long names each time costs more
+// than the rest of most records' framing.
+struct ClassIdText {
+  const ClassInfo* cls;
+  std::string written;
+};
+thread_local std::vector<ClassIdText> classIdTexts;
+thread_local std::size_t lastClassId = 0;  // the entry used last, when there is one
+
 void writeClassId(const Object& object, json::Writer& w) {
-  w.key("__id", false);
-  w.text("class ", object.getClass().name);
+  const ClassInfo* cls = &object.getClass();
+  if (lastClassId >= classIdTexts.size() || classIdTexts[lastClassId].cls != cls) {
+    lastClassId = 0;
+    while (lastClassId < classIdTexts.size() && classIdTexts[lastClassId].cls != cls) ++lastClassId;
+    if (lastClassId == classIdTexts.size()) {
+      json::Writer once;
+      once.key("__id", false);
+      once.text("class ", cls->name);
+      classIdTexts.push_back({cls, once.take()});
+    }
+  }
+  w.put(classIdTexts[lastClassId].written);
 }
 
 // An entry's key with the comma before it when `comma`.
@@ -206,6 +226,37 @@ void SaveRecordWriter::set(std::string_view key, const Value& value) {
   }
   _w.key(key, true);
   _serializer.writeValue(value, saved, _depth, _w);
+}
+
+void SaveRecordWriter::setNumber(std::string_view key, double value) {
+  if (!_begun) begin();
+  _w.key(key, true);
+  _w.number(value);  // NaN and infinities write as 0, as a number entry does
+}
+
+void SaveRecordWriter::setBool(std::string_view key, bool value) {
+  if (!_begun) begin();
+  _w.key(key, true);
+  _w.put(value ? "true" : "false");
+}
+
+void SaveRecordWriter::setNumbers(std::string_view key, std::initializer_list<double> numbers) {
+  if (!_begun) begin();
+  _w.key(key, true);
+  // A list of numbers has nothing to leave out or to cut: even at the depth limit, where the
+  // table would be converted first, it comes out the same. Empty, it is an empty table.
+  if (numbers.size() == 0) {
+    _w.put("{}");
+    return;
+  }
+  _w.put('[');
+  bool first = true;
+  for (double n : numbers) {
+    if (!first) _w.put(',');
+    first = false;
+    _w.number(n);
+  }
+  _w.put(']');
 }
 
 void Serializer::writeValue(const Value& value, Serializable* saved, int depth, json::Writer& w) {

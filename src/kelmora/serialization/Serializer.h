@@ -10,9 +10,11 @@
 // and a tree nested deeper than kMaxDepth is cut there with an error rather than overflowing the
 // stack.
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/Json.h"
@@ -33,9 +35,22 @@ class Serializer;
 class SaveRecordWriter {
  public:
   void set(std::string_view key, const Value& value);
+  // A number or a boolean, as set(key, Value(value)) writes it, without making the Value.
+  template <typename T, std::enable_if_t<std::is_arithmetic_v<T>, int> = 0>
+  void set(std::string_view key, T value) {
+    if constexpr (std::is_same_v<T, bool>) {
+      setBool(key, value);
+    } else {
+      setNumber(key, static_cast<double>(value));
+    }
+  }
+  // A list of numbers, as set(key, Value::list(numbers)) writes it, without making the list.
+  void setNumbers(std::string_view key, std::initializer_list<double> numbers);
 
  private:
   friend class Serializer;
+  void setNumber(std::string_view key, double value);
+  void setBool(std::string_view key, bool value);
   SaveRecordWriter(Serializer& serializer, json::Writer& w, const Object& object, int depth)
       : _serializer(serializer), _w(w), _object(object), _depth(depth) {}
   // The record's opening and its "__id", before the first entry.

@@ -108,7 +108,7 @@ std::optional<std::string> FileHandler::writeFile(const std::string& filename, s
   const bool guarded = pathType == PATH_TYPE::Documents && !has(args, ARGS::NoChecksum);
   const bool keyValue = inKeyValueStorage(pathType);
   Place place = placeOf(*full, filename, pathType);
-  const std::string sum = guarded ? docs::checksum(stored) : std::string();
+  const std::string sum = guarded ? docs::checksumOf(place.name, stored) : std::string();
 
   if (!has(args, ARGS::Async) || keyValue) {
     if (!storeOn(*place.medium, place.name, pathType, guarded, stored, sum)) {
@@ -145,8 +145,8 @@ std::optional<FileHandler::DocumentWrite> FileHandler::writeDocument(const std::
   if (!full) return std::nullopt;
   DocumentWrite out;
   out.stored = has(args, ARGS::Base64) ? platform::base64Encode(data) : std::string(data);
-  out.checksum = docs::checksum(out.stored);
   Place place = placeOf(*full, filename, PATH_TYPE::Documents);
+  out.checksum = docs::checksumOf(place.name, out.stored);
   bool ok;
   {
     std::lock_guard<std::mutex> lock(docs::lock());

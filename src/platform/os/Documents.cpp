@@ -1,6 +1,9 @@
 #include "platform/os/Documents.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "platform/os/Crypto.h"
 #include "platform/os/Files.h"
@@ -53,12 +56,67 @@ std::string checksum(std::string_view stored) {
   return md5Hex(stored, device().documentSalt());
 }
 
+namespace {
+// A save document is megabytes and is read back right after it is written: its hash is the
+// largest cost of both, and comparing the bytes costs a fraction of it.
+struct KnownText {
+  std::string name;
+  std::string salt;
+  std::string text;
+  std::string sum;
+};
+constexpr std::size_t kKnownNames = 4;
+std::mutex& knownLock() {
+  static std::mutex m;
+  return m;
+}
+// Most recently used first.
+std::vector<KnownText>& knownTexts() {
+  static std::vector<KnownText> texts;
+  return texts;
+}
+}  // namespace
+
+std::string checksumOf(const std::string& name, std::string_view stored) {
+  std::string salt = device().documentSalt();
+  {
+    std::lock_guard<std::mutex> guard(knownLock());
+    auto& texts = knownTexts();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      KnownText& known = texts[i];
+      if (known.name != name) continue;
+      if (known.salt == salt && known.text.size() == stored.size() &&
+          std::memcmp(known.text.data(), stored.data(), stored.size()) == 0) {
+        std::rotate(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(i),
+                    texts.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        return texts.front().sum;
+      }
+      break;
+    }
+  }
+  std::string sum = md5Hex(stored, salt);
+  std::lock_guard<std::mutex> guard(knownLock());
+  auto& texts = knownTexts();
+  auto it = std::find_if(texts.begin(), texts.end(), [&](const KnownText& k) { return k.name == name; });
+  if (it == texts.end()) {
+    if (texts.size() >= kKnownNames) texts.pop_back();
+    texts.insert(texts.begin(), KnownText{name, {}, {}, {}});
+  } else {
+    std::rotate(texts.begin(), it, it + 1);
+  }
+  KnownText& known = texts.front();
+  known.salt = std::move(salt);
+  known.text.assign(stored.data(), stored.size());
+  known.sum = sum;
+  return sum;
+}
+
 std::string sidecarName(const std::string& name) { return name + kChecksumSuffix; }
 std::string pendingName(const std::string& name) { return name + kChecksumSuffix + kPendingSuffix; }
 
 std::optional<std::string> verifiedChecksum(const DocumentMedium& medium, const std::string& name,
                                             std::string_view stored) {
-  std::string sum = checksum(stored);
+  std::string sum = checksumOf(name, stored);
   if (medium.load(sidecarName(name)) == sum) return sum;
   if (medium.load(pendingName(name)) == sum) return sum;
   return std::nullopt;
@@ -82,7 +140,7 @@ void recover(DocumentMedium& medium, const std::string& name) {
   auto pendingSum = medium.load(pending);
   if (!pendingSum) return;
   auto stored = medium.load(name);
-  if (stored && checksum(*stored) == *pendingSum && medium.load(sidecarName(name)) != *pendingSum) {
+  if (stored && checksumOf(name, *stored) == *pendingSum && medium.load(sidecarName(name)) != *pendingSum) {
     if (medium.move(pending, sidecarName(name))) return;
   }
   medium.erase(pending);

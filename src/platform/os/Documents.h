@@ -80,6 +80,11 @@ inline constexpr const char* kPendingSuffix = ".new";
 
 // MD5 (lower-case hex) of the stored text followed by the document salt.
 std::string checksum(std::string_view stored);
+// checksum(stored) for the document `name`. The text last hashed under that name in this process
+// (written or verified) is kept with its salt and checksum: the same bytes under the same salt
+// are recognised by comparing them and given that checksum without hashing them again; any other
+// text is hashed in full. A few names are kept (one text each), the least recently used dropped.
+std::string checksumOf(const std::string& name, std::string_view stored);
 std::string sidecarName(const std::string& name);
 std::string pendingName(const std::string& name);
 

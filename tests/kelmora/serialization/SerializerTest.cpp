@@ -32,6 +32,55 @@ class DirectCrate : public Crate {
   bool declines = false;
 };
 
+// Writes its record straight into the save with the typed entries where they fit: numbers (an
+// entry named "int" as an int), booleans, and lists of up to three numbers.
+class TypedCrate : public Crate {
+  KEL_CLASS(TypedCrate, "test.save.TypedCrate", Crate)
+ public:
+  using Crate::Crate;
+  bool writeSaveRecord(SaveRecordWriter& out) override {
+    if (auto t = record.tablePtr()) t->forEach([&](const Value& key, const Value& value) {
+      const std::string name = key.asString();
+      const Table* list = value.tablePtr();
+      if (name == "int") {
+        out.set(name, static_cast<int>(value.asNumber()));
+      } else if (value.isNumber()) {
+        out.set(name, value.asNumber());
+      } else if (value.isBool()) {
+        out.set(name, value.asBool());
+      } else if (list && list->count() == list->length() && list->length() <= 3 &&
+                 std::all_of(list->arrayPart().begin(), list->arrayPart().end(), [](const Value& v) { return v.isNumber(); })) {
+        const auto& n = list->arrayPart();
+        switch (n.size()) {
+          case 0: out.setNumbers(name, {}); break;
+          case 1: out.setNumbers(name, {n[0].asNumber()}); break;
+          case 2: out.setNumbers(name, {n[0].asNumber(), n[1].asNumber()}); break;
+          default: out.setNumbers(name, {n[0].asNumber(), n[1].asNumber(), n[2].asNumber()}); break;
+        }
+      } else {
+        out.set(name, value);
+      }
+    });
+    return true;
+  }
+};
+
+// A chain of typed records `depth` deep, each with a pair of numbers.
+Value typedChain(int depth) {
+  Value v = Value::record({{"end", true}});
+  for (int i = 0; i < depth; ++i) {
+    v = Value(std::make_shared<TypedCrate>(Value::record({{"pos", Value::list({i, 0.5})}, {"next", v}, {"i", i}})));
+  }
+  return v;
+}
+
+// A class whose name JSON cannot copy as it is (a quote, non-ASCII) and longer than a short text.
+class OddlyNamedCrate : public DirectCrate {
+  KEL_CLASS(OddlyNamedCrate, "test.save.Oddly \"named\" crate, \xC3\xA9, with a name longer than sixty-four bytes", DirectCrate)
+ public:
+  using DirectCrate::DirectCrate;
+};
+
 // A list holding a list holding ... `depth` deep, with a number beside each.
 Value nestedLists(int depth) {
   Value v = Value::list({0});
@@ -222,6 +271,20 @@ TEST(Serializer, DirectJsonIsTheTreesEncoding) {
                    std::make_shared<Crate>(Value::list({1.5, "b"}))}),
       nestedLists(Serializer::kMaxDepth + 8),
       emptied(),
+      // Typed entries: numbers of every kind, booleans, lists of numbers, and a chain of them cut
+      // at the depth limit.
+      Value::list({std::make_shared<TypedCrate>(Value::record(
+                       {{"int", 7}, {"neg", -3}, {"half", 0.5}, {"nan", kNaN}, {"inf", std::numeric_limits<double>::infinity()},
+                        {"zero", -0.0}, {"big", 1e21}, {"tiny", 2.5e-7}, {"yes", true}, {"no", false},
+                        {"none", Value::table()}, {"one", Value::list({kNaN})}, {"pair", Value::list({1.5, -2})},
+                        {"three", Value::list({100000, 123456789012.0, 0.1})}, {"text", "t"}})),
+                   std::make_shared<TypedCrate>()}),
+      Value::record({{"chain", typedChain(Serializer::kMaxDepth + 8)}}),
+      // Records of several classes in turn, each tagged with its own.
+      Value::list({std::make_shared<OddlyNamedCrate>(Value::record({{"x", 1}})), std::make_shared<DirectCrate>(),
+                   std::make_shared<OddlyNamedCrate>(), std::make_shared<Marker>(), std::make_shared<Crate>(),
+                   std::make_shared<DirectCrate>(Value::record({{"inner", std::make_shared<OddlyNamedCrate>()}})),
+                   declining(Value::record({{"a", std::make_shared<OddlyNamedCrate>()}}))}),
       // Keys of direct records that are not plain names: escapes, non-ASCII, longer than short.
       Value::list({std::make_shared<DirectCrate>(Value::record({{"quote\"d", 1},
                                                                 {"tab\tkey", 2},

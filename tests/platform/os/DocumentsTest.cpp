@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
+#include <optional>
 #include <random>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/os/Crypto.h"
 #include "platform/os/DeviceFacts.h"
@@ -53,6 +56,105 @@ TEST(Documents, ChecksumIsSaltedLowerCaseMd5) {
   EXPECT_EQ(documents::checksum("hello"), md5Hex("hellopepper"));
   EXPECT_EQ(sum.size(), 32u);
   EXPECT_EQ(sum.find_first_not_of("0123456789abcdef"), std::string::npos);
+}
+
+// The checksum of a document known by its last text is still the salted MD5 of whatever it is
+// given: texts of the same size, names beyond those kept, a salt switched between calls.
+TEST(Documents, ChecksumsOfKnownDocumentsAreTheSaltedMd5OfTheTextGiven) {
+  auto pepper = std::make_shared<FakeDeviceFacts>();
+  pepper->salt = "pepper";
+  const std::string big(200000, 'q');
+  std::string bigFlipped = big;
+  bigFlipped[123456] = 'r';
+  struct Call {
+    const char* name;
+    std::string text;
+    bool peppered;
+  };
+  const std::vector<Call> calls = {
+      {"a", big, false},        {"a", big, false},       {"a", bigFlipped, false}, {"a", big, false},
+      {"a", big, true},         {"a", big, false},       {"b", big, false},        {"a", big + "x", false},
+      {"a", big, false},        {"c", "one", false},     {"d", "two", false},      {"e", "three", false},
+      {"f", "four", false},     {"a", bigFlipped, false}, {"c", "one", false},     {"c", "onf", false},
+      {"c", "", false},         {"c", "", true},         {"b", big, false},        {"b", bigFlipped, true},
+  };
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const Call& c = calls[i];
+    std::optional<ScopedDeviceFacts> scoped;
+    if (c.peppered) scoped.emplace(pepper);
+    const std::string salt = c.peppered ? "pepper" : documentSalt();
+    EXPECT_EQ(documents::checksumOf(c.name, c.text), md5Hex(c.text + salt)) << "call " << i;
+    EXPECT_EQ(documents::checksum(c.text), md5Hex(c.text + salt)) << "call " << i;
+  }
+}
+
+// A document read back after this process wrote it is checked as strictly as any other: each
+// change on the medium after the write is caught, on both media.
+TEST(Documents, ADocumentChangedAfterItsWriteFailsTheCheck) {
+  TempFolder dir;
+  auto store = std::make_shared<MemoryKeyValueStore>();
+  auto pepper = std::make_shared<FakeDeviceFacts>();
+  pepper->salt = "pepper";
+  const std::string text = versionText(5);
+  std::string flipped = text;
+  flipped[flipped.size() / 2] ^= 1;
+  struct Case {
+    const char* what;
+    std::function<void(DocumentMedium&, const std::string& name)> change;
+    bool peppered;  // read under another salt
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {"untouched", [](DocumentMedium&, const std::string&) {}, false, 5},
+      {"a byte flipped", [&](DocumentMedium& m, const std::string& n) { m.store(n, flipped); }, false, -1},
+      {"cut short", [&](DocumentMedium& m, const std::string& n) { m.store(n, text.substr(0, text.size() - 1)); },
+       false, -1},
+      {"grown", [&](DocumentMedium& m, const std::string& n) { m.store(n, text + "a"); }, false, -1},
+      {"another sidecar",
+       [&](DocumentMedium& m, const std::string& n) { m.store(documents::sidecarName(n), documents::checksum("x")); },
+       false, -1},
+      {"another sidecar pending beside a lost one",
+       [&](DocumentMedium& m, const std::string& n) {
+         m.erase(documents::sidecarName(n));
+         m.store(documents::pendingName(n), documents::checksum(versionText(6)));
+       },
+       false, -1},
+      {"its checksum pending beside a lost sidecar",
+       [&](DocumentMedium& m, const std::string& n) {
+         m.erase(documents::sidecarName(n));
+         m.store(documents::pendingName(n), documents::checksum(text));
+       },
+       false, 5},
+      {"another document with its own sidecar",
+       [&](DocumentMedium& m, const std::string& n) {
+         m.store(n, versionText(6));
+         m.store(documents::sidecarName(n), documents::checksum(versionText(6)));
+       },
+       false, 6},
+      {"the same bytes under another salt", [](DocumentMedium&, const std::string&) {}, true, -1},
+      {"a byte flipped and back", [&](DocumentMedium& m, const std::string& n) {
+         m.store(n, flipped);
+         EXPECT_EQ(readBack(m, n), -1);
+         m.store(n, text);
+       }, false, 5},
+  };
+  int n = 0;
+  for (const bool onFiles : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (onFiles ? " (files)" : " (key-value)"));
+      FileMedium files;
+      KeyValueMedium kv(store);
+      DocumentMedium& medium = onFiles ? static_cast<DocumentMedium&>(files) : kv;
+      const std::string name = onFiles ? dir / ("doc" + std::to_string(n)) : "doc" + std::to_string(n);
+      ++n;
+      ASSERT_TRUE(documents::commit(medium, name, text, documents::checksumOf(name, text)));
+      ASSERT_EQ(readBack(medium, name), 5);
+      c.change(medium, name);
+      std::optional<ScopedDeviceFacts> scoped;
+      if (c.peppered) scoped.emplace(pepper);
+      EXPECT_EQ(readBack(medium, name), c.expected);
+    }
+  }
 }
 
 TEST(Documents, CommitWritesThePairAndLeavesNothingPending) {

@@ -374,6 +374,18 @@ void BuildingOf<Base>::initializeAfterConstruction(const Value& /*constructionDa
   checkIsReachable();
 }
 
+namespace {
+// A record's pair of numbers: a list in the table, written straight into the save.
+void setPair(Value& out, const char* key, double a, double b) { out.set(key, Value::list({a, b})); }
+void setPair(kelmora::SaveRecordWriter& out, const char* key, double a, double b) { out.setNumbers(key, {a, b}); }
+// An empty table entry; the save only reads it, so one serves every record.
+Value emptyEntry(const Value&) { return Value::table(); }
+const Value& emptyEntry(const kelmora::SaveRecordWriter&) {
+  static const Value empty = Value::table();
+  return empty;
+}
+}  // namespace
+
 template <typename Base>
 template <typename Record>
 void BuildingOf<Base>::setRecord(Record& out) {
@@ -382,12 +394,16 @@ void BuildingOf<Base>::setRecord(Record& out) {
   out.set("variation", this->getVariation());
   out.set("rotation", this->getRotation());
   const MapPair& pos = this->getCellPos();
-  out.set("pos", Value::list({pos.x, pos.y}));
-  if (this->_objectOffset) out.set("objectOffset", Value::list({this->_objectOffset->first, this->_objectOffset->second}));
+  setPair(out, "pos", pos.x, pos.y);
+  if (this->_objectOffset) setPair(out, "objectOffset", this->_objectOffset->first, this->_objectOffset->second);
   out.set("enabled", _enabled);
-  Value boosts = Value::table();
-  for (const auto& [time, boost] : _efficiencyBoost) boosts.append(Value::record({{"time", time}, {"boost", boost}}));
-  out.set("efficiencyBoost", boosts);
+  if (_efficiencyBoost.empty()) {
+    out.set("efficiencyBoost", emptyEntry(out));
+  } else {
+    Value boosts = Value::table();
+    for (const auto& [time, boost] : _efficiencyBoost) boosts.append(Value::record({{"time", time}, {"boost", boost}}));
+    out.set("efficiencyBoost", boosts);
+  }
   out.set("disabledStaff", _staff ? _staff->getNumDisabledSlots() : 0);
   if (_constructionNumber) out.set("constructionNumber", *_constructionNumber);
 }

@@ -188,6 +188,38 @@ TEST_F(ExtensionsTest, TheOwnerRecordNestsTheBuildingAndListsExtensionCellsOnlyW
       << saved;
 }
 
+// An extension writes its record straight into the save: the bytes are those of its table's
+// encoding whatever the record holds, and they read back to the same record.
+TEST_F(ExtensionsTest, AnExtensionsDirectRecordIsItsTablesEncoding) {
+  owner();
+  const std::string id = R"("__id":"class game.map.buildings.ExtensionBuilding",)";
+  const std::vector<std::string> records = {
+      R"("id":"farm_bed","pos":[10,10])",
+      R"("bonus":0.25,"id":"grain_bed","variation":1,"rotation":1,"pos":[11,10],"objectOffset":[3,-2.5],)"
+      R"("enabled":false,"efficiencyBoost":[{"time":8,"boost":0.25},{"time":1.5,"boost":-1}],"disabledStaff":0,)"
+      R"("constructionNumber":3)",
+      R"("id":"farm_bed","pos":[0.5,2],"objectOffset":[0,0],"efficiencyBoost":[],"constructionNumber":0)",
+  };
+  for (const std::string& record : records) {
+    SCOPED_TRACE(record);
+    Value tree = test::readRecord("{\"o\":{" + id + record + "}}");
+    auto bed = tree["o"].as<colony::ExtensionBuilding>();
+    ASSERT_TRUE(bed);
+    for (int round = 0; round < 2; ++round) {
+      kelmora::Serializer writer;
+      writer.setSerializationTable(tree);
+      const std::string text = kelmora::json::encode(writer.serialize());
+      EXPECT_EQ(writer.serializeToJson(), text);
+      Value again = test::readRecord(text);
+      ASSERT_TRUE(again["o"].as<colony::ExtensionBuilding>());
+      EXPECT_EQ(write(again), text);
+      // Then with a boost running and the look moved.
+      bed->addEfficiencyBoost(0.5, 4);
+      bed->setObjectOffset(std::pair<double, double>{-1, 2});
+    }
+  }
+}
+
 TEST_F(ExtensionsTest, AfterALoadTheOwnerRelinksItsExtensionsByCellWhateverTheOrder) {
   struct Case {
     const char* name;
