@@ -11,6 +11,7 @@
 #include "game/dailygoals/GameVersioningWrapper.h"
 #include "game/player/Credentials.h"
 #include "game/map/BuildingMap.h"
+#include "game/map/buildings/colony/BuildingIndicator.h"
 #include "game/TutorialWrapper.h"
 #include "game/spacemap/SpaceMap.h"
 #include "game/spacemap/TemporaryInventory.h"
@@ -190,6 +191,8 @@ bool SyncController::load() {
     return false;
   }
   _isLoading = true;
+  // Buildings settle their state several times while loading; their icons are made once, at the end.
+  colony::BuildingIndicator::Batch heldIcons;
   Value toRestore = std::move(data);
   data = Value();
   GameController& game = *_gameController;
@@ -217,6 +220,7 @@ bool SyncController::load() {
   // What the last stay on the space map earned and spent goes to the player.
   game.getSpaceMap()->getTemporaryInventory()->transferToPlayer();
   _isLoading = false;
+  heldIcons.apply();
   _loadedRecord = true;
   // From a finished load on, only the objects near the view are shown.
   if (auto* colonyMap = dynamic_cast<BuildingMap*>(game.getColonyMap())) colonyMap->enableObjectCulling();

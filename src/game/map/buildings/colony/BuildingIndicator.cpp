@@ -10,12 +10,42 @@
 #include "kelmora/system/PropFactory.h"
 #include "platform/core/Cast.h"
 
+#include <algorithm>
+
 namespace korvane::colony {
 
 using kelmora::Value;
 
 namespace {
 kelmora::LoggerHandle log("korvane.game.map.buildings.BuildingIndicator");
+
+// The open batches: how many, the count of icon steps recorded so far (their order) and the
+// indicators touched.
+struct HeldIcons {
+  int depth = 0;
+  std::uint64_t sequence = 0;
+  std::vector<std::weak_ptr<kelmora::Object>> touched;
+};
+
+HeldIcons& heldIcons() {
+  static HeldIcons held;
+  return held;
+}
+
+void stopIfThrottled(BuildingIndicator& indicator) {
+  const auto& throttle = GameController::instance().getBuildingAnimationController();
+  if (throttle && !throttle->canPlayAnimation()) indicator.stopAnimations(0);
+}
+}  // namespace
+
+BuildingIndicator::Batch::Batch() { ++heldIcons().depth; }
+
+BuildingIndicator::Batch::~Batch() { apply(); }
+
+void BuildingIndicator::Batch::apply() {
+  if (!_open) return;
+  _open = false;
+  if (--heldIcons().depth == 0) applyHeld();
 }
 
 void BuildingIndicator::initialize(kelmora::gfx::LayerPtr layer, const std::shared_ptr<korvane::Building>& building,
@@ -30,6 +60,9 @@ void BuildingIndicator::initialize(kelmora::gfx::LayerPtr layer, const std::shar
   _states.clear();
   _statesStale = false;
   _indicators.clear();
+  _madeAt = {};
+  _heldType = Value();
+  _hungAt = 0;
 }
 
 const std::map<int, bool>& BuildingIndicator::getStates() const {
@@ -61,12 +94,14 @@ void BuildingIndicator::refresh() {
   holds[WarehouseFull] = status->isStorageFilled();
   holds[Prioritized] = status->isPrioritized() && status->isIndicatorEnabled();
   // The icons shown are those of the kinds that held at the last refresh.
+  const Answers before = _holds;
   const bool changed = !_asked || holds != _holds;
   if (changed) {
     _holds = holds;
     _asked = true;
     _statesStale = true;
   }
+  if (heldIcons().depth > 0 && hold(*building, before, holds, changed)) return;
 
   bool any = !_indicators.empty();
   for (int kind = 1; kind <= NUM_TYPES && !any; ++kind) any = holds[kind];
@@ -76,34 +111,156 @@ void BuildingIndicator::refresh() {
   if (changed) update(*building, holds);
   const double offset = status->getIndicatorOffset();
   if (changed || !(offset == _stackedAt)) stack(offset);
-  const auto& throttle = GameController::instance().getBuildingAnimationController();
-  if (throttle && !throttle->canPlayAnimation()) stopAnimations(0);
+  stopIfThrottled(*this);
   if (holds[NoInput]) showMissingInput(*building);
 }
 
+bool BuildingIndicator::hold(korvane::Building& building, const Answers& before, const Answers& holds,
+                             bool changed) {
+  // The icons as they would stand are those of the answers before this refresh.
+  bool any = false;
+  for (int kind = 1; kind <= NUM_TYPES && !any; ++kind) any = before[kind] || holds[kind];
+  if (!any) return true;
+  HeldIcons& held = heldIcons();
+  if (!_held) {
+    std::weak_ptr<kelmora::Object> self = weak_from_this();
+    if (self.expired()) return false;
+    held.touched.push_back(std::move(self));
+    _held = true;
+    _madeAt = {};
+    _heldType = _missingType;
+    _hungAt = 0;
+  }
+  if (changed) {
+    for (int kind = 1; kind <= NUM_TYPES; ++kind) {
+      if (holds[kind] && !before[kind]) {
+        _madeAt[kind] = ++held.sequence;
+      } else if (!holds[kind] && before[kind]) {
+        _madeAt[kind] = 0;
+        if (kind == NoInput) {
+          _heldType = Value();
+          _hungAt = 0;
+        }
+      }
+    }
+  }
+  if (!holds[NoInput]) return true;
+  auto* source = kelmora::castOnce<MissingInputSource>(&building);
+  if (!source) return true;
+  Value type = source->getMissingInputType();
+  if (type == _heldType) return true;
+  _heldType = std::move(type);
+  if (_heldType.isNil()) {
+    log->error("Indicator NoInput didn't find the missing item type");
+    _hungAt = 0;
+    return true;
+  }
+  _hungAt = ++held.sequence;
+  // The no-input icon's place in the stack at that refresh gives the images their priority.
+  _hungPosition = 0;
+  for (int kind = 1; kind < NoInput; ++kind) _hungPosition += holds[kind] ? 1 : 0;
+  return true;
+}
+
+void BuildingIndicator::applyHeld() {
+  HeldIcons& held = heldIcons();
+  std::vector<std::weak_ptr<kelmora::Object>> touched;
+  touched.swap(held.touched);
+  held.sequence = 0;
+  // Kept alive until every step ran.
+  std::vector<std::pair<std::shared_ptr<BuildingIndicator>, std::shared_ptr<korvane::Building>>> live;
+  live.reserve(touched.size());
+  std::vector<HeldStep> steps;
+  for (const auto& weak : touched) {
+    auto object = weak.lock();
+    if (!object) continue;
+    auto indicator = std::static_pointer_cast<BuildingIndicator>(std::move(object));
+    indicator->_held = false;
+    auto building = indicator->_building.lock();
+    if (!building || indicator->isDestroyed() || !indicator->_status) continue;
+    indicator->releaseHeld(*building, steps);
+    live.emplace_back(std::move(indicator), std::move(building));
+  }
+  std::sort(steps.begin(), steps.end(), [](const HeldStep& a, const HeldStep& b) { return a.at < b.at; });
+  for (const HeldStep& step : steps) {
+    BuildingIndicator& indicator = *step.indicator;
+    if (step.kind > 0) {
+      indicator.makeIcon(*step.building, step.kind);
+      continue;
+    }
+    auto shown = indicator._indicators.find(NoInput);
+    if (shown == indicator._indicators.end()) continue;
+    // The icon stood where the refresh that hung the images had stacked it.
+    shown->second->setPriority(PRIORITY + STEP_PRIORITY * indicator._hungPosition);
+    stopIfThrottled(indicator);
+    indicator._missingType = indicator._heldType;
+    indicator.hangInputImages(*shown->second);
+  }
+  for (const auto& [indicator, building] : live) {
+    // The catalogue's offset does not change within a load: asked once, here.
+    indicator->stack(indicator->_status->getIndicatorOffset());
+    stopIfThrottled(*indicator);
+  }
+}
+
+void BuildingIndicator::releaseHeld(korvane::Building& building, std::vector<HeldStep>& steps) {
+  for (auto shown = _indicators.begin(); shown != _indicators.end();) {
+    const int kind = shown->first;
+    // An icon made again during the batch is a new one.
+    if (_holds[kind] && _madeAt[kind] == 0) {
+      ++shown;
+      continue;
+    }
+    auto next = std::next(shown);
+    dropIcon(shown);
+    shown = next;
+  }
+  if (_indicators.count(NoInput) && (_hungAt != 0 || !(_heldType == _missingType))) {
+    removeInputImages();
+    _missingType = _heldType;
+  }
+  for (int kind = 1; kind <= NUM_TYPES; ++kind) {
+    if (_holds[kind] && _madeAt[kind] != 0) steps.push_back({_madeAt[kind], this, &building, kind});
+  }
+  if (_holds[NoInput] && _hungAt != 0 && !_heldType.isNil()) steps.push_back({_hungAt, this, &building, 0});
+  _madeAt = {};
+  _hungAt = 0;
+}
+
+void BuildingIndicator::makeIcon(korvane::Building& building, int kind) {
+  auto icon = std::make_shared<kelmora::GameObject>(_layer);
+  const Value entry = kelmora::config()["building_indicators"][CONFIG_ENTRIES[kind - 1]];
+  if (entry.isTable()) icon->loadConfig(Value(kind), entry);
+  if (!icon->prop) icon->prop = std::make_shared<kelmora::gfx::Prop>();
+  if (building.prop) icon->setParent(building.prop);
+  icon->setVisible(_visible);
+  _indicators[kind] = icon;
+}
+
+void BuildingIndicator::dropIcon(std::map<int, kelmora::GameObjectPtr>::iterator shown) {
+  const int kind = shown->first;
+  shown->second->destroy();
+  _indicators.erase(shown);
+  if (kind == NoInput) {
+    removeInputImages();
+    _missingType = Value();
+  }
+}
+
+void BuildingIndicator::removeInputImages() {
+  for (const auto& image : _inputImages) {
+    if (_layer) _layer->removeProp(image);
+  }
+  _inputImages.clear();
+}
+
 void BuildingIndicator::update(korvane::Building& building, const Answers& holds) {
-  Value entries;
   for (int kind = 1; kind <= NUM_TYPES; ++kind) {
     auto shown = _indicators.find(kind);
     if (holds[kind] && shown == _indicators.end()) {
-      auto icon = std::make_shared<kelmora::GameObject>(_layer);
-      if (entries.isNil()) entries = kelmora::config()["building_indicators"];
-      const Value entry = entries[CONFIG_ENTRIES[kind - 1]];
-      if (entry.isTable()) icon->loadConfig(Value(kind), entry);
-      if (!icon->prop) icon->prop = std::make_shared<kelmora::gfx::Prop>();
-      if (building.prop) icon->setParent(building.prop);
-      icon->setVisible(_visible);
-      _indicators[kind] = icon;
+      makeIcon(building, kind);
     } else if (!holds[kind] && shown != _indicators.end()) {
-      shown->second->destroy();
-      _indicators.erase(shown);
-      if (kind == NoInput) {
-        for (const auto& image : _inputImages) {
-          if (_layer) _layer->removeProp(image);
-        }
-        _inputImages.clear();
-        _missingType = Value();
-      }
+      dropIcon(shown);
     }
   }
 }
@@ -125,10 +282,7 @@ void BuildingIndicator::showMissingInput(korvane::Building& building) {
   Value type = source->getMissingInputType();
   if (type == _missingType) return;
   _missingType = type;
-  for (const auto& image : _inputImages) {
-    if (_layer) _layer->removeProp(image);
-  }
-  _inputImages.clear();
+  removeInputImages();
   if (type.isNil()) {
     log->error("Indicator NoInput didn't find the missing item type");
     return;
@@ -168,10 +322,7 @@ void BuildingIndicator::setVisible(bool visible) {
 }
 
 void BuildingIndicator::onDestroy() {
-  for (const auto& shown : _inputImages) {
-    if (_layer) _layer->removeProp(shown);
-  }
-  _inputImages.clear();
+  removeInputImages();
   for (const auto& [kind, icon] : _indicators) icon->destroy();
   _indicators.clear();
 }

@@ -7,8 +7,16 @@
 //
 // A building refreshes many times for one change of its state (a load, its reach, its work); a
 // refresh whose answers are those of the last one leaves the icons as they stand.
+//
+// A colony load refreshes every building several times while its state settles: icons made on
+// the way are restacked, and some are removed again before the load ends. While a Batch is open,
+// refreshes only record their answers (getStates and holds tell them at once); getIcons and the
+// input images keep what they were. When the last batch ends, every indicator touched applies its
+// last answers: it makes the icons that hold then, in the order they would have been made, and
+// hangs the input images as they would have hung, so the screen is that of icons made on the way.
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -70,6 +78,20 @@ class BuildingIndicator : public kelmora::Object {
   // The missing item's picture in that attachment, in world units.
   static constexpr double INPUT_ICON_SIZE = 24;
 
+  // Holds back the icons of every refresh while it lives (see above); batches nest.
+  class Batch {
+   public:
+    Batch();
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    // Ends this batch now rather than at destruction; the icons follow if it was the last one.
+    void apply();
+
+   private:
+    bool _open = true;
+  };
+
   // The building's answers are looked up once here; `status` may be given by a caller that holds
   // it already (the building itself), else it is found from the building.
   void initialize(kelmora::gfx::LayerPtr layer, const std::shared_ptr<korvane::Building>& building,
@@ -95,6 +117,24 @@ class BuildingIndicator : public kelmora::Object {
 
  private:
   using Answers = std::array<bool, NUM_TYPES + 1>;
+  // One icon to make (kind >= 1) or the input images to hang (kind 0) when a batch ends, at the
+  // point of the batch the refresh would have done it.
+  struct HeldStep {
+    std::uint64_t at;
+    BuildingIndicator* indicator;
+    korvane::Building* building;
+    int kind;
+  };
+  // A refresh inside a batch: records what the icons would have done. False when this indicator
+  // cannot be held (not shared-owned); the refresh then goes on as outside a batch.
+  bool hold(korvane::Building& building, const Answers& before, const Answers& holds, bool changed);
+  // The end of the last batch: applies every touched indicator's last answers.
+  static void applyHeld();
+  // Removes the icons and images the batch's answers do not keep and lists those to make.
+  void releaseHeld(korvane::Building& building, std::vector<HeldStep>& steps);
+  void makeIcon(korvane::Building& building, int kind);
+  void dropIcon(std::map<int, kelmora::GameObjectPtr>::iterator shown);
+  void removeInputImages();
   // Makes the icons of the kinds that came to hold and removes those of the kinds that stopped.
   void update(korvane::Building& building, const Answers& holds);
   void stack(double indicatorOffset);
@@ -119,6 +159,14 @@ class BuildingIndicator : public kelmora::Object {
   kelmora::Value _missingType;
   std::vector<kelmora::gfx::PropPtr> _inputImages;
   bool _visible = true;
+  // Inside a batch: whether this indicator is in the batch's list, when each kind's icon would
+  // have been made (0: not during the batch), the missing input the images would show, when and
+  // at which stack position they would have been hung (0: not during the batch).
+  bool _held = false;
+  std::array<std::uint64_t, NUM_TYPES + 1> _madeAt{};
+  kelmora::Value _heldType;
+  std::uint64_t _hungAt = 0;
+  int _hungPosition = 0;
 };
 
 }  // namespace korvane::colony
