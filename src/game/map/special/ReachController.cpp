@@ -358,13 +358,10 @@ bool ReachController::processStack(long budget) {
       // Inlined, so that each call's neighbour is fixed at compile time.
       const auto step = [&](std::int64_t offset, std::int32_t dx, std::int32_t dy) __attribute__((always_inline)) {
         std::uint32_t& seen = at[offset];
-        // Pushed (stamp) or found impassable (stamp + 1) in this flood.
-        if (seen - stamp <= 1) return;
-        if (!isWalkableKind(map.getObjectGridValueAtSlot(slot + offset))) {
-          seen = stamp + 1;
-          return;
-        }
+        // Pushed or found impassable in this flood: one mark for both, so one compare.
+        if (seen == stamp) return;
         seen = stamp;
+        if (!isWalkableKind(map.getObjectGridValueAtSlot(slot + offset))) return;
         open0[top++] = {x + dx, y + dy, slot + offset};
       };
       // The cell itself was pushed, so it is seen. The offsets: dy - dx rows and
@@ -397,12 +394,9 @@ void ReachController::pushNeighboursAtEdge(const Open& open) {
         // A cell of its own tile, read straight from the per-tile tables. A cell reached in this
         // flood was pushed in it, so the pushed mark covers the reached map.
         std::uint32_t& seen = _seen[static_cast<std::size_t>(tile.slot)];
-        if (seen == _stamp || seen == _stamp + 1) continue;
-        if (!isWalkableKind(_map->getObjectGridValueAtSlot(tile.slot))) {
-          seen = _stamp + 1;
-          continue;
-        }
+        if (seen == _stamp) continue;
         seen = _stamp;
+        if (!isWalkableKind(_map->getObjectGridValueAtSlot(tile.slot))) continue;
         pushOpen({x, y, tile.slot});
         continue;
       }
@@ -412,7 +406,7 @@ void ReachController::pushNeighboursAtEdge(const Open& open) {
       const std::int64_t nextSlot = slotOf(next);
       if (nextSlot >= 0) {
         std::uint32_t& seen = _seen[static_cast<std::size_t>(nextSlot)];
-        if (seen == _stamp || seen == _stamp + 1 || !_canWalkOnCell(fx, fy)) continue;
+        if (seen == _stamp || !_canWalkOnCell(fx, fy)) continue;
         seen = _stamp;
       } else {
         if (_pushedOutside.count(next) || _filledOutside.count(next) || !_canWalkOnCell(fx, fy)) continue;

@@ -141,7 +141,7 @@ class ReachController : public kelmora::Object {
   std::size_t _filledCount = 0;
 
   // Working tables of a flood, marked with the flood's number instead of being emptied; per tile
-  // slot _seen holds the number for a pushed cell and the number + 1 for one found impassable.
+  // slot _seen holds the number for a cell pushed or found impassable in the flood.
   std::uint32_t _stamp = 2;
   std::vector<std::uint32_t> _seen;
   // Per tile slot the number for an access cell of the flood, the number + 1 once it is reached.
