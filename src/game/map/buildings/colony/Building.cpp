@@ -237,6 +237,11 @@ auto kindField(const Value& record, Field KindFields::*field, const char* name) 
   return kindFieldsOf(record).get()->*field;
 }
 
+// Cells of any map lie well inside this; past it a step of one cell can be lost to rounding
+// (NaN is off the map too).
+constexpr double kFarthestCell = 1e6;
+bool isOnAnyMap(const MapPair& cell) { return std::abs(cell.x) < kFarthestCell && std::abs(cell.y) < kFarthestCell; }
+
 // {list[1], list[2]} as numbers (0 for what is none), for a table: a list that answers without a
 // fallback gives both straight from its array part.
 MapPair firstPair(const Value& list) {
@@ -454,6 +459,12 @@ void BuildingOf<Base>::deserialize(const Value& data, const Value& /*parent*/) {
     destroy();
     return;
   }
+  if (cellPos && !isOnAnyMap(*cellPos)) {
+    // Damaged: no map reaches that far, and its access ring could never be walked.
+    log->error("The saved building", id, "stands at a cell off any map; the building is left out of the load");
+    destroy();
+    return;
+  }
   // Most of a colony is off screen: its look is built when first shown.
   this->deferLayers();
   loadConfig(id, record, variation, rotation);
@@ -530,6 +541,10 @@ void BuildingOf<Base>::_generateSurroundingCells() {
   const MapPair anchor = this->getCellPos();
   const MapPair size = getVisitableCellSize();
   const double x = anchor.x, y = anchor.y, w = size.x, h = size.y;
+  if (!isOnAnyMap(anchor) || !isOnAnyMap(size)) {
+    _surroundingCells = Value::table();
+    return;
+  }
   // Every load builds one ring a building, so the table is sized once for the whole ring.
   std::size_t ring = 0;
   for (double row = y - 1; row <= y + h; ++row) ring += 2;

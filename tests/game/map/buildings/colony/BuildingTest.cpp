@@ -490,6 +490,25 @@ TEST_F(ColonyBuildingTest, ASavedIdWithoutACatalogueRecordIsLeftOutOfTheColonyLo
   EXPECT_EQ(objects[0], good);
 }
 
+TEST_F(ColonyBuildingTest, ASavedCellOffAnyMapLeavesTheBuildingOutInsteadOfWalkingItsRing) {
+  mainWarehouse();
+  // Past about 1e16 a step of one cell is lost to rounding: a ring walked there never ends.
+  for (const char* pos : {"[0.5,1e21]", "[-1e300,4]", "[1e6,0]", "[3,-2e9]"}) {
+    SCOPED_TRACE(pos);
+    kelmora::test::LogCapture sink;
+    const Value tree = read(std::string(R"({"o":{"__id":"class korvane.game.map.buildings.Building","id":"plaza","pos":)") +
+                            pos + "}}");
+    auto loaded = tree["o"].as<colony::Building>();
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(loaded->isDestroyed());
+    EXPECT_TRUE(sink.contains("off any map", kelmora::LogLevel::Error));
+  }
+  const Value near = read(R"({"o":{"__id":"class korvane.game.map.buildings.Building","id":"plaza","pos":[999999,-999999]}})");
+  auto kept = near["o"].as<colony::Building>();
+  ASSERT_TRUE(kept);
+  EXPECT_FALSE(kept->isDestroyed()) << "a far but exact cell is the placement's to refuse";
+}
+
 TEST_F(ColonyBuildingTest, ARestoredLookWaitsWhenItsRecordHidesTheFoundationAndIsBuiltWithoutIt) {
   mainWarehouse();
   auto image = [](const char* name, double priority) {
