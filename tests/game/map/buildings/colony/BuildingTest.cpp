@@ -252,6 +252,23 @@ TEST_F(ColonyBuildingTest, ARandomAccessCellIsAReachedOneWithinTheDistance) {
   EXPECT_FALSE(factory->getRandomSurroundingCell(0.5, MapPair{0, 0}));
 }
 
+// One seeded draw without a distance and one with a distance wider than the map, from the same
+// seed: they must name the same cell and each take one number from the random stream.
+struct Draws {
+  std::optional<MapPair> plain, wide;
+  bool oneEach = false;
+};
+Draws drawBothWays(colony::Building& building, std::uint64_t seed) {
+  Draws draws;
+  kelmora::Random::seed(seed);
+  draws.plain = building.getRandomSurroundingCell();
+  const std::int64_t after = kelmora::Random::nextInt(0, 1 << 30);
+  kelmora::Random::seed(seed);
+  draws.wide = building.getRandomSurroundingCell(1000, MapPair{10, 10});
+  draws.oneEach = kelmora::Random::nextInt(0, 1 << 30) == after;
+  return draws;
+}
+
 TEST_F(ColonyBuildingTest, ARandomAccessCellDrawsOnceAmongTheReachedOnesInTheRingsOrder) {
   // Each pattern flags ring cells (in the ring's walk order) as reached; a draw without a
   // distance must pick the same cell from the same seed as one whose distance takes in the whole
@@ -267,16 +284,11 @@ TEST_F(ColonyBuildingTest, ARandomAccessCellDrawsOnceAmongTheReachedOnesInTheRin
     for (std::size_t i = 0; i < keys.size(); ++i) cells.set(keys[i], pattern[i] == '1' ? 1 : 0);
     for (const std::uint64_t seed : {1u, 7u, 12345u}) {
       SCOPED_TRACE(pattern + " seed " + std::to_string(seed));
-      kelmora::Random::seed(seed);
-      const auto plain = plant->getRandomSurroundingCell();
-      const std::int64_t after = kelmora::Random::nextInt(0, 1 << 30);
-      kelmora::Random::seed(seed);
-      const auto wide = plant->getRandomSurroundingCell(1000, MapPair{10, 10});
-      ASSERT_TRUE(plain);
-      ASSERT_TRUE(wide);
-      EXPECT_EQ(*plain, *wide);
-      EXPECT_EQ(kelmora::Random::nextInt(0, 1 << 30), after) << "one draw each";
-      const kelmora::MapIndex at = map->getObjectMapIndexFromCell(plain->x, plain->y);
+      const Draws draws = drawBothWays(*plant, seed);
+      ASSERT_TRUE(draws.plain && draws.wide);
+      EXPECT_EQ(*draws.plain, *draws.wide);
+      EXPECT_TRUE(draws.oneEach) << "one draw each";
+      const kelmora::MapIndex at = map->getObjectMapIndexFromCell(draws.plain->x, draws.plain->y);
       EXPECT_EQ(cells[static_cast<double>(at)], Value(1)) << "a reached cell";
     }
   }
@@ -302,15 +314,10 @@ TEST_F(ColonyBuildingTest, ARandomAccessCellOfALargeTableIsDrawnInItsWalkOrderTo
       SCOPED_TRACE(std::to_string(reached) + " reached, seed " + std::to_string(seed));
       kelmora::Random::seed(seed);
       named.insert(kelmora::Random::nextInt(0, reached - 1));
-      kelmora::Random::seed(seed);
-      const auto plain = plant->getRandomSurroundingCell();
-      const std::int64_t after = kelmora::Random::nextInt(0, 1 << 30);
-      kelmora::Random::seed(seed);
-      const auto wide = plant->getRandomSurroundingCell(1000, MapPair{10, 10});
-      ASSERT_TRUE(plain);
-      ASSERT_TRUE(wide);
-      ASSERT_EQ(*plain, *wide);
-      ASSERT_EQ(kelmora::Random::nextInt(0, 1 << 30), after) << "one draw each";
+      const Draws draws = drawBothWays(*plant, seed);
+      ASSERT_TRUE(draws.plain && draws.wide);
+      ASSERT_EQ(*draws.plain, *draws.wide);
+      ASSERT_TRUE(draws.oneEach) << "one draw each";
     }
     EXPECT_EQ(named.size(), static_cast<std::size_t>(reached)) << "every reached cell was named by some seed";
     for (const Value& key : keys) cells.set(key, 0);
