@@ -504,7 +504,9 @@ class Table::Index {
 };
 
 Table::Table() noexcept = default;
-Table::~Table() = default;
+// A freed document lets go of a table's every key and value here: their destroys are made part
+// of this loop rather than a call per entry (most are short texts and numbers with nothing to free).
+[[gnu::flatten]] Table::~Table() = default;
 
 Value Table::get(const Value& key) const {
   if (key.isString()) {
