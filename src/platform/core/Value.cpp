@@ -522,8 +522,9 @@ Value Table::get(const Value& key) const {
   return v;
 }
 
-// The read every literal key takes: one search, and a key Value only for the fallback.
-Value Table::get(std::string_view key) const {
+// The read every literal key takes: one search, made part of this call, and a key Value only for
+// the fallback.
+[[gnu::flatten]] Value Table::get(std::string_view key) const {
   if (hashCount() != 0) {
     std::size_t at = findText(key);
     if (at != npos) return hash_[at].value;
@@ -601,7 +602,7 @@ Value Table::rawGet(const Value& key) const {
   return hash_[at].value;
 }
 
-Value Table::rawGetText(std::string_view key) const {
+[[gnu::flatten]] Value Table::rawGetText(std::string_view key) const {
   if (hashCount() == 0) return {};
   std::size_t at = findText(key);
   if (at == npos) return {};
