@@ -592,7 +592,7 @@ void Table::buildIndex() {
   }
 }
 
-Value Table::rawGet(const Value& key) const {
+[[gnu::flatten]] Value Table::rawGet(const Value& key) const {
   if (key.isString()) return rawGetText(key.asString());
   std::size_t i;
   if (arrayIndex(key, i) && i <= array_.size()) return array_[i - 1];
