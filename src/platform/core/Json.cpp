@@ -379,12 +379,29 @@ class Decoder {
     return value(out, depth);
   }
 
-  // Tables of one nesting level mostly share a shape (the records of one list): each starts with
-  // room for as many entries as the last one of its level ended with, up to this many.
+  // Tables of one kind mostly share a shape (the records of one list): each starts with room for
+  // as many entries as the last one of its kind ended with, up to this many. A record's kind is
+  // its nesting level and its first key (records of different kinds sit at one level: a
+  // building's fields and its cell pairs); a list's is its level and how its first item starts.
   static constexpr std::uint32_t kMostRoom = 32;
+  static constexpr std::size_t kKinds = 256;
 
-  static std::uint32_t roomFor(std::size_t n) {
-    return n < kMostRoom ? static_cast<std::uint32_t>(n) : kMostRoom;
+  static std::uint8_t roomFor(std::size_t n) {
+    return static_cast<std::uint8_t>(n < kMostRoom ? n : kMostRoom);
+  }
+  static std::size_t recordKind(int depth, std::string_view firstKey) {
+    const std::size_t n = firstKey.size();
+    std::size_t h = static_cast<std::size_t>(depth) * 0x9E3779B1u + n * 0x85EBCA77u;
+    if (n != 0) {
+      h ^= static_cast<unsigned char>(firstKey[0]) * 0xC2B2AE3Du;
+      h ^= static_cast<unsigned char>(firstKey[n - 1]) * 0x27D4EB2Fu;
+      h ^= static_cast<unsigned char>(firstKey[n / 2]) * 0x165667B1u;
+    }
+    return (h ^ (h >> 13)) % kKinds;
+  }
+  static std::size_t listKind(int depth, char firstByte) {
+    const std::size_t h = static_cast<std::size_t>(depth) * 0x9E3779B1u ^ static_cast<unsigned char>(firstByte) * 0x85EBCA77u;
+    return (h ^ (h >> 13)) % kKinds;
   }
 
   bool object(Value& out, int depth) {
@@ -398,8 +415,8 @@ class Decoder {
       ++p_;
       return true;
     }
-    if (objectRoom_[depth] != 0) build.reserveKeys(objectRoom_[depth]);
     std::string_view key;
+    std::size_t kind = kKinds;
     for (;;) {
       if (p_ == end_ || *p_ != '"') {  // written documents have the key right after the comma
         skipSpace();
@@ -413,6 +430,10 @@ class Decoder {
         if (*p_ != ':') return fail("expected ':'");
       }
       ++p_;
+      if (kind == kKinds) {
+        kind = recordKind(depth, key);
+        if (objectRoom_[kind] != 0) build.reserveKeys(objectRoom_[kind]);
+      }
       if (Value* slot = build.newTextKey(key)) {
         if (!item(*slot, depth + 1)) return false;
         build.endKey();  // null adds nothing
@@ -436,7 +457,7 @@ class Decoder {
       }
       if (*p_ == '}') {
         ++p_;
-        objectRoom_[depth] = roomFor(build.keySlots());
+        objectRoom_[kind] = roomFor(build.keySlots());
         return true;
       }
       return fail("expected ',' or '}'");
@@ -454,7 +475,8 @@ class Decoder {
       return true;
     }
     TableBuilder build(t);
-    if (arrayRoom_[depth] != 0) build.reserveItems(arrayRoom_[depth]);
+    const std::size_t kind = listKind(depth, p_ < end_ ? *p_ : '\0');
+    if (arrayRoom_[kind] != 0) build.reserveItems(arrayRoom_[kind]);
     for (;;) {
       // null leaves a hole; later entries keep their positions
       if (!item(build.arrayItem(), depth + 1)) return false;
@@ -470,7 +492,7 @@ class Decoder {
       }
       if (*p_ == ']') {
         ++p_;
-        arrayRoom_[depth] = roomFor(t.arrayPart().size());
+        arrayRoom_[kind] = roomFor(t.arrayPart().size());
         t.trimTrailingHoles();
         return true;
       }
@@ -667,8 +689,8 @@ class Decoder {
   const char* p_;
   const char* end_;
   std::string keyScratch_;
-  std::uint32_t objectRoom_[kMaxDepth] = {};
-  std::uint32_t arrayRoom_[kMaxDepth] = {};
+  std::uint8_t objectRoom_[kKinds] = {};
+  std::uint8_t arrayRoom_[kKinds] = {};
 };
 
 }  // namespace

@@ -504,7 +504,9 @@ class Table::Index {
 };
 
 Table::Table() noexcept = default;
-Table::~Table() = default;
+// A freed document lets go of a table's every key and value here: their destroys are made part
+// of this loop rather than a call per entry (most are short texts and numbers with nothing to free).
+[[gnu::flatten]] Table::~Table() = default;
 
 Value Table::get(const Value& key) const {
   if (key.isString()) {
@@ -520,8 +522,9 @@ Value Table::get(const Value& key) const {
   return v;
 }
 
-// The read every literal key takes: one search, and a key Value only for the fallback.
-Value Table::get(std::string_view key) const {
+// The read every literal key takes: one search, made part of this call, and a key Value only for
+// the fallback.
+[[gnu::flatten]] Value Table::get(std::string_view key) const {
   if (hashCount() != 0) {
     std::size_t at = findText(key);
     if (at != npos) return hash_[at].value;
@@ -589,7 +592,7 @@ void Table::buildIndex() {
   }
 }
 
-Value Table::rawGet(const Value& key) const {
+[[gnu::flatten]] Value Table::rawGet(const Value& key) const {
   if (key.isString()) return rawGetText(key.asString());
   std::size_t i;
   if (arrayIndex(key, i) && i <= array_.size()) return array_[i - 1];
@@ -599,7 +602,7 @@ Value Table::rawGet(const Value& key) const {
   return hash_[at].value;
 }
 
-Value Table::rawGetText(std::string_view key) const {
+[[gnu::flatten]] Value Table::rawGetText(std::string_view key) const {
   if (hashCount() == 0) return {};
   std::size_t at = findText(key);
   if (at == npos) return {};

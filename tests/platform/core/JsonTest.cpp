@@ -462,6 +462,63 @@ TEST(Json, DamagedNestedDocumentsReadAsNilOrAWholeTable) {
 
 // Keys and items are made in their slots as the table grows: tables of one level that grow,
 // shrink and pass the size where a key index is built must still read whole.
+// Records of different kinds side by side at one level, told apart by their first key (plain,
+// escaped, empty, null-valued or repeated), and lists by how their first item starts.
+TEST(Json, RecordsAndListsOfMixedKindsAtOneLevelReadWhole) {
+  struct Kind {
+    const char* firstKeyText;  // as written
+    const char* firstKey;      // as read
+    const char* firstValue;    // as written; "null" adds nothing
+    bool repeatFirst;          // the first key again at the end, with a new value
+  };
+  const Kind kinds[] = {
+      {"id", "id", "1", false},     {"cell", "cell", "[1,2]", false},     {"\\u0061b", "ab", "\"x\"", false},
+      {"", "", "true", false},      {"gone", "gone", "null", false},      {"id", "id", "{\"id\":0}", true},
+      {"k\\n", "k\n", "2.5", true},
+  };
+  const int sizes[] = {1, 9, 2, 40, 5, 0, 17, 3, 33, 8};
+  std::string text = "[";
+  Value expected = Value::table();
+  int round = 0;
+  for (int n : sizes) {
+    for (const Kind& k : kinds) {
+      ++round;
+      std::string r = std::string("{\"") + k.firstKeyText + "\":" + k.firstValue;
+      Value record = Value::table();
+      if (std::string_view(k.firstValue) != "null") record.set(k.firstKey, json::decode(k.firstValue));
+      for (int i = 0; i < n; ++i) {
+        r += ",\"f" + std::to_string(i) + "\":" + std::to_string(i + round);
+        record.set("f" + std::to_string(i), i + round);
+      }
+      if (k.repeatFirst) {
+        r += std::string(",\"") + k.firstKeyText + "\":" + std::to_string(-round);
+        record.set(k.firstKey, -round);
+      }
+      r += "}";
+      // A list of n + 1 items starting with a number, a text, a record or a hole.
+      const char* firsts[] = {"7", "\"t\"", "{}", "null"};
+      const char* first = firsts[round % 4];
+      std::string l = std::string("[") + first;
+      Value list = Value::table();
+      Table& lt = *list.tablePtr();
+      lt.appendRaw(json::decode(first));
+      for (int i = 0; i < n; ++i) {
+        l += "," + std::to_string(i);
+        lt.appendRaw(i);
+      }
+      l += "]";
+      lt.trimTrailingHoles();
+      text += (text.size() > 1 ? "," : "") + r + "," + l;
+      expected.append(record);
+      expected.append(list);
+    }
+  }
+  text += "]";
+  Value decoded = json::decode(text);
+  ASSERT_TRUE(sameTree(decoded, expected));
+  EXPECT_EQ(json::encode(decoded), json::encode(expected));
+}
+
 TEST(Json, TablesOfOneLevelWithChangingSizesReadWhole) {
   const int sizes[] = {7, 7, 3, 40, 1, 12, 0, 5, 33, 32, 2, 16, 17, 16};
   std::string text = "[";
