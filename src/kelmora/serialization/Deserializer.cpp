@@ -30,25 +30,6 @@ bool ownedAlone(const Value& v) {
   return t && t.use_count() == 1 && !t->hasIndexFallback() && !t->hasArrayHoles();
 }
 
-// The creation table's last answer: the records of a list mostly share their class. Kept per
-// thread and keyed by the table as well as the id, so readers never see each other's.
-struct LastFactory {
-  const ClassRegistry* table = nullptr;
-  std::string id;
-  const ClassRegistry::Factory* factory = nullptr;
-};
-thread_local LastFactory lastFactory;
-
-const ClassRegistry::Factory* factoryFor(const ClassRegistry& table, const std::string& id) {
-  LastFactory& last = lastFactory;
-  if (last.table != &table || !last.factory || last.id != id) {
-    last.table = &table;
-    last.id = id;
-    last.factory = table.find(id);
-  }
-  return last.factory;
-}
-
 // The object's Serializable side, or null (a load restores thousands of objects of a few dozen classes).
 Serializable* serializableOf(Object& object) { return castOnce<Serializable>(&object); }
 }  // namespace
@@ -57,6 +38,7 @@ Logger& Deserializer::logger() { return log.get(); }
 
 void Deserializer::setFillTable(const Value& fillTable) {
   _fillTable.clear();
+  _lastMade = {};
   auto t = fillTable.tablePtr();
   if (!t) return;
   t->forEach([&](const Value& key, const Value& value) {
@@ -73,6 +55,7 @@ void Deserializer::setFillTable(const Value& fillTable) {
 void Deserializer::setCreationTable(ClassRegistry creationTable) {
   _ownCreationTable = std::make_shared<const ClassRegistry>(std::move(creationTable));
   _creationTable = _ownCreationTable.get();
+  _lastMade = {};
 }
 
 void Deserializer::setInitOrder(const Value& initOrder) { _initOrder = initOrder; }
@@ -81,7 +64,7 @@ Value Deserializer::deserialize(const Value& data) {
   auto t = data.tablePtr();
   if (!t) return Value::table();
   _filledThisRead.clear();
-  lastFactory = {};
+  _lastMade = {};
   Value out = readTable(*t, _initOrder, Value(), 0);
   _filledThisRead.clear();
   return out;
@@ -91,7 +74,7 @@ Value Deserializer::deserialize(Value&& data) {
   const Table* order = _initOrder.tablePtr();
   if (!ownedAlone(data) || (order && !listsEachKeyOnce(*order))) return deserialize(static_cast<const Value&>(data));
   _filledThisRead.clear();
-  lastFactory = {};
+  _lastMade = {};
   Value out = std::exchange(data, Value());
   if (order) {
     takeInOrder(out, *order);
@@ -171,9 +154,11 @@ bool Deserializer::takeEntry(Value& slot, const Value& parent, int depth) {
   ObjectPtr object = objectFor(id, slot, saved);
   if (!object) return false;
   Value data = std::exchange(slot, Value(object));
-  // A factory that kept the raw record keeps it as it was.
+  // The slot now holds the object: it is the entries' parent. Only this read reaches the table
+  // around the slot, so nothing moves it meanwhile. A factory that kept the raw record keeps it
+  // as it was.
   if (ownedAlone(data)) {
-    takeTable(data, Value(object), depth + 1);
+    takeTable(data, slot, depth + 1);
   } else {
     data = readTable(*data.tablePtr(), Value(), Value(object), depth + 1);
   }
@@ -237,8 +222,12 @@ ObjectPtr Deserializer::objectFor(const Value& id, const Value& record, Serializ
   ObjectPtr object;
   if (id.isString()) {
     const std::string& idText = id.asString();
-    auto filled = _fillTable.find(idText);
-    if (filled != _fillTable.end()) {
+    // The records of a list mostly share their class: the class made last is known to be no
+    // object of the fill table, so neither table is asked again.
+    const ClassRegistry::Factory* factory = nullptr;
+    if (_lastMade.factory && _lastMade.id == idText) {
+      factory = _lastMade.factory;
+    } else if (auto filled = _fillTable.find(idText); filled != _fillTable.end()) {
       // A second record of one existing object would make it hold itself (a loop of shared
       // tables that is never freed); only the first is read.
       if (!_filledThisRead.insert(filled->second.get()).second) {
@@ -246,7 +235,11 @@ ObjectPtr Deserializer::objectFor(const Value& id, const Value& record, Serializ
         return nullptr;
       }
       object = filled->second;
-    } else if (const auto* factory = factoryFor(*_creationTable, idText)) {
+    } else if ((factory = _creationTable->find(idText))) {
+      _lastMade.id = idText;
+      _lastMade.factory = factory;
+    }
+    if (factory) {
       object = (*factory)(record);
       if (!object) {
         KEL_ASSERT(false, "The factory for " + idText + " gave no object");

@@ -76,6 +76,12 @@ class Deserializer : public Object {
   const ClassRegistry* _creationTable = &ClassRegistry::global();
   Value _initOrder;
   std::unordered_set<const Object*> _filledThisRead;
+  // The class this read made last and its factory (none at the start of a read).
+  struct LastMade {
+    std::string id;
+    const ClassRegistry::Factory* factory = nullptr;
+  };
+  LastMade _lastMade;
 };
 
 }  // namespace kelmora

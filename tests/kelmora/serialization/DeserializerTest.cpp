@@ -265,6 +265,38 @@ TEST_F(DeserializerTest, MixedClassesInOneListReachTheirOwnObjects) {
   EXPECT_TRUE(out["b"].isNil());
 }
 
+// Records of one class made in a row, around records of filled objects: each made record gets
+// a new object, a filled class stays filled (its second record left out), and a class the reader
+// made in one read is filled in the next once the fill table holds it.
+TEST_F(DeserializerTest, ClassesMadeInARowNeverStandInForFilledObjects) {
+  auto rec = LogRecorder::attach(Deserializer::logger());
+  const char* text = R"({"l":[{"__id":"class test.save.Crate","name":"c1"},{"__id":"class test.save.Crate","name":"c2"},
+      {"__id":"class test.save.Marker"},{"__id":"class test.save.Crate","name":"c3"},{"__id":"class test.save.Marker"}]})";
+  for (bool giveAway : {false, true}) {
+    auto marker = std::make_shared<Marker>();
+    reader.setFillTable(Value::list({marker}));
+    rec->lines.clear();
+    Value data = parse(text);
+    Value out = giveAway ? reader.deserialize(std::move(data)) : reader.deserialize(data);
+    auto c1 = out["l"][1].as<Crate>();
+    auto c2 = out["l"][2].as<Crate>();
+    auto c3 = out["l"][4].as<Crate>();
+    ASSERT_TRUE(c1 && c2 && c3);
+    EXPECT_NE(c1, c2);
+    EXPECT_NE(c2, c3);
+    EXPECT_EQ(out["l"][3].as<Marker>(), marker);
+    EXPECT_TRUE(out["l"][5].isNil());
+    EXPECT_EQ(marker->calls, 1);
+    EXPECT_TRUE(rec->contains("The record of class test.save.Marker appears twice; only the first is read"));
+
+    auto crate = std::make_shared<Crate>();
+    reader.setFillTable(Value::list({crate}));
+    Value again = reader.deserialize(parse(R"({"c":{"__id":"class test.save.Crate","name":"filled"}})"));
+    EXPECT_EQ(again["c"].as<Crate>(), crate);
+    EXPECT_EQ(crate->calls, 1);
+  }
+}
+
 TEST(Deserializer, StripDeserializationRemovesEveryIdInPlace) {
   Value data = json::decode(R"({"__id":"class a","p":{"__id":"class b","q":[{"__id":"class c","v":1}]},"keep":2})");
   Value inner = data["p"];
