@@ -172,9 +172,12 @@ TEST_F(MapGrid, ConversionWritesTheSameWithOrWithoutAfterWriteActions) {
   test::OpenMap watched;
   test::initGrid(watched, 16, 32);
   const MapPairs area = map.getCellsInRadius({6, 12}, 14);  // repeats, and cells off the grid
+  // Only the grid's own cells are painted: a value cached off the grid would leave both maps on
+  // the general path.
   auto paint = [](Map& m) {
     for (double x = -4; x <= 24; ++x) {
       for (double y = -4; y <= 40; ++y) {
+        if (!m.isCellInGridBounds({x, y})) continue;
         const MapPair g = m.getCellToGridCoords(x, y);
         const auto k = static_cast<std::int64_t>(x * 7 + y * 3);
         m.setObjectGridValue(g.x, g.y, static_cast<int>(((k % 4) + 4) % 4 + 5), k % 3 == 0);
