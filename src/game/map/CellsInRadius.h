@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "kelmora/map/Map.h"
 #include "kelmora/map/MapTypes.h"
 
 namespace korvane {
@@ -21,7 +22,7 @@ void forEachCellInRadius(const kelmora::MapPair& start, double radius, Visit&& v
   const double hiX = std::ceil(start.x), hiY = std::ceil(start.y);
   for (double y = walkY;; ++y) {
     bool any = false;
-    for (double x = walkX; std::hypot(x - start.x, y - start.y) <= radius; ++x) {
+    for (double x = walkX; kelmora::Map::isWithinRadius(x - start.x, y - start.y, radius); ++x) {
       // Each step of the quarter stands for four cells, one per quarter of the circle.
       const double dx = x - loX, dy = y - loY;
       visit(loX + dx, loY + dy);

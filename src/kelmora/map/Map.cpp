@@ -327,7 +327,7 @@ MapPairs Map::getCellsInRadius(const MapPair& start, double radius) const {
   const MapPair walk{std::floor(start.x + 0.5), std::floor(start.y + 0.5)};
   const MapPair lo{std::floor(start.x), std::floor(start.y)};
   const MapPair hi{std::ceil(start.x), std::ceil(start.y)};
-  auto within = [&](double x, double y) { return std::hypot(x - start.x, y - start.y) <= radius; };
+  auto within = [&](double x, double y) { return isWithinRadius(x - start.x, y - start.y, radius); };
   MapPairs deltas;
   for (double y = walk.y;; ++y) {
     bool any = false;
@@ -781,7 +781,27 @@ int Map::getOriginalObjectGridValue(const MapPair& cell) const {
 void Map::convertObjectGridAtCells(const MapPairs& cells, const std::vector<std::pair<int, int>>& conversion,
                                    bool permanent) {
   const MapPairs list = cells;  // may be our own footprint list, which the writes below reuse
+  // With no after-write actions nothing else runs between the writes; while the cache holds just
+  // the grid's cells, a tile's own cell finds its entry and both grids at its slot.
+  const bool bySlot = _afterUpdateGridValueActions.empty() && _gridValuesAreTheGrid &&
+                      _gridValueRefs.size() == _gridValueSlots.size();
   for (const MapPair& c : list) {
+    std::int64_t ix = 0, iy = 0;
+    if (bySlot && wholeCell(c.x, c.y, ix, iy)) {
+      if (const CellTile tile = getCellTile(ix, iy); tile.slot >= 0) {
+        const auto slot = static_cast<std::size_t>(tile.slot);
+        int& cached = *_gridValueRefs[slot].value;
+        for (const auto& [from, to] : conversion) {
+          if (cached == from) {
+            _objectGrid[slot] = to;
+            cached = to;
+            _gridValueSlots[slot] = to;
+          }
+          if (permanent && _originalObjectGrid[slot] == from) _originalObjectGrid[slot] = to;
+        }
+        continue;
+      }
+    }
     MapPair g;
     getCellToGridCoords(c.x, c.y, g);
     const std::int64_t key = cellKey(c.x, c.y);

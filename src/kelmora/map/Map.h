@@ -25,6 +25,7 @@
 // root props of the placed objects. None of it needs a window; the render service decides when
 // the layer is drawn.
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -245,6 +246,18 @@ class Map : public Object {
   // Cells within a Euclidean radius of a (possibly half-whole) start, as four mirrored quarters;
   // cells on an axis through a whole start coordinate repeat.
   MapPairs getCellsInRadius(const MapPair& start, double radius) const;
+  // Whether std::hypot(dx, dy) <= radius: the test getCellsInRadius makes of each cell, answered
+  // from the squares for every cell not within a hair of the rim (std::hypot is within an ulp of
+  // the true length; the margin here is millions of ulps), and by std::hypot for the rest.
+  static bool isWithinRadius(double dx, double dy, double radius) {
+    constexpr double BOUND = 1e100, MARGIN = 1e-9;
+    if (radius >= 1 / BOUND && radius <= BOUND && std::fabs(dx) <= BOUND && std::fabs(dy) <= BOUND) {
+      const double squares = dx * dx + dy * dy, reach = radius * radius;
+      if (squares < reach * (1 - MARGIN)) return true;
+      if (squares > reach * (1 + MARGIN)) return false;
+    }
+    return std::hypot(dx, dy) <= radius;
+  }
   // Walks the straight line from start to end in unit steps, rounding to cells, while the check
   // passes; true when the end cell is reached.
   bool traceTowards(double startX, double startY, double endX, double endY, const TraceCheck& check);

@@ -237,6 +237,33 @@ TEST_F(MapCoordinates, CellsInRadius) {
   EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end());
 }
 
+TEST(MapRadius, WithinRadiusAnswersAsTheLengthDoes) {
+  // Offsets of whole and half cells against radii on, just inside and just beyond their own
+  // lengths, and against odd radii: the answer is always std::hypot's.
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<double> rows = {-30.5, -3.0, -0.5, 0.0, 0.5, 4.0, 12.5, 29.0};
+  std::vector<double> radii = {0, -1, 0.5, 1, 1.6, 2.9, 5, 13, 36, 40.5, 1e-200, 1e200, inf, nan};
+  for (double dx = -30; dx <= 30; dx += 0.5) {
+    for (double dy : rows) {
+      const double rim = std::hypot(dx, dy);
+      radii.push_back(rim);
+      radii.push_back(std::nextafter(rim, 0.0));
+      radii.push_back(std::nextafter(rim, inf));
+    }
+  }
+  const std::vector<MapPair> odd = {{nan, 1}, {1, inf}, {-inf, 0}, {1e-170, 1e-170}, {3e150, 4e150}, {1e300, 0}};
+  for (double r : radii) {
+    for (double dx = -30; dx <= 30; dx += 0.5) {
+      for (double dy : rows) {
+        ASSERT_EQ(Map::isWithinRadius(dx, dy, r), std::hypot(dx, dy) <= r) << dx << "," << dy << " r " << r;
+      }
+    }
+    for (const MapPair& d : odd) {
+      ASSERT_EQ(Map::isWithinRadius(d.x, d.y, r), std::hypot(d.x, d.y) <= r) << d.x << "," << d.y << " r " << r;
+    }
+  }
+}
+
 TEST_F(MapCoordinates, NeighboursInFixedOrderFilteredByCachedType) {
   EXPECT_EQ(map.getNeighbors({3, 3}), (MapPairs{{3, 2}, {3, 4}, {2, 3}, {4, 3}}));
   EXPECT_EQ(map.getNeighbors({3, 3}, true),

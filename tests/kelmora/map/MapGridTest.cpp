@@ -166,6 +166,45 @@ TEST_F(MapGrid, ConversionChangesCachedCurrentAndOriginalValues) {
   EXPECT_EQ(map.getOriginalObjectGridValue({4, 4}), 6);
 }
 
+TEST_F(MapGrid, ConversionWritesTheSameWithOrWithoutAfterWriteActions) {
+  // The same conversions on twin maps, one of which runs an (idle) action after each write: every
+  // cell in and around the grid ends with the same current, original and cached value.
+  test::OpenMap watched;
+  test::initGrid(watched, 16, 32);
+  const MapPairs area = map.getCellsInRadius({6, 12}, 14);  // repeats, and cells off the grid
+  // Only the grid's own cells are painted: a value cached off the grid would leave both maps on
+  // the general path.
+  auto paint = [](Map& m) {
+    for (double x = -4; x <= 24; ++x) {
+      for (double y = -4; y <= 40; ++y) {
+        if (!m.isCellInGridBounds({x, y})) continue;
+        const MapPair g = m.getCellToGridCoords(x, y);
+        const auto k = static_cast<std::int64_t>(x * 7 + y * 3);
+        m.setObjectGridValue(g.x, g.y, static_cast<int>(((k % 4) + 4) % 4 + 5), k % 3 == 0);
+      }
+    }
+  };
+  paint(map);
+  paint(watched);
+  int writes = 0;
+  watched.addAfterUpdateGridValueAction([&](Map&, double, double) { ++writes; });
+  const std::vector<std::pair<std::vector<std::pair<int, int>>, bool>> conversions = {
+      {{{5, 6}, {6, 8}}, true}, {{{8, 5}}, false}, {{{7, 5}, {5, 7}}, true}};
+  for (const auto& [pairs, permanent] : conversions) {
+    map.convertObjectGridAtCells(area, pairs, permanent);
+    watched.convertObjectGridAtCells(area, pairs, permanent);
+  }
+  EXPECT_GT(writes, 0);
+  for (double x = -4; x <= 24; ++x) {
+    for (double y = -4; y <= 40; ++y) {
+      const MapPair g = map.getCellToGridCoords(x, y);
+      EXPECT_EQ(map.getCurrentGridValue(g.x, g.y), watched.getCurrentGridValue(g.x, g.y)) << x << "," << y;
+      EXPECT_EQ(map.getOriginalObjectGridValue({x, y}), watched.getOriginalObjectGridValue({x, y})) << x << "," << y;
+      EXPECT_EQ(map.getObjectGridValue(x, y), watched.getObjectGridValue(x, y)) << x << "," << y;
+    }
+  }
+}
+
 TEST_F(MapGrid, ConversionSkipsCellsWithoutACachedValueInTheCurrentGrid) {
   Map raw;
   raw.clearPlacementFilter();
