@@ -73,8 +73,13 @@ void GameObject::loadConfig(const Value& id, const Value& cfg) {
   } else {
     buildLayers(id, cfg, _objectOffset, nullptr);
   }
-  const Value scale = cfg["scale"];
-  if (scale.isTable()) prop->setScl(num(scale, 1, 1), num(scale, 2, 1));
+  if (_waitingLayers && _waitingLayers->scaleRead) {
+    // Read with the plan, and nothing was built since: the tables are as it saw them.
+    if (const auto& scale = _waitingLayers->scale) prop->setScl(scale->first, scale->second);
+  } else {
+    const Value scale = cfg["scale"];
+    if (scale.isTable()) prop->setScl(num(scale, 1, 1), num(scale, 2, 1));
+  }
   // Waiting on layers that a reload replaced by built ones.
   if (!_waitingLayers && !_whenLayersBuilt.empty()) runWhenLayersBuilt();
 }
@@ -115,6 +120,7 @@ struct WaitingPlan {
   std::uint64_t frame = 0;
   bool waits = false;
   std::shared_ptr<const std::vector<std::optional<double>>> idleLengths;
+  std::optional<std::pair<double, double>> scale;
 
   // The plan holds its source: no other source can take that address meanwhile.
   bool current(std::uint64_t now, const void* src) const {
@@ -134,6 +140,13 @@ WaitingPlan makeWaitingPlan(const Value& cfg) {
   WaitingPlan plan;
   auto watch = [&](const Value& table) { plan.reads.watch(table); };
   watch(cfg);
+  // A description answering through a fallback is not kept, and its owner reads the scale itself.
+  if (plan.reads.keepable()) {
+    if (const Value scale = cfg["scale"]; scale.isTable()) {
+      watch(scale);
+      if (plan.reads.keepable()) plan.scale = std::pair{num(scale, 1, 1), num(scale, 2, 1)};
+    }
+  }
   const Value layers = cfg["layers"];
   watch(layers);
   const Value engineRuntime(spine::SpineObject::RUNTIME);
@@ -191,7 +204,12 @@ std::unique_ptr<GameObject::WaitingLayers> GameObject::waitingLayersFor(const Va
     }
   }
   if (!plan->waits) return nullptr;
-  return std::make_unique<WaitingLayers>(id, cfg, plan->idleLengths);
+  auto waiting = std::make_unique<WaitingLayers>(id, cfg, plan->idleLengths);
+  if (plan->reads.keepable()) {
+    waiting->scaleRead = true;
+    waiting->scale = plan->scale;
+  }
+  return waiting;
 }
 
 void GameObject::buildWaitingLayers() {

@@ -149,6 +149,9 @@ class GameObject : public Object {
     // description (none at all: no layer has one), and a start time given to it (as far as one is).
     std::shared_ptr<const std::vector<std::optional<double>>> idleLengths;
     std::vector<std::optional<double>> startTimes;
+    // The description's "scale" as the kept plan read it (none: no scale table), when it did.
+    bool scaleRead = false;
+    std::optional<std::pair<double, double>> scale;
   };
   // Builds the layers of a description (what loadConfig does after the root prop).
   void buildLayers(const Value& id, const Value& cfg, const std::optional<std::pair<double, double>>& offset,

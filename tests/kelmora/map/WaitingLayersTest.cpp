@@ -195,3 +195,42 @@ TEST(WaitingLayers, AKindsDescriptionIsReadAgainOnceWrittenAndItsFilesEachFrame)
   Engine::get().step(1.0 / 60);
   EXPECT_TRUE(waits());
 }
+
+TEST(WaitingLayers, AKindsScaleIsTheOneItsDescriptionHoldsNow) {
+  auto source = spinetest::useTestSkeletons();
+  const Value cfg = kind({foundation(), skeleton()});
+  const Value node = cfg["rotations"][1];
+  auto layer = test::layer();
+  auto scaleOf = [&](bool wait) {
+    auto o = std::make_shared<MapObject>(layer);
+    if (wait) o->deferLayers();
+    o->loadConfig("kind", cfg);
+    EXPECT_EQ(o->hasWaitingLayers(), wait);
+    const auto scl = o->prop->getScl();
+    o->destroy();
+    return std::pair{scl.x, scl.y};
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+    std::pair<double, double> scale;
+  };
+  const Case cases[] = {
+      {"no scale", [] {}, {1, 1}},
+      {"a scale given", [&] { node.set("scale", Value::list({2, 3})); }, {2, 3}},
+      {"the scale's list written in place", [&] { node["scale"].set(1, 5); }, {5, 3}},
+      {"one factor left", [&] { node.set("scale", Value::list({4})); }, {4, 1}},
+      {"not a list", [&] { node.set("scale", 2); }, {1, 1}},
+      {"a list again", [&] { node.set("scale", Value::list({0.5, 0.25})); }, {0.5, 0.25}},
+      {"the scale taken away", [&] { node.set("scale", Value()); }, {1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.write();
+    // Twice: the second object meets the plan the first one made.
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(scaleOf(true), c.scale);
+      EXPECT_EQ(scaleOf(false), c.scale);
+    }
+  }
+}
