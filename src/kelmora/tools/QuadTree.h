@@ -181,8 +181,18 @@ class QuadTree : public QuadTreeBase {
   template <typename Visit>
   void visitBox(const Box& box, const AABB& range, Visit& visit) const {
     if (_own.meets(box)) {
-      for (std::size_t i = 0; i < _objects.size(); ++i) {
-        if (box.contains(positionAt(i))) visit(_objects[i]);
+      if constexpr (KEEPS_POSITIONS) {
+        // A visit leaves the tree as it is, so the lists are read once, not after every visit.
+        const AABB::Pair* const positions = _positions.data();
+        const T* const objects = _objects.data();
+        const std::size_t count = _positions.size();
+        for (std::size_t i = 0; i < count; ++i) {
+          if (box.contains(positions[i])) visit(objects[i]);
+        }
+      } else {
+        for (std::size_t i = 0; i < _objects.size(); ++i) {
+          if (box.contains(positionAt(i))) visit(_objects[i]);
+        }
       }
     }
     if (_northWest) {

@@ -360,10 +360,16 @@ void Residence::destroy() {
 void Residence::checkIsReachable(bool /*ignoreStaff*/) {
   const bool was = _reachable;
   BuildingOf::checkIsReachable(true);
-  if (was != _reachable) _onReachableChanged();
-  if (_reachable) {
-    for (const auto& peep : getResidentList()) peep->checkStuck();
+  if (!_reachable) {
+    if (was) _onReachableChanged();
+    return;
   }
+  // One list for both walks: letting a resident out again moves no one in or out of the house.
+  const std::vector<PeepPtr> residents = getResidentList();
+  if (!was) {
+    for (const auto& peep : residents) peep->setBlocked(false);
+  }
+  for (const auto& peep : residents) peep->checkStuck();
 }
 
 void Residence::_onReachableChanged() {
