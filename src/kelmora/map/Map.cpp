@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kelmora/log/Logging.h"
+#include "kelmora/map/CellsInRadius.h"
 #include "kelmora/map/MapGridProp.h"
 #include "kelmora/map/TileGrid.h"
 #include "kelmora/system/RenderService.h"
@@ -324,27 +325,8 @@ MapPairs Map::getNeighbors(const MapPair& cell, bool diagonal, const std::vector
 }
 
 MapPairs Map::getCellsInRadius(const MapPair& start, double radius) const {
-  const MapPair walk{std::floor(start.x + 0.5), std::floor(start.y + 0.5)};
-  const MapPair lo{std::floor(start.x), std::floor(start.y)};
-  const MapPair hi{std::ceil(start.x), std::ceil(start.y)};
-  auto within = [&](double x, double y) { return isWithinRadius(x - start.x, y - start.y, radius); };
-  MapPairs deltas;
-  for (double y = walk.y;; ++y) {
-    bool any = false;
-    for (double x = walk.x; within(x, y); ++x) {
-      deltas.push_back({x - lo.x, y - lo.y});
-      any = true;
-    }
-    if (!any) break;
-  }
   MapPairs out;
-  out.reserve(deltas.size() * 4);
-  for (const MapPair& d : deltas) {
-    out.push_back({lo.x + d.x, lo.y + d.y});
-    out.push_back({lo.x + d.x, hi.y - d.y});
-    out.push_back({hi.x - d.x, lo.y + d.y});
-    out.push_back({hi.x - d.x, hi.y - d.y});
-  }
+  forEachCellInRadius(start, radius, [&](double x, double y) { out.push_back({x, y}); });
   return out;
 }
 

@@ -1,7 +1,7 @@
 // The one-by-one visit of the cells in a radius against the map's own list: the same cells in the
 // same order, repeats included, for whole, half and uneven starts, on both sides of zero, and for
 // radii that hold nothing, one cell or a whole starting area.
-#include "game/map/CellsInRadius.h"
+#include "kelmora/map/CellsInRadius.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ TEST(CellsInRadius, TheVisitIsTheMapsListInItsOrder) {
   };
   for (const Case& c : cases) {
     MapPairs visited;
-    forEachCellInRadius(c.start, c.radius, [&](double x, double y) { visited.push_back({x, y}); });
+    kelmora::forEachCellInRadius(c.start, c.radius, [&](double x, double y) { visited.push_back({x, y}); });
     EXPECT_EQ(visited, map.getCellsInRadius(c.start, c.radius))
         << "start " << c.start.x << "," << c.start.y << " radius " << c.radius;
   }

@@ -6,7 +6,7 @@
 #include "game/GameController.h"
 #include "game/battle/BattleController.h"
 #include "game/map/BuildingMap.h"
-#include "game/map/CellsInRadius.h"
+#include "kelmora/map/CellsInRadius.h"
 #include "game/map/ColonyGround.h"
 #include "game/map/MapController.h"
 #include "game/map/buildings/colony/Building.h"
@@ -130,7 +130,7 @@ void AlienHive::buildBlockedArea() {
   const double left = std::floor(centre.x) - reachOut, bottom = std::floor(centre.y) - reachOut;
   const auto side = static_cast<std::size_t>(2 * reachOut + 2);
   std::vector<bool> seen(side * side, false);
-  forEachCellInRadius(centre, _blockRadius, [&](double x, double y) {
+  kelmora::forEachCellInRadius(centre, _blockRadius, [&](double x, double y) {
     const double col = x - left, row = y - bottom;
     if (col >= 0 && row >= 0 && col < static_cast<double>(side) && row < static_cast<double>(side)) {
       const std::size_t at = static_cast<std::size_t>(row) * side + static_cast<std::size_t>(col);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/map/CellsInRadius.h"
+#include "kelmora/map/CellsInRadius.h"
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
 #include "kelmora/map/Map.h"
@@ -164,7 +164,7 @@ void ExplorationFog::cutCell(const kelmora::MapPair& cell, double length, bool i
                               static_cast<std::size_t>(std::max(0, w)) + 1;
   if (_explored.size() < indices) _explored.resize(indices, 0);
   kelmora::MapPair g;
-  forEachCellInRadius(cell, length + _extraRadius, [&](double x, double y) {
+  kelmora::forEachCellInRadius(cell, length + _extraRadius, [&](double x, double y) {
     // The cells of a radius are whole, and so are their grid coordinates: the grid's bounds are
     // all that isGridPosInBounds would ask of them.
     _map->getCellToGridCoords(x, y, g);
