@@ -14,12 +14,18 @@ Affine Viewport::projection() const {
 
 void Layer::insertProp(PropPtr prop) {
   if (!prop || prop.get() == this) return;
-  auto self = std::static_pointer_cast<Layer>(shared_from_this());
-  if (auto old = prop->layer_.lock()) {
-    if (old == self) return;
+  // The layer's own weak reference is made once: each prop takes a copy of it, not a new strong
+  // reference made and dropped per insertion.
+  if (!selfMade_) {
+    self_ = std::static_pointer_cast<Layer>(shared_from_this());
+    selfMade_ = true;
+  }
+  if (Layer* old = prop->layerOf_; old && !prop->layer_.expired()) {
+    if (old == this) return;
     old->removeProp(prop);
   }
-  prop->layer_ = self;
+  prop->layer_ = self_;
+  prop->layerOf_ = this;
   prop->serial_ = nextSerial_++;
   // Appending keeps the order when the new prop is not below the last one.
   if (propCount() > 0 && sorted_ && tailPriority_ > prop->priority_) sorted_ = false;
@@ -31,12 +37,13 @@ void Layer::insertProp(PropPtr prop) {
 }
 
 void Layer::removeProp(const PropPtr& prop) {
-  if (!prop || prop->layer_.lock().get() != this) return;
+  if (!prop || prop->layerOf_ != this || prop->layer_.expired()) return;
   const std::size_t slot = prop->layerSlot_;
   if (slot >= props_.size() || props_[slot] != prop) return;
   props_[slot] = nullptr;
   ++holes_;
   prop->layer_.reset();
+  prop->layerOf_ = nullptr;
 }
 
 void Layer::compact() const {
@@ -56,12 +63,15 @@ void Layer::compact() const {
 }
 
 bool Layer::hasProp(const PropPtr& prop) const {
-  return prop && prop->layer_.lock().get() == this;
+  return prop && prop->layerOf_ == this && !prop->layer_.expired();
 }
 
 void Layer::clear() {
   for (auto& p : props_) {
-    if (p) p->layer_.reset();
+    if (p) {
+      p->layer_.reset();
+      p->layerOf_ = nullptr;
+    }
   }
   props_.clear();
   holes_ = 0;

@@ -91,6 +91,9 @@ class Layer : public Prop {
   // The priority of the prop appended last while sorted: no live prop at the end is above it.
   mutable double tailPriority_ = 0;
   std::uint64_t nextSerial_ = 1;
+  // This layer, as its props refer to it (made at the first insertion).
+  std::weak_ptr<Layer> self_;
+  bool selfMade_ = false;
 };
 
 }  // namespace kelmora::gfx

@@ -143,7 +143,8 @@ Color Prop::worldColor() const {
 void Prop::setPriority(double priority) {
   if (priority == priority_) return;
   priority_ = priority;
-  if (auto l = layer_.lock()) l->markUnsorted();
+  // Without a strong reference taken and dropped: the layer is alive while layer_ is.
+  if (layerOf_ && !layer_.expired()) layerOf_->markUnsorted();
 }
 
 void Prop::relinkColor() {

@@ -214,6 +214,8 @@ class Prop : public Transform {
   BlendMode blend_ = BlendMode::Normal;
   ScissorRectPtr scissor_;
   std::weak_ptr<Layer> layer_;
+  // layer_'s object while layer_ holds one (read only when layer_ has not expired).
+  Layer* layerOf_ = nullptr;
   std::uint64_t serial_ = 0;
   // Its index in its layer's list (the layer keeps it up to date).
   std::size_t layerSlot_ = 0;

@@ -195,6 +195,36 @@ TEST(GfxLayer, RemovalsAmongInsertsKeepTheOrderOfAPlainList) {
   for (const auto& p : pool) EXPECT_FALSE(layer->hasProp(p));
 }
 
+// A prop keeps no hold on its layer: once the layer is gone the prop is in none, takes
+// priorities without reaching it, and goes into a new layer (maybe made where the old one was)
+// as a prop that was never in one.
+TEST(GfxLayer, APropOutlivesItsLayer) {
+  auto a = quad(1, 1), b = quad(1, 1);
+  auto layer = std::make_shared<Layer>(Viewport::pixels(100, 100));
+  layer->insertProp(a);
+  layer->insertProp(b);
+  layer.reset();
+  EXPECT_EQ(a->getLayer(), nullptr);
+  a->setPriority(3);
+  for (int round = 0; round < 4; ++round) {
+    auto next = std::make_shared<Layer>(Viewport::pixels(100, 100));
+    EXPECT_FALSE(next->hasProp(a));
+    next->removeProp(a);  // not in it: nothing
+    EXPECT_EQ(next->propCount(), 0u);
+    b->setPriority(round);
+    next->insertProp(a);
+    next->insertProp(b);
+    EXPECT_TRUE(next->hasProp(a));
+    EXPECT_EQ(a->getLayer(), next);
+    // Equal priorities (the last round) draw in insertion order.
+    const std::vector<PropPtr> want = round < 3 ? std::vector<PropPtr>{b, a} : std::vector<PropPtr>{a, b};
+    EXPECT_EQ(next->props(), want);
+    a->setPriority(round + 10);
+    EXPECT_EQ(next->props().back(), a);
+    a->setPriority(3);
+  }
+}
+
 TEST(GfxLayer, HitTestsFindTheTopmostVisibleProp) {
   auto layer = std::make_shared<Layer>(Viewport::pixels(100, 100));
   auto low = quad(40, 40);
