@@ -540,8 +540,25 @@ bool Map::addMapObject(const ObjectRef& object, const MapPair& pos, bool updateG
     log->error("Map object is already on the map:", object->getId());
     return false;
   }
-  for (const MapPair& cell : getCellIndices(anchor, object->getCellSize())) {
-    const MapPlaceable* other = objectPtrAt(objectSlotOfCell(cell.x, cell.y));
+  // The footprint's cells and their places are found once, for this test and for the placement.
+  const MapPair size = object->getCellSize();
+  // Borrowed for this call (an object's own calls back into the map find it empty) and given back.
+  struct Borrowed {
+    std::vector<FootprintCell>& home;
+    std::vector<FootprintCell> cells;
+    explicit Borrowed(std::vector<FootprintCell>& h) : home(h), cells(std::move(h)) { cells.clear(); }
+    ~Borrowed() { home = std::move(cells); }
+  } footprint(_footprint);
+  for (const MapPair& cell : getCellIndices(anchor, size)) {
+    FootprintCell& f = footprint.cells.emplace_back();
+    f.cell = cell;
+    std::int64_t ix = 0, iy = 0;
+    if (wholeCell(cell.x, cell.y, ix, iy)) {
+      f.tile = getCellTile(ix, iy);
+      f.direct = f.tile.slot >= 0;
+    }
+    if (!f.direct) f.tile = objectSlotOfCell(cell.x, cell.y);
+    const MapPlaceable* other = objectPtrAt(f.tile);
     if (other && other != object.get()) {
       log->error("Refused placement over another object:", placementMessage(*object, anchor));
       return false;
@@ -550,7 +567,12 @@ bool Map::addMapObject(const ObjectRef& object, const MapPair& pos, bool updateG
 
   setObjectCellPos(*object, anchor);
   if (_afterUpdateGridValueActions.empty()) {
-    _placeOnFootprint(object, updateGridValues);
+    // The footprint found above is the object's own unless its position or size read otherwise.
+    if (object->getCellPos() == anchor && object->getCellSize() == size) {
+      _placeOnFootprint(object, footprint.cells, updateGridValues);
+    } else {
+      _placeOnFootprint(object, updateGridValues);
+    }
   } else {
     _fillCellsWithObject(object);
     setObjectGrid(*object, std::nullopt, updateGridValues);
@@ -600,35 +622,47 @@ void Map::_fillCellsWithObject(const ObjectRef& object) {
 }
 
 void Map::_placeOnFootprint(const ObjectRef& object, bool updateGridValues) {
+  std::vector<FootprintCell> footprint;
+  for (const MapPair& c : getCellIndices(object->getCellPos(), object->getCellSize())) {
+    FootprintCell& f = footprint.emplace_back();
+    f.cell = c;
+    std::int64_t ix = 0, iy = 0;
+    if (wholeCell(c.x, c.y, ix, iy)) {
+      f.tile = getCellTile(ix, iy);
+      f.direct = f.tile.slot >= 0;
+    }
+    if (!f.direct) f.tile = objectSlotOfCell(c.x, c.y);
+  }
+  _placeOnFootprint(object, footprint, updateGridValues);
+}
+
+void Map::_placeOnFootprint(const ObjectRef& object, const std::vector<FootprintCell>& cells, bool updateGridValues) {
   // Distinct cells of a footprint never share a tile, and neither the object map nor the tile
   // writes read the other: cell by cell gives what all entries first, then all values gives.
-  const MapPairs& cells = getCellIndices(object->getCellPos(), object->getCellSize());
   const Value perCell = object->getCells();
   const bool perCellValues = perCell.isTable();
   // While the cache holds just the grid's cells, a tile's own cell has its entry at its slot.
   const bool cacheByTile = _gridValuesAreTheGrid && _gridValueRefs.size() == _gridValueSlots.size();
   int running = 1;
-  for (const MapPair& c : cells) {
+  for (const FootprintCell& f : cells) {
+    const MapPair& c = f.cell;
     const int v = perCellValues ? static_cast<int>(perCell[running].asNumber(0)) : 0;
     ++running;
-    std::int64_t ix = 0, iy = 0;
-    if (wholeCell(c.x, c.y, ix, iy)) {
-      if (const CellTile tile = getCellTile(ix, iy); tile.slot >= 0) {
-        const auto slot = static_cast<std::size_t>(tile.slot);
-        _objectMapDense[slot] = object;
-        _tileTaken[slot] = 1;
-        _objectGrid[slot] = v;
-        if (!updateGridValues) continue;
-        if (cacheByTile) {
-          *_gridValueRefs[slot].value = v;
-          _gridValueSlots[slot] = v;
-        } else {
-          cacheGridValue(c.x, c.y, v);
-        }
-        continue;
+    if (f.direct) {
+      const auto slot = static_cast<std::size_t>(f.tile.slot);
+      _objectMapDense[slot] = object;
+      _tileTaken[slot] = 1;
+      _objectGrid[slot] = v;
+      if (!updateGridValues) continue;
+      if (cacheByTile) {
+        *_gridValueRefs[slot].value = v;
+        _gridValueSlots[slot] = v;
+      } else {
+        cacheGridValue(c.x, c.y, v);
       }
+      continue;
     }
-    setObjectAt(objectSlotOfCell(c.x, c.y), object);
+    setObjectAt(f.tile, object);
     const std::int64_t slot = tileSlotOfCell(c.x, c.y);
     if (slot >= 0) _objectGrid[static_cast<std::size_t>(slot)] = v;
     if (updateGridValues) cacheGridValue(c.x, c.y, slot >= 0 ? v : 0);

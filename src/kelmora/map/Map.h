@@ -376,6 +376,14 @@ class Map : public Object {
   // _fillCellsWithObject then setObjectGrid with the object's own values, in one walk over the
   // footprint; only without after-write actions (nothing then reads between the writes).
   void _placeOnFootprint(const ObjectRef& object, bool updateGridValues);
+  // A footprint cell and its place: `direct` when the cell is its tile's own (getCellTile), else
+  // the place objectSlotOfCell gives.
+  struct FootprintCell {
+    MapPair cell;
+    CellTile tile;
+    bool direct = false;
+  };
+  void _placeOnFootprint(const ObjectRef& object, const std::vector<FootprintCell>& cells, bool updateGridValues);
   void _clearCells(const MapPlaceable& object);
   void setObjectAt(MapIndex index, const ObjectRef& object);
   void clearObjectAt(MapIndex index, const MapPlaceable& owner);
@@ -464,6 +472,7 @@ class Map : public Object {
   MapPair _worldPair;
   MapPair _worldToGridPair;
   MapPairs _cellIndices;
+  std::vector<FootprintCell> _footprint;  // addMapObject's
   std::vector<GridValue> _objectGridValues;
 };
 

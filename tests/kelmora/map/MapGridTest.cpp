@@ -372,6 +372,37 @@ TEST_F(MapGrid, ReleasePlacementNeverTakesAnotherObjectsCells) {
   EXPECT_EQ(lone->getCellPos(), (MapPair{2, 2}));
 }
 
+// The overlap guard reads the cells at the asked anchor; the object then covers the cells of
+// the position and size it reads back once placed, whatever they are.
+TEST_F(MapGrid, PlacementCoversTheCellsTheObjectReadsBack) {
+  class Snapping : public Block {
+   public:
+    using Block::Block;
+    // Snaps one cell along x, and grows on being placed, as a subclass may.
+    void setCellPos(const MapPair& cell) override { Block::setCellPos({cell.x + 1, cell.y}); }
+    MapPair getCellSize() const override { return getCellPos().x > 0 ? MapPair{2, 2} : MapPair{1, 1}; }
+  };
+  auto snapping = std::make_shared<Snapping>("snapping", MapPair{1, 1}, Value::list({7, 7, 7, 7}));
+  ASSERT_TRUE(map.addMapObject(snapping, {4, 5}));
+  EXPECT_EQ(snapping->getCellPos(), (MapPair{5, 5}));
+  for (const MapPair& c : map.getCellIndices({5, 5}, {2, 2})) {
+    EXPECT_EQ(map.getObjectOnCell(c), snapping);
+    EXPECT_EQ(current(c), 7);
+  }
+  EXPECT_TRUE(map.removeMapObject(snapping));
+  for (const MapPair& c : map.getCellIndices({5, 5}, {2, 2})) EXPECT_EQ(map.getObjectOnCell(c), nullptr);
+
+  // A plain object takes exactly its own footprint.
+  auto plain = block("plain", 2, 3, Value::list({2, 2, 2, 2, 2, 2}));
+  ASSERT_TRUE(map.addMapObject(plain, {2, 5}));
+  for (const MapPair& c : kFootprint) {
+    EXPECT_EQ(map.getObjectOnCell(c), plain);
+    EXPECT_EQ(current(c), 2);
+  }
+  EXPECT_EQ(map.getObjectOnCell({3, 5}), nullptr);
+  EXPECT_EQ(map.getObjectOnCell({2, 8}), nullptr);
+}
+
 TEST_F(MapGrid, RemovingTwiceLeavesTheNextObjectAlone) {
   auto first = block("first", 2, 2);
   ASSERT_TRUE(map.addMapObject(first, {5, 5}));
