@@ -1,6 +1,7 @@
 #include "game/SyncController.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "config/ConfigHelper.h"
 #include "game/GameController.h"
@@ -107,7 +108,7 @@ void SyncController::save() {
                                                   {kAchievements, Value(questService())}}));
   // The objects' record is written straight from the objects; the plain entry that follows it
   // is written as encoding the record with it set last would write it.
-  std::string text = serializer.serializeToJson();
+  std::string text = serializer.serializeToJson(std::move(_saveText));
   text.pop_back();  // the closing brace
   kelmora::json::Writer rest;
   auto add = [&](const char* key, const Value& value) {
@@ -119,6 +120,7 @@ void SyncController::save() {
   rest.put('}');
   text += rest.take();
   storeDocument(text);
+  _saveText = std::move(text);
 }
 
 bool SyncController::showNotConnectedPopup(const Value& text) {
@@ -158,8 +160,9 @@ void SyncController::storeDocument(const std::string& text) {
   log->info("Game save start...");
   // The write tells whether the document's checksum moved: no second hashing of the old and the
   // new document to compare them.
-  auto written = files.writeDocument(name, text, FileHandler::ARGS::Base64);
+  auto written = files.writeDocument(name, text, FileHandler::ARGS::Base64, std::move(_storedText));
   if (!written) return;
+  _storedText = std::move(written->stored);
   log->info("Game saved into", name);
   if (!written->changed) return;
   log->info("Checksum different, pushing state to server", written->checksum);
@@ -172,10 +175,13 @@ void SyncController::storeDocument(const std::string& text) {
 bool SyncController::load() {
   record("load");
   const std::string name = userDataName();
-  auto stored = FileHandler::instance().readFile(name, FileHandler::PATH_TYPE::Documents, FileHandler::ARGS::Base64);
+  // The last load's text is read over: its bytes are the room the document is read into.
+  std::string room = _dataText ? std::move(*_dataText) : std::string();
+  _dataText.reset();
+  auto stored = FileHandler::instance().readFile(name, FileHandler::PATH_TYPE::Documents, FileHandler::ARGS::Base64,
+                                                 std::move(room));
   Value data = stored ? kelmora::json::decode(*stored) : Value();
   _data = Value();
-  _dataText.reset();
   if (ConfigHelper::isRecord(data)) {
     // The document's own text stands for the record as read, so the decoded tables are the
     // deserializer's alone and are rebuilt in place.

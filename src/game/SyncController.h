@@ -130,6 +130,10 @@ class SyncController : public kelmora::Object, public CallLog {
   bool _loadedRecord = false;
   bool _pushPending = false;
   std::shared_ptr<kelmora::GameLoop> _saveTimer;
+  // The last save's document text and its stored (Base64) form, whose bytes the next save writes
+  // into: a save of megabytes then neither allocates nor clears them anew.
+  std::string _saveText;
+  std::string _storedText;
 };
 
 }  // namespace korvane

@@ -30,6 +30,16 @@ bool ownedAlone(const Value& v) {
   return t && t.use_count() == 1 && !t->hasIndexFallback() && !t->hasArrayHoles();
 }
 
+// The record's "__id" where it lies, or null: a record's class name is a long text, and a load
+// looks at thousands of them.
+const Value* idOf(const Table& table) {
+  const Value* id = nullptr;
+  table.forEach([&](const Value& key, const Value& value) {
+    if (!id && key.isString() && key.asString() == "__id") id = &value;
+  });
+  return id;
+}
+
 // The object's Serializable side, or null (a load restores thousands of objects of a few dozen classes).
 Serializable* serializableOf(Object& object) { return castOnce<Serializable>(&object); }
 }  // namespace
@@ -145,13 +155,13 @@ bool Deserializer::takeEntry(Value& slot, const Value& parent, int depth) {
     slot = std::move(out);
     return true;
   }
-  Value id = slot.tablePtr()->rawGet(kIdKey);
-  if (id.isNil()) {
+  const Value* id = idOf(*slot.tablePtr());
+  if (!id) {
     takeTable(slot, parent, depth + 1);
     return true;
   }
   Serializable* saved = nullptr;
-  ObjectPtr object = objectFor(id, slot, saved);
+  ObjectPtr object = objectFor(*id, slot, saved);
   if (!object) return false;
   Value data = std::exchange(slot, Value(object));
   // The slot now holds the object: it is the entries' parent. Only this read reaches the table
@@ -242,8 +252,9 @@ ObjectPtr Deserializer::objectFor(const Value& id, const Value& record, Serializ
     if (factory) {
       object = (*factory)(record);
       if (!object) {
-        KEL_ASSERT(false, "The factory for " + idText + " gave no object");
-        log->error("The factory for", idText, "gave no object; the record is skipped");
+        // The factory may have changed the record the id lies in: its copy is named instead.
+        KEL_ASSERT(false, "The factory for " + _lastMade.id + " gave no object");
+        log->error("The factory for", _lastMade.id, "gave no object; the record is skipped");
         return nullptr;
       }
     }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "kelmora/log/Logging.h"
@@ -122,9 +123,12 @@ Value Serializer::_serializeObjects(const Value& objects) {
   return Value::table();
 }
 
-std::string Serializer::serializeToJson() {
-  json::Writer w;
-  w.room(lastTextSize.load(std::memory_order_relaxed) + 256);
+std::string Serializer::serializeToJson(std::string buffer) {
+  // A lent buffer of the last text's size is room enough (growing it would clear the new room).
+  const std::size_t lent = buffer.size();
+  const std::size_t expected = lastTextSize.load(std::memory_order_relaxed);
+  json::Writer w(std::move(buffer));
+  if (lent < expected) w.room(expected + 256);
   if (auto t = _serializationTable.tablePtr()) {
     writeTable(*t, 0, w);
   } else {

@@ -74,8 +74,8 @@ class Serializer : public Object {
   // The converted root table.
   Value serialize();
   // json::encode(serialize()), byte for byte, written straight from the objects without building
-  // the converted tree.
-  std::string serializeToJson();
+  // the converted tree; into the bytes of `buffer` when given (the text of a previous save).
+  std::string serializeToJson(std::string buffer = {});
   // Converts any table by the rules above into a new table.
   Value _serializeObjects(const Value& objects);
 

@@ -1,6 +1,7 @@
 #include "kelmora/tools/FileHandler.h"
 
 #include <mutex>
+#include <utility>
 
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
@@ -77,15 +78,15 @@ std::optional<std::string> FileHandler::getFullPath(const std::string& filename,
   return _getFilePath(filename, pathType);
 }
 
-std::optional<std::string> FileHandler::readFile(const std::string& filename, int pathType, int args) {
+std::optional<std::string> FileHandler::readFile(const std::string& filename, int pathType, int args,
+                                                 std::string buffer) {
   auto full = _getFilePath(filename, pathType);
   if (!full) return std::nullopt;
   Place place = placeOf(*full, filename, pathType);
-  std::optional<std::string> stored;
+  std::optional<std::string> stored(std::move(buffer));
   {
     std::lock_guard<std::mutex> lock(docs::lock());
-    stored = place.medium->load(place.name);
-    if (!stored) return std::nullopt;
+    if (!place.medium->loadInto(place.name, *stored)) return std::nullopt;
     if (pathType == PATH_TYPE::Documents && !has(args, ARGS::NoChecksum) &&
         !docs::verifiedChecksum(*place.medium, place.name, *stored)) {
       log->error("Incorrect checksum when reading from file", filename);
@@ -140,11 +141,16 @@ std::optional<std::string> FileHandler::writeFile(const std::string& filename, s
 }
 
 std::optional<FileHandler::DocumentWrite> FileHandler::writeDocument(const std::string& filename, std::string_view data,
-                                                                     int args) {
+                                                                     int args, std::string buffer) {
   auto full = _getFilePath(filename, PATH_TYPE::Documents);
   if (!full) return std::nullopt;
   DocumentWrite out;
-  out.stored = has(args, ARGS::Base64) ? platform::base64Encode(data) : std::string(data);
+  out.stored = std::move(buffer);
+  if (has(args, ARGS::Base64)) {
+    platform::base64EncodeInto(data, out.stored);
+  } else {
+    out.stored.assign(data.data(), data.size());
+  }
   Place place = placeOf(*full, filename, PATH_TYPE::Documents);
   out.checksum = docs::checksumOf(place.name, out.stored);
   bool ok;

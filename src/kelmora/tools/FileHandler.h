@@ -70,18 +70,22 @@ class FileHandler : public Object, public Singleton<FileHandler> {
   FileHandler();
   ~FileHandler() override;
 
-  std::optional<std::string> readFile(const std::string& filename, int pathType = PATH_TYPE::Bundle, int args = 0);
+  // Read into the bytes of `buffer` when given (the text of a previous read, given back).
+  std::optional<std::string> readFile(const std::string& filename, int pathType = PATH_TYPE::Bundle, int args = 0,
+                                      std::string buffer = {});
   std::optional<std::string> writeFile(const std::string& filename, std::string_view data,
                                        int pathType = PATH_TYPE::Bundle, int args = 0, AsyncCallback asyncCallback = {});
   // A document's write as writeFile makes it without Async (args: Base64 or nothing), telling also
   // what getChecksum gives after it and whether that differs from what it gave before, without
-  // hashing the old or the new document again.
+  // hashing the old or the new document again. The stored text is made in the bytes of `buffer`
+  // (a previous write's stored text, given back), so a save of megabytes reuses its memory.
   struct DocumentWrite {
     std::string stored;    // what writeFile gives
     std::string checksum;  // getChecksum after the write
     bool changed = false;  // getChecksum before the write gave something else
   };
-  std::optional<DocumentWrite> writeDocument(const std::string& filename, std::string_view data, int args = 0);
+  std::optional<DocumentWrite> writeDocument(const std::string& filename, std::string_view data, int args = 0,
+                                            std::string buffer = {});
   // readFile without options, JSON-decoded; nil when the read gives nothing or is not JSON.
   Value readJsonFile(const std::string& filename, int pathType = PATH_TYPE::Bundle);
   // JSON-encodes the value and writes it without options (a document therefore gets a sidecar).

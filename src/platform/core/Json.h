@@ -22,6 +22,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/core/Value.h"
 
@@ -40,6 +41,10 @@ std::string encode(const Value& value, const EncodeOptions& options = {});
 // writes what encode() writes for a value nested `depth` tables deep.
 class Writer {
  public:
+  Writer() = default;
+  // Writes over the bytes of `buffer` (a text written before, given back), its size taken as
+  // room: a writer of megabytes reused this way neither allocates nor clears its room.
+  explicit Writer(std::string buffer) noexcept : buf_(std::move(buffer)) {}
   void put(char c) {
     if (n_ == buf_.size()) grow(1);
     buf_[n_++] = c;

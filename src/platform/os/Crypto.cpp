@@ -207,13 +207,19 @@ std::string md5Hex(std::string_view first, std::string_view second) {
 std::string sha256Hex(std::string_view bytes) { return digestHex(EVP_sha256(), bytes); }
 
 std::string base64Encode(std::string_view bytes) {
+  std::string out;
+  base64EncodeInto(bytes, out);
+  return out;
+}
+
+void base64EncodeInto(std::string_view bytes, std::string& out) {
   // Three bytes are two 12-bit halves, each written as a pair of symbols from one table.
   static const auto kPairs = [] {
     std::array<std::array<char, 2>, 4096> t{};
     for (std::size_t v = 0; v < t.size(); ++v) t[v] = {kAlphabet[v >> 6], kAlphabet[v & 63]};
     return t;
   }();
-  std::string out(4 * ((bytes.size() + 2) / 3), '\0');
+  out.resize(4 * ((bytes.size() + 2) / 3));
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* end = p + bytes.size() / 3 * 3;
   char* o = out.data();
@@ -246,7 +252,6 @@ std::string base64Encode(std::string_view bytes) {
     }
     default: break;
   }
-  return out;
 }
 
 namespace {

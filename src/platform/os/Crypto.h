@@ -16,6 +16,9 @@ std::string md5Hex(std::string_view first, std::string_view second);
 std::string sha256Hex(std::string_view bytes);
 // Standard Base64 with padding, on one line.
 std::string base64Encode(std::string_view bytes);
+// The same into `out`, whose bytes are reused (a text of megabytes encoded again and again is
+// neither allocated nor cleared anew). `out` must not hold the bytes being encoded.
+void base64EncodeInto(std::string_view bytes, std::string& out);
 // Accepts padded or unpadded standard Base64, ignores line breaks; nothing for anything else.
 std::optional<std::string> base64Decode(std::string_view text);
 // The same, into the text's own bytes (a document of megabytes needs no second buffer). On false

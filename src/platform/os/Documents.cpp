@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/os/Crypto.h"
@@ -12,6 +13,7 @@
 namespace kelmora::platform {
 
 std::optional<std::string> FileMedium::load(const std::string& name) const { return files::readText(name); }
+bool FileMedium::loadInto(const std::string& name, std::string& out) const { return files::readTextInto(name, out); }
 bool FileMedium::store(const std::string& name, std::string_view bytes) { return files::writeAtomic(name, bytes); }
 bool FileMedium::move(const std::string& from, const std::string& to) {
   if (std::rename(from.c_str(), to.c_str()) != 0) return false;
@@ -21,6 +23,13 @@ bool FileMedium::move(const std::string& from, const std::string& to) {
 void FileMedium::erase(const std::string& name) { files::removeFile(name); }
 bool FileMedium::exists(const std::string& name) const { return files::fileExists(name); }
 bool FileMedium::holds(const std::string& name, std::string_view bytes) const { return files::holdsBytes(name, bytes); }
+
+bool DocumentMedium::loadInto(const std::string& name, std::string& out) const {
+  auto loaded = load(name);
+  if (!loaded) return false;
+  out = std::move(*loaded);
+  return true;
+}
 
 bool DocumentMedium::holds(const std::string& name, std::string_view bytes) const {
   auto held = load(name);

@@ -38,6 +38,9 @@ class DocumentMedium {
  public:
   virtual ~DocumentMedium() = default;
   virtual std::optional<std::string> load(const std::string& name) const = 0;
+  // load into the bytes of `out` (reused: a document of megabytes is read at every load); false,
+  // with `out` unspecified, when load gives nothing.
+  virtual bool loadInto(const std::string& name, std::string& out) const;
   // Replaces the entry whole, atomically and durably.
   virtual bool store(const std::string& name, std::string_view bytes) = 0;
   // Renames an entry over another (atomic for files).
@@ -51,6 +54,7 @@ class DocumentMedium {
 class FileMedium : public DocumentMedium {
  public:
   std::optional<std::string> load(const std::string& name) const override;
+  bool loadInto(const std::string& name, std::string& out) const override;
   bool store(const std::string& name, std::string_view bytes) override;
   bool move(const std::string& from, const std::string& to) override;
   void erase(const std::string& name) override;

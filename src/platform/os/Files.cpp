@@ -45,18 +45,26 @@ void syncFolder(const std::string& path) {
 }
 
 std::optional<std::string> readText(const std::string& path) {
-  if (path.empty()) return std::nullopt;
+  std::string out;
+  if (!readTextInto(path, out)) return std::nullopt;
+  return out;
+}
+
+bool readTextInto(const std::string& path, std::string& out) {
+  if (path.empty()) return false;
   // Not blocking: a FIFO by that name is refused below rather than waited on.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return false;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return std::nullopt;
+    return false;
   }
   // Straight into a text of the file's size (a save document is megabytes): one read, no copies.
-  // A file that grows meanwhile is read to its end all the same.
-  std::string out(static_cast<std::size_t>(st.st_size) + 1, '\0');
+  // A file that grows meanwhile is read to its end all the same. The room it already has is
+  // taken whole: only bytes beyond it are cleared.
+  const std::size_t want = static_cast<std::size_t>(st.st_size) + 1;
+  out.resize(out.capacity() > want ? out.capacity() : want);
   std::size_t got = 0;
   for (;;) {
     if (got == out.size()) out.resize(out.size() * 2);
@@ -64,14 +72,14 @@ std::optional<std::string> readText(const std::string& path) {
     if (n < 0) {
       if (errno == EINTR) continue;
       ::close(fd);
-      return std::nullopt;
+      return false;
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
   ::close(fd);
   out.resize(got);
-  return out;
+  return true;
 }
 
 bool holdsBytes(const std::string& path, std::string_view bytes) {

@@ -18,6 +18,9 @@ namespace kelmora::platform::files {
 
 // The whole contents of a regular file, or nothing when it cannot be read.
 std::optional<std::string> readText(const std::string& path);
+// The same into `out`, whose bytes are reused (a document of megabytes read at every load); false,
+// with `out` unspecified, when it cannot be read.
+bool readTextInto(const std::string& path, std::string& out);
 // True when the regular file holds exactly these bytes. It is compared piece by piece through a
 // small buffer, never read whole: a save asks this of a document of megabytes.
 bool holdsBytes(const std::string& path, std::string_view bytes);

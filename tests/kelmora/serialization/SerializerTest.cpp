@@ -222,6 +222,11 @@ TEST(Serializer, GoldenDocumentBytes) {
   std::string text = json::encode(s.serialize());
   EXPECT_EQ(text, golden);
   EXPECT_EQ(s.serializeToJson(), golden);
+  // Written over the bytes of an earlier text, longer or shorter, none of them shows through.
+  for (std::size_t stale : {std::size_t{0}, std::size_t{7}, golden.size() - 1, golden.size() * 3}) {
+    SCOPED_TRACE(stale);
+    EXPECT_EQ(s.serializeToJson(std::string(stale, '#')), golden);
+  }
   EXPECT_EQ(json::encode(json::decode(text)), golden);
   EXPECT_EQ(json::encode(json::decode(text), {.pretty = true}), json::encode(json::decode(golden), {.pretty = true}));
 }

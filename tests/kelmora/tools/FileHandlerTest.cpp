@@ -218,6 +218,30 @@ TEST_P(DocumentStorageTest, DocumentWritesTellWhetherTheChecksumChanged) {
   }
 }
 
+// A buffer given back to a read or a write (the last save's or load's text) lends only its
+// memory: whatever it held, longer or shorter, never shows in what is stored or read.
+TEST_P(DocumentStorageTest, ReusedBuffersLendOnlyTheirMemory) {
+  const std::string text = "colony state, " + std::string(300, 'x');
+  const std::string encoded = platform::base64Encode(text);
+  for (std::size_t stale : {std::size_t{0}, std::size_t{5}, text.size() - 1, text.size(), encoded.size() + 1,
+                            encoded.size() * 4}) {
+    SCOPED_TRACE(stale);
+    std::string buffer(stale, '#');
+    auto written = fh().writeDocument("save", text, A::Base64, buffer);
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(written->stored, encoded);
+    EXPECT_EQ(fh().readFile("save", PT::Documents, A::Base64, buffer), text);
+    EXPECT_EQ(fh().readFile("save", PT::Documents, 0, buffer), encoded);
+    // Plain files and a document that is not there read as before.
+    fh().writeFile("plain", text, PT::Cache);
+    EXPECT_EQ(fh().readFile("plain", PT::Cache, 0, buffer), text);
+    EXPECT_FALSE(fh().readFile("missing", PT::Documents, A::Base64, buffer).has_value());
+    std::string into = buffer;
+    platform::base64EncodeInto(text, into);
+    EXPECT_EQ(into, encoded);
+  }
+}
+
 TEST_P(DocumentStorageTest, BadBase64ReadsAsNothingWithALogLine) {
   auto rec = LogRecorder::attach(FileHandler::logger());
   fh().writeFile("save", "not*base64!", PT::Documents);
