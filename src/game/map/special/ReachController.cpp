@@ -1,7 +1,9 @@
 #include "game/map/special/ReachController.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "game/GameController.h"
@@ -53,8 +55,7 @@ void ReachController::initialize(kelmora::Map& map, RoadController& roads) {
   _pathfinder->setCostFunc([this](MapIndex index) { return getFilledIndex(index); },
                            [this](MapIndex index, std::int64_t slot) {
                              if (slot < 0 || static_cast<std::size_t>(slot) >= _filled.size()) return getFilledIndex(index);
-                             const double speed = _filled[static_cast<std::size_t>(slot)];
-                             return speed != 0 ? speed : 1;
+                             return speedAtSlot(static_cast<std::size_t>(slot));
                            });
   _pathfinder->setHighestCostDivider(roads.getHighestSpeed());
   _pathCache = std::make_shared<kelmora::PathCache>();
@@ -66,8 +67,9 @@ void ReachController::ensureTables() {
   const std::size_t tiles = static_cast<std::size_t>(std::max(0, w)) * static_cast<std::size_t>(std::max(0, h));
   if (_filled.size() == tiles) return;
   _filled.assign(tiles, 0);
-  _filledSlots.assign(tiles / 2 + 1, 0);
-  _filledNoted = 0;
+  _speeds.assign(1, 1);
+  _filledOverflow.clear();
+  _filledDirty = false;
   _filledOutside.clear();
   _filledCount = 0;
   _seen.assign(tiles, 0);
@@ -98,6 +100,21 @@ bool ReachController::isReachedIndex(MapIndex index, std::int64_t slot) const {
   return _filledOutside.count(index) > 0;
 }
 
+std::uint8_t ReachController::codeOf(double speed) {
+  if (speed == 0) return 0;
+  // By the bits, so that a NaN too finds the code made for it.
+  std::uint64_t bits;
+  std::memcpy(&bits, &speed, sizeof bits);
+  for (std::size_t code = 1; code < _speeds.size(); ++code) {
+    std::uint64_t known;
+    std::memcpy(&known, &_speeds[code], sizeof known);
+    if (known == bits) return static_cast<std::uint8_t>(code);
+  }
+  if (_speeds.size() == OVERFLOW_CODE) return OVERFLOW_CODE;
+  _speeds.push_back(speed);
+  return static_cast<std::uint8_t>(_speeds.size() - 1);
+}
+
 bool ReachController::isFilled(const MapPair& cell) const {
   const MapIndex index = _map->getObjectMapIndexFromCell(cell);
   return isReachedIndex(index, slotOf(index));
@@ -105,10 +122,7 @@ bool ReachController::isFilled(const MapPair& cell) const {
 
 double ReachController::getFilledIndex(MapIndex index) const {
   const std::int64_t slot = slotOf(index);
-  if (slot >= 0) {
-    const double speed = _filled[static_cast<std::size_t>(slot)];
-    return speed != 0 ? speed : 1;
-  }
+  if (slot >= 0) return speedAtSlot(static_cast<std::size_t>(slot));
   auto it = _filledOutside.find(index);
   return it == _filledOutside.end() ? 1 : it->second;
 }
@@ -121,8 +135,7 @@ void ReachController::markFilled(const MapPair& cell, double speed) {
   const std::int64_t slot = slotOf(index);
   if (!isReachedIndex(index, slot)) ++_filledCount;
   if (slot >= 0) {
-    _filled[static_cast<std::size_t>(slot)] = speed;
-    noteFilled(static_cast<std::size_t>(slot));
+    writeSpeed(static_cast<std::size_t>(slot), speed);
   } else {
     _filledOutside[index] = speed;
   }
@@ -132,12 +145,11 @@ void ReachController::markFilled(const MapPair& cell, double speed) {
 
 void ReachController::clear() {
   stopFlood();
-  if (_filledNoted < _filledSlots.size()) {
-    for (std::size_t i = 0; i < _filledNoted; ++i) _filled[_filledSlots[i]] = 0;
-  } else {
-    std::fill(_filled.begin(), _filled.end(), 0);
-  }
-  _filledNoted = 0;
+  if (_filledDirty) std::fill(_filled.begin(), _filled.end(), 0);
+  _filledDirty = false;
+  // Every code is gone, so the speeds start afresh.
+  _speeds.assign(1, 1);
+  _filledOverflow.clear();
   _filledOutside.clear();
   _filledCount = 0;
   _pathCache->invalidatePaths();
@@ -300,9 +312,19 @@ bool ReachController::processStack(long budget) {
   const RoadController* const roads = _roads;
   std::uint32_t* const seenAt = _seen.data();
   std::uint32_t* const accessAt = _access.data();
-  double* const filledAt = _filled.data();
-  std::size_t* noteAt = _filledSlots.data() + _filledNoted;
-  std::size_t* const noteEnd = _filledSlots.data() + _filledSlots.size();
+  std::uint8_t* const filledAt = _filled.data();
+  // The code of each road kind's speed (getSpeedAtSlot's), so that a cell's code is one read away;
+  // the roads stay as they are within the call.
+  std::array<std::uint8_t, 256> kindCode;
+  kindCode.fill(codeOf(1));
+  const std::uint8_t* roadAt = nullptr;
+  std::size_t roadSlots = 0;
+  if (roads) {
+    const auto& kinds = roads->getKinds();
+    for (std::size_t kind = 1; kind < kindCode.size() && kind <= kinds.size(); ++kind) kindCode[kind] = codeOf(kinds[kind - 1].speed);
+    roadAt = roads->getKindsAtSlots().data();
+    roadSlots = roads->getKindsAtSlots().size();
+  }
   const std::uint32_t stamp = _stamp;
   int accessLeft = _accessCount - _reachedAccessCount;
   // The open list in locals too; every call that may push is handed it first.
@@ -313,13 +335,13 @@ bool ReachController::processStack(long budget) {
   std::uint64_t left = limit;
   const auto leave = [&](bool over) {
     _stackSize = top;
-    _filledNoted = static_cast<std::size_t>(noteAt - _filledSlots.data());
     // Every cell comes off the stack once a flood, so each one taken was newly reached.
     _filledCount += limit - left;
     _reachedAccessCount = _accessCount - accessLeft;
     return over;
   };
 
+  if (top != 0) _filledDirty = true;
   while (top != 0) {
     if (left == 0) return leave(false);
     --left;
@@ -328,8 +350,9 @@ bool ReachController::processStack(long budget) {
     const std::int64_t slot = taken.slot;
     if (slot >= 0) {
       const auto s = static_cast<std::size_t>(slot);
-      filledAt[s] = roads ? roads->getSpeedAtSlot(slot) : 1;
-      if (noteAt != noteEnd) *noteAt++ = s;
+      const std::uint8_t code = kindCode[s < roadSlots ? roadAt[s] : 0];
+      if (code == OVERFLOW_CODE) [[unlikely]] _filledOverflow[s] = roads->getSpeedAtSlot(slot);
+      filledAt[s] = code;
       // An access cell of this flood is marked with its number, and with the number + 1 once
       // reached.
       if (accessAt[s] == stamp) {
