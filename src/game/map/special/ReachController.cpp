@@ -163,7 +163,7 @@ void ReachController::stopFlood() {
   _stackSize = 0;
   // A new number forgets the pushed, impassable and access cells of the flood at once.
   _stamp += 2;
-  if (_stamp >= std::numeric_limits<std::uint32_t>::max() - 2) {
+  if (_stamp >= std::numeric_limits<Stamp>::max() - 2) {
     std::fill(_seen.begin(), _seen.end(), 0);
     std::fill(_access.begin(), _access.end(), 0);
     _stamp = 2;
@@ -209,8 +209,8 @@ void ReachController::collectAccessCells() {
   const std::int64_t width = w, height = h;
   // In locals: the marks written below could otherwise be the members' own bytes to the compiler.
   const kelmora::Map& map = *_map;
-  std::uint32_t* const accessAt = _access.data();
-  const std::uint32_t stamp = _stamp;
+  Stamp* const accessAt = _access.data();
+  const Stamp stamp = _stamp;
   int accessCount = _accessCount;
   for (const auto& object : GameController::instance().getMapObjects()) {
     auto* building = kelmora::castOnce<Building>(object.get());
@@ -230,7 +230,7 @@ void ReachController::collectAccessCells() {
       if (slot >= 0) {
         // A tile's own cell: its kind is in the per-tile cache.
         if (!isWalkableKind(map.getObjectGridValueAtSlot(slot))) return;
-        std::uint32_t& mark = accessAt[slot];
+        Stamp& mark = accessAt[slot];
         if (mark == stamp) return;
         mark = stamp;
       } else if (!isPassableIndex(index, slot) || !_accessOutside.insert(index).second) {
@@ -310,8 +310,8 @@ bool ReachController::processStack(long budget) {
   const std::int64_t row = w;
   const kelmora::Map& map = *_map;
   const RoadController* const roads = _roads;
-  std::uint32_t* const seenAt = _seen.data();
-  std::uint32_t* const accessAt = _access.data();
+  Stamp* const seenAt = _seen.data();
+  Stamp* const accessAt = _access.data();
   std::uint8_t* const filledAt = _filled.data();
   // The code of each road kind's speed (getSpeedAtSlot's), so that a cell's code is one read away;
   // the roads stay as they are within the call.
@@ -325,7 +325,7 @@ bool ReachController::processStack(long budget) {
     roadAt = roads->getKindsAtSlots().data();
     roadSlots = roads->getKindsAtSlots().size();
   }
-  const std::uint32_t stamp = _stamp;
+  const Stamp stamp = _stamp;
   int accessLeft = _accessCount - _reachedAccessCount;
   // The open list in locals too; every call that may push is handed it first.
   Open* open0 = _stack.data();
@@ -356,7 +356,7 @@ bool ReachController::processStack(long budget) {
       // An access cell of this flood is marked with its number, and with the number + 1 once
       // reached.
       if (accessAt[s] == stamp) {
-        accessAt[s] = stamp + 1;
+        accessAt[s] = static_cast<Stamp>(stamp + 1);
         --accessLeft;
       }
     } else {
@@ -377,10 +377,10 @@ bool ReachController::processStack(long budget) {
         room = _stack.size();
       }
       const std::int64_t odd = sum & 1;
-      std::uint32_t* const at = seenAt + slot;
+      Stamp* const at = seenAt + slot;
       // Inlined, so that each call's neighbour is fixed at compile time.
       const auto step = [&](std::int64_t offset, std::int32_t dx, std::int32_t dy) __attribute__((always_inline)) {
-        std::uint32_t& seen = at[offset];
+        Stamp& seen = at[offset];
         // Pushed or found impassable in this flood: one mark for both, so one compare.
         if (seen == stamp) return;
         seen = stamp;
@@ -416,7 +416,7 @@ void ReachController::pushNeighboursAtEdge(const Open& open) {
       if (tile.slot >= 0 && static_cast<std::size_t>(tile.slot) < _seen.size()) {
         // A cell of its own tile, read straight from the per-tile tables. A cell reached in this
         // flood was pushed in it, so the pushed mark covers the reached map.
-        std::uint32_t& seen = _seen[static_cast<std::size_t>(tile.slot)];
+        Stamp& seen = _seen[static_cast<std::size_t>(tile.slot)];
         if (seen == _stamp) continue;
         seen = _stamp;
         if (!isWalkableKind(_map->getObjectGridValueAtSlot(tile.slot))) continue;
@@ -428,7 +428,7 @@ void ReachController::pushNeighboursAtEdge(const Open& open) {
       const MapIndex next = _map->getObjectMapIndexFromCell(fx, fy);
       const std::int64_t nextSlot = slotOf(next);
       if (nextSlot >= 0) {
-        std::uint32_t& seen = _seen[static_cast<std::size_t>(nextSlot)];
+        Stamp& seen = _seen[static_cast<std::size_t>(nextSlot)];
         if (seen == _stamp || !_canWalkOnCell(fx, fy)) continue;
         seen = _stamp;
       } else {

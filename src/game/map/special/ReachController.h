@@ -154,11 +154,14 @@ class ReachController : public kelmora::Object {
   std::size_t _filledCount = 0;
 
   // Working tables of a flood, marked with the flood's number instead of being emptied; per tile
-  // slot _seen holds the number for a cell pushed or found impassable in the flood.
-  std::uint32_t _stamp = 2;
-  std::vector<std::uint32_t> _seen;
+  // slot _seen holds the number for a cell pushed or found impassable in the flood. A byte a tile
+  // keeps them small enough to stay in cache while a flood spreads; they are emptied once the
+  // numbers run out, every hundred and some floods.
+  using Stamp = std::uint8_t;
+  Stamp _stamp = 2;
+  std::vector<Stamp> _seen;
   // Per tile slot the number for an access cell of the flood, the number + 1 once it is reached.
-  std::vector<std::uint32_t> _access;
+  std::vector<Stamp> _access;
   std::unordered_set<kelmora::MapIndex> _pushedOutside;
   std::unordered_set<kelmora::MapIndex> _accessOutside;
   std::unordered_set<kelmora::MapIndex> _reachedAccessOutside;

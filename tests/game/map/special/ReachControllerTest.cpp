@@ -95,6 +95,17 @@ TEST_F(ReachTest, TheFloodStepsDiagonallyBetweenBlockedCellsAndStopsAtTheLastAcc
   EXPECT_EQ(flag(store, {30, 3}), Value(0));
   EXPECT_EQ(store->calls.count("checkIsReachable"), 1u);
   EXPECT_FALSE(peeps().isPaused());
+
+  // Flood after flood (more than the working tables number before they are emptied) reaches the
+  // same cells and flags.
+  for (int flood = 0; flood < 600; ++flood) {
+    store->surroundingCells.set(static_cast<double>(index({8, 11})), 0);
+    reach().start({2, 10}, false, true);
+    ASSERT_EQ(reach().getFilledCount(), 7u) << "flood " << flood;
+    ASSERT_EQ(reach().getReachedAccessCellCount(), 1) << "flood " << flood;
+    ASSERT_FALSE(reach().isFilled({9, 11})) << "flood " << flood;
+    ASSERT_EQ(flag(store, {8, 11}), Value(1)) << "flood " << flood;
+  }
 }
 
 TEST_F(ReachTest, WithoutPassableAccessCellsTheFloodEndsAfterItsStartCell) {
