@@ -212,18 +212,34 @@ void ReachController::collectAccessCells() {
   Stamp* const accessAt = _access.data();
   const Stamp stamp = _stamp;
   int accessCount = _accessCount;
-  for (const auto& object : GameController::instance().getMapObjects()) {
-    auto* building = kelmora::castOnce<Building>(object.get());
-    _sites.push_back({object.get(), building, {}, 0, _siteCells.size()});
+  // First the buildings and where their tables are held, then the tables: by then the objects'
+  // and tables ahead can be asked for early, as one after the other each would wait on memory.
+  const auto& objects = GameController::instance().getMapObjects();
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    if (i + 8 < objects.size()) __builtin_prefetch(objects[i + 8].get());
+    auto* building = kelmora::castOnce<Building>(objects[i].get());
+    _sites.push_back({objects[i].get(), building, {}, 0, 0, nullptr, nullptr});
     if (!building) continue;
     ++_buildingCount;
-    const Value& cells = building->getSurroundingCells();
+    _sites.back().held = &building->getSurroundingCells();
+  }
+  for (std::size_t i = 0; i < _sites.size(); ++i) {
+    if (i + 4 < _sites.size() && _sites[i + 4].held) {
+      // The table and, just before it when they were made together, its counts.
+      const auto* ahead = reinterpret_cast<const char*>(_sites[i + 4].held->tablePtr());
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead - 16);
+    }
+    Site& site = _sites[i];
+    site.first = _siteCells.size();
+    if (!site.held) continue;
+    const Value& cells = *site.held;
     const kelmora::Table* table = cells.tablePtr();
     if (!table) continue;
-    Site& site = _sites.back();
     site.cells = cells;
     site.version = table->version();
-    table->forEach([&](const Value& key, const Value&) __attribute__((always_inline)) {
+    table->forEach([&](const Value& key, const Value& value) __attribute__((always_inline)) {
+      if (!site.firstMark) site.firstMark = &value;
       const MapIndex index = indexOfKey(key);
       const std::int64_t slot = slotIn(index, width, height);
       _siteCells.push_back({index, slot});
@@ -483,6 +499,20 @@ void ReachController::evaluate(const std::vector<std::shared_ptr<kelmora::MapObj
     sites = nullptr;
   }
   for (std::size_t i = 0; i < objects.size(); ++i) {
+    if (sites) {
+      // The buildings, tables and marks of the sites ahead, asked for early: the flood has pushed
+      // them out of the cache, and one after the other each would wait on memory.
+      if (i + 4 < sites->size()) {
+        const Site& ahead = (*sites)[i + 4];
+        __builtin_prefetch(ahead.building);
+        __builtin_prefetch(ahead.cells.tablePtr());
+      }
+      if (i + 2 < sites->size()) {
+        const Site& ahead = (*sites)[i + 2];
+        __builtin_prefetch(ahead.firstMark);
+        __builtin_prefetch(ahead.firstMark + 4);
+      }
+    }
     Building* building = sites ? (*sites)[i].building : kelmora::castOnce<Building>(objects[i].get());
     if (!building) continue;
     // An earlier building's check may have changed this one's table; then it is read anew.

@@ -194,6 +194,10 @@ class ReachController : public kelmora::Object {
     kelmora::Value cells;
     std::uint64_t version;
     std::size_t first;
+    // Where the table's first entry lay, for a prefetch only (the table may have changed since).
+    const kelmora::Value* firstMark;
+    // The building's own access value while the start reads it (null for other objects).
+    const kelmora::Value* held;
   };
   std::vector<Site> _sites;
   std::vector<SiteCell> _siteCells;
