@@ -133,6 +133,8 @@ class RoadController : public kelmora::Object {
     const std::uint8_t kind = _roadAt[static_cast<std::size_t>(slot)];
     return kind == 0 ? 1 : _kinds[kind - 1].speed;
   }
+  // Per tile slot the road kind: 0 without a road, else its place in getKinds() + 1.
+  const std::vector<std::uint8_t>& getKindsAtSlots() const { return _roadAt; }
 
   // The drawn tile of a cell: number 0-32 and flips.
   Look getTileOnCell(double x, double y) const;

@@ -1,7 +1,9 @@
 #include "game/map/special/ReachController.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "game/GameController.h"
@@ -53,8 +55,7 @@ void ReachController::initialize(kelmora::Map& map, RoadController& roads) {
   _pathfinder->setCostFunc([this](MapIndex index) { return getFilledIndex(index); },
                            [this](MapIndex index, std::int64_t slot) {
                              if (slot < 0 || static_cast<std::size_t>(slot) >= _filled.size()) return getFilledIndex(index);
-                             const double speed = _filled[static_cast<std::size_t>(slot)];
-                             return speed != 0 ? speed : 1;
+                             return speedAtSlot(static_cast<std::size_t>(slot));
                            });
   _pathfinder->setHighestCostDivider(roads.getHighestSpeed());
   _pathCache = std::make_shared<kelmora::PathCache>();
@@ -66,8 +67,9 @@ void ReachController::ensureTables() {
   const std::size_t tiles = static_cast<std::size_t>(std::max(0, w)) * static_cast<std::size_t>(std::max(0, h));
   if (_filled.size() == tiles) return;
   _filled.assign(tiles, 0);
-  _filledSlots.assign(tiles / 2 + 1, 0);
-  _filledNoted = 0;
+  _speeds.assign(1, 1);
+  _filledOverflow.clear();
+  _filledDirty = false;
   _filledOutside.clear();
   _filledCount = 0;
   _seen.assign(tiles, 0);
@@ -98,6 +100,21 @@ bool ReachController::isReachedIndex(MapIndex index, std::int64_t slot) const {
   return _filledOutside.count(index) > 0;
 }
 
+std::uint8_t ReachController::codeOf(double speed) {
+  if (speed == 0) return 0;
+  // By the bits, so that a NaN too finds the code made for it.
+  std::uint64_t bits;
+  std::memcpy(&bits, &speed, sizeof bits);
+  for (std::size_t code = 1; code < _speeds.size(); ++code) {
+    std::uint64_t known;
+    std::memcpy(&known, &_speeds[code], sizeof known);
+    if (known == bits) return static_cast<std::uint8_t>(code);
+  }
+  if (_speeds.size() == OVERFLOW_CODE) return OVERFLOW_CODE;
+  _speeds.push_back(speed);
+  return static_cast<std::uint8_t>(_speeds.size() - 1);
+}
+
 bool ReachController::isFilled(const MapPair& cell) const {
   const MapIndex index = _map->getObjectMapIndexFromCell(cell);
   return isReachedIndex(index, slotOf(index));
@@ -105,10 +122,7 @@ bool ReachController::isFilled(const MapPair& cell) const {
 
 double ReachController::getFilledIndex(MapIndex index) const {
   const std::int64_t slot = slotOf(index);
-  if (slot >= 0) {
-    const double speed = _filled[static_cast<std::size_t>(slot)];
-    return speed != 0 ? speed : 1;
-  }
+  if (slot >= 0) return speedAtSlot(static_cast<std::size_t>(slot));
   auto it = _filledOutside.find(index);
   return it == _filledOutside.end() ? 1 : it->second;
 }
@@ -121,8 +135,7 @@ void ReachController::markFilled(const MapPair& cell, double speed) {
   const std::int64_t slot = slotOf(index);
   if (!isReachedIndex(index, slot)) ++_filledCount;
   if (slot >= 0) {
-    _filled[static_cast<std::size_t>(slot)] = speed;
-    noteFilled(static_cast<std::size_t>(slot));
+    writeSpeed(static_cast<std::size_t>(slot), speed);
   } else {
     _filledOutside[index] = speed;
   }
@@ -132,12 +145,11 @@ void ReachController::markFilled(const MapPair& cell, double speed) {
 
 void ReachController::clear() {
   stopFlood();
-  if (_filledNoted < _filledSlots.size()) {
-    for (std::size_t i = 0; i < _filledNoted; ++i) _filled[_filledSlots[i]] = 0;
-  } else {
-    std::fill(_filled.begin(), _filled.end(), 0);
-  }
-  _filledNoted = 0;
+  if (_filledDirty) std::fill(_filled.begin(), _filled.end(), 0);
+  _filledDirty = false;
+  // Every code is gone, so the speeds start afresh.
+  _speeds.assign(1, 1);
+  _filledOverflow.clear();
   _filledOutside.clear();
   _filledCount = 0;
   _pathCache->invalidatePaths();
@@ -151,7 +163,7 @@ void ReachController::stopFlood() {
   _stackSize = 0;
   // A new number forgets the pushed, impassable and access cells of the flood at once.
   _stamp += 2;
-  if (_stamp >= std::numeric_limits<std::uint32_t>::max() - 2) {
+  if (_stamp >= std::numeric_limits<Stamp>::max() - 2) {
     std::fill(_seen.begin(), _seen.end(), 0);
     std::fill(_access.begin(), _access.end(), 0);
     _stamp = 2;
@@ -197,28 +209,44 @@ void ReachController::collectAccessCells() {
   const std::int64_t width = w, height = h;
   // In locals: the marks written below could otherwise be the members' own bytes to the compiler.
   const kelmora::Map& map = *_map;
-  std::uint32_t* const accessAt = _access.data();
-  const std::uint32_t stamp = _stamp;
+  Stamp* const accessAt = _access.data();
+  const Stamp stamp = _stamp;
   int accessCount = _accessCount;
-  for (const auto& object : GameController::instance().getMapObjects()) {
-    auto* building = kelmora::castOnce<Building>(object.get());
-    _sites.push_back({object.get(), building, {}, 0, _siteCells.size()});
+  // First the buildings and where their tables are held, then the tables: by then the objects'
+  // and tables ahead can be asked for early, as one after the other each would wait on memory.
+  const auto& objects = GameController::instance().getMapObjects();
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    if (i + 8 < objects.size()) __builtin_prefetch(objects[i + 8].get());
+    auto* building = kelmora::castOnce<Building>(objects[i].get());
+    _sites.push_back({objects[i].get(), building, {}, 0, 0, nullptr, nullptr});
     if (!building) continue;
     ++_buildingCount;
-    const Value& cells = building->getSurroundingCells();
+    _sites.back().held = &building->getSurroundingCells();
+  }
+  for (std::size_t i = 0; i < _sites.size(); ++i) {
+    if (i + 4 < _sites.size() && _sites[i + 4].held) {
+      // The table and, just before it when they were made together, its counts.
+      const auto* ahead = reinterpret_cast<const char*>(_sites[i + 4].held->tablePtr());
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead - 16);
+    }
+    Site& site = _sites[i];
+    site.first = _siteCells.size();
+    if (!site.held) continue;
+    const Value& cells = *site.held;
     const kelmora::Table* table = cells.tablePtr();
     if (!table) continue;
-    Site& site = _sites.back();
     site.cells = cells;
     site.version = table->version();
-    table->forEach([&](const Value& key, const Value&) __attribute__((always_inline)) {
+    table->forEach([&](const Value& key, const Value& value) __attribute__((always_inline)) {
+      if (!site.firstMark) site.firstMark = &value;
       const MapIndex index = indexOfKey(key);
       const std::int64_t slot = slotIn(index, width, height);
       _siteCells.push_back({index, slot});
       if (slot >= 0) {
         // A tile's own cell: its kind is in the per-tile cache.
         if (!isWalkableKind(map.getObjectGridValueAtSlot(slot))) return;
-        std::uint32_t& mark = accessAt[slot];
+        Stamp& mark = accessAt[slot];
         if (mark == stamp) return;
         mark = stamp;
       } else if (!isPassableIndex(index, slot) || !_accessOutside.insert(index).second) {
@@ -298,12 +326,22 @@ bool ReachController::processStack(long budget) {
   const std::int64_t row = w;
   const kelmora::Map& map = *_map;
   const RoadController* const roads = _roads;
-  std::uint32_t* const seenAt = _seen.data();
-  std::uint32_t* const accessAt = _access.data();
-  double* const filledAt = _filled.data();
-  std::size_t* noteAt = _filledSlots.data() + _filledNoted;
-  std::size_t* const noteEnd = _filledSlots.data() + _filledSlots.size();
-  const std::uint32_t stamp = _stamp;
+  Stamp* const seenAt = _seen.data();
+  Stamp* const accessAt = _access.data();
+  std::uint8_t* const filledAt = _filled.data();
+  // The code of each road kind's speed (getSpeedAtSlot's), so that a cell's code is one read away;
+  // the roads stay as they are within the call.
+  std::array<std::uint8_t, 256> kindCode;
+  kindCode.fill(codeOf(1));
+  const std::uint8_t* roadAt = nullptr;
+  std::size_t roadSlots = 0;
+  if (roads) {
+    const auto& kinds = roads->getKinds();
+    for (std::size_t kind = 1; kind < kindCode.size() && kind <= kinds.size(); ++kind) kindCode[kind] = codeOf(kinds[kind - 1].speed);
+    roadAt = roads->getKindsAtSlots().data();
+    roadSlots = roads->getKindsAtSlots().size();
+  }
+  const Stamp stamp = _stamp;
   int accessLeft = _accessCount - _reachedAccessCount;
   // The open list in locals too; every call that may push is handed it first.
   Open* open0 = _stack.data();
@@ -313,13 +351,13 @@ bool ReachController::processStack(long budget) {
   std::uint64_t left = limit;
   const auto leave = [&](bool over) {
     _stackSize = top;
-    _filledNoted = static_cast<std::size_t>(noteAt - _filledSlots.data());
     // Every cell comes off the stack once a flood, so each one taken was newly reached.
     _filledCount += limit - left;
     _reachedAccessCount = _accessCount - accessLeft;
     return over;
   };
 
+  if (top != 0) _filledDirty = true;
   while (top != 0) {
     if (left == 0) return leave(false);
     --left;
@@ -328,12 +366,13 @@ bool ReachController::processStack(long budget) {
     const std::int64_t slot = taken.slot;
     if (slot >= 0) {
       const auto s = static_cast<std::size_t>(slot);
-      filledAt[s] = roads ? roads->getSpeedAtSlot(slot) : 1;
-      if (noteAt != noteEnd) *noteAt++ = s;
+      const std::uint8_t code = kindCode[s < roadSlots ? roadAt[s] : 0];
+      if (code == OVERFLOW_CODE) [[unlikely]] _filledOverflow[s] = roads->getSpeedAtSlot(slot);
+      filledAt[s] = code;
       // An access cell of this flood is marked with its number, and with the number + 1 once
       // reached.
       if (accessAt[s] == stamp) {
-        accessAt[s] = stamp + 1;
+        accessAt[s] = static_cast<Stamp>(stamp + 1);
         --accessLeft;
       }
     } else {
@@ -354,10 +393,10 @@ bool ReachController::processStack(long budget) {
         room = _stack.size();
       }
       const std::int64_t odd = sum & 1;
-      std::uint32_t* const at = seenAt + slot;
+      Stamp* const at = seenAt + slot;
       // Inlined, so that each call's neighbour is fixed at compile time.
       const auto step = [&](std::int64_t offset, std::int32_t dx, std::int32_t dy) __attribute__((always_inline)) {
-        std::uint32_t& seen = at[offset];
+        Stamp& seen = at[offset];
         // Pushed or found impassable in this flood: one mark for both, so one compare.
         if (seen == stamp) return;
         seen = stamp;
@@ -393,7 +432,7 @@ void ReachController::pushNeighboursAtEdge(const Open& open) {
       if (tile.slot >= 0 && static_cast<std::size_t>(tile.slot) < _seen.size()) {
         // A cell of its own tile, read straight from the per-tile tables. A cell reached in this
         // flood was pushed in it, so the pushed mark covers the reached map.
-        std::uint32_t& seen = _seen[static_cast<std::size_t>(tile.slot)];
+        Stamp& seen = _seen[static_cast<std::size_t>(tile.slot)];
         if (seen == _stamp) continue;
         seen = _stamp;
         if (!isWalkableKind(_map->getObjectGridValueAtSlot(tile.slot))) continue;
@@ -405,7 +444,7 @@ void ReachController::pushNeighboursAtEdge(const Open& open) {
       const MapIndex next = _map->getObjectMapIndexFromCell(fx, fy);
       const std::int64_t nextSlot = slotOf(next);
       if (nextSlot >= 0) {
-        std::uint32_t& seen = _seen[static_cast<std::size_t>(nextSlot)];
+        Stamp& seen = _seen[static_cast<std::size_t>(nextSlot)];
         if (seen == _stamp || !_canWalkOnCell(fx, fy)) continue;
         seen = _stamp;
       } else {
@@ -460,6 +499,20 @@ void ReachController::evaluate(const std::vector<std::shared_ptr<kelmora::MapObj
     sites = nullptr;
   }
   for (std::size_t i = 0; i < objects.size(); ++i) {
+    if (sites) {
+      // The buildings, tables and marks of the sites ahead, asked for early: the flood has pushed
+      // them out of the cache, and one after the other each would wait on memory.
+      if (i + 4 < sites->size()) {
+        const Site& ahead = (*sites)[i + 4];
+        __builtin_prefetch(ahead.building);
+        __builtin_prefetch(ahead.cells.tablePtr());
+      }
+      if (i + 2 < sites->size()) {
+        const Site& ahead = (*sites)[i + 2];
+        __builtin_prefetch(ahead.firstMark);
+        __builtin_prefetch(ahead.firstMark + 4);
+      }
+    }
     Building* building = sites ? (*sites)[i].building : kelmora::castOnce<Building>(objects[i].get());
     if (!building) continue;
     // An earlier building's check may have changed this one's table; then it is read anew.

@@ -127,25 +127,41 @@ class ReachController : public kelmora::Object {
   std::shared_ptr<kelmora::Pathfinder> _pathfinder;
   std::shared_ptr<kelmora::PathCache> _pathCache = std::make_shared<kelmora::PathCache>();
 
-  // The reached map: per tile slot the speed factor (0 unreached), and outside the grid's slots.
-  std::vector<double> _filled;
-  // The slots written since the table was last emptied (some twice), so that emptying it touches
-  // only those: the first _filledNoted entries of a list sized once with the table to half of it
-  // and one more. Once the list is full it stops growing and the table is emptied whole.
-  std::vector<std::size_t> _filledSlots;
-  std::size_t _filledNoted = 0;
-  void noteFilled(std::size_t slot) {
-    if (_filledNoted < _filledSlots.size()) _filledSlots[_filledNoted++] = slot;
+  // The reached map: per tile slot a byte naming the speed factor (0 unreached), and outside the
+  // grid's slots. A byte a tile keeps the flood's writes to one pass over few cache lines; the
+  // codes name the speeds of _speeds (code 0 reads as 1, the unreached cost), made as floods and
+  // marks meet new speeds. Speeds beyond the last code are kept per slot in _filledOverflow.
+  static constexpr std::uint8_t OVERFLOW_CODE = 255;
+  std::vector<std::uint8_t> _filled;
+  std::vector<double> _speeds{1};
+  std::unordered_map<std::size_t, double> _filledOverflow;
+  // The code of a speed, made when new (0 for a speed of 0, which reads as unreached).
+  std::uint8_t codeOf(double speed);
+  double speedAtSlot(std::size_t slot) const {
+    const std::uint8_t code = _filled[slot];
+    return code == OVERFLOW_CODE ? _filledOverflow.find(slot)->second : _speeds[code];
   }
+  void writeSpeed(std::size_t slot, double speed) {
+    const std::uint8_t code = codeOf(speed);
+    _filled[slot] = code;
+    if (code == OVERFLOW_CODE) _filledOverflow[slot] = speed;
+    _filledDirty = true;
+  }
+  // Whether a slot was written since the table was last emptied: emptying it is one pass over
+  // a byte a tile, cheaper than keeping a list of the slots written.
+  bool _filledDirty = false;
   std::unordered_map<kelmora::MapIndex, double> _filledOutside;
   std::size_t _filledCount = 0;
 
   // Working tables of a flood, marked with the flood's number instead of being emptied; per tile
-  // slot _seen holds the number for a cell pushed or found impassable in the flood.
-  std::uint32_t _stamp = 2;
-  std::vector<std::uint32_t> _seen;
+  // slot _seen holds the number for a cell pushed or found impassable in the flood. A byte a tile
+  // keeps them small enough to stay in cache while a flood spreads; they are emptied once the
+  // numbers run out, every hundred and some floods.
+  using Stamp = std::uint8_t;
+  Stamp _stamp = 2;
+  std::vector<Stamp> _seen;
   // Per tile slot the number for an access cell of the flood, the number + 1 once it is reached.
-  std::vector<std::uint32_t> _access;
+  std::vector<Stamp> _access;
   std::unordered_set<kelmora::MapIndex> _pushedOutside;
   std::unordered_set<kelmora::MapIndex> _accessOutside;
   std::unordered_set<kelmora::MapIndex> _reachedAccessOutside;
@@ -178,6 +194,10 @@ class ReachController : public kelmora::Object {
     kelmora::Value cells;
     std::uint64_t version;
     std::size_t first;
+    // Where the table's first entry lay, for a prefetch only (the table may have changed since).
+    const kelmora::Value* firstMark;
+    // The building's own access value while the start reads it (null for other objects).
+    const kelmora::Value* held;
   };
   std::vector<Site> _sites;
   std::vector<SiteCell> _siteCells;

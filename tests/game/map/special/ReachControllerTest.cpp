@@ -95,6 +95,17 @@ TEST_F(ReachTest, TheFloodStepsDiagonallyBetweenBlockedCellsAndStopsAtTheLastAcc
   EXPECT_EQ(flag(store, {30, 3}), Value(0));
   EXPECT_EQ(store->calls.count("checkIsReachable"), 1u);
   EXPECT_FALSE(peeps().isPaused());
+
+  // Flood after flood (more than the working tables number before they are emptied) reaches the
+  // same cells and flags.
+  for (int flood = 0; flood < 600; ++flood) {
+    store->surroundingCells.set(static_cast<double>(index({8, 11})), 0);
+    reach().start({2, 10}, false, true);
+    ASSERT_EQ(reach().getFilledCount(), 7u) << "flood " << flood;
+    ASSERT_EQ(reach().getReachedAccessCellCount(), 1) << "flood " << flood;
+    ASSERT_FALSE(reach().isFilled({9, 11})) << "flood " << flood;
+    ASSERT_EQ(flag(store, {8, 11}), Value(1)) << "flood " << flood;
+  }
 }
 
 TEST_F(ReachTest, WithoutPassableAccessCellsTheFloodEndsAfterItsStartCell) {
@@ -225,9 +236,11 @@ TEST_F(ReachTest, ClearingForgetsTheReachedCellsAndTheCachedPaths) {
 // The reached map keeps one speed per object-map index, whichever table holds it: on grids wider
 // than tall, taller than wide and square, every index from below the first row to beyond the last
 // (negative ones, tiles' own, those of the last columns that wrap onto the next row) is marked with
-// a speed of its own through its cell, and each reads back its own, none another's.
+// a speed of its own through its cell, and each reads back its own, none another's. The largest
+// grid holds more distinct speeds than a tile's byte names; marked again with one shared speed, or
+// a tile's own cell with 0 (unreached), each reads that back.
 TEST_F(ReachTest, EveryIndexKeepsItsOwnSpeed) {
-  for (const auto& [w, h] : std::vector<std::pair<int, int>>{{12, 7}, {7, 12}, {9, 9}}) {
+  for (const auto& [w, h] : std::vector<std::pair<int, int>>{{12, 7}, {7, 12}, {9, 9}, {24, 21}}) {
     auto controller = std::make_shared<MapController>();
     const double n = std::max(w, h);
     controller->getMap()->initMapObjectGrid({}, {static_cast<double>(w), static_cast<double>(h)}, {128, 96},
@@ -249,6 +262,14 @@ TEST_F(ReachTest, EveryIndexKeepsItsOwnSpeed) {
     EXPECT_EQ(reach().getFilledCount(), static_cast<std::size_t>(last - first + 1)) << w << "x" << h;
     for (MapIndex i = first; i <= last; ++i) {
       EXPECT_DOUBLE_EQ(reach().getFilledIndex(i), speedOf(i)) << w << "x" << h << " index " << i;
+    }
+    for (MapIndex i = first; i <= last; ++i) reach().markFilled(map().getCellFromObjectMapIndex(i), i % 2 ? 0.5 : 0);
+    // A tile's own cell marked with 0 reads as unreached.
+    for (MapIndex i = first; i <= last; ++i) {
+      if (i % 2 == 0 && map().getTileSlot(i) < 0) continue;
+      const MapPair cell = map().getCellFromObjectMapIndex(i);
+      EXPECT_EQ(reach().isFilled(cell), i % 2 != 0) << w << "x" << h << " index " << i;
+      EXPECT_DOUBLE_EQ(reach().getFilledIndex(i), i % 2 ? 0.5 : 1) << w << "x" << h << " index " << i;
     }
   }
 }
