@@ -113,10 +113,14 @@ void MapObject::loadConfig(const Value& id, const Value& cfg, int variation, int
 
 void MapObject::_setPropsToGridTransform() {
   // Waiting layers have no children to hang yet: the transform is made with them (or when first
-  // asked for), so an object that is never shown makes none. It draws nothing itself.
+  // asked for), so an object that is never shown makes none. It draws nothing itself. Made later,
+  // it takes the place of the map the object was put on since; one loaded while on a map is made
+  // now, as it waits for the next placement.
   _gridTransform.reset();
-  if (_waitingLayers) return;
-  makeGridTransform();
+  if (_waitingLayers && !_map) return;
+  _gridTransform = std::make_shared<gfx::Prop>();
+  if (_layer) _layer->insertProp(_gridTransform);
+  _gridTransform->setParent(prop);
   for (const auto& c : _props) {
     if (c.prop) c.prop->setParent(_gridTransform);
   }

@@ -130,6 +130,20 @@ TEST(WaitingLayers, TheirGridTransformIsMadeWhenNeededWhereTheMapPlacedTheObject
   for (const auto& c : hung->getChildren()) EXPECT_EQ(c.prop->getParent(), hung->getGridTransform());
   shown->setMap(nullptr);
   EXPECT_EQ(shown->getGridTransform()->getLoc().y, 0);
+
+  // Loaded while on a map: its transform stands where a built one's would, until placed again.
+  for (const bool wait : {false, true}) {
+    SCOPED_TRACE(wait);
+    auto o = std::make_shared<MapObject>(layer);
+    o->setMap(&map);
+    if (wait) o->deferLayers();
+    o->loadConfig("kind", cfg);
+    EXPECT_EQ(o->hasWaitingLayers(), wait);
+    ASSERT_TRUE(o->getGridTransform());
+    EXPECT_EQ(o->getGridTransform()->getLoc().y, 0);
+    o->setMap(&map);
+    EXPECT_EQ(o->getGridTransform()->getLoc().y, placed.y);
+  }
 }
 
 TEST(WaitingLayers, BuiltWhenAskedForOrInView) {
