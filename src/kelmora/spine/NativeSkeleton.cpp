@@ -33,7 +33,7 @@ class NativeSkeleton::Loader : public AttachmentLoader {
 
   AttachmentImage createImage(const AttachmentPtr& att, Slot& slot, Skeleton& skeleton) override {
     auto o = owner.lock();
-    std::shared_ptr<gfx::QuadDeck> deck = source ? source->deckForImage(att->name + ".png") : nullptr;
+    std::shared_ptr<gfx::QuadDeck> deck = source ? source->deckForImage(att->imageFile()) : nullptr;
     if (!deck) deck = std::make_shared<gfx::QuadDeck>();
     deck->setRect(-att->width / 2, att->height / 2, att->width / 2, -att->height / 2);
     gfx::PropPtr p = std::make_shared<gfx::Prop>();
