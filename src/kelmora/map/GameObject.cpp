@@ -180,7 +180,7 @@ WaitingPlan makeWaitingPlan(const Value& cfg) {
 
 }  // namespace
 
-std::unique_ptr<GameObject::WaitingLayers> GameObject::waitingLayersFor(const Value& id, const Value& cfg) {
+std::unique_ptr<GameObject::WaitingLayers> GameObject::waitingLayersFor(const Value& /*id*/, const Value& cfg) {
   // What a skeleton child would answer is known only of the default builder's skeletons.
   if (!GameObjectChildFactory::instance().makesDefaultSkeletons()) return nullptr;
   const std::uint64_t frame = Engine::get().frame();
@@ -204,7 +204,9 @@ std::unique_ptr<GameObject::WaitingLayers> GameObject::waitingLayersFor(const Va
     }
   }
   if (!plan->waits) return nullptr;
-  auto waiting = std::make_unique<WaitingLayers>(id, cfg, plan->idleLengths);
+  // The object's id is read at the build (it is the one loadConfig kept): a text id is not
+  // copied for every object that waits.
+  auto waiting = std::make_unique<WaitingLayers>(Value(), cfg, plan->idleLengths);
   if (plan->reads.keepable()) {
     waiting->scaleRead = true;
     waiting->scale = plan->scale;
@@ -217,7 +219,7 @@ void GameObject::buildWaitingLayers() {
   // Taken out first: what the build calls finds nothing waiting.
   std::unique_ptr<WaitingLayers> waiting = std::move(_waitingLayers);
   if (!prop) return;
-  buildLayers(waiting->id, waiting->cfg, waiting->offset, &waiting->startTimes);
+  buildLayers(waiting->id.isNil() ? _id : waiting->id, waiting->cfg, waiting->offset, &waiting->startTimes);
   // In the order a load sets them: the priority on the map, then the culling's hiding.
   if (_prioritySet) GameObject::setPriority(_pastPriority);
   if (!_visible) {

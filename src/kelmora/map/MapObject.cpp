@@ -95,8 +95,9 @@ void MapObject::loadConfig(const Value& id, const Value& cfg, int variation, int
     _configNode = Value::table();
   }
   GameObject::loadConfig(id, _configNode);
-  // The layers' load may have written the tables (descriptions are edited by their readers).
-  if (layout->node.isTable() && layout->reads.unchanged()) {
+  // The layers' load may have written the tables (descriptions are edited by their readers);
+  // waiting layers built nothing.
+  if (layout->node.isTable() && (_waitingLayers || layout->reads.unchanged())) {
     _cellSize = layout->size;
     _cells = layout->cells;
     _verticalSize = layout->verticalSize;
@@ -111,6 +112,12 @@ void MapObject::loadConfig(const Value& id, const Value& cfg, int variation, int
 }
 
 void MapObject::_setPropsToGridTransform() {
+  // Waiting layers have no children to hang yet: the transform is made with them (or when first
+  // asked for), so an object that is never shown makes none. It draws nothing itself. Made later,
+  // it takes the place of the map the object was put on since; one loaded while on a map is made
+  // now, as it waits for the next placement.
+  _gridTransform.reset();
+  if (_waitingLayers && !_map) return;
   _gridTransform = std::make_shared<gfx::Prop>();
   if (_layer) _layer->insertProp(_gridTransform);
   _gridTransform->setParent(prop);
@@ -119,18 +126,31 @@ void MapObject::_setPropsToGridTransform() {
   }
 }
 
+const gfx::PropPtr& MapObject::makeGridTransform() {
+  if (_gridTransform || !prop) return _gridTransform;
+  _gridTransform = std::make_shared<gfx::Prop>();
+  if (_layer) _layer->insertProp(_gridTransform);
+  _gridTransform->setParent(prop);
+  placeGridTransform();
+  return _gridTransform;
+}
+
 void MapObject::pushToGridTransform(const gfx::PropPtr& p) {
-  if (p && _gridTransform) p->setParent(_gridTransform);
+  if (p && makeGridTransform()) p->setParent(_gridTransform);
 }
 
 void MapObject::setMap(Map* map) {
   _map = map;
+  placeGridTransform();
+}
+
+void MapObject::placeGridTransform() {
   if (!_gridTransform) return;
-  if (!map) {
+  if (!_map) {
     _gridTransform->setLoc(0, 0);
     return;
   }
-  const MapPair& cs = map->getCellSize();
+  const MapPair& cs = _map->getCellSize();
   const double w = _cellSize.x, h = _cellSize.y;
   _gridTransform->setLoc((h - w) * cs.x / 4, (w + h) * cs.y / 4);
 }
@@ -201,6 +221,7 @@ void MapObject::_randomizeSpineAnimations() {
 }
 
 void MapObject::onWaitingLayersBuilt() {
+  makeGridTransform();
   for (const auto& c : _props) pushToGridTransform(c.prop);
 }
 

@@ -63,10 +63,14 @@ class MapObject : public GameObject, public MapPlaceable {
   void removeRootFromLayer() override;
   void destroy() override;
 
-  const gfx::PropPtr& getGridTransform() const { return _gridTransform; }
+  // The transform the children hang from; made on demand while the layers wait.
+  const gfx::PropPtr& getGridTransform() const { return const_cast<MapObject*>(this)->makeGridTransform(); }
 
  protected:
   void _setPropsToGridTransform();
+  const gfx::PropPtr& makeGridTransform();
+  // The grid transform's place on the map (from the object's footprint), when there is one.
+  void placeGridTransform();
   // Built layers hang from the grid transform, as at a load.
   void onWaitingLayersBuilt() override;
 

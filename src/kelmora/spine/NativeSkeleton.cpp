@@ -33,7 +33,7 @@ class NativeSkeleton::Loader : public AttachmentLoader {
 
   AttachmentImage createImage(const AttachmentPtr& att, Slot& slot, Skeleton& skeleton) override {
     auto o = owner.lock();
-    std::shared_ptr<gfx::QuadDeck> deck = source ? source->deckForImage(att->name + ".png") : nullptr;
+    std::shared_ptr<gfx::QuadDeck> deck = source ? source->deckForImage(att->imageFile()) : nullptr;
     if (!deck) deck = std::make_shared<gfx::QuadDeck>();
     deck->setRect(-att->width / 2, att->height / 2, att->width / 2, -att->height / 2);
     gfx::PropPtr p = std::make_shared<gfx::Prop>();
@@ -72,11 +72,50 @@ NativeSkeleton::~NativeSkeleton() {
   if (task_) task_->stop();
 }
 
-SkeletonDataPtr NativeSkeleton::loadData(const std::string& file, const std::string& atlas, double scale,
+namespace {
+// Where a bundle file lies and its stamp, as found in the current frame: a load makes many
+// skeletons of a few files, and each would resolve the path and stamp the file on disk again. As
+// for the kinds' waiting layers, a file replaced on disk is seen from the next frame on. The
+// source is held, so no other source can take its address meanwhile.
+struct FoundFile {
+  SkeletonPropSourcePtr source;
+  std::string file;
+  std::string path;
+  platform::files::FileStamp stamp;
+};
+struct FoundFilesOfFrame {
+  std::uint64_t frame = 0;
+  std::vector<FoundFile> entries;
+};
+constexpr std::size_t kMaxFoundFiles = 16;
+FoundFilesOfFrame& foundFiles() {
+  static auto* found = new FoundFilesOfFrame();
+  return *found;
+}
+}  // namespace
+
+SkeletonDataPtr NativeSkeleton::loadData(const std::string& file, const std::string& /*atlas*/, double scale,
                                          SkeletonPropSourcePtr source) {
   if (!source) source = DeckService::instance().skeletons().source();
   if (!source) source = std::make_shared<SkeletonPropSource>();
-  return loadDataAt(source->pathForBundleFile(file), atlas, scale, source);
+  auto& found = foundFiles();
+  const std::uint64_t frame = Engine::get().frame();
+  if (found.frame != frame) {
+    found.entries.clear();
+    found.frame = frame;
+  }
+  for (const auto& e : found.entries) {
+    if (e.source == source && e.file == file) return loadStamped(e.path, e.stamp, scale, source);
+  }
+  std::string path = source->pathForBundleFile(file);
+  auto stamp = platform::files::fileStamp(path);
+  if (!stamp) {
+    nlog->error("Skeleton file not found at " + path);
+    return nullptr;
+  }
+  // Only a file that is there: one that turns up is looked for again.
+  if (found.entries.size() < kMaxFoundFiles) found.entries.push_back(FoundFile{source, file, path, *stamp});
+  return loadStamped(path, *stamp, scale, source);
 }
 
 SkeletonDataPtr NativeSkeleton::loadDataAt(const std::string& path, const std::string& /*atlasPath*/, double scale,
@@ -88,6 +127,11 @@ SkeletonDataPtr NativeSkeleton::loadDataAt(const std::string& path, const std::s
     nlog->error("Skeleton file not found at " + path);
     return nullptr;
   }
+  return loadStamped(path, *stamp, scale, source);
+}
+
+SkeletonDataPtr NativeSkeleton::loadStamped(const std::string& path, const platform::files::FileStamp& stamp,
+                                            double scale, const SkeletonPropSourcePtr& source) {
   // The data is the same for every skeleton of the file, scale and image source: each skeleton
   // draws through a factory of its own (init), so one parse serves them all.
   // The scale in hexadecimal: exact, so two scales never share a key.
@@ -98,7 +142,7 @@ SkeletonDataPtr NativeSkeleton::loadDataAt(const std::string& path, const std::s
   key.append(path).append(1, '\n').append(scaleText, written.ptr).append(1, '\n');
   key.append(std::to_string(reinterpret_cast<std::uintptr_t>(source.get())));
   auto& cache = DeckService::instance().skeletonData();
-  if (auto data = cache.find(key, *stamp)) return data;
+  if (auto data = cache.find(key, stamp)) return data;
   SkeletonJson reader(std::make_shared<Loader>(source));
   reader.scale = scale;
   Error err;
@@ -107,7 +151,7 @@ SkeletonDataPtr NativeSkeleton::loadDataAt(const std::string& path, const std::s
     nlog->error("Skeleton file could not be read: " + path + ": " + err.message);
     return nullptr;
   }
-  cache.put(key, *stamp, data);
+  cache.put(key, stamp, data);
   return data;
 }
 

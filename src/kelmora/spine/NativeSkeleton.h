@@ -29,6 +29,7 @@
 #include "lib/spine/Skeleton.h"
 #include "platform/core/Task.h"
 #include "platform/core/Value.h"
+#include "platform/os/Files.h"
 
 namespace kelmora::spine {
 
@@ -164,6 +165,9 @@ class NativeSkeleton : public Object {
 
  private:
   class Loader;
+  // The data of a file found at `path` with `stamp`: the shared cache's, else parsed and kept.
+  static SkeletonDataPtr loadStamped(const std::string& path, const platform::files::FileStamp& stamp, double scale,
+                                     const SkeletonPropSourcePtr& source);
   void apply();
   void decorate();
   void placeOverrides();

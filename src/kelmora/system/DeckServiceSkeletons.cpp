@@ -140,7 +140,7 @@ gfx::PropPtr ScriptAttachmentLoader::makeImage(const spine::RegionAttachment& at
     return deck;
   };
   Value override = _options["attachmentOverride"][slot.name()];
-  std::string file = att.name + ".png";
+  std::string file = att.imageFile();
   gfx::PropPtr prop;
 
   if (override.isString()) {

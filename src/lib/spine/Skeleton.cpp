@@ -29,8 +29,12 @@ void Bone::updateWorldTransform(bool flipX, bool flipY) {
     worldRotation = rotation;
   }
   double radians = worldRotation * std::numbers::pi / 180.0;
-  double c = std::cos(radians);
-  double s = std::sin(radians);
+  // Most bones stand unturned: cos and sin of a zero (of either sign) are known exactly.
+  double c = 1, s = radians;
+  if (radians != 0) {
+    c = std::cos(radians);
+    s = std::sin(radians);
+  }
   m00 = c * worldScaleX;
   m10 = s * worldScaleX;
   m01 = -s * worldScaleY;
@@ -95,6 +99,7 @@ Skeleton::Skeleton(SkeletonDataPtr data_) : data(std::move(data_)), prop(std::ma
   }
   // Slots take their setup colour and attachment at once, so they need the slot list as it grows.
   slots.reserve(data->slots.size());
+  drawOrder.reserve(data->slots.size());
   for (const auto& sd : data->slots) {
     slots.push_back(std::make_unique<Slot>(*sd, *this, *boneOf(sd->boneData), static_cast<int>(slots.size())));
     drawOrder.push_back(slots.back().get());

@@ -55,6 +55,15 @@ struct RegionAttachment {
   std::optional<std::string> color;  // colour text; sets the slot's colour when put on
 
   explicit RegionAttachment(std::string name_) : name(std::move(name_)) {}
+
+  // name + ".png", made once: every skeleton of the data draws its attachments by that file.
+  const std::string& imageFile() const {
+    if (imageFile_.size() != name.size() + 4 || imageFile_.compare(0, name.size(), name) != 0) imageFile_ = name + ".png";
+    return imageFile_;
+  }
+
+ private:
+  mutable std::string imageFile_;
 };
 using AttachmentPtr = std::shared_ptr<RegionAttachment>;
 

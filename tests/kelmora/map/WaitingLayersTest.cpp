@@ -91,6 +91,61 @@ TEST(WaitingLayers, ShownTheyLookAsIfBuiltAtOnce) {
   EXPECT_EQ(trackTime(b[1].animated), trackTime(a[1].animated));
 }
 
+// The grid transform of waiting layers is made with them, or when a prop is hung from it first:
+// it takes the place the map gave the object meanwhile, as a built object's does.
+TEST(WaitingLayers, TheirGridTransformIsMadeWhenNeededWhereTheMapPlacedTheObject) {
+  spinetest::useTestSkeletons();
+  const Value cfg = kind({foundation(), skeleton()});
+  auto layer = test::layer();
+  test::OrderMap map(Map::ZOrderAlgorithm::YLoc);
+  map.grid(8, 16);
+  double draw = 0;
+  auto eager = loaded(layer, cfg, false, draw);
+  eager->setMap(&map);
+  const auto placed = eager->getGridTransform()->getLoc();
+  ASSERT_NE(placed.y, 0);
+
+  const std::size_t before = layer->propCount();
+  auto shown = loaded(layer, cfg, true, draw);
+  auto hung = loaded(layer, cfg, true, draw);
+  EXPECT_EQ(layer->propCount(), before + 2);  // their root props only
+  shown->setMap(&map);
+  hung->setMap(&map);
+
+  shown->setVisible(true);
+  auto extra = std::make_shared<gfx::Prop>();
+  hung->pushToGridTransform(extra);
+  EXPECT_TRUE(hung->hasWaitingLayers());
+  for (const auto& o : {shown, hung}) {
+    const auto& grid = o->getGridTransform();
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->getParent(), o->prop);
+    EXPECT_TRUE(layer->hasProp(grid));
+    EXPECT_EQ(grid->getLoc().x, placed.x);
+    EXPECT_EQ(grid->getLoc().y, placed.y);
+  }
+  EXPECT_EQ(extra->getParent(), hung->getGridTransform());
+  for (const auto& c : shown->getChildren()) EXPECT_EQ(c.prop->getParent(), shown->getGridTransform());
+  // Built later, the children hang from the transform made first.
+  for (const auto& c : hung->getChildren()) EXPECT_EQ(c.prop->getParent(), hung->getGridTransform());
+  shown->setMap(nullptr);
+  EXPECT_EQ(shown->getGridTransform()->getLoc().y, 0);
+
+  // Loaded while on a map: its transform stands where a built one's would, until placed again.
+  for (const bool wait : {false, true}) {
+    SCOPED_TRACE(wait);
+    auto o = std::make_shared<MapObject>(layer);
+    o->setMap(&map);
+    if (wait) o->deferLayers();
+    o->loadConfig("kind", cfg);
+    EXPECT_EQ(o->hasWaitingLayers(), wait);
+    ASSERT_TRUE(o->getGridTransform());
+    EXPECT_EQ(o->getGridTransform()->getLoc().y, 0);
+    o->setMap(&map);
+    EXPECT_EQ(o->getGridTransform()->getLoc().y, placed.y);
+  }
+}
+
 TEST(WaitingLayers, BuiltWhenAskedForOrInView) {
   spinetest::useTestSkeletons();
   const Value cfg = kind({foundation(), skeleton()});

@@ -15,6 +15,7 @@
 #include "SpineObjectTestSupport.h"
 #include "kelmora/spine/NativeSkeleton.h"
 #include "kelmora/spine/SpineObject.h"
+#include "platform/core/Engine.h"
 #include "platform/gfx/Layer.h"
 #include "platform/gfx/Prop.h"
 #include "platform/os/Files.h"
@@ -74,6 +75,36 @@ TEST_F(SkeletonData, AChangedOrRemovedFileIsNotServedFromTheKeptData) {
 
   std::filesystem::remove(copy);
   EXPECT_EQ(NativeSkeleton::loadDataAt(copy, "", 1, source), nullptr);
+}
+
+// A bundle file is looked up and stamped once per frame and source: within the frame a rewrite
+// is not seen, from the next frame on it is; another source looks for itself, and a file that is
+// not there is looked for again at once.
+TEST_F(SkeletonData, ABundleFileIsFoundOncePerFrameAndSource) {
+  source->paths["spine/copy.json"] = copy;
+  auto first = NativeSkeleton::loadData("spine/copy.json", "", 1, source);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(NativeSkeleton::loadData("spine/copy.json", "", 1, source), first);
+  // Another scale of the same file: its own data, from the same lookup.
+  auto scaled = NativeSkeleton::loadData("spine/copy.json", "", 2, source);
+  ASSERT_TRUE(scaled);
+  EXPECT_NE(scaled, first);
+  rewrite(readAll(copy));
+  EXPECT_EQ(NativeSkeleton::loadData("spine/copy.json", "", 1, source), first);
+  auto other = std::make_shared<spinetest::DataSource>();
+  other->paths["spine/copy.json"] = copy;
+  auto fresh = NativeSkeleton::loadData("spine/copy.json", "", 1, other);
+  ASSERT_TRUE(fresh);
+  EXPECT_NE(fresh, first);
+
+  Engine::get().step(1.0 / 60);
+  auto next = NativeSkeleton::loadData("spine/copy.json", "", 1, source);
+  ASSERT_TRUE(next);
+  EXPECT_NE(next, first);
+
+  EXPECT_EQ(NativeSkeleton::loadData("spine/late.json", "", 1, source), nullptr);
+  source->paths["spine/late.json"] = copy;
+  EXPECT_TRUE(NativeSkeleton::loadData("spine/late.json", "", 1, source));
 }
 
 // Two skeletons of one data: each one's images go to its own slot processor and its own props,

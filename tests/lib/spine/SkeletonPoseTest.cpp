@@ -131,3 +131,12 @@ TEST(SkeletonPose, SkinsAndTheirFailures) {
   EXPECT_FALSE(Skeleton::create(nullptr, &err));
   EXPECT_EQ(err.message, "skeletonData cannot be nil");
 }
+
+TEST(SkeletonPose, AttachmentImageFileFollowsItsName) {
+  RegionAttachment att("arm");
+  EXPECT_EQ(att.imageFile(), "arm.png");
+  att.name = "leg";  // same length: the kept file must not be taken for the new name
+  EXPECT_EQ(att.imageFile(), "leg.png");
+  att.name = "shoulder";
+  EXPECT_EQ(att.imageFile(), "shoulder.png");
+}
