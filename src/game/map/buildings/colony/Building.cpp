@@ -256,10 +256,16 @@ MapPair firstPair(const Value& list) {
 // Gives `held` the new empty table a load hands each building. The one it already holds serves
 // when nobody else has it and it was never written (the constructor's): the same thing to any
 // reader, and a colony load makes thousands of buildings.
-void ownEmptyTable(Value& held) {
+bool isOwnEmptyTable(const Value& held) {
   const kelmora::TablePtr& table = held.asTable();
-  if (table && table.use_count() == 1 && table->version() == 0 && table->empty() && !table->hasIndexFallback()) return;
-  held = Value::table();
+  return table && table.use_count() == 1 && table->version() == 0 && table->empty() && !table->hasIndexFallback();
+}
+void ownEmptyTable(Value& held) {
+  if (!isOwnEmptyTable(held)) held = Value::table();
+}
+// The same for a table made when first asked: none yet serves as well as a new one.
+void keepOwnEmptyTableOrNone(Value& held) {
+  if (!held.isNil() && !isOwnEmptyTable(held)) held = Value();
 }
 }  // namespace
 
@@ -318,7 +324,7 @@ void BuildingOf<Base>::loadConfig(const Value& id, const Value& record, int vari
   if (kind->extensionOffset.isTable()) {
     _extensionOffset = kind->extensionOffset;
   } else {
-    ownEmptyTable(_extensionOffset);
+    keepOwnEmptyTableOrNone(_extensionOffset);
   }
   if (kind->operationStaff.isTable()) {
     _operationStaff = kind->operationStaff;
@@ -493,7 +499,8 @@ void BuildingOf<Base>::onDeserialized() {
 
 template <typename Base>
 void BuildingOf<Base>::addToBuildingCount() {
-  if (EconomyData* ledger = economy()) ledger->addCurrentBuilding(this->getId().asString());
+  // The id as getId() gives it, read in place: a load counts thousands of buildings.
+  if (EconomyData* ledger = economy()) ledger->addCurrentBuilding(this->_id.asString());
 }
 
 template <typename Base>

@@ -122,7 +122,12 @@ class BuildingOf : public Base,
   const std::shared_ptr<StaffSlots>& getStaff() const override { return _staff; }
   double getEfficiency() const { return _efficiency; }
   const std::shared_ptr<BuildingIndicator>& getIndicator() const override { return _indicator; }
-  const kelmora::Value& getExtensionOffset() const { return _extensionOffset; }
+  // A kind without an offset in its record gives each building an empty table of its own, made
+  // when first asked: few buildings ever are.
+  const kelmora::Value& getExtensionOffset() const {
+    if (_extensionOffset.isNil()) _extensionOffset = kelmora::Value::table();
+    return _extensionOffset;
+  }
   kelmora::MapPair getVisitableCellSize() const;
   std::string getName() const override;
   std::string getDescription() const;
@@ -252,7 +257,8 @@ class BuildingOf : public Base,
   std::shared_ptr<BuildingIndicator> _indicator;
   kelmora::Value _surroundingCells = kelmora::Value::table();
   bool _reachable = false;
-  kelmora::Value _extensionOffset = kelmora::Value::table();
+  // Nil until getExtensionOffset makes the building's own empty table.
+  mutable kelmora::Value _extensionOffset;
   kelmora::Value _progressbarOffset;
   std::optional<kelmora::MapPair> _visitableCellSize;
   std::optional<int> _constructionNumber;
