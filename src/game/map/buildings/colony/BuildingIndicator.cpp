@@ -11,6 +11,9 @@
 #include "platform/core/Cast.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <tuple>
 
 namespace korvane::colony {
 
@@ -30,6 +33,18 @@ struct HeldIcons {
 HeldIcons& heldIcons() {
   static HeldIcons held;
   return held;
+}
+
+// Whether any kind holds among answers 1..10, tested at once: every building of a load is asked
+// several times and nearly all hold nothing.
+template <typename Answers>
+bool anyHolds(const Answers& answers) {
+  static_assert(sizeof(answers[0]) == 1 && std::tuple_size_v<Answers> == 11);
+  std::uint64_t low = 0;
+  std::uint16_t high = 0;
+  std::memcpy(&low, answers.data() + 1, sizeof low);
+  std::memcpy(&high, answers.data() + 9, sizeof high);
+  return (low | high) != 0;
 }
 
 void stopIfThrottled(BuildingIndicator& indicator) {
@@ -103,8 +118,7 @@ void BuildingIndicator::refresh() {
   }
   if (heldIcons().depth > 0 && hold(*building, before, holds, changed)) return;
 
-  bool any = !_indicators.empty();
-  for (int kind = 1; kind <= NUM_TYPES && !any; ++kind) any = holds[kind];
+  const bool any = !_indicators.empty() || anyHolds(holds);
   // Nothing shown and nothing to show: no icon to make, remove or place.
   if (!any) return;
 
@@ -118,9 +132,7 @@ void BuildingIndicator::refresh() {
 bool BuildingIndicator::hold(korvane::Building& building, const Answers& before, const Answers& holds,
                              bool changed) {
   // The icons as they would stand are those of the answers before this refresh.
-  bool any = false;
-  for (int kind = 1; kind <= NUM_TYPES && !any; ++kind) any = before[kind] || holds[kind];
-  if (!any) return true;
+  if (!anyHolds(before) && !anyHolds(holds)) return true;
   HeldIcons& held = heldIcons();
   if (!_held) {
     std::weak_ptr<kelmora::Object> self = weak_from_this();
