@@ -293,9 +293,25 @@ template <typename Base>
 BuildingOf<Base>::BuildingOf(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue)
     : Base(std::move(layer)), _taskQueue(std::move(taskQueue)) {
   if (!_taskQueue) _taskQueue = GameController::instance().getMainTaskQueue();
+}
+
+template <typename Base>
+const std::shared_ptr<BuildingIndicator>& BuildingOf<Base>::getIndicator() const {
+  if (!_indicator) const_cast<BuildingOf*>(this)->_makeIndicator();
+  return _indicator;
+}
+
+template <typename Base>
+void BuildingOf<Base>::_makeIndicator() {
+  _indicator = std::make_shared<BuildingIndicator>();
   // The indicator asks its building through a handle, which exists once the building is owned:
   // it is set up on first use (refresh).
-  _indicator = std::make_shared<BuildingIndicator>();
+  if (_indicatorReady) {
+    _indicator->initialize(this->_layer, self(), this);
+    _indicator->settleNothingHeld();
+  }
+  if (_indicatorHidden) _indicator->setVisible(false);
+  if (_indicatorGone) _indicator->destroy();
 }
 
 template <typename Base>
@@ -520,7 +536,11 @@ void BuildingOf<Base>::destroy() {
   if (_taskQueue) _taskQueue->clearTasksForBuilding(self(), nullptr, true);
   _stopWorking();
   if (_staffDisplay) _staffDisplay->destroy();
-  if (_indicator) _indicator->destroy();
+  if (_indicator) {
+    _indicator->destroy();
+  } else {
+    _indicatorGone = true;
+  }
   destroyArrowPointer();
   destroyProgressBar();
   if (_enabled && isConsumer()) {
@@ -727,7 +747,18 @@ void BuildingOf<Base>::toggleEnable() {
 
 template <typename Base>
 void BuildingOf<Base>::refresh() {
-  if (!_indicator || _indicator->isDestroyed()) return;
+  if (!_indicator) {
+    if (_indicatorGone) return;
+    // Nothing to show needs no indicator yet: the one made later takes this refresh's answers.
+    // A building not owned yet gets its indicator now, set up without a handle, as it always did.
+    if (BuildingIndicator::showsNothing(*this, *this) && (_indicatorReady || self())) {
+      _indicatorReady = true;
+      if (const auto& panel = UiHooks::get().refreshSelectionPanel) panel(*this);
+      return;
+    }
+    _makeIndicator();
+  }
+  if (_indicator->isDestroyed()) return;
   if (!_indicatorReady) {
     _indicator->initialize(this->_layer, self(), this);
     _indicatorReady = true;
@@ -946,6 +977,7 @@ void BuildingOf<Base>::onWaitingLayersBuilt() {
 template <typename Base>
 void BuildingOf<Base>::stopAnimations(std::optional<double> time) {
   Base::stopAnimations(time);
+  // An indicator not made yet has no icons to stop.
   if (_indicator) _indicator->stopAnimations(time);
 }
 
@@ -959,7 +991,11 @@ void BuildingOf<Base>::startAnimations() {
 template <typename Base>
 void BuildingOf<Base>::setVisible(bool visible) {
   Base::setVisible(visible);
-  if (_indicator) _indicator->setVisible(visible);
+  if (_indicator) {
+    _indicator->setVisible(visible);
+  } else {
+    _indicatorHidden = !visible;
+  }
   if (_staffDisplay) _staffDisplay->setVisible(visible);
 }
 

@@ -30,10 +30,11 @@ struct HeldIcons {
   std::vector<std::weak_ptr<kelmora::Object>> touched;
 };
 
-HeldIcons& heldIcons() {
-  static HeldIcons held;
-  return held;
-}
+// Made before anything runs, so that each of the many refreshes of a load finds it without a
+// first-use test.
+constinit HeldIcons held;
+
+HeldIcons& heldIcons() { return held; }
 
 // Whether any kind holds among answers 1..10, tested at once: every building of a load is asked
 // several times and nearly all hold nothing.
@@ -67,6 +68,7 @@ void BuildingIndicator::initialize(kelmora::gfx::LayerPtr layer, const std::shar
                                    BuildingStatus* status) {
   _layer = std::move(layer);
   _building = building;
+  _buildingAt = building.get();
   _status = status ? status : kelmora::castOnce<BuildingStatus>(building.get());
   // Few kinds run expeditions: a failed cast would walk the whole class tree for every building.
   _expedition = kelmora::castOnce<ExpeditionStatus>(building.get());
@@ -92,22 +94,38 @@ bool BuildingIndicator::holds(int kind) const {
   return _asked && kind >= 1 && kind <= NUM_TYPES && _holds[kind];
 }
 
+BuildingIndicator::Answers BuildingIndicator::ask(BuildingStatus& status, ExpeditionStatus* expedition) {
+  Answers holds{};
+  holds[Unreachable] = status.isIndicatorUnreachable();
+  holds[Disabled] = !status.isIndicatorEnabled();
+  holds[NoEnergy] = status.isIndicatorNoEnergy();
+  holds[NoStaff] = status.isIndicatorNoStaff();
+  holds[NoInput] = status.isIndicatorNoInput();
+  holds[FullStorage] = status.isIndicatorFullStorage();
+  holds[CanUpgrade] = status.canConfirmUpgrade();
+  holds[ExpeditionFinished] = expedition && expedition->isExpeditionFinished();
+  holds[WarehouseFull] = status.isStorageFilled();
+  holds[Prioritized] = status.isPrioritized() && status.isIndicatorEnabled();
+  return holds;
+}
+
+bool BuildingIndicator::showsNothing(korvane::Building& building, BuildingStatus& status) {
+  return !anyHolds(ask(status, kelmora::castOnce<ExpeditionStatus>(&building)));
+}
+
+void BuildingIndicator::settleNothingHeld() {
+  _holds = {};
+  _asked = true;
+  _statesStale = true;
+}
+
 void BuildingIndicator::refresh() {
-  auto building = _building.lock();
-  if (!building || isDestroyed()) return;
+  // The building refreshing it is alive while this runs: a test of the handle serves.
+  if (_building.expired() || isDestroyed()) return;
+  korvane::Building* const building = _buildingAt;
   BuildingStatus* status = _status;
   if (!status) return;
-  Answers holds{};
-  holds[Unreachable] = status->isIndicatorUnreachable();
-  holds[Disabled] = !status->isIndicatorEnabled();
-  holds[NoEnergy] = status->isIndicatorNoEnergy();
-  holds[NoStaff] = status->isIndicatorNoStaff();
-  holds[NoInput] = status->isIndicatorNoInput();
-  holds[FullStorage] = status->isIndicatorFullStorage();
-  holds[CanUpgrade] = status->canConfirmUpgrade();
-  holds[ExpeditionFinished] = _expedition && _expedition->isExpeditionFinished();
-  holds[WarehouseFull] = status->isStorageFilled();
-  holds[Prioritized] = status->isPrioritized() && status->isIndicatorEnabled();
+  const Answers holds = ask(*status, _expedition);
   // The icons shown are those of the kinds that held at the last refresh.
   const Answers before = _holds;
   const bool changed = !_asked || holds != _holds;
