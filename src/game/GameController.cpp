@@ -184,12 +184,26 @@ void installUiHooks() {
     if (const auto& map = GameController::instance().getMapController()) map->getBuildingSelector()->deselect();
   };
   hooks.refreshSelectionPanel = [](const kelmora::MapObject& building) {
-    const auto game = liveGameController();
-    if (!game) return;
-    const auto& hud = game->getHudController();
+    // Every refresh of every building asks, thousands in a load, and nearly always no panel
+    // shows: the controller seen in this generation is looked at without taking a hold of it,
+    // and held only while its panel is brought up to date.
+    static thread_local std::weak_ptr<GameController> seen;
+    static thread_local GameController* seenAt = nullptr;
+    static thread_local std::uint64_t seenGeneration = 0;
+    const std::uint64_t generation = kelmora::Services::get().generation();
+    if (seenGeneration != generation || seen.expired()) {
+      const auto live = liveGameController();
+      if (!live) return;
+      seen = live;
+      seenAt = live.get();
+      seenGeneration = generation;
+    }
+    const auto& hud = seenAt->getHudController();
     if (!hud || !hud->getSelectionController()) return;
     auto& info = hud->getSelectionController()->getBuildingSelectionInfo();
-    if (info.isVisible() && info.getBuilding().get() == &building) info.updateBuildingPanel();
+    if (!info.isVisible()) return;
+    const auto game = seen.lock();
+    if (info.getBuilding().get() == &building) info.updateBuildingPanel();
   };
   hooks.showStationTimeLeft = [](double secondsLeft) {
     if (!GameController::exists()) return;

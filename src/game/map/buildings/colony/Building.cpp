@@ -256,10 +256,16 @@ MapPair firstPair(const Value& list) {
 // Gives `held` the new empty table a load hands each building. The one it already holds serves
 // when nobody else has it and it was never written (the constructor's): the same thing to any
 // reader, and a colony load makes thousands of buildings.
-void ownEmptyTable(Value& held) {
+bool isOwnEmptyTable(const Value& held) {
   const kelmora::TablePtr& table = held.asTable();
-  if (table && table.use_count() == 1 && table->version() == 0 && table->empty() && !table->hasIndexFallback()) return;
-  held = Value::table();
+  return table && table.use_count() == 1 && table->version() == 0 && table->empty() && !table->hasIndexFallback();
+}
+void ownEmptyTable(Value& held) {
+  if (!isOwnEmptyTable(held)) held = Value::table();
+}
+// The same for a table made when first asked: none yet serves as well as a new one.
+void keepOwnEmptyTableOrNone(Value& held) {
+  if (!held.isNil() && !isOwnEmptyTable(held)) held = Value();
 }
 }  // namespace
 
@@ -287,9 +293,25 @@ template <typename Base>
 BuildingOf<Base>::BuildingOf(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue)
     : Base(std::move(layer)), _taskQueue(std::move(taskQueue)) {
   if (!_taskQueue) _taskQueue = GameController::instance().getMainTaskQueue();
+}
+
+template <typename Base>
+const std::shared_ptr<BuildingIndicator>& BuildingOf<Base>::getIndicator() const {
+  if (!_indicator) const_cast<BuildingOf*>(this)->_makeIndicator();
+  return _indicator;
+}
+
+template <typename Base>
+void BuildingOf<Base>::_makeIndicator() {
+  _indicator = std::make_shared<BuildingIndicator>();
   // The indicator asks its building through a handle, which exists once the building is owned:
   // it is set up on first use (refresh).
-  _indicator = std::make_shared<BuildingIndicator>();
+  if (_indicatorReady) {
+    _indicator->initialize(this->_layer, self(), this);
+    _indicator->settleNothingHeld();
+  }
+  if (_indicatorHidden) _indicator->setVisible(false);
+  if (_indicatorGone) _indicator->destroy();
 }
 
 template <typename Base>
@@ -318,7 +340,7 @@ void BuildingOf<Base>::loadConfig(const Value& id, const Value& record, int vari
   if (kind->extensionOffset.isTable()) {
     _extensionOffset = kind->extensionOffset;
   } else {
-    ownEmptyTable(_extensionOffset);
+    keepOwnEmptyTableOrNone(_extensionOffset);
   }
   if (kind->operationStaff.isTable()) {
     _operationStaff = kind->operationStaff;
@@ -493,7 +515,8 @@ void BuildingOf<Base>::onDeserialized() {
 
 template <typename Base>
 void BuildingOf<Base>::addToBuildingCount() {
-  if (EconomyData* ledger = economy()) ledger->addCurrentBuilding(this->getId().asString());
+  // The id as getId() gives it, read in place: a load counts thousands of buildings.
+  if (EconomyData* ledger = economy()) ledger->addCurrentBuilding(this->_id.asString());
 }
 
 template <typename Base>
@@ -513,7 +536,11 @@ void BuildingOf<Base>::destroy() {
   if (_taskQueue) _taskQueue->clearTasksForBuilding(self(), nullptr, true);
   _stopWorking();
   if (_staffDisplay) _staffDisplay->destroy();
-  if (_indicator) _indicator->destroy();
+  if (_indicator) {
+    _indicator->destroy();
+  } else {
+    _indicatorGone = true;
+  }
   destroyArrowPointer();
   destroyProgressBar();
   if (_enabled && isConsumer()) {
@@ -720,7 +747,18 @@ void BuildingOf<Base>::toggleEnable() {
 
 template <typename Base>
 void BuildingOf<Base>::refresh() {
-  if (!_indicator || _indicator->isDestroyed()) return;
+  if (!_indicator) {
+    if (_indicatorGone) return;
+    // Nothing to show needs no indicator yet: the one made later takes this refresh's answers.
+    // A building not owned yet gets its indicator now, set up without a handle, as it always did.
+    if (BuildingIndicator::showsNothing(*this, *this) && (_indicatorReady || self())) {
+      _indicatorReady = true;
+      if (const auto& panel = UiHooks::get().refreshSelectionPanel) panel(*this);
+      return;
+    }
+    _makeIndicator();
+  }
+  if (_indicator->isDestroyed()) return;
   if (!_indicatorReady) {
     _indicator->initialize(this->_layer, self(), this);
     _indicatorReady = true;
@@ -939,6 +977,7 @@ void BuildingOf<Base>::onWaitingLayersBuilt() {
 template <typename Base>
 void BuildingOf<Base>::stopAnimations(std::optional<double> time) {
   Base::stopAnimations(time);
+  // An indicator not made yet has no icons to stop.
   if (_indicator) _indicator->stopAnimations(time);
 }
 
@@ -952,7 +991,11 @@ void BuildingOf<Base>::startAnimations() {
 template <typename Base>
 void BuildingOf<Base>::setVisible(bool visible) {
   Base::setVisible(visible);
-  if (_indicator) _indicator->setVisible(visible);
+  if (_indicator) {
+    _indicator->setVisible(visible);
+  } else {
+    _indicatorHidden = !visible;
+  }
   if (_staffDisplay) _staffDisplay->setVisible(visible);
 }
 

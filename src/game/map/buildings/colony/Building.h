@@ -121,8 +121,15 @@ class BuildingOf : public Base,
   const kelmora::Value& getOperationStaff() const { return _operationStaff; }
   const std::shared_ptr<StaffSlots>& getStaff() const override { return _staff; }
   double getEfficiency() const { return _efficiency; }
-  const std::shared_ptr<BuildingIndicator>& getIndicator() const override { return _indicator; }
-  const kelmora::Value& getExtensionOffset() const { return _extensionOffset; }
+  // Made when first asked for or when the building first has an icon to show: most of a
+  // colony's buildings never show one.
+  const std::shared_ptr<BuildingIndicator>& getIndicator() const override;
+  // A kind without an offset in its record gives each building an empty table of its own, made
+  // when first asked: few buildings ever are.
+  const kelmora::Value& getExtensionOffset() const {
+    if (_extensionOffset.isNil()) _extensionOffset = kelmora::Value::table();
+    return _extensionOffset;
+  }
   kelmora::MapPair getVisitableCellSize() const;
   std::string getName() const override;
   std::string getDescription() const;
@@ -230,6 +237,8 @@ class BuildingOf : public Base,
   // Every worker in the staff places stops working here and the places are emptied.
   void _emptyStaff();
   void _createStaff();
+  // Makes the indicator as it would stand had it been made with the building.
+  void _makeIndicator();
   // Takes the foundation layer away when the record says `hide_foundation`.
   virtual void _removeIrrelevantFoundation();
   // The record's "bonus" (0 without one), as catalogueBonus gives it.
@@ -249,15 +258,23 @@ class BuildingOf : public Base,
   std::vector<std::pair<double, double>> _efficiencyBoost;
   std::shared_ptr<StaffDisplay> _staffDisplay;
   SlotUtil::TaskMap _workTasks;
-  std::shared_ptr<BuildingIndicator> _indicator;
+  // Null until getIndicator or a refresh with something to show makes it; what it is to be made
+  // with is kept meanwhile (see _indicatorReady, _indicatorHidden, _indicatorGone).
+  mutable std::shared_ptr<BuildingIndicator> _indicator;
   kelmora::Value _surroundingCells = kelmora::Value::table();
   bool _reachable = false;
-  kelmora::Value _extensionOffset = kelmora::Value::table();
+  // Nil until getExtensionOffset makes the building's own empty table.
+  mutable kelmora::Value _extensionOffset;
   kelmora::Value _progressbarOffset;
   std::optional<kelmora::MapPair> _visitableCellSize;
   std::optional<int> _constructionNumber;
   std::shared_ptr<TaskQueue> _taskQueue;
+  // The indicator was set up for the building by a refresh, or is to be when made: a refresh
+  // without one found nothing to show.
   bool _indicatorReady = false;
+  // Before the indicator is made: the building hid it, or destroyed it.
+  bool _indicatorHidden = false;
+  bool _indicatorGone = false;
   std::shared_ptr<kelmora::GameObject> _progressBar;
   std::shared_ptr<kelmora::spine::SpineObject> _progressSkeleton;
   std::shared_ptr<ArrowPointer> _arrowPointer;

@@ -11,6 +11,9 @@
 #include "platform/core/Cast.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <tuple>
 
 namespace korvane::colony {
 
@@ -27,9 +30,22 @@ struct HeldIcons {
   std::vector<std::weak_ptr<kelmora::Object>> touched;
 };
 
-HeldIcons& heldIcons() {
-  static HeldIcons held;
-  return held;
+// Made before anything runs, so that each of the many refreshes of a load finds it without a
+// first-use test.
+constinit HeldIcons held;
+
+HeldIcons& heldIcons() { return held; }
+
+// Whether any kind holds among answers 1..10, tested at once: every building of a load is asked
+// several times and nearly all hold nothing.
+template <typename Answers>
+bool anyHolds(const Answers& answers) {
+  static_assert(sizeof(answers[0]) == 1 && std::tuple_size_v<Answers> == 11);
+  std::uint64_t low = 0;
+  std::uint16_t high = 0;
+  std::memcpy(&low, answers.data() + 1, sizeof low);
+  std::memcpy(&high, answers.data() + 9, sizeof high);
+  return (low | high) != 0;
 }
 
 void stopIfThrottled(BuildingIndicator& indicator) {
@@ -52,6 +68,7 @@ void BuildingIndicator::initialize(kelmora::gfx::LayerPtr layer, const std::shar
                                    BuildingStatus* status) {
   _layer = std::move(layer);
   _building = building;
+  _buildingAt = building.get();
   _status = status ? status : kelmora::castOnce<BuildingStatus>(building.get());
   // Few kinds run expeditions: a failed cast would walk the whole class tree for every building.
   _expedition = kelmora::castOnce<ExpeditionStatus>(building.get());
@@ -77,22 +94,38 @@ bool BuildingIndicator::holds(int kind) const {
   return _asked && kind >= 1 && kind <= NUM_TYPES && _holds[kind];
 }
 
+BuildingIndicator::Answers BuildingIndicator::ask(BuildingStatus& status, ExpeditionStatus* expedition) {
+  Answers holds{};
+  holds[Unreachable] = status.isIndicatorUnreachable();
+  holds[Disabled] = !status.isIndicatorEnabled();
+  holds[NoEnergy] = status.isIndicatorNoEnergy();
+  holds[NoStaff] = status.isIndicatorNoStaff();
+  holds[NoInput] = status.isIndicatorNoInput();
+  holds[FullStorage] = status.isIndicatorFullStorage();
+  holds[CanUpgrade] = status.canConfirmUpgrade();
+  holds[ExpeditionFinished] = expedition && expedition->isExpeditionFinished();
+  holds[WarehouseFull] = status.isStorageFilled();
+  holds[Prioritized] = status.isPrioritized() && status.isIndicatorEnabled();
+  return holds;
+}
+
+bool BuildingIndicator::showsNothing(korvane::Building& building, BuildingStatus& status) {
+  return !anyHolds(ask(status, kelmora::castOnce<ExpeditionStatus>(&building)));
+}
+
+void BuildingIndicator::settleNothingHeld() {
+  _holds = {};
+  _asked = true;
+  _statesStale = true;
+}
+
 void BuildingIndicator::refresh() {
-  auto building = _building.lock();
-  if (!building || isDestroyed()) return;
+  // The building refreshing it is alive while this runs: a test of the handle serves.
+  if (_building.expired() || isDestroyed()) return;
+  korvane::Building* const building = _buildingAt;
   BuildingStatus* status = _status;
   if (!status) return;
-  Answers holds{};
-  holds[Unreachable] = status->isIndicatorUnreachable();
-  holds[Disabled] = !status->isIndicatorEnabled();
-  holds[NoEnergy] = status->isIndicatorNoEnergy();
-  holds[NoStaff] = status->isIndicatorNoStaff();
-  holds[NoInput] = status->isIndicatorNoInput();
-  holds[FullStorage] = status->isIndicatorFullStorage();
-  holds[CanUpgrade] = status->canConfirmUpgrade();
-  holds[ExpeditionFinished] = _expedition && _expedition->isExpeditionFinished();
-  holds[WarehouseFull] = status->isStorageFilled();
-  holds[Prioritized] = status->isPrioritized() && status->isIndicatorEnabled();
+  const Answers holds = ask(*status, _expedition);
   // The icons shown are those of the kinds that held at the last refresh.
   const Answers before = _holds;
   const bool changed = !_asked || holds != _holds;
@@ -103,8 +136,7 @@ void BuildingIndicator::refresh() {
   }
   if (heldIcons().depth > 0 && hold(*building, before, holds, changed)) return;
 
-  bool any = !_indicators.empty();
-  for (int kind = 1; kind <= NUM_TYPES && !any; ++kind) any = holds[kind];
+  const bool any = !_indicators.empty() || anyHolds(holds);
   // Nothing shown and nothing to show: no icon to make, remove or place.
   if (!any) return;
 
@@ -118,9 +150,7 @@ void BuildingIndicator::refresh() {
 bool BuildingIndicator::hold(korvane::Building& building, const Answers& before, const Answers& holds,
                              bool changed) {
   // The icons as they would stand are those of the answers before this refresh.
-  bool any = false;
-  for (int kind = 1; kind <= NUM_TYPES && !any; ++kind) any = before[kind] || holds[kind];
-  if (!any) return true;
+  if (!anyHolds(before) && !anyHolds(holds)) return true;
   HeldIcons& held = heldIcons();
   if (!_held) {
     std::weak_ptr<kelmora::Object> self = weak_from_this();

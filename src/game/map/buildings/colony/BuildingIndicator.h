@@ -99,6 +99,10 @@ class BuildingIndicator : public kelmora::Object {
   // Asks the building and updates the icons. A building that shows no icon and gets none needs
   // no placing: most of a colony's buildings are fine.
   void refresh();
+  // Whether a refresh of `building` would find no kind to show, asked as refresh asks.
+  static bool showsNothing(korvane::Building& building, BuildingStatus& status);
+  // Takes the answers of a refresh that found no kind holding, as if it had run here.
+  void settleNothingHeld();
   // Kind number -> whether it held at the last refresh; empty before the first.
   const std::map<int, bool>& getStates() const;
   bool holds(int kind) const;
@@ -117,6 +121,7 @@ class BuildingIndicator : public kelmora::Object {
 
  private:
   using Answers = std::array<bool, NUM_TYPES + 1>;
+  static Answers ask(BuildingStatus& status, ExpeditionStatus* expedition);
   // One icon to make (kind >= 1) or the input images to hang (kind 0) when a batch ends, at the
   // point of the batch the refresh would have done it.
   struct HeldStep {
@@ -144,6 +149,8 @@ class BuildingIndicator : public kelmora::Object {
 
   kelmora::gfx::LayerPtr _layer;
   std::weak_ptr<korvane::Building> _building;
+  // What _building points at, for use only while it has not expired.
+  korvane::Building* _buildingAt = nullptr;
   // The building's own interfaces, used only while _building locks.
   BuildingStatus* _status = nullptr;
   ExpeditionStatus* _expedition = nullptr;

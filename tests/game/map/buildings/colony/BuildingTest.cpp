@@ -619,6 +619,48 @@ TEST_F(ColonyBuildingLooksTest, AnIconGoesWhenItsStateNoLongerHolds) {
   EXPECT_FALSE(noStaff->isLoaded()) << "the icon is destroyed";
 }
 
+// A building with nothing to show makes its indicator only when asked for it or when an icon is
+// due: the one made then stands as one made with the building would (answers, hiding, destroy).
+TEST_F(ColonyBuildingLooksTest, AnIndicatorMadeLateStandsAsOneMadeWithTheBuilding) {
+  {
+    SCOPED_TRACE("never refreshed");
+    auto b = make("plaza");
+    EXPECT_TRUE(b->getIndicator()->getStates().empty());
+    EXPECT_FALSE(b->getIndicator()->isDestroyed());
+  }
+  {
+    SCOPED_TRACE("refreshed with nothing to show, hidden, then asked");
+    auto b = finished("plaza", 1);
+    b->setVisible(false);
+    const auto& indicator = *b->getIndicator();
+    ASSERT_EQ(indicator.getStates().size(), 10u) << "the refreshes were answered";
+    for (const auto& [kind, holds] : indicator.getStates()) EXPECT_FALSE(holds) << "kind " << kind;
+    b->toggleEnable();
+    ASSERT_EQ(indicator.getIcons().count(BuildingIndicator::Disabled), 1u);
+    EXPECT_FALSE(indicator.getIcons().at(BuildingIndicator::Disabled)->isVisible()) << "made hidden";
+    b->destroy();
+  }
+  {
+    SCOPED_TRACE("hidden while quiet, the first icon made by a refresh");
+    auto b = finished("plaza", 1);
+    b->setVisible(false);
+    b->toggleEnable();
+    ASSERT_EQ(b->getIndicator()->getIcons().count(BuildingIndicator::Disabled), 1u);
+    EXPECT_FALSE(b->getIndicator()->getIcons().at(BuildingIndicator::Disabled)->isVisible());
+    b->setVisible(true);
+    EXPECT_TRUE(b->getIndicator()->getIcons().at(BuildingIndicator::Disabled)->isVisible());
+    b->destroy();
+  }
+  {
+    SCOPED_TRACE("destroyed before asked");
+    auto b = finished("plaza", 1);
+    b->destroy();
+    EXPECT_TRUE(b->getIndicator()->isDestroyed());
+    b->toggleEnable();
+    EXPECT_TRUE(b->getIndicator()->getIcons().empty()) << "a destroyed building shows nothing";
+  }
+}
+
 // A building refreshes many times for one change; the icons shown stay the same objects while the
 // answers hold, follow a changed catalogue offset all the same, and the kind map the panel reads
 // follows every change.
