@@ -640,9 +640,12 @@ void Table::set(const Value& key, Value value) {
   std::size_t i;
   if (arrayIndex(key, i)) {
     if (i <= array_.size()) {
+      const bool nil = value.isNil();
       array_[i - 1] = std::move(value);
       if (i == array_.size()) {
         while (!array_.empty() && array_.back().isNil()) array_.pop_back();
+      } else if (nil) {
+        holes_ = true;
       }
       return;
     }
@@ -758,6 +761,7 @@ void Table::append(Value value) {
 
 void Table::appendRaw(Value value) {
   ++version_;
+  if (value.isNil()) holes_ = true;
   if (array_.capacity() == 0) array_.reserve(4);
   array_.push_back(std::move(value));
   if (hashCount() != 0) migrateFromHash();
@@ -776,6 +780,7 @@ void Table::insert(std::size_t pos, Value value) {
   }
   if (value.isNil()) {
     if (pos == array_.size() + 1) return;
+    holes_ = true;
   }
   array_.insert(array_.begin() + static_cast<std::ptrdiff_t>(pos - 1), std::move(value));
   while (!array_.empty() && array_.back().isNil()) array_.pop_back();
@@ -799,9 +804,10 @@ void Table::clear() {
   hash_.clear();
   index_.reset();
   tombstones_ = 0;
+  holes_ = false;
 }
 
-std::size_t Table::count() const noexcept {
+std::size_t Table::countWithHoles() const noexcept {
   std::size_t n = hashCount();
   for (const auto& v : array_) {
     if (!v.isNil()) ++n;
@@ -811,13 +817,14 @@ std::size_t Table::count() const noexcept {
 
 bool Table::isSequence() const noexcept {
   if (hashCount() != 0 || array_.empty()) return false;
+  if (!holes_) return true;
   for (const auto& v : array_) {
     if (v.isNil()) return false;
   }
   return true;
 }
 
-bool Table::hasArrayHoles() const noexcept {
+bool Table::scanArrayHoles() const noexcept {
   for (const auto& v : array_) {
     if (v.isNil()) return true;
   }

@@ -295,7 +295,7 @@ class Table {
   void clear();
 
   // Number of non-nil entries in both parts.
-  std::size_t count() const noexcept;
+  std::size_t count() const noexcept { return holes_ ? countWithHoles() : hashCount() + array_.size(); }
   bool empty() const noexcept { return count() == 0; }
   // True when the keys are exactly 1..n with n >= 1 (what encodes as a JSON array).
   bool isSequence() const noexcept;
@@ -324,7 +324,7 @@ class Table {
     }
   }
   // True when the array part holds a nil before its last entry.
-  bool hasArrayHoles() const noexcept;
+  bool hasArrayHoles() const noexcept { return holes_ && scanArrayHoles(); }
   // Snapshot of the entries, for walks whose work changes the table.
   std::vector<std::pair<Value, Value>> entries() const;
   // Direct access to the array part (index 0 is key 1).
@@ -359,11 +359,16 @@ class Table {
   void migrateFromHash();
   void eraseHash(const Value& key);
   void compact();
+  std::size_t countWithHoles() const noexcept;
+  bool scanArrayHoles() const noexcept;
 
   std::vector<Value> array_;
   std::vector<Entry> hash_;  // removed entries stay as nil pairs (tombstones) until compacted
   std::unique_ptr<Index> index_;
-  std::size_t tombstones_ = 0;
+  std::uint32_t tombstones_ = 0;
+  // False while the array part surely holds no nil, so counts and the checks of readers that
+  // rebuild a table need not walk it. Set by every write that may leave a nil there.
+  bool holes_ = false;
   std::unique_ptr<IndexFallback> fallback_;
   std::uint64_t version_ = 0;
 };
@@ -392,6 +397,8 @@ class TableBuilder {
   // array with Table::trimTrailingHoles). For a table whose hash part is empty.
   Value& arrayItem() {
     ++t_.version_;
+    // The slot before was left nil: it is a hole now.
+    if (!t_.array_.empty() && t_.array_.back().isNil()) t_.holes_ = true;
     if (t_.array_.capacity() == 0) t_.array_.reserve(4);
     return t_.array_.emplace_back();
   }

@@ -544,3 +544,19 @@ TEST(Json, TablesOfOneLevelWithChangingSizesReadWhole) {
   ASSERT_TRUE(sameTree(decoded, expected));
   EXPECT_EQ(json::encode(decoded), json::encode(expected));
 }
+
+// Nulls in decoded arrays leave holes that counts and hole checks see; arrays without them have none.
+TEST(Json, DecodedArraysKnowTheirHoles) {
+  Value lists = json::decode(R"([[1,null,3],[1,2,null],[null],[1,2,3]])");
+  const Table& holed = *lists[1].tablePtr();
+  EXPECT_TRUE(holed.hasArrayHoles());
+  EXPECT_EQ(holed.count(), 2u);
+  EXPECT_FALSE(holed.isSequence());
+  for (int i : {2, 4}) {
+    const Table& whole = *lists[i].tablePtr();
+    EXPECT_FALSE(whole.hasArrayHoles()) << i;
+    EXPECT_TRUE(whole.isSequence()) << i;
+  }
+  EXPECT_EQ(lists[2].tablePtr()->count(), 2u);
+  EXPECT_TRUE(lists[3].tablePtr()->empty());
+}

@@ -57,8 +57,38 @@ TEST(Value, ArrayPartIsOneBasedWithHolesAndMigration) {
   t.set(2, Value());  // a hole in the middle keeps the border
   EXPECT_EQ(t.len(), 3u);
   EXPECT_FALSE(t.tablePtr()->isSequence());
+  EXPECT_TRUE(t.tablePtr()->hasArrayHoles());
+  EXPECT_EQ(t.tablePtr()->count(), 2u);
   t.set(3, Value());  // removing the last entry drops trailing holes
   EXPECT_EQ(t.len(), 1u);
+  EXPECT_EQ(t.tablePtr()->count(), 1u);
+
+  // Every way a nil gets inside the array part is seen by counts, sequences and hole checks.
+  Table inserted;
+  inserted.append(1);
+  inserted.append(2);
+  EXPECT_FALSE(inserted.hasArrayHoles());
+  inserted.insert(1, Value());
+  EXPECT_TRUE(inserted.hasArrayHoles());
+  EXPECT_FALSE(inserted.isSequence());
+  EXPECT_EQ(inserted.count(), 2u);
+  Table raw;
+  raw.appendRaw(1);
+  raw.appendRaw(Value());
+  raw.appendRaw(3);
+  EXPECT_TRUE(raw.hasArrayHoles());
+  EXPECT_EQ(raw.count(), 2u);
+  raw.clear();
+  raw.append(1);
+  EXPECT_FALSE(raw.hasArrayHoles());
+  EXPECT_TRUE(raw.isSequence());
+  EXPECT_EQ(raw.count(), 1u);
+  Value popped = Value::list({1, 2, 3});
+  popped.set(3, Value());  // a trailing nil is dropped, not left as a hole
+  EXPECT_FALSE(popped.tablePtr()->hasArrayHoles());
+  EXPECT_TRUE(popped.tablePtr()->isSequence());
+  EXPECT_EQ(popped.tablePtr()->count(), 2u);
+  EXPECT_TRUE(Value::list({1, Value(), 3}).tablePtr()->hasArrayHoles());
 
   Value keys = Value::table();
   keys.set(1.5, "x");
