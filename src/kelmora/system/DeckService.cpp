@@ -101,6 +101,7 @@ void DeckService::initService() {
   _atlasTable.clear();
   _atlasMeta.clear();
   _decodedImages.clear();
+  _bundlePaths.clear();
   _skeletonData.clear();
   _skeletonPool = Value::table();
   Value name = config()["game"]["default_texture"];
@@ -161,8 +162,19 @@ TextureData DeckService::getTextureData(const std::string& path, bool hasPath, b
   return data;
 }
 
+const std::string& DeckService::bundlePath(const std::string& name) {
+  const std::uint64_t frame = Engine::get().frame();
+  if (frame != _bundlePathsFrame) {
+    _bundlePaths.clear();
+    _bundlePathsFrame = frame;
+  }
+  auto [it, made] = _bundlePaths.try_emplace(name);
+  if (made) it->second = BundleFiles::instance().pathForBundleFile(name);
+  return it->second;
+}
+
 gfx::TexturePtr DeckService::_cacheTexture(const std::string& name, bool strong, bool noBundle) {
-  log->debug("Caching texture: " + name);
+  log->debug([&] { return "Caching texture: " + name; });
   auto tex = std::make_shared<gfx::Texture>();
   tex->setName(name);
   if (strong) {
@@ -174,13 +186,13 @@ gfx::TexturePtr DeckService::_cacheTexture(const std::string& name, bool strong,
   // A network image still on its way: the texture gets its pixels when the download is in.
   if (_pendingPaths.count(name)) return tex;
 
-  std::string file = noBundle ? name : BundleFiles::instance().pathForBundleFile(name);
+  std::string file = noBundle ? name : bundlePath(name);
   auto stamp = platform::files::fileStamp(file);
   if (!stamp) {
     file = name;
     stamp = platform::files::fileStamp(file);
   }
-  log->debug(std::string("Loading texture (strong: ") + (strong ? "yes" : "no") + "): " + file);
+  log->debug([&] { return std::string("Loading texture (strong: ") + (strong ? "yes" : "no") + "): " + file; });
   if (strong) {
     tex->load(file);
   } else {

@@ -29,6 +29,7 @@
 // emptied by initService; both are bounded.
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -224,6 +225,14 @@ class DeckService : public Object, public Singleton<DeckService> {
   std::set<std::string> _pendingPaths;
   Fetcher _fetcher;
   NativeAtlasLoader _nativeAtlasLoader;
+  // Where bundle image names led, for the frame that asked: a colony load makes and drops the
+  // texture of one indicator image hundreds of times in one frame, and each would search the
+  // bundle and resource folders again. The file itself is stamped on every load, so a changed
+  // file is always read again; a resolution variant or pack file that appears is used from the
+  // next frame on.
+  const std::string& bundlePath(const std::string& name);
+  std::unordered_map<std::string, std::string> _bundlePaths;
+  std::uint64_t _bundlePathsFrame = 0;
   BundleFileCache<const DecodedImage> _decodedImages{DECODED_IMAGE_BUDGET};
   BundleFileCache<spine::SkeletonData> _skeletonData{SKELETON_DATA_BUDGET};
   bool _ownsDefaultTexture = false;
