@@ -5,6 +5,7 @@
 
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
+#include "kelmora/network/BackgroundDownloader.h"
 #include "kelmora/spine/RuntimeHooks.h"
 #include "kelmora/system/BundleFiles.h"
 #include "kelmora/system/System.h"
@@ -163,10 +164,15 @@ TextureData DeckService::getTextureData(const std::string& path, bool hasPath, b
 }
 
 const std::string& DeckService::bundlePath(const std::string& name) {
+  const auto& files = BundleFiles::instance();
   const std::uint64_t frame = Engine::get().frame();
-  if (frame != _bundlePathsFrame) {
+  const std::size_t folders = BackgroundDownloader::instance().getPaths().size();
+  Value configured = config()["game"]["bundle_path"];
+  BundleLookup& at = _bundleLookup;
+  if (frame != at.frame || folders != at.downloadFolders || configured != at.configuredBundle ||
+      files.getBundlePath() != at.bundlePath || files.getResolutionClass() != at.resolutionClass) {
     _bundlePaths.clear();
-    _bundlePathsFrame = frame;
+    at = {frame, folders, std::move(configured), files.getBundlePath(), files.getResolutionClass()};
   }
   auto [it, made] = _bundlePaths.try_emplace(name);
   if (made) it->second = BundleFiles::instance().pathForBundleFile(name);

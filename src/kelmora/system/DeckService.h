@@ -225,14 +225,22 @@ class DeckService : public Object, public Singleton<DeckService> {
   std::set<std::string> _pendingPaths;
   Fetcher _fetcher;
   NativeAtlasLoader _nativeAtlasLoader;
-  // Where bundle image names led, for the frame that asked: a colony load makes and drops the
-  // texture of one indicator image hundreds of times in one frame, and each would search the
-  // bundle and resource folders again. The file itself is stamped on every load, so a changed
-  // file is always read again; a resolution variant or pack file that appears is used from the
-  // next frame on.
+  // Where bundle image names led, while the frame and what the lookup depends on stay the same:
+  // a colony load makes and drops the texture of one indicator image hundreds of times in one
+  // frame, and each would search the bundle and resource folders again. The file itself is
+  // stamped on every load, so a changed file is always read again; a new download folder, bundle
+  // folder or resolution class starts the lookups afresh; a resolution variant that appears in a
+  // folder is used from the next frame on.
+  struct BundleLookup {
+    std::uint64_t frame = 0;
+    std::size_t downloadFolders = 0;
+    Value configuredBundle;
+    std::string bundlePath;
+    std::string resolutionClass;
+  };
   const std::string& bundlePath(const std::string& name);
   std::unordered_map<std::string, std::string> _bundlePaths;
-  std::uint64_t _bundlePathsFrame = 0;
+  BundleLookup _bundleLookup;
   BundleFileCache<const DecodedImage> _decodedImages{DECODED_IMAGE_BUDGET};
   BundleFileCache<spine::SkeletonData> _skeletonData{SKELETON_DATA_BUDGET};
   bool _ownsDefaultTexture = false;
