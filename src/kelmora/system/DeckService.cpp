@@ -5,6 +5,7 @@
 
 #include "kelmora/config/Config.h"
 #include "kelmora/log/Logging.h"
+#include "kelmora/network/BackgroundDownloader.h"
 #include "kelmora/spine/RuntimeHooks.h"
 #include "kelmora/system/BundleFiles.h"
 #include "kelmora/system/System.h"
@@ -101,6 +102,7 @@ void DeckService::initService() {
   _atlasTable.clear();
   _atlasMeta.clear();
   _decodedImages.clear();
+  _bundlePaths.clear();
   _skeletonData.clear();
   _skeletonPool = Value::table();
   Value name = config()["game"]["default_texture"];
@@ -161,8 +163,24 @@ TextureData DeckService::getTextureData(const std::string& path, bool hasPath, b
   return data;
 }
 
+const std::string& DeckService::bundlePath(const std::string& name) {
+  const auto& files = BundleFiles::instance();
+  const std::uint64_t frame = Engine::get().frame();
+  const std::size_t folders = BackgroundDownloader::instance().getPaths().size();
+  Value configured = config()["game"]["bundle_path"];
+  BundleLookup& at = _bundleLookup;
+  if (frame != at.frame || folders != at.downloadFolders || configured != at.configuredBundle ||
+      files.getBundlePath() != at.bundlePath || files.getResolutionClass() != at.resolutionClass) {
+    _bundlePaths.clear();
+    at = {frame, folders, std::move(configured), files.getBundlePath(), files.getResolutionClass()};
+  }
+  auto [it, made] = _bundlePaths.try_emplace(name);
+  if (made) it->second = BundleFiles::instance().pathForBundleFile(name);
+  return it->second;
+}
+
 gfx::TexturePtr DeckService::_cacheTexture(const std::string& name, bool strong, bool noBundle) {
-  log->debug("Caching texture: " + name);
+  log->debug([&] { return "Caching texture: " + name; });
   auto tex = std::make_shared<gfx::Texture>();
   tex->setName(name);
   if (strong) {
@@ -174,13 +192,13 @@ gfx::TexturePtr DeckService::_cacheTexture(const std::string& name, bool strong,
   // A network image still on its way: the texture gets its pixels when the download is in.
   if (_pendingPaths.count(name)) return tex;
 
-  std::string file = noBundle ? name : BundleFiles::instance().pathForBundleFile(name);
+  std::string file = noBundle ? name : bundlePath(name);
   auto stamp = platform::files::fileStamp(file);
   if (!stamp) {
     file = name;
     stamp = platform::files::fileStamp(file);
   }
-  log->debug(std::string("Loading texture (strong: ") + (strong ? "yes" : "no") + "): " + file);
+  log->debug([&] { return std::string("Loading texture (strong: ") + (strong ? "yes" : "no") + "): " + file; });
   if (strong) {
     tex->load(file);
   } else {

@@ -29,6 +29,7 @@
 // emptied by initService; both are bounded.
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -173,6 +174,10 @@ class DeckService : public Object, public Singleton<DeckService> {
   // Forgets the dead entries of the weak cache now.
   void collectGarbage();
 
+  // The bundle lookup's full path of a name (BundleFiles::pathForBundleFile), remembered while
+  // the frame, the bundle and download folders and the resolution class stay the same.
+  const std::string& bundlePath(const std::string& name);
+
   // The cached texture of a name, or none (tests and tools).
   gfx::TexturePtr cachedTexture(const std::string& name, bool strong) const;
 
@@ -224,6 +229,21 @@ class DeckService : public Object, public Singleton<DeckService> {
   std::set<std::string> _pendingPaths;
   Fetcher _fetcher;
   NativeAtlasLoader _nativeAtlasLoader;
+  // Where bundle names led (bundlePath), while the frame and what the lookup depends on stay
+  // the same: a colony load makes and drops the texture of one indicator image, and builds the
+  // skeleton of one indicator, hundreds of times in one frame, and each would search the bundle
+  // and resource folders again. Files are stamped on every load, so a changed file is always
+  // read again; a new download folder, bundle folder or resolution class starts the lookups
+  // afresh; a resolution variant that appears in a folder is used from the next frame on.
+  struct BundleLookup {
+    std::uint64_t frame = 0;
+    std::size_t downloadFolders = 0;
+    Value configuredBundle;
+    std::string bundlePath;
+    std::string resolutionClass;
+  };
+  std::unordered_map<std::string, std::string> _bundlePaths;
+  BundleLookup _bundleLookup;
   BundleFileCache<const DecodedImage> _decodedImages{DECODED_IMAGE_BUDGET};
   BundleFileCache<spine::SkeletonData> _skeletonData{SKELETON_DATA_BUDGET};
   bool _ownsDefaultTexture = false;

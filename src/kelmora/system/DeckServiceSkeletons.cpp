@@ -34,7 +34,7 @@ gfx::PropPtr propField(const gfx::PropPtr& p, const char* key) { return p->field
 // ---- the default source
 
 std::string SkeletonPropSource::pathForBundleFile(const std::string& name) {
-  return BundleFiles::instance().pathForBundleFile(name);
+  return DeckService::instance().bundlePath(name);
 }
 
 std::shared_ptr<gfx::QuadDeck> SkeletonPropSource::deckForImage(const std::string& image) {

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <filesystem>
 
+#include "kelmora/network/BackgroundDownloader.h"
+#include "kelmora/system/BundleFiles.h"
 #include "kelmora/system/DeckService.h"
 #include "kelmora/system/DeckServiceTestSupport.h"
 
@@ -96,6 +98,33 @@ TEST_F(DecodedImages, ATextureMadeAgainTakesTheKeptPixelsOfAFreshDecode) {
   // Emptied when the service starts again (another bundle folder may follow).
   ds().initService();
   EXPECT_EQ(ds().decodedImages().size(), 0u);
+}
+
+// Texture loads remember where a name led for the frame; what the lookup depends on may change
+// within a frame all the same.
+TEST_F(DecodedImages, ANameIsLookedUpAgainWhenItsFoldersChangeWithinAFrame) {
+  bundle.flat("a.png", 4, 2, {255, 0, 0, 255});
+  EXPECT_EQ((*ds().getTextureData("a.png").texture->pendingPixels())[0], 255);
+  EXPECT_FALSE(ds().getTextureData("late.png").texture->isLoaded()) << "in no folder yet";
+
+  // Another folder (the configured bundle folder from now on) holding both names.
+  test::TestBundle other;
+  other.flat("late.png", 4, 2, {0, 0, 255, 255});
+  other.flat("a.png", 4, 2, {0, 255, 0, 255});
+  // As a finished download's folder: searched from the next load on.
+  BackgroundDownloader::instance().addPath(other.bundle());
+  auto late = again("late.png");
+  ASSERT_TRUE(late->isLoaded());
+  EXPECT_EQ((*late->pendingPixels())[2], 255);
+  late.reset();
+  EXPECT_EQ((*again("a.png")->pendingPixels())[0], 255) << "the bundle folder still comes first";
+
+  // The lookup pointed at the other folder as its bundle.
+  BundleFiles::instance().initService(BundleFiles::Device{});
+  auto moved = again("a.png");
+  ASSERT_TRUE(moved->isLoaded());
+  EXPECT_EQ((*moved->pendingPixels())[0], 0);
+  EXPECT_EQ((*moved->pendingPixels())[1], 255);
 }
 
 TEST_F(DecodedImages, AQuantisedAtlasTextureKeepsTheDecodedPixelsAsDecoded) {
