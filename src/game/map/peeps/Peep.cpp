@@ -206,9 +206,13 @@ bool walkRecord(const Value& record, const std::array<const Value*, N>& keys, st
   return true;
 }
 
-Value idlingText() { return Value(kelmora::_T("PEEP_STATUS_IDLING", "Idling")); }
-Value blockedText() { return Value(kelmora::_T("PEEP_STATUS_BLOCKED", "Blocked: residence unreachable")); }
-Value eatingText() { return Value(kelmora::_T("PEEP_STATUS_EATING", "Eating food")); }
+// A worker shows its status as it is, so all workers share one live string per text.
+Value statusText(std::string_view key, std::string_view def) {
+  return Value(kelmora::Localization::instance().sharedTranslation(key, def));
+}
+Value idlingText() { return statusText("PEEP_STATUS_IDLING", "Idling"); }
+Value blockedText() { return statusText("PEEP_STATUS_BLOCKED", "Blocked: residence unreachable"); }
+Value eatingText() { return statusText("PEEP_STATUS_EATING", "Eating food"); }
 
 double setting(const char* key, double fallback) { return kelmora::config()[key].asNumber(fallback); }
 
