@@ -1,5 +1,6 @@
 #include "game/DynamicDialogController.h"
 
+#include <algorithm>
 #include <map>
 
 #include "game/GameController.h"
@@ -61,6 +62,11 @@ std::map<std::string, DynamicDialogController::Condition>& conditions() {
   return table;
 }
 
+// Shorter names first: most names are told apart by their length alone.
+bool nameOrder(const std::string& a, const std::string& b) {
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
 }  // namespace
 
 void DynamicDialogController::registerCondition(const std::string& name, Condition condition) {
@@ -83,6 +89,7 @@ void DynamicDialogController::initialize() {
 void DynamicDialogController::onDestroy() { kelmora::Events::instance().removeEventHandler(this); }
 
 void DynamicDialogController::handleEvent(const std::string& event, const kelmora::Args& args) {
+  if (!_isEventWaited(event)) return;
   Value firer = args.empty() ? Value() : args[0];
   auto [record, position] = _pickValidDialog(event, firer);
   if (position < 0) return;
@@ -102,6 +109,8 @@ void DynamicDialogController::deserialize(const Value& record) {
 void DynamicDialogController::_filterValidDialogs() {
   _candidates.clear();
   _requiredEvents.clear();
+  _anyEventWaited = false;
+  _waitedEvents.clear();
   Value configured = kelmora::config()["dynamic_dialogs"];
   if (!configured.isTable()) return;
   for (int i = 1; i <= int(configured.len()); ++i) {
@@ -118,9 +127,19 @@ void DynamicDialogController::_filterValidDialogs() {
     } else if (!requiredEvent.isNil()) {
       required.kind = RequiredEvent::None;
     }
+    if (required.kind == RequiredEvent::Any) _anyEventWaited = true;
+    if (required.kind == RequiredEvent::Named) _waitedEvents.push_back(required.name);
     _candidates.push_back(record);
     _requiredEvents.push_back(std::move(required));
   }
+  std::sort(_waitedEvents.begin(), _waitedEvents.end(), nameOrder);
+  _waitedEvents.erase(std::unique(_waitedEvents.begin(), _waitedEvents.end()), _waitedEvents.end());
+}
+
+bool DynamicDialogController::_isEventWaited(const std::string& event) const {
+  if (_anyEventWaited) return true;
+  auto it = std::lower_bound(_waitedEvents.begin(), _waitedEvents.end(), event, nameOrder);
+  return it != _waitedEvents.end() && *it == event;
 }
 
 std::pair<Value, int> DynamicDialogController::_pickValidDialog(const std::string& event, const Value& firer) const {

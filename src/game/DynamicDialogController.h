@@ -68,6 +68,11 @@ class DynamicDialogController : public kelmora::Object, public kelmora::EventHan
     std::string name;
   };
   std::vector<RequiredEvent> _requiredEvents;
+  // What the candidates wait for, so most events are turned away at once: whether one waits for
+  // any event, and the names waited for, in nameOrder.
+  bool _anyEventWaited = false;
+  std::vector<std::string> _waitedEvents;
+  bool _isEventWaited(const std::string& event) const;
 };
 
 }  // namespace korvane

@@ -264,7 +264,9 @@ void GameController::catchUp(double t) {
     Building* building = sides.building;
     if (!building) continue;
     const SlotMap& slots = building->getSlots();
-    auto slot = slots.find(Exoskeleton::TYPE);
+    // Looked up in every building: the key is made once, not measured at each comparison.
+    static const std::string kExoskeletonSlot(Exoskeleton::TYPE);
+    auto slot = slots.find(kExoskeletonSlot);
     if (slot == slots.end() || !slot->second) continue;
     for (const auto& content : slot->second->getContent()) {
       if (auto* exoskeleton = kelmora::castOnce<Exoskeleton>(content.get())) exoskeleton->recharge(power);

@@ -1,6 +1,7 @@
 #include "game/Merchant.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "game/GameController.h"
 #include "game/Player.h"
@@ -240,9 +241,12 @@ void Merchant::claimPiggybank() {
 // --- ship -------------------------------------------------------------------------------------------------
 
 void Merchant::handleEvent(const std::string& event, const kelmora::Args& args) {
-  if (event == "deserialized_achievements") {
+  // Every event of the game comes here: names are compared by length first.
+  using namespace std::string_view_literals;
+  const std::string_view name = event;
+  if (name == "deserialized_achievements"sv) {
     attemptAppearMerchantShip();
-  } else if (event == "completed_quest" && !args.empty() && questId(args[0]) == Value(DESIRED_QUEST)) {
+  } else if (name == "completed_quest"sv && !args.empty() && questId(args[0]) == Value(DESIRED_QUEST)) {
     // The quest has just been completed.
     attemptMakeMerchantShip();
   }

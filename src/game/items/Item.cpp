@@ -46,9 +46,21 @@ void Item::initialize(const std::string& type) {
 }
 
 void Item::initialize(const std::string& type, const std::string& category, const std::string& texture) {
+  initialize(type, catalogueFields(category, texture));
+}
+
+Item::CatalogueFieldsPtr Item::catalogueFields(std::string category, std::string texture) {
+  return std::make_shared<const CatalogueFields>(CatalogueFields{std::move(category), std::move(texture)});
+}
+
+const Item::CatalogueFieldsPtr& Item::noFields() {
+  static const CatalogueFieldsPtr none = std::make_shared<const CatalogueFields>();
+  return none;
+}
+
+void Item::initialize(const std::string& type, CatalogueFieldsPtr fields) {
   _type = type;
-  _category = category;
-  _texture = texture;
+  _fields = std::move(fields);
   if (EconomyData* economy = EconomyData::current()) economy->createdItem(_type);
 }
 

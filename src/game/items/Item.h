@@ -38,9 +38,20 @@ class Item : public kelmora::Object {
   // The same, for a maker that has read the type's catalogue fields already.
   void initialize(const std::string& type, const std::string& category, const std::string& texture);
 
+  // The catalogue fields every item of a type carries alike: a maker of many items of one type
+  // hands the same fields to all of them instead of a copy of each text per item.
+  struct CatalogueFields {
+    std::string category;
+    std::string texture;
+  };
+  using CatalogueFieldsPtr = std::shared_ptr<const CatalogueFields>;
+  static CatalogueFieldsPtr catalogueFields(std::string category, std::string texture);
+  // The same as the form above; `fields` must not be null.
+  void initialize(const std::string& type, CatalogueFieldsPtr fields);
+
   const std::string& getType() const { return _type; }
-  const std::string& getCategory() const { return _category; }
-  const std::string& getTexture() const { return _texture; }
+  const std::string& getCategory() const { return _fields->category; }
+  const std::string& getTexture() const { return _fields->texture; }
   // The look a worker takes while holding the item; none for a plain item.
   virtual std::optional<std::string> getAnimController() const { return std::nullopt; }
   // Whether the item writes a save record of its own (slots and vehicles then save the object).
@@ -70,8 +81,10 @@ class Item : public kelmora::Object {
   void onDestroy() override;
 
   std::string _type;
-  std::string _category;
-  std::string _texture;
+
+ private:
+  static const CatalogueFieldsPtr& noFields();
+  CatalogueFieldsPtr _fields = noFields();
 };
 
 // The text of a catalogue text field: a localised text or plain text; empty when absent.

@@ -50,8 +50,8 @@ struct ItemKind {
   kelmora::TableReads reads;
   const kelmora::Table* root = nullptr;
   Maker maker = Maker::Plain;
-  std::string category;
-  std::string texture;
+  // Shared by every item of the id made while the kind is kept.
+  Item::CatalogueFieldsPtr fields;
 };
 
 // The kind of the id, or nothing when the id names no catalogue record.
@@ -77,8 +77,7 @@ const ItemKind* itemKind(const std::string& id) {
   if (!kind.reads.keepable()) return nullptr;
   const Value category = record[categoryKey()];
   kind.maker = makerOf(category);
-  kind.category = category.asString();
-  kind.texture = record[textureKey].asString();
+  kind.fields = Item::catalogueFields(category.asString(), record[textureKey].asString());
   if (kept->size() >= kMaxKinds) kept->clear();
   return &((*kept)[id] = std::move(kind));
 }
@@ -108,7 +107,7 @@ ItemPtr createOf(const std::string& id, const ItemKind* kind) {
   }
   auto item = std::make_shared<Item>();
   if (kind) {
-    item->initialize(id, kind->category, kind->texture);
+    item->initialize(id, kind->fields);
   } else {
     item->initialize(id);
   }
@@ -126,6 +125,8 @@ ItemPtr ItemFactory::create(const std::string& id) {
   return createOf(id, itemKind(id));
 }
 
+bool ItemFactory::names(const std::string& id) { return itemKind(id) || Item::record(id).isTable(); }
+
 void ItemFactory::createInto(const std::string& id, int count, std::vector<kelmora::ObjectPtr>& into) {
   if (count <= 0) return;
   if (id == Exoskeleton::TYPE) {
@@ -139,12 +140,11 @@ void ItemFactory::createInto(const std::string& id, int count, std::vector<kelmo
     return;
   }
   // Making a plain item writes no table, so the kind stays what create would find each time.
-  const std::string category = kind->category;
-  const std::string texture = kind->texture;
+  const Item::CatalogueFieldsPtr fields = kind->fields;
   into.reserve(into.size() + static_cast<std::size_t>(count) - 1);
   for (int i = 1; i < count; ++i) {
     auto item = std::make_shared<Item>();
-    item->initialize(id, category, texture);
+    item->initialize(id, fields);
     into.push_back(std::move(item));
   }
 }

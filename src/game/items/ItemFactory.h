@@ -32,6 +32,9 @@ class ItemFactory : public kelmora::Object {
   ItemPtr create(const std::string& id);
   // `count` items of the id appended to `into`, the same as `count` calls of create, in order.
   void createInto(const std::string& id, int count, std::vector<kelmora::ObjectPtr>& into);
+  // Whether the id names a catalogue record (Item::record(id) is a table), answered from what
+  // the makers keep of the id where they can.
+  static bool names(const std::string& id);
   // drop_range[1] to drop_range[2] new items of the id, both ends included; none without a range.
   std::vector<ItemPtr> createBulk(const std::string& id);
   // Builds the lists of collectables by tier, of droppable resources and of tier rarities.

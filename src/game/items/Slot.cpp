@@ -53,7 +53,7 @@ void Slot::deserialize(const Value& data, const Value&) {
     }
     return;
   }
-  if (Item::record(_contentType).isTable()) {
+  if (ItemFactory::names(_contentType)) {
     int num = data["numContent"].asInt(0);
     if (num > kMaxLoadedContent) {
       log->error("Slot count out of range:", _contentType, num);

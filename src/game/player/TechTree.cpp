@@ -1,5 +1,7 @@
 #include "game/player/TechTree.h"
 
+#include <string_view>
+
 #include "game/GameController.h"
 #include "game/spacemap/SpaceMap.h"
 #include "kelmora/config/Config.h"
@@ -77,11 +79,16 @@ Value TechTree::getPOIOnCell(const kelmora::MapPair& cell) const {
 }
 
 void TechTree::handleEvent(const std::string& event, const kelmora::Args& args) {
-  if (event == STAGE_COMPLETED) {
+  // Every event of the game comes here: names are compared by length first.
+  const std::string_view name = event;
+  if (name == std::string_view(STAGE_COMPLETED)) {
     if (!args.empty() && args[0].isString() && !has(_unlocked, args[0].asString())) unlock(args[0].asString());
     return;
   }
-  if (event != BUILDING_BUILT && event != BUILDING_STAFF_PLACED && event != ITEM_PRODUCED) return;
+  if (name != std::string_view(BUILDING_BUILT) && name != std::string_view(BUILDING_STAFF_PLACED) &&
+      name != std::string_view(ITEM_PRODUCED)) {
+    return;
+  }
   if (args.empty()) return;
   // The building decides: a production building allows it on being built and on producing, a
   // construction site never.

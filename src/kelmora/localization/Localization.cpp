@@ -29,6 +29,21 @@ Value Localization::setSafeTranslation(std::string_view key, std::string_view de
   return Value(live);
 }
 
+LocalizedStringPtr Localization::sharedTranslation(std::string_view key, std::string_view def) {
+  // A held string is refreshed with every other live string, so its text is the key's text now.
+  auto it = _shared.find(key);
+  if (it != _shared.end()) {
+    if (auto held = it->second.lock()) return held;
+  }
+  auto made = setSafeTranslation(key, def).as<LocalizedString>();
+  if (it != _shared.end()) {
+    it->second = made;
+  } else {
+    _shared.emplace(std::string(key), made);
+  }
+  return made;
+}
+
 void Localization::remember(const LocalizedStringPtr& s) {
   if (_initializedStrings.size() >= _pruneAt) {
     std::erase_if(_initializedStrings, [](const auto& w) { return w.expired(); });

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "kelmora/localization/LocalizedString.h"
@@ -32,6 +33,10 @@ class Localization : public Object, public Singleton<Localization> {
   // translators only.
   Value setSafeTranslation(std::string_view key, std::string_view def, std::string_view comment = {},
                            int param = 0);
+  // The same text as a new live string would have, as one live string shared by every caller
+  // while anyone holds it: for texts shown as they are (never formatted, no callbacks) that many
+  // objects hold at once.
+  LocalizedStringPtr sharedTranslation(std::string_view key, std::string_view def);
   // Keeps the record of languages (language -> key -> entry with `value`) and applies the current
   // language's section; without one the texts stay, and the live strings refresh all the same.
   void loadLocalization(const Value& languages);
@@ -55,6 +60,11 @@ class Localization : public Object, public Singleton<Localization> {
   Value _dictionary = Value::table();
   std::vector<std::weak_ptr<LocalizedString>> _initializedStrings;
   std::size_t _pruneAt = 64;
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+  };
+  std::unordered_map<std::string, std::weak_ptr<LocalizedString>, KeyHash, std::equal_to<>> _shared;
 };
 
 // A live string of the key's text (the first default given for the key until texts load).

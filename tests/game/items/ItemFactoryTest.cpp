@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <map>
+#include <vector>
 
 #include "game/items/Exoskeleton.h"
 #include "kelmora/localization/Localization.h"
@@ -71,6 +73,37 @@ TEST_F(ItemTest, TheNextItemOfAnIdFollowsItsRecordWhereverItWasChanged) {
     EXPECT_EQ(item->getCategory(), c.category);
     EXPECT_EQ(item->getTexture(), c.texture);
   }
+}
+
+// Items made in bulk share what they read of the catalogue: a later change of the record reaches
+// the items made after it, never the ones made before, and an item never initialised reads empty.
+TEST_F(ItemTest, ItemsKeepTheCatalogueTextsTheyWereMadeWith) {
+  std::vector<kelmora::ObjectPtr> made;
+  ItemFactory().createInto("dust", 3, made);
+  made.push_back(ItemFactory().create("dust"));
+  Item::record("dust").set("texture", "dust_2.png");
+  Item::record("dust").set("category", "food");
+  ItemFactory().createInto("dust", 2, made);
+  Item::record("dust").set("texture", "dust_3.png");
+  made.push_back(ItemFactory().create("dust"));
+  const char* textures[] = {"ui/resources/resource_raw.png", "ui/resources/resource_raw.png",
+                            "ui/resources/resource_raw.png", "ui/resources/resource_raw.png",
+                            "dust_2.png",                    "dust_2.png",
+                            "dust_3.png"};
+  ASSERT_EQ(made.size(), std::size(textures));
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    SCOPED_TRACE(i);
+    auto item = std::dynamic_pointer_cast<Item>(made[i]);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(&item->getClass(), &Item::staticClass());
+    EXPECT_EQ(item->getType(), "dust");
+    EXPECT_EQ(item->getTexture(), textures[i]);
+    EXPECT_EQ(item->getCategory(), i < 4 ? "raw" : "food");
+  }
+  const Item blank;
+  EXPECT_EQ(blank.getType(), "");
+  EXPECT_EQ(blank.getCategory(), "");
+  EXPECT_EQ(blank.getTexture(), "");
 }
 
 TEST_F(ItemTest, TextsOfAnIdFallBackToTheReadableId) {

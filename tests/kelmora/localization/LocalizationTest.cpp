@@ -102,3 +102,26 @@ TEST(Localization, FormattedLiveStringRefillsAfterALoad) {
   EXPECT_FALSE(LocalizedString::isLocalizedString(Value::table()));
   EXPECT_FALSE(LocalizedString::isLocalizedString(Value()));
 }
+
+TEST(Localization, SharedStringIsOneWhileHeldAndFollowsTheTexts) {
+  auto& loc = Localization::instance();
+  auto first = loc.sharedTranslation("STATUS", "Idle");
+  auto again = loc.sharedTranslation("STATUS", "Other default");
+  EXPECT_EQ(first, again);
+  EXPECT_EQ(first->get(), "Idle");
+  EXPECT_EQ(_T("STATUS", "x")->get(), "Idle") << "the shared string set the key's first default";
+
+  loc.loadLocalization(texts({{"STATUS", "Resting"}}));
+  EXPECT_EQ(first->get(), "Resting");
+  EXPECT_EQ(loc.sharedTranslation("STATUS", "Idle"), first);
+
+  std::weak_ptr<LocalizedString> watch = first;
+  first.reset();
+  again.reset();
+  EXPECT_TRUE(watch.expired()) << "the share never keeps a string alive";
+  loc.loadLocalization(texts({{"STATUS", "Working"}}));
+  auto fresh = loc.sharedTranslation("STATUS", "Idle");
+  EXPECT_EQ(fresh->get(), "Working") << "a string made after the last one went has the current text";
+  EXPECT_EQ(loc.sharedTranslation("OTHER", "Kept")->get(), "Kept");
+  EXPECT_NE(loc.sharedTranslation("OTHER", "Kept"), fresh);
+}

@@ -86,11 +86,20 @@ const IdentityLists* identityLists(const Value& sex, const std::string& peepType
   // Two sexes times a few worker types; the bound keeps types made on the fly from piling up.
   constexpr std::size_t kMaxKept = 32;
   static auto* kept = new std::vector<std::unique_ptr<IdentityLists>>();
+  // Workers of one house come one after another, often of one kind: the last lists found are
+  // asked first. At most one kept entry is current for a sex and type (an entry is added only when
+  // none is), so which is asked first changes nothing.
+  static std::size_t last = 0;
   const Value& root = kelmora::config();
-  for (const auto& lists : *kept) {
-    if (lists->peepType == peepType && lists->sex.asString() == sex.asString() && lists->root == root.tablePtr() &&
-        lists->reads.unchanged()) {
-      return lists.get();
+  auto current = [&](const IdentityLists& lists) {
+    return lists.root == root.tablePtr() && lists.sex.asString() == sex.asString() && lists.peepType == peepType &&
+           lists.reads.unchanged();
+  };
+  if (last < kept->size() && current(*(*kept)[last])) return (*kept)[last].get();
+  for (std::size_t i = 0; i < kept->size(); ++i) {
+    if (current(*(*kept)[i])) {
+      last = i;
+      return (*kept)[i].get();
     }
   }
   auto lists = std::make_unique<IdentityLists>();
@@ -117,6 +126,7 @@ const IdentityLists* identityLists(const Value& sex, const std::string& peepType
   lists->mottos = data[kMottos];
   if (kept->size() >= kMaxKept) kept->clear();
   kept->push_back(std::move(lists));
+  last = kept->size() - 1;
   return kept->back().get();
 }
 
@@ -172,12 +182,23 @@ bool walkRecord(const Value& record, const std::array<const Value*, N>& keys, st
   const kelmora::Table* table = record.tablePtr();
   if (!table) return true;
   if (table->hasIndexFallback()) return false;
+  // Records of one kind are walked in the same order of keys again and again: the key found at a
+  // step of the last walk is tried first at that step (the keys differ, so it is the one match).
+  constexpr std::size_t kSteps = 16;
+  thread_local std::array<std::size_t, kSteps> lastFound{};
+  std::size_t step = 0;
   table->forEach([&](const Value& key, const Value& value) {
+    const std::size_t at = step++;
     if (!key.isString()) return;
     const std::string& text = key.asString();
+    if (at < kSteps && lastFound[at] < N && keys[lastFound[at]]->asString() == text) {
+      out[lastFound[at]] = value;
+      return;
+    }
     for (std::size_t i = 0; i < N; ++i) {
       if (keys[i]->asString() == text) {
         out[i] = value;
+        if (at < kSteps) lastFound[at] = i;
         return;
       }
     }
@@ -185,9 +206,13 @@ bool walkRecord(const Value& record, const std::array<const Value*, N>& keys, st
   return true;
 }
 
-Value idlingText() { return Value(kelmora::_T("PEEP_STATUS_IDLING", "Idling")); }
-Value blockedText() { return Value(kelmora::_T("PEEP_STATUS_BLOCKED", "Blocked: residence unreachable")); }
-Value eatingText() { return Value(kelmora::_T("PEEP_STATUS_EATING", "Eating food")); }
+// A worker shows its status as it is, so all workers share one live string per text.
+Value statusText(std::string_view key, std::string_view def) {
+  return Value(kelmora::Localization::instance().sharedTranslation(key, def));
+}
+Value idlingText() { return statusText("PEEP_STATUS_IDLING", "Idling"); }
+Value blockedText() { return statusText("PEEP_STATUS_BLOCKED", "Blocked: residence unreachable"); }
+Value eatingText() { return statusText("PEEP_STATUS_EATING", "Eating food"); }
 
 double setting(const char* key, double fallback) { return kelmora::config()[key].asNumber(fallback); }
 
@@ -1336,6 +1361,7 @@ void Peep::deserialize(const Value& data, const Value& parent) {
   const Value& levels = entry(SupplyLevels);
   if (const kelmora::Table* list = levels.tablePtr(); list && !list->hasIndexFallback()) {
     // The array part is what the positions 1 to len read.
+    _supplyLevels.reserve(list->arrayPart().size());
     for (const Value& level : list->arrayPart()) {
       if (level.isNumber()) _supplyLevels.push_back(level.asNumber());
     }

@@ -1,6 +1,8 @@
 #include "game/map/view/ExplorationFog.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "kelmora/map/CellsInRadius.h"
 #include "kelmora/config/Config.h"
@@ -164,12 +166,26 @@ void ExplorationFog::cutCell(const kelmora::MapPair& cell, double length, bool i
                               static_cast<std::size_t>(std::max(0, w)) + 1;
   if (_explored.size() < indices) _explored.resize(indices, 0);
   kelmora::MapPair g;
+  // Beyond this a cell's sums are no longer exact in whole numbers.
+  constexpr double kExact = 1e15;
   kelmora::forEachCellInRadius(cell, length + _extraRadius, [&](double x, double y) {
     // The cells of a radius are whole, and so are their grid coordinates: the grid's bounds are
     // all that isGridPosInBounds would ask of them.
-    _map->getCellToGridCoords(x, y, g);
-    if (!(g.x >= 1 && g.x <= w && g.y >= 1 && g.y <= h)) return;
-    const kelmora::MapIndex index = _map->getObjectMapIndexFromGridCoords(g.x, g.y);
+    kelmora::MapIndex index;
+    std::int64_t ix = 0, iy = 0;
+    if (std::fabs(x) < kExact && std::fabs(y) < kExact && static_cast<double>(ix = static_cast<std::int64_t>(x)) == x &&
+        static_cast<double>(iy = static_cast<std::int64_t>(y)) == y) {
+      // getCellToGridCoords and getObjectMapIndexFromGridCoords in whole numbers, where they
+      // are exact: thousands of cells per load.
+      const std::int64_t sum = ix + iy;
+      const std::int64_t gx = (sum >= 0 ? sum / 2 : (sum - 1) / 2) + 1, gy = iy - ix + 1;
+      if (!(gx >= 1 && gx <= w && gy >= 1 && gy <= h)) return;
+      index = static_cast<kelmora::MapIndex>(static_cast<std::int64_t>(h) * gy + gx);
+    } else {
+      _map->getCellToGridCoords(x, y, g);
+      if (!(g.x >= 1 && g.x <= w && g.y >= 1 && g.y <= h)) return;
+      index = _map->getObjectMapIndexFromGridCoords(g.x, g.y);
+    }
     if (index < 0 || static_cast<std::size_t>(index) >= _explored.size()) return;
     std::uint8_t& explored = _explored[static_cast<std::size_t>(index)];
     if (!explored) {

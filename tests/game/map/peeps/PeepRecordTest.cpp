@@ -96,6 +96,47 @@ TEST_F(PeepRecordTest, TheRecordKeepsItsKeysInOrderAndTheWorkerComesBackWhole) {
   EXPECT_EQ(back->getResidence(), restored);
 }
 
+// A worker's record and its identity are read whatever order their keys come in, also when
+// records of one order and of another alternate and one holds a key no reader knows.
+TEST_F(PeepRecordTest, AWorkersRecordReadsTheSameWhateverTheOrderOfItsKeys) {
+  auto factory = building<fakes::FakeProductionBuilding>("factory", MapPair{6, 30});
+  auto peep = worker("engineer");
+  peep->simulateEating(1);
+  peep->simulateEating(0.5);
+  frames(*peep, 10, 1);
+  peep->startWorking(factory);
+  peep->setItem(ItemFactory().create("fruit"));
+  const Value record = peep->serialize();
+  auto reversed = [&](const Value& of, bool extra) {
+    std::vector<std::pair<Value, Value>> entries;
+    of.tablePtr()->forEach([&](const Value& k, const Value& v) { entries.emplace_back(k, v); });
+    Value out = Value::table();
+    if (extra) out.set("unknownKey", 1);
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) out.set(it->first, it->second);
+    return out;
+  };
+  Value turned = reversed(record, true);
+  turned.set("identity", reversed(record["identity"], false));
+  ASSERT_NE(keysOf(turned), keysOf(record));
+  for (int round = 0; round < 2; ++round) {
+    for (const Value* saved : {&record, static_cast<const Value*>(&turned), &record}) {
+      SCOPED_TRACE(testing::Message() << "round " << round << (saved == &record ? ", as written" : ", turned"));
+      auto back = std::make_shared<Peep>(ground, nullptr);
+      back->deserialize(*saved, Value());
+      EXPECT_EQ(back->getType(), "engineer");
+      EXPECT_EQ(back->getName(), peep->getName());
+      EXPECT_EQ(back->getFace(), peep->getFace());
+      EXPECT_EQ(back->getSupplyLevels(), (std::vector<double>{1, 0.5}));
+      EXPECT_EQ(back->getTimeSinceLastConsumption(), 10);
+      ASSERT_TRUE(back->getItem());
+      EXPECT_EQ(back->getItem()->getType(), "fruit");
+      ASSERT_TRUE(back->getLastWorkplacePos());
+      EXPECT_EQ(back->getLastWorkplacePos()->x, 6);
+      back->destroy();
+    }
+  }
+}
+
 // What a worker shows: its children, shadow, crates and the body's pick.
 struct Shown {
   std::vector<double> priorities;
