@@ -225,10 +225,13 @@ void ReachController::collectAccessCells() {
   }
   for (std::size_t i = 0; i < _sites.size(); ++i) {
     if (i + 4 < _sites.size() && _sites[i + 4].held) {
-      // The table and, just before it when they were made together, its counts.
-      const auto* ahead = reinterpret_cast<const char*>(_sites[i + 4].held->tablePtr());
-      __builtin_prefetch(ahead);
-      __builtin_prefetch(ahead - 16);
+      // The table and, just before it when they were made together, its counts (an address
+      // only: no pointer is formed outside the table).
+      if (const auto* ahead = _sites[i + 4].held->tablePtr()) {
+        const auto at = reinterpret_cast<std::uintptr_t>(ahead);
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(reinterpret_cast<const void*>(at - 16));
+      }
     }
     Site& site = _sites[i];
     site.first = _siteCells.size();
@@ -509,8 +512,12 @@ void ReachController::evaluate(const std::vector<std::shared_ptr<kelmora::MapObj
       }
       if (i + 2 < sites->size()) {
         const Site& ahead = (*sites)[i + 2];
-        __builtin_prefetch(ahead.firstMark);
-        __builtin_prefetch(ahead.firstMark + 4);
+        // A site without cells has no first mark.
+        if (ahead.firstMark) {
+          const auto at = reinterpret_cast<std::uintptr_t>(ahead.firstMark);
+          __builtin_prefetch(ahead.firstMark);
+          __builtin_prefetch(reinterpret_cast<const void*>(at + 4 * sizeof(kelmora::Value)));
+        }
       }
     }
     Building* building = sites ? (*sites)[i].building : kelmora::castOnce<Building>(objects[i].get());
