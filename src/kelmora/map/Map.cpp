@@ -550,14 +550,7 @@ bool Map::addMapObject(const ObjectRef& object, const MapPair& pos, bool updateG
     ~Borrowed() { home = std::move(cells); }
   } footprint(_footprint);
   for (const MapPair& cell : getCellIndices(anchor, size)) {
-    FootprintCell& f = footprint.cells.emplace_back();
-    f.cell = cell;
-    std::int64_t ix = 0, iy = 0;
-    if (wholeCell(cell.x, cell.y, ix, iy)) {
-      f.tile = getCellTile(ix, iy);
-      f.direct = f.tile.slot >= 0;
-    }
-    if (!f.direct) f.tile = objectSlotOfCell(cell.x, cell.y);
+    const FootprintCell& f = footprint.cells.emplace_back(footprintCell(cell));
     const MapPlaceable* other = objectPtrAt(f.tile);
     if (other && other != object.get()) {
       log->error("Refused placement over another object:", placementMessage(*object, anchor));
@@ -621,18 +614,21 @@ void Map::_fillCellsWithObject(const ObjectRef& object) {
   for (const MapPair& c : cells) setObjectAt(objectSlotOfCell(c.x, c.y), object);
 }
 
+Map::FootprintCell Map::footprintCell(const MapPair& cell) const {
+  FootprintCell f;
+  f.cell = cell;
+  std::int64_t ix = 0, iy = 0;
+  if (wholeCell(cell.x, cell.y, ix, iy)) {
+    f.tile = getCellTile(ix, iy);
+    f.direct = f.tile.slot >= 0;
+  }
+  if (!f.direct) f.tile = objectSlotOfCell(cell.x, cell.y);
+  return f;
+}
+
 void Map::_placeOnFootprint(const ObjectRef& object, bool updateGridValues) {
   std::vector<FootprintCell> footprint;
-  for (const MapPair& c : getCellIndices(object->getCellPos(), object->getCellSize())) {
-    FootprintCell& f = footprint.emplace_back();
-    f.cell = c;
-    std::int64_t ix = 0, iy = 0;
-    if (wholeCell(c.x, c.y, ix, iy)) {
-      f.tile = getCellTile(ix, iy);
-      f.direct = f.tile.slot >= 0;
-    }
-    if (!f.direct) f.tile = objectSlotOfCell(c.x, c.y);
-  }
+  for (const MapPair& c : getCellIndices(object->getCellPos(), object->getCellSize())) footprint.push_back(footprintCell(c));
   _placeOnFootprint(object, footprint, updateGridValues);
 }
 

@@ -383,6 +383,7 @@ class Map : public Object {
     CellTile tile;
     bool direct = false;
   };
+  FootprintCell footprintCell(const MapPair& cell) const;
   void _placeOnFootprint(const ObjectRef& object, const std::vector<FootprintCell>& cells, bool updateGridValues);
   void _clearCells(const MapPlaceable& object);
   void setObjectAt(MapIndex index, const ObjectRef& object);
