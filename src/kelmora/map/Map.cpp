@@ -561,11 +561,13 @@ bool Map::addMapObject(const ObjectRef& object, const MapPair& pos, bool updateG
   setObjectCellPos(*object, anchor);
   if (_afterUpdateGridValueActions.empty()) {
     // The footprint found above is the object's own unless its position or size read otherwise.
-    if (object->getCellPos() == anchor && object->getCellSize() == size) {
-      _placeOnFootprint(object, footprint.cells, updateGridValues);
-    } else {
-      _placeOnFootprint(object, updateGridValues);
+    if (object->getCellPos() != anchor || object->getCellSize() != size) {
+      footprint.cells.clear();
+      for (const MapPair& c : getCellIndices(object->getCellPos(), object->getCellSize())) {
+        footprint.cells.push_back(footprintCell(c));
+      }
     }
+    _placeOnFootprint(object, footprint.cells, updateGridValues);
   } else {
     _fillCellsWithObject(object);
     setObjectGrid(*object, std::nullopt, updateGridValues);
@@ -624,12 +626,6 @@ Map::FootprintCell Map::footprintCell(const MapPair& cell) const {
   }
   if (!f.direct) f.tile = objectSlotOfCell(cell.x, cell.y);
   return f;
-}
-
-void Map::_placeOnFootprint(const ObjectRef& object, bool updateGridValues) {
-  std::vector<FootprintCell> footprint;
-  for (const MapPair& c : getCellIndices(object->getCellPos(), object->getCellSize())) footprint.push_back(footprintCell(c));
-  _placeOnFootprint(object, footprint, updateGridValues);
 }
 
 void Map::_placeOnFootprint(const ObjectRef& object, const std::vector<FootprintCell>& cells, bool updateGridValues) {

@@ -373,9 +373,6 @@ class Map : public Object {
   // getObjectOnCellIndex without a reference count.
   const MapPlaceable* objectPtrOnCellIndex(MapIndex index) const;
   void _fillCellsWithObject(const ObjectRef& object);
-  // _fillCellsWithObject then setObjectGrid with the object's own values, in one walk over the
-  // footprint; only without after-write actions (nothing then reads between the writes).
-  void _placeOnFootprint(const ObjectRef& object, bool updateGridValues);
   // A footprint cell and its place: `direct` when the cell is its tile's own (getCellTile), else
   // the place objectSlotOfCell gives.
   struct FootprintCell {
@@ -384,6 +381,8 @@ class Map : public Object {
     bool direct = false;
   };
   FootprintCell footprintCell(const MapPair& cell) const;
+  // _fillCellsWithObject then setObjectGrid with the object's own values, in one walk over its
+  // footprint `cells`; only without after-write actions (nothing then reads between the writes).
   void _placeOnFootprint(const ObjectRef& object, const std::vector<FootprintCell>& cells, bool updateGridValues);
   void _clearCells(const MapPlaceable& object);
   void setObjectAt(MapIndex index, const ObjectRef& object);
