@@ -73,13 +73,11 @@ NativeSkeleton::~NativeSkeleton() {
 }
 
 namespace {
-// Where a bundle file lies and its stamp, as found in the current frame: a load makes many
-// skeletons of a few files, and each would resolve the path and stamp the file on disk again. As
-// for the kinds' waiting layers, a file replaced on disk is seen from the next frame on. The
-// source is held, so no other source can take its address meanwhile.
+// The stamps of the skeleton files found in the current frame: a load makes many skeletons of a
+// few files, and each would stamp its file on disk again. As for the kinds' waiting layers, a
+// file replaced on disk is seen from the next frame on. Where a name leads is the source's to
+// say (the default source remembers it within the frame as well).
 struct FoundFile {
-  SkeletonPropSourcePtr source;
-  std::string file;
   std::string path;
   platform::files::FileStamp stamp;
 };
@@ -98,6 +96,7 @@ SkeletonDataPtr NativeSkeleton::loadData(const std::string& file, const std::str
                                          SkeletonPropSourcePtr source) {
   if (!source) source = DeckService::instance().skeletons().source();
   if (!source) source = std::make_shared<SkeletonPropSource>();
+  const std::string path = source->pathForBundleFile(file);
   auto& found = foundFiles();
   const std::uint64_t frame = Engine::get().frame();
   if (found.frame != frame) {
@@ -105,16 +104,15 @@ SkeletonDataPtr NativeSkeleton::loadData(const std::string& file, const std::str
     found.frame = frame;
   }
   for (const auto& e : found.entries) {
-    if (e.source == source && e.file == file) return loadStamped(e.path, e.stamp, scale, source);
+    if (e.path == path) return loadStamped(path, e.stamp, scale, source);
   }
-  std::string path = source->pathForBundleFile(file);
   auto stamp = platform::files::fileStamp(path);
   if (!stamp) {
     nlog->error("Skeleton file not found at " + path);
     return nullptr;
   }
   // Only a file that is there: one that turns up is looked for again.
-  if (found.entries.size() < kMaxFoundFiles) found.entries.push_back(FoundFile{source, file, path, *stamp});
+  if (found.entries.size() < kMaxFoundFiles) found.entries.push_back(FoundFile{path, *stamp});
   return loadStamped(path, *stamp, scale, source);
 }
 
