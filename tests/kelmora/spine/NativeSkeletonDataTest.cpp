@@ -77,9 +77,9 @@ TEST_F(SkeletonData, AChangedOrRemovedFileIsNotServedFromTheKeptData) {
   EXPECT_EQ(NativeSkeleton::loadDataAt(copy, "", 1, source), nullptr);
 }
 
-// A bundle file is looked up and stamped once per frame and source: within the frame a rewrite
-// is not seen, from the next frame on it is; another source looks for itself, and a file that is
-// not there is looked for again at once.
+// A bundle file is stamped once per frame: within the frame a rewrite is not seen, from the next
+// frame on it is; another source has data of its own, and a file that is not there is looked for
+// again at once.
 TEST_F(SkeletonData, ABundleFileIsFoundOncePerFrameAndSource) {
   source->paths["spine/copy.json"] = copy;
   auto first = NativeSkeleton::loadData("spine/copy.json", "", 1, source);
