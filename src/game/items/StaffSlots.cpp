@@ -30,6 +30,13 @@ void StaffSlots::initialize(const Value& staff) {
   }
 }
 
+void StaffSlots::initializeWithoutPlaces(const Value& staff) {
+  _staff = staff;
+  _slots.clear();
+  _totalSlotSize = 0;
+  _numDisabledSlots = 0;
+}
+
 int StaffSlots::getNumPlaces(const std::string& staffType) const { return _staff[staffType].asInt(0); }
 
 StaffSlotPtr StaffSlots::getSlotOfType(const std::string& staffType) const {

@@ -32,6 +32,9 @@ class StaffSlots : public kelmora::Object {
   // One staff slot per worker type of the record (worker type -> number of places), none
   // switched off.
   void initialize(const kelmora::Value& staff);
+  // As initialize gave for a record without worker types: no slots, the record held for its
+  // places all the same (a building makes its group this way when first asked for it).
+  void initializeWithoutPlaces(const kelmora::Value& staff);
 
   // A place type is found for the worker type and the group's places in use (held plus promised)
   // are below the places left switched on.

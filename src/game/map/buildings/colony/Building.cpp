@@ -345,10 +345,11 @@ void BuildingOf<Base>::loadConfig(const Value& id, const Value& record, int vari
   if (kind->operationStaff.isTable()) {
     _operationStaff = kind->operationStaff;
   } else {
-    ownEmptyTable(_operationStaff);
+    keepOwnEmptyTableOrNone(_operationStaff);
   }
   _energy = kind->energy;
   _staff.reset();
+  _staffWhenAsked = false;
   _workTasks.clear();
   ownEmptyTable(_surroundingCells);
   _efficiencyBoost.clear();
@@ -374,19 +375,41 @@ void BuildingOf<Base>::_removeIrrelevantFoundation() {
 }
 
 template <typename Base>
+const std::shared_ptr<StaffSlots>& BuildingOf<Base>::getStaff() const {
+  if (_staffWhenAsked) {
+    _staffWhenAsked = false;
+    _staff = std::make_shared<StaffSlots>();
+    // As _createStaff found the record: no worker type, whatever was written into it since.
+    _staff->initializeWithoutPlaces(getOperationStaff());
+  }
+  return _staff;
+}
+
+template <typename Base>
 void BuildingOf<Base>::_createStaff() {
-  _staff = std::make_shared<StaffSlots>();
-  _staff->initialize(_operationStaff);
-  if (_staffDisplay) _staffDisplay->destroy();
   // The display shows a row per worker type with a number of places. Most buildings of a colony
   // have none: a display of nothing, which every caller finds a no-op, is not made.
-  bool shown = false;
-  if (const auto* staff = _operationStaff.tablePtr()) {
-    staff->forEach([&](const Value& type, const Value& places) { shown = shown || (type.isString() && places.isNumber()); });
+  bool typed = false, shown = false;
+  if (const auto* record = _operationStaff.tablePtr()) {
+    record->forEach([&](const Value& type, const Value& places) {
+      typed = typed || type.isString();
+      shown = shown || (type.isString() && places.isNumber());
+    });
   }
+  // A construction site and an expedition centre read and replace _staff themselves.
+  constexpr bool kMayWait = !std::is_same_v<Base, korvane::Foundation> && !std::is_same_v<Base, korvane::ExpeditionCenter>;
+  if (kMayWait && !typed) {
+    _staff.reset();
+    _staffWhenAsked = true;
+  } else {
+    _staffWhenAsked = false;
+    _staff = std::make_shared<StaffSlots>();
+    _staff->initialize(getOperationStaff());
+  }
+  if (_staffDisplay) _staffDisplay->destroy();
   if (shown) {
     _staffDisplay = std::make_shared<StaffDisplay>();
-    _staffDisplay->initialize(this->_layer, std::dynamic_pointer_cast<kelmora::GameObject>(self()), _staff,
+    _staffDisplay->initialize(this->_layer, std::dynamic_pointer_cast<kelmora::GameObject>(self()), getStaff(),
                               _operationStaff, STAFF_DISPLAY_OFFSET);
   } else {
     _staffDisplay.reset();
@@ -494,7 +517,8 @@ void BuildingOf<Base>::deserialize(const Value& data, const Value& /*parent*/) {
   if (_kind && _kind->table == record.tablePtr()) _recordMark = mark;
   if (cellPos) this->setCellPos(*cellPos);
   _createStaff();
-  _staff->setNumDisabledSlots(disabledStaff);
+  // A group waiting to be made has no places to switch off.
+  if (_staff) _staff->setNumDisabledSlots(disabledStaff);
   if (hasEnabled) _enabled = enabled;
   _efficiencyBoost = std::move(boostsRead);
   _recalculateEfficiency();
@@ -703,9 +727,12 @@ bool BuildingOf<Base>::_stopWorking() {
 
 template <typename Base>
 void BuildingOf<Base>::_emptyStaff() {
-  if (!_staff) return;
+  if (!hasStaff()) return;
+  // A group waiting to be made holds nobody.
+  static const StaffSlots::SlotMap kNobody;
+  const StaffSlots::SlotMap& slots = _staff ? _staff->getSlots() : kNobody;
   auto me = self();
-  for (const auto& [type, slot] : _staff->getSlots()) {
+  for (const auto& [type, slot] : slots) {
     const auto content = slot->getContent();
     for (const auto& held : content) {
       auto peep = std::dynamic_pointer_cast<Peep>(held);
@@ -801,8 +828,8 @@ StaffSlotPtr BuildingOf<Base>::reserveStaffSlot(const std::string& peepType) {
 
 template <typename Base>
 void BuildingOf<Base>::placeStaff(const StaffSlotPtr& slot, const PeepPtr& peep) {
-  if (!_staff || !slot || !peep) return;
-  _staff->placeStaff(slot, peep);
+  if (!hasStaff() || !slot || !peep) return;
+  staff()->placeStaff(slot, peep);
   auto me = self();
   peep->startWorking(me);
   auto status = kelmora::_T("PEEP_STATUS_WORKING", "Working at ${buildingName}");
@@ -817,7 +844,7 @@ void BuildingOf<Base>::placeStaff(const StaffSlotPtr& slot, const PeepPtr& peep)
 
 template <typename Base>
 void BuildingOf<Base>::staffLeaves(const PeepPtr& peep) {
-  if (_staff) _staff->removeStaff(peep);
+  if (hasStaff()) staff()->removeStaff(peep);
   _recalculateEfficiency();
   _updateAnimation();
   _fillWorkTasks();
@@ -827,18 +854,19 @@ void BuildingOf<Base>::staffLeaves(const PeepPtr& peep) {
 
 template <typename Base>
 void BuildingOf<Base>::_fillWorkTasks() {
-  if (!_staff || !_taskQueue) return;
+  if (!hasStaff() || !_taskQueue) return;
   SlotUtil::CapacityMap types;
-  if (const auto* staff = _operationStaff.tablePtr()) {
-    staff->forEach([&](const Value& type, const Value& places) { types[type.asString()] = places.asNumber(0); });
+  if (const auto* record = _operationStaff.tablePtr()) {
+    record->forEach([&](const Value& type, const Value& places) { types[type.asString()] = places.asNumber(0); });
   }
   if (types.empty()) return;
-  SlotUtil::fillWorkTasks(self(), types, *_staff, _workTasks, *_taskQueue);
+  SlotUtil::fillWorkTasks(self(), types, *staff(), _workTasks, *_taskQueue);
 }
 
 template <typename Base>
 void BuildingOf<Base>::changeDisabledStaffSlots(int count) {
-  if (!_working || !_staff) return;
+  if (!_working || !hasStaff()) return;
+  staff();  // made now: the steps below change it
   if (count < 0) {
     for (int step = 0; step < -count && _staff->getNumDisabledSlots() > 0; ++step) {
       _staff->setNumDisabledSlots(_staff->getNumDisabledSlots() - 1);

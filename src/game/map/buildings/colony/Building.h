@@ -118,8 +118,14 @@ class BuildingOf : public Base,
   bool isWorking() const override { return _working; }
   bool isReachable() const override { return _reachable; }
   double getEnergy() const override { return _energy; }
-  const kelmora::Value& getOperationStaff() const { return _operationStaff; }
-  const std::shared_ptr<StaffSlots>& getStaff() const override { return _staff; }
+  // A kind without operation staff gives each building an empty table of its own, made when first
+  // asked: an extension never is.
+  const kelmora::Value& getOperationStaff() const {
+    if (_operationStaff.isNil()) _operationStaff = kelmora::Value::table();
+    return _operationStaff;
+  }
+  // A group without places is made when first asked (see _staffWhenAsked).
+  const std::shared_ptr<StaffSlots>& getStaff() const override;
   double getEfficiency() const { return _efficiency; }
   // Made when first asked for or when the building first has an icon to show: most of a
   // colony's buildings never show one.
@@ -237,6 +243,10 @@ class BuildingOf : public Base,
   // Every worker in the staff places stops working here and the places are emptied.
   void _emptyStaff();
   void _createStaff();
+  // _staff, made first when it waits to be asked for.
+  StaffSlots* staff() const { return getStaff().get(); }
+  // The group exists, made or waiting to be.
+  bool hasStaff() const { return _staff || _staffWhenAsked; }
   // Makes the indicator as it would stand had it been made with the building.
   void _makeIndicator();
   // Takes the foundation layer away when the record says `hide_foundation`.
@@ -250,8 +260,13 @@ class BuildingOf : public Base,
 
   bool _enabled = true;
   bool _working = false;
-  std::shared_ptr<StaffSlots> _staff;
-  kelmora::Value _operationStaff = kelmora::Value::table();
+  // Set while _staff stands for a group of the operation staff that has no places and is not
+  // made yet: such a group answers nothing but zeros, and a colony's extensions by the thousand
+  // would each make one for nobody to ask. Read _staff through staff() where a made group is needed.
+  mutable bool _staffWhenAsked = false;
+  mutable std::shared_ptr<StaffSlots> _staff;
+  // Nil until getOperationStaff makes the building's own empty table, for a kind without one.
+  mutable kelmora::Value _operationStaff;
   double _energy = 0;
   double _efficiency = 1;
   // {remaining seconds, amount}, in the order they were added.

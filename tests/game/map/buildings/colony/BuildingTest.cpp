@@ -458,6 +458,43 @@ TEST_F(ColonyBuildingTest, ThePlainRecordRoundTripsInItsKeyOrder) {
             R"("rotation":1,"pos":[0,0],"enabled":true,"efficiencyBoost":{},"disabledStaff":3}})");
 }
 
+TEST_F(ColonyBuildingTest, AKindWithoutWorkerTypesGivesTheEmptyGroupALoadWouldHaveMade) {
+  mainWarehouse();
+  kelmora::config()["buildings"].set("hall", Value::record({{"rotations", rotation(1, 1)}, {"operation_staff", Value::list({4})}}));
+  struct Case {
+    const char* id;
+    bool saveFirst;
+  };
+  for (const Case& c : {Case{"plaza", false}, Case{"plaza", true}, Case{"hall", false}}) {
+    SCOPED_TRACE(std::string(c.id) + (c.saveFirst ? ", saved before asked" : ""));
+    auto b = read(R"({"o":{"__id":"class korvane.game.map.buildings.Building","id":")" + std::string(c.id) +
+                  R"(","disabledStaff":3}})")["o"]
+                 .as<colony::Building>();
+    ASSERT_TRUE(b);
+    if (c.saveFirst) {
+      EXPECT_EQ(b->serialize()["disabledStaff"], Value(0)) << "no places to switch off";
+    }
+    // The group reads its places from the building's table, as one made at the load would.
+    const bool ownTable = std::string(c.id) == "plaza";
+    if (ownTable) b->getOperationStaff().set("worker", 2);
+    const auto staff = b->getStaff();
+    ASSERT_TRUE(staff);
+    EXPECT_EQ(b->getStaff(), staff) << "made once";
+    EXPECT_TRUE(staff->getSlots().empty()) << "the types the record had at the load";
+    EXPECT_EQ(staff->getTotalSlotSize(), 0);
+    EXPECT_EQ(staff->getNumDisabledSlots(), 0);
+    EXPECT_EQ(staff->getNumPlaces("worker"), ownTable ? 2 : 0);
+    EXPECT_FALSE(b->acceptsStaff("worker"));
+    EXPECT_EQ(b->serialize()["disabledStaff"], Value(0));
+  }
+  // A kind with worker types has its group from the load on.
+  auto factory = read(R"({"o":{"__id":"class korvane.game.map.buildings.Building","id":"factory","disabledStaff":1}})")["o"]
+                     .as<colony::Building>();
+  ASSERT_TRUE(factory && factory->getStaff());
+  EXPECT_EQ(factory->getStaff()->getTotalSlotSize(), 3);
+  EXPECT_EQ(factory->getStaff()->getNumDisabledSlots(), 1);
+}
+
 TEST_F(ColonyBuildingTest, ASavedRecordIsReadByItsExactNamesInAnyOrder) {
   mainWarehouse();
   // Look-alikes of every field's name length first, then the fields in another order.
