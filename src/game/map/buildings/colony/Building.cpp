@@ -336,7 +336,6 @@ void BuildingOf<Base>::loadConfig(const Value& id, const Value& record, int vari
   kelmora::MapObject::loadConfig(id, record, variation, rotation);
   _kind = kindFieldsOf(record);
   const CatalogueKind* kind = _kind.get();
-  _progressbarOffset = kind->progressbarOffset;
   if (kind->extensionOffset.isTable()) {
     _extensionOffset = kind->extensionOffset;
   } else {
@@ -1107,7 +1106,8 @@ template <typename Base>
 void BuildingOf<Base>::_updateProgressBarPosition() {
   if (!_progressBar || !_progressBar->prop) return;
   const MapPair at = this->getRootLocation();
-  const auto offset = pairOr(_progressbarOffset, {0, 0});
+  // The offset of the record the last loadConfig read; none before.
+  const auto offset = pairOr(_kind ? _kind->progressbarOffset : Value(), {0, 0});
   _progressBar->prop->setLoc(at.x + offset.first,
                              at.y + offset.second + CELL_HEIGHT * this->getVerticalSize() * 0.5);
   const double priority = this->getPriority() + PROGRESS_BAR_PLACED_PRIORITY;

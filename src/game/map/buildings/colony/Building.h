@@ -280,7 +280,6 @@ class BuildingOf : public Base,
   bool _reachable = false;
   // Nil until getExtensionOffset makes the building's own empty table.
   mutable kelmora::Value _extensionOffset;
-  kelmora::Value _progressbarOffset;
   std::optional<kelmora::MapPair> _visitableCellSize;
   std::optional<int> _constructionNumber;
   std::shared_ptr<TaskQueue> _taskQueue;
