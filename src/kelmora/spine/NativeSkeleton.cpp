@@ -580,7 +580,11 @@ NativeSkeleton::ActionTransform NativeSkeleton::getSlotActionTransform(const std
 
 void NativeSkeleton::clearSlotActionTransform(const std::string& slot) { actionTransforms_.erase(slot); }
 
-const gfx::PropPtr& NativeSkeleton::root() const { return skeleton_ ? skeleton_->prop : emptyRoot_; }
+const gfx::PropPtr& NativeSkeleton::root() const {
+  if (skeleton_) return skeleton_->prop;
+  if (!emptyRoot_) emptyRoot_ = std::make_shared<gfx::Prop>();
+  return emptyRoot_;
+}
 
 void NativeSkeleton::insertInto(const gfx::LayerPtr& l) {
   if (!skeleton_ || !l) return;
