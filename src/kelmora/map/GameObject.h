@@ -201,6 +201,8 @@ class GameObject : public Object {
   std::optional<bool> _seenAnswer;
   Value _seenFields;
   std::uint64_t _seenVersion = 0;
+  // The handle every tagged prop of the object holds (see tag); nil until the first tag.
+  mutable Value _handle;
 
   // Set by subclasses before loadConfig.
   std::optional<std::pair<double, double>> _objectOffset;
