@@ -96,7 +96,7 @@ void GameObject::loadConfig(const Value& id, const Value& cfg) {
 }
 
 void GameObject::buildLayers(const Value& id, const Value& cfg, const std::optional<std::pair<double, double>>& offset,
-                             const std::vector<std::optional<double>>* startTimes) {
+                             const StartTimes* startTimes) {
   const Value layers = cfg["layers"];
   for (std::size_t i = 1; i <= layers.len(); ++i) {
     const Value layerCfg = layers[static_cast<int>(i)];
