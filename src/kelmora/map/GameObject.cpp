@@ -58,8 +58,19 @@ void GameObject::tag(const gfx::PropPtr& p, const Value& id) const {
   if (!p) return;
   Value f = p->fields();
   f.set("id", id);
-  // A const object may still be tagged: the handle only reads it back weakly.
-  f.set("gameObject", Value(std::make_shared<GameObjectHandle>(weakSelf())));
+  // A const object may still be tagged: the handle only reads it back weakly. Every prop of the
+  // object shares one handle (only a handle is ever kept in _handle); one of an object held by no
+  // shared pointer leads nowhere and is made for each prop as before.
+  const auto* kept = static_cast<const GameObjectHandle*>(_handle.asObject().get());
+  if (kept && !kept->object.expired()) {
+    f.set("gameObject", _handle);
+    return;
+  }
+  auto made = std::make_shared<GameObjectHandle>(weakSelf());
+  const bool leads = !made->object.expired();
+  Value handle(std::move(made));
+  if (leads) _handle = handle;
+  f.set("gameObject", std::move(handle));
 }
 
 void GameObject::loadConfig(const Value& id, const Value& cfg) {
@@ -85,7 +96,7 @@ void GameObject::loadConfig(const Value& id, const Value& cfg) {
 }
 
 void GameObject::buildLayers(const Value& id, const Value& cfg, const std::optional<std::pair<double, double>>& offset,
-                             const std::vector<std::optional<double>>* startTimes) {
+                             const StartTimes* startTimes) {
   const Value layers = cfg["layers"];
   for (std::size_t i = 1; i <= layers.len(); ++i) {
     const Value layerCfg = layers[static_cast<int>(i)];

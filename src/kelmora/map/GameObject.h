@@ -22,6 +22,9 @@
 // visibility and stopped animations set meanwhile are caught up then, so the object looks as if
 // it had been built at once. A colony load uses this: most of a large colony is off screen.
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -137,6 +140,33 @@ class GameObject : public Object {
   gfx::PropPtr prop;
 
  protected:
+  // Per layer (from 0): a start time given to its skeleton, if any. A description has a layer or
+  // two, kept in place; a longer list goes to a vector.
+  class StartTimes {
+   public:
+    std::size_t size() const { return _size; }
+    void resize(std::size_t n) {
+      if (n <= kInPlace) {
+        if (_size > kInPlace) {
+          std::copy_n(_more.begin(), n, _inPlace.begin());
+          _more.clear();
+        }
+        for (std::size_t i = std::min(_size, n); i < n; ++i) _inPlace[i].reset();
+      } else {
+        if (_size <= kInPlace) _more.assign(_inPlace.begin(), _inPlace.begin() + static_cast<std::ptrdiff_t>(_size));
+        _more.resize(n);
+      }
+      _size = n;
+    }
+    std::optional<double>& operator[](std::size_t i) { return _size > kInPlace ? _more[i] : _inPlace[i]; }
+    const std::optional<double>& operator[](std::size_t i) const { return _size > kInPlace ? _more[i] : _inPlace[i]; }
+
+   private:
+    static constexpr std::size_t kInPlace = 4;
+    std::array<std::optional<double>, kInPlace> _inPlace{};
+    std::vector<std::optional<double>> _more;
+    std::size_t _size = 0;
+  };
   // A layer description kept for later, with what was set meanwhile that the layers take.
   struct WaitingLayers {
     WaitingLayers() = default;
@@ -148,14 +178,14 @@ class GameObject : public Object {
     // Per layer: its skeleton's "idle" length (none for an image), shared by every object of the
     // description (none at all: no layer has one), and a start time given to it (as far as one is).
     std::shared_ptr<const std::vector<std::optional<double>>> idleLengths;
-    std::vector<std::optional<double>> startTimes;
+    StartTimes startTimes;
     // The description's "scale" as the kept plan read it (none: no scale table), when it did.
     bool scaleRead = false;
     std::optional<std::pair<double, double>> scale;
   };
   // Builds the layers of a description (what loadConfig does after the root prop).
   void buildLayers(const Value& id, const Value& cfg, const std::optional<std::pair<double, double>>& offset,
-                   const std::vector<std::optional<double>>* startTimes);
+                   const StartTimes* startTimes);
   // The kept description when the object's layers may wait: only images and skeletons of the
   // engine's own runtime whose data reads; none otherwise.
   static std::unique_ptr<WaitingLayers> waitingLayersFor(const Value& id, const Value& cfg);
@@ -201,6 +231,8 @@ class GameObject : public Object {
   std::optional<bool> _seenAnswer;
   Value _seenFields;
   std::uint64_t _seenVersion = 0;
+  // The handle every tagged prop of the object holds (see tag); nil until the first tag.
+  mutable Value _handle;
 
   // Set by subclasses before loadConfig.
   std::optional<std::pair<double, double>> _objectOffset;

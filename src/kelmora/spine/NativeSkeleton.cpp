@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <typeinfo>
 
 #include "kelmora/log/Logging.h"
 #include "kelmora/system/DeckService.h"
@@ -24,6 +25,59 @@ bool NativeAttachment::containsWorldPoint(double x, double y) const {
   return r.contains(p.x, p.y);
 }
 
+namespace {
+// The deck drawn for an attachment by the default image source, shared by every image of that
+// attachment while the deck is in use: the skeletons of one data draw the same quads, and no one
+// changes an attachment image's deck (an override takes it off the prop instead). Held weakly, so
+// a texture goes when its last image does. Valid while the deck service's names lead where they
+// led (its image mark) and the attachment still names the same image at the same size.
+struct SharedDeck {
+  std::weak_ptr<RegionAttachment> attachment;
+  std::weak_ptr<gfx::QuadDeck> deck;
+  std::uint64_t mark = 0;
+  std::string name;
+  double width = 0, height = 0;
+};
+constexpr std::size_t kMaxSharedDecks = 1024;
+std::unordered_map<const RegionAttachment*, SharedDeck>& sharedDecks() {
+  static auto* decks = new std::unordered_map<const RegionAttachment*, SharedDeck>();
+  return *decks;
+}
+
+bool isDefaultSource(const SkeletonPropSource& source) { return typeid(source) == typeid(SkeletonPropSource); }
+
+std::shared_ptr<gfx::QuadDeck> deckOf(const SkeletonPropSourcePtr& source, const AttachmentPtr& att) {
+  auto made = [&] {
+    std::shared_ptr<gfx::QuadDeck> deck = source ? source->deckForImage(att->imageFile()) : nullptr;
+    if (!deck) deck = std::make_shared<gfx::QuadDeck>();
+    deck->setRect(-att->width / 2, att->height / 2, att->width / 2, -att->height / 2);
+    return deck;
+  };
+  if (!source || !isDefaultSource(*source)) return made();
+  const std::uint64_t mark = DeckService::instance().imageMark();
+  auto& decks = sharedDecks();
+  auto it = decks.find(att.get());
+  if (it != decks.end()) {
+    const SharedDeck& kept = it->second;
+    if (kept.mark == mark && kept.attachment.lock() == att && kept.name == att->name && kept.width == att->width &&
+        kept.height == att->height) {
+      if (auto deck = kept.deck.lock()) {
+        // What the image source does to the texture on every deck it makes.
+        if (const auto texture = deck->texture()) texture->setWrap(false);
+        return deck;
+      }
+    }
+  }
+  auto deck = made();
+  if (it == decks.end() && decks.size() >= kMaxSharedDecks) {
+    std::erase_if(decks, [](const auto& e) { return e.second.deck.expired() || e.second.attachment.expired(); });
+    if (decks.size() >= kMaxSharedDecks) decks.clear();
+  }
+  decks[att.get()] = SharedDeck{att, deck, mark, att->name, att->width, att->height};
+  return deck;
+}
+}  // namespace
+
 // Draws attachments for the runtime: the slot processor first, else a quad of the image.
 class NativeSkeleton::Loader : public AttachmentLoader {
  public:
@@ -33,9 +87,7 @@ class NativeSkeleton::Loader : public AttachmentLoader {
 
   AttachmentImage createImage(const AttachmentPtr& att, Slot& slot, Skeleton& skeleton) override {
     auto o = owner.lock();
-    std::shared_ptr<gfx::QuadDeck> deck = source ? source->deckForImage(att->imageFile()) : nullptr;
-    if (!deck) deck = std::make_shared<gfx::QuadDeck>();
-    deck->setRect(-att->width / 2, att->height / 2, att->width / 2, -att->height / 2);
+    std::shared_ptr<gfx::QuadDeck> deck = deckOf(source, att);
     gfx::PropPtr p = std::make_shared<gfx::Prop>();
     p->setDeck(deck);
     p->fields().set("slotName", slot.name());
@@ -580,7 +632,11 @@ NativeSkeleton::ActionTransform NativeSkeleton::getSlotActionTransform(const std
 
 void NativeSkeleton::clearSlotActionTransform(const std::string& slot) { actionTransforms_.erase(slot); }
 
-const gfx::PropPtr& NativeSkeleton::root() const { return skeleton_ ? skeleton_->prop : emptyRoot_; }
+const gfx::PropPtr& NativeSkeleton::root() const {
+  if (skeleton_) return skeleton_->prop;
+  if (!emptyRoot_) emptyRoot_ = std::make_shared<gfx::Prop>();
+  return emptyRoot_;
+}
 
 void NativeSkeleton::insertInto(const gfx::LayerPtr& l) {
   if (!skeleton_ || !l) return;

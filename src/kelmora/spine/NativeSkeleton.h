@@ -183,7 +183,9 @@ class NativeSkeleton : public Object {
   std::vector<BuiltSlot> built_;
   bool building_ = false;
   SkeletonPtr skeleton_;
-  gfx::PropPtr emptyRoot_ = std::make_shared<gfx::Prop>();
+  // The root of a skeleton without data, made when first asked for: a skeleton made from its data
+  // has its own root.
+  mutable gfx::PropPtr emptyRoot_;
   std::map<int, Track> tracks_;
   std::unordered_map<std::string, double> mixes_;
   CompletionListener listener_;

@@ -390,10 +390,10 @@ void SpineObject::completeDestroy() {
   _destroyed = true;
   _hideProp = nullptr;
   root()->setParent(nullptr);
-  _touches = Value::table();
-  _strings = Value::table();
-  _textboxes = Value::table();
-  _spoolActions = Value::table();
+  _touches = Value();
+  _strings = Value();
+  _textboxes = Value();
+  _spoolActions = Value();
   _callbacks.clear();
   _callbackLoops.clear();
   _layer = nullptr;

@@ -81,8 +81,10 @@ class SpineObject : public NativeSkeleton {
   bool _hiding = false;
   bool _destroy = false;
   bool _destroyed = false;
-  Value _strings = Value::table(), _textboxes = Value::table(), _spoolActions = Value::table();
-  Value _touches = Value::table();
+  // Made by their first write (readers find nothing in a nil value): most skeletons never have
+  // a text, a spool or a touch.
+  Value _strings, _textboxes, _spoolActions;
+  Value _touches;
   Value _selectedSlot, _selectedAttachment;
   std::vector<ObjectPtr> _actions, _activeActions;
   // Replaces the built-in text slots: asked once a slot's drawing and attachment object exist; a
@@ -175,7 +177,7 @@ class SpineObject : public NativeSkeleton {
   gfx::ActionPtr spool(const std::string& tag, double speed);
   void revealTextBox(const std::string& tag);
   bool isTextRevealed(const std::string& tag) const;
-  void clearSpoolActions() { _spoolActions = Value::table(); }
+  void clearSpoolActions() { _spoolActions = Value(); }
 
   // The touch's point in the world space of the object's layer.
   std::optional<gfx::Vec2> layerPoint(const TouchPtr& touch) const;

@@ -79,6 +79,12 @@ gfx::Color hexColor(const std::string& hex) {
 
 gfx::TextBoxPtr boxOf(const Value& textboxes, const std::string& tag) { return textboxes[tag].as<gfx::TextBox>(); }
 
+// The object's lists are made by their first write.
+const Value& made(Value& list) {
+  if (!list.isTable()) list = Value::table();
+  return list;
+}
+
 }  // namespace
 
 std::optional<SpineObject::TextSlotName> SpineObject::parseTextSlotName(const std::string& name) {
@@ -241,7 +247,7 @@ gfx::PropPtr SpineObject::_slotProcessor(NativeSkeleton&, const std::string& nam
   box->setParent(container);
   setSlotOverride(att, container);
   textContainers_.push_back({att, container});
-  _textboxes.set(tag, Value(box));
+  made(_textboxes).set(tag, Value(box));
 
   if (_settings["debug"].truthy() || options["debug"].truthy()) {
     // A translucent box over the text's area, for laying out text slots.
@@ -287,7 +293,7 @@ gfx::PropPtr SpineObject::_slotProcessor(NativeSkeleton&, const std::string& nam
 }
 
 gfx::TextBoxPtr SpineObject::setString(const std::string& tag, const Value& text) {
-  _strings.set(tag, text);
+  made(_strings).set(tag, text);
   auto box = boxOf(_textboxes, tag);
   if (box) box->setString(text);
   return box;
@@ -304,7 +310,7 @@ gfx::ActionPtr SpineObject::spool(const std::string& tag, double speed) {
   auto box = getTextbox(tag);
   if (!box) return nullptr;
   auto action = box->spool(speed);
-  _spoolActions.set(tag, Value(action));
+  made(_spoolActions).set(tag, Value(action));
   return action;
 }
 

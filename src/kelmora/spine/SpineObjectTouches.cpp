@@ -13,6 +13,12 @@ namespace {
 LoggerHandle tlog("kelmora.spine.SpineObject");
 
 // The entry of a slot under a touch type, made on first use: {all = {}, attachments = {}}.
+// The object's registrations are made by the first one.
+const Value& made(Value& touches) {
+  if (!touches.isTable()) touches = Value::table();
+  return touches;
+}
+
 Value slotEntry(const Value& touches, int type, const std::string& slot) {
   Value byType = touches[type];
   if (!byType.isTable()) {
@@ -89,12 +95,12 @@ SpineObject& SpineObject::onTouch(const std::string& slot, const Value& a, const
     return *this;
   }
   if (type) {
-    appendTo(listOf(slotEntry(_touches, *type, slot), attachment, true), callback);
+    appendTo(listOf(slotEntry(made(_touches), *type, slot), attachment, true), callback);
   } else {
-    appendTo(listOf(slotEntry(_touches, Touch::TYPE::Down, slot), attachment, true), Touch::POSITIVE_CALLBACK());
-    appendTo(listOf(slotEntry(_touches, Touch::TYPE::Move, slot), attachment, true), Touch::POSITIVE_CALLBACK());
-    appendTo(listOf(slotEntry(_touches, Touch::TYPE::Cancel, slot), attachment, true), Touch::POSITIVE_CALLBACK());
-    appendTo(listOf(slotEntry(_touches, Touch::TYPE::Up, slot), attachment, true), callback);
+    appendTo(listOf(slotEntry(made(_touches), Touch::TYPE::Down, slot), attachment, true), Touch::POSITIVE_CALLBACK());
+    appendTo(listOf(slotEntry(made(_touches), Touch::TYPE::Move, slot), attachment, true), Touch::POSITIVE_CALLBACK());
+    appendTo(listOf(slotEntry(made(_touches), Touch::TYPE::Cancel, slot), attachment, true), Touch::POSITIVE_CALLBACK());
+    appendTo(listOf(slotEntry(made(_touches), Touch::TYPE::Up, slot), attachment, true), callback);
   }
   return *this;
 }

@@ -97,6 +97,7 @@ DeckService::~DeckService() {
 
 void DeckService::initService() {
   BundleFiles::instance().initService();
+  ++_imageMark;
   _textureCache.clear();
   _textureCacheStrong.clear();
   _atlasTable.clear();
@@ -258,6 +259,7 @@ std::shared_ptr<gfx::QuadDeck> DeckService::deckForMultiImage(const std::vector<
 }
 
 bool DeckService::loadAtlasMetadata(const std::string& file, bool cacheTexture) {
+  ++_imageMark;
   std::string path = BundleFiles::instance().pathForBundleFile(file);
   log->debug("Scanning Atlas File at", file, path);
   Value json = FileHandler::instance().readJsonFile(path, FileHandler::PATH_TYPE::Absolute);
@@ -381,11 +383,13 @@ void DeckService::updateAtlases(const Value& files) {
 }
 
 void DeckService::removeTextureFromCache(const std::string& name) {
+  ++_imageMark;
   _textureCache.erase(name);
   _textureCacheStrong.erase(name);
 }
 
 void DeckService::removeFromCache(const std::string& name, bool strong) {
+  ++_imageMark;
   if (strong) {
     _textureCacheStrong.erase(name);
   } else {

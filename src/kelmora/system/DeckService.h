@@ -204,6 +204,10 @@ class DeckService : public Object, public Singleton<DeckService> {
   BundleFileCache<const DecodedImage>& decodedImages() { return _decodedImages; }
   // The native skeleton runtime's parsed data by file, scale and image source.
   BundleFileCache<spine::SkeletonData>& skeletonData() { return _skeletonData; }
+  // Changes whenever a name may lead to another texture or atlas frame than before (a new
+  // service start, an atlas read, a texture taken out of the caches): a deck made for a name
+  // before then may no longer be the one deckForImage would make.
+  std::uint64_t imageMark() const { return _imageMark; }
 
   // The script-skeleton builder's pool keyed by file and scale.
   Value _skeletonPool;
@@ -224,6 +228,7 @@ class DeckService : public Object, public Singleton<DeckService> {
   std::unordered_map<std::string, std::weak_ptr<gfx::Texture>> _textureCache;
   std::unordered_map<std::string, gfx::TexturePtr> _textureCacheStrong;
   std::unordered_map<std::string, AtlasEntryPtr> _atlasTable;
+  std::uint64_t _imageMark = 0;
   std::unordered_map<std::string, Value> _atlasMeta;
   std::set<std::string> _pendingFetches;
   std::set<std::string> _pendingPaths;

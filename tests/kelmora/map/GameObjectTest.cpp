@@ -61,11 +61,14 @@ TEST(GameObject, ImageChildrenAreTaggedParentedAndNamed) {
   EXPECT_EQ(o->getPropByName("none"), nullptr);
   EXPECT_EQ(o->prop->getScl().x, 2);
   EXPECT_EQ(o->prop->getScl().y, 3);
-  // The tag does not keep the object alive.
+  // Every tagged prop leads to the object, and none keeps it alive.
   auto child = first;
+  auto other = (*o->getImages())[1];
+  EXPECT_EQ(GameObject::fromProp(other), o);
   o->destroy();
   o.reset();
   EXPECT_EQ(GameObject::fromProp(child), nullptr);
+  EXPECT_EQ(GameObject::fromProp(other), nullptr);
 }
 
 TEST(GameObject, ObjectOffsetMovesEveryLoadedChild) {

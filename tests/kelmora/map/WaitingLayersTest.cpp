@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "kelmora/map/MapObject.h"
 #include "kelmora/map/WorldTestSupport.h"
@@ -59,36 +60,47 @@ double trackTime(const GameObjectChildPtr& child) {
 
 TEST(WaitingLayers, ShownTheyLookAsIfBuiltAtOnce) {
   spinetest::useTestSkeletons();
-  const Value cfg = kind({foundation(), skeleton()});
-  auto layer = test::layer();
-  double eagerDraw = 0, waitingDraw = 0;
-  auto eager = loaded(layer, cfg, false, eagerDraw);
-  auto waiting = loaded(layer, cfg, true, waitingDraw);
-  ASSERT_FALSE(eager->hasWaitingLayers());
-  ASSERT_TRUE(waiting->hasWaitingLayers());
-  // The start time was drawn at the load all the same: what follows draws alike.
-  EXPECT_EQ(waitingDraw, eagerDraw);
+  // A building's two layers, and a description of more layers than their start times keep in place.
+  const std::vector<Value> kinds = {kind({foundation(), skeleton()}),
+                                    kind({skeleton(), foundation(), skeleton(), skeleton(), foundation(), skeleton()})};
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    SCOPED_TRACE(k);
+    const Value& cfg = kinds[k];
+    auto layer = test::layer();
+    double eagerDraw = 0, waitingDraw = 0;
+    auto eager = loaded(layer, cfg, false, eagerDraw);
+    auto waiting = loaded(layer, cfg, true, waitingDraw);
+    ASSERT_FALSE(eager->hasWaitingLayers());
+    ASSERT_TRUE(waiting->hasWaitingLayers());
+    // The start times were drawn at the load all the same: what follows draws alike.
+    EXPECT_EQ(waitingDraw, eagerDraw);
 
-  eager->setVisible(true);
-  waiting->setVisible(true);
-  EXPECT_FALSE(waiting->hasWaitingLayers());
-  const auto& a = eager->getChildren();
-  const auto& b = waiting->getChildren();
-  ASSERT_EQ(a.size(), 2u);
-  ASSERT_EQ(b.size(), a.size());
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(b[i].isImage(), a[i].isImage());
-    EXPECT_EQ(b[i].prop->getParent(), waiting->getGridTransform());
-    EXPECT_EQ(b[i].prop->getPriority(), a[i].prop->getPriority());
-    EXPECT_EQ(b[i].prop->getVisible(), a[i].prop->getVisible());
-    EXPECT_EQ(b[i].prop->getLoc().x, a[i].prop->getLoc().x);
-    EXPECT_EQ(b[i].prop->getLoc().y, a[i].prop->getLoc().y);
-    EXPECT_TRUE(layer->hasProp(b[i].prop));
+    eager->setVisible(true);
+    waiting->setVisible(true);
+    EXPECT_FALSE(waiting->hasWaitingLayers());
+    const auto& a = eager->getChildren();
+    const auto& b = waiting->getChildren();
+    ASSERT_EQ(a.size(), cfg["rotations"][1]["layers"].len());
+    ASSERT_EQ(b.size(), a.size());
+    std::size_t lastImage = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(b[i].isImage(), a[i].isImage());
+      EXPECT_EQ(b[i].prop->getParent(), waiting->getGridTransform());
+      EXPECT_EQ(b[i].prop->getPriority(), a[i].prop->getPriority());
+      EXPECT_EQ(b[i].prop->getVisible(), a[i].prop->getVisible());
+      EXPECT_EQ(b[i].prop->getLoc().x, a[i].prop->getLoc().x);
+      EXPECT_EQ(b[i].prop->getLoc().y, a[i].prop->getLoc().y);
+      EXPECT_TRUE(layer->hasProp(b[i].prop));
+      if (a[i].isImage()) {
+        lastImage = i;
+      } else {
+        EXPECT_GT(trackTime(a[i].animated), 0);
+        EXPECT_EQ(trackTime(b[i].animated), trackTime(a[i].animated));
+      }
+    }
+    EXPECT_EQ(waiting->getPropByName("foundation"), b[lastImage].prop);
   }
-  EXPECT_EQ(waiting->getPropByName("foundation"), b[0].prop);
-  EXPECT_GT(trackTime(a[1].animated), 0);
-  EXPECT_EQ(trackTime(b[1].animated), trackTime(a[1].animated));
 }
 
 // The grid transform of waiting layers is made with them, or when a prop is hung from it first:

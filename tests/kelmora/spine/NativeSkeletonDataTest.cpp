@@ -134,6 +134,38 @@ TEST_F(SkeletonData, SkeletonsSharingDataDrawThroughTheirOwnFactories) {
   EXPECT_EQ(a->skeleton()->propsBySlot["icon"]->fields()["slotName"].asString(""), "icon");
 }
 
+// The default image source's decks are shared by the images of one attachment while any of them
+// is drawn, and made afresh once the deck service's names may lead elsewhere or no image holds the
+// deck; a source of its own makes every deck itself.
+TEST_F(SkeletonData, TheDefaultSourceSharesAnAttachmentsDeckWhileItStandsForTheSameImage) {
+  auto plain = std::make_shared<SkeletonPropSource>();
+  auto make = [&](const std::shared_ptr<SkeletonPropSource>& from) {
+    auto data = NativeSkeleton::loadDataAt(copy, "", 1, from);
+    auto s = std::make_shared<NativeSkeleton>();
+    s->init(data);
+    s->forceUpdate();
+    return s;
+  };
+  auto deckOf = [](const std::shared_ptr<NativeSkeleton>& s) { return s->skeleton()->propsBySlot.at("icon")->getDeck(); };
+  auto a = make(plain);
+  auto b = make(plain);
+  ASSERT_TRUE(deckOf(a));
+  EXPECT_EQ(deckOf(a), deckOf(b));
+  EXPECT_NE(a->skeleton()->propsBySlot.at("icon"), b->skeleton()->propsBySlot.at("icon"));
+  EXPECT_NE(deckOf(make(source)), deckOf(make(source)));
+
+  DeckService::instance().initService();
+  auto c = make(plain);
+  EXPECT_NE(deckOf(c), deckOf(a));
+  EXPECT_EQ(deckOf(make(plain)), deckOf(c));
+
+  std::weak_ptr<gfx::Deck> held = deckOf(c);
+  c.reset();
+  EXPECT_TRUE(held.expired());
+  auto d = make(plain);
+  ASSERT_TRUE(deckOf(d));
+}
+
 // What a load gives with the kept data and with a fresh parse: the same props, placed, coloured and
 // ordered alike, after the same play.
 TEST_F(SkeletonData, ASkeletonOfKeptDataIsPosedAsOneOfAFreshParse) {
