@@ -508,6 +508,10 @@ void ReachController::evaluate(const std::vector<std::shared_ptr<kelmora::MapObj
       if (i + 4 < sites->size()) {
         const Site& ahead = (*sites)[i + 4];
         __builtin_prefetch(ahead.building);
+        // The access table is asked of the building's workplace side, whose own vtable pointer
+        // lies far into the object; and the member that holds the table.
+        __builtin_prefetch(static_cast<const Workplace*>(ahead.building));
+        __builtin_prefetch(ahead.held);
         __builtin_prefetch(ahead.cells.tablePtr());
       }
       if (i + 2 < sites->size()) {
