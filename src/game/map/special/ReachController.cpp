@@ -512,15 +512,21 @@ void ReachController::evaluate(const std::vector<std::shared_ptr<kelmora::MapObj
         // lies far into the object; and the member that holds the table.
         __builtin_prefetch(static_cast<const Workplace*>(ahead.building));
         __builtin_prefetch(ahead.held);
-        __builtin_prefetch(ahead.cells.tablePtr());
+        // The table's counts lie at its end, a line on from its start when it straddles two.
+        if (const kelmora::Table* table = ahead.cells.tablePtr()) {
+          __builtin_prefetch(table);
+          __builtin_prefetch(reinterpret_cast<const char*>(table) + sizeof(kelmora::Table) - 1);
+        }
       }
       if (i + 2 < sites->size()) {
         const Site& ahead = (*sites)[i + 2];
-        // A site without cells has no first mark.
+        // A site without cells has no first mark. Its entries (a key and a mark each) as the
+        // start read them, from the first key to the last mark: every line of them is walked.
         if (ahead.firstMark) {
-          const auto at = reinterpret_cast<std::uintptr_t>(ahead.firstMark);
-          __builtin_prefetch(ahead.firstMark);
-          __builtin_prefetch(reinterpret_cast<const void*>(at + 4 * sizeof(kelmora::Value)));
+          const std::size_t last = i + 3 < sites->size() ? (*sites)[i + 3].first : siteCells.size();
+          const auto from = reinterpret_cast<std::uintptr_t>(ahead.firstMark) - sizeof(kelmora::Value);
+          const auto to = from + (last - ahead.first) * 2 * sizeof(kelmora::Value);
+          for (std::uintptr_t at = from; at < to; at += 64) __builtin_prefetch(reinterpret_cast<const void*>(at));
         }
       }
     }
