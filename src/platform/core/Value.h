@@ -331,6 +331,9 @@ class Table {
   const std::vector<Value>& arrayPart() const noexcept { return array_; }
   // Changes with every write to the table, so a reader may keep what it read until it changes.
   std::uint64_t version() const noexcept { return version_; }
+  // The bytes the hash part's entries take, for a walker that asks memory for them early.
+  const void* hashEntriesBegin() const noexcept { return hash_.data(); }
+  const void* hashEntriesEnd() const noexcept { return hash_.data() + hash_.size(); }
 
  private:
   friend class TableBuilder;

@@ -212,18 +212,34 @@ void ReachController::collectAccessCells() {
   Stamp* const accessAt = _access.data();
   const Stamp stamp = _stamp;
   int accessCount = _accessCount;
-  // First the buildings and where their tables are held, then the tables: by then the objects'
-  // and tables ahead can be asked for early, as one after the other each would wait on memory.
+  // First the buildings, then where their tables are held, then the tables: by then the objects'
+  // parts, tables and entries ahead can be asked for early, as one after the other each would
+  // wait on memory. The table is asked of the building's workplace side, whose vtable pointer
+  // lies far into the object, away from the one the class test reads.
   const auto& objects = GameController::instance().getMapObjects();
   for (std::size_t i = 0; i < objects.size(); ++i) {
     if (i + 8 < objects.size()) __builtin_prefetch(objects[i + 8].get());
     auto* building = kelmora::castOnce<Building>(objects[i].get());
     _sites.push_back({objects[i].get(), building, {}, 0, 0, nullptr, nullptr});
-    if (!building) continue;
-    ++_buildingCount;
-    _sites.back().held = &building->getSurroundingCells();
+    if (building) ++_buildingCount;
   }
   for (std::size_t i = 0; i < _sites.size(); ++i) {
+    if (i + 8 < _sites.size() && _sites[i + 8].building) {
+      __builtin_prefetch(static_cast<const Workplace*>(_sites[i + 8].building));
+    }
+    if (Building* building = _sites[i].building) _sites[i].held = &building->getSurroundingCells();
+  }
+  for (std::size_t i = 0; i < _sites.size(); ++i) {
+    if (i + 8 < _sites.size() && _sites[i + 8].held) __builtin_prefetch(_sites[i + 8].held);
+    if (i + 2 < _sites.size() && _sites[i + 2].held) {
+      // Asked for at i + 4 below, the table is read by now; its entries are next.
+      if (const auto* ahead = _sites[i + 2].held->tablePtr()) {
+        const auto end = reinterpret_cast<std::uintptr_t>(ahead->hashEntriesEnd());
+        for (auto at = reinterpret_cast<std::uintptr_t>(ahead->hashEntriesBegin()); at < end; at += 64) {
+          __builtin_prefetch(reinterpret_cast<const void*>(at));
+        }
+      }
+    }
     if (i + 4 < _sites.size() && _sites[i + 4].held) {
       // The table and, just before it when they were made together, its counts (an address
       // only: no pointer is formed outside the table).
@@ -231,6 +247,8 @@ void ReachController::collectAccessCells() {
         const auto at = reinterpret_cast<std::uintptr_t>(ahead);
         __builtin_prefetch(ahead);
         __builtin_prefetch(reinterpret_cast<const void*>(at - 16));
+        // Its counts, at its end: a line on when the table straddles two.
+        __builtin_prefetch(reinterpret_cast<const void*>(at + sizeof(kelmora::Table) - 1));
       }
     }
     Site& site = _sites[i];
@@ -508,15 +526,25 @@ void ReachController::evaluate(const std::vector<std::shared_ptr<kelmora::MapObj
       if (i + 4 < sites->size()) {
         const Site& ahead = (*sites)[i + 4];
         __builtin_prefetch(ahead.building);
-        __builtin_prefetch(ahead.cells.tablePtr());
+        // The access table is asked of the building's workplace side, whose own vtable pointer
+        // lies far into the object; and the member that holds the table.
+        __builtin_prefetch(static_cast<const Workplace*>(ahead.building));
+        __builtin_prefetch(ahead.held);
+        // The table's counts lie at its end, a line on from its start when it straddles two.
+        if (const kelmora::Table* table = ahead.cells.tablePtr()) {
+          __builtin_prefetch(table);
+          __builtin_prefetch(reinterpret_cast<const char*>(table) + sizeof(kelmora::Table) - 1);
+        }
       }
       if (i + 2 < sites->size()) {
         const Site& ahead = (*sites)[i + 2];
-        // A site without cells has no first mark.
+        // A site without cells has no first mark. Its entries (a key and a mark each) as the
+        // start read them, from the first key to the last mark: every line of them is walked.
         if (ahead.firstMark) {
-          const auto at = reinterpret_cast<std::uintptr_t>(ahead.firstMark);
-          __builtin_prefetch(ahead.firstMark);
-          __builtin_prefetch(reinterpret_cast<const void*>(at + 4 * sizeof(kelmora::Value)));
+          const std::size_t last = i + 3 < sites->size() ? (*sites)[i + 3].first : siteCells.size();
+          const auto from = reinterpret_cast<std::uintptr_t>(ahead.firstMark) - sizeof(kelmora::Value);
+          const auto to = from + (last - ahead.first) * 2 * sizeof(kelmora::Value);
+          for (std::uintptr_t at = from; at < to; at += 64) __builtin_prefetch(reinterpret_cast<const void*>(at));
         }
       }
     }

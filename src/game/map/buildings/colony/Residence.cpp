@@ -23,6 +23,7 @@
 #include "kelmora/log/Logging.h"
 #include "kelmora/map/TableReads.h"
 #include "kelmora/system/Analytics.h"
+#include "platform/core/Cast.h"
 
 namespace korvane::colony {
 
@@ -381,9 +382,13 @@ void Residence::_onReachableChanged() {
 std::vector<PeepPtr> Residence::getResidentList() const {
   std::vector<PeepPtr> out;
   if (!_residents) return out;
+  std::size_t held = 0;
+  for (const auto& [type, slot] : _residents->getSlots()) held += slot->getContent().size();
+  out.reserve(held);
   for (const auto& [type, slot] : _residents->getSlots()) {
-    for (const auto& held : slot->getContent()) {
-      if (auto peep = std::dynamic_pointer_cast<Peep>(held)) out.push_back(peep);
+    for (const auto& content : slot->getContent()) {
+      // The remembered cast, sharing the content's ownership as dynamic_pointer_cast would.
+      if (Peep* peep = kelmora::castOnce<Peep>(content.get())) out.emplace_back(content, peep);
     }
   }
   return out;
