@@ -25,6 +25,7 @@
 #include "game/map/MapController.h"
 #include "game/map/buildings/Building.h"
 #include "game/map/buildings/BuildingHooks.h"
+#include "game/map/objects/AlienHive.h"
 #include "game/map/peeps/Peep.h"
 #include "game/map/roads/RoadController.h"
 #include "game/map/special/CollectablesPackController.h"
@@ -280,8 +281,12 @@ void GameController::catchUp(double t) {
   // `objects` holds every one of them alive meanwhile.
   for (auto* offline : away) offline->passedTimeOffline(t);
   for (auto* priority : work) priority->recalculateWorkPriority();
-  for (const auto& object : objects) {
-    if (!object->isDestroyed()) object->update(0);
+  {
+    // The hives fill up here, before the first frame: an alien's figure is built when it shows.
+    AlienHive::FiguresWhenShown whenShown;
+    for (const auto& object : objects) {
+      if (!object->isDestroyed()) object->update(0);
+    }
   }
   // 22-24: crates, the economy (capped by its own limit), the ship's repair.
   _collectablesPackController->postDeserializeUpdate(t);
