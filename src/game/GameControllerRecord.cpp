@@ -34,6 +34,7 @@
 #include "kelmora/config/Config.h"
 #include "kelmora/events/Events.h"
 #include "kelmora/log/Logging.h"
+#include "kelmora/map/CellsInRadius.h"
 #include "platform/core/Cast.h"
 #include "kelmora/tools/TableHelpers.h"
 #include "platform/core/Switches.h"
@@ -310,8 +311,13 @@ void GameController::unfogDefaultArea() {
     kelmora::MapPair cell{area[2].asNumber(), area[3].asNumber()};
     bool mine = area[4].truthy();
     if (!mine) {
-      colonyMap->convertObjectGridAtCells(colonyMap->getCellsInRadius(cell, radius + extra),
-                                          {{BuildingMap::TILES::UnexploredBuildable, BuildingMap::TILES::Buildable}}, true);
+      // The cells getCellsInRadius gives, into a list kept from load to load: the largest area
+      // holds thousands of cells, and growing a new list for it costs more than converting them.
+      static kelmora::MapPairs cells;
+      cells.clear();
+      kelmora::forEachCellInRadius(cell, radius + extra, [](double x, double y) { cells.push_back({x, y}); });
+      colonyMap->convertObjectGridAtCells(cells, {{BuildingMap::TILES::UnexploredBuildable, BuildingMap::TILES::Buildable}},
+                                          true);
     }
     if (const auto& explorationFog = colonyMap->getFog()) {
       if (mine) {
