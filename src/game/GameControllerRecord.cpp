@@ -174,8 +174,14 @@ void GameController::deserialize(const Value& data, const Value& /*parent*/) {
   // 11-13: the map objects onto the map, the grid, the starting areas, roads, draw order, reach.
   Value savedObjects = data["mapObjects"];
   if (savedObjects.isTable()) {
+    // Thousands of entries, read in place: positions 1 to len are the array part, holes read nil,
+    // unless a lookup fallback answers instead.
+    const kelmora::Table* list = savedObjects.tablePtr();
+    const bool inPlace = !list->hasIndexFallback();
+    Value scratch;
     for (std::size_t i = 1; i <= savedObjects.len(); ++i) {
-      Value entry = savedObjects[static_cast<int>(i)];
+      const auto& items = list->arrayPart();
+      const Value& entry = inPlace && i <= items.size() ? items[i - 1] : (scratch = savedObjects[static_cast<int>(i)]);
       // Thousands of saved objects of a few classes: the cast is found once per class.
       kelmora::MapObject* placed = entry.isObject() ? kelmora::castOnce<kelmora::MapObject>(entry.asObject().get()) : nullptr;
       if (auto object = placed ? MapObjectPtr(entry.asObject(), placed) : nullptr) {
