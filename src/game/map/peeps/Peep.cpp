@@ -345,6 +345,9 @@ void Peep::loadConfig(const Value& id, const Value& cfg) { applyConfig(id, cfg, 
 
 void Peep::applyConfig(const Value& id, const Value& cfg, const Value& look) {
   _type = id.asString("");
+  // Looked up once per type, not at every change of happiness.
+  const auto booster = EFFICIENCY_BOOSTERS.find(_type);
+  _typeBooster = booster == EFFICIENCY_BOOSTERS.end() ? 1 : booster->second;
   _animController = ANIM_CONTROLLER;
   const Value figure = figureFor(look[kAnimation]);
   _waitingPick.reset();
@@ -370,7 +373,8 @@ void Peep::applyConfig(const Value& id, const Value& cfg, const Value& look) {
     // A new worker stands in view before its first walk: show it standing in its heading.
     _refreshAnimation(_animController);
   }
-  _speed = cfg["speed"].isNumber() ? cfg["speed"].asNumber() : DEFAULT_SPEED;
+  const Value speed = cfg["speed"];
+  _speed = speed.isNumber() ? speed.asNumber() : DEFAULT_SPEED;
   if (kelmora::Switches::debug()) {
     if (auto m = kelmora::Switches::value("_PEEP_SPEED_MULTIPLIER")) {
       const Value n = kelmora::toNumber(Value(*m));
@@ -1130,8 +1134,7 @@ void Peep::recalculateHappiness() {
   }
   _happiness = happiness;
   const double base = happiness < 0.5 ? 0.5 : happiness < 1 ? 1 : 1.2;
-  auto booster = EFFICIENCY_BOOSTERS.find(_type);
-  _efficiency = base * (booster == EFFICIENCY_BOOSTERS.end() ? 1 : booster->second);
+  _efficiency = base * _typeBooster;
 }
 
 double Peep::getEfficiency() const {
