@@ -25,6 +25,7 @@
 #include "game/map/MapController.h"
 #include "game/map/buildings/Building.h"
 #include "game/map/buildings/BuildingHooks.h"
+#include "game/map/objects/AlienHive.h"
 #include "game/map/peeps/Peep.h"
 #include "game/map/roads/RoadController.h"
 #include "game/map/special/CollectablesPackController.h"
@@ -33,6 +34,7 @@
 #include "kelmora/config/Config.h"
 #include "kelmora/events/Events.h"
 #include "kelmora/log/Logging.h"
+#include "kelmora/map/CellsInRadius.h"
 #include "platform/core/Cast.h"
 #include "kelmora/tools/TableHelpers.h"
 #include "platform/core/Switches.h"
@@ -172,8 +174,14 @@ void GameController::deserialize(const Value& data, const Value& /*parent*/) {
   // 11-13: the map objects onto the map, the grid, the starting areas, roads, draw order, reach.
   Value savedObjects = data["mapObjects"];
   if (savedObjects.isTable()) {
+    // Thousands of entries, read in place: positions 1 to len are the array part, holes read nil,
+    // unless a lookup fallback answers instead.
+    const kelmora::Table* list = savedObjects.tablePtr();
+    const bool inPlace = !list->hasIndexFallback();
+    Value scratch;
     for (std::size_t i = 1; i <= savedObjects.len(); ++i) {
-      Value entry = savedObjects[static_cast<int>(i)];
+      const auto& items = list->arrayPart();
+      const Value& entry = inPlace && i <= items.size() ? items[i - 1] : (scratch = savedObjects[static_cast<int>(i)]);
       // Thousands of saved objects of a few classes: the cast is found once per class.
       kelmora::MapObject* placed = entry.isObject() ? kelmora::castOnce<kelmora::MapObject>(entry.asObject().get()) : nullptr;
       if (auto object = placed ? MapObjectPtr(entry.asObject(), placed) : nullptr) {
@@ -280,8 +288,12 @@ void GameController::catchUp(double t) {
   // `objects` holds every one of them alive meanwhile.
   for (auto* offline : away) offline->passedTimeOffline(t);
   for (auto* priority : work) priority->recalculateWorkPriority();
-  for (const auto& object : objects) {
-    if (!object->isDestroyed()) object->update(0);
+  {
+    // The hives fill up here, before the first frame: an alien's figure is built when it shows.
+    AlienHive::FiguresWhenShown whenShown;
+    for (const auto& object : objects) {
+      if (!object->isDestroyed()) object->update(0);
+    }
   }
   // 22-24: crates, the economy (capped by its own limit), the ship's repair.
   _collectablesPackController->postDeserializeUpdate(t);
@@ -305,8 +317,13 @@ void GameController::unfogDefaultArea() {
     kelmora::MapPair cell{area[2].asNumber(), area[3].asNumber()};
     bool mine = area[4].truthy();
     if (!mine) {
-      colonyMap->convertObjectGridAtCells(colonyMap->getCellsInRadius(cell, radius + extra),
-                                          {{BuildingMap::TILES::UnexploredBuildable, BuildingMap::TILES::Buildable}}, true);
+      // The cells getCellsInRadius gives, into a list kept from load to load: the largest area
+      // holds thousands of cells, and growing a new list for it costs more than converting them.
+      static kelmora::MapPairs cells;
+      cells.clear();
+      kelmora::forEachCellInRadius(cell, radius + extra, [](double x, double y) { cells.push_back({x, y}); });
+      colonyMap->convertObjectGridAtCells(cells, {{BuildingMap::TILES::UnexploredBuildable, BuildingMap::TILES::Buildable}},
+                                          true);
     }
     if (const auto& explorationFog = colonyMap->getFog()) {
       if (mine) {

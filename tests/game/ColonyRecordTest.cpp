@@ -342,6 +342,44 @@ TEST_F(ColonyRecordTest, TheCatchUpIsTheTimeSinceTheSaveNeverNegative) {
   }
 }
 
+// The saved list is read in place where it can be: a hole and an entry that is no map object are
+// passed over, and a list with a lookup fallback is read through lookups (the fallback fills a hole).
+TEST_F(ColonyRecordTest, TheSavedObjectsAreTakenInTheirOrderPastHolesAndStrangers) {
+  struct Case {
+    const char* name;
+    bool fallback;
+    std::vector<std::string> loaded;
+  };
+  const Case cases[] = {
+      {"a plain list", false, {"main_warehouse", "expedition_center"}},
+      {"a hole a fallback answers", true, {"main_warehouse", "stand_in", "expedition_center"}},
+  };
+  player();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    game().clearMap();
+    auto depot = std::make_shared<MainDepot>("main_warehouse", MapPair{2, 2});
+    auto centre = std::make_shared<fakes::FakeExpeditionCenter>("expedition_center", MapPair{5, 5});
+    auto standIn = std::make_shared<fakes::FakeExpeditionCenter>("stand_in", MapPair{8, 8});
+    Value objects = Value::table();
+    objects.tablePtr()->appendRaw(Value(depot));
+    objects.tablePtr()->appendRaw(Value());
+    objects.tablePtr()->appendRaw(Value("a stranger"));
+    objects.tablePtr()->appendRaw(Value(centre));
+    if (c.fallback) {
+      objects.tablePtr()->setIndexFallback([standIn](const kelmora::Table&, const Value& key) {
+        return key == Value(2) ? Value(std::static_pointer_cast<kelmora::Object>(standIn)) : Value();
+      });
+    }
+    kelmora::test::LogCapture logs;
+    game().deserialize(Value::record({{"mapObjects", objects}}), {});
+    std::vector<std::string> loaded;
+    for (const auto& object : game().getMapObjects()) loaded.push_back(object->getId().asString());
+    EXPECT_EQ(loaded, c.loaded);
+    EXPECT_TRUE(logs.contains("map object 3 is no map object", kelmora::LogLevel::Error));
+  }
+}
+
 TEST_F(ColonyRecordTest, AStayOnTheSpaceMapIsCaughtUpByTheLoadThatClosesItOnly) {
   recordEvents();
   // Without a document the closing load reads the default save, which has no save time: only

@@ -27,11 +27,17 @@ kelmora::LoggerHandle log("korvane.game.map.objects.AlienHive");
 Value hiveRecords() { return kelmora::config()["aliens"]["hives"]; }
 Value unitRecords() { return kelmora::config()["aliens"]["units"]; }
 
+// How many FiguresWhenShown live.
+int figuresWhenShown = 0;
+
 std::shared_ptr<BuildingMap> colonyMap() {
   const auto& controller = GameController::instance().getMapController();
   return controller ? controller->getMap() : nullptr;
 }
 }  // namespace
+
+AlienHive::FiguresWhenShown::FiguresWhenShown() { ++figuresWhenShown; }
+AlienHive::FiguresWhenShown::~FiguresWhenShown() { --figuresWhenShown; }
 
 AlienHive::AlienHive(kelmora::gfx::LayerPtr layer) : MapObject(std::move(layer)), _colonyMap(colonyMap()) {}
 
@@ -205,6 +211,7 @@ void AlienHive::spawnAlien(const std::string& kind) {
   if (!map || !cell) return;
   --_reserve[kind];
   auto alien = std::make_shared<Alien>(std::make_shared<ColonyGround>(map));
+  if (figuresWhenShown > 0) alien->deferLayers();
   alien->loadConfig(Value(kind), unitRecords()[kind]);
   alien->setHive(std::static_pointer_cast<AlienHive>(shared_from_this()));
   const MapPair at = worldOfCell(*cell);

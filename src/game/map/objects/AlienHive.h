@@ -119,6 +119,16 @@ class AlienHive : public kelmora::MapObject, public TypedMapObject, public kelmo
   // The combat state of the hive body during a battle.
   std::shared_ptr<BattleModule> battleModule;
 
+  // While one lives, the aliens hives spawn build their figures when first shown: the catch-up of
+  // a load fills every hive at once, before any frame, and most hives lie out of view.
+  class FiguresWhenShown {
+   public:
+    FiguresWhenShown();
+    ~FiguresWhenShown();
+    FiguresWhenShown(const FiguresWhenShown&) = delete;
+    FiguresWhenShown& operator=(const FiguresWhenShown&) = delete;
+  };
+
  private:
   void spawnAlien(const std::string& kind);
   void checkExterminated();

@@ -73,16 +73,17 @@ Value peepData() { return kelmora::config()[kPeepData]; }
 // to them: a load restores hundreds of workers of a few kinds, and the lists stay where they are
 // while none of those tables is written. The lists themselves are read live.
 struct IdentityLists {
-  Value sex;
+  bool female = false;
   std::string peepType;
   const kelmora::Table* root = nullptr;
   kelmora::TableReads reads;
   Value firstNames, lastNames, looks, mottos;
 };
 
-// The kept lists for the sex and type, or none when a table on the way answers through a lookup
-// fallback (then the lists are looked up as they are needed, and no table is read early).
-const IdentityLists* identityLists(const Value& sex, const std::string& peepType) {
+// The kept lists for the sex ("male" or "female", `female` telling which) and type, or none when
+// a table on the way answers through a lookup fallback (then the lists are looked up as they are
+// needed, and no table is read early).
+const IdentityLists* identityLists(const Value& sex, bool female, const std::string& peepType) {
   // Two sexes times a few worker types; the bound keeps types made on the fly from piling up.
   constexpr std::size_t kMaxKept = 32;
   static auto* kept = new std::vector<std::unique_ptr<IdentityLists>>();
@@ -91,19 +92,26 @@ const IdentityLists* identityLists(const Value& sex, const std::string& peepType
   // none is), so which is asked first changes nothing.
   static std::size_t last = 0;
   const Value& root = kelmora::config();
-  auto current = [&](const IdentityLists& lists) {
-    return lists.root == root.tablePtr() && lists.sex.asString() == sex.asString() && lists.peepType == peepType &&
-           lists.reads.unchanged();
+  // Cheapest first: the sex alternates from worker to worker.
+  auto matches = [&](const IdentityLists& lists) {
+    return lists.female == female && lists.root == root.tablePtr() && lists.peepType == peepType;
   };
-  if (last < kept->size() && current(*(*kept)[last])) return (*kept)[last].get();
-  for (std::size_t i = 0; i < kept->size(); ++i) {
-    if (current(*(*kept)[i])) {
+  if (last < kept->size() && matches(*(*kept)[last]) && (*kept)[last]->reads.unchanged()) return (*kept)[last].get();
+  for (std::size_t i = 0; i < kept->size();) {
+    const IdentityLists& lists = *(*kept)[i];
+    // A write count only grows: lists read from a table written since never serve again.
+    if (!lists.reads.unchanged()) {
+      kept->erase(kept->begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    if (matches(lists)) {
       last = i;
       return (*kept)[i].get();
     }
+    ++i;
   }
   auto lists = std::make_unique<IdentityLists>();
-  lists->sex = sex;
+  lists->female = female;
   lists->peepType = peepType;
   lists->root = root.tablePtr();
   auto& reads = lists->reads;
@@ -277,8 +285,9 @@ Value Peep::restoreIdentity(const std::string& peepType) {
     return entries[i];
   };
   const Value& sex = entry(0);
-  const bool validSex = sex == kMale || sex == kFemale;
-  const IdentityLists* lists = validSex ? identityLists(sex, peepType) : nullptr;
+  const bool female = sex == kFemale;
+  const bool validSex = female || sex == kMale;
+  const IdentityLists* lists = validSex ? identityLists(sex, female, peepType) : nullptr;
   Value firstNames, lastNames, looks, mottos;
   bool fits;
   if (lists) {
@@ -336,6 +345,9 @@ void Peep::loadConfig(const Value& id, const Value& cfg) { applyConfig(id, cfg, 
 
 void Peep::applyConfig(const Value& id, const Value& cfg, const Value& look) {
   _type = id.asString("");
+  // Looked up once per type, not at every change of happiness.
+  const auto booster = EFFICIENCY_BOOSTERS.find(_type);
+  _typeBooster = booster == EFFICIENCY_BOOSTERS.end() ? 1 : booster->second;
   _animController = ANIM_CONTROLLER;
   const Value figure = figureFor(look[kAnimation]);
   _waitingPick.reset();
@@ -361,7 +373,8 @@ void Peep::applyConfig(const Value& id, const Value& cfg, const Value& look) {
     // A new worker stands in view before its first walk: show it standing in its heading.
     _refreshAnimation(_animController);
   }
-  _speed = cfg["speed"].isNumber() ? cfg["speed"].asNumber() : DEFAULT_SPEED;
+  const Value speed = cfg["speed"];
+  _speed = speed.isNumber() ? speed.asNumber() : DEFAULT_SPEED;
   if (kelmora::Switches::debug()) {
     if (auto m = kelmora::Switches::value("_PEEP_SPEED_MULTIPLIER")) {
       const Value n = kelmora::toNumber(Value(*m));
@@ -1121,8 +1134,7 @@ void Peep::recalculateHappiness() {
   }
   _happiness = happiness;
   const double base = happiness < 0.5 ? 0.5 : happiness < 1 ? 1 : 1.2;
-  auto booster = EFFICIENCY_BOOSTERS.find(_type);
-  _efficiency = base * (booster == EFFICIENCY_BOOSTERS.end() ? 1 : booster->second);
+  _efficiency = base * _typeBooster;
 }
 
 double Peep::getEfficiency() const {

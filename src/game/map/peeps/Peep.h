@@ -352,6 +352,8 @@ class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
   std::vector<double> _supplyLevels;
   double _happiness = 1;
   double _efficiency = 1;
+  // EFFICIENCY_BOOSTERS of _type (1 for a type it does not name).
+  double _typeBooster = 1;
 
  private:
   // The save record's entries in order, into a table or straight into the save.

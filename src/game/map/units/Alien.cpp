@@ -31,6 +31,17 @@ bool waitFor(const kelmora::gfx::ActionPtr& action) {
     return !a || a->isDone();
   });
 }
+
+// Whether every layer of the record is an image or a frame animation: those are built alike
+// now or later, from the record and the object's own parts (which no alien sets).
+bool onlyImagesAndFrames(const Value& record) {
+  const Value layers = record["layers"];
+  for (std::size_t i = 1; i <= layers.len(); ++i) {
+    const Value layer = layers[static_cast<int>(i)];
+    if (layer.isTable() && (layer["spine"] || layer["particle"])) return false;
+  }
+  return true;
+}
 }  // namespace
 
 Alien::Alien(const WalkingGroundPtr& ground) : MapUnit(ground) {
@@ -40,10 +51,34 @@ Alien::Alien(const WalkingGroundPtr& ground) : MapUnit(ground) {
 
 void Alien::loadConfig(const Value& id, const Value& record) {
   _unitId = id.asString("");
-  GameObject::loadConfig(id, record);
+  _waitingPick.reset();
+  if (std::exchange(_deferNextLayers, false) && _unitId != "marauder" && onlyImagesAndFrames(record)) {
+    // The root prop now (as GameObject::loadConfig makes it, scaled by the record), the layers
+    // when first asked for or shown.
+    GameObject::loadConfig(id, Value());
+    auto waiting = std::make_unique<WaitingLayers>();
+    waiting->id = id;
+    waiting->cfg = record;
+    waiting->offset = _objectOffset;
+    _waitingLayers = std::move(waiting);
+    const Value scale = record["scale"];
+    if (scale.isTable() && prop) {
+      prop->setScl(scale[1].isNumber() ? scale[1].asNumber() : 1, scale[2].isNumber() ? scale[2].asNumber() : 1);
+    }
+    _waitingPick.emplace(_getCurrentAnimation(), _directionAngle);
+  } else {
+    GameObject::loadConfig(id, record);
+  }
   _speedFactor = record["speed"].asNumber(1);
-  _refreshAnimation(_animController);
+  if (!_waitingPick) _refreshAnimation(_animController);
   if (_unitId == "marauder") startHovering();
+}
+
+void Alien::onWaitingLayersBuilt() {
+  MapUnit::onWaitingLayersBuilt();
+  if (const auto pick = std::exchange(_waitingPick, std::nullopt)) {
+    if (auto controller = getAnimationController(_animController)) controller->setToClosestDirection(pick->first, pick->second);
+  }
 }
 
 bool Alien::isInBattle() const {

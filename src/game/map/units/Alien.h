@@ -6,7 +6,9 @@
 // by their hive, registered as units, and never saved one by one.
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "game/map/units/MapUnit.h"
 #include "platform/core/Task.h"
@@ -27,7 +29,9 @@ class Alien : public MapUnit {
   // On the ground's object layer, walking.
   explicit Alien(const WalkingGroundPtr& ground);
 
-  // The unit record of the kind: layers and speed; a marauder starts hovering.
+  // The unit record of the kind: layers and speed; a marauder starts hovering. After
+  // deferLayers, a figure of images and frame animations only is built when first needed (see
+  // GameObject); a marauder's is built at once, as its hovering starts with a draw.
   void loadConfig(const kelmora::Value& id, const kelmora::Value& record) override;
   const std::string& getType() const { return _unitId; }
   bool isInBattle() const;
@@ -56,6 +60,10 @@ class Alien : public MapUnit {
  private:
   void startHovering();
   void jumpIntoBlockedArea();
+  void onWaitingLayersBuilt() override;
+
+  // The animation and heading loadConfig set while the figure waits, set on it when it is built.
+  std::optional<std::pair<std::string, double>> _waitingPick;
 
   std::weak_ptr<AlienHive> _hive;
   std::string _unitId;

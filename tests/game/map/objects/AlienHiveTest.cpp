@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "game/GameController.h"
 #include "game/battle/BattleController.h"
@@ -183,6 +186,64 @@ TEST_F(AlienHiveTest, TheFirstStepFillsTheMapUpToTheActiveLimitFromTheReserve) {
       }
     }
   }
+}
+
+// A catch-up spawns with the figures left waiting: each alien, once its figure is asked for or it
+// shows in view, is what a spawn that built it at once makes, with the same draws in between.
+TEST_F(AlienHiveTest, AliensSpawnedWithWaitingFiguresLookAsBuiltAtOnce) {
+  struct Look {
+    std::string kind;
+    double x = 0, y = 0, priority = 0;
+    std::size_t children = 0;
+    std::string animation;
+    double timeToTurn = 0;
+    bool operator==(const Look&) const = default;
+  };
+  enum class Ask { Children, AnUpdateInView, ADirection };
+  // The aliens of a spawn after the ask, and the game's next draw after them.
+  auto spawn = [&](bool waiting, Ask ask) {
+    fresh();
+    kelmora::GameObject::setDefaultCamera(camera);  // every alien in view
+    auto h = restore(small(counts(4, 2)));
+    {
+      std::optional<AlienHive::FiguresWhenShown> whenShown;
+      if (waiting) whenShown.emplace();
+      h->update(0);
+    }
+    std::vector<Look> looks;
+    for (const auto& [kind, list] : h->getAliens()) {
+      for (const auto& alien : list) {
+        // Only a marauder is built at once: its hovering starts with a draw of the game's stream.
+        EXPECT_EQ(alien->hasWaitingLayers(), waiting && kind == "grunt") << kind;
+        alien->setPriority(7);
+        if (ask == Ask::AnUpdateInView) alien->update(0);
+        if (ask == Ask::ADirection) alien->setDirection(135);
+        EXPECT_FALSE(alien->hasWaitingLayers() && ask != Ask::Children) << kind;
+        Look look;
+        look.kind = kind;
+        look.x = alien->prop->getLoc().x;
+        look.y = alien->prop->getLoc().y;
+        look.priority = alien->getPriority();
+        look.children = alien->getChildren().size();
+        if (auto body = alien->getAnimationController(Alien::ANIM_CONTROLLER)) look.animation = body->getLastAnimation();
+        look.timeToTurn = alien->getTimeToDirectionChange();
+        looks.push_back(look);
+      }
+    }
+    return std::make_pair(looks, kelmora::Random::next());
+  };
+  for (const Ask ask : {Ask::Children, Ask::AnUpdateInView, Ask::ADirection}) {
+    SCOPED_TRACE(static_cast<int>(ask));
+    const auto atOnce = spawn(false, ask);
+    ASSERT_EQ(atOnce.first.size(), 6u);
+    EXPECT_FALSE(atOnce.first.front().animation.empty());
+    EXPECT_EQ(spawn(true, ask), atOnce);
+  }
+  // Out of the catch-up, a spawn builds at once.
+  fresh();
+  auto h = restore(small(counts(1, 0)));
+  h->update(0);
+  EXPECT_FALSE(h->getAliens().at("grunt").front()->hasWaitingLayers());
 }
 
 TEST_F(AlienHiveTest, WeightedDrawsFollowTheWeights) {
