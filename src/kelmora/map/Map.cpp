@@ -558,12 +558,15 @@ bool Map::addMapObject(const ObjectRef& object, const MapPair& pos, bool updateG
     explicit Borrowed(std::vector<FootprintCell>& h) : home(h), cells(std::move(h)) { cells.clear(); }
     ~Borrowed() { home = std::move(cells); }
   } footprint(_footprint);
-  for (const MapPair& cell : getCellIndices(anchor, size)) {
-    const FootprintCell& f = footprint.cells.emplace_back(footprintCell(cell));
-    const MapPlaceable* other = objectPtrAt(f.tile);
-    if (other && other != object.get()) {
-      log->error("Refused placement over another object:", placementMessage(*object, anchor));
-      return false;
+  // getCellIndices' walk, straight into the footprint.
+  for (int i = 0; i <= size.x - 1; ++i) {
+    for (int j = 0; j <= size.y - 1; ++j) {
+      const FootprintCell& f = footprint.cells.emplace_back(footprintCell({anchor.x - i, anchor.y + j}));
+      const MapPlaceable* other = objectPtrAt(f.tile);
+      if (other && other != object.get()) {
+        log->error("Refused placement over another object:", placementMessage(*object, anchor));
+        return false;
+      }
     }
   }
 
@@ -702,8 +705,12 @@ bool Map::isCellFree(double x, double y) const {
 bool Map::isCellFree(const MapPair& cell) const { return isCellFree(cell.x, cell.y); }
 
 bool Map::areCellsFree(const MapPair& anchor, const MapPair& size) {
-  for (const MapPair& c : getCellIndices(anchor, size)) {
-    if (!isCellFree(c)) return false;
+  // The footprint in footprint order (getCellIndices' walk), without filling the shared list.
+  const MapPair a = anchor, s = size;
+  for (int i = 0; i <= s.x - 1; ++i) {
+    for (int j = 0; j <= s.y - 1; ++j) {
+      if (!isCellFree(a.x - i, a.y + j)) return false;
+    }
   }
   return true;
 }
