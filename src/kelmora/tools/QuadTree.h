@@ -89,6 +89,7 @@ class QuadTree : public QuadTreeBase {
   // objects in the same order, found through the positions sorted by x (made at the first call
   // after a change) instead of a walk down the levels. Each object met is tested as the walk
   // would test it on its way (the boxes of the nodes above it), so the answers agree exactly.
+  // As with visitRange, the visit must not insert into or remove from the tree.
   template <typename Visit>
   void visitRangeSorted(const AABB& range, Visit&& visit) const
     requires KEEPS_POSITIONS
@@ -99,8 +100,14 @@ class QuadTree : public QuadTreeBase {
     const std::vector<SortedEntry>& entries = _sorted->entries;
     auto it = std::lower_bound(entries.begin(), entries.end(), box.loX,
                                [](const SortedEntry& e, double x) { return e.x < x; });
-    std::vector<const SortedEntry*>& met = _sorted->met;
-    met.clear();
+    // Borrowed for this call: a visit may ask the tree again.
+    struct Borrowed {
+      std::vector<const SortedEntry*>& home;
+      std::vector<const SortedEntry*> list;
+      explicit Borrowed(std::vector<const SortedEntry*>& h) : home(h), list(std::move(h)) { list.clear(); }
+      ~Borrowed() { home = std::move(list); }
+    } borrowed(_sorted->met);
+    std::vector<const SortedEntry*>& met = borrowed.list;
     for (; it != entries.end() && it->x < box.hiX; ++it) {
       if (!(box.loY <= it->y && it->y < box.hiY)) continue;
       bool reached = true;
