@@ -199,8 +199,9 @@ std::optional<MapPair> BuildingMap::findRandomCell(int tileType) {
 void BuildingMap::removeMapProps(double worldX, double worldY, double width, double height) {
   if (!_decorations) return;
   // Visited where they stand: the tree keeps every entry alive, and neither a decoration's
-  // destroy nor hiding a prop changes the tree.
-  _decorations->visitRange(kelmora::AABB({worldX, worldY}, {width, height}), [](const kelmora::BackgroundPropItem& item) {
+  // destroy nor hiding a prop changes the tree. The tree is filled with the background and then
+  // asked once per building: through its sorted index.
+  _decorations->visitRangeSorted(kelmora::AABB({worldX, worldY}, {width, height}), [](const kelmora::BackgroundPropItem& item) {
     if (item.decoration) {
       item.decoration->destroy();
     } else {

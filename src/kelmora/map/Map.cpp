@@ -78,6 +78,7 @@ void Map::initMapObjectGrid(const Value& gridData, MapPair gridSize, MapPair cel
   _tileTaken.assign(tiles, 0);
   _gridValueSlots.assign(tiles, NO_GRID_VALUE);
   _gridValuesAreTheGrid = false;
+  _gridCacheCurrent = false;
   _objectMapOutside.clear();
   // The objects placed so far stay in the graph.
   if (!_placed.empty()) keepObjectGraph();
@@ -405,6 +406,7 @@ const MapPlaceable* Map::objectPtrAt(const CellTile& at) const {
 }
 
 void Map::writeCurrent(double gx, double gy, int value) {
+  _gridCacheCurrent = false;
   if (auto s = tileSlot(gx, gy); s >= 0) _objectGrid[static_cast<std::size_t>(s)] = value;
 }
 void Map::writeOriginal(double gx, double gy, int value) {
@@ -421,7 +423,14 @@ int Map::readOriginal(double gx, double gy) const {
 
 void Map::cacheGridValue(double x, double y, int value) { cacheGridValueRef(x, y, value); }
 
+bool Map::keepsCacheByTile(double x, double y) const {
+  if (!_gridValuesAreTheGrid || !_gridRefsCoverEveryTile || _gridValueRefs.size() != _gridValueSlots.size()) return false;
+  std::int64_t ix = 0, iy = 0;
+  return wholeCell(x, y, ix, iy) && getCellTile(ix, iy).slot >= 0;
+}
+
 Map::GridValueRef Map::cacheGridValueRef(double x, double y, int value) {
+  _gridCacheCurrent = false;  // the writers that keep it say so after the call
   // While the cache holds just the grid's cells, a tile's own cell has its entry among those
   // initGrid found (the entry of tile slot s is that of the cell whose tile is s).
   if (_gridValuesAreTheGrid && _gridValueRefs.size() == _gridValueSlots.size()) {
@@ -549,12 +558,15 @@ bool Map::addMapObject(const ObjectRef& object, const MapPair& pos, bool updateG
     explicit Borrowed(std::vector<FootprintCell>& h) : home(h), cells(std::move(h)) { cells.clear(); }
     ~Borrowed() { home = std::move(cells); }
   } footprint(_footprint);
-  for (const MapPair& cell : getCellIndices(anchor, size)) {
-    const FootprintCell& f = footprint.cells.emplace_back(footprintCell(cell));
-    const MapPlaceable* other = objectPtrAt(f.tile);
-    if (other && other != object.get()) {
-      log->error("Refused placement over another object:", placementMessage(*object, anchor));
-      return false;
+  // getCellIndices' walk, straight into the footprint.
+  for (int i = 0; i <= size.x - 1; ++i) {
+    for (int j = 0; j <= size.y - 1; ++j) {
+      const FootprintCell& f = footprint.cells.emplace_back(footprintCell({anchor.x - i, anchor.y + j}));
+      const MapPlaceable* other = objectPtrAt(f.tile);
+      if (other && other != object.get()) {
+        log->error("Refused placement over another object:", placementMessage(*object, anchor));
+        return false;
+      }
     }
   }
 
@@ -645,16 +657,22 @@ void Map::_placeOnFootprint(const ObjectRef& object, const std::vector<Footprint
       _objectMapDense[slot] = object;
       _tileTaken[slot] = 1;
       _objectGrid[slot] = v;
-      if (!updateGridValues) continue;
+      if (!updateGridValues) {
+        _gridCacheCurrent = false;
+        continue;
+      }
       if (cacheByTile) {
+        // The tile, its cell's entry and its copy: kept together when the copy is the tile's own.
         *_gridValueRefs[slot].value = v;
         _gridValueSlots[slot] = v;
+        if (!_gridRefsCoverEveryTile) _gridCacheCurrent = false;
       } else {
         cacheGridValue(c.x, c.y, v);
       }
       continue;
     }
     setObjectAt(f.tile, object);
+    _gridCacheCurrent = false;
     const std::int64_t slot = tileSlotOfCell(c.x, c.y);
     if (slot >= 0) _objectGrid[static_cast<std::size_t>(slot)] = v;
     if (updateGridValues) cacheGridValue(c.x, c.y, slot >= 0 ? v : 0);
@@ -670,9 +688,12 @@ void Map::_clearCells(const MapPlaceable& object) {
     MapPair g;
     getCellToGridCoords(c.x, c.y, g);
     _afterSetObjectGridValue(g.x, g.y);
+    // A tile's own cell, cached by tile: the write below and the cache's entry and copy agree.
+    const bool keep = _gridCacheCurrent && keepsCacheByTile(c.x, c.y);
     const int original = readOriginal(g.x, g.y);
     writeCurrent(g.x, g.y, original);
     cacheGridValue(c.x, c.y, original);
+    if (keep) _gridCacheCurrent = true;
   }
 }
 
@@ -684,8 +705,12 @@ bool Map::isCellFree(double x, double y) const {
 bool Map::isCellFree(const MapPair& cell) const { return isCellFree(cell.x, cell.y); }
 
 bool Map::areCellsFree(const MapPair& anchor, const MapPair& size) {
-  for (const MapPair& c : getCellIndices(anchor, size)) {
-    if (!isCellFree(c)) return false;
+  // The footprint in footprint order (getCellIndices' walk), without filling the shared list.
+  const MapPair a = anchor, s = size;
+  for (int i = 0; i <= s.x - 1; ++i) {
+    for (int j = 0; j <= s.y - 1; ++j) {
+      if (!isCellFree(a.x - i, a.y + j)) return false;
+    }
   }
   return true;
 }
@@ -724,6 +749,7 @@ void Map::setObjectGrid(const MapPlaceable& object, std::optional<int> value, bo
   if (actions) copy = footprint;
   const MapPairs& cells = actions ? copy : footprint;
   const Value perCell = value ? Value() : object.getCells();
+  _gridCacheCurrent = false;
   int running = 1;
   for (const MapPair& c : cells) {
     int v = 0;
@@ -801,6 +827,7 @@ void Map::convertObjectGridAtCells(const MapPairs& cells, const std::vector<std:
         int& cached = *_gridValueRefs[slot].value;
         for (const auto& [from, to] : conversion) {
           if (cached == from) {
+            if (!_gridRefsCoverEveryTile) _gridCacheCurrent = false;
             _objectGrid[slot] = to;
             cached = to;
             _gridValueSlots[slot] = to;
@@ -826,6 +853,8 @@ void Map::convertObjectGridAtCells(const MapPairs& cells, const std::vector<std:
 }
 
 void Map::initGrid() {
+  // Nothing written since the last pass that this pass would write otherwise.
+  if (_gridCacheCurrent) return;
   // Holding just the grid's cells, the cache is rewritten in place, through the entries the last
   // pass found: a colony load runs this over every cell, and looking the entries up again costs
   // more than the rest of it.
@@ -845,6 +874,7 @@ void Map::initGrid() {
       }
       for (; i < tiles; ++i) *refs[i].value = values[i];
       _cachedOutsideTiles = _gridRefsOutsideTiles;
+      _gridCacheCurrent = true;
       return;
     }
     std::fill(_gridValueSlots.begin(), _gridValueSlots.end(), NO_GRID_VALUE);
@@ -876,6 +906,7 @@ void Map::initGrid() {
     if (_gridValueRefs[i].slot != static_cast<std::int64_t>(i)) _gridRefsCoverEveryTile = false;
   }
   _gridValuesAreTheGrid = true;
+  _gridCacheCurrent = _gridRefsCoverEveryTile && _gridValueSlots.size() == _objectGrid.size();
 }
 
 // --- lookups ----------------------------------------------------------------------------

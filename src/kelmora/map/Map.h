@@ -460,6 +460,15 @@ class Map : public Object {
   // Whether every tile's cell is its own tile (the copy of tile i lives in slot i): then
   // initGrid covers every copy and need not clear them first.
   bool _gridRefsCoverEveryTile = false;
+  // Whether the cache and its copy per tile still hold what initGrid would write now: set by
+  // initGrid when every tile's cell is its own (the cache is kept by tile), and kept only by the
+  // writes that give a tile, its cell's entry and its copy the same value together (placement
+  // and removal on whole cells, conversion by slot); any other write of either clears it. A
+  // load's initGrid after its placements then finds nothing to rewrite.
+  bool _gridCacheCurrent = false;
+  // The cache is kept by tile, and the cell is its tile's own: writing the tile and then the
+  // cell's cache entry keeps _gridCacheCurrent.
+  bool keepsCacheByTile(double x, double y) const;
   // recalculateZOrder's record of the objects it has ordered in this pass (open addressing).
   std::vector<const MapPlaceable*> _orderedScratch;
   std::vector<GridAction> _afterUpdateGridValueActions;

@@ -11,6 +11,7 @@
 // of values (the tree holds its own copies, shown only as const) keeps each position from the
 // insertion: the position of a value must depend on the value alone.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -84,6 +85,43 @@ class QuadTree : public QuadTreeBase {
     if (mayHold(box) && intersects(_boundary, range)) visitBox(box, range, visit);
   }
 
+  // visitRange for a tree of values that is filled once and then asked many times: the same
+  // objects in the same order, found through the positions sorted by x (made at the first call
+  // after a change) instead of a walk down the levels. Each object met is tested as the walk
+  // would test it on its way (the boxes of the nodes above it), so the answers agree exactly.
+  // As with visitRange, the visit must not insert into or remove from the tree.
+  template <typename Visit>
+  void visitRangeSorted(const AABB& range, Visit&& visit) const
+    requires KEEPS_POSITIONS
+  {
+    if (!_position) return;
+    if (!_sorted) _sorted = std::make_unique<Sorted>(makeSorted());
+    const Box box = Box::of(range);
+    const std::vector<SortedEntry>& entries = _sorted->entries;
+    auto it = std::lower_bound(entries.begin(), entries.end(), box.loX,
+                               [](const SortedEntry& e, double x) { return e.x < x; });
+    // Borrowed for this call: a visit may ask the tree again.
+    struct Borrowed {
+      std::vector<const SortedEntry*>& home;
+      std::vector<const SortedEntry*> list;
+      explicit Borrowed(std::vector<const SortedEntry*>& h) : home(h), list(std::move(h)) { list.clear(); }
+      ~Borrowed() { home = std::move(list); }
+    } borrowed(_sorted->met);
+    std::vector<const SortedEntry*>& met = borrowed.list;
+    for (; it != entries.end() && it->x < box.hiX; ++it) {
+      if (!(box.loY <= it->y && it->y < box.hiY)) continue;
+      bool reached = true;
+      for (std::size_t k = it->pathBegin; k < it->pathEnd && reached; ++k) {
+        const QuadTree& node = *_sorted->paths[k];
+        reached = node.mayHold(box) && intersects(node._boundary, range);
+      }
+      if (reached && _sorted->paths[it->pathEnd - 1]->_own.meets(box)) met.push_back(&*it);
+    }
+    // In the walk's order: a node's own objects, then its quarters'.
+    std::sort(met.begin(), met.end(), [](const SortedEntry* a, const SortedEntry* b) { return a->rank < b->rank; });
+    for (const SortedEntry* e : met) visit(*e->object);
+  }
+
   // Takes the object out of the node that holds it; false when none does.
   bool remove(const T& object) {
     if (!_position) return false;
@@ -122,6 +160,7 @@ class QuadTree : public QuadTreeBase {
   bool insertAt(const T& object, const AABB::Pair& p) {
     QuadTree* node = this;
     for (;;) {
+      node->dropSorted();
       if constexpr (KEEPS_POSITIONS) node->_held.add(p);
       if (node->_objects.size() < node->_nodeCapacity) {
         node->_objects.push_back(object);
@@ -144,6 +183,7 @@ class QuadTree : public QuadTreeBase {
 
   // insertAt as a search: each quarter that holds the point in turn, until one takes the object.
   bool searchAt(const T& object, const AABB::Pair& p) {
+    dropSorted();
     if constexpr (KEEPS_POSITIONS) _held.add(p);
     if (_objects.size() < _nodeCapacity) {
       _objects.push_back(object);
@@ -162,6 +202,7 @@ class QuadTree : public QuadTreeBase {
 
   bool removeAt(const T& object, const AABB::Pair& p) {
     if (!_box.contains(p)) return false;
+    dropSorted();
     for (std::size_t i = 0; i < _objects.size(); ++i) {
       if (_objects[i] == object) {
         _objects.erase(_objects.begin() + static_cast<std::ptrdiff_t>(i));
@@ -286,6 +327,55 @@ class QuadTree : public QuadTreeBase {
       return {p.get(1).asNumber(), p.get(2).asNumber()};
     } else {
       return {static_cast<double>(p[0]), static_cast<double>(p[1])};
+    }
+  }
+
+  // visitRangeSorted's index: every object with its position, its place in the walk's order and
+  // the nodes from this one down to the one holding it (a range of `paths`), sorted by x.
+  struct SortedEntry {
+    double x, y;
+    std::size_t rank;
+    const T* object;
+    std::size_t pathBegin, pathEnd;
+  };
+  struct Sorted {
+    std::vector<SortedEntry> entries;
+    std::vector<const QuadTree*> paths;
+    std::vector<const SortedEntry*> met;  // a call's finds, kept for the next call's room
+  };
+  Sorted makeSorted() const {
+    Sorted sorted;
+    std::vector<const QuadTree*> path;
+    std::size_t rank = 0;
+    auto walk = [&](auto& self, const QuadTree& node) -> void {
+      path.push_back(&node);
+      if (!node._objects.empty()) {
+        const std::size_t begin = sorted.paths.size();
+        sorted.paths.insert(sorted.paths.end(), path.begin(), path.end());
+        for (std::size_t i = 0; i < node._objects.size(); ++i) {
+          const AABB::Pair& p = node._positions[i];
+          sorted.entries.push_back({p[0], p[1], rank++, &node._objects[i], begin, sorted.paths.size()});
+        }
+      }
+      if (node._northWest) {
+        self(self, *node._northWest);
+        self(self, *node._northEast);
+        self(self, *node._southWest);
+        self(self, *node._southEast);
+      }
+      path.pop_back();
+    };
+    walk(walk, *this);
+    // A position the tree took lies in its box, so it is a number; the order is total.
+    std::stable_sort(sorted.entries.begin(), sorted.entries.end(),
+                     [](const SortedEntry& a, const SortedEntry& b) { return a.x < b.x; });
+    return sorted;
+  }
+  mutable std::unique_ptr<Sorted> _sorted;  // on the node asked; dropped by every change at or below it
+  // Only a tree of values makes one.
+  void dropSorted() {
+    if constexpr (KEEPS_POSITIONS) {
+      if (_sorted) _sorted.reset();
     }
   }
 

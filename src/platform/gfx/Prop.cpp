@@ -15,7 +15,10 @@ void Transform::setParent(TransformPtr parent) {
 }
 
 Affine Transform::localMatrix() const {
-  return Affine::translation(loc_.x, loc_.y) * Affine::rotation(rot_) * Affine::scaling(scl_.x, scl_.y) *
+  // Most props never turn: the matrix rotation(0) gives (its sine, rounded to +0, negated), without
+  // the cosine and sine.
+  const Affine turn = rot_ == 0 ? Affine{1, 0, -0.0, 1, 0, 0} : Affine::rotation(rot_);
+  return Affine::translation(loc_.x, loc_.y) * turn * Affine::scaling(scl_.x, scl_.y) *
          Affine::translation(-piv_.x, -piv_.y);
 }
 

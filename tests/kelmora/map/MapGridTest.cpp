@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "kelmora/map/Map.h"
@@ -527,6 +528,69 @@ TEST(MapGridReload, InitGridOverTheSameGridReadsTheTilesAsTheyAreNow) {
         const Map::CellTile tile = map.getCellTile(static_cast<std::int64_t>(c.x), static_cast<std::int64_t>(c.y));
         if (tile.slot < 0) continue;
         ASSERT_EQ(map.getObjectGridValueAtSlot(tile.slot), fresh.getObjectGridValueAtSlot(tile.slot)) << gx << "," << gy;
+      }
+    }
+  }
+}
+
+TEST(MapGridReload, InitGridAfterAnyMixOfWritesReadsTheTilesAsAFirstPassDoes) {
+  // initGrid passes over a cache that every write since kept in step with the grid; any write that
+  // leaves the two apart must make it read the grid again. Each mix runs on a map whose cache was
+  // built, and on a fresh one forced into a first pass; both must end alike.
+  using Step = std::function<void(test::OpenMap&)>;
+  const Step place = [](test::OpenMap& m) {
+    ASSERT_TRUE(m.addMapObject(block("p", 2, 3, Value::list({7, 6, 5, 4, 3, 2})), {3, 5}));
+  };
+  const Step placeUncached = [](test::OpenMap& m) {
+    ASSERT_TRUE(m.addMapObject(block("u", 1, 2, Value::list({8, 9})), {6, 9}, false));
+  };
+  const Step removeAll = [](test::OpenMap& m) {
+    for (const MapPair& at : std::vector<MapPair>{{3, 5}, {6, 9}}) {
+      if (auto o = m.getObjectOnCell(at)) m.removeMapObject(o);
+    }
+  };
+  const Step convert = [](test::OpenMap& m) { m.convertObjectGridAtCells({{3, 5}, {4, 4}, {6, 9}}, {{1, 4}, {7, 1}}); };
+  const Step setValue = [](test::OpenMap& m) { m.setObjectGridValue(2, 2, 9); };
+  const Step initGrid = [](test::OpenMap& m) { m.initGrid(); };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const std::vector<Case> cases = {
+      {"placed and removed with the cache", {place, removeAll}},
+      {"placed, converted, initGrid, removed", {place, convert, initGrid, removeAll}},
+      {"placed without the cache", {place, placeUncached}},
+      {"placed without the cache, then removed", {placeUncached, initGrid, removeAll, place}},
+      {"a tile set by grid position", {place, initGrid, setValue}},
+      {"converted after a set", {setValue, initGrid, convert, place}},
+  };
+  struct Size {
+    int w, h;
+  };
+  for (const Size& size : {Size{16, 32}, Size{24, 8}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << size.w << " x " << size.h << ": " << c.name);
+      test::OpenMap map, fresh;
+      test::initGrid(map, size.w, size.h);
+      test::initGrid(fresh, size.w, size.h);
+      for (const Step& step : c.steps) {
+        step(map);
+        step(fresh);
+      }
+      map.initGrid();
+      fresh.setObjectGridValue(size.w + 5, 2, 1);  // off the grid: the next pass is a first one
+      fresh.initGrid();
+      EXPECT_EQ(map.getGridValues(), fresh.getGridValues());
+      EXPECT_EQ(map.cachesCellsOutsideTiles(), fresh.cachesCellsOutsideTiles());
+      for (int gy = 1; gy <= size.h; ++gy) {
+        for (int gx = 1; gx <= size.w; ++gx) {
+          const MapPair cell = map.getGridToCellCoords(gx, gy);
+          const Map::CellTile tile =
+              map.getCellTile(static_cast<std::int64_t>(cell.x), static_cast<std::int64_t>(cell.y));
+          if (tile.slot < 0) continue;
+          ASSERT_EQ(map.getObjectGridValueAtSlot(tile.slot), fresh.getObjectGridValueAtSlot(tile.slot))
+              << gx << "," << gy;
+        }
       }
     }
   }

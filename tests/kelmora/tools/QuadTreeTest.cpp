@@ -159,6 +159,10 @@ TEST(QuadTree, VisitRangeAroundClustersAfterRemovalsAndInsertions) {
       std::vector<int> visited;
       q.visitRange(range, [&](const int& n) { visited.push_back(n); });
       EXPECT_EQ(visited, q.queryRange(range));
+      // The sorted index, made at the first call after each change, meets them in the same order.
+      std::vector<int> sorted;
+      q.visitRangeSorted(range, [&](const int& n) { sorted.push_back(n); });
+      EXPECT_EQ(sorted, visited);
       std::vector<int> expected;
       for (int n : kept) {
         const AABB::Pair p = place(n);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/Engine.h"
 #include "platform/gfx/Layer.h"
@@ -34,6 +35,35 @@ TEST(GfxTransform, ParentChainComposesLocRotScalePivot) {
   Vec2 back = child->worldToModel(100, 74);  // 2 units up in the turned, doubled frame
   EXPECT_NEAR(back.x, 2, 1e-9);
   EXPECT_NEAR(back.y, 0, 1e-9);
+}
+
+TEST(GfxTransform, AnUnturnedPropsMatrixIsTheProductWithRotationZeroToTheBit) {
+  // The local matrix skips the cosine and sine when there is no turn: every element, signed zeros
+  // included, must still be the full product's.
+  struct Case {
+    double rot, x, y, sx, sy, px, py;
+  };
+  const Case cases[] = {
+      {0, 10, -20, 1, 1, 0, 0},     {-0.0, 10, -20, 1, 1, 0, 0}, {0, -0.0, 0, -1, 2, 3, -4},
+      {-0.0, 0, -0.0, 0, -0.0, -0.0, 0}, {0, 1e300, -1e-300, 0.5, 3, 7.25, 0}, {90, 1, 2, 2, 2, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rot << " " << c.x << "," << c.y << " " << c.sx << "," << c.sy);
+    Transform t;
+    t.setLoc(c.x, c.y);
+    t.setRot(c.rot);
+    t.setScl(c.sx, c.sy);
+    t.setPiv(c.px, c.py);
+    const Affine want = Affine::translation(c.x, c.y) * Affine::rotation(c.rot) * Affine::scaling(c.sx, c.sy) *
+                        Affine::translation(-c.px, -c.py);
+    const Affine got = t.localMatrix();
+    const double w[] = {want.a, want.b, want.c, want.d, want.tx, want.ty};
+    const double g[] = {got.a, got.b, got.c, got.d, got.tx, got.ty};
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_EQ(std::signbit(g[i]), std::signbit(w[i])) << "element " << i;
+      EXPECT_EQ(g[i], w[i]) << "element " << i;
+    }
+  }
 }
 
 TEST(GfxTransform, RelinkFollowsOnlyTheNewParentAndUnlinkClears) {
