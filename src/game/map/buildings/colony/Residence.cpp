@@ -223,9 +223,11 @@ void Residence::_createDisplays() {
   if (_upgradeDisplay) _upgradeDisplay->destroy();
   _upgradeDisplay = std::make_shared<SlotDisplay>();
   _upgradeDisplay->initialize(this->_layer, owner, _upgradeInput, UPGRADE_DISPLAY_OFFSET);
+  // A row takes the stock-info setting when it is made: enabling it again would only repeat its
+  // first refresh.
   if (stockInfo) {
-    _foodDisplay->enable();
-    _upgradeDisplay->enable();
+    if (_foodDisplay->isDisabled()) _foodDisplay->enable();
+    if (_upgradeDisplay->isDisabled()) _upgradeDisplay->enable();
   }
   if (_residentsDisplay) _residentsDisplay->destroy();
   _residentsDisplay = std::make_shared<StaffDisplay>();
