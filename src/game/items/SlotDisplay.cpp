@@ -50,12 +50,15 @@ void SlotDisplay::refresh() {
     return;
   }
   for (const auto& [type, slot] : *_slots) {
+    const int count = slot ? slot->getNumExistingContent() : 0;
     ItemBoxPtr& box = _itemBoxes[type];
     if (!box) {
+      // Made with its count: a badge written 0 and then its count shows the count.
       box = std::make_shared<ItemBox>();
-      box->initialize(_layer, owner, type, 0);
+      box->initialize(_layer, owner, type, count);
+    } else {
+      box->setCount(count);
     }
-    box->setCount(slot ? slot->getNumExistingContent() : 0);
     box->setPos(x, _offset.second);
     x += STEP;
   }
@@ -72,9 +75,10 @@ void SlotDisplay::onOwnerBuilt() {
     ItemBoxPtr& box = _itemBoxes[type];
     if (!box) {
       box = std::make_shared<ItemBox>();
-      box->initialize(_layer, owner, type, 0);
+      box->initialize(_layer, owner, type, seen.count);
+    } else {
+      box->setCount(seen.count);
     }
-    box->setCount(seen.count);
     box->setPos(seen.x, _offset.second);
   }
 }
