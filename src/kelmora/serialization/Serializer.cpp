@@ -220,33 +220,26 @@ void SaveRecordWriter::begin() {
   writeClassId(_object, _w);
 }
 
-void SaveRecordWriter::set(std::string_view key, const Value& value) {
+void SaveRecordWriter::entry(std::string_view key) {
   if (!_begun) begin();
-  if (value.isNil()) return;
-  Serializable* saved = nullptr;
+  _w.key(key, true);
+}
+
+bool SaveRecordWriter::takes(std::string_view key, const Value& value, Serializable*& saved) {
+  if (!_begun) begin();
+  if (value.isNil()) return false;
   if (isLeftOut(value, saved)) {
     reportLeftOut(Value(key), value);
-    return;
+    return false;
   }
-  _w.key(key, true);
+  return true;
+}
+
+void SaveRecordWriter::putValue(const Value& value, Serializable* saved) {
   _serializer.writeValue(value, saved, _depth, _w);
 }
 
-void SaveRecordWriter::setNumber(std::string_view key, double value) {
-  if (!_begun) begin();
-  _w.key(key, true);
-  _w.number(value);  // NaN and infinities write as 0, as a number entry does
-}
-
-void SaveRecordWriter::setBool(std::string_view key, bool value) {
-  if (!_begun) begin();
-  _w.key(key, true);
-  _w.put(value ? "true" : "false");
-}
-
-void SaveRecordWriter::setNumbers(std::string_view key, std::initializer_list<double> numbers) {
-  if (!_begun) begin();
-  _w.key(key, true);
+void SaveRecordWriter::putNumbers(std::initializer_list<double> numbers) {
   // A list of numbers has nothing to leave out or to cut: even at the depth limit, where the
   // table would be converted first, it comes out the same. Empty, it is an empty table.
   if (numbers.size() == 0) {

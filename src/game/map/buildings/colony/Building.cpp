@@ -404,7 +404,7 @@ void BuildingOf<Base>::initializeAfterConstruction(const Value& /*constructionDa
 namespace {
 // A record's pair of numbers: a list in the table, written straight into the save.
 void setPair(Value& out, const char* key, double a, double b) { out.set(key, Value::list({a, b})); }
-void setPair(kelmora::SaveRecordWriter& out, const char* key, double a, double b) { out.setNumbers(key, {a, b}); }
+void setPair(kelmora::SaveRecordWriter& out, kelmora::SaveKey key, double a, double b) { out.setNumbers(key, {a, b}); }
 // An empty table entry; the save only reads it, so one serves every record.
 Value emptyEntry(const Value&) { return Value::table(); }
 const Value& emptyEntry(const kelmora::SaveRecordWriter&) {
