@@ -217,12 +217,17 @@ void SaveRecordWriter::begin() {
   _begun = true;
   _start = _w.size();
   _w.put('{');
-  writeClassId(_object, _w);
+  if (_plain) {
+    _bare = true;
+  } else {
+    writeClassId(_object, _w);
+  }
 }
 
 void SaveRecordWriter::entry(std::string_view key) {
   if (!_begun) begin();
-  _w.key(key, true);
+  _w.key(key, !_bare);
+  _bare = false;
 }
 
 bool SaveRecordWriter::takes(std::string_view key, const Value& value, Serializable*& saved) {
@@ -261,8 +266,8 @@ void Serializer::writeValue(const Value& value, Serializable* saved, int depth, 
     case Type::Object: {
       const Object& object = *value.asObject();
       // Written straight from the object where it can; the record's depth leaves room for its
-      // entries as writeRecord's own check does.
-      if (depth + 1 < kMaxDepth - 1) {
+      // entries and its own tables as writeRecord's own check does.
+      if (depth + 1 + SaveRecordWriter::kMostNesting < kMaxDepth - 1) {
         SaveRecordWriter out(*this, w, object, depth + 1);
         if (saved->writeSaveRecord(out)) {
           if (!out._begun) out.begin();

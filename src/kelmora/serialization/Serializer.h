@@ -103,13 +103,29 @@ class SaveRecordWriter {
     entry(key);
     putNumbers(numbers);
   }
+  // A table of entries of the record's own, as set(key, table) writes it: `fill` is given a
+  // writer of that table (no "__id"), whose set() it calls as the table's would be. Nested at
+  // most kMostNesting deep in one record.
+  static constexpr int kMostNesting = 8;
+  template <typename F>
+  void setTable(SaveKey key, F&& fill) {
+    entry(key);
+    putTable(fill);
+  }
+  template <typename K, typename F, std::enable_if_t<kIsRunKey<K>, int> = 0>
+  void setTable(const K& key, F&& fill) {
+    entry(std::string_view(key));
+    putTable(fill);
+  }
 
  private:
   friend class Serializer;
-  // The record begun when it is not yet, then the entry's start up to its value.
+  // The record begun when it is not yet, then the entry's start up to its value (no comma before
+  // a plain table's first entry).
   void entry(const SaveKey& key) {
     if (!_begun) begin();
-    _w.put(key.entryStart());
+    _w.put(key.entryStart().substr(_bare ? 1 : 0));
+    _bare = false;
   }
   void entry(std::string_view key);
   // Whether the entry of `value` is written: not when it is nil, nor (logged) when it cannot be
@@ -125,9 +141,17 @@ class SaveRecordWriter {
     }
   }
   void putNumbers(std::initializer_list<double> numbers);
+  template <typename F>
+  void putTable(F& fill) {
+    SaveRecordWriter table(_serializer, _w, _object, _depth + 1);
+    table._plain = true;
+    fill(table);
+    if (!table._begun) table.begin();
+    _w.put('}');
+  }
   SaveRecordWriter(Serializer& serializer, json::Writer& w, const Object& object, int depth)
       : _serializer(serializer), _w(w), _object(object), _depth(depth) {}
-  // The record's opening and its "__id", before the first entry.
+  // The record's opening and its "__id" (a plain table's opening), before the first entry.
   void begin();
 
   Serializer& _serializer;
@@ -136,6 +160,8 @@ class SaveRecordWriter {
   int _depth;  // the record's, as Serializer::writeRecord has it
   std::size_t _start = 0;
   bool _begun = false;
+  bool _plain = false;  // a table of the record's own: no "__id"
+  bool _bare = false;   // begun, and no entry written yet
 };
 
 class Serializer : public Object {
