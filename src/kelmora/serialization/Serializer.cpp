@@ -244,19 +244,17 @@ void SaveRecordWriter::putValue(const Value& value, Serializable* saved) {
   _serializer.writeValue(value, saved, _depth, _w);
 }
 
-void SaveRecordWriter::putNumbers(std::initializer_list<double> numbers) {
+void SaveRecordWriter::putNumbers(const double* numbers, std::size_t n) {
   // A list of numbers has nothing to leave out or to cut: even at the depth limit, where the
   // table would be converted first, it comes out the same. Empty, it is an empty table.
-  if (numbers.size() == 0) {
+  if (n == 0) {
     _w.put("{}");
     return;
   }
   _w.put('[');
-  bool first = true;
-  for (double n : numbers) {
-    if (!first) _w.put(',');
-    first = false;
-    _w.number(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i != 0) _w.put(',');
+    _w.number(numbers[i]);
   }
   _w.put(']');
 }

@@ -10,6 +10,7 @@
 // and a tree nested deeper than kMaxDepth is cut there with an error rather than overflowing the
 // stack.
 
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -53,9 +54,16 @@ class SaveKey {
   // ',"name":'.
   std::string_view entryStart() const noexcept { return {_bytes, _size}; }
   std::string_view name() const noexcept { return {_bytes + 2, _size - 4}; }
+  // The entry's start, without the comma when `first`, written at `o` with room for kMostBytes
+  // (whole words, whatever the key's length); gives its end.
+  char* writeEntryStart(char* o, bool first) const noexcept {
+    const std::size_t skip = first ? 1 : 0;
+    std::memcpy(o, _bytes + skip, kMostBytes);
+    return o + (_size - skip);
+  }
 
  private:
-  char _bytes[kMostBytes];
+  char _bytes[kMostBytes + 1];  // the last byte stays 0: room to copy from the second one
   std::size_t _size;
 };
 
@@ -94,14 +102,23 @@ class SaveRecordWriter {
     entry(std::string_view(key));
     put(value);
   }
+  // A text, as set(key, Value(text)) writes it, without making the Value.
+  void setText(SaveKey key, std::string_view text) {
+    entry(key);
+    _w.text(text);
+  }
   // A list of numbers, as set(key, Value::list(numbers)) writes it, without making the list.
   void setNumbers(SaveKey key, std::initializer_list<double> numbers) {
     entry(key);
-    putNumbers(numbers);
+    putNumbers(numbers.begin(), numbers.size());
   }
   void setNumbers(std::string_view key, std::initializer_list<double> numbers) {
     entry(key);
-    putNumbers(numbers);
+    putNumbers(numbers.begin(), numbers.size());
+  }
+  void setNumbers(SaveKey key, const std::vector<double>& numbers) {
+    entry(key);
+    putNumbers(numbers.data(), numbers.size());
   }
   // A table of entries of the record's own, as set(key, table) writes it: `fill` is given a
   // writer of that table (no "__id"), whose set() it calls as the table's would be. Nested at
@@ -124,7 +141,7 @@ class SaveRecordWriter {
   // a plain table's first entry).
   void entry(const SaveKey& key) {
     if (!_begun) begin();
-    _w.put(key.entryStart().substr(_bare ? 1 : 0));
+    _w.advance(key.writeEntryStart(_w.room(SaveKey::kMostBytes), _bare));
     _bare = false;
   }
   void entry(std::string_view key);
@@ -140,7 +157,7 @@ class SaveRecordWriter {
       _w.number(static_cast<double>(value));  // NaN and infinities write as 0, as a number entry does
     }
   }
-  void putNumbers(std::initializer_list<double> numbers);
+  void putNumbers(const double* numbers, std::size_t n);
   template <typename F>
   void putTable(F& fill) {
     SaveRecordWriter table(_serializer, _w, _object, _depth + 1);
