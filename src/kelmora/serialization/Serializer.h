@@ -79,6 +79,10 @@ class SaveRecordWriter {
 
  public:
   void set(SaveKey key, const Value& value) {
+    if (value.isString()) {  // ids and names, most of the values set: nothing to leave out
+      setText(key, value.asString());
+      return;
+    }
     Serializable* saved = nullptr;
     if (!takes(key.name(), value, saved)) return;
     entry(key);

@@ -417,7 +417,7 @@ template <typename Base>
 template <typename Record>
 void BuildingOf<Base>::setRecord(Record& out) {
   out.set("bonus", this->_bonus);
-  out.set("id", this->getId());
+  out.set("id", this->_id);  // what getId() gives, without its copy
   out.set("variation", this->getVariation());
   out.set("rotation", this->getRotation());
   const MapPair& pos = this->getCellPos();
