@@ -6,6 +6,7 @@
 #include "game/EconomyData.h"
 #include "game/items/ItemFactory.h"
 #include "kelmora/log/Logging.h"
+#include "kelmora/serialization/Serializer.h"
 #include "platform/core/Assert.h"
 
 namespace korvane {
@@ -43,6 +44,20 @@ Value Slot::serialize() {
     record.set("content", content);
   }
   return record;
+}
+
+bool Slot::writeSaveRecord(kelmora::SaveRecordWriter& out) {
+  if (typeid(*this) != typeid(Slot)) return false;
+  // serialize()'s entries in its order.
+  out.setText("contentType", _contentType);
+  out.set("numContent", getNumExistingContent());
+  auto first = _content.empty() ? nullptr : std::dynamic_pointer_cast<Item>(_content.front());
+  if (first && first->hasSaveRecord()) {
+    Value content = Value::table();
+    for (const Content& c : _content) content.append(Value(c));
+    out.set("content", content);
+  }
+  return true;
 }
 
 void Slot::deserialize(const Value& data, const Value&) {

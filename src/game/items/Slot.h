@@ -37,6 +37,8 @@ class Slot : public kelmora::Object, public kelmora::Serializable {
   virtual void initialize(const std::string& contentType);
 
   kelmora::Value serialize() override;
+  // A slot's record (not a kind's of its own) written straight into the save.
+  bool writeSaveRecord(kelmora::SaveRecordWriter& out) override;
   void deserialize(const kelmora::Value& data, const kelmora::Value& parent) override;
   // Reports each held item to the ledger and finishes the items' own loading.
   void onDeserialized() override;

@@ -217,48 +217,44 @@ void SaveRecordWriter::begin() {
   _begun = true;
   _start = _w.size();
   _w.put('{');
-  writeClassId(_object, _w);
+  if (_plain) {
+    _bare = true;
+  } else {
+    writeClassId(_object, _w);
+  }
 }
 
-void SaveRecordWriter::set(std::string_view key, const Value& value) {
+void SaveRecordWriter::entry(std::string_view key) {
   if (!_begun) begin();
-  if (value.isNil()) return;
-  Serializable* saved = nullptr;
+  _w.key(key, !_bare);
+  _bare = false;
+}
+
+bool SaveRecordWriter::takes(std::string_view key, const Value& value, Serializable*& saved) {
+  if (!_begun) begin();
+  if (value.isNil()) return false;
   if (isLeftOut(value, saved)) {
     reportLeftOut(Value(key), value);
-    return;
+    return false;
   }
-  _w.key(key, true);
+  return true;
+}
+
+void SaveRecordWriter::putValue(const Value& value, Serializable* saved) {
   _serializer.writeValue(value, saved, _depth, _w);
 }
 
-void SaveRecordWriter::setNumber(std::string_view key, double value) {
-  if (!_begun) begin();
-  _w.key(key, true);
-  _w.number(value);  // NaN and infinities write as 0, as a number entry does
-}
-
-void SaveRecordWriter::setBool(std::string_view key, bool value) {
-  if (!_begun) begin();
-  _w.key(key, true);
-  _w.put(value ? "true" : "false");
-}
-
-void SaveRecordWriter::setNumbers(std::string_view key, std::initializer_list<double> numbers) {
-  if (!_begun) begin();
-  _w.key(key, true);
+void SaveRecordWriter::putNumbers(const double* numbers, std::size_t n) {
   // A list of numbers has nothing to leave out or to cut: even at the depth limit, where the
   // table would be converted first, it comes out the same. Empty, it is an empty table.
-  if (numbers.size() == 0) {
+  if (n == 0) {
     _w.put("{}");
     return;
   }
   _w.put('[');
-  bool first = true;
-  for (double n : numbers) {
-    if (!first) _w.put(',');
-    first = false;
-    _w.number(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i != 0) _w.put(',');
+    _w.number(numbers[i]);
   }
   _w.put(']');
 }
@@ -268,8 +264,8 @@ void Serializer::writeValue(const Value& value, Serializable* saved, int depth, 
     case Type::Object: {
       const Object& object = *value.asObject();
       // Written straight from the object where it can; the record's depth leaves room for its
-      // entries as writeRecord's own check does.
-      if (depth + 1 < kMaxDepth - 1) {
+      // entries and its own tables as writeRecord's own check does.
+      if (depth + 1 + SaveRecordWriter::kMostNesting < kMaxDepth - 1) {
         SaveRecordWriter out(*this, w, object, depth + 1);
         if (saved->writeSaveRecord(out)) {
           if (!out._begun) out.begin();

@@ -10,6 +10,7 @@
 // and a tree nested deeper than kMaxDepth is cut there with an error rather than overflowing the
 // stack.
 
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -28,32 +29,150 @@ class Serializable;
 
 class Serializer;
 
+// A record's key written in the code (a literal): checked when the code is compiled to be a
+// name that JSON writes between quotes unchanged, and kept as the bytes an entry after the
+// first starts with, ',"name":', so a record's thousands of entries copy their keys whole.
+class SaveKey {
+ public:
+  static constexpr std::size_t kMostBytes = 48;
+  template <std::size_t N>
+  consteval SaveKey(const char (&name)[N]) : _bytes{}, _size(N + 3) {
+    static_assert(N + 3 <= kMostBytes, "a key this long is given as a std::string_view");
+    _bytes[0] = ',';
+    _bytes[1] = '"';
+    for (std::size_t i = 0; i + 1 < N; ++i) {
+      const char c = name[i];
+      // A throw is no constant expression: a key that would need escaping does not compile.
+      if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\' || static_cast<unsigned char>(c) >= 0x80) {
+        throw "a save key is plain printable ASCII";
+      }
+      _bytes[i + 2] = c;
+    }
+    _bytes[N + 1] = '"';
+    _bytes[N + 2] = ':';
+  }
+  // ',"name":'.
+  std::string_view entryStart() const noexcept { return {_bytes, _size}; }
+  std::string_view name() const noexcept { return {_bytes + 2, _size - 4}; }
+  // The entry's start, without the comma when `first`, written at `o` with room for kMostBytes
+  // (whole words, whatever the key's length); gives its end.
+  char* writeEntryStart(char* o, bool first) const noexcept {
+    const std::size_t skip = first ? 1 : 0;
+    std::memcpy(o, _bytes + skip, kMostBytes);
+    return o + (_size - skip);
+  }
+
+ private:
+  char _bytes[kMostBytes + 1];  // the last byte stays 0: room to copy from the second one
+  std::size_t _size;
+};
+
 // An object's record written straight into the save document (Serializable::writeSaveRecord):
 // set() takes the entries in the order serialize() sets them, and each writes what that entry of
 // the record's table would write; nil sets nothing. Keys are plain names, each set once, never
-// "__id".
+// "__id"; a literal key is a SaveKey, any other a std::string_view.
 class SaveRecordWriter {
+  // A key known only when running (not a literal, which is a SaveKey).
+  template <typename K>
+  static constexpr bool kIsRunKey =
+      std::is_convertible_v<const K&, std::string_view> && !std::is_array_v<std::remove_reference_t<K>>;
+
  public:
-  void set(std::string_view key, const Value& value);
+  void set(SaveKey key, const Value& value) {
+    if (value.isString()) {  // ids and names, most of the values set: nothing to leave out
+      setText(key, value.asString());
+      return;
+    }
+    Serializable* saved = nullptr;
+    if (!takes(key.name(), value, saved)) return;
+    entry(key);
+    putValue(value, saved);
+  }
+  template <typename K, std::enable_if_t<kIsRunKey<K>, int> = 0>
+  void set(const K& key, const Value& value) {
+    Serializable* saved = nullptr;
+    if (!takes(key, value, saved)) return;
+    entry(std::string_view(key));
+    putValue(value, saved);
+  }
   // A number or a boolean, as set(key, Value(value)) writes it, without making the Value.
   template <typename T, std::enable_if_t<std::is_arithmetic_v<T>, int> = 0>
-  void set(std::string_view key, T value) {
-    if constexpr (std::is_same_v<T, bool>) {
-      setBool(key, value);
-    } else {
-      setNumber(key, static_cast<double>(value));
-    }
+  void set(SaveKey key, T value) {
+    entry(key);
+    put(value);
+  }
+  template <typename K, typename T, std::enable_if_t<kIsRunKey<K> && std::is_arithmetic_v<T>, int> = 0>
+  void set(const K& key, T value) {
+    entry(std::string_view(key));
+    put(value);
+  }
+  // A text, as set(key, Value(text)) writes it, without making the Value.
+  void setText(SaveKey key, std::string_view text) {
+    entry(key);
+    _w.text(text);
   }
   // A list of numbers, as set(key, Value::list(numbers)) writes it, without making the list.
-  void setNumbers(std::string_view key, std::initializer_list<double> numbers);
+  void setNumbers(SaveKey key, std::initializer_list<double> numbers) {
+    entry(key);
+    putNumbers(numbers.begin(), numbers.size());
+  }
+  void setNumbers(std::string_view key, std::initializer_list<double> numbers) {
+    entry(key);
+    putNumbers(numbers.begin(), numbers.size());
+  }
+  void setNumbers(SaveKey key, const std::vector<double>& numbers) {
+    entry(key);
+    putNumbers(numbers.data(), numbers.size());
+  }
+  // A table of entries of the record's own, as set(key, table) writes it: `fill` is given a
+  // writer of that table (no "__id"), whose set() it calls as the table's would be. Nested at
+  // most kMostNesting deep in one record.
+  static constexpr int kMostNesting = 8;
+  template <typename F>
+  void setTable(SaveKey key, F&& fill) {
+    entry(key);
+    putTable(fill);
+  }
+  template <typename K, typename F, std::enable_if_t<kIsRunKey<K>, int> = 0>
+  void setTable(const K& key, F&& fill) {
+    entry(std::string_view(key));
+    putTable(fill);
+  }
 
  private:
   friend class Serializer;
-  void setNumber(std::string_view key, double value);
-  void setBool(std::string_view key, bool value);
+  // The record begun when it is not yet, then the entry's start up to its value (no comma before
+  // a plain table's first entry).
+  void entry(const SaveKey& key) {
+    if (!_begun) begin();
+    _w.advance(key.writeEntryStart(_w.room(SaveKey::kMostBytes), _bare));
+    _bare = false;
+  }
+  void entry(std::string_view key);
+  // Whether the entry of `value` is written: not when it is nil, nor (logged) when it cannot be
+  // saved. `saved` is then an object's Serializable side.
+  bool takes(std::string_view key, const Value& value, Serializable*& saved);
+  void putValue(const Value& value, Serializable* saved);
+  template <typename T>
+  void put(T value) {
+    if constexpr (std::is_same_v<T, bool>) {
+      _w.put(value ? std::string_view("true") : std::string_view("false"));
+    } else {
+      _w.number(static_cast<double>(value));  // NaN and infinities write as 0, as a number entry does
+    }
+  }
+  void putNumbers(const double* numbers, std::size_t n);
+  template <typename F>
+  void putTable(F& fill) {
+    SaveRecordWriter table(_serializer, _w, _object, _depth + 1);
+    table._plain = true;
+    fill(table);
+    if (!table._begun) table.begin();
+    _w.put('}');
+  }
   SaveRecordWriter(Serializer& serializer, json::Writer& w, const Object& object, int depth)
       : _serializer(serializer), _w(w), _object(object), _depth(depth) {}
-  // The record's opening and its "__id", before the first entry.
+  // The record's opening and its "__id" (a plain table's opening), before the first entry.
   void begin();
 
   Serializer& _serializer;
@@ -62,6 +181,8 @@ class SaveRecordWriter {
   int _depth;  // the record's, as Serializer::writeRecord has it
   std::size_t _start = 0;
   bool _begun = false;
+  bool _plain = false;  // a table of the record's own: no "__id"
+  bool _bare = false;   // begun, and no entry written yet
 };
 
 class Serializer : public Object {

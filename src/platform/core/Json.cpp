@@ -124,7 +124,7 @@ void writeNumber(Writer& w, double d) {
       return;
     }
   }
-  w.advance(std::to_chars(o, o + 32, d).ptr);
+  w.advance(w.fraction(o, d));
 }
 
 // Text in pieces of at most this many bytes, each with room for its worst case (six bytes out
@@ -720,6 +720,16 @@ void Writer::value(const Value& v, int depth) {
 }
 
 void Writer::number(double d) { writeNumber(*this, d); }
+
+char* Writer::fraction(char* o, double d) {
+  // Finite and nonzero: equal doubles are the same double, and write the same text.
+  if (fractionSize_ == 0 || d != fraction_) {
+    fraction_ = d;
+    fractionSize_ = static_cast<std::uint8_t>(std::to_chars(fractionText_, fractionText_ + sizeof fractionText_, d).ptr - fractionText_);
+  }
+  std::memcpy(o, fractionText_, sizeof fractionText_);
+  return o + fractionSize_;
+}
 
 void Writer::text(std::string_view s) { writeString(*this, s); }
 

@@ -19,6 +19,7 @@
 // in an array it leaves a hole. Numbers read as the nearest double; a repeated key keeps its first
 // place and its last value.
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -78,6 +79,17 @@ class Writer {
   void grow(std::size_t more);
   std::string buf_;  // its size is the room made; the first n_ bytes are written
   std::size_t n_ = 0;
+
+ public:
+  // Writes the shortest text of `d` (finite, nonzero, not a whole number written as digits) at
+  // `o`, which has room for 32 bytes; gives its end. Records write the same fraction over and
+  // over (a kind's bonus in every one of its buildings): the last one's text is kept.
+  char* fraction(char* o, double d);
+
+ private:
+  double fraction_ = 0;
+  char fractionText_[32];
+  std::uint8_t fractionSize_ = 0;  // 0 while no fraction was written
 };
 
 // Nil for bad input; `error`, when given, receives the reason.

@@ -65,6 +65,51 @@ class TypedCrate : public Crate {
   }
 };
 
+// Writes its record straight into the save with its tables of text keys as tables of the
+// record's own (up to three deep), then two literal entries; nested crates write their own.
+class NestingCrate : public Crate {
+  KEL_CLASS(NestingCrate, "test.save.NestingCrate", Crate)
+ public:
+  using Crate::Crate;
+  Value serialize() override {
+    Value out = Value::table();
+    if (auto t = record.tablePtr()) t->forEach([&](const Value& key, const Value& value) { out.set(key, value); });
+    out.set("fixed", Value::record({{"a", 1}, {"s", "x"}}));
+    out.set("empty", Value::table());
+    return out;
+  }
+  bool writeSaveRecord(SaveRecordWriter& out) override {
+    if (auto t = record.tablePtr()) write(*t, out, 0);
+    out.setTable("fixed", [](SaveRecordWriter& fixed) {
+      fixed.set("a", 1);
+      fixed.set("s", Value("x"));
+    });
+    out.setTable("empty", [](SaveRecordWriter&) {});
+    return true;
+  }
+
+ private:
+  static void write(const Table& t, SaveRecordWriter& out, int nesting) {
+    t.forEach([&](const Value& key, const Value& value) {
+      const Table* inner = value.tablePtr();
+      if (inner && nesting < 3 && !inner->isSequence()) {
+        out.setTable(key.asString(), [&](SaveRecordWriter& table) { write(*inner, table, nesting + 1); });
+      } else {
+        out.set(key.asString(), value);
+      }
+    });
+  }
+};
+
+// A chain of nesting records `depth` deep, each holding the next in a table of its own.
+Value nestingChain(int depth) {
+  Value v = Value::record({{"end", true}});
+  for (int i = 0; i < depth; ++i) {
+    v = Value(std::make_shared<NestingCrate>(Value::record({{"t", Value::record({{"next", v}, {"i", i}})}})));
+  }
+  return v;
+}
+
 // A chain of typed records `depth` deep, each with a pair of numbers.
 Value typedChain(int depth) {
   Value v = Value::record({{"end", true}});
@@ -290,6 +335,19 @@ TEST(Serializer, DirectJsonIsTheTreesEncoding) {
                    std::make_shared<OddlyNamedCrate>(), std::make_shared<Marker>(), std::make_shared<Crate>(),
                    std::make_shared<DirectCrate>(Value::record({{"inner", std::make_shared<OddlyNamedCrate>()}})),
                    declining(Value::record({{"a", std::make_shared<OddlyNamedCrate>()}}))}),
+      // Records with tables of their own: nested, emptied, holding records, lists, a function
+      // (left out), a first entry left out; and a chain of them past the depth limit.
+      Value::list({std::make_shared<NestingCrate>(Value::record(
+                       {{"t", Value::record({{"u", Value::record({{"v", Value::record({{"w", Value::record({{"x", 1}})}})}})},
+                                             {"n", 2}})},
+                        {"objects", Value::record({{"crate", std::make_shared<DirectCrate>(Value::record({{"x", 1}}))},
+                                                   {"marker", std::make_shared<Marker>()}})},
+                        {"list", Value::list({1, Value::record({{"k", "v"}})})},
+                        {"gone", Value::record({{"f", Value::function([](const Args&) { return Value(); }, "f")},
+                                                {"kept", 3}})},
+                        {"quote\"d", Value::record({{"tab\tkey", 1}})}})),
+                   std::make_shared<NestingCrate>()}),
+      Value::record({{"chain", nestingChain(Serializer::kMaxDepth + 8)}}),
       // Keys of direct records that are not plain names: escapes, non-ASCII, longer than short.
       Value::list({std::make_shared<DirectCrate>(Value::record({{"quote\"d", 1},
                                                                 {"tab\tkey", 2},

@@ -71,6 +71,16 @@ TEST(Json, WholeNumbersWriteInTheirShortestForm) {
     if (d == 0) continue;
     ASSERT_EQ(json::encode(Value(d)), general(d)) << general(d);
   }
+  // One writer for many numbers: fractions repeated, changed, between whole numbers and zeros,
+  // each still written as its own.
+  std::string expected = "[";
+  Value list = Value::table();
+  for (double d : {0.2, 0.2, 0.5, 0.2, -0.2, 7.0, 0.2, 0.0, 1e-300, 1e-300, 1e300, 0.1 + 0.2, 0.3, 2.5, -2.5}) {
+    list.append(d);
+    if (expected.size() > 1) expected += ',';
+    expected += d == 0 ? "0" : general(d);
+  }
+  EXPECT_EQ(json::encode(list), expected + "]");
 }
 
 TEST(Json, DecodeGivesTablesAndAbsentForNull) {

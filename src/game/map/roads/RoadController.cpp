@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
 
 #include "game/EconomyData.h"
@@ -199,12 +201,28 @@ int RoadController::kindNumber(const std::string& roadType) const {
 
 Value RoadController::save() const {
   Value out = Value::table();
-  for (int gy = 1; gy <= _h; ++gy) {
-    for (int gx = 1; gx <= _w; ++gx) {
-      const std::size_t slot = static_cast<std::size_t>(gy - 1) * _w + (gx - 1);
-      if (_roadAt[slot] == 0) continue;
-      out.set(std::to_string(_map->getObjectMapIndexFromGridCoords(gx, gy)), _kinds[_roadAt[slot] - 1].roadId);
+  // A network that never held a road since it was last clear has none to save.
+  if (!_written || _w <= 0) return out;
+  // The roads in slot order (row by row, as the cells are numbered): the table is some hundred
+  // thousand slots, mostly empty, passed eight at a time.
+  const std::uint8_t* at = _roadAt.data();
+  const std::size_t n = _roadAt.size();
+  std::size_t slot = 0;
+  while (slot < n) {
+    if (n - slot >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, at + slot, 8);
+      if (word == 0) {
+        slot += 8;
+        continue;
+      }
     }
+    if (at[slot] != 0) {
+      const int gx = static_cast<int>(slot % static_cast<std::size_t>(_w)) + 1;
+      const int gy = static_cast<int>(slot / static_cast<std::size_t>(_w)) + 1;
+      out.set(std::to_string(_map->getObjectMapIndexFromGridCoords(gx, gy)), _kinds[at[slot] - 1].roadId);
+    }
+    ++slot;
   }
   return out;
 }

@@ -217,6 +217,45 @@ TEST_F(RoadTest, ABuildingPlacedAcrossARoadCutsItIntoTwoEnds) {
   EXPECT_EQ(describe(roads().getTileOnCell(3, 10)), "27 X") << "the rest stays straight";
 }
 
+TEST_F(RoadTest, TheSavedRecordListsEveryRoadOfTheGridRowByRow) {
+  lay({});
+  EXPECT_EQ(kelmora::json::encode(roads().save()), "{}");
+  const MapPair size = map().getObjectGridSize();
+  const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+  ASSERT_EQ(roads().getKindsAtSlots().size(), static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  ASSERT_GE(w, 18);
+  // The grid's first cell, runs across and between eight-cell stretches of a row, a row's end
+  // beside the next row's start, and the last row's end. (The last column's indices are those of
+  // the next row's column 0: its cells do not come back from a record.)
+  std::vector<std::pair<int, int>> cells = {{1, 1},         {2, 1},         {8, 1},          {9, 1},
+                                            {16, 1},        {17, 1},        {w - 1, 1},      {1, 2},
+                                            {w - 2, h / 2}, {w - 1, h / 2}, {1, h / 2 + 1}, {w - 8, h},
+                                            {w - 1, h}};
+  Value record = Value::table();
+  for (const auto& [gx, gy] : cells) {
+    record.set(std::to_string(map().getObjectMapIndexFromGridCoords(gx, gy)), 1 + (gx + gy) % 3);
+  }
+  roads().load(record);
+  // Taken away again: saved no more.
+  const MapPair gone = map().getCellFromObjectMapIndex(map().getObjectMapIndexFromGridCoords(9, 1));
+  roads().demolishRoads(gone, {1, 1});
+  ASSERT_FALSE(roads().isRoadOnCell(gone.x, gone.y));
+  std::string expected = "{";
+  for (int gy = 1; gy <= h; ++gy) {
+    for (int gx = 1; gx <= w; ++gx) {
+      if (gx == 9 && gy == 1) continue;
+      const Value id = record[std::to_string(map().getObjectMapIndexFromGridCoords(gx, gy))];
+      if (id.isNil()) continue;
+      if (expected.size() > 1) expected += ',';
+      expected += '"' + std::to_string(map().getObjectMapIndexFromGridCoords(gx, gy)) + "\":" + id.toString();
+    }
+  }
+  expected += '}';
+  EXPECT_EQ(kelmora::json::encode(roads().save()), expected);
+  roads().unload();
+  EXPECT_EQ(kelmora::json::encode(roads().save()), "{}");
+}
+
 TEST_F(RoadTest, TheSavedRecordComesBackAndBadEntriesAreLeftOut) {
   lay({{{3, 10}, 1}, {{4, 10}, 2}, {{5, 10}, 3}});
   const Value saved = roads().save();

@@ -426,7 +426,7 @@ void BuildingOf<Base>::initializeAfterConstruction(const Value& /*constructionDa
 namespace {
 // A record's pair of numbers: a list in the table, written straight into the save.
 void setPair(Value& out, const char* key, double a, double b) { out.set(key, Value::list({a, b})); }
-void setPair(kelmora::SaveRecordWriter& out, const char* key, double a, double b) { out.setNumbers(key, {a, b}); }
+void setPair(kelmora::SaveRecordWriter& out, kelmora::SaveKey key, double a, double b) { out.setNumbers(key, {a, b}); }
 // An empty table entry; the save only reads it, so one serves every record.
 Value emptyEntry(const Value&) { return Value::table(); }
 const Value& emptyEntry(const kelmora::SaveRecordWriter&) {
@@ -439,7 +439,7 @@ template <typename Base>
 template <typename Record>
 void BuildingOf<Base>::setRecord(Record& out) {
   out.set("bonus", this->_bonus);
-  out.set("id", this->getId());
+  out.set("id", this->_id);  // what getId() gives, without its copy
   out.set("variation", this->getVariation());
   out.set("rotation", this->getRotation());
   const MapPair& pos = this->getCellPos();

@@ -5,6 +5,7 @@
 #include "game/map/buildings/colony/ExtensionBuilding.h"
 #include "kelmora/log/Logging.h"
 #include "kelmora/map/Map.h"
+#include "kelmora/serialization/Serializer.h"
 
 namespace korvane::colony {
 
@@ -66,6 +67,13 @@ Value ExtendableBuildingOf<Base>::serialize() {
   if (!_extensionPositions.empty()) out.set("extensions", extensionCellsRecord(_extensionPositions));
   out.set("constructing", _isConstructingExtension);
   return out;
+}
+
+template <typename Base>
+void ExtendableBuildingOf<Base>::writeExtendableRecord(kelmora::SaveRecordWriter& out) {
+  out.setTable("building", [&](kelmora::SaveRecordWriter& building) { this->writeBuildingRecord(building); });
+  if (!_extensionPositions.empty()) out.set("extensions", extensionCellsRecord(_extensionPositions));
+  out.set("constructing", _isConstructingExtension);
 }
 
 template <typename Base>

@@ -32,6 +32,8 @@ class ExtendableBuildingOf : public BuildingOf<Base> {
   // {"building": the building record, "extensions": their anchor cells (absent when none),
   // "constructing": the under-way mark}.
   kelmora::Value serialize() override;
+  // What serialize() gives, written straight into the save document (see writeBuildingRecord).
+  void writeExtendableRecord(kelmora::SaveRecordWriter& out);
   // A record without "building" is the older flat form: the building keys at its top.
   void deserialize(const kelmora::Value& data, const kelmora::Value& parent) override;
   // The building's steps, then the relink by the saved cells; a cell without an extension is

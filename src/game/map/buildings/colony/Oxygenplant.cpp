@@ -1,9 +1,11 @@
 #include "game/map/buildings/colony/Oxygenplant.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <cstdint>
 
 #include "game/EconomyData.h"
+#include "kelmora/serialization/Serializer.h"
 
 namespace korvane::colony {
 
@@ -83,6 +85,12 @@ void Oxygenplant::_forceSkeletonUpdate() {
     pose();
     if (waitingPriorityWrites() != asked) kelmora::GameObject::setPriority(_pastPriority);
   });
+}
+
+bool Oxygenplant::writeSaveRecord(kelmora::SaveRecordWriter& out) {
+  if (typeid(*this) != typeid(Oxygenplant)) return false;
+  writeExtendableRecord(out);
+  return true;
 }
 
 }  // namespace korvane::colony

@@ -19,6 +19,8 @@ class Oxygenplant : public ExtendableBuilding {
   void initializeAfterConstruction(const kelmora::Value& constructionData, const kelmora::Value& accessCells) override;
   // The relink of the saved extensions adds nothing; the whole total is added here once.
   void onDeserialized() override;
+  // Its record, the extendable building's (not a kind's of its own), written straight into the save.
+  bool writeSaveRecord(kelmora::SaveRecordWriter& out) override;
   void destroy() override;
 
   std::optional<double> getOxygen() const override { return _oxygen; }

@@ -1,11 +1,14 @@
 #include "game/map/buildings/colony/Powerplant.h"
 
+#include <typeinfo>
+
 #include "game/EconomyData.h"
 #include "game/GameController.h"
 #include "game/Player.h"
 #include "game/items/StaffDisplay.h"
 #include "game/tasks/Task.h"
 #include "game/tasks/TaskQueue.h"
+#include "kelmora/serialization/Serializer.h"
 #include "platform/core/Switches.h"
 
 namespace korvane::colony {
@@ -89,5 +92,11 @@ void Powerplant::_onEnabled() {
 }
 
 void Powerplant::_onDisabled() { _stopWorking(); }
+
+bool Powerplant::writeSaveRecord(kelmora::SaveRecordWriter& out) {
+  if (typeid(*this) != typeid(Powerplant)) return false;
+  writeExtendableRecord(out);
+  return true;
+}
 
 }  // namespace korvane::colony

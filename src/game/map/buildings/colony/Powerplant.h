@@ -19,6 +19,8 @@ class Powerplant : public ExtendableBuilding {
   void initializeAfterConstruction(const kelmora::Value& constructionData, const kelmora::Value& accessCells) override;
   // The switch's steps and the links, then the output at once.
   void onDeserialized() override;
+  // Its record, the extendable building's (not a kind's of its own), written straight into the save.
+  bool writeSaveRecord(kelmora::SaveRecordWriter& out) override;
   void destroy() override;
 
   // Replaces the consumers' rule: only while on and working, the output is withdrawn and added

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "game/EconomyData.h"
 #include "game/items/Slot.h"
@@ -12,6 +13,7 @@
 #include "kelmora/config/Config.h"
 #include "kelmora/events/Events.h"
 #include "kelmora/log/Logging.h"
+#include "kelmora/serialization/Serializer.h"
 #include "platform/core/Random.h"
 
 // The production tick, once a second while working: every buffer advances by the second times
@@ -118,6 +120,21 @@ Value ProductionBuilding::serialize() {
   for (const auto& buffer : _buffers) buffers.append(Value(kelmora::ObjectPtr(buffer)));
   out.set("buffers", buffers);
   return out;
+}
+
+bool ProductionBuilding::writeSaveRecord(kelmora::SaveRecordWriter& out) {
+  if (typeid(*this) != typeid(ProductionBuilding)) return false;
+  // serialize()'s entries in its order.
+  out.setTable("extendableBuilding", [&](kelmora::SaveRecordWriter& extendable) { writeExtendableRecord(extendable); });
+  out.set("input", slotsRecord(_input));
+  out.set("output", slotsRecord(_output));
+  out.set("numProducedItems", _numProducedItems);
+  if (_fastMiningCount) out.set("fastMiningCount", *_fastMiningCount);
+  if (_initialFastMiningCount) out.set("initialFastMiningCount", *_initialFastMiningCount);
+  Value buffers = Value::table();
+  for (const auto& buffer : _buffers) buffers.append(Value(kelmora::ObjectPtr(buffer)));
+  out.set("buffers", buffers);
+  return true;
 }
 
 void ProductionBuilding::deserialize(const Value& data, const Value& parent) {

@@ -52,6 +52,8 @@ class ProductionBuilding : public ExtendableBuildingOf<korvane::ProductionBuildi
   // makes it no mine); then idle buffers, empty input slots, the badges and the enabled steps.
   void initializeAfterConstruction(const kelmora::Value& constructionData, const kelmora::Value& accessCells) override;
   kelmora::Value serialize() override;
+  // A production building's record (not a kind's of its own) written straight into the save.
+  bool writeSaveRecord(kelmora::SaveRecordWriter& out) override;
   // Slots and buffers are brought in line with the catalogue as it is now.
   void deserialize(const kelmora::Value& data, const kelmora::Value& parent) override;
   void onDeserialized() override;

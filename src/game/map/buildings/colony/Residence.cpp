@@ -1,6 +1,7 @@
 #include "game/map/buildings/colony/Residence.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "game/EconomyData.h"
 #include "game/GameController.h"
@@ -21,6 +22,7 @@
 #include "kelmora/config/Config.h"
 #include "kelmora/events/Events.h"
 #include "kelmora/log/Logging.h"
+#include "kelmora/serialization/Serializer.h"
 #include "kelmora/map/TableReads.h"
 #include "kelmora/system/Analytics.h"
 #include "platform/core/Cast.h"
@@ -259,6 +261,29 @@ Value Residence::serialize() {
   }
   out.set("upgradeInput", input);
   return out;
+}
+
+bool Residence::writeSaveRecord(kelmora::SaveRecordWriter& out) {
+  if (typeid(*this) != typeid(Residence)) return false;
+  // serialize()'s entries in its order; the lists of objects are written from their tables.
+  out.setTable("building", [&](kelmora::SaveRecordWriter& building) { writeBuildingRecord(building); });
+  out.set("isUpgrading", _upgrading);
+  if (_upgradeConfirmed) out.set("upgradeConfirmed", *_upgradeConfirmed);
+  out.set("upgradeProgress", _upgradeProgress);
+  Value residents = Value::table();
+  for (const auto& peep : getResidentList()) residents.append(Value(peep));
+  out.set("residents", residents);
+  Value food = Value::table();
+  for (const auto& [type, slot] : _food) {
+    if (slot) food.set(type, Value(slot));
+  }
+  out.set("food", food);
+  Value input = Value::table();
+  for (const auto& [type, slot] : _upgradeInput) {
+    if (slot) input.set(type, Value(slot));
+  }
+  out.set("upgradeInput", input);
+  return true;
 }
 
 namespace {

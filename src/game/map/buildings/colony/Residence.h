@@ -57,6 +57,8 @@ class Residence : public BuildingOf<korvane::Residence> {
   // The set-up of the house that replaces an upgraded one: it takes over the old house's residents.
   void initializeAfterUpgrade(const std::shared_ptr<StaffSlots>& oldResidents, const kelmora::Value& accessCells);
   kelmora::Value serialize() override;
+  // A residence's record (not a kind's of its own) written straight into the save.
+  bool writeSaveRecord(kelmora::SaveRecordWriter& out) override;
   void deserialize(const kelmora::Value& data, const kelmora::Value& parent) override;
   void onDeserialized() override;
   void update(double deltaTime) override;
