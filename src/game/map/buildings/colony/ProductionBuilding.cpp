@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <typeinfo>
 
 #include "game/EconomyData.h"
@@ -108,9 +109,15 @@ void ProductionBuilding::initializeAfterConstruction(const Value& constructionDa
   }
 }
 
-Value ProductionBuilding::serialize() {
-  Value out = Value::table();
-  out.set("extendableBuilding", ExtendableBuildingOf::serialize());
+// The one body of serialize() and writeSaveRecord: the entries in one order, into a table or
+// straight into the save, the extendable building's own entries nested as its record.
+template <typename Record>
+void ProductionBuilding::setProductionRecord(Record& out) {
+  if constexpr (std::is_same_v<Record, Value>) {
+    out.set("extendableBuilding", ExtendableBuildingOf::serialize());
+  } else {
+    out.setTable("extendableBuilding", [&](kelmora::SaveRecordWriter& extendable) { writeExtendableRecord(extendable); });
+  }
   out.set("input", slotsRecord(_input));
   out.set("output", slotsRecord(_output));
   out.set("numProducedItems", _numProducedItems);
@@ -119,21 +126,17 @@ Value ProductionBuilding::serialize() {
   Value buffers = Value::table();
   for (const auto& buffer : _buffers) buffers.append(Value(kelmora::ObjectPtr(buffer)));
   out.set("buffers", buffers);
+}
+
+Value ProductionBuilding::serialize() {
+  Value out = Value::table();
+  setProductionRecord(out);
   return out;
 }
 
 bool ProductionBuilding::writeSaveRecord(kelmora::SaveRecordWriter& out) {
   if (typeid(*this) != typeid(ProductionBuilding)) return false;
-  // serialize()'s entries in its order.
-  out.setTable("extendableBuilding", [&](kelmora::SaveRecordWriter& extendable) { writeExtendableRecord(extendable); });
-  out.set("input", slotsRecord(_input));
-  out.set("output", slotsRecord(_output));
-  out.set("numProducedItems", _numProducedItems);
-  if (_fastMiningCount) out.set("fastMiningCount", *_fastMiningCount);
-  if (_initialFastMiningCount) out.set("initialFastMiningCount", *_initialFastMiningCount);
-  Value buffers = Value::table();
-  for (const auto& buffer : _buffers) buffers.append(Value(kelmora::ObjectPtr(buffer)));
-  out.set("buffers", buffers);
+  setProductionRecord(out);
   return true;
 }
 

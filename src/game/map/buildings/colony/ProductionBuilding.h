@@ -115,6 +115,9 @@ class ProductionBuilding : public ExtendableBuildingOf<korvane::ProductionBuildi
   bool isIndicatorFullStorage() const override { return getFreeOutputPlaces() <= 0; }
 
  protected:
+  // The body of serialize() and writeSaveRecord, for a table or the save's writer.
+  template <typename Record>
+  void setProductionRecord(Record& out);
   void _onEnabled() override;
   void _onDisabled() override;
   void _fillWorkTasks() override;

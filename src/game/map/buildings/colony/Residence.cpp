@@ -1,6 +1,7 @@
 #include "game/map/buildings/colony/Residence.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <typeinfo>
 
 #include "game/EconomyData.h"
@@ -241,9 +242,15 @@ void Residence::_refreshDisplays() {
   if (_upgradeDisplay) _upgradeDisplay->refresh();
 }
 
-Value Residence::serialize() {
-  Value out = Value::table();
-  out.set("building", BuildingOf::serialize());
+// The one body of serialize() and writeSaveRecord: the entries in one order, into a table or
+// straight into the save, the building's own entries nested as its record.
+template <typename Record>
+void Residence::setResidenceRecord(Record& out) {
+  if constexpr (std::is_same_v<Record, Value>) {
+    out.set("building", BuildingOf::serialize());
+  } else {
+    out.setTable("building", [&](kelmora::SaveRecordWriter& building) { writeBuildingRecord(building); });
+  }
   out.set("isUpgrading", _upgrading);
   if (_upgradeConfirmed) out.set("upgradeConfirmed", *_upgradeConfirmed);
   out.set("upgradeProgress", _upgradeProgress);
@@ -260,29 +267,17 @@ Value Residence::serialize() {
     if (slot) input.set(type, Value(slot));
   }
   out.set("upgradeInput", input);
+}
+
+Value Residence::serialize() {
+  Value out = Value::table();
+  setResidenceRecord(out);
   return out;
 }
 
 bool Residence::writeSaveRecord(kelmora::SaveRecordWriter& out) {
   if (typeid(*this) != typeid(Residence)) return false;
-  // serialize()'s entries in its order; the lists of objects are written from their tables.
-  out.setTable("building", [&](kelmora::SaveRecordWriter& building) { writeBuildingRecord(building); });
-  out.set("isUpgrading", _upgrading);
-  if (_upgradeConfirmed) out.set("upgradeConfirmed", *_upgradeConfirmed);
-  out.set("upgradeProgress", _upgradeProgress);
-  Value residents = Value::table();
-  for (const auto& peep : getResidentList()) residents.append(Value(peep));
-  out.set("residents", residents);
-  Value food = Value::table();
-  for (const auto& [type, slot] : _food) {
-    if (slot) food.set(type, Value(slot));
-  }
-  out.set("food", food);
-  Value input = Value::table();
-  for (const auto& [type, slot] : _upgradeInput) {
-    if (slot) input.set(type, Value(slot));
-  }
-  out.set("upgradeInput", input);
+  setResidenceRecord(out);
   return true;
 }
 

@@ -125,6 +125,9 @@ class Residence : public BuildingOf<korvane::Residence> {
   void onWaitingLayersBuilt() override;
 
  private:
+  // The body of serialize() and writeSaveRecord, for a table or the save's writer.
+  template <typename Record>
+  void setResidenceRecord(Record& out);
   void _poseSkeletons();
   void _createResidentSlots();
   void _createDisplays();
