@@ -35,21 +35,10 @@ void Slot::initialize(const std::string& contentType) {
   _reservedTakingUnique.clear();
 }
 
-Value Slot::serialize() {
-  Value record = Value::record({{"contentType", _contentType}, {"numContent", getNumExistingContent()}});
-  auto first = _content.empty() ? nullptr : std::dynamic_pointer_cast<Item>(_content.front());
-  if (first && first->hasSaveRecord()) {
-    Value content = Value::table();
-    for (const Content& c : _content) content.append(Value(c));
-    record.set("content", content);
-  }
-  return record;
-}
-
-bool Slot::writeSaveRecord(kelmora::SaveRecordWriter& out) {
-  if (typeid(*this) != typeid(Slot)) return false;
-  // serialize()'s entries in its order.
-  out.setText("contentType", _contentType);
+// The one body of serialize() and writeSaveRecord.
+template <typename Record>
+void Slot::setSlotRecord(Record& out) {
+  kelmora::setTextEntry(out, "contentType", _contentType);
   out.set("numContent", getNumExistingContent());
   auto first = _content.empty() ? nullptr : std::dynamic_pointer_cast<Item>(_content.front());
   if (first && first->hasSaveRecord()) {
@@ -57,6 +46,17 @@ bool Slot::writeSaveRecord(kelmora::SaveRecordWriter& out) {
     for (const Content& c : _content) content.append(Value(c));
     out.set("content", content);
   }
+}
+
+Value Slot::serialize() {
+  Value record = Value::table();
+  setSlotRecord(record);
+  return record;
+}
+
+bool Slot::writeSaveRecord(kelmora::SaveRecordWriter& out) {
+  if (typeid(*this) != typeid(Slot)) return false;
+  setSlotRecord(out);
   return true;
 }
 

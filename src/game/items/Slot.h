@@ -85,6 +85,9 @@ class Slot : public kelmora::Object, public kelmora::Serializable {
 
  protected:
   bool isKeyed(const Content& content) const;
+  // The body of serialize() and writeSaveRecord, for a table or the save's writer.
+  template <typename Record>
+  void setSlotRecord(Record& out);
 
   std::string _contentType;
   std::vector<Content> _content;

@@ -185,6 +185,28 @@ class SaveRecordWriter {
   bool _bare = false;   // begun, and no entry written yet
 };
 
+// Entries that a record's one body sets alike into its table (serialize()) and straight into the
+// save (writeSaveRecord), for the entries whose writer form makes no Value: the body is a template
+// over the two.
+inline void setTextEntry(Value& out, const char* key, const std::string& text) { out.set(key, Value(text)); }
+inline void setTextEntry(SaveRecordWriter& out, SaveKey key, std::string_view text) { out.setText(key, text); }
+inline void setNumbersEntry(Value& out, const char* key, std::initializer_list<double> numbers) {
+  Value list = Value::table();
+  for (double n : numbers) list.append(n);
+  out.set(key, list);
+}
+inline void setNumbersEntry(SaveRecordWriter& out, SaveKey key, std::initializer_list<double> numbers) {
+  out.setNumbers(key, numbers);
+}
+inline void setNumbersEntry(Value& out, const char* key, const std::vector<double>& numbers) {
+  Value list = Value::table();
+  for (double n : numbers) list.append(n);
+  out.set(key, list);
+}
+inline void setNumbersEntry(SaveRecordWriter& out, SaveKey key, const std::vector<double>& numbers) {
+  out.setNumbers(key, numbers);
+}
+
 class Serializer : public Object {
   KEL_CLASS(Serializer, "kelmora.serialization.Serializer", Object)
  public:

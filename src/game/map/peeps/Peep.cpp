@@ -1293,23 +1293,9 @@ void Peep::_construct(double deltaTime) {
 
 // --- save record ------------------------------------------------------------------------------
 
-namespace {
-// A record's text and list of numbers: entries of the table, or written straight into the save.
-void setText(Value& out, const char* key, const std::string& text) { out.set(key, Value(text)); }
-void setText(kelmora::SaveRecordWriter& out, kelmora::SaveKey key, const std::string& text) { out.setText(key, text); }
-void setNumbers(Value& out, const char* key, const std::vector<double>& numbers) {
-  Value list = Value::table();
-  for (double n : numbers) list.append(n);
-  out.set(key, list);
-}
-void setNumbers(kelmora::SaveRecordWriter& out, kelmora::SaveKey key, const std::vector<double>& numbers) {
-  out.setNumbers(key, numbers);
-}
-}  // namespace
-
 template <typename Record>
 void Peep::setRecord(Record& record) {
-  setText(record, "id", _type);
+  kelmora::setTextEntry(record, "id", _type);
   if (_item) {
     record.set("itemType", Value(_item->getType()));
     if (_item->hasSaveRecord()) record.set("item", Value(std::static_pointer_cast<kelmora::Object>(_item)));
@@ -1318,7 +1304,7 @@ void Peep::setRecord(Record& record) {
   record.set("eating", _eating);
   record.set("goingToEat", isGoingToEat());
   record.set("eatingDuration", _eatingDuration);
-  setNumbers(record, "supplyLevels", _supplyLevels);
+  kelmora::setNumbersEntry(record, "supplyLevels", _supplyLevels);
   record.set("timeSinceLastConsumption", _timeSinceLastConsumption);
   if (_working && _lastWorkplacePos) {
     record.set("lastWorkplacePos", Value::record({{"x", _lastWorkplacePos->x}, {"y", _lastWorkplacePos->y}}));

@@ -424,9 +424,6 @@ void BuildingOf<Base>::initializeAfterConstruction(const Value& /*constructionDa
 }
 
 namespace {
-// A record's pair of numbers: a list in the table, written straight into the save.
-void setPair(Value& out, const char* key, double a, double b) { out.set(key, Value::list({a, b})); }
-void setPair(kelmora::SaveRecordWriter& out, kelmora::SaveKey key, double a, double b) { out.setNumbers(key, {a, b}); }
 // An empty table entry; the save only reads it, so one serves every record.
 Value emptyEntry(const Value&) { return Value::table(); }
 const Value& emptyEntry(const kelmora::SaveRecordWriter&) {
@@ -443,8 +440,10 @@ void BuildingOf<Base>::setRecord(Record& out) {
   out.set("variation", this->getVariation());
   out.set("rotation", this->getRotation());
   const MapPair& pos = this->getCellPos();
-  setPair(out, "pos", pos.x, pos.y);
-  if (this->_objectOffset) setPair(out, "objectOffset", this->_objectOffset->first, this->_objectOffset->second);
+  kelmora::setNumbersEntry(out, "pos", {pos.x, pos.y});
+  if (this->_objectOffset) {
+    kelmora::setNumbersEntry(out, "objectOffset", {this->_objectOffset->first, this->_objectOffset->second});
+  }
   out.set("enabled", _enabled);
   if (_efficiencyBoost.empty()) {
     out.set("efficiencyBoost", emptyEntry(out));
