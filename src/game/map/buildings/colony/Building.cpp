@@ -615,15 +615,15 @@ void BuildingOf<Base>::_generateSurroundingCells() {
 
 template <typename Base>
 void BuildingOf<Base>::checkIsReachable(bool ignoreStaff) {
-  // A reached access cell makes the building reachable whether or not its staff counts, so the
-  // marks the flood has just written are read first; the operation staff, a table of its own that
-  // is seldom in cache, decides only for a building with none reached.
-  bool anyReached = false;
-  if (const auto* cells = _surroundingCells.tablePtr()) {
-    cells->forEach([&](const Value&, const Value& mark) { anyReached = anyReached || mark.asNumber(0) == 1; });
+  // A building without operation staff is reachable whatever its access cells; a kind without
+  // staff leaves _operationStaff nil, so most buildings decide without reading a table.
+  bool reachable = true;
+  if (ignoreStaff || (_operationStaff.tablePtr() && !_operationStaff.tablePtr()->empty())) {
+    reachable = false;
+    if (const auto* cells = _surroundingCells.tablePtr()) {
+      cells->forEach([&](const Value&, const Value& mark) { reachable = reachable || mark.asNumber(0) == 1; });
+    }
   }
-  const bool reachable =
-      anyReached || !(ignoreStaff || (_operationStaff.tablePtr() && !_operationStaff.tablePtr()->empty()));
   if (reachable == _reachable) return;
   _reachable = reachable;
   if (!reachable) {
