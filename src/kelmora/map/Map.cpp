@@ -305,10 +305,10 @@ bool Map::isCellInGridBounds(const MapPair& cell) const {
 const MapPairs& Map::getCellIndices(const MapPair& anchor, const MapPair& size) {
   const MapPair a = anchor, s = size;  // either may live in the list being refilled
   _cellIndices.clear();
-  // x runs down to a.x - (w - 1) and y up to a.y + (h - 1); a size below 1 lists nothing.
-  for (int i = 0; i <= s.x - 1; ++i) {
-    for (int j = 0; j <= s.y - 1; ++j) _cellIndices.push_back({a.x - i, a.y + j});
-  }
+  forEachFootprintCell(a, s, [&](const MapPair& cell) {
+    _cellIndices.push_back(cell);
+    return true;
+  });
   return _cellIndices;
 }
 
@@ -559,15 +559,14 @@ bool Map::addMapObject(const ObjectRef& object, const MapPair& pos, bool updateG
     ~Borrowed() { home = std::move(cells); }
   } footprint(_footprint);
   // getCellIndices' walk, straight into the footprint.
-  for (int i = 0; i <= size.x - 1; ++i) {
-    for (int j = 0; j <= size.y - 1; ++j) {
-      const FootprintCell& f = footprint.cells.emplace_back(footprintCell({anchor.x - i, anchor.y + j}));
-      const MapPlaceable* other = objectPtrAt(f.tile);
-      if (other && other != object.get()) {
-        log->error("Refused placement over another object:", placementMessage(*object, anchor));
-        return false;
-      }
-    }
+  const bool placeable = forEachFootprintCell(anchor, size, [&](const MapPair& cell) {
+    const FootprintCell& f = footprint.cells.emplace_back(footprintCell(cell));
+    const MapPlaceable* other = objectPtrAt(f.tile);
+    return !other || other == object.get();
+  });
+  if (!placeable) {
+    log->error("Refused placement over another object:", placementMessage(*object, anchor));
+    return false;
   }
 
   setObjectCellPos(*object, anchor);
@@ -705,14 +704,8 @@ bool Map::isCellFree(double x, double y) const {
 bool Map::isCellFree(const MapPair& cell) const { return isCellFree(cell.x, cell.y); }
 
 bool Map::areCellsFree(const MapPair& anchor, const MapPair& size) {
-  // The footprint in footprint order (getCellIndices' walk), without filling the shared list.
-  const MapPair a = anchor, s = size;
-  for (int i = 0; i <= s.x - 1; ++i) {
-    for (int j = 0; j <= s.y - 1; ++j) {
-      if (!isCellFree(a.x - i, a.y + j)) return false;
-    }
-  }
-  return true;
+  // The footprint in footprint order, without filling the shared list.
+  return forEachFootprintCell(anchor, size, [&](const MapPair& cell) { return isCellFree(cell); });
 }
 
 bool Map::areCellsInGridBounds(const MapPair& anchor, const MapPair& size) {

@@ -240,6 +240,18 @@ class Map : public Object {
   // --- cell sets ------------------------------------------------------------------------
   // The footprint in footprint order, in the shared footprint list; empty for a size below 1.
   const MapPairs& getCellIndices(const MapPair& anchor, const MapPair& size);
+  // getCellIndices' cells one by one, in its order, without the list: x runs down to
+  // anchor.x - (w - 1) and y up to anchor.y + (h - 1). Stops at the first cell `f` answers false.
+  template <typename F>
+  static bool forEachFootprintCell(const MapPair& anchor, const MapPair& size, F&& f) {
+    const MapPair a = anchor, s = size;  // either may live in a list that f refills
+    for (int i = 0; i <= s.x - 1; ++i) {
+      for (int j = 0; j <= s.y - 1; ++j) {
+        if (!f(MapPair{a.x - i, a.y + j})) return false;
+      }
+    }
+    return true;
+  }
   // Side neighbours (or all eight with diagonal); with cell types only those whose cached tile
   // value is one of them. Not tested against the grid bounds.
   MapPairs getNeighbors(const MapPair& cell, bool diagonal = false, const std::vector<int>& cellTypes = {}) const;
