@@ -95,6 +95,15 @@ void GameObject::loadConfig(const Value& id, const Value& cfg) {
   if (!_waitingLayers && !_whenLayersBuilt.empty()) runWhenLayersBuilt();
 }
 
+void GameObject::loadConfigWithLayersWaiting(const Value& id, const Value& cfg) {
+  GameObject::loadConfig(id, Value());
+  auto waiting = std::make_unique<WaitingLayers>();
+  waiting->id = id;
+  waiting->cfg = cfg;
+  waiting->offset = _objectOffset;
+  _waitingLayers = std::move(waiting);
+}
+
 void GameObject::buildLayers(const Value& id, const Value& cfg, const std::optional<std::pair<double, double>>& offset,
                              const StartTimes* startTimes) {
   const Value layers = cfg["layers"];

@@ -189,6 +189,10 @@ class GameObject : public Object {
   // The kept description when the object's layers may wait: only images and skeletons of the
   // engine's own runtime whose data reads; none otherwise.
   static std::unique_ptr<WaitingLayers> waitingLayersFor(const Value& id, const Value& cfg);
+  // loadConfig for a subclass that knows its description may wait (its layers are built alike
+  // now or later): the root prop now, as loadConfig makes it for no description, and `cfg` kept
+  // waiting as it is, built when first asked for or shown.
+  void loadConfigWithLayersWaiting(const Value& id, const Value& cfg);
   // Waiting layers built in place; a const accessor builds them too.
   void built() const {
     if (_waitingLayers) const_cast<GameObject*>(this)->buildWaitingLayers();

@@ -358,13 +358,8 @@ void Peep::applyConfig(const Value& id, const Value& cfg, const Value& look) {
   if (std::exchange(_figureMayWait, false)) {
     // The root prop now, the figure when needed. GameObject keeps frame animations from waiting
     // because they read their owner's parts; the figure names its parts itself.
-    GameObject::loadConfig(id, Value());
-    auto waiting = std::make_unique<WaitingLayers>();
-    waiting->id = id;
-    waiting->cfg = figure;
-    waiting->offset = _objectOffset;
     // A figure has no skeletons: no idle lengths, no start times.
-    _waitingLayers = std::move(waiting);
+    loadConfigWithLayersWaiting(id, figure);
     _waitingPick = Pick{_animController, _getCurrentAnimation(), _directionAngle};
   } else {
     GameObject::loadConfig(id, figure);

@@ -55,12 +55,7 @@ void Alien::loadConfig(const Value& id, const Value& record) {
   if (std::exchange(_deferNextLayers, false) && _unitId != "marauder" && onlyImagesAndFrames(record)) {
     // The root prop now (as GameObject::loadConfig makes it, scaled by the record), the layers
     // when first asked for or shown.
-    GameObject::loadConfig(id, Value());
-    auto waiting = std::make_unique<WaitingLayers>();
-    waiting->id = id;
-    waiting->cfg = record;
-    waiting->offset = _objectOffset;
-    _waitingLayers = std::move(waiting);
+    loadConfigWithLayersWaiting(id, record);
     const Value scale = record["scale"];
     if (scale.isTable() && prop) {
       prop->setScl(scale[1].isNumber() ? scale[1].asNumber() : 1, scale[2].isNumber() ? scale[2].asNumber() : 1);
