@@ -206,6 +206,16 @@ inline void setNumbersEntry(Value& out, const char* key, const std::vector<doubl
 inline void setNumbersEntry(SaveRecordWriter& out, SaveKey key, const std::vector<double>& numbers) {
   out.setNumbers(key, numbers);
 }
+// An entry holding a base class's own record: `serialize` gives it as a table, `write` writes
+// the same entries into the save.
+template <typename Serialize, typename Write>
+void setRecordEntry(Value& out, const char* key, Serialize&& serialize, Write&&) {
+  out.set(key, serialize());
+}
+template <typename Serialize, typename Write>
+void setRecordEntry(SaveRecordWriter& out, SaveKey key, Serialize&&, Write&& write) {
+  out.setTable(key, write);
+}
 
 class Serializer : public Object {
   KEL_CLASS(Serializer, "kelmora.serialization.Serializer", Object)

@@ -60,20 +60,27 @@ void ExtendableBuildingOf<Base>::loadConfig(const Value& id, const Value& record
   _extensionDistance = record["extension_distance"].asInt(0);
 }
 
+// The one body of serialize() and writeExtendableRecord.
+template <typename Base>
+template <typename Record>
+void ExtendableBuildingOf<Base>::setExtendableRecord(Record& out) {
+  kelmora::setRecordEntry(
+      out, "building", [&] { return BuildingOf<Base>::serialize(); },
+      [&](kelmora::SaveRecordWriter& building) { this->writeBuildingRecord(building); });
+  if (!_extensionPositions.empty()) out.set("extensions", extensionCellsRecord(_extensionPositions));
+  out.set("constructing", _isConstructingExtension);
+}
+
 template <typename Base>
 Value ExtendableBuildingOf<Base>::serialize() {
   Value out = Value::table();
-  out.set("building", BuildingOf<Base>::serialize());
-  if (!_extensionPositions.empty()) out.set("extensions", extensionCellsRecord(_extensionPositions));
-  out.set("constructing", _isConstructingExtension);
+  setExtendableRecord(out);
   return out;
 }
 
 template <typename Base>
 void ExtendableBuildingOf<Base>::writeExtendableRecord(kelmora::SaveRecordWriter& out) {
-  out.setTable("building", [&](kelmora::SaveRecordWriter& building) { this->writeBuildingRecord(building); });
-  if (!_extensionPositions.empty()) out.set("extensions", extensionCellsRecord(_extensionPositions));
-  out.set("constructing", _isConstructingExtension);
+  setExtendableRecord(out);
 }
 
 template <typename Base>

@@ -57,6 +57,9 @@ class ExtendableBuildingOf : public BuildingOf<Base> {
   void _recalculateEfficiency() override;
 
  protected:
+  // The body of serialize() and writeExtendableRecord, for a table or the save's writer.
+  template <typename Record>
+  void setExtendableRecord(Record& out);
   // Tells the extension this building owns it.
   void link(const std::shared_ptr<korvane::Building>& extension);
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 #include <typeinfo>
 
 #include "game/EconomyData.h"
@@ -113,11 +112,9 @@ void ProductionBuilding::initializeAfterConstruction(const Value& constructionDa
 // straight into the save, the extendable building's own entries nested as its record.
 template <typename Record>
 void ProductionBuilding::setProductionRecord(Record& out) {
-  if constexpr (std::is_same_v<Record, Value>) {
-    out.set("extendableBuilding", ExtendableBuildingOf::serialize());
-  } else {
-    out.setTable("extendableBuilding", [&](kelmora::SaveRecordWriter& extendable) { writeExtendableRecord(extendable); });
-  }
+  kelmora::setRecordEntry(
+      out, "extendableBuilding", [&] { return ExtendableBuildingOf::serialize(); },
+      [&](kelmora::SaveRecordWriter& extendable) { writeExtendableRecord(extendable); });
   out.set("input", slotsRecord(_input));
   out.set("output", slotsRecord(_output));
   out.set("numProducedItems", _numProducedItems);

@@ -1,7 +1,6 @@
 #include "game/map/buildings/colony/Residence.h"
 
 #include <algorithm>
-#include <type_traits>
 #include <typeinfo>
 
 #include "game/EconomyData.h"
@@ -246,11 +245,9 @@ void Residence::_refreshDisplays() {
 // straight into the save, the building's own entries nested as its record.
 template <typename Record>
 void Residence::setResidenceRecord(Record& out) {
-  if constexpr (std::is_same_v<Record, Value>) {
-    out.set("building", BuildingOf::serialize());
-  } else {
-    out.setTable("building", [&](kelmora::SaveRecordWriter& building) { writeBuildingRecord(building); });
-  }
+  kelmora::setRecordEntry(
+      out, "building", [&] { return BuildingOf::serialize(); },
+      [&](kelmora::SaveRecordWriter& building) { writeBuildingRecord(building); });
   out.set("isUpgrading", _upgrading);
   if (_upgradeConfirmed) out.set("upgradeConfirmed", *_upgradeConfirmed);
   out.set("upgradeProgress", _upgradeProgress);
