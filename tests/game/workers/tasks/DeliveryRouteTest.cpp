@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../items/ItemTestSupport.h"
+#include "game/core/items/ItemTestSupport.h"
 #include "game/core/items/Slot.h"
 #include "game/colony/ColonyGround.h"
 #include "game/workers/peeps/Peep.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "../items/ItemTestSupport.h"
+#include "game/core/items/ItemTestSupport.h"
 #include "game/core/items/Slot.h"
 #include "game/workers/tasks/Task.h"
 #include "game/workers/tasks/TaskQueue.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../items/ItemTestSupport.h"
+#include "game/core/items/ItemTestSupport.h"
 #include "fakes/FakeWorkplaces.h"
 #include "game/core/items/Exoskeleton.h"
 #include "game/workers/peeps/Peep.h"
