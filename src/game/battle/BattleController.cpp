@@ -28,11 +28,6 @@ kelmora::LoggerHandle log("game.battle.BattleController");
 
 constexpr const char* kHiveReward = "hive_reward";
 
-std::shared_ptr<BattleUI> battleUI() {
-  const auto& controller = GameController::instance().getMapController();
-  return controller ? controller->getBattleUI() : nullptr;
-}
-
 void sendAnalytics(const char* entry, const Value& label, const Value& value = Value()) {
   Value extra = Value::record({{"label", label}});
   if (!value.isNil()) extra.set("value", value);
@@ -119,7 +114,7 @@ void BattleController::startHiveBattle(const std::shared_ptr<AlienHive>& hive, i
     peep->setInBattle(true);
     peep->setTargetHive(hive);
   }
-  if (auto ui = battleUI()) ui->start(hive);
+  if (const auto& ui = _ui) ui->start(hive);
   fireWith(EVENTS::StartBattle, hive);
   sendAnalytics("attack_hive", Value(hive->getName()), Value(warriorCount));
 }
@@ -170,7 +165,7 @@ void BattleController::finishBattle(bool victory) {
     peep->stopTasks(true);
   }
   _warriors.clear();
-  if (auto ui = battleUI()) ui->finish(victory);
+  if (const auto& ui = _ui) ui->finish(victory);
   const auto& controller = GameController::instance().getMapController();
   if (controller && controller->getBuildingSelector()) controller->getBuildingSelector()->deselect();
   _inBattle = false;
@@ -237,7 +232,7 @@ void BattleController::handleEvent(const std::string& event, const kelmora::Args
 }
 
 void BattleController::refreshHud() {
-  if (auto ui = battleUI()) ui->update();
+  if (const auto& ui = _ui) ui->update();
 }
 
 int BattleController::aliensInBattle() const { return _inBattle && _hive ? _hive->getAlienAmount() : 0; }

@@ -11,14 +11,15 @@
 // four all-time totals only: a battle in progress is not saved. Battle durations are read from
 // the device clock; hits, targets and timers draw from the one seeded random source.
 //
-// Declared in the core so every layer reaches it through GameController; built by the battle
-// library, which sees the workers, the colony map and the HUD.
+// It owns the battle's HUD. The layers below ask it through GroundBattleRequests (the core).
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "game/battle/BattleUI.h"
 #include "game/colony/objects/AlienHive.h"
+#include "game/core/GroundBattleRequests.h"
 #include "kelmora/foundation/events/Events.h"
 #include "kelmora/map/GameObject.h"
 #include "kelmora/foundation/serialization/Serializable.h"
@@ -29,19 +30,12 @@ namespace korvane {
 
 class Peep;
 
-class BattleController : public kelmora::Object, public kelmora::Serializable, public kelmora::EventHandler {
+class BattleController : public kelmora::Object, public kelmora::Serializable, public kelmora::EventHandler,
+                         public GroundBattleRequests {
   KEL_CLASS(BattleController, "game.battle.BattleController", kelmora::Object)
  public:
   static constexpr int BATTLE_FATIGUE_MOD = 50;
-  struct EVENTS {
-    static constexpr const char* Death = "death";
-    static constexpr const char* HiveExterminated = "hive_exterminated";
-    static constexpr const char* NewParticipant = "new_participant";
-    static constexpr const char* ShotFired = "shot_fired";
-    static constexpr const char* StartBattle = "start_battle";
-    static constexpr const char* Victory = "victory_battle";
-    static constexpr const char* WeaponUsedUp = "weapon_used_up";
-  };
+  using EVENTS = GroundBattleRequests::EVENTS;
 
   // Fires a battle event with the participant it is about.
   static void fireWith(const char* event, const std::shared_ptr<kelmora::Object>& subject);
@@ -53,18 +47,25 @@ class BattleController : public kelmora::Object, public kelmora::Serializable, p
   void deserialize(const kelmora::Value& data, const kelmora::Value& parent) override;
 
   void startHiveBattle(const std::shared_ptr<AlienHive>& hive, int warriorCount);
+  // The same for a map object that is a hive (nothing for any other).
+  void startHiveBattle(const std::shared_ptr<kelmora::MapObject>& hive, int warriorCount) override {
+    startHiveBattle(std::dynamic_pointer_cast<AlienHive>(hive), warriorCount);
+  }
   // Ends the battle as lost; nothing between battles.
   void retreat();
   // The hive's body and aliens are gone: its reward, its demolition, the victory.
   void hiveExterminated(const std::shared_ptr<AlienHive>& hive);
+  void hiveExterminated(const std::shared_ptr<kelmora::MapObject>& hive) override {
+    hiveExterminated(std::dynamic_pointer_cast<AlienHive>(hive));
+  }
   // A worker died: out of the warriors, and the battle is lost with the last one.
-  void removePeep(const std::shared_ptr<kelmora::GameObject>& peep);
+  void removePeep(const std::shared_ptr<kelmora::GameObject>& peep) override;
   void finishBattle(bool victory);
   // The per-frame step: the battle effects, then every participant's module.
   void update(const std::vector<std::shared_ptr<kelmora::GameObject>>& units, double dt);
 
-  void addBattleObject(const std::shared_ptr<kelmora::GameObject>& object) { _battleObjects.push_back(object); }
-  void removeBattleObject(const kelmora::GameObject* object);
+  void addBattleObject(const std::shared_ptr<kelmora::GameObject>& object) override { _battleObjects.push_back(object); }
+  void removeBattleObject(const kelmora::GameObject* object) override;
   const std::vector<std::shared_ptr<kelmora::GameObject>>& getBattleObjects() const { return _battleObjects; }
 
   void handleEvent(const std::string& event, const kelmora::Args& args) override;
@@ -84,6 +85,11 @@ class BattleController : public kelmora::Object, public kelmora::Serializable, p
   int getTotalParticipants() const { return _participants; }
   // Inline: the popups above the core read it without the battle library.
   double getBattleDuration() const { return kelmora::Clocks::device().now() - _startTime; }
+  Figures getBattleFigures() const override {
+    return {getPeepsKilled(), getAliensKilled(), getWeaponsUsed(), getTotalParticipants(), getBattleDuration()};
+  }
+  // The battle's HUD, made with the controller.
+  const std::shared_ptr<BattleUI>& getBattleUI() const { return _ui; }
   // The ground-battle steps taken, for the loop tests.
   int getUpdateCount() const { return _updates; }
 
@@ -91,6 +97,7 @@ class BattleController : public kelmora::Object, public kelmora::Serializable, p
   void refreshHud();
 
   bool _inBattle = false;
+  std::shared_ptr<BattleUI> _ui = std::make_shared<BattleUI>();
   std::shared_ptr<AlienHive> _hive;
   std::vector<std::shared_ptr<Peep>> _warriors;
   std::vector<std::shared_ptr<kelmora::GameObject>> _battleObjects;

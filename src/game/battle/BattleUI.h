@@ -3,13 +3,12 @@
 // the hive's health) and a surrender button that asks before it retreats. While a battle runs the
 // map controller gives it every map touch, and it takes none, so the map does nothing during a
 // battle (the touches offered are recorded for the routing tests). At the end it shows the battle
-// result window.
-//
-// Declared with the map controller that owns it; built by the battle library, which sees the HUD.
+// result window. The battle controller owns it; the map controller sees it as its BattleScreen.
 
 #include <memory>
 #include <string>
 
+#include "game/colony/BattleScreen.h"
 #include "game/core/CallLog.h"
 #include "kelmora/foundation/touches/Touch.h"
 #include "platform/core/Object.h"
@@ -24,7 +23,7 @@ namespace korvane {
 class AlienHive;
 class HudController;
 
-class BattleUI : public kelmora::Object, public CallLog {
+class BattleUI : public kelmora::Object, public BattleScreen, public CallLog {
   KEL_CLASS(BattleUI, "korvane.game.map.roads.BattleUI", kelmora::Object)
  public:
   static constexpr const char* SKELETON = "ui/main_screen/battle_mode_ui.json";
@@ -37,11 +36,11 @@ class BattleUI : public kelmora::Object, public CallLog {
   void show();
   // Pops the bottom-HUD stack.
   void hide();
-  bool isInBattle() const { return _inBattle; }
+  bool isInBattle() const override { return _inBattle; }
   // Refreshes the numbers in a battle; outside one only hides them.
   void update();
   // The map takes no touch during a battle.
-  bool handleTouch(const std::shared_ptr<kelmora::Touch>&) {
+  bool handleTouch(const std::shared_ptr<kelmora::Touch>&) override {
     record("handleTouch");
     return false;
   }

@@ -18,7 +18,6 @@ MapController::MapController()
       _buildingDestroyer(std::make_shared<BuildingDestroyer>(_map, _buildingSelector)),
       _buildingBuyer(std::make_shared<BuildingBuyer>(_map, _buildingSelector)),
       _roadDesigner(std::make_shared<RoadDesigner>(_map)),
-      _battleUI(std::make_shared<BattleUI>()),
       _background(kelmora::RenderService::instance().createLayer()) {}
 
 std::vector<kelmora::gfx::LayerPtr> MapController::getMapLayers() const { return _map->getLayers(); }
@@ -53,7 +52,7 @@ bool MapController::handleTouch(const std::shared_ptr<kelmora::Touch>& touch) {
   }
   if (_buildingBuyer->isBuying()) return _buildingBuyer->handleTouch(touch);
   if (_roadDesigner->isDesigning()) return _roadDesigner->handleTouch(touch);
-  if (_battleUI->isInBattle()) return _battleUI->handleTouch(touch);
+  if (_battleScreen && _battleScreen->isInBattle()) return _battleScreen->handleTouch(touch);
   if (touch->canTouchUI()) return _miscSelector->handleTouch(touch) || _buildingSelector->handleTouch(touch);
   _buildingSelector->cantHandleTouch();
   return false;

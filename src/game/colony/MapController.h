@@ -1,7 +1,8 @@
 #pragma once
 // The colony map's controller: it owns the colony map and the tools with which the player's
-// fingers act on it (the building selector, the misc selector, the demolisher, the building buyer,
-// the road designer and the battle HUD) and a background layer beneath the map. The start-up builds
+// fingers act on it (the building selector, the misc selector, the demolisher, the building buyer
+// and the road designer) and a background layer beneath the map, and it routes touches to the
+// battle HUD that the game root hands it. The start-up builds
 // exactly one, after the player and before the UI root; the game controller keeps it for the
 // whole game and hands it to the space map.
 //
@@ -21,7 +22,7 @@
 #include "game/colony/manipulators/BuildingDestroyer.h"
 #include "game/colony/manipulators/BuildingSelector.h"
 #include "game/colony/manipulators/MiscSelector.h"
-#include "game/battle/BattleUI.h"
+#include "game/colony/BattleScreen.h"
 #include "game/colony/roads/RoadDesigner.h"
 #include "kelmora/foundation/touches/TouchReceiver.h"
 #include "platform/core/Object.h"
@@ -41,7 +42,9 @@ class MapController : public kelmora::Object, public kelmora::TouchReceiver {
   const std::shared_ptr<BuildingBuyer>& getBuildingBuyer() const { return _buildingBuyer; }
   // The build menu starts roads here.
   const std::shared_ptr<RoadDesigner>& getRoadDesigner() const { return _roadDesigner; }
-  const std::shared_ptr<BattleUI>& getBattleUI() const { return _battleUI; }
+  // The ground battle's HUD; none until the game root hands it in.
+  const std::shared_ptr<BattleScreen>& getBattleScreen() const { return _battleScreen; }
+  void setBattleScreen(std::shared_ptr<BattleScreen> screen) { _battleScreen = std::move(screen); }
   // The layer beneath the map on which the colony's parallax background is drawn.
   const kelmora::gfx::LayerPtr& getBgLayer() const { return _background; }
 
@@ -67,7 +70,7 @@ class MapController : public kelmora::Object, public kelmora::TouchReceiver {
   std::shared_ptr<BuildingDestroyer> _buildingDestroyer;
   std::shared_ptr<BuildingBuyer> _buildingBuyer;
   std::shared_ptr<RoadDesigner> _roadDesigner;
-  std::shared_ptr<BattleUI> _battleUI;
+  std::shared_ptr<BattleScreen> _battleScreen;
   kelmora::gfx::LayerPtr _background;
   // Cleared by an event that came while more or fewer than one finger was down.
   bool _canBeTouched = true;

@@ -98,6 +98,12 @@ struct UiHooks {
   // The not-enough popup for space cash: `price` asked, the missing part bought with credits,
   // which are deducted with the reason.
   std::function<void(double price, const std::string& reason)> showNotEnoughSpacecash;
+  // Asks, once, whether the player enjoys the game (the game root's rating popups).
+  std::function<void()> rateApp;
+  // Whether the ship designer shows (the colony map then selects nothing).
+  std::function<bool()> isShipDesignerShowing;
+  // The shipyard stands: the wrecked ship's decoration goes for good.
+  std::function<void()> removeWreckedShip;
 
   static UiHooks& get() {
     static UiHooks hooks;

@@ -89,22 +89,6 @@ kelmora::LoggerHandle& log() {
 
 void breadcrumb(const std::string& text) { kelmora::Analytics::instance().crashlyticsLog(text); }
 
-std::string_view typeOf(const kelmora::MapObject& object) {
-  // Asked of every object placed or taken off the map: the class decides, found once per class.
-  auto* typed = kelmora::castOnce<TypedMapObject>(&object);
-  return typed ? typed->getType() : std::string_view();
-}
-
-template <typename T>
-void eraseAll(std::vector<T>& list, const T& item) {
-  list.erase(std::remove(list.begin(), list.end(), item), list.end());
-}
-template <typename T>
-void eraseFirst(std::vector<T>& list, const T& item) {
-  auto it = std::find(list.begin(), list.end(), item);
-  if (it != list.end()) list.erase(it);
-}
-
 std::shared_ptr<BuildMenuController> buildMenuOf(const GameController& game) {
   const auto& hud = game.getHudController();
   if (!hud || !hud->getMainBottomHud()) return nullptr;
@@ -276,6 +260,13 @@ void installUiHooks() {
     if (station) GameController::instance().showSpaceStationDesigner(tab);
     else GameController::instance().showShipDesigner(tab);
   };
+  hooks.rateApp = [] {
+    if (GameController::exists()) GameController::instance().rateApp();
+  };
+  hooks.isShipDesignerShowing = [] { return GameController::exists() && GameController::instance().isShipDesignerShowing(); };
+  hooks.removeWreckedShip = [] {
+    if (GameController::exists()) GameController::instance().removeWreckedShip();
+  };
   hooks.openedShipPartPacks = [] {
     if (!GameController::exists()) return 0;
     const auto& crates = GameController::instance().getCollectablesPackController();
@@ -284,29 +275,30 @@ void installUiHooks() {
 }
 }  // namespace
 
-GameController::GameController()
-    : _gameVersioningWrapper(std::make_shared<GameVersioningWrapper>()),
-      _tapjoy(std::make_shared<Tapjoy>()),
-      _adsController(std::make_shared<AdsController>()),
-      // (the registries, the UI state and the event queue are the members' own defaults)
-      _mainTaskQueue(std::make_shared<TaskQueue>()),
-      _peepController(std::make_shared<PeepController>()),
-      _battleController(std::make_shared<BattleController>()),
-      _combatController(std::make_shared<CombatController>()),
-      _pvpController(std::make_shared<PvpController>()),
-      _tipController(std::make_shared<TipController>()),
-      _collectablesPackController(std::make_shared<CollectablesPackController>()),
-      _socialController(std::make_shared<KorvaneSocialController>()),
-      _tutorialWrapper(std::make_shared<TutorialWrapper>()),
-      _campaignMissionController(std::make_shared<CampaignMissionController>()),
-      _spaceMap(std::make_shared<SpaceMap>()),
-      _parallaxController(std::make_shared<ParallaxController>()),
-      _dynamicTipController(std::make_shared<DynamicTipController>()),
-      _dynamicDialogController(std::make_shared<DynamicDialogController>()),
-      _cutsceneController(std::make_shared<CutsceneController>()),
-      _reengagementController(std::make_shared<ReengagementController>()),
-      _buildingAnimationController(std::make_shared<BuildingAnimationController>(*this)),
-      _bonusHelper(std::make_shared<WonderBonusHelper>()) {
+GameController::GameController() {
+  // The controllers in their fixed order (the registries, the UI state and the event queue are the
+  // members' own defaults).
+  _gameVersioningWrapper = std::make_shared<GameVersioningWrapper>();
+  _tapjoy = std::make_shared<Tapjoy>();
+  _adsController = std::make_shared<AdsController>();
+  _mainTaskQueue = std::make_shared<TaskQueue>();
+  _peepController = std::make_shared<PeepController>();
+  _battleController = std::make_shared<BattleController>();
+  _combatController = std::make_shared<CombatController>();
+  _pvpController = std::make_shared<PvpController>();
+  _tipController = std::make_shared<TipController>();
+  _collectablesPackController = std::make_shared<CollectablesPackController>();
+  _socialController = std::make_shared<KorvaneSocialController>();
+  _tutorialWrapper = std::make_shared<TutorialWrapper>();
+  _campaignMissionController = std::make_shared<CampaignMissionController>();
+  _spaceMap = std::make_shared<SpaceMap>();
+  _parallaxController = std::make_shared<ParallaxController>();
+  _dynamicTipController = std::make_shared<DynamicTipController>();
+  _dynamicDialogController = std::make_shared<DynamicDialogController>();
+  _cutsceneController = std::make_shared<CutsceneController>();
+  _reengagementController = std::make_shared<ReengagementController>();
+  _buildingAnimationController = std::make_shared<BuildingAnimationController>(*this);
+  _bonusHelper = std::make_shared<WonderBonusHelper>();
   _bonusHelper->initialize();
   _syncController = std::make_shared<SyncController>(*this);
   std::weak_ptr<bool> alive = _alive;
@@ -322,6 +314,11 @@ GameController::GameController()
   _battleController->initialize();
   _dynamicDialogController->initialize();
   installUiHooks();
+  // What the lower layers ask of the higher ones.
+  _syncRequests = _syncController;
+  _dialogRequests = _tutorialWrapper;
+  _tipRequests = _dynamicTipController;
+  _groundBattle = _battleController;
   _timeSinceLastResidentCreation = 0;
 }
 
@@ -483,11 +480,6 @@ void GameController::update(double deltaTime) {
   }
 }
 
-void GameController::addEventToQueue(const std::string& name, const Value& data) {
-  _eventQueue.append(Value::record({{"name", name}, {"data", data}}));
-}
-
-void GameController::updateUI() { updateUpdatables(_uiObjects, 0); }
 
 void GameController::destroyAllObjects() {
   auto units = std::move(_units);
@@ -676,133 +668,9 @@ bool GameController::tryToUpdate() {
 
 // --- registries ---------------------------------------------------------------------------------
 
-void GameController::addMapObject(const MapObjectPtr& object, std::optional<kelmora::MapPair> cell) {
-  if (!object) return;
-  kelmora::MapPair at = cell ? *cell : object->getCellPos();
-  kelmora::Map* map = _mapController ? _mapController->getMap().get() : nullptr;
-  if (!map || !map->canPlaceObject(*object, at)) {
-    KEL_ASSERT(false, "object already exist: " + object->getId().toString());
-    object->destroy();
-    return;
-  }
-  map->addMapObject(object, at, true, true);  // canPlaceObject accepted it above
-  registerMapObject(object);
-}
-
-void GameController::addAcceptedMapObject(const MapObjectPtr& object) {
-  if (!object) return;
-  kelmora::Map* map = _mapController ? _mapController->getMap().get() : nullptr;
-  if (!map) {
-    KEL_ASSERT(false, "object already exist: " + object->getId().toString());
-    object->destroy();
-    return;
-  }
-  map->addMapObject(object, object->getCellPos(), true, true);
-  registerMapObject(object);
-}
-
-void GameController::registerMapObject(const MapObjectPtr& object) {
-  _mapObjects.push_back(object);
-  const std::string_view type = typeOf(*object);
-  if (!_lastAddedTypeList || type != _lastAddedType) {
-    _lastAddedType = type;
-    _lastAddedTypeList = &_mapObjectsByType[_lastAddedType];
-  }
-  _lastAddedTypeList->push_back(object);
-}
-
-void GameController::removeMapObject(const MapObjectPtr& object) {
-  if (!object) return;
-  eraseAll(_mapObjects, object);
-  if (_mapController && _mapController->getMap()) _mapController->getMap()->removeMapObject(object);
-  auto it = _mapObjectsByType.find(std::string(typeOf(*object)));
-  if (it != _mapObjectsByType.end()) eraseFirst(it->second, object);
-}
-
-void GameController::removeUnit(const UnitPtr& unit) { eraseAll(_units, unit); }
-void GameController::removeUIObject(const kelmora::ObjectPtr& object) { eraseAll(_uiObjects, object); }
-void GameController::removeMapBubble(const UnitPtr& bubble) { eraseFirst(_mapBubbles, bubble); }
 
 // --- queries ------------------------------------------------------------------------------------
 
-GameController::MapObjectPtr GameController::getClosestObject(std::string_view type, const kelmora::MapPair& point,
-                                                              const ObjectFilter& filter) const {
-  MapObjectPtr best;
-  double bestDistance = 0;
-  for (const auto& object : getMapObjectsOfType(type)) {
-    if (filter && !filter(object)) continue;
-    kelmora::MapPair at = object->getRootLocation();
-    double distance = std::abs(at.x - point.x) + std::abs(at.y - point.y);
-    if (!best || distance < bestDistance) {
-      best = object;
-      bestDistance = distance;
-    }
-  }
-  return best;
-}
-
-const GameController::MapObjectList& GameController::getMapObjectsOfType(std::string_view type) const {
-  static const MapObjectList empty;
-  auto it = _mapObjectsByType.find(std::string(type));
-  return it == _mapObjectsByType.end() ? empty : it->second;
-}
-
-GameController::MapObjectPtr GameController::getMapObjectById(const Value& id) const {
-  for (const auto& object : _mapObjects) {
-    if (object->getId() == id) return object;
-  }
-  return nullptr;
-}
-
-GameController::MapObjectList GameController::getMapObjectsOfInstance(const kelmora::ClassInfo& cls) const {
-  MapObjectList out;
-  for (const auto& object : _mapObjects) {
-    if (object->isInstanceOf(cls)) out.push_back(object);
-  }
-  return out;
-}
-
-EconomyData* GameController::getEconomy() const { return _player ? _player->getEconomy().get() : nullptr; }
-
-GameController::MapObjectPtr GameController::getMainWarehouse() {
-  if (auto cached = _mainWarehouse.lock()) return cached;
-  for (const auto& object : _mapObjects) {
-    if (object->isInstanceOf(MainWarehouse::staticClass())) {
-      _mainWarehouse = object;
-      return object;
-    }
-  }
-  return nullptr;
-}
-
-const Value& GameController::getResourcesForConstruction() {
-  kelmora::Table& total = *_resourcesForConstruction.asTable();
-  total.clear();
-  for (const auto& object : _mapObjects) {
-    auto* site = dynamic_cast<Foundation*>(object.get());
-    if (!site) continue;
-    Value awaited = site->getTotalConstructionResources();
-    const kelmora::Table* t = awaited.tablePtr();
-    if (!t) continue;
-    for (const auto& [type, count] : t->entries()) {
-      if (!count.isNumber()) continue;
-      total.set(type, total.get(type).asNumber(0) + count.asNumber());
-    }
-  }
-  return _resourcesForConstruction;
-}
-
-bool GameController::canCreateResident() {
-  if (kelmora::Switches::debug() && kelmora::Switches::isSet("_INSTANT_RESIDENT_CREATION")) return true;
-  EconomyData* economy = getEconomy();
-  double population = economy ? economy->getPopulation() : 0;
-  if (_timeSinceLastResidentCreation >= config()["resident_creation_time"].asNumber(30) ||
-      population < config()["initial_residents"].asNumber(4)) {
-    _timeSinceLastResidentCreation = 0;
-    return true;
-  }
-  return false;
-}
 
 // --- HUD button state ---------------------------------------------------------------------------
 
@@ -834,13 +702,9 @@ void GameController::setDefaultCameraBoundariesPosition() {
 
 // --- time and app services ----------------------------------------------------------------------
 
-double GameController::getUTCTime() { return kelmora::Clocks::wall().now(); }
 
-double GameController::getTime() const { return getUTCTime() + (_player ? _player->getTimeAdjustment() : 0); }
 
-std::optional<double> GameController::getServerTimestamp() const { return _syncController->getLastServerTimestamp(); }
 
-double GameController::getTimezone() { return kelmora::Clocks::timeZoneOffset(); }
 
 void GameController::rateApp() {
   if (!_player || _player->getRateState() != Player::RATE_STATE::NotRated) return;
@@ -895,11 +759,6 @@ void GameController::codeRedeemed(const Value& payload) {
   Value scraps = payload["stamina"].isNil() ? payload["scraps"] : payload["stamina"];
   _player->addCredits(credits.asNumber(0));
   _player->addScraps(scraps.asNumber(0));
-}
-
-void GameController::performHapticFeedback(int value) {
-  if (!_vibration || !kelmora::System::instance().isMobilePlatform()) return;
-  PlatformBridges::call(PlatformBridges::MOBILE_APP, "performHapticFeedback", {value});
 }
 
 void GameController::queryLocation(
@@ -977,18 +836,13 @@ void GameController::setCollectablesPackController(std::shared_ptr<CollectablesP
   if (controller) _collectablesPackController = std::move(controller);
 }
 
-void GameController::setPlayer(std::shared_ptr<Player> player) {
-  if (_player && _player != player) _player->destroy();
-  _player = std::move(player);
-  if (_player) _player->setup();
-}
-
 void GameController::setMapController(std::shared_ptr<MapController> mapController) {
   _mapController = std::move(mapController);
+  _colonyMap = _mapController ? _mapController->getMap() : nullptr;
+  if (_mapController) _mapController->setBattleScreen(_battleController->getBattleUI());
   _spaceMap->setMapController(_mapController);
 }
 
-kelmora::Map* GameController::getColonyMap() const { return _mapController ? _mapController->getMap().get() : nullptr; }
 
 bool GameController::isShipDesignerShowing() const { return _shipDesigner && _shipDesigner->isShowing(); }
 

@@ -1,18 +1,15 @@
 #pragma once
 // The game's root object: a singleton built while the main entry loads the game's modules,
-// before the environment is picked. It owns every long-lived controller of the colony, of space
-// and of the online services and hands them out through its getters; it keeps the registries of
-// everything that is stepped (map objects with their index by type, units, UI objects, map
-// bubbles, self-moving background layers); it holds what the UI shell and the start task hand
-// it; and it offers the game's clock and the small device and store services.
+// before the environment is picked. It is the GameWorld (game/core/GameWorld.h) that every layer
+// asks for the registries, the clock, the player and the controllers' handles; on top of that it
+// builds every long-lived controller of the colony, of space and of the online services in a fixed
+// order and hands them in, installs what the lower layers ask of the higher ones, drives the
+// update loops, switches between the colony and the space map and writes and restores the
+// "gameController" record.
 //
 // Construction builds the controllers in a fixed order, and none of them reads config.game
 // (still empty then) or reaches GameController::instance() (not reachable while it is being
 // built): the sync controller, which needs the game controller at once, is handed it.
-//
-// Shared results: getMapObjects, getUnits, getRealtimeParallax, getUIState, getMapObjectsOfType
-// and getResourcesForConstruction answer in live or reused storage; callers use them at once and
-// neither change nor keep them.
 
 #include <functional>
 #include <memory>
@@ -22,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "game/core/GameWorld.h"
 #include "kelmora/map/GameObject.h"
 #include "kelmora/map/MapObject.h"
 #include "kelmora/map/MapTypes.h"
@@ -71,13 +69,13 @@ class ShipDesigner;
 class SpaceHud;
 class EconomyData;
 
-class GameController : public kelmora::Object, public kelmora::Serializable, public kelmora::Singleton<GameController> {
-  KEL_CLASS(GameController, "korvane.game.GameController", kelmora::Object)
+class GameController : public GameWorld, public kelmora::Serializable, public kelmora::Singleton<GameController> {
+  KEL_CLASS(GameController, "korvane.game.GameController", GameWorld)
  public:
-  using MapObjectPtr = std::shared_ptr<kelmora::MapObject>;
-  using MapObjectList = std::vector<MapObjectPtr>;
-  using UnitPtr = std::shared_ptr<kelmora::GameObject>;
-  using ObjectFilter = std::function<bool(const MapObjectPtr&)>;
+  // The root is the one game controller of the services (its world is the live one).
+  using kelmora::Singleton<GameController>::instance;
+  using kelmora::Singleton<GameController>::shared;
+  using kelmora::Singleton<GameController>::exists;
 
   // --- event names ------------------------------------------------------------------------------
   static constexpr const char* EVENT_SHIP_CRASHED = "ship_crashed";
@@ -142,12 +140,6 @@ class GameController : public kelmora::Object, public kelmora::Serializable, pub
   // The controller tick: resident timer, colony age, the tutorial's dialogs, then the queued
   // events in the order queued. An event a handler queues meanwhile waits for the next tick.
   void update(double deltaTime);
-  // The next controller tick fires the event with its data.
-  void addEventToQueue(const std::string& name, const kelmora::Value& data = {});
-  // Queued events not fired yet, each {name, data}.
-  const kelmora::Value& getEventQueue() const { return _eventQueue; }
-  // update(0) of every registered UI object that offers Updatable, at once.
-  void updateUI();
   // Destroys every unit, then takes every map object off the map and destroys it; the index by
   // type keeps its lists, empty.
   void destroyAllObjects();
@@ -210,55 +202,6 @@ class GameController : public kelmora::Object, public kelmora::Serializable, pub
   void onPause();
   void onResume();
 
-  // --- registries ---------------------------------------------------------------------------------
-  // The cell defaults to the object's own. A cell the map refuses destroys the object and
-  // registers nothing (a debug build stops at the assertion).
-  void addMapObject(const MapObjectPtr& object, std::optional<kelmora::MapPair> cell = std::nullopt);
-  // The same at the object's own cell, for a caller whose own canPlaceObject of the colony map
-  // has just accepted the object there: the map is not asked again.
-  void addAcceptedMapObject(const MapObjectPtr& object);
-  // Unregisters without destroying.
-  void removeMapObject(const MapObjectPtr& object);
-  void addUnit(const UnitPtr& unit) { _units.push_back(unit); }
-  void removeUnit(const UnitPtr& unit);
-  // A UI object may offer Updatable; the UI loop skips those that do not.
-  void addUIObject(const kelmora::ObjectPtr& object) { _uiObjects.push_back(object); }
-  void removeUIObject(const kelmora::ObjectPtr& object);
-  void addMapBubble(const UnitPtr& bubble) { _mapBubbles.push_back(bubble); }
-  void removeMapBubble(const UnitPtr& bubble);
-  void addRealtimeParallax(const UnitPtr& layer) { _realtimeParallax.push_back(layer); }
-  // The parallax controller empties the registry when it destroys its layers.
-  void clearRealtimeParallax() { _realtimeParallax.clear(); }
-
-  const MapObjectList& getMapObjects() const { return _mapObjects; }
-  const std::vector<UnitPtr>& getUnits() const { return _units; }
-  const std::vector<kelmora::ObjectPtr>& getUIObjects() const { return _uiObjects; }
-  const std::vector<UnitPtr>& getMapBubbles() const { return _mapBubbles; }
-  const std::vector<UnitPtr>& getRealtimeParallax() const { return _realtimeParallax; }
-
-  // --- queries ------------------------------------------------------------------------------------
-  // The registered object of the type nearest to the world point (Manhattan distance of its
-  // root prop); among equal distances the one registered first. Allocates nothing.
-  MapObjectPtr getClosestObject(std::string_view type, const kelmora::MapPair& point, const ObjectFilter& filter = {}) const;
-  template <typename T>
-  std::shared_ptr<T> getClosestObject(const kelmora::MapPair& point, const ObjectFilter& filter = {}) const {
-    return std::dynamic_pointer_cast<T>(getClosestObject(T::TYPE, point, filter));
-  }
-  // The live list of the type, or the one shared empty list.
-  const MapObjectList& getMapObjectsOfType(std::string_view type) const;
-  MapObjectPtr getMapObjectById(const kelmora::Value& id) const;
-  // A new list of the objects that are instances of the class or its subclasses.
-  MapObjectList getMapObjectsOfInstance(const kelmora::ClassInfo& cls) const;
-  // The cached main warehouse, else the first registered one (then cached); nothing when none.
-  MapObjectPtr getMainWarehouse();
-  void resetMainWarehouse() { _mainWarehouse.reset(); }
-  // Every construction site's awaited materials summed into one shared record.
-  const kelmora::Value& getResourcesForConstruction();
-  // At most one new resident per `resident_creation_time` across the colony, none waiting while
-  // the population is below `initial_residents`; each true answer restarts the wait.
-  bool canCreateResident();
-  double getTimeSinceLastResidentCreation() const { return _timeSinceLastResidentCreation; }
-
   // --- HUD button state ---------------------------------------------------------------------------
   void setUIState(const kelmora::Value& state);
   void refreshUIState();
@@ -267,54 +210,22 @@ class GameController : public kelmora::Object, public kelmora::Serializable, pub
   // With _NO_FOG the camera's bounds are off; then the `camera` section is applied.
   void setDefaultCameraBoundariesPosition();
 
-  // --- time and app services ----------------------------------------------------------------------
-  // The device's UTC time in seconds.
-  static double getUTCTime();
-  // Game time: UTC plus the player's adjustment (0 without a player).
-  double getTime() const;
-  double getColonyAge() const { return _colonyAge; }
-  std::optional<double> getServerTimestamp() const;
-  // Local time minus UTC in seconds, daylight saving included while in force.
-  static double getTimezone();
+  // --- app services ------------------------------------------------------------------------------
   // Asks whether the player enjoys the game, once: only while the rate state is NotRated.
   void rateApp();
   // Pays a redeemed code: credits from coins, else credits; scraps from stamina, else scraps.
   void codeRedeemed(const kelmora::Value& payload);
-  void enableVibration(bool value) { _vibration = value; }
-  bool isVibrationEnabled() const { return _vibration; }
-  void performHapticFeedback(int value);
   // The location lookup is off: calls back at once with false.
   void queryLocation(const std::function<void(bool success, const kelmora::Value& city, const kelmora::Value& country)>& callback);
   void showLocationPermissionsPopup(PopupView* view);
 
-  // --- owned controllers --------------------------------------------------------------------------
-  const std::shared_ptr<GameVersioningWrapper>& getGameVersioningWrapper() const { return _gameVersioningWrapper; }
-  const std::shared_ptr<Tapjoy>& getTapjoy() const { return _tapjoy; }
-  const std::shared_ptr<AdsController>& getAdsController() const { return _adsController; }
-  const std::shared_ptr<TaskQueue>& getMainTaskQueue() const { return _mainTaskQueue; }
-  const std::shared_ptr<PeepController>& getPeepController() const { return _peepController; }
+  // --- owned controllers (the handles lower layers use are the GameWorld's) ----------------------
   const std::shared_ptr<BattleController>& getBattleController() const { return _battleController; }
-  const std::shared_ptr<CombatController>& getCombatController() const { return _combatController; }
   std::shared_ptr<kelmora::Object> getReplayController() const;
-  const std::shared_ptr<PvpController>& getPvpController() const { return _pvpController; }
-  const std::shared_ptr<TipController>& getTipController() const { return _tipController; }
-  const std::shared_ptr<CollectablesPackController>& getCollectablesPackController() const { return _collectablesPackController; }
   // Every load replaces the crate controller by the one it restored.
   void setCollectablesPackController(std::shared_ptr<CollectablesPackController> controller);
-  const std::shared_ptr<KorvaneSocialController>& getSocialController() const { return _socialController; }
-  const std::shared_ptr<TutorialWrapper>& getTutorialWrapper() const { return _tutorialWrapper; }
-  const std::shared_ptr<CampaignMissionController>& getCampaignMissionController() const { return _campaignMissionController; }
-  const std::shared_ptr<SpaceMap>& getSpaceMap() const { return _spaceMap; }
   const std::shared_ptr<ParallaxController>& getParallaxController() const { return _parallaxController; }
-  const std::shared_ptr<DynamicTipController>& getDynamicTipController() const { return _dynamicTipController; }
-  const std::shared_ptr<CutsceneController>& getCutsceneController() const { return _cutsceneController; }
-  const std::shared_ptr<BuildingAnimationController>& getBuildingAnimationController() const { return _buildingAnimationController; }
-  const std::shared_ptr<WonderBonusHelper>& getBonusHelper() const { return _bonusHelper; }
   const std::shared_ptr<SyncController>& getSyncController() const { return _syncController; }
-  const std::shared_ptr<Merchant>& getMerchant() const { return _merchant; }
-  // Nothing before the first load builds one.
-  const std::shared_ptr<kelmora::Object>& getDailygoalsController() const { return _dailygoalsController; }
-  void setDailygoalsController(std::shared_ptr<kelmora::Object> controller) { _dailygoalsController = std::move(controller); }
   // Not reachable through a getter; tests and the loops' owners read them here.
   const std::shared_ptr<DynamicDialogController>& dynamicDialogController() const { return _dynamicDialogController; }
   const std::shared_ptr<ReengagementController>& reengagementController() const { return _reengagementController; }
@@ -322,29 +233,14 @@ class GameController : public kelmora::Object, public kelmora::Serializable, pub
   static kelmora::Value randomMessage(const char* bucket);
 
   // --- references others hand in ------------------------------------------------------------------
-  // Destroys the previous player, keeps the new one and sets it up.
-  void setPlayer(std::shared_ptr<Player> player);
-  const std::shared_ptr<Player>& getPlayer() const { return _player; }
-  // The player's economy ledger; none without a player.
-  EconomyData* getEconomy() const;
-  // The colony map, or nothing before the map controller is set.
-  kelmora::Map* getColonyMap() const;
-  // Also hands the map controller to the space map.
+  // Also hands the map controller to the space map and its map to the registries.
   void setMapController(std::shared_ptr<MapController> mapController);
-  const std::shared_ptr<MapController>& getMapController() const { return _mapController; }
   void setHudController(std::shared_ptr<HudController> hud) { _hudController = std::move(hud); }
-  const std::shared_ptr<HudController>& getHudController() const { return _hudController; }
   void setCombatHud(std::shared_ptr<kelmora::Object> hud) { _combatHud = std::move(hud); }
-  const std::shared_ptr<kelmora::Object>& getCombatHud() const { return _combatHud; }
   void setWindowController(std::shared_ptr<WindowController> windows) { _windowController = std::move(windows); }
-  const std::shared_ptr<WindowController>& getWindowController() const { return _windowController; }
   void setPopupController(std::shared_ptr<WindowController> popups) { _popupController = std::move(popups); }
-  const std::shared_ptr<WindowController>& getPopupController() const { return _popupController; }
   void setNotificationController(std::shared_ptr<NotificationController> n) { _notificationController = std::move(n); }
-  const std::shared_ptr<NotificationController>& getNotificationController() const { return _notificationController; }
   void setQuestsPopup(std::shared_ptr<kelmora::Object> popup) { _questsPopup = std::move(popup); }
-  const std::shared_ptr<kelmora::Object>& getQuestsPopup() const { return _questsPopup; }
-  void setHoveringShip(std::weak_ptr<kelmora::Object> ship) { _hoveringShip = std::move(ship); }
 
   // --- derived getters ----------------------------------------------------------------------------
   std::shared_ptr<ShopController> getShopController() const;
@@ -352,8 +248,6 @@ class GameController : public kelmora::Object, public kelmora::Serializable, pub
   const std::shared_ptr<ShipDesigner>& getShipDesigner() const { return _shipDesigner; }
   bool isShipDesignerShowing() const;
   std::shared_ptr<CheatPanel> getCheatPanel() const;
-  bool isSpaceMapOpen() const { return _openedSpaceMap; }
-  double getTimeSpentInSpaceMap() const { return _timeSpentInSpaceMap; }
 
  private:
   void installAndroidListeners();
@@ -370,65 +264,18 @@ class GameController : public kelmora::Object, public kelmora::Serializable, pub
   bool _gameIsReady = false;
   bool _androidListenersInstalled = false;
   bool _running = false;
-  MapObjectList _mapObjects;
-  // Enters a placed object in the registries.
-  void registerMapObject(const MapObjectPtr& object);
-  std::unordered_map<std::string, MapObjectList> _mapObjectsByType;
-  // The type list the last object went into (lists are never erased): a load adds runs of one type.
-  std::string _lastAddedType;
-  MapObjectList* _lastAddedTypeList = nullptr;
-  std::vector<UnitPtr> _units;
-  std::vector<kelmora::ObjectPtr> _uiObjects;
-  std::vector<UnitPtr> _mapBubbles;
-  std::vector<UnitPtr> _realtimeParallax;
-  kelmora::Value _eventQueue = kelmora::Value::table();
   kelmora::Value _uiState = kelmora::Value::table();
-  kelmora::Value _resourcesForConstruction = kelmora::Value::table();
-  double _timeSinceLastResidentCreation = 0;
-  double _colonyAge = 0;
-  double _timeSpentInSpaceMap = 0;
   double _lastCatchUpTime = 0;
-  bool _openedSpaceMap = false;
   std::optional<double> _timeOnGoingToBackground;
-  bool _vibration = true;
-  std::weak_ptr<kelmora::MapObject> _mainWarehouse;
-  std::weak_ptr<kelmora::Object> _hoveringShip;
-  std::shared_ptr<kelmora::Object> _questsPopup;
   std::shared_ptr<ShipDesigner> _shipDesigner;
   std::vector<std::shared_ptr<kelmora::GameLoop>> _loops;
 
-  std::shared_ptr<GameVersioningWrapper> _gameVersioningWrapper;
-  std::shared_ptr<Tapjoy> _tapjoy;
-  std::shared_ptr<AdsController> _adsController;
-  std::shared_ptr<TaskQueue> _mainTaskQueue;
-  std::shared_ptr<PeepController> _peepController;
+  // The controllers only the root reaches; the others are the GameWorld's handles.
   std::shared_ptr<BattleController> _battleController;
-  std::shared_ptr<CombatController> _combatController;
-  std::shared_ptr<PvpController> _pvpController;
-  std::shared_ptr<TipController> _tipController;
-  std::shared_ptr<CollectablesPackController> _collectablesPackController;
-  std::shared_ptr<KorvaneSocialController> _socialController;
-  std::shared_ptr<TutorialWrapper> _tutorialWrapper;
-  std::shared_ptr<CampaignMissionController> _campaignMissionController;
-  std::shared_ptr<SpaceMap> _spaceMap;
   std::shared_ptr<ParallaxController> _parallaxController;
-  std::shared_ptr<DynamicTipController> _dynamicTipController;
   std::shared_ptr<DynamicDialogController> _dynamicDialogController;
-  std::shared_ptr<CutsceneController> _cutsceneController;
   std::shared_ptr<ReengagementController> _reengagementController;
-  std::shared_ptr<BuildingAnimationController> _buildingAnimationController;
-  std::shared_ptr<WonderBonusHelper> _bonusHelper;
   std::shared_ptr<SyncController> _syncController;
-  std::shared_ptr<Merchant> _merchant;
-  std::shared_ptr<kelmora::Object> _dailygoalsController;
-
-  std::shared_ptr<Player> _player;
-  std::shared_ptr<MapController> _mapController;
-  std::shared_ptr<HudController> _hudController;
-  std::shared_ptr<kelmora::Object> _combatHud;
-  std::shared_ptr<WindowController> _windowController;
-  std::shared_ptr<WindowController> _popupController;
-  std::shared_ptr<NotificationController> _notificationController;
 
   // The platform's pause and resume callbacks outlive a rebuilt controller (tests); they check it.
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);

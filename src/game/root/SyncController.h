@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game/core/CallLog.h"
+#include "game/core/SyncRequests.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
 
@@ -29,7 +30,7 @@ namespace korvane {
 class GameController;
 class Credentials;
 
-class SyncController : public kelmora::Object, public CallLog {
+class SyncController : public kelmora::Object, public CallLog, public SyncRequests {
   KEL_CLASS(SyncController, "korvane.game.SyncController", kelmora::Object)
  public:
   struct EVENTS {
@@ -58,16 +59,16 @@ class SyncController : public kelmora::Object, public CallLog {
   // Saves now, unless a load runs, nothing was loaded in this run (or a reload is due), the last
   // load found no record, or saving is switched off. While the space map shows, only the colony
   // record's space-related keys of the stored record are rewritten.
-  void save();
+  void save() override;
   // Stamps the record's "timestamp" with the game time, writes it as the save document, and
   // pushes the stored text when the document's checksum changed.
   void saveToUserData(kelmora::Value data);
   // Rewrites, in the stored record, the colony record's `campaign`, `uiState` and
   // `deviceTimeAtThisSave` (the game time now), and saves it. The space map's save.
-  void saveSpaceMap();
+  void saveSpaceMap() override;
   // Offline (the game client is not connected) shows "Not connected" with the given or the
   // default text and an OK button, closes it after 5 s, and answers true; online answers false.
-  bool showNotConnectedPopup(const kelmora::Value& text = {});
+  bool showNotConnectedPopup(const kelmora::Value& text = {}) override;
   void setCanSave(bool allowed) { _canSave = allowed; }
   bool canSave() const { return _canSave; }
   // Asks the server for the player's notifications; the answer comes back through onNotifications.
@@ -89,18 +90,18 @@ class SyncController : public kelmora::Object, public CallLog {
   // ones fired. Another type (another player chose it) or another payload is logged and dropped.
   void onNotifications(const kelmora::Value& notifications);
   // Asks the server to open PvP to the player.
-  void setPvpReady(bool ready) { record("setPvpReady", {ready}); }
+  void setPvpReady(bool ready) override { record("setPvpReady", {ready}); }
   // Sends the colony's goods to the colony leaderboard (absent city and country as empty texts).
   void logColonyGoods(const kelmora::Value& colonyName, double monthPeriod, double weekPeriod, double total,
-                      double month, double week, const kelmora::Value& city, const kelmora::Value& country) {
+                      double month, double week, const kelmora::Value& city, const kelmora::Value& country) override {
     record("logColonyGoods", {colonyName, monthPeriod, weekPeriod, total, month, week, city.isNil() ? kelmora::Value("") : city,
                               country.isNil() ? kelmora::Value("") : country});
   }
-  std::optional<double> getLastServerTimestamp() const { return _lastServerTimestamp; }
+  std::optional<double> getLastServerTimestamp() const override { return _lastServerTimestamp; }
   GameController* getGameController() const { return _gameController; }
   // The game client, through which the game reaches the server, and the player's account.
-  const std::shared_ptr<kelmora::GameClient>& getClient() const { return _client; }
-  const std::shared_ptr<Credentials>& getCredentials() const { return _credentials; }
+  const std::shared_ptr<kelmora::GameClient>& getClient() const override { return _client; }
+  const std::shared_ptr<Credentials>& getCredentials() const override { return _credentials; }
   // The record of the last load, as read (a document's record decoded anew from its text).
   kelmora::Value getData() const;
   bool isLoading() const { return _isLoading; }

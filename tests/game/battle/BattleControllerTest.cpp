@@ -17,7 +17,7 @@
 #include "game/root/GameController.h"
 #include "game/battle/BattleController.h"
 #include "game/battle/BattleModule.h"
-#include "game/battle/BattleObject.h"
+#include "game/workers/units/BattleObject.h"
 #include "game/battle/Bullet.h"
 #include "game/core/items/ItemFactory.h"
 #include "game/core/items/Weapon.h"

@@ -16,7 +16,7 @@
 #include "game/root/GameController.h"
 #include "game/battle/BattleController.h"
 #include "game/battle/BattleModule.h"
-#include "game/battle/BattleObject.h"
+#include "game/workers/units/BattleObject.h"
 #include "game/core/items/ItemFactory.h"
 #include "game/core/items/Weapon.h"
 #include "game/colony/MapController.h"

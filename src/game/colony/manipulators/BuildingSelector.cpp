@@ -9,7 +9,6 @@
 #include "game/buildings/UnbuiltMine.h"
 #include "game/colony/objects/AlienHive.h"
 #include "game/colony/objects/StoryShips.h"
-#include "game/battle/BattleUI.h"
 #include "game/colony/view/ExplorationFog.h"
 #include "kelmora/foundation/events/Events.h"
 #include "kelmora/foundation/log/Logging.h"
@@ -25,7 +24,7 @@ kelmora::LoggerHandle log("korvane.game.map.manipulators.BuildingSelector");
 
 bool inBattle() {
   const auto& controller = GameController::instance().getMapController();
-  return controller && controller->getBattleUI() && controller->getBattleUI()->isInBattle();
+  return controller && controller->getBattleScreen() && controller->getBattleScreen()->isInBattle();
 }
 
 // Fades the object's colour and waits for the fade; false when the object went meanwhile.

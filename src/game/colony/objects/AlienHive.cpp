@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "game/root/GameController.h"
-#include "game/battle/BattleController.h"
+#include "game/core/GroundBattleRequests.h"
 #include "game/colony/BuildingMap.h"
 #include "kelmora/map/CellsInRadius.h"
 #include "game/colony/ColonyGround.h"
@@ -304,7 +304,7 @@ void AlienHive::onDied() {
 void AlienHive::checkExterminated() {
   if (_alive || _exterminated || getTotalAlienAmount() > 0) return;
   _exterminated = true;
-  if (const auto& battles = GameController::instance().getBattleController()) {
+  if (auto* battles = GameWorld::instance().getGroundBattle()) {
     battles->hiveExterminated(std::static_pointer_cast<AlienHive>(shared_from_this()));
   }
 }

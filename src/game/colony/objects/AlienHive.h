@@ -9,8 +9,7 @@
 // whole colony and its reach are loaded (onDeserialized). Aliens are not saved one by one: the
 // record keeps, per kind, the active ones plus the reserve, and a load puts them all in reserve.
 //
-// Declared here, below the workers that walk into it; built by the colony library, which owns
-// the colony map it reads.
+// Its aliens and the workers sent against it see it as a HiveArea (the workers' library).
 
 #include <array>
 #include <map>
@@ -21,6 +20,7 @@
 
 #include "game/buildings/MapObjectHooks.h"
 #include "game/buildings/MapObjectType.h"
+#include "game/workers/units/HiveArea.h"
 #include "kelmora/map/MapObject.h"
 #include "kelmora/map/MapTypes.h"
 #include "kelmora/foundation/serialization/Serializable.h"
@@ -31,7 +31,11 @@ class Alien;
 class BattleModule;
 class BuildingMap;
 
-class AlienHive : public kelmora::MapObject, public TypedMapObject, public kelmora::Serializable, public Selectable {
+class AlienHive : public kelmora::MapObject,
+                  public TypedMapObject,
+                  public kelmora::Serializable,
+                  public Selectable,
+                  public HiveArea {
   KEL_CLASS(AlienHive, "korvane.game.map.objects.AlienHive", kelmora::MapObject)
   KOR_MAP_OBJECT_TYPE("alien_hive")
  public:
@@ -65,7 +69,8 @@ class AlienHive : public kelmora::MapObject, public TypedMapObject, public kelmo
   void destroy() override;
 
   int getBlockRadius() const { return _blockRadius; }
-  const kelmora::MapPair& getBlockRadiusWorld() const { return _blockRadiusWorld; }
+  const kelmora::MapPair& getBlockRadiusWorld() const override { return _blockRadiusWorld; }
+  kelmora::MapPair getCentreWorld() const override { return worldOfCell(getCenterCellPos()); }
   std::string getName() const;
   std::array<double, 4> getDefaultColor() const override { return DEFAULT_COLOR; }
   // Nothing: demolishing a hive leaves no wreckage.
@@ -79,7 +84,7 @@ class AlienHive : public kelmora::MapObject, public TypedMapObject, public kelmo
   int getMaxActiveAliens() const { return _maxActiveAliens; }
 
   void setInBattle(bool inBattle);
-  bool isInBattle() const { return _inBattle; }
+  bool isInBattle() const override { return _inBattle; }
   bool isAlive() const { return _alive; }
   double getHealth() const { return _health; }
   void setHealth(double health) { _health = health; }
@@ -89,7 +94,7 @@ class AlienHive : public kelmora::MapObject, public TypedMapObject, public kelmo
   double getRespawnTimer() const { return _respawnTimer; }
 
   // An alien's health is gone: off the active list, then the extermination check.
-  void alienKilled(const Alien& alien);
+  void alienKilled(const Alien& alien) override;
   // The hive body's health is gone.
   void onDied();
   void onSelected() override;
@@ -99,17 +104,17 @@ class AlienHive : public kelmora::MapObject, public TypedMapObject, public kelmo
 
   // A uniformly random free cell of the blocked area; nothing before it is built or when it has
   // no free cell.
-  std::optional<kelmora::MapPair> getRandomCellInBlockedArea();
+  std::optional<kelmora::MapPair> getRandomCellInBlockedArea() override;
   // A uniformly random entrance; nothing without entrances.
-  std::optional<kelmora::MapPair> getRandomEntrance();
+  std::optional<kelmora::MapPair> getRandomEntrance() override;
   const std::vector<kelmora::MapPair>& getBlockedCells() const { return _blockedCells; }
   const std::vector<kelmora::MapPair>& getEntrances() const { return _entrances; }
   // Whether a walker may stand on the cell (the reach's walkable tile kinds).
-  bool isWalkableCell(const kelmora::MapPair& cell) const;
+  bool isWalkableCell(const kelmora::MapPair& cell) const override;
   // The cell under a world point of the colony map.
-  kelmora::MapPair cellAtWorld(const kelmora::MapPair& world) const;
+  kelmora::MapPair cellAtWorld(const kelmora::MapPair& world) const override;
   // The world position of the cell's centre.
-  kelmora::MapPair worldOfCell(const kelmora::MapPair& cell) const;
+  kelmora::MapPair worldOfCell(const kelmora::MapPair& cell) const override;
   std::shared_ptr<BuildingMap> getColonyMap() const { return _colonyMap.lock(); }
 
   // Weighted draw: the first entry whose weight covers a whole number drawn from 1 to the sum;

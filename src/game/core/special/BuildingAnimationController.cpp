@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/spacemap/SpaceMap.h"
 #include "kelmora/foundation/system/Steps.h"
 
@@ -28,7 +28,7 @@ void BuildingAnimationController::disableAnimations() {
   _disabled = true;
   _window = 0;
   // A copy: a stopping object may change the registry.
-  GameController::MapObjectList objects = _game.getMapObjects();
+  GameWorld::MapObjectList objects = _game.getMapObjects();
   for (const auto& object : objects) {
     if (!object || object->isDestroyed() || object->getId() == kelmora::Value(KEEPS_ANIMATING)) continue;
     object->stopAnimations(0);
@@ -38,7 +38,7 @@ void BuildingAnimationController::disableAnimations() {
 void BuildingAnimationController::_enableAnimations() {
   _disabled = false;
   _window = 0;
-  GameController::MapObjectList objects = _game.getMapObjects();
+  GameWorld::MapObjectList objects = _game.getMapObjects();
   for (const auto& object : objects) {
     if (object && !object->isDestroyed()) object->startAnimations();
   }

@@ -15,7 +15,7 @@
 
 namespace korvane {
 
-class GameController;
+class GameWorld;
 
 class BuildingAnimationController : public kelmora::Object {
   KEL_CLASS(BuildingAnimationController, "korvane.game.special.BuildingAnimationController", kelmora::Object)
@@ -30,7 +30,7 @@ class BuildingAnimationController : public kelmora::Object {
   static constexpr const char* KEEPS_ANIMATING = "hangar";
 
   // The game controller owns the throttle and outlives it.
-  explicit BuildingAnimationController(GameController& game) : _game(game) {}
+  explicit BuildingAnimationController(GameWorld& game) : _game(game) {}
 
   // One measurement.
   void update(double dt);
@@ -43,7 +43,7 @@ class BuildingAnimationController : public kelmora::Object {
  private:
   void disableAnimations();
 
-  GameController& _game;
+  GameWorld& _game;
   bool _disabled = false;
   double _window = 0;
 };

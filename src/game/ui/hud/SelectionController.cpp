@@ -6,7 +6,7 @@
 #include "game/core/Merchant.h"
 #include "game/core/Player.h"
 #include "game/root/SyncController.h"
-#include "game/battle/BattleController.h"
+#include "game/core/GroundBattleRequests.h"
 #include "game/core/items/Exoskeleton.h"
 #include "game/colony/MapController.h"
 #include "game/buildings/ExtendableBuilding.h"
@@ -612,7 +612,7 @@ void SelectionController::_onAttack() {
             {button(Popup::Style::RED, kelmora::_T("ALIEN_HIVE_POPUP_NO", "No")),
              button(Popup::Style::GREEN, kelmora::_T("ALIEN_HIVE_POPUP_YES", "Yes"), [target, strength] {
                auto h = target.lock();
-               const auto& battle = GameController::instance().getBattleController();
+               auto* battle = GameWorld::instance().getGroundBattle();
                if (h && battle) battle->startHiveBattle(h, strength);
              })});
   } else if (weapons) {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/root/GameController.h"
-#include "game/battle/BattleController.h"
+#include "game/core/GroundBattleRequests.h"
 
 namespace korvane {
 
@@ -32,14 +32,13 @@ std::string BattleResultPopup::battleTime(double seconds) {
 std::vector<std::pair<std::string, std::string>> BattleResultPopup::readRows(bool victory) {
   int lost = 0, killed = 0, used = 0, participants = 0;
   double duration = 0;
-  if (GameController::exists()) {
-    if (const auto& battle = GameController::instance().getBattleController()) {
-      lost = battle->getPeepsKilled();
-      killed = battle->getAliensKilled();
-      used = battle->getWeaponsUsed();
-      participants = battle->getTotalParticipants();
-      duration = battle->getBattleDuration();
-    }
+  if (auto* battle = GameWorld::exists() ? GameWorld::instance().getGroundBattle() : nullptr) {
+    const auto figures = battle->getBattleFigures();
+    lost = figures.peepsKilled;
+    killed = figures.aliensKilled;
+    used = figures.weaponsUsed;
+    participants = figures.participants;
+    duration = figures.duration;
   }
   return {
       {_T("POPUP_BATTLE_CITIZENS_LOST", "Citizens lost")->get(), number(lost)},

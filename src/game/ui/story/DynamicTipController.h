@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/StoryRequests.h"
 #include "kelmora/foundation/touches/TouchReceiver.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
@@ -27,7 +28,7 @@ class Panel;
 
 namespace korvane {
 
-class DynamicTipController : public kelmora::Object, public kelmora::TouchReceiver {
+class DynamicTipController : public kelmora::Object, public kelmora::TouchReceiver, public TipRequests {
   KEL_CLASS(DynamicTipController, "solvenark.game.DynamicTipController", kelmora::Object)
  public:
   static constexpr double TIP_TIME = 180;
@@ -49,7 +50,7 @@ class DynamicTipController : public kelmora::Object, public kelmora::TouchReceiv
   void update(double delta);
   void queueInstantTip(const kelmora::Value& id);
   // A tip record or id; an id the configuration lacks is logged and nothing shows.
-  void showQuickTip(const kelmora::Value& tip);
+  void showQuickTip(const kelmora::Value& tip) override;
   void showTipElement(const kelmora::Value& tip);
   bool attemptShowTipElement(const kelmora::Value& tip);
   bool passesRequirements(const kelmora::Value& requirement) const;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "game/core/StoryRequests.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
 
@@ -25,7 +26,7 @@ namespace korvane {
 
 class DialogBox;
 
-class TutorialWrapper : public kelmora::Object {
+class TutorialWrapper : public kelmora::Object, public DialogRequests {
   KEL_CLASS(TutorialWrapper, "game.TutorialWrapper", kelmora::Object)
  public:
   static constexpr const char* SPEECH_POPUP_TASK_COMPLETE = "SPEECH_POPUP_TASK_COMPLETE";
@@ -45,7 +46,7 @@ class TutorialWrapper : public kelmora::Object {
   void unstashDialogs();
   // Queues a copy of the pages at `position` (1-based; default last), tagged for the space map
   // (true) or the colony (false); without a tag, for the scene showing now.
-  void addDialog(const kelmora::Value& pages, const kelmora::Value& position = {}, const kelmora::Value& inSpace = {});
+  void addDialog(const kelmora::Value& pages, const kelmora::Value& position = {}, const kelmora::Value& inSpace = {}) override;
   // Shows the pages now, or queues them again when a dialogue is on screen.
   void startDialog(const kelmora::Value& pages);
   void setTimer(double seconds) { _timer = seconds; }

@@ -11,9 +11,8 @@
 #include "game/core/Player.h"
 #include "game/core/SettingCache.h"
 #include "game/core/WonderBonusHelper.h"
-#include "game/battle/BattleController.h"
-#include "game/battle/BattleModule.h"
-#include "game/battle/BattleObject.h"
+#include "game/core/GroundBattleRequests.h"
+#include "game/workers/units/BattleObject.h"
 #include "game/core/items/ItemFactory.h"
 #include "game/core/items/ItemLooks.h"
 #include "game/core/items/Slot.h"
@@ -24,7 +23,7 @@
 #include "game/buildings/Garage.h"
 #include "game/buildings/Residence.h"
 #include "game/buildings/Warehouse.h"
-#include "game/colony/objects/AlienHive.h"
+#include "game/workers/units/HiveArea.h"
 #include "game/workers/peeps/PeepController.h"
 #include "game/workers/peeps/PeepItemIndicator.h"
 #include "platform/core/Assert.h"
@@ -503,7 +502,7 @@ void Peep::_startTopTask() {
 std::optional<MapPair> Peep::_getTargetCell(const TaskPtr& task) {
   if (isTaskOf<AttackTask>(task)) {
     // In by an entrance, then about the hive's area while the battle lasts.
-    auto hive = std::dynamic_pointer_cast<AlienHive>(task->getBuilding());
+    auto hive = std::dynamic_pointer_cast<HiveArea>(task->getBuilding());
     if (!hive) return std::nullopt;
     std::optional<MapPair> cell = _walkingIntoBattle ? hive->getRandomCellInBlockedArea() : hive->getRandomEntrance();
     _walkingIntoBattle = true;
@@ -1012,7 +1011,7 @@ void Peep::checkIfWeaponUsedUp(bool death) {
   if (empty || death) {
     removeItem(weapon, true);
     weapon->destroy();
-    kelmora::Events::instance().fire(BattleController::EVENTS::WeaponUsedUp, Value(std::static_pointer_cast<kelmora::Object>(selfPtr())));
+    kelmora::Events::instance().fire(GroundBattleRequests::EVENTS::WeaponUsedUp, Value(std::static_pointer_cast<kelmora::Object>(selfPtr())));
   }
 }
 
@@ -1035,7 +1034,7 @@ void Peep::onDied() {
   if (remains->prop) remains->prop->setLoc(at.x, at.y);
   GameController& game = GameController::instance();
   game.removeUnit(self);
-  if (const auto& battles = game.getBattleController()) battles->removePeep(self);
+  if (auto* battles = game.getGroundBattle()) battles->removePeep(self);
   auto residence = std::dynamic_pointer_cast<Residence>(getResidence());
   KEL_ASSERT(residence, "peep without residence died!");
   if (residence) residence->_removePeep(self);

@@ -50,7 +50,7 @@
 namespace korvane {
 
 class PeepItemIndicator;
-class AlienHive;
+class HiveArea;
 class BattleModule;
 class Vehicle;
 class Weapon;
@@ -251,8 +251,8 @@ class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
   void destroyItems();
 
   // --- battle and death -------------------------------------------------------------------
-  void setTargetHive(const std::shared_ptr<AlienHive>& hive) { _targetHive = hive; }
-  std::shared_ptr<AlienHive> getTargetHive() const { return _targetHive.lock(); }
+  void setTargetHive(const std::shared_ptr<HiveArea>& hive) { _targetHive = hive; }
+  std::shared_ptr<HiveArea> getTargetHive() const { return _targetHive.lock(); }
   // Every worker that leaves battle sits out `fatigue` dispatches and walks in by an entrance
   // next time; the muzzle flash of one that shot goes.
   void setInBattle(bool attacking, int fatigue = 0);
@@ -339,7 +339,7 @@ class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
   std::string _face;
   bool _goingToEat = false;
   bool _alive = true;
-  std::weak_ptr<AlienHive> _targetHive;
+  std::weak_ptr<HiveArea> _targetHive;
   kelmora::gfx::PropPtr _muzzleFlashProp;
   std::optional<double> _lastDirAngle;
   ItemPtr _item;

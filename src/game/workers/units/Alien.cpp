@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/root/GameController.h"
-#include "game/colony/objects/AlienHive.h"
+#include "game/workers/units/HiveArea.h"
 #include "kelmora/render/animation/AnimationController.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
@@ -81,10 +81,10 @@ bool Alien::isInBattle() const {
   return hive && hive->isInBattle();
 }
 
-void Alien::setHive(const std::shared_ptr<AlienHive>& hive) {
+void Alien::setHive(const std::shared_ptr<HiveArea>& hive) {
   _hive = hive;
   if (!hive) return;
-  _hiveCentre = hive->worldOfCell(hive->getCenterCellPos());
+  _hiveCentre = hive->getCentreWorld();
   _blockRadiusWorld = hive->getBlockRadiusWorld();
 }
 

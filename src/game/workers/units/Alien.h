@@ -15,7 +15,7 @@
 
 namespace korvane {
 
-class AlienHive;
+class HiveArea;
 class BattleModule;
 
 class Alien : public MapUnit {
@@ -35,8 +35,8 @@ class Alien : public MapUnit {
   void loadConfig(const kelmora::Value& id, const kelmora::Value& record) override;
   const std::string& getType() const { return _unitId; }
   bool isInBattle() const;
-  void setHive(const std::shared_ptr<AlienHive>& hive);
-  std::shared_ptr<AlienHive> getHive() const { return _hive.lock(); }
+  void setHive(const std::shared_ptr<HiveArea>& hive);
+  std::shared_ptr<HiveArea> getHive() const { return _hive.lock(); }
 
   void update(double deltaTime) override;
   // The battle module fired at the target: a grunt turns to it and plays its attack.
@@ -65,7 +65,7 @@ class Alien : public MapUnit {
   // The animation and heading loadConfig set while the figure waits, set on it when it is built.
   std::optional<std::pair<std::string, double>> _waitingPick;
 
-  std::weak_ptr<AlienHive> _hive;
+  std::weak_ptr<HiveArea> _hive;
   std::string _unitId;
   double _timeToDirChange = 0;
   bool _lastSpotValid = true;

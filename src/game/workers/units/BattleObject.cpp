@@ -1,7 +1,7 @@
-#include "game/battle/BattleObject.h"
+#include "game/workers/units/BattleObject.h"
 
-#include "game/root/GameController.h"
-#include "game/battle/BattleController.h"
+#include "game/core/GameWorld.h"
+#include "game/core/GroundBattleRequests.h"
 
 namespace korvane {
 
@@ -19,7 +19,7 @@ std::shared_ptr<BattleObject> BattleObject::create(const kelmora::gfx::LayerPtr&
   } else {
     object->prop = std::make_shared<kelmora::gfx::Prop>();
   }
-  if (const auto& battles = GameController::instance().getBattleController()) battles->addBattleObject(object);
+  if (const auto& battles = GameWorld::instance().getGroundBattle()) battles->addBattleObject(object);
   return object;
 }
 
@@ -38,7 +38,7 @@ void BattleObject::update(double deltaTime) {
 void BattleObject::destroy() {
   if (_destroyed) return;
   _destroyed = true;
-  if (const auto& battles = GameController::instance().getBattleController()) battles->removeBattleObject(this);
+  if (const auto& battles = GameWorld::instance().getGroundBattle()) battles->removeBattleObject(this);
   GameObject::destroy();
 }
 

@@ -1,0 +1,220 @@
+#include "game/core/GameWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/buildings/Foundation.h"
+#include "game/buildings/MapObjectType.h"
+#include "game/buildings/Warehouse.h"
+#include "game/core/EconomyData.h"
+#include "game/core/Player.h"
+#include "game/core/SyncRequests.h"
+#include "game/core/Updatable.h"
+#include "kelmora/foundation/config/Config.h"
+#include "kelmora/foundation/startup/PlatformBridges.h"
+#include "kelmora/foundation/system/System.h"
+#include "kelmora/map/Map.h"
+#include "platform/core/Assert.h"
+#include "platform/core/Cast.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Singleton.h"
+#include "platform/core/Switches.h"
+
+namespace korvane {
+
+using kelmora::config;
+using kelmora::Value;
+
+namespace {
+std::string_view typeOf(const kelmora::MapObject& object) {
+  // Asked of every object placed or taken off the map: the class decides, found once per class.
+  auto* typed = kelmora::castOnce<TypedMapObject>(&object);
+  return typed ? typed->getType() : std::string_view();
+}
+
+template <typename T>
+void eraseAll(std::vector<T>& list, const T& item) {
+  list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+template <typename T>
+void eraseFirst(std::vector<T>& list, const T& item) {
+  auto it = std::find(list.begin(), list.end(), item);
+  if (it != list.end()) list.erase(it);
+}
+}  // namespace
+
+GameWorld::GameWorld() { _live = this; }
+
+GameWorld::~GameWorld() {
+  if (_live == this) _live = nullptr;
+}
+
+GameWorld& GameWorld::bareWorld() { return *kelmora::Services::get().instance<GameWorld>(); }
+
+// --- registries ---------------------------------------------------------------------------------
+
+void GameWorld::addMapObject(const MapObjectPtr& object, std::optional<kelmora::MapPair> cell) {
+  if (!object) return;
+  kelmora::MapPair at = cell ? *cell : object->getCellPos();
+  kelmora::Map* map = _colonyMap.get();
+  if (!map || !map->canPlaceObject(*object, at)) {
+    KEL_ASSERT(false, "object already exist: " + object->getId().toString());
+    object->destroy();
+    return;
+  }
+  map->addMapObject(object, at, true, true);  // canPlaceObject accepted it above
+  registerMapObject(object);
+}
+
+void GameWorld::addAcceptedMapObject(const MapObjectPtr& object) {
+  if (!object) return;
+  kelmora::Map* map = _colonyMap.get();
+  if (!map) {
+    KEL_ASSERT(false, "object already exist: " + object->getId().toString());
+    object->destroy();
+    return;
+  }
+  map->addMapObject(object, object->getCellPos(), true, true);
+  registerMapObject(object);
+}
+
+void GameWorld::registerMapObject(const MapObjectPtr& object) {
+  _mapObjects.push_back(object);
+  const std::string_view type = typeOf(*object);
+  if (!_lastAddedTypeList || type != _lastAddedType) {
+    _lastAddedType = type;
+    _lastAddedTypeList = &_mapObjectsByType[_lastAddedType];
+  }
+  _lastAddedTypeList->push_back(object);
+}
+
+void GameWorld::removeMapObject(const MapObjectPtr& object) {
+  if (!object) return;
+  eraseAll(_mapObjects, object);
+  if (_colonyMap) _colonyMap->removeMapObject(object);
+  auto it = _mapObjectsByType.find(std::string(typeOf(*object)));
+  if (it != _mapObjectsByType.end()) eraseFirst(it->second, object);
+}
+
+void GameWorld::removeUnit(const UnitPtr& unit) { eraseAll(_units, unit); }
+void GameWorld::removeUIObject(const kelmora::ObjectPtr& object) { eraseAll(_uiObjects, object); }
+void GameWorld::removeMapBubble(const UnitPtr& bubble) { eraseFirst(_mapBubbles, bubble); }
+
+void GameWorld::updateUI() {
+  std::vector<kelmora::ObjectPtr> list = _uiObjects;
+  for (const auto& object : list) {
+    if (auto* updatable = dynamic_cast<Updatable*>(object.get())) updatable->update(0);
+  }
+}
+
+void GameWorld::addEventToQueue(const std::string& name, const Value& data) {
+  _eventQueue.append(Value::record({{"name", name}, {"data", data}}));
+}
+
+// --- queries ------------------------------------------------------------------------------------
+
+GameWorld::MapObjectPtr GameWorld::getClosestObject(std::string_view type, const kelmora::MapPair& point,
+                                                    const ObjectFilter& filter) const {
+  MapObjectPtr best;
+  double bestDistance = 0;
+  for (const auto& object : getMapObjectsOfType(type)) {
+    if (filter && !filter(object)) continue;
+    kelmora::MapPair at = object->getRootLocation();
+    double distance = std::abs(at.x - point.x) + std::abs(at.y - point.y);
+    if (!best || distance < bestDistance) {
+      best = object;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+const GameWorld::MapObjectList& GameWorld::getMapObjectsOfType(std::string_view type) const {
+  static const MapObjectList empty;
+  auto it = _mapObjectsByType.find(std::string(type));
+  return it == _mapObjectsByType.end() ? empty : it->second;
+}
+
+GameWorld::MapObjectPtr GameWorld::getMapObjectById(const Value& id) const {
+  for (const auto& object : _mapObjects) {
+    if (object->getId() == id) return object;
+  }
+  return nullptr;
+}
+
+GameWorld::MapObjectList GameWorld::getMapObjectsOfInstance(const kelmora::ClassInfo& cls) const {
+  MapObjectList out;
+  for (const auto& object : _mapObjects) {
+    if (object->isInstanceOf(cls)) out.push_back(object);
+  }
+  return out;
+}
+
+GameWorld::MapObjectPtr GameWorld::getMainWarehouse() {
+  if (auto cached = _mainWarehouse.lock()) return cached;
+  for (const auto& object : _mapObjects) {
+    if (object->isInstanceOf(MainWarehouse::staticClass())) {
+      _mainWarehouse = object;
+      return object;
+    }
+  }
+  return nullptr;
+}
+
+const Value& GameWorld::getResourcesForConstruction() {
+  kelmora::Table& total = *_resourcesForConstruction.asTable();
+  total.clear();
+  for (const auto& object : _mapObjects) {
+    auto* site = dynamic_cast<Foundation*>(object.get());
+    if (!site) continue;
+    Value awaited = site->getTotalConstructionResources();
+    const kelmora::Table* t = awaited.tablePtr();
+    if (!t) continue;
+    for (const auto& [type, count] : t->entries()) {
+      if (!count.isNumber()) continue;
+      total.set(type, total.get(type).asNumber(0) + count.asNumber());
+    }
+  }
+  return _resourcesForConstruction;
+}
+
+bool GameWorld::canCreateResident() {
+  if (kelmora::Switches::debug() && kelmora::Switches::isSet("_INSTANT_RESIDENT_CREATION")) return true;
+  EconomyData* economy = getEconomy();
+  double population = economy ? economy->getPopulation() : 0;
+  if (_timeSinceLastResidentCreation >= config()["resident_creation_time"].asNumber(30) ||
+      population < config()["initial_residents"].asNumber(4)) {
+    _timeSinceLastResidentCreation = 0;
+    return true;
+  }
+  return false;
+}
+
+// --- time and device ----------------------------------------------------------------------------
+
+double GameWorld::getUTCTime() { return kelmora::Clocks::wall().now(); }
+
+double GameWorld::getTime() const { return getUTCTime() + (_player ? _player->getTimeAdjustment() : 0); }
+
+std::optional<double> GameWorld::getServerTimestamp() const {
+  return _syncRequests ? _syncRequests->getLastServerTimestamp() : std::nullopt;
+}
+
+double GameWorld::getTimezone() { return kelmora::Clocks::timeZoneOffset(); }
+
+void GameWorld::performHapticFeedback(int value) {
+  if (!_vibration || !kelmora::System::instance().isMobilePlatform()) return;
+  kelmora::PlatformBridges::call(kelmora::PlatformBridges::MOBILE_APP, "performHapticFeedback", {value});
+}
+
+// --- the player -------------------------------------------------------------------------------
+
+void GameWorld::setPlayer(std::shared_ptr<Player> player) {
+  if (_player && _player != player) _player->destroy();
+  _player = std::move(player);
+  if (_player) _player->setup();
+}
+
+EconomyData* GameWorld::getEconomy() const { return _player ? _player->getEconomy().get() : nullptr; }
+
+}  // namespace korvane

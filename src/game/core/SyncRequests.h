@@ -1,0 +1,38 @@
+#pragma once
+// What the layers below the game root ask of its sync controller: saves, the server's time, the
+// game client and the player's account, the offline notice and the few server calls the colony
+// makes. The sync controller implements it; the root installs it in the GameWorld.
+
+#include <memory>
+#include <optional>
+
+#include "platform/core/Value.h"
+
+namespace kelmora {
+class GameClient;
+}
+
+namespace korvane {
+
+class Credentials;
+
+class SyncRequests {
+ public:
+  virtual ~SyncRequests() = default;
+  // Saves now, when saving is possible.
+  virtual void save() = 0;
+  // The space map's save: only the colony record's space-related keys are rewritten.
+  virtual void saveSpaceMap() = 0;
+  // Offline, shows "Not connected" (the given or the default text) and answers true.
+  virtual bool showNotConnectedPopup(const kelmora::Value& text = {}) = 0;
+  // Asks the server to open PvP to the player.
+  virtual void setPvpReady(bool ready) = 0;
+  // Sends the colony's goods to the colony leaderboard.
+  virtual void logColonyGoods(const kelmora::Value& colonyName, double monthPeriod, double weekPeriod, double total,
+                              double month, double week, const kelmora::Value& city, const kelmora::Value& country) = 0;
+  virtual std::optional<double> getLastServerTimestamp() const = 0;
+  virtual const std::shared_ptr<kelmora::GameClient>& getClient() const = 0;
+  virtual const std::shared_ptr<Credentials>& getCredentials() const = 0;
+};
+
+}  // namespace korvane
