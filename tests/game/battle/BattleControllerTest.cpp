@@ -87,7 +87,7 @@ class BattleTest : public test::ColonyPeepTest {
   }
   std::shared_ptr<Weapon> blaster() { return std::dynamic_pointer_cast<Weapon>(ItemFactory().create("blaster")); }
   BattleController& battles() { return *GameController::instance().getBattleController(); }
-  BattleUI& hud() { return *GameController::instance().getMapController()->getBattleUI(); }
+  BattleUI& hud() { return *GameController::instance().getBattleController()->getBattleUI(); }
   // A worker standing at the grid cell with a blaster in hand, in battle with its module.
   std::shared_ptr<Peep> soldier(MapPair at) {
     auto p = resident(at);

@@ -148,7 +148,7 @@ TEST_F(GroundBattleScreenshotTest, TheResultWindowOfALostBattleShowsItsFigures) 
   auto alien = hive->getAliens().at("grunt").front();
   for (int i = 0; i < 5 && warriors[0]->isAlive(); ++i) warriors[0]->battleModule->onHit(*alien->battleModule);
   battles.retreat();
-  auto window = std::dynamic_pointer_cast<BattleResultPopup>(GameController::instance().getMapController()->getBattleUI()->getResultPopup());
+  auto window = std::dynamic_pointer_cast<BattleResultPopup>(GameController::instance().getBattleController()->getBattleUI()->getResultPopup());
   ASSERT_TRUE(window && window->isOpen());
   EXPECT_EQ(window->getRows()[BattleResultPopup::BattleTime - 1].second, "1:5");
   for (int f = 0; f < 30; ++f) kelmora::Engine::get().step(1.0 / 30);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/battle/BattleUI.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/touches/Touch.h"
 #include "kelmora/foundation/touches/TouchInputService.h"
@@ -30,6 +31,7 @@ struct Camera : kelmora::TouchReceiver {
 
 struct MapControllerTest : ::testing::Test {
   std::shared_ptr<MapController> controller = std::make_shared<MapController>();
+  std::shared_ptr<BattleUI> battleUI = std::make_shared<BattleUI>();
   std::shared_ptr<Camera> camera = std::make_shared<Camera>();
   TouchInputService& touches = TouchInputService::instance();
 
@@ -37,6 +39,7 @@ struct MapControllerTest : ::testing::Test {
     // A record the placement can make its preview of.
     kelmora::config().set("buildings", kelmora::Value::record({{"warehouse", kelmora::Value::record({{"rotations",
         kelmora::Value::list({kelmora::Value::record({{"size", kelmora::Value::list({2, 2})}, {"layers", kelmora::Value::table()}})})}})}}));
+    controller->setBattleScreen(battleUI);
     touches.addTouchReceiver(controller);
     touches.addTouchReceiver(camera);
   }
@@ -48,7 +51,7 @@ struct MapControllerTest : ::testing::Test {
     camera->seen.clear();
   }
   std::vector<CallLog*> logs() {
-    return {controller->getBuildingBuyer().get(), controller->getRoadDesigner().get(), controller->getBattleUI().get(),
+    return {controller->getBuildingBuyer().get(), controller->getRoadDesigner().get(), battleUI.get(),
             controller->getMiscSelector().get(), controller->getBuildingSelector().get()};
   }
   // What the tools were asked, "tool:operation" in the order of the tools' ranks.
@@ -92,7 +95,7 @@ TEST_F(MapControllerTest, ASingleFingerGoesToExactlyOneToolInRankOrder) {
     SCOPED_TRACE(c.name);
     if (c.buying) controller->getBuildingBuyer()->start("warehouse");
     if (c.designing) controller->getRoadDesigner()->start("road_basic");
-    if (c.battle) controller->getBattleUI()->start(nullptr);
+    if (c.battle) battleUI->start(nullptr);
     down(1);
     move(1, 400 + c.travel);
     clearCalls();
@@ -101,7 +104,7 @@ TEST_F(MapControllerTest, ASingleFingerGoesToExactlyOneToolInRankOrder) {
     EXPECT_EQ(camera->seen.empty(), c.consumed);
     controller->getBuildingBuyer()->abort();
     controller->getRoadDesigner()->finish();
-    controller->getBattleUI()->finish(false);
+    battleUI->finish(false);
   }
 }
 
