@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "game/CallLog.h"
 #include "game/Updatable.h"
 #include "kelmora/nui/panels/Panel.h"
 #include "kelmora/touches/Touch.h"
@@ -25,7 +24,7 @@ namespace korvane {
 
 class ResourcePanel;
 
-class ResourceController : public kelmora::Object, public Updatable, public CallLog {
+class ResourceController : public kelmora::Object, public Updatable {
   KEL_CLASS(ResourceController, "korvane.ui.hud.ResourceController", kelmora::Object)
  public:
   static constexpr const char* SKELETON = "ui/main_screen/resource_hud.json";

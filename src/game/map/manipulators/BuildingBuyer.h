@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "game/CallLog.h"
 #include "game/map/buildings/colony/BuildingFactory.h"
 #include "kelmora/events/Events.h"
 #include "kelmora/map/Map.h"
@@ -36,7 +35,7 @@ namespace korvane {
 class BuildingMap;
 class BuildingSelector;
 
-class BuildingBuyer : public kelmora::Object, public kelmora::EventHandler, public CallLog {
+class BuildingBuyer : public kelmora::Object, public kelmora::EventHandler {
   KEL_CLASS(BuildingBuyer, "korvane.game.map.manipulators.BuildingBuyer", kelmora::Object)
  public:
   using ObjectRef = std::shared_ptr<kelmora::MapObject>;

@@ -2,15 +2,13 @@
 // The ground battle's HUD: a bottom-HUD panel with the battle's progress (warriors, aliens left,
 // the hive's health) and a surrender button that asks before it retreats. While a battle runs the
 // map controller gives it every map touch, and it takes none, so the map does nothing during a
-// battle (the touches offered are recorded for the routing tests). At the end it shows the battle
-// result window.
+// battle. At the end it shows the battle result window.
 //
 // Declared with the map controller that owns it; built by the battle library, which sees the HUD.
 
 #include <memory>
 #include <string>
 
-#include "game/CallLog.h"
 #include "kelmora/touches/Touch.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
@@ -24,7 +22,7 @@ namespace korvane {
 class AlienHive;
 class HudController;
 
-class BattleUI : public kelmora::Object, public CallLog {
+class BattleUI : public kelmora::Object {
   KEL_CLASS(BattleUI, "korvane.game.map.roads.BattleUI", kelmora::Object)
  public:
   static constexpr const char* SKELETON = "ui/main_screen/battle_mode_ui.json";
@@ -41,10 +39,7 @@ class BattleUI : public kelmora::Object, public CallLog {
   // Refreshes the numbers in a battle; outside one only hides them.
   void update();
   // The map takes no touch during a battle.
-  bool handleTouch(const std::shared_ptr<kelmora::Touch>&) {
-    record("handleTouch");
-    return false;
-  }
+  bool handleTouch(const std::shared_ptr<kelmora::Touch>&) { return false; }
   // The surrender button: a message popup whose "Yes" retreats.
   void surrender();
 
