@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "game/core/CallLog.h"
+#include "game/buildings/MapObjectHooks.h"
 #include "game/core/items/Item.h"
 #include "game/core/items/ProductionBuffer.h"
 #include "game/core/items/Slot.h"
@@ -27,6 +28,7 @@
 #include "game/buildings/ProductionBuilding.h"
 #include "game/buildings/Residence.h"
 #include "game/buildings/Warehouse.h"
+#include "kelmora/map/MapObject.h"
 #include "kelmora/map/MapTypes.h"
 #include "kelmora/foundation/serialization/Serializable.h"
 
@@ -376,6 +378,30 @@ class FakeBuilding : public Placed<Building> {
   // As a standing colony building does at a load, it counts itself for the economy.
   void onDeserialized() override;
   bool unlocks = true;
+};
+
+// A large story object: the building selector finds it by its box of cells wherever it stands,
+// fog or not.
+class FakeBoxedBuilding : public FakeBuilding, public FakeSelectable {
+  KEL_CLASS(FakeBoxedBuilding, "tests.fakes.FakeBoxedBuilding", FakeBuilding)
+ public:
+  FakeBoxedBuilding(const std::string& id, MapPair cell, CellBox box) : FakeBuilding(id, cell), box(box) {}
+  CellBox getFakeObjPos() const override { return box; }
+  CellBox box;
+};
+
+// A crate: a map object that is no building and opens on a tap of its own.
+class FakeCrate : public kelmora::MapObject, public TapAnswering {
+  KEL_CLASS(FakeCrate, "tests.fakes.FakeCrate", kelmora::MapObject)
+ public:
+  FakeCrate(const std::string& id, MapPair cell) : kelmora::MapObject(fakeLayer()) {
+    _id = id;
+    setCellPos(cell);
+    setCellSize({1, 1});
+    prop = std::make_shared<kelmora::gfx::Prop>();
+  }
+  void onSelect() override { ++opened; }
+  int opened = 0;
 };
 
 class FakeResidence : public Holding<Residence> {

@@ -31,7 +31,6 @@ std::string percentage(double value) {
 }  // namespace
 
 void BattleUI::start(const std::shared_ptr<AlienHive>& hive) {
-  record("start", {hive ? Value(std::static_pointer_cast<kelmora::Object>(hive)) : Value()});
   _hive = hive;
   _hud = GameController::instance().getHudController();
   _inBattle = true;
@@ -40,7 +39,6 @@ void BattleUI::start(const std::shared_ptr<AlienHive>& hive) {
 }
 
 void BattleUI::finish(bool victory) {
-  record("finish", {victory});
   const bool wasShown = _shown;
   _hive.reset();
   _inBattle = false;
@@ -53,7 +51,6 @@ void BattleUI::finish(bool victory) {
 }
 
 void BattleUI::showResult(bool victory) {
-  record("showResult", {victory});
   auto popup = std::make_shared<BattleResultPopup>(victory);
   popup->makePopup().show();
   _resultPopup = popup;
@@ -111,7 +108,6 @@ void BattleUI::update() {
 }
 
 void BattleUI::surrender() {
-  record("surrender");
   std::vector<Popup::Button> buttons = {
       {"", Popup::Style::RED, kelmora::_T("RETREAT_POPUP_NO", "No"), [] { return false; }},
       {"", Popup::Style::GREEN, kelmora::_T("RETREAT_POPUP_YES", "Yes"), [] {

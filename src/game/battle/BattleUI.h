@@ -2,14 +2,13 @@
 // The ground battle's HUD: a bottom-HUD panel with the battle's progress (warriors, aliens left,
 // the hive's health) and a surrender button that asks before it retreats. While a battle runs the
 // map controller gives it every map touch, and it takes none, so the map does nothing during a
-// battle (the touches offered are recorded for the routing tests). At the end it shows the battle
-// result window. The battle controller owns it; the map controller sees it as its BattleScreen.
+// battle. At the end it shows the battle result window. The battle controller owns it; the map
+// controller sees it as its BattleScreen.
 
 #include <memory>
 #include <string>
 
 #include "game/colony/BattleScreen.h"
-#include "game/core/CallLog.h"
 #include "kelmora/foundation/touches/Touch.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
@@ -23,7 +22,7 @@ namespace korvane {
 class AlienHive;
 class HudController;
 
-class BattleUI : public kelmora::Object, public BattleScreen, public CallLog {
+class BattleUI : public kelmora::Object, public BattleScreen {
   KEL_CLASS(BattleUI, "korvane.game.map.roads.BattleUI", kelmora::Object)
  public:
   static constexpr const char* SKELETON = "ui/main_screen/battle_mode_ui.json";
@@ -40,10 +39,7 @@ class BattleUI : public kelmora::Object, public BattleScreen, public CallLog {
   // Refreshes the numbers in a battle; outside one only hides them.
   void update();
   // The map takes no touch during a battle.
-  bool handleTouch(const std::shared_ptr<kelmora::Touch>&) override {
-    record("handleTouch");
-    return false;
-  }
+  bool handleTouch(const std::shared_ptr<kelmora::Touch>&) override { return false; }
   // The surrender button: a message popup whose "Yes" retreats.
   void surrender();
 

@@ -88,6 +88,19 @@ class BattleTest : public test::ColonyPeepTest {
   std::shared_ptr<Weapon> blaster() { return std::dynamic_pointer_cast<Weapon>(ItemFactory().create("blaster")); }
   BattleController& battles() { return *GameController::instance().getBattleController(); }
   BattleUI& hud() { return *GameController::instance().getBattleController()->getBattleUI(); }
+  // The battle result windows open now.
+  static std::size_t resultWindows() {
+    std::size_t n = 0;
+    for (const auto& popup : Popup::shown()) n += std::dynamic_pointer_cast<BattleResultPopup>(popup) ? 1 : 0;
+    return n;
+  }
+  // Whether the HUD's result window is open and tells the outcome.
+  ::testing::AssertionResult resultShows(bool victory) {
+    auto window = std::dynamic_pointer_cast<BattleResultPopup>(hud().getResultPopup());
+    if (!window) return ::testing::AssertionFailure() << "no result window";
+    if (window->isVictory() != victory) return ::testing::AssertionFailure() << "the window tells the other outcome";
+    return ::testing::AssertionSuccess();
+  }
   // A worker standing at the grid cell with a blaster in hand, in battle with its module.
   std::shared_ptr<Peep> soldier(MapPair at) {
     auto p = resident(at);
@@ -164,6 +177,7 @@ TEST_F(BattleTest, ABattleThatFindsNoWarriorEndsAtOnceAsLost) {
   h->update(0);
   auto heard = std::make_shared<Heard>();
   kelmora::Events::instance().addEventHandler(heard);
+  const std::size_t windows = resultWindows();
   battles().startHiveBattle(h, 5);
   EXPECT_FALSE(battles().isInBattle());
   EXPECT_FALSE(battles().getHive());
@@ -171,8 +185,8 @@ TEST_F(BattleTest, ABattleThatFindsNoWarriorEndsAtOnceAsLost) {
   EXPECT_FALSE(h->isInBattle());
   EXPECT_FALSE(h->battleModule);
   for (const auto& alien : h->getAliens().at("grunt")) EXPECT_FALSE(alien->battleModule);
-  EXPECT_EQ(hud().count("showResult"), 1u);
-  EXPECT_EQ(hud().calls().back().args[0], Value(false));
+  EXPECT_EQ(resultWindows(), windows + 1) << "one result window";
+  EXPECT_TRUE(resultShows(false));
   EXPECT_EQ(heard->count(BattleController::EVENTS::StartBattle), 0u);
   EXPECT_EQ(heard->count(BattleController::EVENTS::Victory), 0u);
 }
@@ -237,8 +251,8 @@ TEST_F(BattleTest, TheLastWarriorsDeathEndsTheBattleAsLost) {
   EXPECT_FALSE(alien->battleModule);
   EXPECT_EQ(battles().getPeepsKilled(), 1);
   EXPECT_EQ(battles().getTotalPeepsLost(), 1);
-  EXPECT_EQ(hud().calls().back().operation, "showResult");
-  EXPECT_EQ(hud().calls().back().args[0], Value(false));
+  EXPECT_FALSE(hud().isInBattle());
+  EXPECT_TRUE(resultShows(false));
 }
 
 TEST_F(BattleTest, ExterminatingTheHiveCountsItOnceDemolishesItAndThenWins) {
@@ -267,7 +281,7 @@ TEST_F(BattleTest, ExterminatingTheHiveCountsItOnceDemolishesItAndThenWins) {
   EXPECT_TRUE(h->isDestroyed());
   EXPECT_FALSE(p->isInBattle());
   EXPECT_EQ(p->_fatigue, 1);
-  EXPECT_EQ(hud().calls().back().args[0], Value(true));
+  EXPECT_TRUE(resultShows(true));
 }
 
 TEST_F(BattleTest, HitsFollowTheAccuracyAndOnlyAWorkersShotCounts) {

@@ -224,14 +224,21 @@ TEST_F(GameTest, DestroyingAllObjectsEmptiesEveryRegistryButKeepsTheTypeLists) {
 
 TEST_F(GameTest, ClearingTheMapDeselectsThenDestroysNewestFirst) {
   std::vector<std::string> order;
+  // Notes each destruction, and whether a selection still stood at the time.
   struct Logged : Thing {
     using Thing::Thing;
     std::vector<std::string>* order = nullptr;
     void destroy() override {
-      if (order) order->push_back(getId().asString());
+      const bool selection = static_cast<bool>(GameController::instance().getMapController()->getBuildingSelector()->getSelected());
+      if (order) order->push_back(getId().asString() + (selection ? " while selected" : ""));
       Thing::destroy();
     }
   };
+  // The oldest object, so destroyed last: selected, it stands until the selection is dropped.
+  auto farm = place<fakes::FakeBuilding>("farm", {1, 6});
+  const auto& selector = colony()->getBuildingSelector();
+  selector->select(farm);
+  ASSERT_EQ(selector->getSelected(), farm);
   place<Logged>("a", {1, 2})->order = &order;
   place<Logged>("b", {1, 4})->order = &order;
   for (const char* id : {"u1", "u2"}) {
@@ -240,8 +247,9 @@ TEST_F(GameTest, ClearingTheMapDeselectsThenDestroysNewestFirst) {
     game().addUnit(unit);
   }
   game().clearMap();
-  EXPECT_EQ(order, (std::vector<std::string>{"b", "a", "u2", "u1"}));
-  EXPECT_TRUE(colony()->getBuildingSelector()->called("deselect"));
+  EXPECT_EQ(order, (std::vector<std::string>{"b", "a", "u2", "u1"})) << "the selection went before anything was destroyed";
+  EXPECT_FALSE(selector->getSelected());
+  EXPECT_EQ(farm->destroyed, 1);
   EXPECT_TRUE(game().getMapObjects().empty());
   EXPECT_TRUE(game().getUnits().empty());
 }

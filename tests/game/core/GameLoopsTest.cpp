@@ -247,6 +247,9 @@ TEST_F(SpaceMapTest, OpeningFadesAtOnceWithoutAHoveringShipAndSwapsTheColonyWhen
   auto& tips = *game().getDynamicTipController();
   tips.showTipElement(Value::record({{"id", "a_tip"}, {"one_time_display", true}, {"text", Value::list({"Advice."})}}));
   ASSERT_EQ(tips.getShownTipId(), "a_tip");
+  const auto& menu = hud->getMainBottomHud()->getBuildMenuController();
+  menu->rolloutAppear();
+  ASSERT_TRUE(menu->isRolledOut());
   game().toggleSpaceMap();
   EXPECT_TRUE(game().getSyncController()->called("save"));
   EXPECT_TRUE(tips.getShownTip().isNil()) << "the tip on screen goes";
@@ -267,7 +270,7 @@ TEST_F(SpaceMapTest, OpeningFadesAtOnceWithoutAHoveringShipAndSwapsTheColonyWhen
   EXPECT_FALSE(game().getMapController()->isLoaded());
   const auto& fog = game().getMapController()->getMap()->getFog();
   EXPECT_TRUE(!fog || !fog->isEnabled());
-  EXPECT_TRUE(hud->getMainBottomHud()->called("rolloutDisappear"));
+  EXPECT_FALSE(menu->isRolledOut()) << "the build shop's rollout closes";
   EXPECT_FALSE(hud->isShown());
   EXPECT_EQ(events->count(GameController::EVENT_OPENED_SPACE_MAP), 1u);
   EXPECT_TRUE(spaceHud->called("updateTopHud"));
@@ -308,12 +311,14 @@ TEST_F(SpaceMapTest, ClosingPutsTheColonyBackFromTheSaveAndCountsTheStay) {
   wall->advance(300);
   game().getSyncController()->clearCalls();
   game().getTapjoy()->clearCalls();
+  // The reach controller pauses the dispatcher while it floods.
+  game().getPeepController()->pause();
   game().toggleSpaceMap();
   EXPECT_FALSE(game().isSpaceMapOpen());
   EXPECT_EQ(events->count(GameController::EVENT_CLOSING_SPACE_MAP), 1u);
   EXPECT_TRUE(game().getBuildingAnimationController()->canPlayAnimation());
   EXPECT_TRUE(game().getCampaignMissionController()->called("clean"));
-  EXPECT_TRUE(game().getPeepController()->called("resume"));
+  EXPECT_FALSE(game().getPeepController()->isPaused()) << "the workers are dispatched again";
   EXPECT_TRUE(space().isShowing()) << "until the screen is covered";
   fade();
   EXPECT_FALSE(space().isShowing());
@@ -332,11 +337,12 @@ TEST_F(SpaceMapTest, ClosingWhileAFadeRunsLeavesTheSpaceMapShowing) {
   ASSERT_TRUE(space().isShowing());
   space().setTargetAlpha(1, [] {});
   ASSERT_FALSE(space().canSetTargetAlpha());
+  game().getPeepController()->pause();
   game().closeSpaceMap();
   EXPECT_FALSE(game().isSpaceMapOpen());
   EXPECT_EQ(events->count(GameController::EVENT_CLOSING_SPACE_MAP), 1u);
   EXPECT_TRUE(game().getBuildingAnimationController()->canPlayAnimation());
-  EXPECT_TRUE(game().getPeepController()->called("resume"));
+  EXPECT_FALSE(game().getPeepController()->isPaused()) << "the workers are dispatched again all the same";
   EXPECT_FALSE(game().getCampaignMissionController()->called("clean"));
   fade();
   EXPECT_TRUE(space().isShowing());

@@ -196,7 +196,9 @@ TEST_F(MainShipTest, TheDesignerIsBuiltOnItsFirstShowAndLeftAloneWhileItShows) {
   EXPECT_EQ(designer->getShip(), ShipDesigner::TYPE::Ship);
   EXPECT_EQ(designer->getTab(), Value("weapons"));
   EXPECT_EQ(player()->getMenuState()["id"], Value("ship_designer"));
-  EXPECT_EQ(hud->count("pushBottomHud"), 1u);
+  using Stack = std::vector<kelmora::ObjectPtr>;
+  const kelmora::ObjectPtr base = hud->getMainBottomHud();
+  EXPECT_EQ(hud->getBottomHuds(), (Stack{base, designer})) << "on the bottom-HUD stack";
   ASSERT_FALSE(game().getDynamicTipController()->getInstantQueue().empty());
   EXPECT_EQ(game().getDynamicTipController()->getInstantQueue().back(), Value("ship_level_higher_than_spacestation"));
   const auto& hide = game().getSpaceMap()->calls().back();
@@ -208,7 +210,7 @@ TEST_F(MainShipTest, TheDesignerIsBuiltOnItsFirstShowAndLeftAloneWhileItShows) {
   EXPECT_EQ(game().getShipDesigner(), designer);
   EXPECT_EQ(designer->getShip(), ShipDesigner::TYPE::Ship);
   EXPECT_EQ(designer->getTab(), Value("weapons"));
-  EXPECT_EQ(hud->count("pushBottomHud"), 1u);
+  EXPECT_EQ(hud->getBottomHuds(), (Stack{base, designer})) << "not pushed again";
   EXPECT_EQ(player()->getMenuState()["id"], Value("space_station_designer"));
 
   // Closed, the station without a tab keeps the last tab.
@@ -217,7 +219,7 @@ TEST_F(MainShipTest, TheDesignerIsBuiltOnItsFirstShowAndLeftAloneWhileItShows) {
   EXPECT_EQ(game().getShipDesigner(), designer);
   EXPECT_EQ(designer->getShip(), ShipDesigner::TYPE::SpaceStation);
   EXPECT_EQ(designer->getTab(), Value("weapons"));
-  EXPECT_EQ(hud->count("pushBottomHud"), 2u);
+  EXPECT_EQ(hud->getBottomHuds(), (Stack{base, designer, designer})) << "pushed once more";
 }
 
 TEST_F(MainShipTest, ALoadReopensTheDesignerOfItsMenuStateOnTheSavedTab) {

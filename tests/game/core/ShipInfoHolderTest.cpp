@@ -203,6 +203,8 @@ TEST_F(ShipTest, UpgradesReachTheNextTenCampaignLevelsUpToTheShipMaximum) {
 TEST_F(ShipTest, TheStationIsBuiltOnTheSixtiethTickOfItsTimer) {
   config().set("misc", Value::record({{"spacestation_build_time", 60}}));
   auto selector = colony()->getBuildingSelector();
+  auto shipyard = place<fakes::FakeBuilding>("shipyard", {3, 3});
+  selector->select(shipyard);
   recordEvents();
   player()->update(1);
   EXPECT_FALSE(player()->getSpaceStationTimeLeft()) << "the timer waits for the shipyard's button";
@@ -213,13 +215,16 @@ TEST_F(ShipTest, TheStationIsBuiltOnTheSixtiethTickOfItsTimer) {
   EXPECT_EQ(player()->getShipyardProgress(), 1);
   EXPECT_FALSE(player()->getPermanentTrigger("spacestation_built"));
   EXPECT_EQ(events->count("built_spacestation"), 0u);
+  EXPECT_EQ(selector->getSelected(), shipyard) << "the selection stands while the timer runs";
   player()->update(1);
   EXPECT_TRUE(player()->getPermanentTrigger("spacestation_built"));
   EXPECT_EQ(events->count("built_spacestation"), 1u);
-  EXPECT_EQ(selector->count("deselect"), 1u);
+  EXPECT_FALSE(selector->getSelected()) << "the finished station drops the selection";
   EXPECT_EQ(player()->getPvpState(), Player::PVP_STATE::QuestDone);
+  selector->select(shipyard);
   player()->update(1);
   EXPECT_EQ(events->count("built_spacestation"), 1u);
+  EXPECT_EQ(selector->getSelected(), shipyard) << "and only once";
 }
 
 }  // namespace

@@ -86,18 +86,16 @@ TEST_F(BottomStackTest, HidingTheHudLeavesTheBottomBarShowing) {
   EXPECT_EQ(*log, (Log{"touch A"})) << "the bottom HUD still takes touches";
 }
 
-TEST_F(BottomStackTest, ATouchTheTopBottomHudTakesIsMarkedAndGoesNoFurther) {
+TEST_F(BottomStackTest, ATouchTheTopBottomHudTakesIsMarkedAndOneNothingTakesIsNot) {
   bottom("A")->answer = true;
   hud->pushBottomHud(bottom("A"));
   auto touch = touchOf(kelmora::Touch::TYPE::Down);
   EXPECT_TRUE(hud->handleTouch(touch));
   EXPECT_TRUE(touch->isHandled());
-  EXPECT_FALSE(hud->getSelectionController()->called("handleTouch")) << "the selection buttons are not asked";
   bottom("A")->answer = false;
   auto passed = touchOf(kelmora::Touch::TYPE::Down);
   EXPECT_FALSE(hud->handleTouch(passed));
   EXPECT_FALSE(passed->isHandled());
-  EXPECT_TRUE(hud->getSelectionController()->called("handleTouch"));
 }
 
 struct SettingsButtonTest : ShellTest {};
@@ -122,6 +120,26 @@ TEST_F(SettingsButtonTest, ATapPushesTheOneSettingsPopupEveryTime) {
   tap(button, "settings");
   EXPECT_EQ(settings->getSettingsPopup(), popup) << "made once, pushed again";
   EXPECT_EQ(game().getPopupController()->getWindows().size(), 1u);
+}
+
+// The settings button is the last part of the HUD offered a touch, after the top bottom HUD and
+// the selection buttons.
+TEST_F(SettingsButtonTest, ATouchTheTopBottomHudTakesGoesNoFurther) {
+  root->showHud();
+  step(2);
+  auto& hud = *game().getHudController();
+  const auto& settings = hud.getSettingsController();
+  auto button = settings->getView()->find(Value("settings")).first;
+  ASSERT_TRUE(button);
+  auto over = std::make_shared<LoggedBottomHud>("A", std::make_shared<Log>());
+  over->answer = true;
+  hud.pushBottomHud(over);
+  tap(button, "settings");
+  EXPECT_FALSE(settings->getSettingsPopup()) << "neither the selection buttons nor the settings button see it";
+  EXPECT_TRUE(game().getPopupController()->getWindows().empty());
+  over->answer = false;
+  tap(button, "settings");
+  EXPECT_TRUE(settings->getSettingsPopup()) << "a touch it passes goes on down the line";
 }
 
 }  // namespace

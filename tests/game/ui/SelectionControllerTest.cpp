@@ -5,6 +5,7 @@
 
 #include "fakes/FakeBuildings.h"
 #include "game/colony/MapController.h"
+#include "game/colony/buildings/SpacePort.h"
 #include "game/colony/manipulators/BuildingSelector.h"
 #include "game/ui/ShellTestSupport.h"
 #include "game/ui/hud/BottomLayout.h"
@@ -68,6 +69,14 @@ struct SelectionRowTest : GameTest {
   }
 };
 
+// The title of the popup shown last, "" when none shows; it is closed.
+inline std::string closeLastPopup() {
+  if (Popup::shown().empty()) return "";
+  auto popup = Popup::shown().back();
+  popup->close();
+  return popup->getTitle()->get();
+}
+
 TEST_F(SelectionRowTest, TheClassButtonsShowInOrderTellTheBuildingAndLeaveWithTheSelection) {
   building->set("grain_farm", Value::record({{"name", "Farm"}}));
   offer({BT::ToggleEnable, BT::Info, BT::Cleanup});
@@ -113,14 +122,22 @@ TEST_F(SelectionRowTest, TheShipyardExtensionsAreDisabledUnderTheShopsRestrictio
   ASSERT_TRUE(shop);
   shop->setRestrictedItems(Value::list({"main_warehouse"}));
   ASSERT_TRUE(row->areRestrictionsEnabled());
+  // A shipyard for the extension's action to announce and place at.
+  auto yard = std::make_shared<colony::Shipyard>(fakes::fakeLayer());
+  yard->loadConfig(Value("shipyard"), Value::record({{"rotations", Value::list({Value::record(
+                                                         {{"size", Value::list({2, 2})}, {"layers", Value::table()}})})}}));
+  game().addMapObject(yard, MapPair{12, 12});
+  recordEvents();
   select();
   auto& layout = row->getBottomLayout();
   ASSERT_EQ(labels(), (std::vector<std::string>{"Extend", "Info"})) << "the fusion cells' trigger is not set";
   EXPECT_EQ(layout.getButtonById("space_food_factory")->getSkin(), "off");
+  const std::size_t placements = game().getMapObjects().size();
   layout.getButtonById("space_food_factory")->press();
-  EXPECT_FALSE(row->called("_onBuildShipyardExtensionButton"));
+  EXPECT_EQ(events->count(GameController::EVENTS::SPACE_FOOD_FACTORY_BUILT), 0u) << "the disabled button does nothing";
+  EXPECT_EQ(game().getMapObjects().size(), placements) << "and places no site";
   layout.getButtons()[1]->press();
-  EXPECT_TRUE(row->called("_onInfoButton"));
+  EXPECT_EQ(closeLastPopup(), "Feature not implemented") << "Info still works: this kind has no information popup";
 }
 
 TEST_F(SelectionRowTest, TheDestroyButtonIsLeftOutWhereDemolitionIsNotOffered) {
@@ -245,7 +262,7 @@ TEST_F(SelectionTapTest, AFingerOnAShownButtonRunsItAndADragOffItDoesNot) {
   EXPECT_TRUE(building->enabled);
 
   tap(buttons[1]->getLayout(), "button_bottom");
-  EXPECT_TRUE(selection->called("_onInfoButton"));
+  EXPECT_EQ(closeLastPopup(), "Feature not implemented") << "Info ran: this kind has no information popup";
   auto first = skeletonOf(buttons[0]->getLayout())->getInternalAttachment("button_bottom", std::nullopt, true)->worldLocation();
   auto second = skeletonOf(buttons[1]->getLayout())->getInternalAttachment("button_bottom", std::nullopt, true)->worldLocation();
   EXPECT_LT(first.x, second.x) << "laid out left to right";

@@ -361,7 +361,6 @@ bool BuildingBuyer::_prepareBuild(const std::string& buildingId, const ObjectRef
 }
 
 void BuildingBuyer::start(const std::string& buildingId, const ObjectRef& owner, std::optional<MapPair> cell) {
-  record("start", {buildingId, owner, cell ? cell->toValue() : Value()});
   if (_building) abort();
   if (!_prepareBuild(buildingId, owner, cell)) return;
   _mineOffset.reset();
@@ -475,7 +474,6 @@ void BuildingBuyer::_markMines(bool show) {
 // --- the flow ----------------------------------------------------------------------------------
 
 bool BuildingBuyer::handleTouch(const std::shared_ptr<kelmora::Touch>& touch) {
-  record("handleTouch");
   auto map = getMap();
   if (!_building || !map || !touch) return false;
   const auto point = touch->getWorldPosition(map->getObjectLayer(), true);
@@ -621,7 +619,6 @@ bool BuildingBuyer::confirm() {
 }
 
 bool BuildingBuyer::abort() {
-  record("abort");
   if (!_building) {
     blog->warn("Tried to abort buying without a building selected");
     return false;

@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "game/core/CallLog.h"
 #include "game/colony/buildings/BuildingFactory.h"
 #include "kelmora/foundation/events/Events.h"
 #include "kelmora/map/Map.h"
@@ -36,7 +35,7 @@ namespace korvane {
 class BuildingMap;
 class BuildingSelector;
 
-class BuildingBuyer : public kelmora::Object, public kelmora::EventHandler, public CallLog {
+class BuildingBuyer : public kelmora::Object, public kelmora::EventHandler {
   KEL_CLASS(BuildingBuyer, "korvane.game.map.manipulators.BuildingBuyer", kelmora::Object)
  public:
   using ObjectRef = std::shared_ptr<kelmora::MapObject>;

@@ -39,7 +39,6 @@ void BuildingDestroyer::destroy() {
 
 void BuildingDestroyer::destroyBuilding(const std::shared_ptr<kelmora::MapObject>& object) {
   if (!object || object->isDestroyed()) return;
-  record("destroyBuilding", {object->getId()});
   GameController& game = GameController::instance();
   if (auto selector = _selector.lock()) selector->deselect();
   if (const auto& queue = game.getMainTaskQueue()) queue->clearTasksForBuilding(object, nullptr, true);

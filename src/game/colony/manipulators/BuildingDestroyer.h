@@ -9,7 +9,6 @@
 
 #include <memory>
 
-#include "game/core/CallLog.h"
 #include "kelmora/map/MapObject.h"
 #include "platform/core/Object.h"
 
@@ -18,7 +17,7 @@ namespace korvane {
 class BuildingMap;
 class BuildingSelector;
 
-class BuildingDestroyer : public kelmora::Object, public CallLog {
+class BuildingDestroyer : public kelmora::Object {
   KEL_CLASS(BuildingDestroyer, "korvane.game.map.manipulators.BuildingDestroyer", kelmora::Object)
  public:
   BuildingDestroyer(std::weak_ptr<BuildingMap> map, std::weak_ptr<BuildingSelector> selector)

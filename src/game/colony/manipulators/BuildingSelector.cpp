@@ -113,7 +113,6 @@ void BuildingSelector::reselect() {
 }
 
 void BuildingSelector::deselect() {
-  record("deselect");
   _secondarySelection.reset();
   if (!_selected) {
     log->debug("Trying to deselect an unselected building");
@@ -176,7 +175,6 @@ BuildingSelector::ObjectRef BuildingSelector::fakeObjectAt(const kelmora::MapPai
 }
 
 bool BuildingSelector::handleTouch(const std::shared_ptr<kelmora::Touch>& touch) {
-  record("handleTouch");
   if (!touch || touch->isHandled()) return false;
   const int type = touch->getTouchType();
   if (type == kelmora::Touch::TYPE::Down) {
@@ -242,7 +240,6 @@ bool BuildingSelector::onTouchUp(const std::shared_ptr<kelmora::Touch>& touch) {
 }
 
 void BuildingSelector::cantHandleTouch() {
-  record("cantHandleTouch");
   if (!_forceTouchSupported) _pressedObject.reset();
 }
 

@@ -9,15 +9,11 @@
 // Touches come from the map controller, after the misc selector. A touch down is never consumed,
 // so the camera still pans; a finger that travels beyond the tap distance ends the press unless
 // the screen measures pressure.
-//
-// The touches it is offered and the deselections are recorded (CallLog) for the tests of the
-// map controller's routing and of the colony's clearing.
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "game/core/CallLog.h"
 #include "game/buildings/MapObjectHooks.h"
 #include "kelmora/map/GameObject.h"
 #include "kelmora/map/MapObject.h"
@@ -30,7 +26,7 @@ namespace korvane {
 
 class BuildingMap;
 
-class BuildingSelector : public kelmora::Object, public CallLog {
+class BuildingSelector : public kelmora::Object {
   KEL_CLASS(BuildingSelector, "korvane.game.map.manipulators.BuildingSelector", kelmora::Object)
  public:
   using ObjectRef = std::shared_ptr<kelmora::MapObject>;

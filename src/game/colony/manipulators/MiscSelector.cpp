@@ -8,7 +8,6 @@
 namespace korvane {
 
 bool MiscSelector::handleTouch(const std::shared_ptr<kelmora::Touch>& touch) {
-  record("handleTouch");
   if (!touch || touch->isHandled()) return false;
   auto selector = _buildingSelector.lock();
   if (selector && !selector->isEnabled()) return false;

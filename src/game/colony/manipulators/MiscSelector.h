@@ -1,12 +1,10 @@
 #pragma once
 // Gives a tap on a map object that is not a building but answers a tap of its own (a crate) to
 // that object, before the building selector sees the tap. It ignores the fog, and takes nothing
-// while the building selector is switched off. The touches it is offered are recorded (CallLog)
-// for the map controller's routing tests.
+// while the building selector is switched off.
 
 #include <memory>
 
-#include "game/core/CallLog.h"
 #include "kelmora/foundation/touches/Touch.h"
 #include "platform/core/Object.h"
 
@@ -15,7 +13,7 @@ namespace korvane {
 class BuildingMap;
 class BuildingSelector;
 
-class MiscSelector : public kelmora::Object, public CallLog {
+class MiscSelector : public kelmora::Object {
   KEL_CLASS(MiscSelector, "korvane.game.map.manipulators.MiscSelector", kelmora::Object)
  public:
   explicit MiscSelector(std::weak_ptr<BuildingMap> map = {}, std::weak_ptr<BuildingSelector> buildingSelector = {})

@@ -99,7 +99,6 @@ void RoadDesigner::initialize() {
 }
 
 void RoadDesigner::start(const Value& roadType) {
-  record("start", {roadType});
   auto map = _map.lock();
   if (!_pathfinder || (map && _previewTiles.size() != static_cast<std::size_t>(map->getSize().first * map->getSize().second))) {
     initialize();
@@ -140,7 +139,6 @@ void RoadDesigner::hide() {
 }
 
 void RoadDesigner::finish() {
-  record("finish");
   _state = STATES::None;
   _clearPreview();
   hide();
@@ -292,7 +290,6 @@ void RoadDesigner::confirmPath() {
 }
 
 bool RoadDesigner::handleTouch(const std::shared_ptr<kelmora::Touch>& touch) {
-  record("handleTouch");
   if (!touch || touch->isHandled() || _state == STATES::None) return false;
   auto map = _map.lock();
   if (!map) return false;

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "game/core/CallLog.h"
 #include "game/colony/roads/RoadDesignerView.h"
 #include "kelmora/map/MapTypes.h"
 #include "kelmora/map/Pathfinder.h"
@@ -33,7 +32,7 @@ namespace korvane {
 class BuildingMap;
 class RoadController;
 
-class RoadDesigner : public kelmora::Object, public CallLog {
+class RoadDesigner : public kelmora::Object {
   KEL_CLASS(RoadDesigner, "korvane.game.map.roads.RoadDesigner", kelmora::Object)
  public:
   struct STATES {

@@ -47,19 +47,15 @@ HudController::HudController(const std::shared_ptr<MapController>& mapController
   if (mapController && mapController->getBuildingSelector())
     mapController->getBuildingSelector()->initSelectionController(_selectionController);
   pushBottomHud(_mainBottomHud);
-  // The stack's start is not a push anyone asked for.
-  clearCalls();
 }
 
 void HudController::show() {
-  record("show");
   _shown = true;
   _settingsController->show();
   _resourceController->show();
 }
 
 void HudController::hide() {
-  record("hide");
   _shown = false;
   _settingsController->hide();
   _resourceController->hide();
@@ -88,7 +84,6 @@ void HudController::hideBottomHud(const kelmora::ObjectPtr& hud) {
 }
 
 void HudController::pushBottomHud(const kelmora::ObjectPtr& hud, bool disableSelection) {
-  record("pushBottomHud", {hud, disableSelection});
   if (!hud) return;
   if (!_bottomHuds.empty()) hideBottomHud(_bottomHuds.back());
   _bottomHuds.push_back(hud);
@@ -97,7 +92,6 @@ void HudController::pushBottomHud(const kelmora::ObjectPtr& hud, bool disableSel
 }
 
 void HudController::popBottomHud() {
-  record("popBottomHud");
   if (_bottomHuds.size() <= 1) return;
   auto top = _bottomHuds.back();
   _bottomHuds.pop_back();

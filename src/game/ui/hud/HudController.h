@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "game/core/CallLog.h"
 #include "kelmora/foundation/touches/Touch.h"
 #include "platform/core/Object.h"
 #include "platform/gfx/Layer.h"
@@ -21,7 +20,7 @@ class BuildingSelector;
 class SelectionController;
 class SettingsController;
 
-class HudController : public kelmora::Object, public CallLog {
+class HudController : public kelmora::Object {
   KEL_CLASS(HudController, "korvane.ui.hud.HudController", kelmora::Object)
  public:
   // Without a map controller the HUD switches no map selection.

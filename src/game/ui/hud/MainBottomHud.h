@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "game/core/CallLog.h"
 #include "platform/core/Object.h"
 #include "game/ui/hud/BottomHud.h"
 #include "game/ui/hud/BuildMenuController.h"
@@ -13,7 +12,7 @@ namespace korvane {
 
 class HudController;
 
-class MainBottomHud : public kelmora::Object, public BottomHud, public CallLog {
+class MainBottomHud : public kelmora::Object, public BottomHud {
   KEL_CLASS(MainBottomHud, "korvane.ui.hud.MainBottomHud", kelmora::Object)
  public:
   MainBottomHud(kelmora::gfx::LayerPtr layer, HudController* hud)
@@ -32,7 +31,6 @@ class MainBottomHud : public kelmora::Object, public BottomHud, public CallLog {
   void setBuildMenuController(std::shared_ptr<BuildMenuController> menu) { _buildMenuController = std::move(menu); }
   // Closes the build shop's rollout.
   void rolloutDisappear() {
-    record("rolloutDisappear");
     if (_buildMenuController) _buildMenuController->rolloutDisappear();
   }
 

@@ -58,7 +58,6 @@ std::shared_ptr<SpineObject> ResourceController::getSpine() const {
 }
 
 void ResourceController::show() {
-  record("show");
   // The taps hold the bar weakly, so they are bound once it is owned.
   if (_resourceSpine && _resourceSpine->getSpine() && !_resourceSpine->fields()["wired"].truthy()) {
     _resourceSpine->fields().set("wired", true);
@@ -80,7 +79,6 @@ void ResourceController::show() {
 }
 
 void ResourceController::hide() {
-  record("hide");
   _shown = false;
   if (_view) _view->hide();
 }

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "game/core/CallLog.h"
 #include "game/core/Updatable.h"
 #include "kelmora/ui/nui/panels/Panel.h"
 #include "kelmora/foundation/touches/Touch.h"
@@ -25,7 +24,7 @@ namespace korvane {
 
 class ResourcePanel;
 
-class ResourceController : public kelmora::Object, public Updatable, public CallLog {
+class ResourceController : public kelmora::Object, public Updatable {
   KEL_CLASS(ResourceController, "korvane.ui.hud.ResourceController", kelmora::Object)
  public:
   static constexpr const char* SKELETON = "ui/main_screen/resource_hud.json";

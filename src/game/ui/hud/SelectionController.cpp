@@ -154,7 +154,6 @@ bool SelectionController::_isRepairAnimationRunning(const ObjectRef& object) con
 }
 
 void SelectionController::show() {
-  record("show");
   auto object = getSelected();
   if (!object) return;
   if (isA<MerchantShip>(*object)) {
@@ -178,7 +177,6 @@ void SelectionController::show() {
 }
 
 void SelectionController::hide() {
-  record("hide");
   if (!getSelected() && !_pushed) return;
   _bottomLayout->clear();
   if (_pushed && _hud) _hud->popBottomHud();
@@ -187,14 +185,12 @@ void SelectionController::hide() {
 }
 
 bool SelectionController::handleTouch(const kelmora::TouchPtr& touch) {
-  record("handleTouch");
   return _pushed && _bottomLayout->handleTouch(touch);
 }
 
 // --- Actions.
 
 void SelectionController::_onInfoButton() {
-  record("_onInfoButton");
   auto object = getSelected();
   crumb("clicked _onInfoButton: " + (object ? object->getId().asString("") : std::string()));
   if (!object) return;
@@ -271,7 +267,6 @@ void SelectionController::_onInfoButton() {
 }
 
 void SelectionController::_onDestroyButton() {
-  record("_onDestroyButton");
   crumb("clicked _onDestroyButton");
   auto object = getSelected();
   if (!object) return;
@@ -318,7 +313,6 @@ void SelectionController::_onDestroyButton() {
 }
 
 void SelectionController::_onUpgradeButton() {
-  record("_onUpgradeButton");
   crumb("clicked _onUpgradeButton");
   if (!getSelected()) return;
   std::weak_ptr<SelectionController> weak = sharedFrom(this);
@@ -342,7 +336,6 @@ void SelectionController::_onUpgradeButton() {
 }
 
 void SelectionController::_onToggleEnableButton() {
-  record("_onToggleEnableButton");
   crumb("clicked _onToggleEnableButton");
   auto object = getSelected();
   if (!object || _showOnDisableMessage(object)) return;
@@ -387,7 +380,6 @@ bool SelectionController::_showOnDisableMessage(const ObjectRef& building) {
 }
 
 void SelectionController::_onTogglePriorityButton() {
-  record("_onTogglePriorityButton");
   crumb("clicked _onTogglePriorityButton");
   auto site = std::dynamic_pointer_cast<colony::Foundation>(getSelected());
   if (!site) return;
@@ -403,7 +395,6 @@ void SelectionController::_onTogglePriorityButton() {
 }
 
 void SelectionController::_onExtendButton(const ObjectRef& owner) {
-  record("_onExtendButton", {owner});
   crumb("clicked _onExtendButton: " + (owner ? owner->getId().asString("") : std::string()));
   if (!owner) return;
   if (auto extendable = std::dynamic_pointer_cast<korvane::ExtendableBuilding>(owner)) {
@@ -424,7 +415,6 @@ void SelectionController::_onExtendButton(const ObjectRef& owner) {
 }
 
 void SelectionController::_onBuildShipyardExtensionButton(const std::string& id) {
-  record("_onBuildShipyardExtensionButton", {Value(id)});
   crumb("clicked _onBuildShipyardExtensionButton: " + id);
   const auto shipyards = GameController::instance().getMapObjectsOfInstance(colony::Shipyard::staticClass());
   if (shipyards.empty()) return;
@@ -437,13 +427,11 @@ void SelectionController::_onBuildShipyardExtensionButton(const std::string& id)
 }
 
 void SelectionController::_onSpaceStationButton() {
-  record("_onSpaceStationButton");
   crumb("clicked _onSpaceStationButton");
   GameController::instance().showSpaceStationDesigner();
 }
 
 void SelectionController::_onSpaceStationBuildButton() {
-  record("_onSpaceStationBuildButton");
   crumb("clicked _onSpaceStationBuildButton");
   deselect();
   auto& game = GameController::instance();
@@ -465,7 +453,6 @@ bool SelectionController::areRestrictionsEnabled() const {
 }
 
 void SelectionController::_onRechargeExoskeletonsButton() {
-  record("_onRechargeExoskeletonsButton");
   crumb("clicked _onRechargeExoskeletonsButton");
   auto& game = GameController::instance();
   const auto& player = game.getPlayer();
@@ -519,7 +506,6 @@ void SelectionController::_onRechargeExoskeletonsButton() {
 }
 
 void SelectionController::_onRepairButton() {
-  record("_onRepairButton");
   crumb("clicked _onRepairButton");
   deselect();
   auto& game = GameController::instance();
@@ -547,7 +533,6 @@ void SelectionController::_onRepairButton() {
 }
 
 void SelectionController::_onStorageFull() {
-  record("_onStorageFull");
   message(kelmora::_T("STORAGE_FULL_TITLE", "No space in warehouses"),
           kelmora::_T("STORAGE_FULL_TEXT",
                       "You\u2019re out of storage space!\nBuild more Logistic Centers, or increase the consumption of goods "
@@ -556,7 +541,6 @@ void SelectionController::_onStorageFull() {
 }
 
 bool SelectionController::openShipDesigner() {
-  record("_onCustomizeShip");
   crumb("clicked _onCustomizeShip");
   if (!trigger(PERMANENT_TRIGGER_CAN_HAVE_SHIP_BUTTON)) return false;
   deselect();
@@ -597,7 +581,6 @@ int SelectionController::_calculateWinningChance(int n, const std::string& hiveN
 }
 
 void SelectionController::_onAttack() {
-  record("_onAttack");
   const int strength = attackStrength();
   auto hive = std::dynamic_pointer_cast<AlienHive>(getSelected());
   EconomyData* economy = GameController::instance().getEconomy();

@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "game/core/CallLog.h"
 #include "game/colony/manipulators/BuildingSelector.h"
 #include "kelmora/map/MapObject.h"
 #include "kelmora/foundation/touches/Touch.h"
@@ -34,7 +33,7 @@ class HudController;
 class AlienHive;
 class BuildingSelectionInfo;
 
-class SelectionController : public kelmora::Object, public BuildingSelector::SelectionController, public CallLog {
+class SelectionController : public kelmora::Object, public BuildingSelector::SelectionController {
   KEL_CLASS(SelectionController, "korvane.ui.hud.SelectionController", kelmora::Object)
  public:
   using ObjectRef = std::shared_ptr<kelmora::MapObject>;

@@ -11,7 +11,6 @@
 #include <memory>
 #include <vector>
 
-#include "game/core/CallLog.h"
 #include "kelmora/map/GameObject.h"
 #include "kelmora/map/MapObject.h"
 #include "kelmora/map/MapTypes.h"
@@ -21,7 +20,7 @@ namespace korvane {
 
 class Peep;
 
-class PeepController : public kelmora::Object, public CallLog {
+class PeepController : public kelmora::Object {
   KEL_CLASS(PeepController, "game.map.peeps.PeepController", kelmora::Object)
  public:
   static constexpr int MAX_PEEPS_PER_UPDATE = 4;
@@ -38,14 +37,8 @@ class PeepController : public kelmora::Object, public CallLog {
   void update(const std::vector<std::shared_ptr<kelmora::GameObject>>& units,
               const std::vector<std::shared_ptr<kelmora::MapObject>>& mapObjects);
   int getUpdateCount() const { return _updates; }
-  void pause() {
-    record("pause");
-    _paused = true;
-  }
-  void resume() {
-    record("resume");
-    _paused = false;
-  }
+  void pause() { _paused = true; }
+  void resume() { _paused = false; }
   bool isPaused() const { return _paused; }
 
   // Counts the deliveries under way, fixes the delivery quota and lists the free workers.

@@ -4,20 +4,23 @@
 // after a colony load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "game/core/EconomyData.h"
 #include "game/root/GameController.h"
+#include "game/core/GameTestSupport.h"
 #include "game/colony/BuildingMap.h"
 #include "game/colony/ColonyClasses.h"
 #include "game/colony/MapController.h"
+#include "game/buildings/Building.h"
 #include "game/colony/buildings/ExtendableBuilding.h"
 #include "game/colony/buildings/ExtensionBuilding.h"
 #include "game/colony/buildings/ColonyBuildingFixture.h"
 #include "game/colony/buildings/ColonyRecords.h"
-#include "game/colony/manipulators/BuildingDestroyer.h"
+#include "kelmora/foundation/events/Events.h"
 #include "kelmora/foundation/serialization/Deserializer.h"
 #include "kelmora/foundation/serialization/Serializer.h"
 #include "platform/core/Json.h"
@@ -48,6 +51,12 @@ class ExtensionsTest : public test::ColonyBuildingFixture {
 
   std::shared_ptr<colony::ExtendableBuilding> owner(MapPair cell = {8, 8}) {
     return finishedOn<colony::ExtendableBuilding>("farm", cell);
+  }
+  // Every event fired from now on.
+  static std::shared_ptr<test::EventRecorder> heard() {
+    auto events = std::make_shared<test::EventRecorder>();
+    kelmora::Events::instance().addEventHandler(events);
+    return events;
   }
 };
 
@@ -130,26 +139,31 @@ TEST_F(ExtensionsTest, TheMaximumStopsExtendingUntilOneIsDemolished) {
   EXPECT_FALSE(farm->canExtend());
   EXPECT_NEAR(farm->getEfficiency(), 1.6, 1e-12);
 
+  auto events = heard();
   beds[1]->remove();
   EXPECT_TRUE(farm->canExtend());
   EXPECT_EQ(farm->getExtensionPositions(), (std::vector<MapPair>{{10, 10}, {11, 11}}));
   EXPECT_NEAR(farm->getEfficiency(), 1.4, 1e-12);
   EXPECT_TRUE(beds[1]->isDestroyed());
   EXPECT_EQ(GameController::instance().getColonyMap()->getObjectOnCell({10, 11}), nullptr) << "off the map";
-  const auto& destroyer = GameController::instance().getMapController()->getBuildingDestroyer();
-  EXPECT_EQ(destroyer->count("destroyBuilding"), 1u) << "removal goes through demolition";
+  EXPECT_EQ(events->argsOf(Building::EVENT_BUILDING_DEMOLISHED), (std::vector<Value>{Value(beds[1])}))
+      << "removal goes through demolition";
 }
 
 TEST_F(ExtensionsTest, RemovingAllExtensionsDemolishesEachAndLeavesTheOwnerBare) {
   auto farm = owner();
   auto a = extension("farm_bed", {10, 10}, MapPair{8, 8});
   auto b = extension("grain_bed", {10, 11}, MapPair{8, 8});
+  auto events = heard();
   farm->removeExtensions();
   EXPECT_TRUE(farm->getExtensions().empty());
   EXPECT_TRUE(farm->getExtensionPositions().empty());
   EXPECT_TRUE(a->isDestroyed() && b->isDestroyed());
   EXPECT_DOUBLE_EQ(farm->getEfficiency(), 1);
-  EXPECT_EQ(GameController::instance().getMapController()->getBuildingDestroyer()->count("destroyBuilding"), 2u);
+  const auto demolished = events->argsOf(Building::EVENT_BUILDING_DEMOLISHED);
+  EXPECT_EQ(demolished.size(), 2u) << "each is demolished";
+  EXPECT_EQ(std::count(demolished.begin(), demolished.end(), Value(a)), 1);
+  EXPECT_EQ(std::count(demolished.begin(), demolished.end(), Value(b)), 1);
 }
 
 TEST_F(ExtensionsTest, AnExtensionWorksWhateverItsSwitchEnergyAndReach) {

@@ -39,21 +39,8 @@ class Picked : public fakes::FakeBuilding {
   std::array<double, 4> getDefaultColor() const override { return {0.9, 0.8, 0.7, 1}; }
 };
 
-// A story object selected by a box of cells.
-class BoxedObject : public Picked, public FakeSelectable {
- public:
-  BoxedObject(const std::string& id, MapPair cell, CellBox box) : Picked(id, cell), box(box) {}
-  CellBox getFakeObjPos() const override { return box; }
-  CellBox box;
-};
-
-// A crate: not a building, opens on a tap.
-class Crate : public test::Thing, public TapAnswering {
- public:
-  using Thing::Thing;
-  void onSelect() override { ++opened; }
-  int opened = 0;
-};
+using fakes::FakeBoxedBuilding;
+using fakes::FakeCrate;
 
 struct Hud : BuildingSelector::SelectionController {
   void show() override { calls.record("show"); }
@@ -182,9 +169,9 @@ TEST_F(SelectorTest, TheRestrictionAndTheSwitchRefuseSelectionsWithoutChangingAn
 }
 
 TEST_F(SelectorTest, FakeObjectsAreFoundByTheirBoxAndASecondOneWithTheSameIdIsRefused) {
-  auto port = std::make_shared<BoxedObject>("hangar", MapPair{30, 20}, FakeSelectable::CellBox{{{28, 32}, {18, 22}}});
+  auto port = std::make_shared<FakeBoxedBuilding>("hangar", MapPair{30, 20}, FakeSelectable::CellBox{{{28, 32}, {18, 22}}});
   selector->addFakeObject(port);
-  selector->addFakeObject(std::make_shared<BoxedObject>("hangar", MapPair{0, 0}, FakeSelectable::CellBox{{{0, 1}, {0, 1}}}));
+  selector->addFakeObject(std::make_shared<FakeBoxedBuilding>("hangar", MapPair{0, 0}, FakeSelectable::CellBox{{{0, 1}, {0, 1}}}));
   ASSERT_EQ(selector->getFakeObjects().size(), 1u);
   const std::pair<MapPair, bool> cells[] = {
       {{28, 18}, true}, {{32, 22}, true}, {{30, 20}, true}, {{27, 20}, false}, {{30, 23}, false}};
@@ -301,7 +288,7 @@ TEST_F(SelectorTest, DraggingOrLiftingBeforeTheFullPressCancelsIt) {
 }
 
 TEST_F(SelectorTest, TheMiscSelectorOpensWhatAnswersATapWithoutLookingAtTheFog) {
-  auto crate = put<Crate>("crate", {5, 20});
+  auto crate = put<FakeCrate>("crate", {5, 20});
   auto depot = put("warehouse", {10, 50});
   auto misc = controller->getMiscSelector();
   EXPECT_FALSE(misc->handleTouch(touchAt({5, 20}, Touch::TYPE::Down)));

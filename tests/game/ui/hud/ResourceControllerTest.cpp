@@ -221,11 +221,12 @@ TEST_F(ResourceBarTest, TheStockPanelShowsTheColonysItemsAndAnItemCardUnderTheFi
   store(*main, "titanium", 2);
   auto b = bar();
   b->show();
-  auto menu = root->getHudController()->getMainBottomHud();
-  menu->clearCalls();
+  const auto& menu = root->getHudController()->getMainBottomHud()->getBuildMenuController();
+  menu->rolloutAppear();
+  ASSERT_TRUE(menu->isRolledOut());
   b->pressDropDown();
   ASSERT_TRUE(b->getPanelView());
-  EXPECT_EQ(menu->count("rolloutDisappear"), 1u) << "opening closes the shop's rollout";
+  EXPECT_FALSE(menu->isRolledOut()) << "opening closes the shop's rollout";
   auto panel = b->getPanelView();
   step(3);
   EXPECT_EQ(panel->getList(), (std::vector<std::string>{"wheat", "titanium"}));
