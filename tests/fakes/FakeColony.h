@@ -19,22 +19,22 @@
 #include <string>
 #include <vector>
 
-#include "config/ConfigFiles.h"
+#include "game/core/config/ConfigFiles.h"
 #include "fakes/FakeBuildings.h"
 #include "fakes/FakeHomes.h"
 #include "fakes/FakeWorkplaces.h"
-#include "game/GameController.h"
-#include "game/Player.h"
-#include "game/items/SlotUtil.h"
-#include "game/map/ColonyGround.h"
-#include "game/map/MapController.h"
-#include "game/map/peeps/Peep.h"
-#include "game/map/special/ReachController.h"
-#include "game/tasks/TaskQueue.h"
-#include "kelmora/config/Config.h"
-#include "kelmora/events/Events.h"
+#include "game/root/GameController.h"
+#include "game/core/Player.h"
+#include "game/workers/items/SlotUtil.h"
+#include "game/colony/ColonyGround.h"
+#include "game/colony/MapController.h"
+#include "game/workers/peeps/Peep.h"
+#include "game/colony/special/ReachController.h"
+#include "game/workers/tasks/TaskQueue.h"
+#include "kelmora/foundation/config/Config.h"
+#include "kelmora/foundation/events/Events.h"
 #include "kelmora/map/WorldTestSupport.h"
-#include "kelmora/system/DeckService.h"
+#include "kelmora/render/system/DeckService.h"
 
 namespace korvane::fakes {
 

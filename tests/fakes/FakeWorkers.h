@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fakes/FakeBuildings.h"
-#include "game/MapObjectHooks.h"
+#include "game/buildings/MapObjectHooks.h"
 #include "kelmora/map/GameObject.h"
 
 namespace korvane::fakes {

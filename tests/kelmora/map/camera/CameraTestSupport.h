@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "kelmora/touches/Touch.h"
-#include "kelmora/touches/TouchReceiver.h"
+#include "kelmora/foundation/touches/Touch.h"
+#include "kelmora/foundation/touches/TouchReceiver.h"
 #include "platform/core/Engine.h"
 
 namespace kelmora::test {
