@@ -2,6 +2,7 @@
 
 #include "game/quests/requirements/GameRequirements.h"
 #include "game/quests/tasks/ColonyTasks.h"
+#include "game/quests/tasks/CountedTasks.h"
 #include "game/quests/tasks/GuidanceTasks.h"
 #include "game/quests/tasks/SpaceTasks.h"
 #include "game/quests/tasks/TutorialTaskWrapper.h"
@@ -33,48 +34,37 @@ bool registerIn(Kinds& kinds, const std::string& id, Maker make) {
 }  // namespace
 
 std::vector<AchievementTaskFactory::Kind>& AchievementTaskFactory::TASKS() {
-  static std::vector<Kind> kinds = {
-      {BuildingAchievementTask::ID, makeKind<BuildingAchievementTask>},
-      {HaveBuildingAchievementTask::ID, makeKind<HaveBuildingAchievementTask>},
-      {DestroyBuildingAchievementTask::ID, makeKind<DestroyBuildingAchievementTask>},
-      {TouchAchievementTask::ID, makeKind<TouchAchievementTask>},
-      {ResourceProductionTask::ID, makeKind<ResourceProductionTask>},
-      {NumItemsStockpiledTask::ID, makeKind<NumItemsStockpiledTask>},
-      {ConfirmPopupTask::ID, makeKind<ConfirmPopupTask>},
-      {SpeechPopupTask::ID, makeKind<SpeechPopupTask>},
-      {TechUnlockTask::ID, makeKind<TechUnlockTask>},
-      {WaitTask::ID, makeKind<WaitTask>},
-      {LaunchExpeditionTask::ID, makeKind<LaunchExpeditionTask>},
-      {DefeatAlienHiveTask::ID, makeKind<DefeatAlienHiveTask>},
-      {SendGiftTask::ID, makeKind<SendGiftTask>},
-      {BuildRoadTask::ID, makeKind<BuildRoadTask>},
-      {OpenCollectablesPackTask::ID, makeKind<OpenCollectablesPackTask>},
-      {SelectShipNameTask::ID, makeKind<SelectShipNameTask>},
-      {FillShipSlotsTask::ID, makeKind<FillShipSlotsTask>},
-      {ReachCampaignLevelTask::ID, makeKind<ReachCampaignLevelTask>},
-      {StartCampaignMissionAchievementTask::ID, makeKind<StartCampaignMissionAchievementTask>},
-      {ShipReachedHealthAchievementTask::ID, makeKind<ShipReachedHealthAchievementTask>},
-      {WarpInEnemyAchievementTask::ID, makeKind<WarpInEnemyAchievementTask>},
-      {PeepsAchievementTask::ID, makeKind<PeepsAchievementTask>},
-      {UpgradeShipTask::ID, makeKind<UpgradeShipTask>},
-      {AliensKilledTask::ID, makeKind<AliensKilledTask>},
-      {EquipItemsTask::ID, makeKind<EquipItemsTask>},
-      {WinInRowTask::ID, makeKind<WinInRowTask>},
-      {PvpBattlesTask::ID, makeKind<PvpBattlesTask>},
-      {PvpWinTask::ID, makeKind<PvpWinTask>},
-      {DestroyShipTask::ID, makeKind<DestroyShipTask>},
-      {WatchCutsceneTask::ID, makeKind<WatchCutsceneTask>},
-      {ItemBoxOpenedTask::ID, makeKind<ItemBoxOpenedTask>},
-      {CampaignStarsTask::ID, makeKind<CampaignStarsTask>},
-      {SellItemTask::ID, makeKind<SellItemTask>},
-      {PvpDailygoal::ID, makeKind<PvpDailygoal>},
-      {MarketDailygoal::ID, makeKind<MarketDailygoal>},
-      {ResourceProductionDailygoal::ID, makeKind<ResourceProductionDailygoal>},
-      {PopulationDailygoal::ID, makeKind<PopulationDailygoal>},
-  };
+  static std::vector<Kind> kinds = [] {
+    std::vector<Kind> list = {
+        {ResourceProductionTask::ID, makeKind<ResourceProductionTask>},
+        {NumItemsStockpiledTask::ID, makeKind<NumItemsStockpiledTask>},
+        {ConfirmPopupTask::ID, makeKind<ConfirmPopupTask>},
+        {SpeechPopupTask::ID, makeKind<SpeechPopupTask>},
+        {TechUnlockTask::ID, makeKind<TechUnlockTask>},
+        {WaitTask::ID, makeKind<WaitTask>},
+        {SelectShipNameTask::ID, makeKind<SelectShipNameTask>},
+        {FillShipSlotsTask::ID, makeKind<FillShipSlotsTask>},
+        {ReachCampaignLevelTask::ID, makeKind<ReachCampaignLevelTask>},
+        {StartCampaignMissionAchievementTask::ID, makeKind<StartCampaignMissionAchievementTask>},
+        {ShipReachedHealthAchievementTask::ID, makeKind<ShipReachedHealthAchievementTask>},
+        {WarpInEnemyAchievementTask::ID, makeKind<WarpInEnemyAchievementTask>},
+        {UpgradeShipTask::ID, makeKind<UpgradeShipTask>},
+        {EquipItemsTask::ID, makeKind<EquipItemsTask>},
+        {WinInRowTask::ID, makeKind<WinInRowTask>},
+        {WatchCutsceneTask::ID, makeKind<WatchCutsceneTask>},
+        {PvpDailygoal::ID, makeKind<PvpDailygoal>},
+        {MarketDailygoal::ID, makeKind<MarketDailygoal>},
+        {ResourceProductionDailygoal::ID, makeKind<ResourceProductionDailygoal>},
+        {PopulationDailygoal::ID, makeKind<PopulationDailygoal>},
+    };
+    // Each row of the counted kinds' table, once.
+    for (const CountedKind& counted : countedKinds()) {
+      list.push_back({counted.id, [&counted] { return std::make_shared<CountedKindTask>(counted); }});
+    }
+    return list;
+  }();
   return kinds;
 }
-
 
 bool AchievementTaskFactory::registerTask(const std::string& id, Maker make) {
   return registerIn(TASKS(), id, std::move(make));

@@ -1,7 +1,8 @@
 // The colony and guidance quest task kinds: each as a table of event sequences through the real
 // bus (the colony ledger counts before the quests hear an event, as in the game) with the progress
-// and the saved record they end with, then what the records restore, and the kinds that read the
-// stock, the ground battles, the tech tree or the expedition centre.
+// and the saved record they end with, then what the records restore, the counted kinds' class names,
+// and the kinds that read the stock, the ledger, the ground battles, the tech tree or the
+// expedition centre.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +10,7 @@
 
 #include "game/quests/GameFactories.h"
 #include "game/quests/tasks/ColonyTasks.h"
+#include "game/quests/tasks/CountedTasks.h"
 #include "game/quests/tasks/GuidanceTasks.h"
 #include "game/core/config/ConfigFiles.h"
 #include "fakes/FakeBuildings.h"
@@ -121,6 +123,9 @@ TEST_F(TaskKindsTest, EachKindCountsItsEventsIntoProgressAndRecord) {
       {R"({"id":"send_gift","count":2})", {{"sent_gift", {Value("beer")}}, {"sent_gift", {Value("water")}}}, 2, 2, true,
        R"({"count":2})"},
       {R"({"id":"send_gift","items":["beer"]})", {{"sent_gift", {Value("water")}}}, 0, 1, false, R"({"count":0})"},
+      // An empty list admits none here, unlike the chest types; a building task without a list counts none.
+      {R"({"id":"send_gift","items":[]})", {{"sent_gift", {Value("beer")}}}, 0, 1, false, R"({"count":0})"},
+      {R"({"id":"building"})", {built("farm")}, 0, 1, false, R"({"count":0})"},
       // The goods of the offer, its count read as a number.
       {R"({"id":"item_sold","type":"beer","count":100})", {sold("beer", 25), sold("water", 10), sold("beer", "5")}, 30, 100,
        false, R"({"count":30})"},
@@ -284,6 +289,74 @@ TEST_F(TaskKindsTest, AnAliensKilledTaskCompletesWithTheKillThatReachesItsCount)
   EXPECT_TRUE(task->isDone()) << "done with the 42nd kill, not one later";
   EXPECT_EQ(saved(task), R"({"count":42})");
   feeder->task.reset();
+}
+
+// Quest data names the kinds' ids and target keys, players' saves hold their saved keys and log
+// lines name their classes: none of them may change.
+TEST_F(TaskKindsTest, CountedKindsKeepTheirClassNamesAndTheirSavedRecordsComeBackUnchanged) {
+  struct Case {
+    const char* record;
+    const char* className;
+    const char* savedRecord;
+    double done, total;
+  };
+  const Case cases[] = {
+      {R"({"id":"building","buildings":["farm"],"count":3})", "BuildingAchievementTask", R"({"count":2})", 2, 3},
+      {R"({"id":"have_building","buildings":["farm"],"count":3})", "HaveBuildingAchievementTask", R"({"count":2})", 2, 3},
+      {R"({"id":"destroy_building","count":3})", "DestroyBuildingAchievementTask", R"({"count":2})", 2, 3},
+      {R"({"id":"have_peeps","peeps":["worker"],"count":3})", "PeepsAchievementTask", R"({"count":2})", 2, 3},
+      {R"({"id":"build_roads","count":3})", "BuildRoadTask", R"({"roadsBuilt":2})", 2, 3},
+      {R"({"id":"launch_expedition","launches":3})", "LaunchExpeditionTask", R"({"launches":2})", 2, 3},
+      {R"({"id":"defeat_hive","defeats":3})", "DefeatAlienHiveTask", R"({"defeats":2})", 2, 3},
+      {R"({"id":"aliens_killed","count":3})", "AliensKilledTask", R"({"count":2})", 2, 3},
+      {R"({"id":"victory_battle","count":3})", "PvpWinTask", R"({"count":2})", 2, 3},
+      {R"({"id":"box_opened","count":3})", "ItemBoxOpenedTask", R"({"count":2})", 2, 3},
+      // The saved target replaces the configured one.
+      {R"({"id":"open_collectables_pack","open_amount":5})", "OpenCollectablesPackTask", R"({"openCount":3,"opened":2})",
+       2, 3},
+      {R"({"id":"touch","touches":3})", "TouchAchievementTask", R"({"touches":2})", 2, 3},
+      {R"({"id":"send_gift","count":3})", "SendGiftTask", R"({"count":2})", 2, 3},
+      {R"({"id":"item_sold","count":3})", "SellItemTask", R"({"count":2})", 2, 3},
+      {R"({"id":"pvp_battle","count":3})", "PvpBattlesTask", R"({"count":2})", 2, 3},
+      {R"({"id":"ships_destroyed","count":3})", "DestroyShipTask", R"({"count":2})", 2, 3},
+      {R"({"id":"campaign_stars","levels":3})", "CampaignStarsTask", R"({"count":2})", 2, 3},
+      {R"({"id":"campaign_stars"})", "CampaignStarsTask", R"({"count":2})", 2, 50},
+      {R"({"id":"win_in_row","count":3})", "WinInRowTask", R"({"count":2,"in_battle":false})", 2, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.record);
+    auto task = make(c.record);
+    ASSERT_TRUE(task);
+    EXPECT_EQ(task->getClass().name, std::string("korvane.achievements.tasks.") + c.className);
+    EXPECT_TRUE(task->isInstanceOf(CountedTask::staticClass()));
+    task->deserialize(kelmora::json::decode(c.savedRecord), {});
+    EXPECT_EQ(task->getProgress(), (kelmora::AchievementTask::Progress{c.done, c.total}));
+    EXPECT_EQ(saved(task), c.savedRecord);
+  }
+  // Every row of the table is made by the factory, under the row's class.
+  for (const CountedKind& kind : countedKinds()) {
+    auto task = make(std::string(R"({"id":")") + kind.id + R"("})");
+    ASSERT_TRUE(task) << kind.id;
+    EXPECT_STREQ(task->getClass().name, kind.className);
+  }
+}
+
+// The ledger has counted what the bus reported before a reader reads it.
+TEST_F(TaskKindsTest, ABuildingReaderReadsWhenMadeAPeepsReaderFirstWhenStarted) {
+  auto& bus = kelmora::Events::instance();
+  for (int i = 0; i < 2; ++i) bus.fire("building_built", {Value("silo")});
+  for (int i = 0; i < 2; ++i) bus.fire("peep_born", {Value("worker")});
+  auto buildings = make(R"({"id":"have_building","buildings":["silo"],"count":3})");
+  auto peeps = make(R"({"id":"have_peeps","peeps":["worker"],"count":3})");
+  EXPECT_EQ(buildings->getProgress(), (kelmora::AchievementTask::Progress{2, 3}));
+  EXPECT_EQ(peeps->getProgress(), (kelmora::AchievementTask::Progress{0, 3}));
+  peeps->onStart();
+  EXPECT_EQ(peeps->getProgress(), (kelmora::AchievementTask::Progress{2, 3}));
+  // A restored number stands until the next reading.
+  peeps->deserialize(kelmora::json::decode(R"({"count":1})"), {});
+  EXPECT_EQ(peeps->getProgress(), (kelmora::AchievementTask::Progress{1, 3}));
+  peeps->onGameLoaded();
+  EXPECT_EQ(peeps->getProgress(), (kelmora::AchievementTask::Progress{2, 3}));
 }
 
 }  // namespace

@@ -17,8 +17,6 @@ using kelmora::Value;
 
 namespace {
 
-Value arg(const kelmora::Args& args, std::size_t i) { return i < args.size() ? args[i] : Value(); }
-
 bool debugSkip(const char* which) { return kelmora::Switches::debug() && kelmora::Switches::isSet(which); }
 
 bool flagOf(const Value& data, const char* key) { return data[key].asBool(false); }
@@ -100,17 +98,6 @@ Value ConfirmPopupTask::serialize() { return Value::record({{"complete", _comple
 
 void ConfirmPopupTask::deserialize(const Value& data, const Value&) { _complete = flagOf(data, "complete"); }
 
-// --- touch -----------------------------------------------------------------------------------
-
-void TouchAchievementTask::initConfig(const Value& cfg) {
-  CountedTask::initConfig(cfg);
-  readTarget(cfg, "touches");
-}
-
-void TouchAchievementTask::handleEvent(const std::string& event, const kelmora::Args&) {
-  if (event == TOUCH_EVENT) _n += 1;
-}
-
 // --- wait ------------------------------------------------------------------------------------
 
 void WaitTask::initConfig(const Value& cfg) {
@@ -157,33 +144,6 @@ void WatchCutsceneTask::handleEvent(const std::string& event, const kelmora::Arg
 Value WatchCutsceneTask::serialize() { return Value::record({{"event_fired", _fired}}); }
 
 void WatchCutsceneTask::deserialize(const Value& data, const Value&) { _fired = flagOf(data, "event_fired"); }
-
-// --- send_gift -------------------------------------------------------------------------------
-
-void SendGiftTask::initConfig(const Value& cfg) {
-  CountedTask::initConfig(cfg);
-  readTarget(cfg, "count");
-  _items.readList(cfg["items"]);
-}
-
-void SendGiftTask::handleEvent(const std::string& event, const kelmora::Args& args) {
-  if (event == "sent_gift" && _items.admits(arg(args, 0).toString())) _n += 1;
-}
-
-// --- item_sold -------------------------------------------------------------------------------
-
-void SellItemTask::initConfig(const Value& cfg) {
-  CountedTask::initConfig(cfg);
-  readTarget(cfg, "count");
-  _type.readOne(cfg["type"]);
-}
-
-void SellItemTask::handleEvent(const std::string& event, const kelmora::Args& args) {
-  if (event != "market_sold") return;
-  const Value offer = arg(args, 0);
-  if (!_type.admits(offer["item"].toString())) return;
-  _n += kelmora::toNumber(offer["count"]).asNumber(0);
-}
 
 // --- tutorial_only ---------------------------------------------------------------------------
 

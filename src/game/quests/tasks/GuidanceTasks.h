@@ -1,12 +1,13 @@
 #pragma once
-// The quest task kinds of the story and the guidance (speech dialogues, a confirmation popup,
-// cutscenes, touches and waits) and of two social actions (gifts and marketplace sales).
+// The quest task kinds of the story and the guidance: speech dialogues, a confirmation popup,
+// cutscenes and waits. Touches, gifts and marketplace sales are rows of the counted kinds' table
+// (CountedTasks.h).
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "game/quests/tasks/ColonyTasks.h"
+#include "kelmora/achievements/AchievementTask.h"
 #include "kelmora/foundation/tools/ToolHelpers.h"
 
 namespace korvane {
@@ -51,18 +52,6 @@ class ConfirmPopupTask : public kelmora::AchievementTask {
   bool _complete = false;
 };
 
-class TouchAchievementTask : public CountedTask {
-  KEL_CLASS(TouchAchievementTask, "korvane.achievements.tasks.TouchAchievementTask", CountedTask)
- public:
-  static constexpr const char* ID = "touch";
-  static constexpr const char* TOUCH_EVENT = "touch";
-  void initConfig(const kelmora::Value& cfg) override;
-  void handleEvent(const std::string& event, const kelmora::Args& args) override;
-
- protected:
-  const char* savedKey() const override { return "touches"; }
-};
-
 // Done once its delay has run out after a start; the running delay is not saved.
 class WaitTask : public kelmora::AchievementTask {
   KEL_CLASS(WaitTask, "korvane.achievements.tasks.WaitTask", kelmora::AchievementTask)
@@ -96,29 +85,6 @@ class WatchCutsceneTask : public kelmora::AchievementTask {
  private:
   std::string _cutscene;
   bool _fired = false;
-};
-
-class SendGiftTask : public CountedTask {
-  KEL_CLASS(SendGiftTask, "korvane.achievements.tasks.SendGiftTask", CountedTask)
- public:
-  static constexpr const char* ID = "send_gift";
-  void initConfig(const kelmora::Value& cfg) override;
-  void handleEvent(const std::string& event, const kelmora::Args& args) override;
-
- private:
-  IdFilter _items;
-};
-
-// Counts the goods of the player's collected marketplace sales.
-class SellItemTask : public CountedTask {
-  KEL_CLASS(SellItemTask, "korvane.achievements.tasks.SellItemTask", CountedTask)
- public:
-  static constexpr const char* ID = "item_sold";
-  void initConfig(const kelmora::Value& cfg) override;
-  void handleEvent(const std::string& event, const kelmora::Args& args) override;
-
- private:
-  IdFilter _type;
 };
 
 // Done once more than 1500 s of game time have passed since its start; no record makes it.

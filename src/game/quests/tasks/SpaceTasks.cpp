@@ -4,7 +4,6 @@
 #include "game/core/GameEvents.h"
 #include "game/core/Player.h"
 #include "game/core/ShipInfoHolder.h"
-#include "game/core/campaign/CampaignMissionController.h"
 #include "game/core/campaign/CampaignMission.h"
 #include "game/core/space/CombatController.h"
 #include "game/core/space/Ship.h"
@@ -53,60 +52,6 @@ void WinInRowTask::deserialize(const Value& data, const Value&) {
     _n = 0;
     _inBattle = false;
   }
-}
-
-// --- pvp_battle ------------------------------------------------------------------------------
-
-void PvpBattlesTask::initConfig(const Value& cfg) {
-  CountedTask::initConfig(cfg);
-  readTarget(cfg, "count");
-}
-
-void PvpBattlesTask::handleEvent(const std::string& event, const kelmora::Args&) {
-  if (event == WinInRowTask::BATTLE_STARTED) _n += 1;
-}
-
-// --- ships_destroyed -------------------------------------------------------------------------
-
-void DestroyShipTask::initConfig(const Value& cfg) {
-  CountedTask::initConfig(cfg);
-  readTarget(cfg, "count");
-}
-
-void DestroyShipTask::handleEvent(const std::string& event, const kelmora::Args& args) {
-  if (event != SHIP_DESTROYED && event != STATION_DESTROYED) return;
-  if (arg(args, 1).truthy()) return;  // a replay
-  auto ship = arg(args, 0).as<Ship>();
-  if (ship && ship->getTeam() == ENEMY_TEAM) _n += 1;
-}
-
-// --- campaign_stars --------------------------------------------------------------------------
-
-void CampaignStarsTask::initConfig(const Value& cfg) {
-  CountedTask::initConfig(cfg);
-  readTarget(cfg, "levels", 50);
-  _stars = numberOr(cfg["stars"], 1);
-}
-
-void CampaignStarsTask::handleEvent(const std::string& event, const kelmora::Args&) {
-  if (event == MISSION_OVER) recount();
-}
-
-void CampaignStarsTask::recount() {
-  if (!GameController::exists()) return;
-  const auto& campaign = GameController::instance().getCampaignMissionController();
-  if (!campaign) return;
-  double n = 0;
-  if (auto chapters = campaign->getMissionResults().tablePtr()) {
-    chapters->forEach([&](const Value&, const Value& missions) {
-      if (auto t = missions.tablePtr()) {
-        t->forEach([&](const Value&, const Value& stars) {
-          if (numberOr(stars, 0) >= _stars) n += 1;
-        });
-      }
-    });
-  }
-  _n = n;
 }
 
 // --- flags -----------------------------------------------------------------------------------

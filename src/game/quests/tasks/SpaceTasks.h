@@ -1,10 +1,11 @@
 #pragma once
-// The quest task kinds that watch the player's ship and station, the campaign and PvP battles.
+// The quest task kinds that watch the player's ship and station, the campaign and PvP battles, and
+// are not rows of the counted kinds' table (CountedTasks.h).
 
 #include <algorithm>
 #include <string>
 
-#include "game/quests/tasks/ColonyTasks.h"
+#include "game/quests/tasks/CountedTasks.h"
 
 namespace korvane {
 
@@ -22,42 +23,6 @@ class WinInRowTask : public CountedTask {
 
  private:
   bool _inBattle = false;
-};
-
-// PvP attacks the server confirmed, whatever their outcome.
-class PvpBattlesTask : public CountedTask {
-  KEL_CLASS(PvpBattlesTask, "korvane.achievements.tasks.PvpBattlesTask", CountedTask)
- public:
-  static constexpr const char* ID = "pvp_battle";
-  void initConfig(const kelmora::Value& cfg) override;
-  void handleEvent(const std::string& event, const kelmora::Args& args) override;
-};
-
-// Enemy ships and stations destroyed in live battles.
-class DestroyShipTask : public CountedTask {
-  KEL_CLASS(DestroyShipTask, "korvane.achievements.tasks.DestroyShipTask", CountedTask)
- public:
-  static constexpr const char* ID = "ships_destroyed";
-  static constexpr const char* SHIP_DESTROYED = "ship_destroyed";
-  static constexpr const char* STATION_DESTROYED = "space_station_destroyed";
-  void initConfig(const kelmora::Value& cfg) override;
-  void handleEvent(const std::string& event, const kelmora::Args& args) override;
-};
-
-// Campaign missions whose best result has at least the stars asked for.
-class CampaignStarsTask : public CountedTask {
-  KEL_CLASS(CampaignStarsTask, "korvane.achievements.tasks.CampaignStarsTask", CountedTask)
- public:
-  static constexpr const char* ID = "campaign_stars";
-  static constexpr const char* MISSION_OVER = "mission_over";
-  void initConfig(const kelmora::Value& cfg) override;
-  void onStart() override { recount(); }
-  void onGameLoaded() override { recount(); }
-  void handleEvent(const std::string& event, const kelmora::Args& args) override;
-
- private:
-  void recount();
-  double _stars = 1;
 };
 
 // A flag set once, saved as {completed}.

@@ -120,6 +120,9 @@ TEST_F(PointersTest, AnArrowKindThatIsNotConfiguredFallsBackToDownwards) {
     EXPECT_EQ(firstLayerY(*arrow), c.y) << c.kind.toString();
     arrow->destroy();
   }
+  auto finger = FingerPointer::create(layer, tower, "sideways");
+  EXPECT_EQ(firstLayerY(*finger), 450) << "a finger has one look, whatever kind it is given";
+  finger->destroy();
 }
 
 TEST_F(PointersTest, PointersKeepASteadySizeOnScreenAcrossTheZoom) {
@@ -176,7 +179,7 @@ TEST_F(PointersTest, AnArrowOverACellStandsAtTheCellAndMovesByItsOffset) {
   EXPECT_EQ(over->prop->getLoc().y, -100);
 }
 
-TEST_F(PointersTest, ShowingPutsAnArrowInTheBubbleLoopOnceAndHidingTakesItOut) {
+TEST_F(PointersTest, ShowingPutsAnArrowInTheBubbleLoopOnceAFingerEachTimeAndHidingTakesThemOut) {
   auto arrow = ArrowPointer::create(layer, nullptr);
   arrow->show();
   arrow->show();
@@ -198,8 +201,13 @@ TEST_F(PointersTest, ShowingPutsAnArrowInTheBubbleLoopOnceAndHidingTakesItOut) {
   EXPECT_EQ(inBubbleLoop(arrow), 0u);
   arrow->destroy();
 
+  // A finger keeps no shown state: each show registers it again, each hide takes one out.
   auto finger = FingerPointer::create(layer, nullptr);
   finger->show();
+  EXPECT_EQ(inBubbleLoop(finger), 1u);
+  finger->show();
+  EXPECT_EQ(inBubbleLoop(finger), 2u);
+  finger->hide();
   EXPECT_EQ(inBubbleLoop(finger), 1u);
   finger->hide();
   EXPECT_EQ(inBubbleLoop(finger), 0u);
