@@ -5,8 +5,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "kelmora/animation/AnimationController.h"
-#include "kelmora/config/Config.h"
+#include "kelmora/render/animation/AnimationController.h"
+#include "kelmora/foundation/config/Config.h"
 #include "platform/gfx/Layer.h"
 
 using namespace kelmora;

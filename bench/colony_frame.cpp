@@ -8,8 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include "RealColony.h"
-#include "game/map/BuildingMap.h"
-#include "game/map/peeps/Peep.h"
+#include "game/colony/BuildingMap.h"
+#include "game/workers/peeps/Peep.h"
 #include "platform/core/Engine.h"
 
 using korvane::GameController;

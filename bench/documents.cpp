@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <string>
 
-#include "kelmora/config/Config.h"
-#include "kelmora/log/Logging.h"
-#include "kelmora/serialization/Deserializer.h"
-#include "kelmora/serialization/Serializable.h"
-#include "kelmora/serialization/Serializer.h"
-#include "kelmora/tools/FileHandler.h"
+#include "kelmora/foundation/config/Config.h"
+#include "kelmora/foundation/log/Logging.h"
+#include "kelmora/foundation/serialization/Deserializer.h"
+#include "kelmora/foundation/serialization/Serializable.h"
+#include "kelmora/foundation/serialization/Serializer.h"
+#include "kelmora/foundation/tools/FileHandler.h"
 #include "platform/core/Json.h"
 
 using namespace kelmora;

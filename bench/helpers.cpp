@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "kelmora/localization/TextTemplates.h"
-#include "kelmora/tools/MathHelpers.h"
-#include "kelmora/tools/TableHelpers.h"
+#include "kelmora/foundation/localization/TextTemplates.h"
+#include "kelmora/foundation/tools/MathHelpers.h"
+#include "kelmora/foundation/tools/TableHelpers.h"
 
 using namespace kelmora;
 

@@ -8,20 +8,20 @@
 #include <string>
 
 #include "fakes/FakeColony.h"
-#include "game/EconomyData.h"
-#include "game/GameController.h"
-#include "game/items/ItemFactory.h"
-#include "game/map/manipulators/BuildingSelector.h"
-#include "kelmora/config/Config.h"
-#include "kelmora/log/Logging.h"
-#include "kelmora/system/RenderService.h"
-#include "kelmora/system/Unpacker.h"
+#include "game/core/EconomyData.h"
+#include "game/root/GameController.h"
+#include "game/core/items/ItemFactory.h"
+#include "game/colony/manipulators/BuildingSelector.h"
+#include "kelmora/foundation/config/Config.h"
+#include "kelmora/foundation/log/Logging.h"
+#include "kelmora/render/system/RenderService.h"
+#include "kelmora/render/system/Unpacker.h"
 #include "platform/core/Engine.h"
-#include "ui/UIController.h"
-#include "ui/hud/HudController.h"
-#include "ui/hud/ResourceController.h"
-#include "ui/hud/ResourcePanel.h"
-#include "ui/popups/NotEnoughPopup.h"
+#include "game/ui/UIController.h"
+#include "game/ui/hud/HudController.h"
+#include "game/ui/hud/ResourceController.h"
+#include "game/ui/hud/ResourcePanel.h"
+#include "game/ui/popups/NotEnoughPopup.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <memory>
 
-#include "kelmora/nui/NUI.h"
-#include "kelmora/nui/panels/ListView.h"
-#include "kelmora/nui/panels/Scroll.h"
+#include "kelmora/ui/nui/NUI.h"
+#include "kelmora/ui/nui/panels/ListView.h"
+#include "kelmora/ui/nui/panels/Scroll.h"
 #include "platform/gfx/Layer.h"
 
 using namespace kelmora;

@@ -2,9 +2,9 @@
 // comparison and nothing more), a formatted line, and a fire on a bus with a few dozen handlers.
 #include <benchmark/benchmark.h>
 
-#include "kelmora/events/Events.h"
-#include "kelmora/log/Logging.h"
-#include "kelmora/log/formatters/SimpleFormatter.h"
+#include "kelmora/foundation/events/Events.h"
+#include "kelmora/foundation/log/Logging.h"
+#include "kelmora/foundation/log/formatters/SimpleFormatter.h"
 
 namespace {
 

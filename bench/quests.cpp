@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kelmora/achievements/AchievementService.h"
-#include "kelmora/events/Events.h"
+#include "kelmora/foundation/events/Events.h"
 
 namespace {
 std::atomic<long long> g_allocations{0};

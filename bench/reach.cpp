@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "config/GameConfig.h"
+#include "game/core/config/GameConfig.h"
 #include "fakes/FakeBuildings.h"
-#include "game/GameController.h"
-#include "game/Player.h"
-#include "game/map/BuildingMap.h"
-#include "game/map/MapController.h"
-#include "game/map/special/ReachController.h"
+#include "game/root/GameController.h"
+#include "game/core/Player.h"
+#include "game/colony/BuildingMap.h"
+#include "game/colony/MapController.h"
+#include "game/colony/special/ReachController.h"
 #include "kelmora/map/WorldTestSupport.h"
 #include "platform/core/Value.h"
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "kelmora/tools/GameLoop.h"
-#include "kelmora/tools/Graph.h"
-#include "kelmora/tools/PriorityQueue.h"
+#include "kelmora/foundation/tools/GameLoop.h"
+#include "kelmora/foundation/tools/Graph.h"
+#include "kelmora/foundation/tools/PriorityQueue.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Singleton.h"
 

@@ -16,9 +16,9 @@
 #include <string_view>
 #include <filesystem>
 
-#include "kelmora/config/Config.h"
-#include "main.h"
-#include "startup/InputScript.h"
+#include "kelmora/foundation/config/Config.h"
+#include "game/startup/main.h"
+#include "game/startup/InputScript.h"
 #include "platform/core/Random.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Engine.h"

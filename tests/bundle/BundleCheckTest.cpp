@@ -14,15 +14,15 @@
 #include <utility>
 #include <vector>
 
-#include "config/GameConfig.h"
-#include "kelmora/animation/AnimationService.h"
-#include "kelmora/config/Config.h"
+#include "game/core/config/GameConfig.h"
+#include "kelmora/render/animation/AnimationService.h"
+#include "kelmora/foundation/config/Config.h"
 #include "kelmora/map/TileGrid.h"
-#include "kelmora/particles/ParticlePlugin.h"
-#include "kelmora/shaders/BundleShaders.h"
-#include "kelmora/system/DeckService.h"
-#include "kelmora/system/DeckServiceSkeletons.h"
-#include "kelmora/tools/FileHandler.h"
+#include "kelmora/render/particles/ParticlePlugin.h"
+#include "kelmora/render/shaders/BundleShaders.h"
+#include "kelmora/render/system/DeckService.h"
+#include "kelmora/render/system/DeckServiceSkeletons.h"
+#include "kelmora/foundation/tools/FileHandler.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/CoreLog.h"
 #include "platform/core/Json.h"

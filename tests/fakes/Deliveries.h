@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "game/items/ItemFactory.h"
-#include "game/map/buildings/ItemHolder.h"
+#include "game/core/items/ItemFactory.h"
+#include "game/buildings/ItemHolder.h"
 
 namespace korvane::fakes {
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "game/space/CombatController.h"
-#include "game/space/Ship.h"
+#include "game/core/space/CombatController.h"
+#include "game/core/space/Ship.h"
 #include "kelmora/map/MapTypes.h"
-#include "kelmora/system/RenderService.h"
+#include "kelmora/render/system/RenderService.h"
 
 namespace korvane::fakes {
 

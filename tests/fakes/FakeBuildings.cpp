@@ -1,11 +1,11 @@
 #include "fakes/FakeBuildings.h"
 
-#include "game/EconomyData.h"
-#include "game/GameController.h"
-#include "game/items/Exoskeleton.h"
-#include "game/items/Vehicle.h"
-#include "kelmora/events/Events.h"
-#include "kelmora/system/RenderService.h"
+#include "game/core/EconomyData.h"
+#include "game/root/GameController.h"
+#include "game/core/items/Exoskeleton.h"
+#include "game/core/items/Vehicle.h"
+#include "kelmora/foundation/events/Events.h"
+#include "kelmora/render/system/RenderService.h"
 
 namespace korvane::fakes {
 

@@ -16,19 +16,19 @@
 #include <string>
 #include <vector>
 
-#include "game/CallLog.h"
-#include "game/items/Item.h"
-#include "game/items/ProductionBuffer.h"
-#include "game/items/Slot.h"
-#include "game/items/Vehicle.h"
-#include "game/map/buildings/ExpeditionCenter.h"
-#include "game/map/buildings/Foundation.h"
-#include "game/map/buildings/Garage.h"
-#include "game/map/buildings/ProductionBuilding.h"
-#include "game/map/buildings/Residence.h"
-#include "game/map/buildings/Warehouse.h"
+#include "game/core/CallLog.h"
+#include "game/core/items/Item.h"
+#include "game/core/items/ProductionBuffer.h"
+#include "game/core/items/Slot.h"
+#include "game/core/items/Vehicle.h"
+#include "game/buildings/ExpeditionCenter.h"
+#include "game/buildings/Foundation.h"
+#include "game/buildings/Garage.h"
+#include "game/buildings/ProductionBuilding.h"
+#include "game/buildings/Residence.h"
+#include "game/buildings/Warehouse.h"
 #include "kelmora/map/MapTypes.h"
-#include "kelmora/serialization/Serializable.h"
+#include "kelmora/foundation/serialization/Serializable.h"
 
 namespace korvane::fakes {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/GameController.h"
-#include "game/EconomyData.h"
-#include "game/Player.h"
-#include "game/items/ItemFactory.h"
-#include "game/map/peeps/Peep.h"
-#include "kelmora/config/Config.h"
+#include "game/root/GameController.h"
+#include "game/core/EconomyData.h"
+#include "game/core/Player.h"
+#include "game/core/items/ItemFactory.h"
+#include "game/workers/peeps/Peep.h"
+#include "kelmora/foundation/config/Config.h"
 #include "platform/core/Random.h"
 
 namespace korvane::fakes {

@@ -21,7 +21,7 @@
 
 #include "fakes/FakeBuildings.h"
 #include "kelmora/map/Map.h"
-#include "kelmora/serialization/Serializable.h"
+#include "kelmora/foundation/serialization/Serializable.h"
 
 namespace korvane::fakes {
 

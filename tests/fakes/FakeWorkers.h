@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "fakes/FakeBuildings.h"
-#include "game/MapObjectHooks.h"
-#include "game/map/peeps/Peep.h"
-#include "game/tasks/Task.h"
+#include "game/buildings/MapObjectHooks.h"
+#include "game/workers/peeps/Peep.h"
+#include "game/workers/tasks/Task.h"
 #include "kelmora/map/GameObject.h"
 
 namespace korvane::fakes {

@@ -1,10 +1,10 @@
 #include "fakes/FakeWorkplaces.h"
 
-#include "game/GameController.h"
-#include "game/map/peeps/Peep.h"
-#include "game/tasks/TaskQueue.h"
-#include "kelmora/events/Events.h"
-#include "kelmora/localization/Localization.h"
+#include "game/root/GameController.h"
+#include "game/workers/peeps/Peep.h"
+#include "game/workers/tasks/TaskQueue.h"
+#include "kelmora/foundation/events/Events.h"
+#include "kelmora/foundation/localization/Localization.h"
 
 namespace korvane::fakes {
 

@@ -14,9 +14,9 @@
 
 #include "fakes/FakeBuildings.h"
 #include "fakes/FakeHomes.h"
-#include "game/items/SlotUtil.h"
-#include "game/items/StaffSlots.h"
-#include "game/tasks/TaskQueue.h"
+#include "game/workers/items/SlotUtil.h"
+#include "game/workers/items/StaffSlots.h"
+#include "game/workers/tasks/TaskQueue.h"
 
 namespace korvane::fakes {
 

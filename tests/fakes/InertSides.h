@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "game/map/buildings/Building.h"
-#include "game/map/buildings/Garage.h"
+#include "game/buildings/Building.h"
+#include "game/buildings/Garage.h"
 
 #define KOR_NO_ITEMS                                                                      \
   bool acceptsItem(const std::string&) override { return false; }                         \

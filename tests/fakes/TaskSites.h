@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fakes/InertSides.h"
-#include "game/map/buildings/Building.h"
-#include "game/map/buildings/Garage.h"
+#include "game/buildings/Building.h"
+#include "game/buildings/Garage.h"
 #include "kelmora/map/MapTypes.h"
 #include "platform/core/Value.h"
 

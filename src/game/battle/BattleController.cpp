@@ -2,20 +2,20 @@
 
 #include <algorithm>
 
-#include "game/EconomyData.h"
-#include "game/GameController.h"
-#include "game/Player.h"
+#include "game/core/EconomyData.h"
+#include "game/root/GameController.h"
+#include "game/core/Player.h"
 #include "game/battle/BattleModule.h"
-#include "game/map/MapController.h"
-#include "game/map/manipulators/BuildingDestroyer.h"
-#include "game/map/manipulators/BuildingSelector.h"
-#include "game/map/peeps/Peep.h"
-#include "game/map/roads/BattleUI.h"
-#include "game/map/units/Alien.h"
-#include "game/tasks/Task.h"
-#include "kelmora/config/Config.h"
-#include "kelmora/log/Logging.h"
-#include "kelmora/system/Analytics.h"
+#include "game/colony/MapController.h"
+#include "game/colony/manipulators/BuildingDestroyer.h"
+#include "game/colony/manipulators/BuildingSelector.h"
+#include "game/workers/peeps/Peep.h"
+#include "game/battle/BattleUI.h"
+#include "game/workers/units/Alien.h"
+#include "game/workers/tasks/Task.h"
+#include "kelmora/foundation/config/Config.h"
+#include "kelmora/foundation/log/Logging.h"
+#include "kelmora/foundation/system/Analytics.h"
 #include "platform/core/Clock.h"
 
 namespace korvane {

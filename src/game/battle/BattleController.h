@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "game/map/objects/AlienHive.h"
-#include "kelmora/events/Events.h"
+#include "game/colony/objects/AlienHive.h"
+#include "kelmora/foundation/events/Events.h"
 #include "kelmora/map/GameObject.h"
-#include "kelmora/serialization/Serializable.h"
+#include "kelmora/foundation/serialization/Serializable.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Object.h"
 

@@ -2,18 +2,18 @@
 
 #include <cmath>
 
-#include "game/GameController.h"
+#include "game/root/GameController.h"
 #include "game/battle/BattleController.h"
 #include "game/battle/Bullet.h"
-#include "game/items/Weapon.h"
-#include "game/map/BuildingMap.h"
-#include "game/map/MapController.h"
-#include "game/map/objects/AlienHive.h"
-#include "game/map/peeps/Peep.h"
-#include "game/map/units/Alien.h"
-#include "kelmora/config/Config.h"
-#include "kelmora/events/Events.h"
-#include "kelmora/system/AudioService.h"
+#include "game/core/items/Weapon.h"
+#include "game/colony/BuildingMap.h"
+#include "game/colony/MapController.h"
+#include "game/colony/objects/AlienHive.h"
+#include "game/workers/peeps/Peep.h"
+#include "game/workers/units/Alien.h"
+#include "kelmora/foundation/config/Config.h"
+#include "kelmora/foundation/events/Events.h"
+#include "kelmora/foundation/system/AudioService.h"
 #include "platform/core/Random.h"
 
 namespace korvane {

@@ -1,6 +1,6 @@
 #include "game/battle/BattleObject.h"
 
-#include "game/GameController.h"
+#include "game/root/GameController.h"
 #include "game/battle/BattleController.h"
 
 namespace korvane {

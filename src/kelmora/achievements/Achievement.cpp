@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "kelmora/achievements/AchievementService.h"
-#include "kelmora/events/Events.h"
-#include "kelmora/localization/LocalizedString.h"
-#include "kelmora/log/Logging.h"
+#include "kelmora/foundation/events/Events.h"
+#include "kelmora/foundation/localization/LocalizedString.h"
+#include "kelmora/foundation/log/Logging.h"
 #include "platform/core/Assert.h"
 
 namespace kelmora {

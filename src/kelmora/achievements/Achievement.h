@@ -11,7 +11,7 @@
 #include "kelmora/achievements/AchievementRequirement.h"
 #include "kelmora/achievements/AchievementReward.h"
 #include "kelmora/achievements/AchievementTask.h"
-#include "kelmora/serialization/Serializable.h"
+#include "kelmora/foundation/serialization/Serializable.h"
 
 namespace kelmora {
 

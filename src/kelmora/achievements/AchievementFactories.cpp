@@ -4,7 +4,7 @@
 
 #include "kelmora/achievements/AchievementService.h"
 #include "kelmora/achievements/tasks/FrameworkTasks.h"
-#include "kelmora/log/Logging.h"
+#include "kelmora/foundation/log/Logging.h"
 
 namespace kelmora {
 

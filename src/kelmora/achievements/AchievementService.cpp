@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <random>
 
-#include "kelmora/log/Logging.h"
-#include "kelmora/system/Analytics.h"
-#include "kelmora/tools/GameLoop.h"
+#include "kelmora/foundation/log/Logging.h"
+#include "kelmora/foundation/system/Analytics.h"
+#include "kelmora/foundation/tools/GameLoop.h"
 #include "platform/core/Random.h"
 
 namespace kelmora {

@@ -13,8 +13,8 @@
 
 #include "kelmora/achievements/Achievement.h"
 #include "kelmora/achievements/AchievementFactories.h"
-#include "kelmora/events/Events.h"
-#include "kelmora/serialization/Serializable.h"
+#include "kelmora/foundation/events/Events.h"
+#include "kelmora/foundation/serialization/Serializable.h"
 #include "platform/core/Object.h"
 #include "platform/core/Singleton.h"
 

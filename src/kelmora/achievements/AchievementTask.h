@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "kelmora/serialization/Serializable.h"
+#include "kelmora/foundation/serialization/Serializable.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
 

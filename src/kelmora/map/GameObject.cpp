@@ -5,12 +5,12 @@
 #include <unordered_map>
 #include <utility>
 
-#include "kelmora/log/Logging.h"
+#include "kelmora/foundation/log/Logging.h"
 #include "kelmora/map/TableReads.h"
 #include "kelmora/map/camera/DefaultCamera.h"
-#include "kelmora/spine/SpineObject.h"
-#include "kelmora/system/DeckService.h"
-#include "kelmora/system/PropFactory.h"
+#include "kelmora/render/spine/SpineObject.h"
+#include "kelmora/render/system/DeckService.h"
+#include "kelmora/render/system/PropFactory.h"
 
 namespace kelmora {
 

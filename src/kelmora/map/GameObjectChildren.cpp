@@ -2,11 +2,11 @@
 // and skeleton objects all come from the prop factory.
 #include <cmath>
 
-#include "kelmora/log/Logging.h"
+#include "kelmora/foundation/log/Logging.h"
 #include "kelmora/map/GameObject.h"
-#include "kelmora/spine/NativeSkeletonObject.h"
-#include "kelmora/spine/SpineObject.h"
-#include "kelmora/system/PropFactory.h"
+#include "kelmora/render/spine/NativeSkeletonObject.h"
+#include "kelmora/render/spine/SpineObject.h"
+#include "kelmora/render/system/PropFactory.h"
 
 namespace kelmora {
 

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "kelmora/log/Logging.h"
+#include "kelmora/foundation/log/Logging.h"
 #include "kelmora/map/CellsInRadius.h"
 #include "kelmora/map/MapGridProp.h"
 #include "kelmora/map/TileGrid.h"
-#include "kelmora/system/RenderService.h"
-#include "kelmora/tools/FileHandler.h"
+#include "kelmora/render/system/RenderService.h"
+#include "kelmora/foundation/tools/FileHandler.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Switches.h"
 

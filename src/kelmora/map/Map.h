@@ -39,7 +39,7 @@
 
 #include "kelmora/map/MapBackground.h"
 #include "kelmora/map/MapTypes.h"
-#include "kelmora/tools/QuadTree.h"
+#include "kelmora/foundation/tools/QuadTree.h"
 #include "platform/gfx/Layer.h"
 #include "platform/core/Object.h"
 #include "platform/core/Task.h"

@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kelmora/config/Config.h"
-#include "kelmora/log/Logging.h"
+#include "kelmora/foundation/config/Config.h"
+#include "kelmora/foundation/log/Logging.h"
 #include "kelmora/map/CellPrioritySetter.h"
 #include "kelmora/map/Map.h"
 #include "platform/core/Cast.h"
-#include "kelmora/system/FontFactory.h"
-#include "kelmora/tools/Graph.h"
-#include "kelmora/tools/YieldHelper.h"
+#include "kelmora/render/system/FontFactory.h"
+#include "kelmora/foundation/tools/Graph.h"
+#include "kelmora/foundation/tools/YieldHelper.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Switches.h"

@@ -5,10 +5,10 @@
 #include <memory>
 #include <tuple>
 
-#include "kelmora/log/Logging.h"
+#include "kelmora/foundation/log/Logging.h"
 #include "kelmora/map/Map.h"
 #include "kelmora/map/TableReads.h"
-#include "kelmora/tools/MathHelpers.h"
+#include "kelmora/foundation/tools/MathHelpers.h"
 
 namespace kelmora {
 

@@ -12,7 +12,7 @@
 
 #include "kelmora/map/GameObject.h"
 #include "kelmora/map/MapTypes.h"
-#include "kelmora/tools/AABB.h"
+#include "kelmora/foundation/tools/AABB.h"
 
 namespace kelmora {
 

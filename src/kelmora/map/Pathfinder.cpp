@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kelmora/log/Logging.h"
+#include "kelmora/foundation/log/Logging.h"
 #include "kelmora/map/Map.h"
 #include "kelmora/map/MapGridProp.h"
 #include "platform/core/Clock.h"

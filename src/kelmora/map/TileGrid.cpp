@@ -4,10 +4,10 @@
 #include <cctype>
 #include <cmath>
 
-#include "kelmora/log/Logging.h"
+#include "kelmora/foundation/log/Logging.h"
 #include "kelmora/map/Map.h"
-#include "kelmora/system/Steps.h"
-#include "kelmora/tools/MathHelpers.h"
+#include "kelmora/foundation/system/Steps.h"
+#include "kelmora/foundation/tools/MathHelpers.h"
 #include "platform/core/Engine.h"
 
 namespace kelmora {

@@ -26,8 +26,8 @@
 #include "kelmora/map/MapBackground.h"
 #include "kelmora/map/MapGridProp.h"
 #include "kelmora/map/MapTypes.h"
-#include "kelmora/system/DeckService.h"
-#include "kelmora/tools/QuadTree.h"
+#include "kelmora/render/system/DeckService.h"
+#include "kelmora/foundation/tools/QuadTree.h"
 #include "platform/core/Object.h"
 #include "platform/core/Task.h"
 

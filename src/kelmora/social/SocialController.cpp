@@ -1,8 +1,8 @@
 #include "kelmora/social/SocialController.h"
 
-#include "kelmora/log/Logging.h"
-#include "kelmora/startup/Globals.h"
-#include "kelmora/startup/PlatformBridges.h"
+#include "kelmora/foundation/log/Logging.h"
+#include "kelmora/foundation/startup/Globals.h"
+#include "kelmora/foundation/startup/PlatformBridges.h"
 
 namespace kelmora {
 

@@ -1,6 +1,6 @@
 #include "kelmora/ui/SkeletonElements.h"
 
-#include "kelmora/system/DeckServiceSkeletons.h"
+#include "kelmora/render/system/DeckServiceSkeletons.h"
 #include "kelmora/ui/UIFactory.h"
 #include "kelmora/ui/elements/Spine.h"
 

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "kelmora/log/Logging.h"
+#include "kelmora/foundation/log/Logging.h"
 #include "kelmora/ui/elements/Image.h"
 #include "kelmora/ui/elements/List.h"
 #include "kelmora/ui/elements/Scroll.h"

@@ -5,8 +5,8 @@
 
 #include "kelmora/achievements/AchievementService.h"
 #include "kelmora/achievements/tasks/FrameworkTasks.h"
-#include "kelmora/serialization/Deserializer.h"
-#include "kelmora/serialization/Serializer.h"
+#include "kelmora/foundation/serialization/Deserializer.h"
+#include "kelmora/foundation/serialization/Serializer.h"
 #include "platform/core/Json.h"
 #include "platform/core/Random.h"
 

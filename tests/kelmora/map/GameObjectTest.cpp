@@ -4,7 +4,7 @@
 
 #include "kelmora/map/GameObject.h"
 #include "kelmora/map/WorldTestSupport.h"
-#include "kelmora/spine/SpineObjectTestSupport.h"
+#include "kelmora/render/spine/SpineObjectTestSupport.h"
 #include "platform/core/Engine.h"
 
 using namespace kelmora;

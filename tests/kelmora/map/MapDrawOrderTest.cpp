@@ -10,7 +10,7 @@
 #include "kelmora/map/CellPrioritySetter.h"
 #include "kelmora/map/MapTestSupport.h"
 #include "kelmora/map/WorldTestSupport.h"
-#include "kelmora/tools/Graph.h"
+#include "kelmora/foundation/tools/Graph.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Engine.h"
 

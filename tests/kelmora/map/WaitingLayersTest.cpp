@@ -8,9 +8,9 @@
 
 #include "kelmora/map/MapObject.h"
 #include "kelmora/map/WorldTestSupport.h"
-#include "kelmora/spine/NativeSkeleton.h"
-#include "kelmora/spine/SpineObject.h"
-#include "kelmora/spine/SpineObjectTestSupport.h"
+#include "kelmora/render/spine/NativeSkeleton.h"
+#include "kelmora/render/spine/SpineObject.h"
+#include "kelmora/render/spine/SpineObjectTestSupport.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
 
@@ -258,7 +258,7 @@ TEST(WaitingLayers, AKindsDescriptionIsReadAgainOnceWrittenAndItsFilesEachFrame)
     EXPECT_EQ(waits(), c.waits);
   }
   // The file turns up: the next frame looks again.
-  source->paths["spine/late.json"] = "tests/kelmora/spine/data/badge.json";
+  source->paths["spine/late.json"] = "tests/kelmora/render/spine/data/badge.json";
   Engine::get().step(1.0 / 60);
   EXPECT_TRUE(waits());
 }

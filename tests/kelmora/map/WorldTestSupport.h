@@ -9,10 +9,10 @@
 #include "kelmora/map/GameObject.h"
 #include "kelmora/map/Map.h"
 #include "kelmora/map/MapObject.h"
-#include "kelmora/config/Config.h"
-#include "kelmora/system/DeckService.h"
-#include "kelmora/system/RenderService.h"
-#include "kelmora/system/SourceBundle.h"
+#include "kelmora/foundation/config/Config.h"
+#include "kelmora/render/system/DeckService.h"
+#include "kelmora/render/system/RenderService.h"
+#include "kelmora/foundation/system/SourceBundle.h"
 #include "support/TestFolders.h"
 
 namespace kelmora::test {

@@ -1,6 +1,6 @@
 #include "kelmora/ui/SkeletonElements.h"
 
-#include "kelmora/system/DeckServiceSkeletons.h"
+#include "kelmora/render/system/DeckServiceSkeletons.h"
 #include "kelmora/ui/UiTestSupport.h"
 
 namespace kelmora::ui::test {
@@ -10,7 +10,7 @@ namespace {
 // Bundle names resolve into the skeleton test data; images are recorded, not loaded.
 struct RecordingSource : SkeletonPropSource {
   std::vector<std::string> images;
-  std::string pathForBundleFile(const std::string& name) override { return "tests/kelmora/spine/data/" + name; }
+  std::string pathForBundleFile(const std::string& name) override { return "tests/kelmora/render/spine/data/" + name; }
   std::shared_ptr<gfx::QuadDeck> deckForImage(const std::string& image) override {
     images.push_back(image);
     return std::make_shared<gfx::QuadDeck>();

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "kelmora/system/DeckService.h"
-#include "kelmora/system/DeckServiceTestSupport.h"
-#include "kelmora/system/RenderService.h"
-#include "kelmora/touches/Touch.h"
+#include "kelmora/render/system/DeckService.h"
+#include "kelmora/render/system/DeckServiceTestSupport.h"
+#include "kelmora/render/system/RenderService.h"
+#include "kelmora/foundation/touches/Touch.h"
 #include "kelmora/ui/UIFactory.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Json.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "kelmora/system/DeckService.h"
-#include "kelmora/system/DeckServiceTestSupport.h"
+#include "kelmora/render/system/DeckService.h"
+#include "kelmora/render/system/DeckServiceTestSupport.h"
 #include "lib/spine/AtlasAttachmentLoader.h"
 
 using namespace kelmora;

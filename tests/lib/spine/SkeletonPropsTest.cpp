@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/spine/SpineTestSupport.h"
-#include "kelmora/shaders/SlotMaskShader.h"
+#include "kelmora/render/shaders/SlotMaskShader.h"
 #include "platform/core/Engine.h"
 #include "platform/gfx/Stage.h"
 #include "support/LogCapture.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "kelmora/events/Events.h"
-#include "kelmora/spine/RuntimeHooks.h"
-#include "kelmora/touches/TouchInputService.h"
+#include "kelmora/foundation/events/Events.h"
+#include "kelmora/render/spine/RuntimeHooks.h"
+#include "kelmora/foundation/touches/TouchInputService.h"
 #include "lib/spine/SpineTestSupport.h"
 #include "platform/gfx/GfxTestSupport.h"
 

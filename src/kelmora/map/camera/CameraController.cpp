@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "kelmora/tools/MathHelpers.h"
+#include "kelmora/foundation/tools/MathHelpers.h"
 #include "platform/core/Engine.h"
 
 namespace kelmora {

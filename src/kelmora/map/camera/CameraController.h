@@ -17,11 +17,11 @@
 #include <optional>
 #include <vector>
 
-#include "kelmora/events/Events.h"
+#include "kelmora/foundation/events/Events.h"
 #include "kelmora/map/camera/CameraTypes.h"
 #include "kelmora/map/camera/CameraZoomState.h"
 #include "kelmora/map/camera/CullingCamera.h"
-#include "kelmora/touches/TouchReceiver.h"
+#include "kelmora/foundation/touches/TouchReceiver.h"
 #include "platform/core/Object.h"
 #include "platform/core/Singleton.h"
 #include "platform/gfx/Action.h"

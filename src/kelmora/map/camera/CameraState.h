@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "kelmora/tools/Vector.h"
-#include "kelmora/touches/Touch.h"
+#include "kelmora/foundation/tools/Vector.h"
+#include "kelmora/foundation/touches/Touch.h"
 #include "platform/core/Object.h"
 #include "platform/gfx/Layer.h"
 

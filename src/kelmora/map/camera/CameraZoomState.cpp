@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kelmora/config/Config.h"
-#include "kelmora/system/System.h"
-#include "kelmora/tools/MathHelpers.h"
+#include "kelmora/foundation/config/Config.h"
+#include "kelmora/foundation/system/System.h"
+#include "kelmora/foundation/tools/MathHelpers.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Engine.h"
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kelmora/config/Config.h"
-#include "kelmora/system/Steps.h"
-#include "kelmora/system/System.h"
-#include "kelmora/tools/MathHelpers.h"
+#include "kelmora/foundation/config/Config.h"
+#include "kelmora/foundation/system/Steps.h"
+#include "kelmora/foundation/system/System.h"
+#include "kelmora/foundation/tools/MathHelpers.h"
 #include "platform/core/Engine.h"
 
 namespace kelmora {

@@ -1,6 +1,6 @@
 #include "kelmora/ui/elements/Image.h"
 
-#include "kelmora/system/DeckService.h"
+#include "kelmora/render/system/DeckService.h"
 #include <cctype>
 
 namespace kelmora::ui {

@@ -1,11 +1,11 @@
 #include "kelmora/ui/elements/Spine.h"
 
-#include "kelmora/events/Events.h"
-#include "kelmora/log/Logging.h"
-#include "kelmora/localization/LocalizedString.h"
-#include "kelmora/spine/ScriptSkeletonObject.h"
-#include "kelmora/system/PropFactory.h"
-#include "kelmora/touches/TouchInputService.h"
+#include "kelmora/foundation/events/Events.h"
+#include "kelmora/foundation/log/Logging.h"
+#include "kelmora/foundation/localization/LocalizedString.h"
+#include "kelmora/render/spine/ScriptSkeletonObject.h"
+#include "kelmora/render/system/PropFactory.h"
+#include "kelmora/foundation/touches/TouchInputService.h"
 #include "platform/core/Assert.h"
 
 namespace kelmora::ui {

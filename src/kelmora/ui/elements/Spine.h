@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "kelmora/spine/SkeletonObject.h"
+#include "kelmora/render/spine/SkeletonObject.h"
 #include "lib/spine/Skeleton.h"
 #include "kelmora/ui/elements/UIElement.h"
 

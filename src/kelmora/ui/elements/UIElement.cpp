@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "kelmora/log/Logging.h"
-#include "kelmora/system/RenderService.h"
+#include "kelmora/foundation/log/Logging.h"
+#include "kelmora/render/system/RenderService.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Engine.h"
 

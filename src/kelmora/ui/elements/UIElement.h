@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "kelmora/touches/Touch.h"
+#include "kelmora/foundation/touches/Touch.h"
 #include "platform/core/Object.h"
 #include "platform/core/Task.h"
 #include "platform/core/Value.h"

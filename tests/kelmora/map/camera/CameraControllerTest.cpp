@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "CameraTestSupport.h"
-#include "kelmora/events/Events.h"
+#include "kelmora/foundation/events/Events.h"
 #include "kelmora/map/camera/DefaultCamera.h"
 #include "kelmora/map/camera/Nikon.h"
 #include "platform/core/Engine.h"

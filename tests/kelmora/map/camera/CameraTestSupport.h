@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "kelmora/map/camera/Nikon.h"
-#include "kelmora/touches/Touch.h"
-#include "kelmora/touches/TouchReceiver.h"
+#include "kelmora/foundation/touches/Touch.h"
+#include "kelmora/foundation/touches/TouchReceiver.h"
 #include "platform/core/Engine.h"
 
 namespace kelmora::test {

@@ -4,7 +4,7 @@
 
 #include "CameraTestSupport.h"
 #include "kelmora/map/camera/Nikon.h"
-#include "kelmora/tools/MathHelpers.h"
+#include "kelmora/foundation/tools/MathHelpers.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
 

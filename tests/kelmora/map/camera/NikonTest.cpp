@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "CameraTestSupport.h"
-#include "kelmora/config/Config.h"
-#include "kelmora/startup/Globals.h"
+#include "kelmora/foundation/config/Config.h"
+#include "kelmora/foundation/startup/Globals.h"
 #include "platform/core/Engine.h"
 #include "platform/gfx/Layer.h"
 

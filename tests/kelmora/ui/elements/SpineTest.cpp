@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "kelmora/events/Events.h"
-#include "kelmora/localization/LocalizedString.h"
-#include "kelmora/spine/ScriptSkeletonObject.h"
-#include "kelmora/spine/SpineObjectTestSupport.h"
-#include "kelmora/touches/TouchInputService.h"
+#include "kelmora/foundation/events/Events.h"
+#include "kelmora/foundation/localization/LocalizedString.h"
+#include "kelmora/render/spine/ScriptSkeletonObject.h"
+#include "kelmora/render/spine/SpineObjectTestSupport.h"
+#include "kelmora/foundation/touches/TouchInputService.h"
 #include "kelmora/ui/UIFactory.h"
 #include "kelmora/ui/UiTestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "kelmora/map/camera/nikon/NikonMove.h"
 
 #include "kelmora/map/camera/Nikon.h"
-#include "kelmora/tools/MathHelpers.h"
+#include "kelmora/foundation/tools/MathHelpers.h"
 
 namespace kelmora {
 

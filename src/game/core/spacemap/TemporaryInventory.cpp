@@ -1,0 +1,121 @@
+#include "game/core/spacemap/TemporaryInventory.h"
+
+#include "game/root/GameController.h"
+#include "game/core/Player.h"
+#include "game/core/player/TechTree.h"
+#include "kelmora/foundation/events/Events.h"
+
+namespace korvane {
+
+using kelmora::Value;
+
+namespace {
+std::shared_ptr<Player> player() {
+  return GameController::exists() ? GameController::instance().getPlayer() : nullptr;
+}
+
+// Fires a count event with the player's count as it reads with the pending change.
+void fireCount(const char* event, double (Player::*getter)() const) {
+  auto p = player();
+  if (!p) return;
+  kelmora::Events::instance().fire(event, Value(((*p).*getter)()));
+}
+}  // namespace
+
+void TemporaryInventory::addCredits(double amount) {
+  _credits += amount;
+  fireCount(Player::EVENTS::CreditCountChanged, &Player::getCredits);
+}
+
+void TemporaryInventory::addScraps(double amount) {
+  _scraps += amount;
+  fireCount(Player::EVENTS::ScrapCountChanged, &Player::getScraps);
+}
+
+void TemporaryInventory::changeFusionCells(double amount) {
+  _fusionCellChange += amount;
+  fireCount(Player::EVENTS::FusionCellCountChanged, &Player::getFusionCells);
+}
+
+void TemporaryInventory::changeSpaceFood(double amount) {
+  _spaceFoodChange += amount;
+  fireCount(Player::EVENTS::SpaceFoodCountChanged, &Player::getSpaceFood);
+}
+
+void TemporaryInventory::addItemType(const std::string& itemType, double amount) {
+  _resources.set(itemType, getItemCount(itemType) + amount);
+}
+
+double TemporaryInventory::getItemCount(const std::string& itemType) const {
+  return _resources[itemType].asNumber(0);
+}
+
+void TemporaryInventory::transferToPlayer() {
+  auto p = player();
+  if (!p) return;
+  // Each change is zeroed before the player sees it, so the player's getters (which add the
+  // pending change while the space map shows) never count it twice.
+  auto hand = [&p](double& change, auto add) {
+    if (change == 0) return;
+    double v = change;
+    change = 0;
+    add(*p, v);
+  };
+  hand(_credits, [](Player& to, double v) { to.addCredits(v); });
+  hand(_scraps, [](Player& to, double v) { to.addScraps(v); });
+  hand(_spaceFoodChange, [](Player& to, double v) { to.addSpaceFood(v); });
+  hand(_fusionCellChange, [](Player& to, double v) { to.addFusionCells(v); });
+  Value resources = _resources;
+  _resources = Value::table();
+  if (const kelmora::Table* t = resources.tablePtr()) {
+    for (const auto& [type, amount] : t->entries()) {
+      if (!type.isString() || !amount.isNumber()) continue;
+      double n = amount.asNumber();
+      if (n < 0) {
+        p->removeItemFromWarehouses(type.asString(), -n);
+      } else if (n > 0) {
+        p->storeMaximumToWarehouse(type.asString(), n);
+      }
+    }
+  }
+  std::vector<std::string> techs;
+  techs.swap(_tech);
+  for (const auto& tech : techs) p->getTechTree()->unlockFromReward(tech);
+}
+
+Value TemporaryInventory::serialize() const {
+  Value tech = Value::table();
+  for (const auto& t : _tech) tech.append(t);
+  return Value::record({{"credits", _credits},
+                        {"scraps", _scraps},
+                        {"resources", _resources},
+                        {"fusionCellChange", _fusionCellChange},
+                        {"spaceFoodChange", _spaceFoodChange},
+                        {"tech", tech}});
+}
+
+void TemporaryInventory::deserialize(const Value& record) {
+  if (!record.isTable()) {
+    transferToPlayer();
+    return;
+  }
+  _credits = record["credits"].asNumber(0);
+  _scraps = record["scraps"].asNumber(0);
+  _fusionCellChange = record["fusionCellChange"].asNumber(0);
+  _spaceFoodChange = record["spaceFoodChange"].asNumber(0);
+  _resources = Value::table();
+  if (const kelmora::Table* t = record["resources"].tablePtr()) {
+    for (const auto& [type, amount] : t->entries()) {
+      if (type.isString() && amount.isNumber()) _resources.set(type, amount);
+    }
+  }
+  if (const kelmora::Table* t = record["tech"].tablePtr()) {
+    _tech.clear();
+    for (const auto& tech : t->arrayPart()) {
+      if (tech.isString()) _tech.push_back(tech.asString());
+    }
+  }
+  transferToPlayer();
+}
+
+}  // namespace korvane

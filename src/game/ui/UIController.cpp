@@ -1,0 +1,62 @@
+#include "game/ui/UIController.h"
+
+#include "game/root/GameController.h"
+#include "kelmora/foundation/events/Events.h"
+#include "kelmora/foundation/log/Logging.h"
+#include "kelmora/map/camera/Nikon.h"
+#include "kelmora/render/shaders/BlurShader.h"
+#include "kelmora/render/system/FrameBuffer.h"
+#include "kelmora/render/system/RenderService.h"
+#include "kelmora/foundation/touches/Touch.h"
+#include "kelmora/foundation/touches/TouchInputService.h"
+#include "game/ui/WindowController.h"
+#include "game/ui/hud/CombatHud.h"
+#include "game/ui/hud/HudController.h"
+#include "game/ui/notifications/NotificationController.h"
+
+namespace korvane {
+
+UIController::UIController(const std::shared_ptr<MapController>& mapController) {
+  auto& render = kelmora::RenderService::instance();
+  // Panels that blur the world behind them need the blur before any of them is built.
+  const auto& mainBuffer = render.getMainFrameBuffer();
+  kelmora::BlurShader::instance().init("HUD", mainBuffer ? mainBuffer->getBuffer() : nullptr);
+
+  auto& game = GameController::instance();
+  _hudController = std::make_shared<HudController>(mapController);
+  game.setHudController(_hudController);
+  _combatHud = std::make_shared<CombatHud>();
+  game.setCombatHud(_combatHud);
+  _popupController = std::make_shared<WindowController>("DIALOG");
+  game.setPopupController(_popupController);
+  _windowController = std::make_shared<WindowController>("WINDOW");
+  game.setWindowController(_windowController);
+  _notificationController = NotificationController::create();
+  game.setNotificationController(_notificationController);
+  handleDuringLoading = true;
+}
+
+std::vector<kelmora::gfx::LayerPtr> UIController::getLayers() const {
+  std::vector<kelmora::gfx::LayerPtr> layers = _hudController->getLayers();
+  for (const auto& l : _combatHud->getLayers()) layers.push_back(l);
+  layers.push_back(_windowController->getLayer());
+  layers.push_back(_popupController->getLayer());
+  layers.push_back(_notificationController->getLayer());
+  return layers;
+}
+
+void UIController::showHud() { _hudController->show(); }
+
+bool UIController::handleTouch(const std::shared_ptr<kelmora::Touch>& touch) {
+  if (!touch || touch->isCamera()) return false;
+  // After a second finger came down the gesture belongs to the camera until every finger is up.
+  if (kelmora::Nikon::instance().getMaxTouchCount() > 1) return false;
+  if (touch->getTouchType() == kelmora::Touch::TYPE::Down) kelmora::Events::instance().fire("touch");
+  // Popups over the loading screen (the choice of save, say) stay usable; nothing else is.
+  if (kelmora::TouchInputService::instance().isDisabledForLoading()) return _popupController->handleTouch(touch);
+  return _notificationController->handleTouch(touch) || _popupController->handleTouch(touch) ||
+         _windowController->handleTouch(touch) || _hudController->handleTouch(touch) ||
+         _combatHud->handleTouch(touch);
+}
+
+}  // namespace korvane

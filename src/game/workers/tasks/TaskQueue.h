@@ -1,0 +1,84 @@
+#pragma once
+// The colony's one task queue, owned by GameController: every task that waits for workers, the
+// standing tasks of the buildings and the route tasks made for one worker. It keeps them ordered
+// by priority, highest first (adding only marks the order stale; the next read sorts; deleting
+// keeps the order of the others), chooses the task a free worker gets next, ends the ignore
+// back-offs, and removes a building's tasks when the building changes or goes.
+//
+// The choice (getBestTask): every eligible task with work is looked at with probability 0.2
+// (0.5 when prioritised); a threshold d from 1 to the highest priority seen is drawn; among the
+// looked-at tasks whose priority reaches d and whose requirements the worker meets, the nearest
+// wins (the first in list order on a tie); a worker sent to staff a building takes the building's
+// highest staff place it may fill. Every draw comes from the shared random source.
+//
+// Shared results: getTasksByType and _getTasksOfBuilding answer in the queue's own scratch lists,
+// which the next call of the same operation overwrites; callers use them at once.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "game/workers/tasks/Task.h"
+#include "kelmora/map/MapTypes.h"
+#include "kelmora/foundation/tools/PriorityQueue.h"
+#include "platform/core/Object.h"
+
+namespace korvane {
+
+class TaskQueue : public kelmora::Object {
+  KEL_CLASS(TaskQueue, "korvane.game.tasks.TaskQueue", kelmora::Object)
+ public:
+  static constexpr double TASK_PROBABILITY = 0.2;
+  static constexpr double TASK_PROBABILITY_PRIORITIZED = 0.5;
+  using Filter = std::function<bool(const TaskPtr&)>;
+
+  TaskQueue();
+
+  void addTask(const TaskPtr& task);
+  // Cancels the task with the hardness; deletes it when no worker keeps a unit, else it stays
+  // with the kept units as its count.
+  void removeTask(const TaskPtr& task, bool hard = false);
+  // Takes the task out of the queue, nothing else.
+  void deleteTask(const TaskPtr& task);
+  // Hard removal of every task, walking the list as it was at the start.
+  void removeAllTasks();
+  // Ends the back-offs that are over.
+  void update();
+  // The task for a free worker, or none.
+  TaskPtr getBestTask(const PeepPtr& peep, bool onlyDeliveries = false);
+  // The tasks of the class (subclasses included) that pass the filter and have work, in list
+  // order.
+  const std::vector<TaskPtr>& getTasksByType(const kelmora::ClassInfo& cls, const Filter& filter = {});
+  // Hard removal of the building's tasks whose slot holds an item of the catalogue that is
+  // neither collectable nor special.
+  void clearTasksForBuildingMerchant(const std::shared_ptr<kelmora::MapObject>& building);
+  void clearTasksForBuilding(const std::shared_ptr<kelmora::MapObject>& building,
+                             const kelmora::ClassInfo* cls = nullptr, bool hard = false);
+  // The building's tasks (of the class) take the building's prioritised state and the priority.
+  void prioritizeBuilding(const std::shared_ptr<kelmora::MapObject>& building, double priority,
+                          const kelmora::ClassInfo* cls = nullptr);
+
+  // The tasks in list order (sorted first when the order is stale).
+  const std::vector<TaskPtr>& getTasks() { return _tasks.getData(); }
+  std::size_t getSize() const { return _tasks.getSize(); }
+
+  void _clearTaskTable() { _curTasks.clear(); }
+  // The building's tasks (of the class) in list order, with or without work.
+  const std::vector<TaskPtr>& _getTasksOfBuilding(const std::shared_ptr<kelmora::MapObject>& building,
+                                                  const kelmora::ClassInfo* cls = nullptr);
+  // The best staff task of the building for the worker.
+  TaskPtr _getHighestWorkableTask(const std::shared_ptr<kelmora::MapObject>& building, const PeepPtr& peep);
+  static bool _isDeliveryTask(const TaskPtr& task);
+  void _updateIgnoredTasks();
+
+ private:
+  kelmora::PriorityQueue<TaskPtr> _tasks;
+  std::vector<TaskPtr> _curTasks;
+  kelmora::MapPair _peepPos;
+  std::vector<TaskPtr> _validTasks;
+  std::vector<TaskPtr> _buildingTasks;
+};
+
+using TaskQueuePtr = std::shared_ptr<TaskQueue>;
+
+}  // namespace korvane

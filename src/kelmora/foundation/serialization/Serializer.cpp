@@ -1,0 +1,338 @@
+#include "kelmora/foundation/serialization/Serializer.h"
+
+#include "platform/core/Cast.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "kelmora/foundation/log/Logging.h"
+#include "kelmora/foundation/serialization/Serializable.h"
+
+namespace kelmora {
+
+namespace {
+LoggerHandle log("kelmora.serialization.Serializer");
+// The length of the last text written by any serializer, the room the next one starts with: a
+// game makes a new serializer for every save, and a save grown from a small buffer would copy
+// itself over and over.
+std::atomic<std::size_t> lastTextSize{1 << 16};
+const Value kIdKey("__id");
+
+// The object's Serializable side, or null (a save casts thousands of objects of a few dozen classes).
+Serializable* serializableOf(Object* object) { return castOnce<Serializable>(object); }
+
+// A function, or an object that cannot save itself, is left out of its table; `saved` is the
+// object's Serializable side.
+bool isLeftOut(const Value& value, Serializable*& saved) {
+  if (value.isFunction()) return true;
+  if (!value.isObject()) return false;
+  saved = serializableOf(value.asObject().get());
+  return !saved;
+}
+bool isLeftOut(const Value& value) {
+  Serializable* saved = nullptr;
+  return isLeftOut(value, saved);
+}
+
+// "__id":"class <name>" as written for each class met, kept per thread: a save writes it for
+// thousands of objects of a few dozen classes, and escaping the long names each time costs more
+// than the rest of most records' framing.
+struct ClassIdText {
+  const ClassInfo* cls;
+  std::string written;
+};
+thread_local std::vector<ClassIdText> classIdTexts;
+thread_local std::size_t lastClassId = 0;  // the entry used last, when there is one
+
+void writeClassId(const Object& object, json::Writer& w) {
+  const ClassInfo* cls = &object.getClass();
+  if (lastClassId >= classIdTexts.size() || classIdTexts[lastClassId].cls != cls) {
+    lastClassId = 0;
+    while (lastClassId < classIdTexts.size() && classIdTexts[lastClassId].cls != cls) ++lastClassId;
+    if (lastClassId == classIdTexts.size()) {
+      json::Writer once;
+      once.key("__id", false);
+      once.text("class ", cls->name);
+      classIdTexts.push_back({cls, once.take()});
+    }
+  }
+  w.put(classIdTexts[lastClassId].written);
+}
+
+// An entry's key with the comma before it when `comma`.
+void writeKey(const Value& key, bool comma, json::Writer& w) {
+  if (key.isString()) {
+    w.key(key.asString(), comma);
+    return;
+  }
+  if (comma) w.put(',');
+  w.key(key);
+}
+
+void reportLeftOut(const Value& key, const Value& value) {
+  if (value.isFunction()) {
+    log->error("Impossible to serialize a function pointer! Key, value:", key, value);
+  } else {
+    log->error(value.asObject()->getClass().text(), "does not implement serialize!");
+  }
+}
+
+// How the converted entries of a table would lie in the new table they are set into, in walk
+// order: keys 1, 2, ... go to its array part until the first other key, the rest to its hash part.
+// The walk order is the written order unless a later key would still join the array part (it
+// would then be written before the hash keys) or a key cannot be written; `afterHashKey` is set
+// when a hash key (a record's "__id") is already in place.
+struct Shape {
+  bool inOrder = true;
+  bool sequence = false;
+};
+Shape shapeOf(const Table& table, bool afterHashKey) {
+  Shape shape;
+  double arrayCount = 0;
+  bool hashSeen = afterHashKey;
+  table.forEach([&](const Value& key, const Value& value) {
+    if (!shape.inOrder || isLeftOut(value)) return;
+    if (key.isNumber() && key.asNumber() == arrayCount + 1) {
+      if (hashSeen) shape.inOrder = false;
+      ++arrayCount;
+      return;
+    }
+    hashSeen = true;
+    if (!json::Writer::isWritableKey(key) || (afterHashKey && key == kIdKey)) shape.inOrder = false;
+  });
+  shape.sequence = !hashSeen && arrayCount > 0;
+  return shape;
+}
+}  // namespace
+
+Logger& Serializer::logger() { return log.get(); }
+
+void Serializer::setSerializationTable(Value serializationTable) {
+  _serializationTable = std::move(serializationTable);
+}
+
+Value Serializer::serialize() { return _serializeObjects(_serializationTable); }
+
+Value Serializer::_serializeObjects(const Value& objects) {
+  if (auto t = objects.tablePtr()) return convertTable(*t, 0);
+  return Value::table();
+}
+
+std::string Serializer::serializeToJson(std::string buffer) {
+  // A lent buffer of the last text's size is room enough (growing it would clear the new room).
+  const std::size_t lent = buffer.size();
+  const std::size_t expected = lastTextSize.load(std::memory_order_relaxed);
+  json::Writer w(std::move(buffer));
+  if (lent < expected) w.room(expected + 256);
+  if (auto t = _serializationTable.tablePtr()) {
+    writeTable(*t, 0, w);
+  } else {
+    w.put("{}");
+  }
+  lastTextSize.store(w.size(), std::memory_order_relaxed);
+  return w.take();
+}
+
+void Serializer::writeTable(const Table& table, int depth, json::Writer& w) {
+  // Lists (positions, sizes, counts) and empty tables are most of the tables saved: they are
+  // written without finding their shape first while nothing in them is left out.
+  if (depth < kMaxDepth - 1) {
+    if (table.length() == 0 && table.count() == 0) {
+      w.put("{}");
+      return;
+    }
+    if (table.isSequence() && writeList(table.arrayPart(), depth, w)) return;
+  }
+  const Shape shape = depth < kMaxDepth - 1 ? shapeOf(table, false) : Shape{false, false};
+  if (!shape.inOrder) {
+    w.value(convertTable(table, depth), depth);
+    return;
+  }
+  w.put(shape.sequence ? '[' : '{');
+  bool first = true;
+  table.forEach([&](const Value& key, const Value& value) {
+    Serializable* saved = nullptr;
+    if (isLeftOut(value, saved)) {
+      reportLeftOut(key, value);
+      return;
+    }
+    if (shape.sequence) {
+      if (!first) w.put(',');
+    } else {
+      writeKey(key, !first, w);
+    }
+    first = false;
+    writeValue(value, saved, depth, w);
+  });
+  w.put(shape.sequence ? ']' : '}');
+}
+
+bool Serializer::writeList(const std::vector<Value>& items, int depth, json::Writer& w) {
+  for (const Value& item : items) {
+    if (isLeftOut(item)) return false;
+  }
+  w.put('[');
+  bool first = true;
+  for (const Value& item : items) {
+    if (!first) w.put(',');
+    first = false;
+    writeValue(item, item.isObject() ? serializableOf(item.asObject().get()) : nullptr, depth, w);
+  }
+  w.put(']');
+  return true;
+}
+
+void Serializer::writeRecord(const Object& object, const Value& data, int depth, json::Writer& w) {
+  const Table* t = data.tablePtr();
+  const Shape shape = depth < kMaxDepth - 1 ? (t ? shapeOf(*t, true) : Shape{}) : Shape{false, false};
+  if (!shape.inOrder) {
+    Value out = Value::table();
+    out.tablePtr()->set(kIdKey, object.getClass().text());
+    if (t) convertInto(*t, depth, *out.tablePtr());
+    w.value(out, depth);
+    return;
+  }
+  w.put('{');
+  writeClassId(object, w);
+  if (t) {
+    t->forEach([&](const Value& key, const Value& value) {
+      Serializable* saved = nullptr;
+      if (isLeftOut(value, saved)) {
+        reportLeftOut(key, value);
+        return;
+      }
+      writeKey(key, true, w);
+      writeValue(value, saved, depth, w);
+    });
+  }
+  w.put('}');
+}
+
+void SaveRecordWriter::begin() {
+  _begun = true;
+  _start = _w.size();
+  _w.put('{');
+  if (_plain) {
+    _bare = true;
+  } else {
+    writeClassId(_object, _w);
+  }
+}
+
+void SaveRecordWriter::entry(std::string_view key) {
+  if (!_begun) begin();
+  _w.key(key, !_bare);
+  _bare = false;
+}
+
+bool SaveRecordWriter::takes(std::string_view key, const Value& value, Serializable*& saved) {
+  if (!_begun) begin();
+  if (value.isNil()) return false;
+  if (isLeftOut(value, saved)) {
+    reportLeftOut(Value(key), value);
+    return false;
+  }
+  return true;
+}
+
+void SaveRecordWriter::putValue(const Value& value, Serializable* saved) {
+  _serializer.writeValue(value, saved, _depth, _w);
+}
+
+void SaveRecordWriter::putNumbers(const double* numbers, std::size_t n) {
+  // A list of numbers has nothing to leave out or to cut: even at the depth limit, where the
+  // table would be converted first, it comes out the same. Empty, it is an empty table.
+  if (n == 0) {
+    _w.put("{}");
+    return;
+  }
+  _w.put('[');
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i != 0) _w.put(',');
+    _w.number(numbers[i]);
+  }
+  _w.put(']');
+}
+
+void Serializer::writeValue(const Value& value, Serializable* saved, int depth, json::Writer& w) {
+  switch (value.type()) {
+    case Type::Object: {
+      const Object& object = *value.asObject();
+      // Written straight from the object where it can; the record's depth leaves room for its
+      // entries and its own tables as writeRecord's own check does.
+      if (depth + 1 + SaveRecordWriter::kMostNesting < kMaxDepth - 1) {
+        SaveRecordWriter out(*this, w, object, depth + 1);
+        if (saved->writeSaveRecord(out)) {
+          if (!out._begun) out.begin();
+          w.put('}');
+          return;
+        }
+        // Nothing of its own (anything begun is dropped): the record comes from serialize().
+        if (out._begun) w.advance(w.room(0) - (w.size() - out._start));
+      }
+      writeRecord(object, saved->serialize(), depth + 1, w);
+      return;
+    }
+    case Type::Table: writeTable(*value.tablePtr(), depth + 1, w); return;
+    case Type::Number: w.number(value.asNumber()); return;  // NaN and infinities write as 0
+    case Type::String: w.text(value.asString()); return;
+    case Type::Boolean: w.put(value.asBool() ? "true" : "false"); return;
+    default: w.value(value, depth + 1); return;
+  }
+}
+
+Value Serializer::convertTable(const Table& table, int depth) {
+  Value out = Value::table();
+  convertInto(table, depth, *out.tablePtr());
+  return out;
+}
+
+void Serializer::convertInto(const Table& table, int depth, Table& out) {
+  if (depth >= kMaxDepth) {
+    log->error("Serialized tree nested deeper than", kMaxDepth, "levels; the rest is left out");
+    return;
+  }
+  table.forEach([&](const Value& key, const Value& value) {
+    Value converted;
+    if (convert(key, value, depth, converted)) out.set(key, std::move(converted));
+  });
+}
+
+bool Serializer::convert(const Value& key, const Value& value, int depth, Value& out) {
+  switch (value.type()) {
+    case Type::Object: {
+      const ObjectPtr& object = value.asObject();
+      auto* saved = serializableOf(object.get());
+      if (!saved) {
+        reportLeftOut(key, value);
+        return false;
+      }
+      // The record is built in place: its own entries come after the class, and an "__id" of its
+      // own takes the class's place.
+      out = Value::table();
+      out.tablePtr()->set(kIdKey, object->getClass().text());
+      Value data = saved->serialize();
+      if (auto t = data.tablePtr()) convertInto(*t, depth + 1, *out.tablePtr());
+      return true;
+    }
+    case Type::Table:
+      out = convertTable(*value.tablePtr(), depth + 1);
+      return true;
+    case Type::Number:
+      out = std::isnan(value.asNumber()) ? Value(0) : value;
+      return true;
+    case Type::Function:
+      reportLeftOut(key, value);
+      return false;
+    default:
+      out = value;
+      return true;
+  }
+}
+
+}  // namespace kelmora

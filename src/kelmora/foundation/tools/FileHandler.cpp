@@ -1,0 +1,251 @@
+#include "kelmora/foundation/tools/FileHandler.h"
+
+#include <mutex>
+#include <utility>
+
+#include "kelmora/foundation/config/Config.h"
+#include "kelmora/foundation/log/Logging.h"
+#include "kelmora/foundation/system/BundleFiles.h"
+#include "kelmora/foundation/tools/MathHelpers.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Json.h"
+#include "platform/os/BackgroundWorker.h"
+#include "platform/os/Crypto.h"
+#include "platform/os/DeviceFacts.h"
+#include "platform/os/Documents.h"
+#include "platform/os/Files.h"
+#include "platform/os/KeyValueStore.h"
+
+namespace kelmora {
+
+namespace docs = platform::documents;
+namespace files = platform::files;
+
+namespace {
+LoggerHandle log("kelmora.tools.FileHandler");
+
+bool has(int args, int flag) { return math::hasbit(args, flag); }
+
+// The store itself, the same on the game thread and on the worker.
+bool storeOn(platform::DocumentMedium& medium, const std::string& name, int pathType, bool guarded,
+             const std::string& stored, const std::string& sum) {
+  std::lock_guard<std::mutex> lock(docs::lock());
+  if (guarded) return docs::commit(medium, name, stored, sum);
+  if (pathType == FileHandler::PATH_TYPE::Documents) return docs::storeUnguarded(medium, name, stored);
+  // Files of other path types have no sidecar; a stale one beside them is dropped.
+  medium.erase(docs::sidecarName(name));
+  return medium.store(name, stored);
+}
+}  // namespace
+
+Logger& FileHandler::logger() { return log.get(); }
+
+FileHandler::FileHandler() : _files(std::make_unique<platform::FileMedium>()) {
+  setKeyValueStorage(platform::platformKeyValueStore());
+}
+
+FileHandler::~FileHandler() = default;
+
+void FileHandler::setKeyValueStorage(std::shared_ptr<platform::KeyValueStore> storage) {
+  _storage = std::move(storage);
+  _keyValue = _storage ? std::make_unique<platform::KeyValueMedium>(_storage) : nullptr;
+}
+
+FileHandler::Place FileHandler::placeOf(const std::string& fullPath, const std::string& filename, int pathType) {
+  if (inKeyValueStorage(pathType)) return {_keyValue.get(), filename};
+  return {_files.get(), fullPath};
+}
+
+std::optional<std::string> FileHandler::_getFilePath(const std::string& filename, int pathType) {
+  switch (pathType) {
+    case PATH_TYPE::Bundle:
+      return BundleFiles::instance().pathForBundleFile(filename);
+    case PATH_TYPE::Documents:
+      return Config::getDocumentsPath() + filename;
+    case PATH_TYPE::Cache:
+      return Config::getCachePath() + filename;
+    case PATH_TYPE::Resources:
+      return Config::getResourcesPath() + filename;
+    case PATH_TYPE::LocalConfig:
+      if (!Config::hasLocalConfig()) return std::nullopt;
+      return platform::absoluteDirectory(std::string("../") + LOCALCONFIG) + filename;
+    default:
+      return filename;
+  }
+}
+
+std::optional<std::string> FileHandler::getFullPath(const std::string& filename, int pathType) {
+  return _getFilePath(filename, pathType);
+}
+
+std::optional<std::string> FileHandler::readFile(const std::string& filename, int pathType, int args,
+                                                 std::string buffer) {
+  auto full = _getFilePath(filename, pathType);
+  if (!full) return std::nullopt;
+  Place place = placeOf(*full, filename, pathType);
+  std::optional<std::string> stored(std::move(buffer));
+  {
+    std::lock_guard<std::mutex> lock(docs::lock());
+    if (!place.medium->loadInto(place.name, *stored)) return std::nullopt;
+    if (pathType == PATH_TYPE::Documents && !has(args, ARGS::NoChecksum) &&
+        !docs::verifiedChecksum(*place.medium, place.name, *stored)) {
+      log->error("Incorrect checksum when reading from file", filename);
+      return std::nullopt;
+    }
+  }
+  // Decoded into the bytes just read: a document is megabytes, and its text is wanted only once.
+  if (has(args, ARGS::Base64) && !platform::base64DecodeInPlace(*stored)) {
+    log->error("Invalid Base64 text in file", filename);
+    return std::nullopt;
+  }
+  return stored;
+}
+
+std::optional<std::string> FileHandler::writeFile(const std::string& filename, std::string_view data, int pathType,
+                                                  int args, AsyncCallback asyncCallback) {
+  auto full = _getFilePath(filename, pathType);
+  if (!full) return std::nullopt;
+  std::string stored = has(args, ARGS::Base64) ? platform::base64Encode(data) : std::string(data);
+  const bool guarded = pathType == PATH_TYPE::Documents && !has(args, ARGS::NoChecksum);
+  const bool keyValue = inKeyValueStorage(pathType);
+  Place place = placeOf(*full, filename, pathType);
+  const std::string sum = guarded ? docs::checksumOf(place.name, stored) : std::string();
+
+  if (!has(args, ARGS::Async) || keyValue) {
+    if (!storeOn(*place.medium, place.name, pathType, guarded, stored, sum)) {
+      log->error("Could not write file", filename);
+      if (has(args, ARGS::Async) && asyncCallback) asyncCallback(std::nullopt);
+      return std::nullopt;
+    }
+    if (has(args, ARGS::Async) && asyncCallback) asyncCallback(stored);
+    return stored;
+  }
+
+  // The worker gets its own file medium (it holds no state), so the job outlives this service.
+  auto job = platform::BackgroundWorker::shared().submit([name = place.name, pathType, guarded, stored, sum]() {
+    platform::FileMedium medium;
+    return storeOn(medium, name, pathType, guarded, stored, sum);
+  });
+  Engine::startTask(
+      [job, stored, filename, callback = std::move(asyncCallback)]() {
+        Scheduler::waitUntil([&] { return job->done.load(); });
+        if (!job->ok.load()) {
+          log->error("Could not write file", filename);
+          if (callback) callback(std::nullopt);
+          return;
+        }
+        if (callback) callback(stored);
+      },
+      "FileHandler.asyncWrite");
+  return stored;
+}
+
+std::optional<FileHandler::DocumentWrite> FileHandler::writeDocument(const std::string& filename, std::string_view data,
+                                                                     int args, std::string buffer) {
+  auto full = _getFilePath(filename, PATH_TYPE::Documents);
+  if (!full) return std::nullopt;
+  DocumentWrite out;
+  out.stored = std::move(buffer);
+  if (has(args, ARGS::Base64)) {
+    platform::base64EncodeInto(data, out.stored);
+  } else {
+    out.stored.assign(data.data(), data.size());
+  }
+  Place place = placeOf(*full, filename, PATH_TYPE::Documents);
+  out.checksum = docs::checksumOf(place.name, out.stored);
+  bool ok;
+  {
+    std::lock_guard<std::mutex> lock(docs::lock());
+    out.changed = !docs::holdsVerified(*place.medium, place.name, out.stored, out.checksum);
+    ok = docs::commit(*place.medium, place.name, out.stored, out.checksum);
+  }
+  if (!ok) {
+    log->error("Could not write file", filename);
+    return std::nullopt;
+  }
+  return out;
+}
+
+Value FileHandler::readJsonFile(const std::string& filename, int pathType) {
+  auto text = readFile(filename, pathType);
+  if (!text) return {};
+  std::string error;
+  Value decoded = json::decode(*text, &error);
+  if (decoded.isNil() && !error.empty()) log->error("Invalid JSON in file", filename, error);
+  return decoded;
+}
+
+void FileHandler::writeJsonFile(const std::string& filename, const Value& data, int pathType) {
+  writeFile(filename, json::encode(data), pathType);
+}
+
+std::optional<std::string> FileHandler::getChecksum(const std::string& filename, int pathType) {
+  auto full = _getFilePath(filename, pathType);
+  if (!full) return std::nullopt;
+  Place place = placeOf(*full, filename, pathType);
+  std::lock_guard<std::mutex> lock(docs::lock());
+  return docs::verifiedChecksum(*place.medium, place.name);
+}
+
+void FileHandler::setChecksum(const std::string& filename, const std::string& checksum, int pathType) {
+  auto full = _getFilePath(filename, pathType);
+  if (!full) return;
+  Place place = placeOf(*full, filename, pathType);
+  std::lock_guard<std::mutex> lock(docs::lock());
+  if (!docs::replaceSidecar(*place.medium, place.name, checksum)) log->error("Could not write file", filename + CHECKSUM_SUFFIX);
+}
+
+void FileHandler::_writeChecksum(const std::string& fullPath, std::string_view data, const std::string& originalFilename,
+                                 int pathType) {
+  Place place = placeOf(fullPath, originalFilename, pathType);
+  std::lock_guard<std::mutex> lock(docs::lock());
+  if (!docs::replaceSidecar(*place.medium, place.name, docs::checksum(data))) {
+    log->error("Could not write file", originalFilename + CHECKSUM_SUFFIX);
+  }
+}
+
+void FileHandler::deleteFile(const std::string& filename, int pathType) {
+  std::lock_guard<std::mutex> lock(docs::lock());
+  if (inKeyValueStorage(pathType)) {
+    log->info("Deleting " + filename + " via LocalStorage");
+    _keyValue->erase(docs::pendingName(filename));
+    _keyValue->erase(filename);
+    return;
+  }
+  auto full = _getFilePath(filename, pathType);
+  if (!full) return;
+  docs::remove(*_files, *full);
+}
+
+bool FileHandler::fileExists(const std::string& filename, int pathType) {
+  if (inKeyValueStorage(pathType)) return _keyValue->exists(filename);
+  auto full = _getFilePath(filename, pathType);
+  return full && files::fileExists(*full);
+}
+
+bool FileHandler::dirExists(const std::string& filename, int pathType) {
+  auto full = _getFilePath(filename, pathType);
+  return full && files::dirExists(*full);
+}
+
+std::optional<std::string> FileHandler::getPath(const std::string& filename) {
+  std::size_t at = filename.rfind(files::separator());
+  if (at == std::string::npos) return std::nullopt;
+  return filename.substr(0, at + 1);
+}
+
+Value FileHandler::getFiles(const std::string& path, Value fileList, const std::string& relPath) {
+  Value list = fileList.isTable() ? fileList : Value::table();
+  std::string folder = path;
+  while (!folder.empty() && folder.back() == '/') folder.pop_back();
+  auto entries = files::listDirectory(folder);
+  for (const auto& e : entries) {
+    if (!e.isDirectory) list.append(relPath + "/" + e.name);
+  }
+  for (const auto& e : entries) {
+    if (e.isDirectory) getFiles(folder + "/" + e.name, list, relPath + "/" + e.name);
+  }
+  return list;
+}
+
+}  // namespace kelmora

@@ -1,0 +1,43 @@
+#pragma once
+// Colony buildings of a test catalogue on the real colony map, with workers on the test map:
+// buildings finished on a cell, and extensions linked to the owner on a cell.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "game/root/GameController.h"
+#include "game/colony/buildings/ExtensionBuilding.h"
+#include "game/workers/peeps/HomeTestSupport.h"
+#include "kelmora/map/Map.h"
+
+namespace korvane::test {
+
+class ColonyBuildingFixture : public HomeTest {
+ protected:
+  // The catalogue's building records, and the colony map they stand on.
+  void useCatalogue(const kelmora::Value& buildings) {
+    kelmora::config().set("buildings", buildings);
+    mainWarehouse();
+  }
+  kelmora::gfx::LayerPtr layer() { return GameController::instance().getColonyMap()->getObjectLayer(); }
+
+  // Loaded from its record, on the map at the cell, finished with the construction data.
+  template <typename Kind>
+  std::shared_ptr<Kind> finishedOn(const std::string& id, MapPair cell, const kelmora::Value& data = {}) {
+    auto b = std::make_shared<Kind>(layer());
+    b->loadConfig(kelmora::Value(id), kelmora::config()["buildings"][id]);
+    GameController::instance().addMapObject(b, cell);
+    b->initializeAfterConstruction(data, {});
+    return b;
+  }
+  // A finished extension linked to the building on `ownerCell` when given.
+  std::shared_ptr<colony::ExtensionBuilding> extension(const std::string& id, MapPair cell,
+                                                       std::optional<MapPair> ownerCell = std::nullopt) {
+    kelmora::Value data = kelmora::Value::table();
+    if (ownerCell) data.set("ownerCell", kelmora::Value::list({ownerCell->x, ownerCell->y}));
+    return finishedOn<colony::ExtensionBuilding>(id, cell, data);
+  }
+};
+
+}  // namespace korvane::test

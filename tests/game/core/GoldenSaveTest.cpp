@@ -1,0 +1,212 @@
+// The golden save: one document holding every saved class of the colony's buildings and map in
+// its telling states (both construction site states, a mine spot, a house mid-upgrade, an
+// expedition away, wreckage, a locked crate, a hive, roads, battle totals, a menu state), read
+// through the sync controller on the shipped map and catalogue and written back. Each record must
+// come back as it was; a difference names the record.
+//
+// The fixture is the document as the game writes it. When a saved class gains a field, run this
+// test with KORVANE_GOLDEN_OUT=<file> to have the written document put there, check that the
+// change is the intended one, and copy it over tests/game/core/fixtures/golden_save.json.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/colony/BundledColonyTest.h"
+#include "game/core/CoreClasses.h"
+#include "game/root/SyncController.h"
+#include "game/colony/ColonyClasses.h"
+#include "kelmora/foundation/tools/FileHandler.h"
+#include "platform/core/Json.h"
+#include "platform/os/TempFolder.h"
+#include "support/LogCapture.h"
+
+namespace korvane::test {
+namespace {
+
+using kelmora::FileHandler;
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A text form that does not depend on the order of a table's entries.
+std::string canonical(const Value& v) {
+  auto t = v.tablePtr();
+  if (!t) return kelmora::json::encode(v);
+  std::vector<std::string> entries;
+  t->forEach([&](const Value& key, const Value& value) { entries.push_back(kelmora::json::encode(key) + ":" + canonical(value)); });
+  std::sort(entries.begin(), entries.end());
+  std::string out = "{";
+  for (const auto& e : entries) out += e + ",";
+  return out + "}";
+}
+
+// The keys of a record, sorted.
+std::set<std::string> keysOf(const Value& record) {
+  std::set<std::string> keys;
+  if (const auto* t = record.tablePtr()) t->forEach([&](const Value& key, const Value&) { keys.insert(key.toString()); });
+  return keys;
+}
+
+struct GoldenSaveTest : BundledColonyTest {
+  kelmora::test::TempFolder root;
+  std::set<std::string> classesBefore;
+
+  void SetUp() override {
+    BundledColonyTest::SetUp();
+    if (IsSkipped()) return;
+    kelmora::config()["game"].set("documents_path", root.path() + "/documents");
+    kelmora::config().set("data", Value::record({{"user_data", "user_data.json"}}));
+    // The colony's records are what is compared; the achievements table and the daily goals need
+    // the game's task kinds, which this binary does not link, so the quest service starts on none.
+    kelmora::config().set("achievements", Value::table());
+    kelmora::config().set("dailygoals", Value::table());
+    auto& classes = kelmora::ClassRegistry::global();
+    for (const auto& name : classes.names()) classesBefore.insert(name);
+    registerCoreClasses(classes);
+    registerColonyClasses(classes);
+  }
+  void TearDown() override {
+    game().clearMap();
+    auto& classes = kelmora::ClassRegistry::global();
+    for (const auto& name : classes.names()) {
+      if (!classesBefore.count(name)) classes.remove(name);
+    }
+    BundledColonyTest::TearDown();
+  }
+
+  SyncController& sync() { return *game().getSyncController(); }
+  static Value stored() {
+    auto text = FileHandler::instance().readFile("user_data.json", FileHandler::PATH_TYPE::Documents, FileHandler::ARGS::Base64);
+    return text ? kelmora::json::decode(*text) : Value();
+  }
+};
+
+// Compares one record of the fixture with the one written back, naming it when they differ.
+void expectSameRecord(const std::string& name, const Value& expected, const Value& actual) {
+  EXPECT_EQ(canonical(actual), canonical(expected)) << "the record " << name << " does not come back as it was saved";
+}
+
+Value goldenSave() {
+  const char* src = std::getenv("KEL_SOURCE_DIR");
+  return kelmora::json::decode(readText(std::string(src ? src : ".") + "/tests/game/core/fixtures/golden_save.json"));
+}
+
+// The nth map object of a class in the document's colony record.
+Value objectOf(const Value& document, const std::string& className, int nth = 1) {
+  const Value objects = document["gameController"]["mapObjects"];
+  for (std::size_t i = 1; i <= objects.len(); ++i) {
+    if (objects[static_cast<int>(i)]["__id"] == Value("class " + className) && --nth == 0) return objects[static_cast<int>(i)];
+  }
+  return Value();
+}
+
+// A fixture regenerated after a change must still hold the states it is there for; a load that
+// finished the upgrade or ended the expedition would otherwise go unnoticed in a fixture that no
+// longer has them.
+TEST(GoldenSave, TheFixtureHoldsTheTellingStates) {
+  const Value golden = goldenSave();
+  ASSERT_TRUE(golden.isTable());
+  const std::string B = "korvane.game.map.buildings.";
+  struct Case {
+    const char* what;
+    Value actual;
+    Value expected;
+  };
+  const Case cases[] = {
+      {"a gathering site", objectOf(golden, B + "Foundation", 1)["state"], Value(1)},
+      {"its gathered materials", objectOf(golden, B + "Foundation", 1)["stateData"]["input"]["building_block"]["numContent"], Value(5)},
+      {"a site under construction", objectOf(golden, B + "Foundation", 2)["state"], Value(2)},
+      {"its progress", objectOf(golden, B + "Foundation", 2)["stateData"]["progress"], Value(500)},
+      {"a mine spot", objectOf(golden, B + "UnbuiltMine")["id"], Value("copper_mine")},
+      {"a house mid-upgrade", objectOf(golden, B + "Residence")["isUpgrading"], Value(true)},
+      {"its upgrade time so far", objectOf(golden, B + "Residence")["upgradeProgress"], Value(2)},
+      {"an expedition away", objectOf(golden, B + "ExpeditionCenter")["state"], Value(6)},
+      {"its time away so far", objectOf(golden, B + "ExpeditionCenter")["stateData"]["progress"], Value(600)},
+      {"wreckage with remains", objectOf(golden, B + "Wreckage")["slots"]["titanium"]["numContent"], Value(7)},
+      {"a locked crate", objectOf(golden, "korvane.game.map.special.CollectablesPack")["locked"], Value(true)},
+      {"a hive with aliens", objectOf(golden, "korvane.game.map.objects.AlienHive")["aliens"]["grunt"], Value(2)},
+      {"a wounded hive", objectOf(golden, "korvane.game.map.objects.AlienHive")["health"], Value(50)},
+      {"roads", Value(static_cast<double>(keysOf(golden["gameController"]["roads"]).size())), Value(8)},
+      {"battle totals", golden["battleController"]["aliens_killed"], Value(9)},
+      {"a menu state", golden["gameController"]["player"]["menuState"]["id"], Value("building_buyer")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected) << c.what;
+}
+
+TEST_F(GoldenSaveTest, EveryRecordOfTheGoldenSaveIsWrittenBackAsItWasRead) {
+  const Value golden = goldenSave();
+  ASSERT_TRUE(golden.isTable()) << "the fixture reads";
+  // Saved at this very moment, so the load catches up no time away.
+  wall->set(golden["gameController"]["deviceTimeAtThisSave"].asNumber());
+  FileHandler::instance().writeFile("user_data.json", kelmora::json::encode(golden), FileHandler::PATH_TYPE::Documents,
+                                    FileHandler::ARGS::Base64);
+
+  kelmora::test::LogCapture logs;
+  sync()._lockReload = true;
+  ASSERT_TRUE(sync().load());
+  for (const auto& line : logs.lines()) {
+    // The generated bundle's stand-in skeletons carry only some of the animations the buildings
+    // ask for; that is the art's gap, not the load's.
+    if (line.logger == "kelmora.spine.NativeSkeleton" && line.message.find("Animation not found") != std::string::npos) continue;
+    EXPECT_LT(line.level, kelmora::LogLevel::Error) << line.logger << ": " << line.message;
+  }
+  sync().save();
+  const Value written = stored();
+  ASSERT_TRUE(written.isTable()) << "the document written back reads";
+  if (const char* out = std::getenv("KORVANE_GOLDEN_OUT")) std::ofstream(out) << kelmora::json::encode(written);
+
+  EXPECT_EQ(keysOf(written), keysOf(golden));
+  for (const auto& key : keysOf(golden)) {
+    if (key == "gameController") continue;
+    expectSameRecord(key, golden[key], written[key]);
+  }
+  const Value colony = golden["gameController"], colonyBack = written["gameController"];
+  EXPECT_EQ(keysOf(colonyBack), keysOf(colony));
+  for (const auto& key : keysOf(colony)) {
+    if (key == "mapObjects" || key == "player") continue;
+    expectSameRecord("gameController." + key, colony[key], colonyBack[key]);
+  }
+  const Value player = colony["player"], playerBack = colonyBack["player"];
+  EXPECT_EQ(keysOf(playerBack), keysOf(player));
+  for (const auto& key : keysOf(player)) expectSameRecord("player." + key, player[key], playerBack[key]);
+
+  const Value objects = colony["mapObjects"], objectsBack = colonyBack["mapObjects"];
+  ASSERT_EQ(objectsBack.len(), objects.len()) << "every map object is written back";
+  for (std::size_t i = 1; i <= objects.len(); ++i) {
+    const Value object = objects[static_cast<int>(i)];
+    expectSameRecord("mapObjects[" + std::to_string(i) + "] (" + object["__id"].asString("?") + ")", object,
+                     objectsBack[static_cast<int>(i)]);
+  }
+}
+
+// The document fuzzer's seeds of damaged colony records (unknown ids, wrong types, numbers out of
+// range), read as a load from the documents folder reads them: the load takes what it can, and the
+// colony it made saves a document that reads back.
+TEST_F(GoldenSaveTest, DamagedColonyRecordsLoadWhatTheyCanAndTheColonySavesAgain) {
+  const char* src = std::getenv("KEL_SOURCE_DIR");
+  for (const char* seed : {"colony_unknown.json", "colony_types.json", "colony_range.json"}) {
+    SCOPED_TRACE(seed);
+    // The fuzzer's first byte is its own (the case it picks); the document follows.
+    const std::string text = readText(std::string(src ? src : ".") + "/tests/fuzz/corpus/" + seed).substr(1);
+    ASSERT_TRUE(kelmora::json::decode(text).isTable());
+    FileHandler::instance().writeFile("user_data.json", text, FileHandler::PATH_TYPE::Documents, FileHandler::ARGS::Base64);
+    game().clearMap();
+    sync()._lockReload = true;
+    ASSERT_TRUE(sync().load());
+    sync().save();
+    const Value written = stored();
+    ASSERT_TRUE(written.isTable()) << "the colony saves a document that reads back";
+    EXPECT_TRUE(written["gameController"]["mapObjects"].isTable());
+  }
+}
+
+}  // namespace
+}  // namespace korvane::test

@@ -1,0 +1,97 @@
+#include "game/core/spacemap/TemporaryInventory.h"
+
+#include <gtest/gtest.h>
+
+#include "game/core/GameTestSupport.h"
+#include "game/core/player/TechTree.h"
+#include "game/core/spacemap/SpaceMap.h"
+
+namespace korvane::test {
+namespace {
+
+using kelmora::config;
+
+// A player whose warehouses record what they are asked to take and store.
+struct StockedPlayer : Player {
+  bool removeItemFromWarehouses(const std::string& type, double n) override {
+    removed.emplace_back(type, n);
+    return true;
+  }
+  bool storeMaximumToWarehouse(const std::string& type, double n) override {
+    stored.emplace_back(type, n);
+    return true;
+  }
+  std::vector<std::pair<std::string, double>> removed;
+  std::vector<std::pair<std::string, double>> stored;
+};
+
+struct TemporaryInventoryTest : GameTest {
+  std::shared_ptr<StockedPlayer> p = std::make_shared<StockedPlayer>();
+  TemporaryInventoryTest() {
+    config().set("max_fusion_cells", 5);
+    config().set("max_space_food", 150);
+    game().setPlayer(p);
+  }
+  SpaceMap& space() { return *game().getSpaceMap(); }
+  TemporaryInventory& inventory() { return *space().getTemporaryInventory(); }
+};
+
+TEST_F(TemporaryInventoryTest, FusionCellsShowTheSumInSpaceAndAreCappedAtHome) {
+  p->addFusionCells(3);
+  space().enable();
+  recordEvents();
+  p->addFusionCells(5);
+  p->addFusionCells(-1);  // one attack
+  EXPECT_EQ(p->getFusionCells(), 7);
+  EXPECT_EQ(events->argsOf("fusion_cell_count_changed"), (std::vector<Value>{Value(8), Value(7)}));
+  space().disable();
+  inventory().transferToPlayer();
+  EXPECT_EQ(p->getFusionCells(), 5);
+  EXPECT_EQ(inventory().getFusionCellChange(), 0);
+}
+
+TEST_F(TemporaryInventoryTest, TheSavedChangesAreHandedOverOnceOnLoad) {
+  p->addCredits(12);
+  space().enable();
+  p->deductCredits(10);
+  EXPECT_EQ(p->getCredits(), 2);
+  Value saved = inventory().serialize();
+  EXPECT_EQ(saved["credits"], Value(-10));
+  space().disable();
+
+  // The colony load: a fresh player from the stored record, then the inventory's record.
+  auto home = std::make_shared<StockedPlayer>();
+  home->addCredits(12);
+  game().setPlayer(home);
+  inventory().deserialize(saved);
+  EXPECT_EQ(home->getCredits(), 2);
+  EXPECT_EQ(inventory().getCreditChange(), 0);
+}
+
+TEST_F(TemporaryInventoryTest, ResourcesAndTechsGoToTheWarehousesAndTheTechTree) {
+  inventory().addItemType("silicon", 4);
+  inventory().addItemType("copper", -3);
+  inventory().addItemType("glass", 2);
+  inventory().addItemType("glass", -2);
+  inventory().addTech("space_tech");
+  EXPECT_EQ(inventory().getItemCount("silicon"), 4);
+  EXPECT_EQ(inventory().getItemCount("iron"), 0);
+  inventory().transferToPlayer();
+  EXPECT_EQ(p->stored, (std::vector<std::pair<std::string, double>>{{"silicon", 4}}));
+  EXPECT_EQ(p->removed, (std::vector<std::pair<std::string, double>>{{"copper", 3}}));
+  EXPECT_TRUE(p->getTechTree()->isUnlocked("space_tech"));
+  EXPECT_TRUE(inventory().getResources().asTable()->empty()) << "a zero entry goes too";
+  EXPECT_TRUE(inventory().getTechs().empty());
+}
+
+TEST_F(TemporaryInventoryTest, ARecordWithoutTechsOrNumbersLoads) {
+  inventory().deserialize(Value::record({{"scraps", 7}, {"resources", Value::record({{"silicon", 2}})}}));
+  EXPECT_EQ(p->getScraps(), 7);
+  EXPECT_EQ(p->stored.size(), 1u);
+  EXPECT_EQ(p->getCredits(), 0);
+  inventory().deserialize(Value("garbage"));
+  EXPECT_EQ(p->getScraps(), 7);
+}
+
+}  // namespace
+}  // namespace korvane::test

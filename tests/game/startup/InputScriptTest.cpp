@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Json.h"
+#include "platform/gfx/InputSource.h"
+#include "game/startup/InputScript.h"
+#include "support/LogCapture.h"
+
+using namespace kelmora;
+using kelmora::platform::InputEvent;
+using kelmora::platform::InputSource;
+
+TEST(InputScript, StepsArriveOnTheirFramesInOrder) {
+  std::vector<std::pair<std::uint64_t, InputEvent>> seen;
+  InputSource::instance().addListener([&](const InputEvent& e) { seen.push_back({Engine::get().frame(), e}); });
+  korvane::InputScript script;
+  ASSERT_TRUE(script.loadValue(json::decode(R"([
+    {"frame": 3, "type": "tap", "x": 10, "y": 20},
+    {"frame": 2, "type": "key", "key": 122},
+    {"frame": 5, "type": "move", "x": 30, "y": 40},
+    {"frame": 5, "type": "text", "text": "ok"},
+    {"frame": 6, "type": "teleport"}
+  ])")));
+  script.start();
+  test::LogCapture log;
+  Engine::get().stepFrames(8, 1.0 / 60);
+
+  ASSERT_EQ(seen.size(), 7u);
+  EXPECT_EQ(seen[0].second.kind, InputEvent::Kind::KeyDown);
+  EXPECT_EQ(seen[0].second.key, 122);
+  EXPECT_EQ(seen[1].second.kind, InputEvent::Kind::PointerMove);
+  EXPECT_EQ(seen[2].second.kind, InputEvent::Kind::PointerButton);
+  EXPECT_TRUE(seen[2].second.pressed);
+  EXPECT_EQ(seen[2].second.x, 10);
+  EXPECT_EQ(seen[3].second.kind, InputEvent::Kind::KeyUp) << "a key is released on the next frame";
+  EXPECT_EQ(seen[4].second.kind, InputEvent::Kind::PointerButton);
+  EXPECT_FALSE(seen[4].second.pressed) << "a tap is released on the next frame";
+  EXPECT_EQ(seen[4].first, seen[2].first + 1);
+  EXPECT_EQ(seen[5].second.kind, InputEvent::Kind::PointerMove);
+  EXPECT_EQ(seen[6].second.text, "ok");
+  EXPECT_EQ(script.stepsDone(), 4);
+  EXPECT_TRUE(log.contains("Unknown input script step"));
+}
+
+TEST(InputScript, AWheelStepTurnsTheWheelWhereItSays) {
+  std::vector<InputEvent> seen;
+  InputSource::instance().addListener([&](const InputEvent& e) { seen.push_back(e); });
+  korvane::InputScript script;
+  ASSERT_TRUE(script.loadValue(json::decode(R"([
+    {"frame": 1, "type": "move", "x": 5, "y": 5},
+    {"frame": 2, "type": "wheel", "x": 300, "y": 200, "amount": -2}
+  ])")));
+  script.start();
+  Engine::get().stepFrames(3, 1.0 / 60);
+  ASSERT_FALSE(seen.empty());
+  const InputEvent& wheel = seen.back();
+  EXPECT_EQ(wheel.kind, InputEvent::Kind::Wheel);
+  EXPECT_EQ(wheel.wheel, -2);
+  EXPECT_EQ(wheel.x, 300);
+  EXPECT_EQ(wheel.y, 200);
+}
+
+TEST(InputScript, UnreadableScriptsAreRefused) {
+  test::LogCapture log;
+  korvane::InputScript script;
+  EXPECT_FALSE(script.load("/nonexistent/script.json"));
+  EXPECT_FALSE(script.loadValue(json::decode("not json")));
+  EXPECT_TRUE(log.contains("Cannot read the input script"));
+}
+
+#include "kelmora/achievements/AchievementService.h"
+#include "kelmora/foundation/events/Events.h"
+
+TEST(InputScript, AQuestsStepLogsEachCurrentQuestsLevelAndStepAndTheCompletedOnes) {
+  auto wait = [](const char* event) { return Value::record({{"id", "wait_for_event"}, {"event", event}}); };
+  auto quest = [](Value task) {
+    return Value::record({{"levels", Value::list({Value::record({{"task", task}})})}, {"automatic_claim", true}});
+  };
+  Value steps = Value::record({{"id", "sequence"}, {"tasks", Value::list({wait("first"), wait("second"), wait("third")})}});
+  auto& service = AchievementService::instance();
+  service.initConfig(Value(), Value::record({{"achievements", Value::record({{"guided", quest(steps)}, {"short", quest(wait("done"))}})}}));
+  service.fillQuests();
+  service.start();
+  korvane::InputScript script;
+  ASSERT_TRUE(script.loadValue(json::decode(R"([{"frame": 1, "type": "quests"}, {"frame": 3, "type": "quests"}])")));
+  script.start();
+  test::LogCapture log;
+  Engine::get().stepFrames(1, 1.0 / 60);
+  Events::instance().fire("first");
+  Events::instance().fire("done");
+  Engine::get().stepFrames(2, 1.0 / 60);
+  EXPECT_TRUE(log.containsFrom("korvane.startup.InputScript", "Frame 1 quests:"));
+  EXPECT_TRUE(log.contains("guided level 1/1 step 1/3"));
+  EXPECT_TRUE(log.contains("short level 1/1")) << "a level that is no sequence names no step";
+  EXPECT_FALSE(log.contains("short level 1/1 step"));
+  EXPECT_TRUE(log.contains("guided level 1/1 step 2/3")) << "the sequence moved on";
+  EXPECT_TRUE(log.contains("; completed: short"));
+}

@@ -1,0 +1,296 @@
+#include "kelmora/foundation/tools/QuadTree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <set>
+#include <vector>
+
+#include <memory>
+#include <string>
+
+namespace kelmora {
+namespace {
+
+struct Thing {
+  std::array<double, 2> pos;
+  std::array<double, 2> getCellPos() const { return pos; }
+};
+using ThingPtr = std::shared_ptr<Thing>;
+
+ThingPtr at(double x, double y) { return std::make_shared<Thing>(Thing{{x, y}}); }
+
+// A box from (0, 0) to (8, 8).
+std::unique_ptr<QuadTree<ThingPtr>> tree() { return std::make_unique<QuadTree<ThingPtr>>(AABB({4, 4}, {4, 4})); }
+
+TEST(QuadTree, FullNodeSplitsAndThenFillsItselfAgain) {
+  auto qp = tree();
+  auto& q = *qp;
+  EXPECT_STREQ(q.className(), "kelmora.tools.QuadTree");
+  // Five objects, one in each quarter but two in the north-east.
+  ThingPtr five[] = {at(1, 7), at(7, 7), at(1, 1), at(7, 1), at(6, 5)};
+  for (auto& t : five) EXPECT_TRUE(q.insert(t));
+  EXPECT_EQ(q.getObjects().size(), 5u);
+  EXPECT_EQ(q.getChild(0), nullptr);
+
+  ThingPtr sixth = at(2, 2);
+  EXPECT_TRUE(q.insert(sixth));
+  EXPECT_TRUE(q.getObjects().empty());
+  ASSERT_NE(q.getChild(0), nullptr);
+  EXPECT_EQ(q.getChild(0)->getObjects(), (std::vector<ThingPtr>{five[0]}));
+  EXPECT_EQ(q.getChild(1)->getObjects(), (std::vector<ThingPtr>{five[1], five[4]}));
+  EXPECT_EQ(q.getChild(2)->getObjects(), (std::vector<ThingPtr>{five[2], sixth}));
+  EXPECT_EQ(q.getChild(3)->getObjects(), (std::vector<ThingPtr>{five[3]}));
+  EXPECT_EQ(q.getChild(1)->getBoundary().toString(), "{6,6} [2,2]");
+  EXPECT_EQ(q.getChild(2)->getBoundary().toString(), "{2,2} [2,2]");
+
+  ThingPtr seventh = at(5, 3);
+  EXPECT_TRUE(q.insert(seventh));
+  EXPECT_EQ(q.getObjects(), (std::vector<ThingPtr>{seventh}));
+  EXPECT_EQ(q.toString(), "QuadTree. Bounds: {4,4} [4,4], num objects: 1");
+}
+
+TEST(QuadTree, InsertRespectsTheBoxEdges) {
+  auto qp = tree();
+  auto& q = *qp;
+  EXPECT_TRUE(q.insert(at(0, 0)));   // low edge inside
+  EXPECT_FALSE(q.insert(at(8, 4)));  // high edge outside
+  EXPECT_FALSE(q.insert(at(-1, 4)));
+}
+
+TEST(QuadTree, QueryRangeAndRemove) {
+  QuadTree<ThingPtr> q(AABB({4, 4}, {4, 4}), 2);
+  std::vector<ThingPtr> all;
+  for (int x = 0; x < 8; x += 2) {
+    for (int y = 0; y < 8; y += 2) {
+      all.push_back(at(x, y));
+      ASSERT_TRUE(q.insert(all.back()));
+    }
+  }
+  // The cells (0..3, 0..3): x and y in {0, 2}.
+  auto found = q.queryRange(AABB({2, 2}, {2, 2}));
+  EXPECT_EQ(found.size(), 4u);
+  for (const auto& t : found) {
+    EXPECT_LT(t->pos[0], 4);
+    EXPECT_LT(t->pos[1], 4);
+  }
+  std::vector<ThingPtr> into{all[0]};
+  EXPECT_EQ(&q.queryRange(AABB({20, 20}, {1, 1}), into), &into);
+  EXPECT_EQ(into.size(), 1u);
+  EXPECT_EQ(q.queryRange(AABB({4, 4}, {4, 4})).size(), 16u);
+
+  EXPECT_TRUE(q.remove(all[5]));
+  EXPECT_FALSE(q.remove(all[5]));
+  EXPECT_FALSE(q.remove(at(20, 20)));
+  EXPECT_FALSE(q.remove(at(0, 0)));  // the same place, another object
+  EXPECT_EQ(q.queryRange(AABB({4, 4}, {4, 4})).size(), 15u);
+}
+
+// visitRange walks what queryRange lists, in its order: every point the range holds (low edges in,
+// high edges out), on every level of a tree split several times over.
+TEST(QuadTree, VisitRangeMeetsWhatQueryRangeListsInItsOrder) {
+  QuadTree<int> q(AABB({8, 8}, {8, 8}), 2, [](const int& n) { return AABB::Pair{double(n % 17), double(n / 17)}; });
+  std::vector<int> kept;
+  for (int n = 0; n < 17 * 17; n += 3) {
+    if (q.insert(n)) kept.push_back(n);
+  }
+  ASSERT_NE(q.getChild(0), nullptr);
+  ASSERT_NE(q.getChild(0)->getChild(0), nullptr);
+  const AABB ranges[] = {
+      AABB({8, 8}, {8, 8}),    AABB({4, 4}, {2, 2}),     AABB({0, 0}, {1, 1}),      AABB({15.5, 15.5}, {0.5, 0.5}),
+      AABB({8, 3}, {8, 0.5}),  AABB({50, 50}, {1, 1}),   AABB({8, 8}, {0, 0}),      AABB({3, 12}, {1.5, 4}),
+  };
+  for (const AABB& range : ranges) {
+    SCOPED_TRACE(range.toString());
+    std::vector<int> visited;
+    q.visitRange(range, [&](const int& n) { visited.push_back(n); });
+    EXPECT_EQ(visited, q.queryRange(range));
+    std::vector<int> expected;
+    for (int n : kept) {
+      if (range.containsPoint(n % 17, n / 17)) expected.push_back(n);
+    }
+    std::sort(visited.begin(), visited.end());
+    EXPECT_EQ(visited, expected);
+  }
+  // Taken out of a deep node, an object is visited no more.
+  ASSERT_TRUE(q.remove(kept.back()));
+  bool met = false;
+  q.visitRange(AABB({8, 8}, {8, 8}), [&](const int& n) { met = met || n == kept.back(); });
+  EXPECT_FALSE(met);
+}
+
+// A tree of values passes over nodes whose positions lie away from the range. Two tight clusters
+// leave most of each node's box empty; ranges that end exactly on a cluster's outermost points
+// (low edges in, high edges out), removals and later insertions must all be seen as before.
+TEST(QuadTree, VisitRangeAroundClustersAfterRemovalsAndInsertions) {
+  // n < 1000: a cluster from (1, 1) to (2, 2); below 2000 one from (13, 9) to (14, 10); then one
+  // from (14.25, 10.25), overlapping the second and reaching past it; steps of 0.25.
+  auto place = [](const int& n) {
+    const int k = n % 1000;
+    const double x = (k % 5) * 0.25, y = (k / 5) * 0.25;
+    if (n < 1000) return AABB::Pair{1 + x, 1 + y};
+    return n < 2000 ? AABB::Pair{13 + x, 9 + y} : AABB::Pair{14.25 + x, 10.25 + y};
+  };
+  QuadTree<int> q(AABB({8, 8}, {8, 8}), 2, place);
+  std::vector<int> kept;
+  for (int k = 0; k < 25; ++k) {
+    for (int n : {k, 1000 + k}) {
+      ASSERT_TRUE(q.insert(n));
+      kept.push_back(n);
+    }
+  }
+  const AABB ranges[] = {
+      AABB({8, 8}, {8, 8}),           // everything
+      AABB({0.5, 0.5}, {0.5, 0.5}),   // ends at (1, 1), the first point: high edge, not met
+      AABB({2.5, 2.5}, {0.5, 0.5}),   // starts at (2, 2), the last point: low edge, met
+      AABB({12.5, 9.5}, {0.5, 0.5}),  // ends at x = 13
+      AABB({14.5, 10.5}, {0.5, 0.5}), // starts at (14, 10)
+      AABB({7, 7}, {4, 4}),           // between the clusters, in boxes that hold both
+      AABB({1.5, 1.5}, {0.1, 0.1}),   // inside a cluster between points
+      AABB({13.5, 5}, {0.5, 4}),      // below the second cluster up to its lowest row
+      AABB({1.5, 1.5}, {0, 0}),       // empty
+      AABB({15, 11}, {0.5, 0.5}),     // past the second cluster, where the third comes
+      AABB({1.5, 1.5}, {1, 1}),       // the first cluster's place
+  };
+  auto check = [&](const char* when) {
+    for (const AABB& range : ranges) {
+      SCOPED_TRACE(std::string(when) + " " + range.toString());
+      std::vector<int> visited;
+      q.visitRange(range, [&](const int& n) { visited.push_back(n); });
+      EXPECT_EQ(visited, q.queryRange(range));
+      // The sorted index, made at the first call after each change, meets them in the same order.
+      std::vector<int> sorted;
+      q.visitRangeSorted(range, [&](const int& n) { sorted.push_back(n); });
+      EXPECT_EQ(sorted, visited);
+      std::vector<int> expected;
+      for (int n : kept) {
+        const AABB::Pair p = place(n);
+        if (range.containsPoint(p[0], p[1])) expected.push_back(n);
+      }
+      std::sort(visited.begin(), visited.end());
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(visited, expected);
+    }
+  };
+  check("filled");
+  // Emptied of its first cluster, then given a third reaching past the second, then the first back.
+  for (int k = 0; k < 25; ++k) ASSERT_TRUE(q.remove(k));
+  kept.erase(std::remove_if(kept.begin(), kept.end(), [](int n) { return n < 1000; }), kept.end());
+  check("emptied");
+  for (int k = 0; k < 25; ++k) {
+    ASSERT_TRUE(q.insert(2000 + k));
+    kept.push_back(2000 + k);
+  }
+  check("grown");
+  for (int k : {24, 0, 12}) {
+    ASSERT_TRUE(q.insert(k));
+    kept.push_back(k);
+  }
+  check("refilled");
+}
+
+TEST(QuadTree, ValuePositionsAndACustomAccessor) {
+  struct Cell {
+    Value getCellPos() const { return Value::list({x, y}); }
+    double x, y;
+    bool operator==(const Cell& o) const { return x == o.x && y == o.y; }
+  };
+  QuadTree<Cell> cells(AABB({0, 0}, {10, 10}), 1);
+  EXPECT_TRUE(cells.insert(Cell{1, 1}));
+  EXPECT_TRUE(cells.insert(Cell{-5, -5}));
+  EXPECT_FALSE(cells.insert(Cell{10, 0}));
+  EXPECT_EQ(cells.queryRange(AABB({-5, -5}, {1, 1})).size(), 1u);
+
+  QuadTree<int> numbers(AABB({50, 50}, {50, 50}), 5, [](const int& n) { return AABB::Pair{double(n), double(n)}; });
+  for (int n = 0; n < 100; n += 7) EXPECT_TRUE(numbers.insert(n));
+  EXPECT_EQ(numbers.queryRange(AABB({10, 10}, {10, 10})), (std::vector<int>{0, 7, 14}));
+  std::vector<int> a{1}, b{2, 3};
+  EXPECT_EQ(QuadTree<int>::_tableConcat(a, b), (std::vector<int>{1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace kelmora
+
+namespace kelmora {
+namespace {
+
+// The tree as its comment describes it, node by node: a node takes an object while it holds
+// fewer than its capacity; a full node splits once into quarters (north-west, north-east,
+// south-west, south-east, each holding [lo, hi) of its own box) and hands the object to the
+// first quarter that holds it.
+struct ModelNode {
+  double cx, cy, hx, hy;
+  std::vector<ThingPtr> objects;
+  std::vector<ModelNode> quarters;
+  bool holds(const std::array<double, 2>& p) const {
+    return cx - hx <= p[0] && p[0] < cx + hx && cy - hy <= p[1] && p[1] < cy + hy;
+  }
+  bool insert(const ThingPtr& t, std::size_t capacity) {
+    if (objects.size() < capacity) {
+      objects.push_back(t);
+      return true;
+    }
+    if (quarters.empty()) {
+      const double w = hx / 2, h = hy / 2;
+      quarters = {{cx - w, cy + h, w, h, {}, {}}, {cx + w, cy + h, w, h, {}, {}}, {cx - w, cy - h, w, h, {}, {}},
+                  {cx + w, cy - h, w, h, {}, {}}};
+      std::vector<ThingPtr> moving;
+      moving.swap(objects);
+      for (const ThingPtr& o : moving) {
+        bool placed = false;
+        for (ModelNode& q : quarters) {
+          if (q.holds(o->pos) && q.insert(o, capacity)) {
+            placed = true;
+            break;
+          }
+        }
+        if (!placed) objects.push_back(o);
+      }
+    }
+    for (ModelNode& q : quarters) {
+      if (q.holds(t->pos) && q.insert(t, capacity)) return true;
+    }
+    return false;
+  }
+};
+
+void expectSameShape(const QuadTree<ThingPtr>& tree, const ModelNode& model, const std::string& path) {
+  ASSERT_EQ(tree.getObjects(), model.objects) << "node " << path;
+  ASSERT_EQ(tree.getChild(0) != nullptr, !model.quarters.empty()) << "node " << path;
+  for (int i = 0; i < 4 && !model.quarters.empty(); ++i) {
+    expectSameShape(*tree.getChild(i), model.quarters[static_cast<std::size_t>(i)], path + std::to_string(i));
+  }
+}
+
+TEST(QuadTree, DeepClustersAndPointsOnEveryQuarterLineLandWhereTheSplitRulesPutThem) {
+  // Clusters that force deep splits, and points on the lines between quarters at every depth
+  // (a point on a line belongs to the quarter east or north of it).
+  // Each position once: a capacity of one could never part two objects at one point.
+  std::vector<ThingPtr> points;
+  std::set<std::array<double, 2>> taken;
+  auto add = [&](double x, double y) {
+    if (taken.insert({x, y}).second) points.push_back(at(x, y));
+  };
+  for (int i = 0; i < 60; ++i) add(5 + (i % 8) * 0.125, 5 + (i / 8) * 0.125);
+  for (double line : {4.0, 2.0, 6.0, 1.0, 3.0, 5.0, 7.0, 5.5, 5.25, 5.125}) {
+    for (double along : {0.0, 1.5, 4.0, 5.125, 7.75}) {
+      add(line, along);
+      add(along, line);
+    }
+  }
+  for (int i = 0; i < 40; ++i) add((i * 37 % 64) / 8.0, (i * 23 % 64) / 8.0);
+  for (std::size_t capacity : {std::size_t{1}, std::size_t{3}, std::size_t{5}}) {
+    SCOPED_TRACE(testing::Message() << "capacity " << capacity);
+    QuadTree<ThingPtr> tree(AABB({4, 4}, {4, 4}), capacity);
+    ModelNode model{4, 4, 4, 4, {}, {}};
+    for (const ThingPtr& t : points) {
+      ASSERT_EQ(tree.insert(t), model.insert(t, capacity));
+    }
+    expectSameShape(tree, model, "root");
+    EXPECT_EQ(tree.queryRange(AABB({4, 4}, {4, 4})).size(), points.size());
+  }
+}
+
+}  // namespace
+}  // namespace kelmora
