@@ -14,7 +14,7 @@
 
 #include <cstdlib>
 #include <deque>
-#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,12 +29,15 @@
 #include "game/colony/ColonyGround.h"
 #include "game/colony/MapController.h"
 #include "game/workers/peeps/Peep.h"
+#include "game/workers/peeps/PeepController.h"
 #include "game/colony/special/ReachController.h"
 #include "game/workers/tasks/TaskQueue.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/events/Events.h"
 #include "kelmora/map/WorldTestSupport.h"
 #include "kelmora/render/system/DeckService.h"
+#include "platform/core/Engine.h"
+#include "support/TestFolders.h"
 
 namespace korvane::fakes {
 
@@ -63,13 +66,23 @@ struct EventObjects : kelmora::EventHandler {
   std::vector<std::shared_ptr<kelmora::MapObject>> at;
 };
 
+// One frame of the game's loops as the colony tests step them, at 30 frames a second: the engine and
+// every unit, the dispatcher each 0.25 s (every 8th frame) and `everySecond` each second (every
+// 30th). `frames` counts the frames run.
+inline void stepGameLoops(PeepController& dispatcher, int& frames, const std::function<void()>& everySecond) {
+  constexpr double dt = 1.0 / 30;
+  kelmora::Engine::get().step(dt);
+  auto& game = GameController::instance();
+  for (const auto& unit : std::vector<GameController::UnitPtr>(game.getUnits())) unit->update(dt);
+  ++frames;
+  if (frames % 8 == 0) dispatcher.update(game.getUnits(), game.getMapObjects());
+  if (frames % 30 == 0) everySecond();
+}
+
 class FakeColony {
  public:
   // Whether the build's assembled bundle, with the workers' figures, is there.
-  static bool bundleAssembled() {
-    const char* bin = std::getenv("KEL_BINARY_DIR");
-    return std::filesystem::exists(std::filesystem::path(bin ? bin : "build") / "resources/Bundle/peeps/peeps.atlas");
-  }
+  static bool bundleAssembled() { return kelmora::test::bundleHas("peeps/peeps.atlas"); }
 
   explicit FakeColony(int size) {
     const char* src = std::getenv("KEL_SOURCE_DIR");

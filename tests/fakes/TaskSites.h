@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "fakes/InertSides.h"
 #include "game/buildings/Building.h"
 #include "game/buildings/Garage.h"
 #include "kelmora/map/MapTypes.h"
@@ -37,20 +38,8 @@ struct Site : Building {
 struct ParkingGarage : Garage {
   using Garage::Garage;
   KOR_FAKE_STAFF_SIDE
-  bool acceptsItem(const std::string&) override { return false; }
-  bool hasItem(const std::string&) override { return false; }
-  SlotPtr reserveInputSlot(const std::string&, bool) override { return nullptr; }
-  SlotPtr reserveOutputSlot(const std::string&) override { return nullptr; }
-  SlotPtr reserveOutputSlotUnique(SlotKey, const ItemPtr&) override { return nullptr; }
-  void placeItem(const SlotPtr&, const ItemPtr&) override {}
-  ItemPtr takeItem(const SlotPtr&, SlotKey) override { return nullptr; }
-  SlotPtr getVehicleSlot() override { return nullptr; }
-  bool acceptsVehicle() override { return false; }
-  SlotPtr reserveVehicleSlot() override { return nullptr; }
-  void unreserveVehicleSlot() override {}
-  void placeVehicle(const VehiclePtr&) override {}
-  bool tryToCharge(const VehiclePtr&) override { return false; }
-  void updateAnimation() override {}
+  KOR_NO_ITEMS
+  KOR_NO_VEHICLES
 };
 
 }  // namespace korvane::test

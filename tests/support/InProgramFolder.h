@@ -5,9 +5,9 @@
 // - InConfigOnlyProgramFolder: a folder whose bundle holds only the checkout's configuration data
 //   (no art, so no splash), for tests of the start-up's configuration.
 
-#include <cstdlib>
 #include <filesystem>
-#include <string>
+
+#include "support/TestFolders.h"
 
 namespace kelmora::test {
 
@@ -20,10 +20,6 @@ class InProgramFolder {
 
  protected:
   explicit InProgramFolder(const std::filesystem::path& folder) { std::filesystem::current_path(folder); }
-  static std::filesystem::path binaryDir() {
-    const char* bin = std::getenv("KEL_BINARY_DIR");
-    return bin ? bin : "build";
-  }
 
  private:
   std::filesystem::path previous_ = std::filesystem::current_path();
@@ -36,12 +32,11 @@ class InConfigOnlyProgramFolder : public InProgramFolder {
  private:
   static std::filesystem::path prepare() {
     namespace fs = std::filesystem;
-    const char* src = std::getenv("KEL_SOURCE_DIR");
     fs::path root = binaryDir() / "config-only-program";
     fs::remove_all(root);
     fs::create_directories(root / "bin");
     fs::create_directories(root / "resources" / "Bundle");
-    fs::copy(fs::path(src ? src : ".") / "bundle" / "config", root / "resources" / "Bundle" / "config",
+    fs::copy(fs::path(sourceDir()) / "bundle" / "config", root / "resources" / "Bundle" / "config",
              fs::copy_options::recursive);
     return root / "bin";
   }

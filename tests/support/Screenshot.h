@@ -2,13 +2,13 @@
 // Frames read back in headless tests: the layers drawn once over a clear colour, and the picture
 // kept under build/screenshots/<subject>/ for a person to look at.
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/gfx/Stage.h"
 #include "platform/gfx/Window.h"
+#include "support/TestFolders.h"
 
 namespace kelmora::test {
 
@@ -21,8 +21,7 @@ inline gfx::Image drawOnce(std::vector<gfx::LayerPtr> layers, gfx::Color clear =
 }
 
 inline bool keepScreenshot(const std::string& subject, const std::string& file) {
-  const char* bin = std::getenv("KEL_BINARY_DIR");
-  const auto dir = std::filesystem::path(bin ? bin : "build") / "screenshots" / subject;
+  const auto dir = binaryDir() / "screenshots" / subject;
   std::filesystem::create_directories(dir);
   return gfx::Window::get().saveScreenshot((dir / file).string());
 }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "game/core/config/ConfigFiles.h"
@@ -98,14 +97,8 @@ TEST_F(GroundBattleScreenshotTest, AHiveItsAliensAndArmedWorkersFightOnTheMap) {
   cam->setLoc(centre.x, centre.y + 60);
   cam->setScl(2.2, 2.2);
   layer->setCamera(cam);
-  auto& stage = kelmora::gfx::Stage::instance();
-  stage.setRenderTable({layer});
-  stage.setClearColor({0.16, 0.2, 0.14, 1});
-  stage.render();
-  const char* bin = std::getenv("KEL_BINARY_DIR");
-  const std::filesystem::path dir = std::filesystem::path(bin ? bin : "build") / "screenshots" / "battle";
-  std::filesystem::create_directories(dir);
-  EXPECT_TRUE(kelmora::gfx::Window::get().saveScreenshot((dir / "ground_battle.png").string()));
+  kelmora::test::drawOnce({layer}, {0.16, 0.2, 0.14, 1});
+  EXPECT_TRUE(kelmora::test::keepScreenshot("battle", "ground_battle.png"));
 }
 
 TEST_F(GroundBattleScreenshotTest, TheResultWindowOfALostBattleShowsItsFigures) {

@@ -2,6 +2,7 @@
 // against, and the answers the bases give for every kind.
 #include <gtest/gtest.h>
 
+#include "fakes/InertSides.h"
 #include "game/buildings/ExpeditionCenter.h"
 #include "game/buildings/Foundation.h"
 #include "game/buildings/Garage.h"
@@ -18,14 +19,6 @@ using kelmora::Value;
 namespace {
 
 // Every pure operation answers nothing: the cases below read only what the bases answer.
-#define NO_ITEMS                                                                          \
-  bool acceptsItem(const std::string&) override { return false; }                         \
-  bool hasItem(const std::string&) override { return false; }                             \
-  SlotPtr reserveInputSlot(const std::string&, bool) override { return nullptr; }         \
-  SlotPtr reserveOutputSlot(const std::string&) override { return nullptr; }              \
-  SlotPtr reserveOutputSlotUnique(SlotKey, const ItemPtr&) override { return nullptr; }   \
-  void placeItem(const SlotPtr&, const ItemPtr&) override {}                              \
-  ItemPtr takeItem(const SlotPtr&, SlotKey) override { return nullptr; }
 #define NO_STAFF                                                                           \
   void placeStaff(const StaffSlotPtr&, const PeepPtr&) override {}                         \
   void staffLeaves(const PeepPtr&) override {}                                             \
@@ -38,7 +31,7 @@ namespace {
 
 struct AnyWarehouse : MainWarehouse {
   using MainWarehouse::MainWarehouse;
-  NO_ITEMS NO_STAFF
+  KOR_NO_ITEMS NO_STAFF
   int getFreeSpaceCount(const std::string&) override { return 0; }
   int getNumUnreservedContent(const std::string&) override { return 0; }
   const SlotMap& getCollectablesSlots() override { return noSlots(); }
@@ -49,7 +42,7 @@ struct AnyWarehouse : MainWarehouse {
 };
 struct AnyProduction : ProductionBuilding {
   using ProductionBuilding::ProductionBuilding;
-  NO_ITEMS NO_STAFF
+  KOR_NO_ITEMS NO_STAFF
   const Value& getInputTypes() override { return cells; }
   const SlotMap& getOutput() override { return noSlots(); }
   void recalculateWorkPriority() override {}
@@ -57,31 +50,24 @@ struct AnyProduction : ProductionBuilding {
 };
 struct AnySite : Foundation {
   using Foundation::Foundation;
-  NO_ITEMS NO_STAFF
+  KOR_NO_ITEMS NO_STAFF
   bool isConstructing() const override { return false; }
   Value getTotalConstructionResources() override { return {}; }
 };
 struct AnyCentre : ExpeditionCenter {
   using ExpeditionCenter::ExpeditionCenter;
-  NO_ITEMS NO_STAFF
+  KOR_NO_ITEMS NO_STAFF
   bool canStartExpedition(const std::string&) override { return false; }
   void passedTimeOffline(double) override {}
   void returningToWork(const PeepPtr&) override {}
 };
 struct AnyGarage : Garage {
   using Garage::Garage;
-  NO_ITEMS NO_STAFF
-  SlotPtr getVehicleSlot() override { return nullptr; }
-  bool acceptsVehicle() override { return false; }
-  SlotPtr reserveVehicleSlot() override { return nullptr; }
-  void unreserveVehicleSlot() override {}
-  void placeVehicle(const VehiclePtr&) override {}
-  bool tryToCharge(const VehiclePtr&) override { return false; }
-  void updateAnimation() override {}
+  KOR_NO_ITEMS NO_STAFF KOR_NO_VEHICLES
 };
 struct AnyResidence : Residence {
   using Residence::Residence;
-  NO_ITEMS NO_STAFF
+  KOR_NO_ITEMS NO_STAFF
   void cameToEat(const PeepPtr&) override {}
   void cameToRest(const PeepPtr&) override {}
   void _removePeep(const PeepPtr&) override {}

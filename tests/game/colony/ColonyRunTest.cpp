@@ -32,6 +32,7 @@
 #include "kelmora/foundation/tools/FileHandler.h"
 #include "platform/core/Json.h"
 #include "platform/os/TempFolder.h"
+#include "support/Rotations.h"
 #include "game/ui/WindowController.h"
 #include "game/ui/popups/SimulationPopup.h"
 #include "fakes/FakeColony.h"
@@ -214,7 +215,7 @@ class ColonyRunTest : public ::testing::Test {
     const char* src = std::getenv("KEL_SOURCE_DIR");
     Value garageRecord = kelmora::_::deepcopy(
         configfiles::read(std::string(src ? src : ".") + "/bundle/config/", "buildings.json")["garage"]);
-    garageRecord.set("rotations", Value::list({Value::record({{"size", Value::list({2, 2})}, {"layers", Value::table()}})}));
+    garageRecord.set("rotations", kelmora::test::rotation(2, 2));
     if (!kelmora::config()["buildings"].isTable()) kelmora::config().set("buildings", Value::table());
     kelmora::config()["buildings"].set("garage", garageRecord);
     garage = std::make_shared<colony::Garage>(colony->map->getObjectLayer(), game.getMainTaskQueue());

@@ -2,6 +2,7 @@
 // materials, the building and worker counts of the events, and the productivity boost.
 #include <gtest/gtest.h>
 
+#include "fakes/Deliveries.h"
 #include "fakes/FakeBuildings.h"
 #include "game/core/ColonyStats.h"
 #include "game/core/CoreClasses.h"
@@ -30,15 +31,6 @@ struct EconomyTest : ItemTest {
     colony();
     player()->setup();
   }
-  // n items of the type stored through the holder's own protocol.
-  template <typename W>
-  void store(W& warehouse, const std::string& type, int n) {
-    for (int i = 0; i < n; ++i) {
-      SlotPtr slot = warehouse.reserveInputSlot(type);
-      ASSERT_TRUE(slot);
-      warehouse.placeItem(slot, ItemFactory().create(type));
-    }
-  }
   static Value materials(std::initializer_list<std::pair<Value, Value>> entries) { return Value::record(entries); }
 };
 
@@ -46,10 +38,10 @@ TEST_F(EconomyTest, TheStockIsWhatLiesUnreservedInTheWarehouses) {
   auto main = place<FakeMainWarehouse>("main_warehouse", {2, 2});
   auto depot = place<FakeLogisticsCenter>("logistics_center", {5, 5});
   EXPECT_EQ(economy().getNumItems("dust"), 0) << "a type never seen";
-  store(*main, "graphene", 1);
+  fakes::deliverItems(*main, "graphene", 1);
   EXPECT_EQ(economy().getNumItems("graphene"), 0) << "a collectable's placement fires nothing";
-  store(*main, "dust", 2);
-  store(*depot, "dust", 3);
+  fakes::deliverItems(*main, "dust", 2);
+  fakes::deliverItems(*depot, "dust", 3);
   EXPECT_EQ(economy().getNumItems("dust"), 5) << "every placement recounts";
   EXPECT_EQ(economy().getNumItems("graphene"), 1) << "the main warehouse's collectables count too";
   EXPECT_EQ(economy().getNumItems(), 6);
@@ -66,8 +58,8 @@ TEST_F(EconomyTest, TheStockIsWhatLiesUnreservedInTheWarehouses) {
 
 TEST_F(EconomyTest, PayingTakesAllOrNothing) {
   auto main = place<FakeMainWarehouse>("main_warehouse", {2, 2});
-  store(*main, "dust", 5);
-  store(*main, "titanium", 2);
+  fakes::deliverItems(*main, "dust", 5);
+  fakes::deliverItems(*main, "titanium", 2);
   EXPECT_TRUE(economy().haveMaterials(Value::table()));
   EXPECT_FALSE(economy().payMaterials(materials({{"dust", 3}, {"titanium", 3}})));
   EXPECT_EQ(main->getNumUnreservedContent("dust"), 5) << "nothing is paid when anything is short";
@@ -97,7 +89,7 @@ TEST_F(EconomyTest, PayingTakesAllOrNothing) {
 
 TEST_F(EconomyTest, WhileTheSpaceMapShowsPaymentsGoToItsInventory) {
   auto main = place<FakeMainWarehouse>("main_warehouse", {2, 2});
-  store(*main, "dust", 5);
+  fakes::deliverItems(*main, "dust", 5);
   game().openSpaceMap();
   ASSERT_TRUE(game().isSpaceMapOpen());
   auto& inventory = *game().getSpaceMap()->getTemporaryInventory();
@@ -196,10 +188,10 @@ TEST_F(EconomyTest, WorkerAndRoadEventsAndTheSimulationsSingleSteps) {
   EXPECT_EQ(economy().getPopulation(), 2);
 
   auto main = place<FakeMainWarehouse>("main_warehouse", {2, 2});
-  store(*main, "dust", 3);
+  fakes::deliverItems(*main, "dust", 3);
   economy().setSimulatingEconomy(true);
   economy().getAllItemsCounts().set("dust", 10);
-  store(*main, "dust", 1);
+  fakes::deliverItems(*main, "dust", 1);
   EXPECT_EQ(economy().getNumItems("dust"), 11) << "one step, no recount";
   main->reserveOutputSlot("dust");
   EXPECT_EQ(economy().getNumItems("dust"), 10);

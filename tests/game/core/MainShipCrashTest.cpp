@@ -4,14 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 
 #include "game/core/GameTestSupport.h"
 #include "game/root/MainShipDecorations.h"
 #include "game/colony/objects/StoryShips.h"
 #include "game/workers/units/UnitTestSupport.h"
 #include "platform/gfx/Stage.h"
+#include "support/Screenshot.h"
 #include "platform/gfx/Window.h"
+#include "support/TestFolders.h"
 
 namespace korvane::test {
 namespace {
@@ -22,9 +23,7 @@ constexpr double kFrame = 1.0 / 30;
 
 struct MainShipCrashTest : GameTest {
   void SetUp() override {
-    const char* bin = std::getenv("KEL_BINARY_DIR");
-    const auto bundle = std::filesystem::path(bin ? bin : "build") / "resources/Bundle/";
-    if (!std::filesystem::exists(bundle / "buildings/other/main_ship/main_ship_crashed.json")) {
+    if (!kelmora::test::bundleHas("buildings/other/main_ship/main_ship_crashed.json")) {
       GTEST_SKIP() << "the bundle is not assembled";
     }
     kelmora::test::useGeneratedBundle();
@@ -135,11 +134,7 @@ TEST_F(MainShipCrashTest, TheLandedWreckIsDrawnWithItsDustAndExplosions) {
   const auto at = landed->prop->getLoc();
   view->setLoc(at.x, at.y + 250);
   layer->setCamera(view);
-  auto& stage = kelmora::gfx::Stage::instance();
-  stage.setRenderTable({layer});
-  stage.setClearColor({0.1, 0.12, 0.1, 1});
-  stage.render();
-  kelmora::gfx::Image img = kelmora::gfx::Window::get().capture();
+  kelmora::gfx::Image img = kelmora::test::drawOnce({layer});
   // Something other than the background is drawn where the wreck stands.
   int drawn = 0;
   for (int y = 0; y < H; y += 8) {
@@ -150,10 +145,7 @@ TEST_F(MainShipCrashTest, TheLandedWreckIsDrawnWithItsDustAndExplosions) {
   }
   EXPECT_GT(drawn, 100);
 
-  const char* bin = std::getenv("KEL_BINARY_DIR");
-  const std::filesystem::path dir = std::filesystem::path(bin ? bin : "build") / "screenshots" / "ship";
-  std::filesystem::create_directories(dir);
-  EXPECT_TRUE(kelmora::gfx::Window::get().saveScreenshot((dir / "wreck.png").string()));
+  EXPECT_TRUE(kelmora::test::keepScreenshot("ship", "wreck.png"));
 }
 
 }  // namespace

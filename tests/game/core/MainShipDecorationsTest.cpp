@@ -8,6 +8,7 @@
 #include "game/colony/objects/StoryShips.h"
 #include "game/core/spacemap/SpaceMap.h"
 #include "support/LogCapture.h"
+#include "support/Rotations.h"
 #include "game/ui/ShipDesigner.h"
 #include "game/ui/hud/HudController.h"
 
@@ -24,7 +25,7 @@ const MapPair kWreckCell{4, 7};
 // Ships of one cell without drawings, at cells of the test colony.
 Value shipRecord(const MapPair& cell) {
   return Value::record({{"position", Value::list({cell.x, cell.y})},
-                        {"rotations", Value::list({Value::record({{"size", Value::list({1, 1})}, {"layers", Value::table()}})})}});
+                        {"rotations", kelmora::test::rotation(1, 1)}});
 }
 
 struct MainShipTest : GameTest {

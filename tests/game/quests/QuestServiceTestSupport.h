@@ -2,10 +2,10 @@
 // A game on the bundle's configuration with the real quest service on the game's factories,
 // started after the player's ledger so the ledger counts each event first, as in the game.
 
-#include <cstdlib>
 #include <string>
 
 #include "game/quests/GameFactories.h"
+#include "game/core/config/ConfigTestSupport.h"
 #include "game/core/config/GameConfig.h"
 #include "game/core/GameTestSupport.h"
 #include "game/core/Player.h"
@@ -30,11 +30,7 @@ struct QuestServiceTest : GameTest {
     service->initConfig(achievements, kelmora::Value::table());
     service->start();
   }
-  static void loadBundleConfiguration() {
-    const char* src = std::getenv("KEL_SOURCE_DIR");
-    kelmora::Services::get().resetAll();
-    loadGameConfiguration(std::string(src ? src : ".") + "/bundle");
-  }
+  static void loadBundleConfiguration() { loadFresh(); }
   void TearDown() override {
     if (service) service->stop();
   }

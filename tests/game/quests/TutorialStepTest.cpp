@@ -3,10 +3,7 @@
 // reminder, the finger, the skipped and the unlocked steps, and the wrapped task's save.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "game/quests/GameFactories.h"
 #include "game/quests/tasks/TutorialTaskWrapper.h"
@@ -26,6 +23,8 @@
 #include "kelmora/ui/nui/NUI.h"
 #include "platform/core/Json.h"
 #include "platform/core/Switches.h"
+#include "support/Rotations.h"
+#include "support/TestFolders.h"
 #include "game/ui/ShellTestSupport.h"
 #include "game/ui/WindowController.h"
 #include "game/ui/hud/shop/ShopController.h"
@@ -38,17 +37,7 @@ using kelmora::Value;
 using kelmora::nui::NUI;
 using Wrapper = TutorialTaskWrapper;
 
-Value presentation() {
-  const char* src = std::getenv("KEL_SOURCE_DIR");
-  std::ifstream in(std::filesystem::path(src ? src : ".") / "bundle/config/settings/presentation.json");
-  std::stringstream text;
-  text << in.rdbuf();
-  return kelmora::json::decode(text.str());
-}
-
-Value rotations(double w, double h) {
-  return Value::list({Value::record({{"size", Value::list({w, h})}, {"layers", Value::table()}})});
-}
+using kelmora::test::rotation;
 
 struct TutorialStepTest : ShellTest {
   AchievementTaskFactory factory;
@@ -57,17 +46,17 @@ struct TutorialStepTest : ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     if (IsSkipped()) return;
-    Value looks = presentation();
+    Value looks = kelmora::test::bundleConfig("settings/presentation");
     kelmora::config().set(ArrowPointer::ID, looks[ArrowPointer::ID]);
     kelmora::config().set(FingerPointer::CONFIG, looks[FingerPointer::CONFIG]);
     kelmora::config().set("tutorial_popups", looks["tutorial_popups"]);
     kelmora::config().set(
         "buildings",
         Value::record({
-            {"hut", Value::record({{"name", "Hut"}, {"vertical_size", 1}, {"rotations", rotations(1, 1)}})},
-            {"house_1", Value::record({{"name", "House"}, {"rotations", rotations(2, 2)}})},
+            {"hut", Value::record({{"name", "Hut"}, {"vertical_size", 1}, {"rotations", rotation(1, 1)}})},
+            {"house_1", Value::record({{"name", "House"}, {"rotations", rotation(2, 2)}})},
             {"main_warehouse",
-             Value::record({{"name", "Main warehouse"}, {"type", "main_warehouse"}, {"rotations", rotations(4, 4)}})},
+             Value::record({{"name", "Main warehouse"}, {"type", "main_warehouse"}, {"rotations", rotation(4, 4)}})},
         }));
     kelmora::config().set("shop", Value::record({{"resources", Value::list({"hut", "house_1"})}}));
     player();

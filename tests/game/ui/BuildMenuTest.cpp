@@ -2,6 +2,7 @@
 // built, a pick starting the placement, the bubble over the preview at its height and enabled by
 // the placement test, "Slow construction", the saved placement reopened or cleared, and the short
 // tips.
+#include "support/Rotations.h"
 #include "game/ui/hud/BuildMenuController.h"
 
 #include <gtest/gtest.h>
@@ -33,9 +34,7 @@ namespace {
 using kelmora::MapPair;
 using kelmora::Value;
 
-Value oneRotation(double w, double h) {
-  return Value::list({Value::record({{"size", Value::list({w, h})}, {"layers", Value::table()}})});
-}
+using kelmora::test::rotation;
 
 struct BuildMenuTest : ShellTest {
   std::shared_ptr<MapController> controller;
@@ -48,10 +47,10 @@ struct BuildMenuTest : ShellTest {
     kelmora::config().set(
         "buildings",
         Value::record({
-            {"hut", Value::record({{"name", "Hut"}, {"vertical_size", 1}, {"rotations", oneRotation(1, 1)}, {"materials", Value::record({{"block", 2}})}})},
-            {"tower", Value::record({{"name", "Tower"}, {"rotations", oneRotation(1, 1)}, {"maximum_buildings", 1}})},
-            {"locked_lab", Value::record({{"name", "Lab"}, {"rotations", oneRotation(1, 1)}, {"required_tech", Value::list({"lab_tech"})}})},
-            {"shrine", Value::record({{"name", "Shrine"}, {"rotations", oneRotation(1, 1)}, {"materials", Value::record({{"gem", 2}})}})},
+            {"hut", Value::record({{"name", "Hut"}, {"vertical_size", 1}, {"rotations", rotation(1, 1)}, {"materials", Value::record({{"block", 2}})}})},
+            {"tower", Value::record({{"name", "Tower"}, {"rotations", rotation(1, 1)}, {"maximum_buildings", 1}})},
+            {"locked_lab", Value::record({{"name", "Lab"}, {"rotations", rotation(1, 1)}, {"required_tech", Value::list({"lab_tech"})}})},
+            {"shrine", Value::record({{"name", "Shrine"}, {"rotations", rotation(1, 1)}, {"materials", Value::record({{"gem", 2}})}})},
             {"sand_road", Value::record({{"name", "Sand road"}, {"type", "road"}})},
         }));
     kelmora::config().set("items", Value::record({{"gem", Value::record({{"category", "collectable"}, {"singular", "Gem"}})}}));

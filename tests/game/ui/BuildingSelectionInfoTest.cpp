@@ -120,7 +120,7 @@ TEST_F(InfoTest, ManyInputsShrinkTheChainsIcons) {
     const std::string id = "farm_" + std::to_string(c.inputs);
     Value buildings = kelmora::config()["buildings"];
     buildings.set(id, Value::record({{"type", "production"},
-                                     {"rotations", square(2)},
+                                     {"rotations", rotation(2, 2)},
                                      {"buffers", Value::list({Value::record({{"input", input},
                                                                             {"output", Value::record({{"grain", 1}})},
                                                                             {"duration", 10}})})}}));

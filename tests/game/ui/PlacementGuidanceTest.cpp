@@ -14,6 +14,7 @@
 #include "game/colony/manipulators/BuildingBuyer.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/touches/TouchInputService.h"
+#include "support/Rotations.h"
 #include "game/ui/ShellTestSupport.h"
 #include "game/ui/hud/BottomLayout.h"
 #include "game/ui/hud/BuildMenuController.h"
@@ -29,9 +30,7 @@ namespace {
 using kelmora::MapPair;
 using kelmora::Value;
 
-Value oneRotation(double w, double h) {
-  return Value::list({Value::record({{"size", Value::list({w, h})}, {"layers", Value::table()}})});
-}
+using kelmora::test::rotation;
 
 struct PlacementGuidanceTest : ShellTest {
   void SetUp() override {
@@ -39,9 +38,9 @@ struct PlacementGuidanceTest : ShellTest {
     if (IsSkipped()) return;
     kelmora::config().set(
         "buildings", Value::record({
-                         {"hut", Value::record({{"name", "Hut"}, {"vertical_size", 1}, {"rotations", oneRotation(1, 1)}})},
+                         {"hut", Value::record({{"name", "Hut"}, {"vertical_size", 1}, {"rotations", rotation(1, 1)}})},
                          {"main_warehouse", Value::record({{"name", "Main warehouse"}, {"type", "main_warehouse"},
-                                                           {"rotations", oneRotation(2, 2)}})},
+                                                           {"rotations", rotation(2, 2)}})},
                      }));
     kelmora::config().set("shop", Value::record({{"resources", Value::list({"hut"})}}));
     player();

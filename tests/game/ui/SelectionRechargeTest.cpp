@@ -44,7 +44,8 @@ struct SelectionRechargeTest : StorageTest {
     game.setPopupController(std::make_shared<WindowController>("DIALOG"));
     hud = std::make_shared<HudController>(game.getMapController());
     row = hud->getSelectionController();
-    main = loaded(finished<MainWarehouse>("main_warehouse", {30, 50}));
+    // A load registers the starting exoskeletons.
+    main = reload(finished<MainWarehouse>("main_warehouse", {30, 50}));
     game.resetMainWarehouse();
   }
   void TearDown() override {
@@ -52,27 +53,6 @@ struct SelectionRechargeTest : StorageTest {
     StorageTest::TearDown();
   }
 
-  // A load registers the starting exoskeletons.
-  std::shared_ptr<MainWarehouse> loaded(const std::shared_ptr<MainWarehouse>& built) {
-    kelmora::Serializer writer;
-    writer.setSerializationTable(Value::record({{"object", Value(built)}}));
-    const Value written = kelmora::json::decode(kelmora::json::encode(writer.serialize()));
-    GameController& game = GameController::instance();
-    game.removeMapObject(built);
-    built->destroy();
-    kelmora::ClassRegistry classes;
-    registerCoreClasses(classes);
-    registerColonyClasses(classes);
-    kelmora::Deserializer reader;
-    reader.setCreationTable(classes);
-    auto made = std::dynamic_pointer_cast<MainWarehouse>(reader.deserialize(written)["object"].asObject());
-    if (!made) return nullptr;
-    game.addMapObject(made);
-    made->getSurroundingCells().tablePtr()->forEach([&](const Value& key, const Value&) { made->getSurroundingCells().set(key, 1); });
-    made->checkIsReachable();
-    made->onDeserialized();
-    return made;
-  }
   void drain() {
     for (const auto& [number, exoskeleton] : main->getExoskeletons()) {
       exoskeleton->deserialize(Value::record({{"power", 0}}), {});

@@ -17,6 +17,7 @@
 #include "game/colony/buildings/BuildingStatus.h"
 #include "game/colony/buildings/UnbuiltMine.h"
 #include "game/colony/objects/AlienHive.h"
+#include "support/Rotations.h"
 #include "game/ui/hud/HudController.h"
 #include "game/ui/hud/SelectionController.h"
 #include "game/ui/WindowController.h"
@@ -27,9 +28,7 @@ namespace korvane::test {
 using ObjectRef = std::shared_ptr<kelmora::MapObject>;
 using Labels = std::vector<std::string>;
 
-inline Value square(double side) {
-  return Value::list({Value::record({{"size", Value::list({side, side})}, {"layers", Value::table()}})});
-}
+using kelmora::test::rotation;
 
 // The shipped items, aliens, expeditions, colony settings and building records, each building on
 // a bare 2 x 2 footprint, with a plain warehouse "test_store" the catalogue lacks.
@@ -53,10 +52,10 @@ inline void useShippedRecords() {
     record.tablePtr()->forEach([&](const Value& key, const Value& value) {
       if (key != Value("variations")) copy.set(key, value);
     });
-    copy.set("rotations", square(2));
+    copy.set("rotations", rotation(2, 2));
     buildings.set(id, copy);
   });
-  buildings.set("test_store", Value::record({{"type", "warehouse"}, {"name", "Store"}, {"rotations", square(2)}}));
+  buildings.set("test_store", Value::record({{"type", "warehouse"}, {"name", "Store"}, {"rotations", rotation(2, 2)}}));
   kelmora::config().set("buildings", buildings);
 }
 

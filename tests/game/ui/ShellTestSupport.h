@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -16,6 +15,7 @@
 #include "kelmora/render/system/Unpacker.h"
 #include "kelmora/foundation/touches/TouchInputService.h"
 #include "platform/core/Engine.h"
+#include "support/TestFolders.h"
 #include "game/ui/UIController.h"
 #include "game/ui/UiTestSupport.h"
 
@@ -26,10 +26,7 @@ struct ShellTest : GameTest {
   std::shared_ptr<UIController> root;
 
   void SetUp() override {
-    const char* bin = std::getenv("KEL_BINARY_DIR");
-    if (!std::filesystem::exists(std::filesystem::path(bin ? bin : "build") /
-                                 "resources/Bundle/ui/popups/popup_general_big.json"))
-      GTEST_SKIP() << "the bundle is not assembled";
+    if (!kelmora::test::bundleHas("ui/popups/popup_general_big.json")) GTEST_SKIP() << "the bundle is not assembled";
     kelmora::RenderService::instance().createWindow({double(W), double(H)});
     kelmora::test::useGeneratedBundle();
     auto one = Value::function([](const kelmora::Args&) { return Value(0.5); }, "half");

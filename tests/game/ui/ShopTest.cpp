@@ -16,6 +16,7 @@
 #include "kelmora/achievements/AchievementService.h"
 #include "kelmora/foundation/events/Events.h"
 #include "kelmora/render/system/DeckService.h"
+#include "support/Rotations.h"
 #include "game/ui/ShellTestSupport.h"
 #include "game/ui/WindowController.h"
 #include "game/ui/hud/BuildMenuController.h"
@@ -29,7 +30,7 @@ namespace {
 Value building(const char* name, Value extra = Value::table()) {
   Value r = Value::record({{"name", name},
                            {"description", std::string(name) + " text"},
-                           {"rotations", Value::list({Value::record({{"size", Value::list({1, 1})}, {"layers", Value::table()}})})}});
+                           {"rotations", kelmora::test::rotation(1, 1)}});
   extra.tablePtr()->forEach([&](const Value& k, const Value& v) { r.set(k, v); });
   return r;
 }

@@ -5,25 +5,19 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 #include "kelmora/map/TileGrid.h"
 #include "kelmora/map/WorldTestSupport.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Json.h"
 #include "support/LogCapture.h"
+#include "support/TestFolders.h"
 
 using namespace kelmora;
 
 namespace {
 
-Value fixture(const std::string& name) {
-  const char* src = std::getenv("KEL_SOURCE_DIR");
-  std::ifstream in(std::string(src ? src : ".") + "/tests/kelmora/map/fixtures/" + name);
-  std::stringstream text;
-  text << in.rdbuf();
-  return json::decode(text.str());
-}
+Value fixture(const std::string& name) { return json::decode(test::sourceText("tests/kelmora/map/fixtures/" + name)); }
 
 Value doc(const std::string& text) { return json::decode(text); }
 

@@ -2,7 +2,6 @@
 // Stand-ins for the animated children of drawn world objects, a camera with a fixed answer and a
 // map of a chosen draw-order algorithm, for the game-object, map-object and draw-order tests.
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +12,8 @@
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/render/system/DeckService.h"
 #include "kelmora/render/system/RenderService.h"
+#include "kelmora/foundation/system/SourceBundle.h"
+#include "support/TestFolders.h"
 
 namespace kelmora::test {
 
@@ -125,13 +126,7 @@ class OrderMap : public Map {
 
 // Points the deck service at the bundle the build assembles (with the generated placeholder art).
 inline void useGeneratedBundle() {
-  const char* bin = std::getenv("KEL_BINARY_DIR");
-  Value game = config()["game"];
-  if (!game.isTable()) {
-    game = Value::table();
-    config().set("game", game);
-  }
-  game.set("bundle_path", std::string(bin ? bin : "build") + "/resources/Bundle/");
+  useBundlePath(binaryDir().string() + "/resources/Bundle/");
   DeckService::instance().initService();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers for the scene-graph tests: quads of a size and colour, and a headless window with one
-// pixel layer that the stage draws.
+// Helpers for the scene-graph tests: quads of a size and colour (squares placed where given), and a
+// headless window with one pixel layer that the stage draws.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,13 @@ inline PropPtr quad(double w, double h, Color c = {1, 1, 1, 1}, TexturePtr tex =
   auto p = std::make_shared<Prop>();
   p->setDeck(deck);
   p->setColor(c);
+  return p;
+}
+
+// A square of a side and colour centred on (x, y).
+inline PropPtr square(double x, double y, double size, Color c) {
+  auto p = quad(size, size, c);
+  p->setLoc(x, y);
   return p;
 }
 

@@ -66,31 +66,18 @@ void main() {
 }
 )";
 
-const char* const kLightness = KEL_PRECISION KEL_VARYINGS KEL_HSV R"(
+// Recolours through a colour map ("source" 1, "map" 2): an opaque enough texel takes the map's
+// colour at (its hue, 1 - its LOOKUP component) but keeps its own KEPT component. The builder
+// defines both as HSV swizzles: lightness keeps z and looks up by y, saturation the other way.
+const char* const kColorMap = KEL_PRECISION KEL_VARYINGS KEL_HSV R"(
 uniform sampler2D source;
 uniform sampler2D map;
 void main() {
   vec4 src = texture2D(source, uvVarying);
   if (src.a > 0.7) {
     vec3 hsv = rgb2hsv(src.rgb);
-    vec3 mapped = rgb2hsv(texture2D(map, vec2(hsv.x, 1.0 - hsv.y)).rgb);
-    mapped.z = hsv.z;
-    gl_FragColor = vec4(hsv2rgb(mapped), 1.0) * src.a * colorVarying;
-  } else {
-    gl_FragColor = src * colorVarying;
-  }
-}
-)";
-
-const char* const kSaturation = KEL_PRECISION KEL_VARYINGS KEL_HSV R"(
-uniform sampler2D source;
-uniform sampler2D map;
-void main() {
-  vec4 src = texture2D(source, uvVarying);
-  if (src.a > 0.7) {
-    vec3 hsv = rgb2hsv(src.rgb);
-    vec3 mapped = rgb2hsv(texture2D(map, vec2(hsv.x, 1.0 - hsv.z)).rgb);
-    mapped.y = hsv.y;
+    vec3 mapped = rgb2hsv(texture2D(map, vec2(hsv.x, 1.0 - hsv.LOOKUP)).rgb);
+    mapped.KEPT = hsv.KEPT;
     gl_FragColor = vec4(hsv2rgb(mapped), 1.0) * src.a * colorVarying;
   } else {
     gl_FragColor = src * colorVarying;

@@ -8,8 +8,8 @@ namespace kelmora::shaders::source {
 extern const char* const kGrayscale;
 extern const char* const kGrayscaleText;
 extern const char* const kHsv;
-extern const char* const kLightness;
-extern const char* const kSaturation;
+// The lightness and saturation shaders' one program, built with KEPT and LOOKUP defined.
+extern const char* const kColorMap;
 extern const char* const kMask;
 extern const char* const kWrap;
 extern const char* const kSlotMaskVertex;

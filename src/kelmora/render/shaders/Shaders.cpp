@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "kelmora/render/shaders/BlurShader.h"
 #include "kelmora/render/shaders/ShaderSources.h"
@@ -11,16 +13,23 @@ namespace kelmora {
 
 namespace {
 
-gfx::ShaderProgramPtr program(const char* fragment, const char* name, std::initializer_list<std::pair<const char*, int>> samplers) {
-  auto p = std::make_shared<gfx::ShaderProgram>(gfx::ShaderProgram::standardVertexSource(), fragment, name);
+gfx::ShaderProgramPtr program(std::string fragment, const char* name, std::initializer_list<std::pair<const char*, int>> samplers) {
+  auto p = std::make_shared<gfx::ShaderProgram>(gfx::ShaderProgram::standardVertexSource(), std::move(fragment), name);
   for (auto& [s, unit] : samplers) p->declareSampler(s, unit);
   // Compile now when the window is up, so that a broken program shows at start.
   if (gfx::Window::contextAlive()) p->compile();
   return p;
 }
 
-gfx::ShaderPtr shaderOf(const char* fragment, const char* name, std::initializer_list<std::pair<const char*, int>> samplers) {
-  return std::make_shared<gfx::Shader>(program(fragment, name, samplers));
+gfx::ShaderPtr shaderOf(std::string fragment, const char* name, std::initializer_list<std::pair<const char*, int>> samplers) {
+  return std::make_shared<gfx::Shader>(program(std::move(fragment), name, samplers));
+}
+
+// The lightness and saturation shaders are the one colour-map program, told which HSV component
+// the texel keeps and which one reads the map.
+gfx::ShaderPtr colorMapShader(const char* name, const char* kept, const char* lookup) {
+  std::string fragment = std::string("#define KEPT ") + kept + "\n#define LOOKUP " + lookup + "\n" + shaders::source::kColorMap;
+  return shaderOf(std::move(fragment), name, {{"source", 1}, {"map", 2}});
 }
 
 }  // namespace
@@ -50,7 +59,7 @@ LightnessShader::LightnessShader() { classShader(); }
 
 const gfx::ShaderPtr& LightnessShader::classShader() {
   // Kept for the whole run: GL objects must not be released during static teardown.
-  static auto* s = new gfx::ShaderPtr(shaderOf(shaders::source::kLightness, "lightness", {{"source", 1}, {"map", 2}}));
+  static auto* s = new gfx::ShaderPtr(colorMapShader("lightness", "z", "y"));
   return *s;
 }
 
@@ -58,7 +67,7 @@ SaturationShader::SaturationShader() { classShader(); }
 
 const gfx::ShaderPtr& SaturationShader::classShader() {
   // Kept for the whole run: GL objects must not be released during static teardown.
-  static auto* s = new gfx::ShaderPtr(shaderOf(shaders::source::kSaturation, "saturation", {{"source", 1}, {"map", 2}}));
+  static auto* s = new gfx::ShaderPtr(colorMapShader("saturation", "y", "z"));
   return *s;
 }
 

@@ -3,10 +3,7 @@
 // the bundle's placeholder skeletons.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "game/core/GameTestSupport.h"
@@ -20,6 +17,7 @@
 #include "platform/core/Json.h"
 #include "platform/gfx/Window.h"
 #include "support/Screenshot.h"
+#include "support/TestFolders.h"
 
 namespace korvane::test {
 namespace {
@@ -36,25 +34,14 @@ class Tower : public Thing {
   Tower(const std::string& id, MapPair cell, double verticalSize) : Thing(id, cell) { _verticalSize = verticalSize; }
 };
 
-Value presentation() {
-  const char* src = std::getenv("KEL_SOURCE_DIR");
-  std::filesystem::path file = std::filesystem::path(src ? src : ".") / "bundle/config/settings/presentation.json";
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return kelmora::json::decode(text.str());
-}
-
 struct PointersTest : GameTest {
   kelmora::gfx::LayerPtr layer;
   kelmora::Nikon& camera = kelmora::Nikon::instance();
 
   void SetUp() override {
-    const char* bin = std::getenv("KEL_BINARY_DIR");
-    if (!std::filesystem::exists(std::filesystem::path(bin ? bin : "build") / "resources/Bundle/ui/ftue/ftue_arrow.json"))
-      GTEST_SKIP() << "the bundle is not assembled";
+    if (!kelmora::test::bundleHas("ui/ftue/ftue_arrow.json")) GTEST_SKIP() << "the bundle is not assembled";
     kelmora::test::useGeneratedBundle();
-    Value looks = presentation();
+    Value looks = kelmora::test::bundleConfig("settings/presentation");
     kelmora::config().set(ArrowPointer::ID, looks[ArrowPointer::ID]);
     kelmora::config().set(FingerPointer::CONFIG, looks[FingerPointer::CONFIG]);
     layer = colony()->getMap()->getObjectLayer();

@@ -14,28 +14,29 @@
 #include "game/workers/tasks/TaskQueue.h"
 #include "platform/core/Json.h"
 #include "platform/core/Random.h"
+#include "support/Rotations.h"
 
 namespace korvane::test {
 namespace {
 
 using colony::BuildingFactory;
 
-Value layers() { return Value::list({Value::record({{"size", Value::list({1, 1})}, {"layers", Value::table()}})}); }
+using kelmora::test::rotation;
 
 struct BuildingFactoryTest : GameTest {
   BuildingFactoryTest() {
     colony();
     player();
     Value variations = Value::table();
-    for (int i = 0; i < 3; ++i) variations.append(Value::record({{"rotations", layers()}}));
+    for (int i = 0; i < 3; ++i) variations.append(Value::record({{"rotations", rotation(1, 1)}}));
     kelmora::config().set(
         "buildings",
         Value::record({
-            {"command_center", Value::record({{"type", "command_center"}, {"rotations", layers()}})},
-            {"odd_kind", Value::record({{"type", "no_such_kind"}, {"rotations", layers()}})},
-            {"no_kind", Value::record({{"rotations", layers()}})},
+            {"command_center", Value::record({{"type", "command_center"}, {"rotations", rotation(1, 1)}})},
+            {"odd_kind", Value::record({{"type", "no_such_kind"}, {"rotations", rotation(1, 1)}})},
+            {"no_kind", Value::record({{"rotations", rotation(1, 1)}})},
             {"block_factory", Value::record({{"type", "production"},
-                                             {"rotations", layers()},
+                                             {"rotations", rotation(1, 1)},
                                              {"first_time_materials", Value::record({{"building_block", 5}})},
                                              {"materials", Value::record({{"building_block", 40}})}})},
             {"dome", Value::record({{"variations", variations}})},

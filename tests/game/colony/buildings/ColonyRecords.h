@@ -9,14 +9,11 @@
 #include "kelmora/foundation/serialization/Deserializer.h"
 #include "kelmora/foundation/serialization/Serializer.h"
 #include "platform/core/Json.h"
+#include "support/Rotations.h"
 
 namespace korvane::test {
 
-// The catalogue `rotations` of one w x h footprint without graphic layers.
-inline kelmora::Value rotation(double w, double h) {
-  return kelmora::Value::list(
-      {kelmora::Value::record({{"size", kelmora::Value::list({w, h})}, {"layers", kelmora::Value::table()}})});
-}
+using kelmora::test::rotation;
 
 inline kelmora::ClassRegistry colonyClasses() {
   kelmora::ClassRegistry table;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/core/config/ConfigFiles.h"
+#include "fakes/Deliveries.h"
 #include "fakes/FakeColony.h"
 #include "game/core/CoreClasses.h"
 #include "game/core/EconomyData.h"
@@ -86,14 +87,7 @@ class ExpeditionCenterTest : public ::testing::Test {
     }
   }
   // Delivers n supplies straight into the centre, as an arriving worker does.
-  void deliver(const std::string& type, int n) {
-    ItemFactory factory;
-    for (int i = 0; i < n; ++i) {
-      SlotPtr slot = centre->reserveInputSlot(type);
-      ASSERT_TRUE(slot) << type << " " << i;
-      centre->placeItem(slot, factory.create(type));
-    }
-  }
+  void deliver(const std::string& type, int n) { fakes::deliverItems(*centre, type, n); }
   int held(const SlotMap& slots, const std::string& type) {
     auto it = slots.find(type);
     return it == slots.end() || !it->second ? 0 : it->second->getNumExistingContent();
@@ -106,14 +100,10 @@ class ExpeditionCenterTest : public ::testing::Test {
   // Frames of the game's loops (units every frame, the dispatcher each 0.25 s, the centre each
   // second) until done or about ten minutes of game time.
   bool runUntil(const std::function<bool()>& done, int limit = 18000) {
-    constexpr double dt = 1.0 / 30;
-    auto& game = GameController::instance();
     for (int i = 0; i < limit && !done(); ++i) {
-      kelmora::Engine::get().step(dt);
-      for (const auto& unit : std::vector<GameController::UnitPtr>(game.getUnits())) unit->update(dt);
-      ++frames;
-      if (frames % 8 == 0) dispatcher->update(game.getUnits(), game.getMapObjects());
-      if (frames % 30 == 0 && centre) centre->update(1);
+      fakes::stepGameLoops(*dispatcher, frames, [this] {
+        if (centre) centre->update(1);
+      });
     }
     return done();
   }

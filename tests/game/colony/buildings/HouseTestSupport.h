@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,15 +26,14 @@
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/map/WorldTestSupport.h"
 #include "kelmora/render/system/DeckService.h"
+#include "support/TestFolders.h"
 
 namespace korvane::test {
 
 class HouseTest : public GameTest {
  protected:
   void SetUp() override {
-    const char* bin = std::getenv("KEL_BINARY_DIR");
-    const std::filesystem::path bundle = std::filesystem::path(bin ? bin : "build") / "resources/Bundle/";
-    if (!std::filesystem::exists(bundle / "peeps/peeps.atlas")) GTEST_SKIP() << "the bundle is not assembled";
+    if (!kelmora::test::bundleHas("peeps/peeps.atlas")) GTEST_SKIP() << "the bundle is not assembled";
     kelmora::test::useGeneratedBundle();
     kelmora::DeckService::instance().loadAtlasMetadata("peeps/peeps.atlas", false);
     camera = std::make_shared<kelmora::test::FixedCamera>();

@@ -36,32 +36,6 @@ class MainWarehouseTest : public test::StorageTest {
     return finished<MainWarehouse>("main_warehouse", {30, 50}, reach);
   }
 
-  // The colony load of the main warehouse: its record written and read through the game's
-  // creation table, the old object gone, the new one on the map with every access cell at
-  // `reach`, then its second phase.
-  std::shared_ptr<MainWarehouse> reload(const std::shared_ptr<MainWarehouse>& main, int reach = 1) {
-    kelmora::Serializer writer;
-    writer.setSerializationTable(Value::record({{"object", Value(main)}}));
-    const Value written = kelmora::json::decode(kelmora::json::encode(writer.serialize()));
-    GameController& game = GameController::instance();
-    game.removeMapObject(main);
-    main->destroy();
-    kelmora::ClassRegistry classes;
-    registerCoreClasses(classes);
-    registerColonyClasses(classes);
-    kelmora::Deserializer reader;
-    reader.setCreationTable(classes);
-    auto loaded = std::dynamic_pointer_cast<MainWarehouse>(reader.deserialize(written)["object"].asObject());
-    if (!loaded) return nullptr;
-    game.addMapObject(loaded);
-    loaded->getSurroundingCells().tablePtr()->forEach(
-        [&](const Value& key, const Value&) { loaded->getSurroundingCells().set(key, reach); });
-    loaded->checkIsReachable();
-    loaded->onDeserialized();
-    lastRecord = written["object"];
-    return loaded;
-  }
-
   // The registered exoskeletons at these charges (fractions of their maximum), in number order.
   void charge(MainWarehouse& main, const std::vector<double>& fractions) {
     int k = 0;
@@ -75,7 +49,6 @@ class MainWarehouseTest : public test::StorageTest {
     return spine ? spine->track(n) : nullptr;
   }
 
-  Value lastRecord;
 };
 
 TEST_F(MainWarehouseTest, TheStartingStockGoesInAndOnlyItsMaterialsFireEvents) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/Deliveries.h"
 #include "game/core/CoreClasses.h"
 #include "game/core/UiHooks.h"
 #include "game/core/items/ItemBox.h"
@@ -21,6 +22,7 @@
 #include "kelmora/foundation/serialization/Serializer.h"
 #include "platform/core/Engine.h"
 #include "platform/gfx/TextBox.h"
+#include "support/TableEdits.h"
 
 namespace korvane::test {
 namespace {
@@ -212,12 +214,8 @@ TEST_F(HouseTest, TheSmallHouseStocksThreeMealsPerPlaceAndAsksForThemAtTheFoodPr
 // A house reads its record and the configuration as they are when it is made: a house made after
 // an edit at any level follows it, and one made after the edit is undone is as before.
 TEST_F(HouseTest, AHouseFollowsItsRecordAndTheFoodRecordsAsTheyAreWhenItIsMade) {
-  using Undo = std::function<void()>;
-  auto setting = [](const Value& table, const char* key, Value value) -> Undo {
-    const Value old = table[key];
-    table.set(key, std::move(value));
-    return [table, key, old] { table.set(key, old); };
-  };
+  using kelmora::test::setting;
+  using kelmora::test::Undo;
   const Value config = kelmora::config();
   const Value record = config["buildings"]["house_1"];
   using Map = SlotUtil::CapacityMap;
@@ -367,11 +365,7 @@ TEST_F(HouseUpgradeTest, TheUpgradedHouseReplacesTheOldOneAndKeepsItsResidents) 
   // The next house's materials: tools also go to the upgrade input (no food needs tools).
   ASSERT_EQ(h->getUpgradeInput().size(), 5u);
   for (const auto& [type, needed] : h->getUpgradeMaterials()) {
-    for (int i = 0; i < needed; ++i) {
-      SlotPtr slot = h->reserveInputSlot(type);
-      ASSERT_TRUE(slot) << type << " " << i;
-      h->placeItem(slot, ItemFactory().create(type));
-    }
+    ASSERT_NO_FATAL_FAILURE(fakes::deliverItems(*h, type, needed));
     EXPECT_FALSE(h->acceptsItem(type)) << type;
   }
   EXPECT_TRUE(h->isUpgrading());

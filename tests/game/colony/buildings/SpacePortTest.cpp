@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/core/config/ConfigFiles.h"
+#include "fakes/Deliveries.h"
 #include "game/core/CoreClasses.h"
 #include "game/core/EconomyData.h"
 #include "game/core/GameEvents.h"
@@ -88,14 +89,7 @@ class SpacePortTest : public ColonyBuildingFixture {
     return out;
   }
   // Straight into the expansion, as arriving workers do.
-  void deliver(PortExpansion& expansion, const std::string& type, int n) {
-    ItemFactory factory;
-    for (int i = 0; i < n; ++i) {
-      SlotPtr slot = expansion.reserveInputSlot(type);
-      ASSERT_TRUE(slot) << type << " " << i;
-      expansion.placeItem(slot, factory.create(type));
-    }
-  }
+  void deliver(PortExpansion& expansion, const std::string& type, int n) { fakes::deliverItems(expansion, type, n); }
   // Updates of 1 s until the store changes (or a limit); the seconds taken.
   int runUntilStoreChanges(PortExpansion& expansion, int limit = 5000) {
     const double before = expansion.getStore();

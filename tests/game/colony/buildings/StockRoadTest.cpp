@@ -31,17 +31,11 @@ class StockRoadTest : public test::StorageTest {
   // One frame as the game's loops run it: the engine, every unit, the dispatcher each 0.25 s and
   // the map objects each second.
   void frame() {
-    constexpr double dt = 1.0 / 30;
-    kelmora::Engine::get().step(dt);
-    auto& game = GameController::instance();
-    for (const auto& unit : std::vector<GameController::UnitPtr>(game.getUnits())) unit->update(dt);
-    ++frames;
-    if (frames % 8 == 0) dispatcher->update(game.getUnits(), game.getMapObjects());
-    if (frames % 30 == 0) {
-      for (const auto& object : std::vector(game.getMapObjects())) {
+    fakes::stepGameLoops(*dispatcher, frames, [] {
+      for (const auto& object : std::vector(GameController::instance().getMapObjects())) {
         if (!object->isDestroyed()) object->update(1);
       }
-    }
+    });
   }
 
   std::shared_ptr<PeepController> dispatcher;

@@ -13,6 +13,7 @@
 #include "game/colony/objects/StoryShips.h"
 #include "kelmora/foundation/serialization/Deserializer.h"
 #include "platform/core/Json.h"
+#include "support/Rotations.h"
 
 namespace korvane::test {
 namespace {
@@ -20,17 +21,15 @@ namespace {
 using colony::Hangar;
 using colony::JumpDrive;
 
-Value square(double side) {
-  return Value::list({Value::record({{"size", Value::list({side, side})}, {"layers", Value::table()}})});
-}
+using kelmora::test::rotation;
 
 class StoryBuildingsTest : public GameTest {
  protected:
   StoryBuildingsTest() {
     colony();
     player();
-    kelmora::config().set("buildings", Value::record({{"hangar", Value::record({{"type", "hangar"}, {"rotations", square(1)}})},
-                                                      {"jump_drive", Value::record({{"type", "jump_drive"}, {"rotations", square(2)}})}}));
+    kelmora::config().set("buildings", Value::record({{"hangar", Value::record({{"type", "hangar"}, {"rotations", rotation(1, 1)}})},
+                                                      {"jump_drive", Value::record({{"type", "jump_drive"}, {"rotations", rotation(2, 2)}})}}));
     recordEvents();
   }
   std::shared_ptr<Hangar> hangar(MapPair cell = {5, 5}) {

@@ -17,11 +17,16 @@
 #include "game/core/items/ItemFactory.h"
 #include "game/core/items/Slot.h"
 #include "game/colony/buildings/BuildingFactory.h"
+#include "game/colony/buildings/ColonyRecords.h"
 #include "game/colony/buildings/MainWarehouse.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/events/Events.h"
 #include "kelmora/map/WorldTestSupport.h"
+#include "kelmora/foundation/serialization/Deserializer.h"
+#include "kelmora/foundation/serialization/Serializer.h"
+#include "platform/core/Json.h"
 #include "platform/core/Random.h"
+#include "support/Rotations.h"
 
 namespace korvane::test {
 
@@ -67,8 +72,7 @@ class StorageTest : public ::testing::Test {
     catalogue.set("test_store", Value::record({{"type", "warehouse"},
                                                {"max_items", 700},
                                                {"max_items_per_type", 700},
-                                               {"rotations", Value::list({Value::record({{"size", Value::list({2, 2})},
-                                                                                         {"layers", Value::table()}})})}}));
+                                               {"rotations", kelmora::test::rotation(2, 2)}}));
     kelmora::config().set("buildings", catalogue);
     factory.initialize(colony->map->getObjectLayer());
     events = std::make_shared<StorageEvents>();
@@ -92,6 +96,30 @@ class StorageTest : public ::testing::Test {
     return building;
   }
 
+  // The colony load of a building: its record written and read through the game's creation
+  // table, the old object gone, the new one on the map with every access cell at `reach`, then
+  // its second phase. The record written is kept in `lastRecord`.
+  template <typename T>
+  std::shared_ptr<T> reload(const std::shared_ptr<T>& building, int reach = 1) {
+    kelmora::Serializer writer;
+    writer.setSerializationTable(Value::record({{"object", Value(building)}}));
+    const Value written = kelmora::json::decode(kelmora::json::encode(writer.serialize()));
+    GameController& game = GameController::instance();
+    game.removeMapObject(building);
+    building->destroy();
+    kelmora::Deserializer reader;
+    reader.setCreationTable(colonyClasses());
+    auto loaded = std::dynamic_pointer_cast<T>(reader.deserialize(written)["object"].asObject());
+    if (!loaded) return nullptr;
+    game.addMapObject(loaded);
+    loaded->getSurroundingCells().tablePtr()->forEach(
+        [&](const Value& key, const Value&) { loaded->getSurroundingCells().set(key, reach); });
+    loaded->checkIsReachable();
+    loaded->onDeserialized();
+    lastRecord = written["object"];
+    return loaded;
+  }
+
   // n items of the type placed through the holder's own reserve-and-place.
   template <typename T>
   void store(T& holder, const std::string& type, int n) {
@@ -104,6 +132,7 @@ class StorageTest : public ::testing::Test {
   Value catalogue;
   colony::BuildingFactory factory;
   std::shared_ptr<StorageEvents> events;
+  Value lastRecord;
 };
 
 }  // namespace korvane::test

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/core/config/ConfigFiles.h"
+#include "fakes/Deliveries.h"
 #include "fakes/FakeBuildings.h"
 #include "game/core/CoreClasses.h"
 #include "game/core/GameTestSupport.h"
@@ -74,14 +75,7 @@ class WonderTest : public GameTest {
     return w;
   }
   // Straight into the wonder, as arriving workers do.
-  void deliver(const std::string& type, int n) {
-    ItemFactory factory;
-    for (int i = 0; i < n; ++i) {
-      SlotPtr slot = wonder->reserveInputSlot(type);
-      ASSERT_TRUE(slot) << type << " " << i;
-      wonder->placeItem(slot, factory.create(type));
-    }
-  }
+  void deliver(const std::string& type, int n) { fakes::deliverItems(*wonder, type, n); }
   void fillStage() {
     for (const auto& [type, count] : SlotUtil::CapacityMap(wonder->getInputTypes())) deliver(type, static_cast<int>(count));
   }

@@ -23,6 +23,7 @@
 #include "game/colony/buildings/Foundation.h"
 #include "kelmora/foundation/config/Config.h"
 #include "platform/core/Random.h"
+#include "support/Rotations.h"
 
 namespace korvane::test {
 namespace {
@@ -31,9 +32,8 @@ using kelmora::MapPair;
 using kelmora::Value;
 using T = BuildingMap::TILES;
 
-Value footprint(double w, double h) {
-  return Value::record({{"size", Value::list({w, h})}, {"layers", Value::table()}});
-}
+using kelmora::test::footprint;
+
 Value rotations(std::initializer_list<std::pair<double, double>> sizes) {
   Value list = Value::table();
   for (const auto& [w, h] : sizes) list.append(footprint(w, h));

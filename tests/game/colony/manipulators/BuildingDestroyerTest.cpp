@@ -17,6 +17,7 @@
 #include "game/colony/buildings/HouseTestSupport.h"
 #include "game/colony/special/ReachController.h"
 #include "game/workers/tasks/TaskQueue.h"
+#include "support/Rotations.h"
 
 namespace korvane::test {
 namespace {
@@ -29,7 +30,7 @@ class DemolitionTest : public HouseTest {
     HouseTest::SetUp();
     if (IsSkipped()) return;
     Value buildings = kelmora::config()["buildings"];
-    const Value rotation = Value::list({Value::record({{"size", Value::list({2, 2})}, {"layers", Value::table()}})});
+    const Value rotation = kelmora::test::rotation(2, 2);
     buildings.set("hut", Value::record({{"rotations", rotation}, {"materials", Value::record({{"building_block", 1}})}}));
     buildings.set("shed", Value::record({{"rotations", rotation},
                                          {"materials", Value::record({{"building_block", 10}, {"tool", 3}})}}));

@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "fakes/FakeBuildings.h"
 #include "game/core/GameTestSupport.h"
 #include "game/colony/BuildingMap.h"
@@ -22,6 +19,7 @@
 #include "kelmora/map/WorldTestSupport.h"
 #include "platform/core/Engine.h"
 #include "platform/gfx/Stage.h"
+#include "support/TestFolders.h"
 
 namespace korvane {
 namespace {
@@ -53,10 +51,7 @@ struct Hud : BuildingSelector::SelectionController {
 class SelectorTest : public test::GameTest {
  protected:
   void SetUp() override {
-    const char* bin = std::getenv("KEL_BINARY_DIR");
-    if (!std::filesystem::exists(std::filesystem::path(bin ? bin : "build") / "resources/Bundle/fog/FOW_cutter.png")) {
-      GTEST_SKIP() << "the bundle is not assembled";
-    }
+    if (!kelmora::test::bundleHas("fog/FOW_cutter.png")) GTEST_SKIP() << "the bundle is not assembled";
     kelmora::test::useGeneratedBundle();
     kelmora::gfx::Stage::instance();  // advances the colour fades
     kelmora::config().set("exploration_fog", Value::record({{"resolution", 64}, {"extra_radius", 3}}));

@@ -8,6 +8,7 @@
 #include "kelmora/foundation/serialization/Deserializer.h"
 #include "kelmora/foundation/serialization/Serializer.h"
 #include "platform/core/Json.h"
+#include "support/Rotations.h"
 
 namespace korvane::test {
 namespace {
@@ -15,9 +16,7 @@ namespace {
 TEST_F(GameTest, ShipsStandWhereTheirCatalogueRecordsSay) {
   colony();
   kelmora::config().set("buildings", Value::record({{"merchant_ship", Value::record({{"position", Value::list({4, 7})},
-                                                                                  {"rotations", Value::list({Value::record(
-                                                                                      {{"size", Value::list({2, 2})},
-                                                                                       {"layers", Value::table()}})})}})}}));
+                                                                                  {"rotations", kelmora::test::rotation(2, 2)}})}}));
   auto merchant = std::make_shared<MerchantShip>(StoryShip::mapLayer());
   EXPECT_EQ(merchant->getId(), Value("merchant_ship"));
   EXPECT_EQ(merchant->getCellPos(), (MapPair{4, 7}));

@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 
+#include "fakes/Deliveries.h"
 #include "fakes/FakeBuildings.h"
 #include "game/core/items/ItemTestSupport.h"
 #include "game/colony/BuildingMap.h"
@@ -57,14 +58,6 @@ struct RoadTest : ItemTest {
     Value record = Value::table();
     for (const auto& [c, id] : cells) record.set(std::to_string(index(c)), id);
     roads().load(record);
-  }
-  template <typename W>
-  void stock(W& warehouse, const std::string& type, int n) {
-    for (int i = 0; i < n; ++i) {
-      SlotPtr slot = warehouse.reserveInputSlot(type);
-      ASSERT_TRUE(slot);
-      warehouse.placeItem(slot, ItemFactory().create(type));
-    }
   }
 };
 
@@ -155,7 +148,7 @@ TEST_F(RoadTest, APathIsPricedByItsPayingCellsInWholeUnits) {
 
 TEST_F(RoadTest, BuildingPaysLaysFasterRoadsAndTellsTheAffectedCells) {
   auto main = place<fakes::FakeMainWarehouse>("main_warehouse", {12, 12});
-  stock(*main, "building_block", 4);
+  fakes::deliverItems(*main, "building_block", 4);
   lay({{{3, 10}, 1}, {{4, 10}, 3}});
   recordEvents();
 

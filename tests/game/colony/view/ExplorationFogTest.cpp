@@ -7,9 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "game/core/GameTestSupport.h"
 #include "game/colony/BuildingMap.h"
@@ -24,20 +21,13 @@
 #include "platform/gfx/Stage.h"
 #include "platform/gfx/Window.h"
 #include "support/Screenshot.h"
+#include "support/TestFolders.h"
 
 namespace korvane {
 namespace {
 
 using kelmora::MapPair;
 using kelmora::Value;
-
-Value bundleSettings() {
-  const char* src = std::getenv("KEL_SOURCE_DIR");
-  std::ifstream in(std::filesystem::path(src ? src : ".") / "bundle/config/settings/presentation.json");
-  std::stringstream text;
-  text << in.rdbuf();
-  return kelmora::json::decode(text.str());
-}
 
 // A colony map of 64 grid columns by 128 rows (8192 by 6144 world units) with the shipped fog
 // settings but a smaller mask, its fog built, in the game's map controller.
@@ -47,16 +37,13 @@ class FogTest : public test::GameTest {
   static constexpr double kColumns = 64, kRows = 128;
 
   void SetUp() override {
-    const char* bin = std::getenv("KEL_BINARY_DIR");
-    if (!std::filesystem::exists(std::filesystem::path(bin ? bin : "build") / "resources/Bundle/fog/FOW_cutter.png")) {
-      GTEST_SKIP() << "the bundle is not assembled";
-    }
+    if (!kelmora::test::bundleHas("fog/FOW_cutter.png")) GTEST_SKIP() << "the bundle is not assembled";
     // The animation steps on the engine's own clock; the wall clock stays the fixture's.
     kelmora::Engine::resetForTest();
     kelmora::Clocks::setWall(wall);
     ASSERT_TRUE(kelmora::gfx::Window::get().open("fog", 320, 240));
     kelmora::test::useGeneratedBundle();
-    Value settings = bundleSettings();
+    Value settings = kelmora::test::bundleConfig("settings/presentation");
     Value fogSettings = settings["exploration_fog"];
     fogSettings.set("resolution", kResolution);
     kelmora::config().set("exploration_fog", fogSettings);

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "game/core/config/GameConfig.h"
 #include "game/core/config/ListedPrices.h"
 #include "game/colony/buildings/BuildingUtil.h"
@@ -18,6 +16,7 @@
 #include "kelmora/render/system/RenderService.h"
 #include "platform/core/Json.h"
 #include "support/LogCapture.h"
+#include "support/TestFolders.h"
 
 namespace korvane::test {
 namespace {
@@ -25,10 +24,7 @@ namespace {
 namespace catalogue = buildingcatalogue;
 using kelmora::config;
 
-std::string sourceBundle() {
-  const char* src = std::getenv("KEL_SOURCE_DIR");
-  return std::string(src ? src : ".") + "/bundle";
-}
+using kelmora::test::sourceBundle;
 
 std::string text(const Value& v) { return kelmora::json::encode(v); }
 

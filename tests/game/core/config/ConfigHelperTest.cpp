@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "game/core/config/ConfigTestSupport.h"
 #include "game/core/config/GameConfig.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/localization/Localization.h"
@@ -19,16 +20,7 @@ namespace {
 using kelmora::config;
 using kelmora::Value;
 
-std::string sourceBundle() {
-  const char* src = std::getenv("KEL_SOURCE_DIR");
-  return std::string(src ? src : ".") + "/bundle";
-}
-
-Value loadFresh() {
-  kelmora::Services::get().resetAll();
-  loadGameConfiguration(sourceBundle());
-  return config();
-}
+using test::loadFresh;
 
 Value doc(const char* json) { return kelmora::json::decode(json); }
 

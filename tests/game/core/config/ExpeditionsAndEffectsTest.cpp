@@ -2,15 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "game/core/config/GameConfig.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/localization/LocalizedString.h"
 #include "platform/core/Json.h"
+#include "support/TestFolders.h"
 
 namespace korvane {
 namespace {
@@ -18,13 +17,10 @@ namespace {
 using kelmora::config;
 using kelmora::Value;
 
-std::string sourceDir() {
-  const char* src = std::getenv("KEL_SOURCE_DIR");
-  return src ? src : ".";
-}
+using kelmora::test::sourceBundle;
 
 struct ExpeditionsAndEffects : ::testing::Test {
-  void SetUp() override { loadGameConfiguration(sourceDir() + "/bundle"); }
+  void SetUp() override { loadGameConfiguration(sourceBundle()); }
 };
 
 std::string particleFile(const Value& layer) {
@@ -90,10 +86,7 @@ TEST_F(ExpeditionsAndEffects, SetsHoldTheirLayersTimesAndPickLists) {
 
 // Every effect file a set names gets a placeholder from the bundle generator, so none is missing at run time.
 TEST_F(ExpeditionsAndEffects, EveryNamedEffectFileHasAPlaceholder) {
-  std::ifstream in(sourceDir() + "/bundle/placeholders.json");
-  std::stringstream text;
-  text << in.rdbuf();
-  Value manifest = kelmora::json::decode(text.str());
+  Value manifest = kelmora::json::decode(kelmora::test::sourceText("bundle/placeholders.json"));
   std::set<std::string> made;
   for (std::size_t i = 1; i <= manifest["particles"].len(); ++i)
     made.insert(manifest["particles"][static_cast<int>(i)]["file"].asString());

@@ -10,6 +10,7 @@
 
 #include "game/core/config/Chances.h"
 #include "game/core/config/ConfigFiles.h"
+#include "game/core/config/ConfigTestSupport.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/localization/Localization.h"
 #include "kelmora/foundation/localization/LocalizedString.h"
@@ -31,17 +32,8 @@ using kelmora::platform::FakeDeviceFacts;
 using kelmora::platform::PixelSize;
 using kelmora::platform::ScopedDeviceFacts;
 
-std::string sourceBundle() {
-  const char* src = std::getenv("KEL_SOURCE_DIR");
-  return std::string(src ? src : ".") + "/bundle";
-}
-
-// A fresh world with the game's configuration loaded from the checkout's bundle.
-Value loadFresh() {
-  kelmora::Services::get().resetAll();
-  loadGameConfiguration(sourceBundle());
-  return config();
-}
+using kelmora::test::sourceBundle;
+using test::loadFresh;
 
 // The picked environment's config.game, as the main entry builds it after the module.
 Value pickedGame() {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "game/core/config/ConfigTestSupport.h"
 #include "game/core/config/GameConfig.h"
 #include "kelmora/foundation/config/Config.h"
 #include "platform/core/Singleton.h"
@@ -17,12 +18,7 @@ namespace {
 using kelmora::config;
 using kelmora::Value;
 
-Value marketplace() {
-  const char* src = std::getenv("KEL_SOURCE_DIR");
-  kelmora::Services::get().resetAll();
-  loadGameConfiguration(std::string(src ? src : ".") + "/bundle");
-  return config()["marketplace"];
-}
+Value marketplace() { return test::loadFresh()["marketplace"]; }
 
 TEST(MarketplaceSettings, SlotsSalesAndSpaceCashFollowTheTable) {
   Value m = marketplace();

@@ -1,7 +1,6 @@
 // The game's sound table as the audio service plays it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -12,6 +11,7 @@
 #include "kelmora/foundation/system/AudioService.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Singleton.h"
+#include "support/TestFolders.h"
 
 namespace korvane {
 namespace {
@@ -27,8 +27,7 @@ struct SoundTable : ::testing::Test {
   Value audio;
 
   void SetUp() override {
-    const char* src = std::getenv("KEL_SOURCE_DIR");
-    loadGameConfiguration(std::string(src ? src : ".") + "/bundle");
+    loadGameConfiguration(kelmora::test::sourceBundle());
     audio = config()["audio"];
   }
 };

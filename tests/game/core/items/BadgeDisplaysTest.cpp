@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <set>
 
 #include "fakes/FakeBuildings.h"
@@ -20,6 +19,7 @@
 #include "platform/gfx/TextBox.h"
 #include "platform/gfx/Window.h"
 #include "support/Screenshot.h"
+#include "support/TestFolders.h"
 
 namespace korvane::test {
 namespace {
@@ -28,9 +28,7 @@ using kelmora::config;
 
 struct BadgeTest : GameTest {
   void SetUp() override {
-    const char* bin = std::getenv("KEL_BINARY_DIR");
-    const std::filesystem::path bundle = std::filesystem::path(bin ? bin : "build") / "resources/Bundle/";
-    if (!std::filesystem::exists(bundle / ItemBox::FILE)) GTEST_SKIP() << "the bundle is not assembled";
+    if (!kelmora::test::bundleHas(ItemBox::FILE)) GTEST_SKIP() << "the bundle is not assembled";
     kelmora::test::useGeneratedBundle();
     config().set("items", bundleConfig("items"));
     config().set("fonts", Value::record({{"default", "fonts/DejaVuSans-Bold.ttf"}}));

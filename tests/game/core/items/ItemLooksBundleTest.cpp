@@ -2,20 +2,17 @@
 // animation and particle effects load through the real builders without a complaint.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "game/core/items/ItemTestSupport.h"
 #include "kelmora/map/WorldTestSupport.h"
 #include "kelmora/render/system/DeckService.h"
 #include "support/LogCapture.h"
+#include "support/TestFolders.h"
 
 namespace korvane::test {
 namespace {
 
 TEST_F(ItemTest, ToolLooksLoadFromTheBundle) {
-  const char* bin = std::getenv("KEL_BINARY_DIR");
-  const std::filesystem::path bundle = std::filesystem::path(bin ? bin : "build") / "resources/Bundle/";
-  if (!std::filesystem::exists(bundle / "transports/car3/car3.json")) GTEST_SKIP() << "the bundle is not assembled";
+  if (!kelmora::test::bundleHas("transports/car3/car3.json")) GTEST_SKIP() << "the bundle is not assembled";
   kelmora::test::useGeneratedBundle();
   kelmora::DeckService::instance().loadAtlasMetadata("peeps/peeps.atlas", false);
   auto peep = std::make_shared<kelmora::GameObject>(kelmora::test::layer());

@@ -2,9 +2,9 @@
 // once-a-second recount that follows the stock, the buy, cancel and shop controls.
 #include <gtest/gtest.h>
 
+#include "fakes/Deliveries.h"
 #include "fakes/FakeBuildings.h"
 #include "game/core/EconomyData.h"
-#include "game/core/items/ItemFactory.h"
 #include "game/core/config/ConfigFiles.h"
 #include "game/workers/units/UnitTestSupport.h"
 #include "kelmora/foundation/config/Config.h"
@@ -33,13 +33,7 @@ struct NotEnoughPopupTest : ShellTest {
     player();
     main = place<fakes::FakeMainWarehouse>("main_warehouse", {2, 2});
   }
-  void store(const std::string& type, int n) {
-    for (int i = 0; i < n; ++i) {
-      SlotPtr slot = main->reserveInputSlot(type);
-      ASSERT_TRUE(slot) << type;
-      main->placeItem(slot, ItemFactory().create(type));
-    }
-  }
+  void store(const std::string& type, int n) { fakes::deliverItems(*main, type, n); }
   void take(const std::string& type, int n) {
     game().getEconomy()->removeMaterials(Value::record({{type, n}}));
   }

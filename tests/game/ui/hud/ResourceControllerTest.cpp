@@ -3,9 +3,9 @@
 // the item card under a finger, the picker and the header's fill.
 #include <gtest/gtest.h>
 
+#include "fakes/Deliveries.h"
 #include "fakes/FakeBuildings.h"
 #include "game/core/EconomyData.h"
-#include "game/core/items/ItemFactory.h"
 #include "game/core/config/ConfigFiles.h"
 #include "game/workers/units/UnitTestSupport.h"
 #include "kelmora/foundation/config/Config.h"
@@ -41,13 +41,7 @@ struct ResourceBarTest : ShellTest {
   }
   EconomyData& economy() { return *game().getEconomy(); }
   std::shared_ptr<ResourceController> bar() { return root->getHudController()->getResourceController(); }
-  void store(Warehouse& warehouse, const std::string& type, int n) {
-    for (int i = 0; i < n; ++i) {
-      SlotPtr slot = warehouse.reserveInputSlot(type);
-      ASSERT_TRUE(slot) << type;
-      warehouse.placeItem(slot, ItemFactory().create(type));
-    }
-  }
+  void store(Warehouse& warehouse, const std::string& type, int n) { fakes::deliverItems(warehouse, type, n); }
   static std::vector<std::string> strings(const Value& list) {
     std::vector<std::string> out;
     for (std::size_t i = 1; list.isTable() && i <= list.len(); ++i) out.push_back(list[int(i)].asString());

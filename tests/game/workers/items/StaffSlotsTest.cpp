@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/core/items/ItemTestSupport.h"
+#include "fakes/FakeWorkers.h"
 #include "fakes/FakeWorkplaces.h"
 #include "game/core/items/Exoskeleton.h"
 #include "game/workers/items/SlotUtil.h"
@@ -20,18 +21,7 @@ namespace {
 
 using kelmora::Value;
 
-// A worker of a type whose level, happiness and work rate the test sets.
-class StaffPeep : public Peep {
- public:
-  StaffPeep(const std::string& type, int level) : Peep(nullptr, nullptr) {
-    _type = type;
-    _level = level;
-  }
-  void mood(double happiness, double efficiency) {
-    _happiness = happiness;
-    _efficiency = efficiency;
-  }
-};
+using fakes::StaffPeep;
 
 struct StaffSlotsTest : test::ItemTest {
   StaffSlotsTest() {

@@ -6,9 +6,6 @@
 // big square, left) past the full warehouse to the one that takes the item (right).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "fakes/FakeColony.h"
 #include "game/core/EconomyData.h"
 #include "game/workers/peeps/PeepController.h"
@@ -16,6 +13,7 @@
 #include "platform/core/Engine.h"
 #include "platform/gfx/Stage.h"
 #include "platform/gfx/Window.h"
+#include "support/Screenshot.h"
 
 namespace korvane {
 namespace {
@@ -39,13 +37,7 @@ class ColonyDeliveryTest : public ::testing::Test {
   // One frame as the game's loops run it: the engine, every unit, the dispatcher each 0.25 s and
   // the buildings each second.
   void frame() {
-    constexpr double dt = 1.0 / 30;
-    kelmora::Engine::get().step(dt);
-    auto& game = GameController::instance();
-    for (const auto& unit : std::vector<GameController::UnitPtr>(game.getUnits())) unit->update(dt);
-    ++frames;
-    if (frames % 8 == 0) dispatcher->update(game.getUnits(), game.getMapObjects());
-    if (frames % 30 == 0) colony->stepBuildings();
+    fakes::stepGameLoops(*dispatcher, frames, [this] { colony->stepBuildings(); });
   }
   std::shared_ptr<kelmora::test::FixedCamera> camera;
   std::unique_ptr<fakes::FakeColony> colony;
@@ -98,14 +90,8 @@ TEST_F(ColonyDeliveryTest, AMinedItemWalksIntoTheNearestWarehouseThatTakesIt) {
       const auto mineAt = mine->building->getRootLocation(), storeAt = store->getRootLocation();
       cam->setLoc((mineAt.x + storeAt.x) / 2, (mineAt.y + storeAt.y) / 2);
       layer->setCamera(cam);
-      auto& stage = kelmora::gfx::Stage::instance();
-      stage.setRenderTable({layer});
-      stage.setClearColor({0.1, 0.12, 0.1, 1});
-      stage.render();
-      const char* bin = std::getenv("KEL_BINARY_DIR");
-      const std::filesystem::path dir = std::filesystem::path(bin ? bin : "build") / "screenshots" / "peeps";
-      std::filesystem::create_directories(dir);
-      EXPECT_TRUE(kelmora::gfx::Window::get().saveScreenshot((dir / "delivery.png").string()));
+      kelmora::test::drawOnce({layer});
+      EXPECT_TRUE(kelmora::test::keepScreenshot("peeps", "delivery.png"));
       pictured = true;
     }
   }

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,9 +28,7 @@ using kelmora::Value;
 class ColonyPeepTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* bin = std::getenv("KEL_BINARY_DIR");
-    const std::filesystem::path bundle = std::filesystem::path(bin ? bin : "build") / "resources/Bundle/";
-    if (!std::filesystem::exists(bundle / "peeps/peeps.atlas")) GTEST_SKIP() << "the bundle is not assembled";
+    if (!fakes::FakeColony::bundleAssembled()) GTEST_SKIP() << "the bundle is not assembled";
     camera = std::make_shared<kelmora::test::FixedCamera>();
     kelmora::GameObject::setDefaultCamera(camera);
     colony = std::make_unique<fakes::FakeColony>(40);

@@ -16,6 +16,7 @@
 #include "kelmora/foundation/events/Events.h"
 #include "platform/core/Random.h"
 #include "support/LogCapture.h"
+#include "support/TableEdits.h"
 
 namespace korvane {
 namespace {
@@ -233,12 +234,8 @@ TEST_F(PeepIdentityTest, AWorkerReadWithAStaleIdentityWearsTheDrawnLook) {
 // Restoring reads the lists as they are at that moment: a worker restored after a list was
 // replaced or edited, at any level of the peep data, names what the lists say then.
 TEST_F(PeepIdentityTest, ARestoreReadsTheListsAsTheyAreNow) {
-  using Undo = std::function<void()>;
-  auto setting = [](const Value& table, const char* key, Value value) -> Undo {
-    const Value old = table[key];
-    table.set(key, std::move(value));
-    return [table, key, old] { table.set(key, old); };
-  };
+  using kelmora::test::setting;
+  using kelmora::test::Undo;
   auto look = [](const char* face) {
     return Value::list({Value::record({{"face", face}, {"animation", "worker_1"}})});
   };

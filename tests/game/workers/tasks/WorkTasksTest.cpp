@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/core/items/ItemTestSupport.h"
+#include "fakes/FakeWorkers.h"
 #include "fakes/FakeWorkplaces.h"
 #include "game/core/items/Exoskeleton.h"
 #include "game/workers/peeps/Peep.h"
@@ -21,28 +22,7 @@ namespace {
 using kelmora::MapPair;
 using kelmora::Value;
 
-class StaffPeep : public Peep {
- public:
-  StaffPeep(const std::string& type, int level) : Peep(nullptr, nullptr) {
-    _type = type;
-    _level = level;
-  }
-  // The route as the dispatcher loads it: reversed, each entry started.
-  void take(const std::vector<TaskPtr>& route) {
-    _tasks.assign(route.rbegin(), route.rend());
-    auto self = std::static_pointer_cast<Peep>(shared_from_this());
-    for (const TaskPtr& task : route) task->start(self);
-    _currentTask = _tasks.back();
-  }
-  // Arrives at its current task: fulfils it and moves on to the next.
-  void arrive() {
-    auto self = std::static_pointer_cast<Peep>(shared_from_this());
-    TaskPtr task = _tasks.back();
-    _tasks.pop_back();
-    task->fulfill(self);
-    _currentTask = _tasks.empty() ? nullptr : _tasks.back();
-  }
-};
+using fakes::StaffPeep;
 
 struct WorkTasksTest : test::ItemTest {
   WorkTasksTest() {

@@ -9,12 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <memory>
 #include <string>
 
@@ -31,6 +28,8 @@
 #include "platform/gfx/Stage.h"
 #include "platform/gfx/Texture.h"
 #include "platform/gfx/Window.h"
+#include "support/Screenshot.h"
+#include "support/TestFolders.h"
 
 namespace korvane::test {
 
@@ -60,15 +59,7 @@ class TestGround : public WalkingGround {
   std::map<kelmora::MapIndex, double> roads;
 };
 
-// The bundle's own data file, decoded.
-inline kelmora::Value bundleConfig(const std::string& module) {
-  const char* src = std::getenv("KEL_SOURCE_DIR");
-  std::filesystem::path file = std::filesystem::path(src ? src : ".") / "bundle/config" / (module + ".json");
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return kelmora::json::decode(text.str());
-}
+using kelmora::test::bundleConfig;
 
 // A task kind that workers start: it counts the reservations it gives back, and it may have to
 // be finished through a soft cancellation, a hard one, or both. It counts as a delivery but plans
@@ -93,9 +84,7 @@ class HeldTask : public InputTask {
 class WalkingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* bin = std::getenv("KEL_BINARY_DIR");
-    const std::filesystem::path bundle = std::filesystem::path(bin ? bin : "build") / "resources/Bundle/";
-    if (!std::filesystem::exists(bundle / "peeps/peeps.atlas")) GTEST_SKIP() << "the bundle is not assembled";
+    if (!kelmora::test::bundleHas("peeps/peeps.atlas")) GTEST_SKIP() << "the bundle is not assembled";
     kelmora::test::useGeneratedBundle();
     kelmora::DeckService::instance().loadAtlasMetadata("peeps/peeps.atlas", false);
     kelmora::DeckService::instance().loadAtlasMetadata("peeps/aliens/aliens.atlas", false);
@@ -166,12 +155,7 @@ class WalkingTest : public ::testing::Test {
     return {kelmora::gfx::Window::get().capture(), {cam->getLoc().x, cam->getLoc().y}, w, h};
   }
   // Saves the window as build/screenshots/peeps/<name>.
-  bool saveShot(const std::string& name) {
-    const char* bin = std::getenv("KEL_BINARY_DIR");
-    const std::filesystem::path dir = std::filesystem::path(bin ? bin : "build") / "screenshots" / "peeps";
-    std::filesystem::create_directories(dir);
-    return kelmora::gfx::Window::get().saveScreenshot((dir / name).string());
-  }
+  bool saveShot(const std::string& name) { return kelmora::test::keepScreenshot("peeps", name); }
   kelmora::MapPair centre(double x, double y) const { return map->getWorldPosFromCell({x, y}); }
 
   std::shared_ptr<kelmora::test::FixedCamera> camera;

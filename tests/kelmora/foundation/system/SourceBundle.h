@@ -1,22 +1,23 @@
 #pragma once
-// Points config.game.bundle_path at the checkout's bundle folder, for tests that read real
-// bundle files (fonts, atlases).
+// Points config.game.bundle_path at a bundle folder: the checkout's own bundle folder, for tests
+// that read real bundle files (fonts, atlases), or any other.
 
-#include <cstdlib>
 #include <string>
 
 #include "kelmora/foundation/config/Config.h"
+#include "support/TestFolders.h"
 
 namespace kelmora::test {
 
-inline void useSourceBundle() {
-  const char* src = std::getenv("KEL_SOURCE_DIR");
+inline void useBundlePath(const std::string& path) {
   Value game = config()["game"];
   if (!game.isTable()) {
     game = Value::table();
     config().set("game", game);
   }
-  game.set("bundle_path", std::string(src ? src : ".") + "/bundle");
+  game.set("bundle_path", path);
 }
+
+inline void useSourceBundle() { useBundlePath(sourceBundle()); }
 
 }  // namespace kelmora::test

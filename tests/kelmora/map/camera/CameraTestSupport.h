@@ -1,9 +1,11 @@
 #pragma once
 // Synthetic fingers for the camera tests: each event updates the record as the touch service
 // does (a release or cancel is marked dismissed before it is offered) and offers it to a receiver.
+// And the Nikon camera set free, with its location and zoom read back.
 
 #include <memory>
 
+#include "kelmora/map/camera/Nikon.h"
 #include "kelmora/foundation/touches/Touch.h"
 #include "kelmora/foundation/touches/TouchReceiver.h"
 #include "platform/core/Engine.h"
@@ -36,5 +38,22 @@ class Finger {
 };
 
 inline void frames(int n, double dt = 1.0 / 60) { Engine::get().stepFrames(n, dt); }
+
+// The Nikon's screen scale on the 800 x 600 test screen.
+inline constexpr double kScreenScale = 640.0 / 600.0;
+
+// Wide bounds and limits, camera at the origin at scale 1: nothing clamps or pulls back.
+inline Nikon& freeCamera() {
+  auto& cam = Nikon::instance();
+  cam.setLimits(-1e6, 1e6, 1e6, -1e6, 0.01, 100);
+  cam.setSoftLimits(-1e6, 1e6, 1e6, -1e6, 0.01, 100);
+  cam.getCamera()->setLoc(0, 0);
+  cam.getCamera()->setScl(1, 1);
+  return cam;
+}
+
+inline double camX() { return Nikon::instance().getCamera()->getLoc().x; }
+inline double camY() { return Nikon::instance().getCamera()->getLoc().y; }
+inline double camScale() { return Nikon::instance().getZoomValue(); }
 
 }  // namespace kelmora::test

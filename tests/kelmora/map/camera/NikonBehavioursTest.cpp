@@ -11,23 +11,7 @@
 namespace kelmora {
 namespace {
 
-using test::Finger;
-using test::frames;
-
-constexpr double kScreenScale = 640.0 / 600.0;
-
-Nikon& freeCamera() {
-  auto& cam = Nikon::instance();
-  cam.setLimits(-1e6, 1e6, 1e6, -1e6, 0.01, 100);
-  cam.setSoftLimits(-1e6, 1e6, 1e6, -1e6, 0.01, 100);
-  cam.getCamera()->setLoc(0, 0);
-  cam.getCamera()->setScl(1, 1);
-  return cam;
-}
-
-double camX() { return Nikon::instance().getCamera()->getLoc().x; }
-double camY() { return Nikon::instance().getCamera()->getLoc().y; }
-double camScale() { return Nikon::instance().getZoomValue(); }
+using namespace test;
 
 TEST(NikonMove, ZeroTimeJumpsAndCallsBackBeforeReturning) {
   auto& cam = freeCamera();

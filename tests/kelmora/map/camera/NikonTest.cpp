@@ -13,10 +13,7 @@
 namespace kelmora {
 namespace {
 
-using test::Finger;
-using test::frames;
-
-constexpr double kScreenScale = 640.0 / 600.0;  // the test screen is 800 x 600
+using namespace test;
 
 Value pair(double a, double b) { return Value::list({a, b}); }
 
@@ -34,20 +31,6 @@ Value cameraRecord() {
                         {"elastic_speed", 5},
                         {"zoom", pair(2, 5)}});
 }
-
-// Wide bounds and limits, camera at the origin at scale 1: nothing clamps or pulls back.
-Nikon& freeCamera() {
-  auto& cam = Nikon::instance();
-  cam.setLimits(-1e6, 1e6, 1e6, -1e6, 0.01, 100);
-  cam.setSoftLimits(-1e6, 1e6, 1e6, -1e6, 0.01, 100);
-  cam.getCamera()->setLoc(0, 0);
-  cam.getCamera()->setScl(1, 1);
-  return cam;
-}
-
-double camX() { return Nikon::instance().getCamera()->getLoc().x; }
-double camY() { return Nikon::instance().getCamera()->getLoc().y; }
-double camScale() { return Nikon::instance().getZoomValue(); }
 
 // The world point under a screen pixel.
 std::pair<double, double> worldUnder(double px, double py) {

@@ -5,24 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "kelmora/render/animation/AnimationController.h"
 #include "kelmora/render/system/DeckServiceTestSupport.h"
 #include "platform/gfx/Layer.h"
+#include "support/TestFolders.h"
 
 namespace kelmora::test {
 
-inline std::string animationFixture(const std::string& name) {
-  const char* src = std::getenv("KEL_SOURCE_DIR");
-  std::ifstream in(std::string(src ? src : ".") + "/tests/kelmora/render/animation/data/" + name);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+inline std::string animationFixture(const std::string& name) { return sourceText("tests/kelmora/render/animation/data/" + name); }
 
 inline Rgba8 frameColor(const std::string& part, int k) {
   auto c = static_cast<std::uint8_t>(40 * k);

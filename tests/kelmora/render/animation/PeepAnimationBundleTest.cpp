@@ -9,14 +9,14 @@
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/render/system/DeckService.h"
 #include "support/LogCapture.h"
+#include "support/TestFolders.h"
 
 namespace kelmora {
 namespace {
 
 TEST(PeepAnimationBundle, EveryAnimationAndFrameIsThere) {
-  const char* bin = std::getenv("KEL_BINARY_DIR");
-  std::filesystem::path bundle = std::filesystem::path(bin ? bin : "build") / "resources/Bundle/";
-  if (!std::filesystem::exists(bundle / "peeps/peeps.atlas")) GTEST_SKIP() << "the bundle is not assembled";
+  const std::filesystem::path bundle = kelmora::test::assembledBundle();
+  if (!kelmora::test::bundleHas("peeps/peeps.atlas")) GTEST_SKIP() << "the bundle is not assembled";
   Value game = Value::table();
   game.set("bundle_path", bundle.string());
   config().set("game", game);

@@ -2,23 +2,15 @@
 // A throw-away bundle with the effect files of data/ and their textures: spark.png (white,
 // 8 × 8) beside the effects and dot.png for the property-list effect.
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "kelmora/render/system/DeckService.h"
 #include "kelmora/render/system/DeckServiceTestSupport.h"
+#include "support/TestFolders.h"
 
 namespace kelmora::test {
 
-inline std::string particleFixture(const std::string& name) {
-  const char* src = std::getenv("KEL_SOURCE_DIR");
-  std::ifstream in(std::string(src ? src : ".") + "/tests/kelmora/render/particles/data/" + name);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+inline std::string particleFixture(const std::string& name) { return sourceText("tests/kelmora/render/particles/data/" + name); }
 
 class ParticleBundle {
  public:

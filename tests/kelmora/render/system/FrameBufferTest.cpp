@@ -4,21 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gfx/GfxTestSupport.h"
 #include "platform/gfx/Stage.h"
 #include "platform/gfx/Window.h"
 
 namespace kelmora {
 namespace {
 
-gfx::PropPtr square(double x, double y, double size, gfx::Color c) {
-  auto deck = std::make_shared<gfx::QuadDeck>();
-  deck->setRect(-size / 2, -size / 2, size / 2, size / 2);
-  auto p = std::make_shared<gfx::Prop>();
-  p->setDeck(deck);
-  p->setColor(c);
-  p->setLoc(x, y);
-  return p;
-}
+using gfx::test::square;
 
 TEST(FrameBuffer, ADivisorShrinksTheBufferButNotItsQuad) {
   auto fb = FrameBuffer::create(gfx::Vec2{1136, 640}, {}, 4);

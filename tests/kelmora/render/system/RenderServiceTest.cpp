@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "kelmora/render/system/DeckServiceTestSupport.h"
+#include "platform/gfx/GfxTestSupport.h"
 #include "platform/gfx/Stage.h"
 #include "platform/gfx/Window.h"
 #include "support/LogCapture.h"
@@ -12,15 +13,7 @@
 namespace kelmora {
 namespace {
 
-gfx::PropPtr square(double x, double y, double size, gfx::Color c) {
-  auto deck = std::make_shared<gfx::QuadDeck>();
-  deck->setRect(-size / 2, -size / 2, size / 2, size / 2);
-  auto p = std::make_shared<gfx::Prop>();
-  p->setDeck(deck);
-  p->setColor(c);
-  p->setLoc(x, y);
-  return p;
-}
+using gfx::test::square;
 
 class RenderServiceTest : public ::testing::Test {
  protected:

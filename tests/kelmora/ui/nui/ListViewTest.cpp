@@ -1,10 +1,15 @@
 // List and grid views over adapters: windowing inside a clipping scroll, recycling per view type,
-// reported changes, hiding, grid shapes and the observer's lifetime.
+// reported changes, hiding, grid shapes, the observer's lifetime, and a view measuring its items
+// as the panel of its kind measures the same children.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "kelmora/ui/nui/NuiTestSupport.h"
+#include "kelmora/ui/nui/panels/List.h"
 #include "kelmora/ui/nui/panels/ListView.h"
 #include "kelmora/ui/nui/panels/Scroll.h"
 
@@ -65,6 +70,53 @@ class ListViewF : public NuiFixture {
   }
   static std::pair<double, double> range(const PanelPtr& root) { return viewOf(root)->getRangeOfVisibleIndexes(); }
 };
+
+// Items of the listed sizes, typed by index; none past them (an empty grid cell).
+class Sized : public Adapter {
+ public:
+  explicit Sized(std::vector<std::pair<double, double>> sizes) : sizes(std::move(sizes)) {}
+  Value getType(int index) override { return index <= getCount() ? Value(index) : Value(); }
+  std::pair<double, double> getSize(const Value& type) override { return sizes[std::size_t(type.asInt() - 1)]; }
+  int getCount() override { return int(sizes.size()); }
+  std::vector<std::pair<double, double>> sizes;
+};
+
+TEST_F(ListViewF, AViewMeasuresItsItemsAsThePanelOfItsKindMeasuresTheSameChildren) {
+  const std::vector<std::pair<double, double>> sizes = {{40, 30}, {10, 60}, {25, 25}, {70, 5}, {30, 45}};
+  struct Case {
+    const char* name;
+    const char* panel;
+    const char* view;
+    std::function<Value()> description;
+  };
+  const Case cases[] = {
+      {"a Right run with a gap", "List", "ListView", [] { return Value::record({{"flow", Fl::Right}, {"gap", 7}}); }},
+      {"a Down run with a gap", "List", "ListView", [] { return Value::record({{"flow", Fl::Down}, {"gap", 3}}); }},
+      {"a Left run with a negative gap", "List", "ListView", [] { return Value::record({{"flow", Fl::Left}, {"gap", -2}}); }},
+      {"a compound flow measures nothing", "List", "ListView", [] { return Value::record({{"flow", Fl::DownRight}}); }},
+      {"growing rows with gaps", "Grid", "GridView",
+       [] { return Value::record({{"rows", -1}, {"columns", 2}, {"gaps", pair(4, 6)}}); }},
+      {"fewer cells than items", "Grid", "GridView", [] { return Value::record({{"rows", 2}, {"columns", 2}}); }},
+      {"fixed cells, a row left empty", "Grid", "GridView",
+       [] { return Value::record({{"rows", 3}, {"columns", 3}, {"cell", pair(20, 20)}, {"gaps", pair(1, 2)}, {"flow", Fl::UpLeft}}); }},
+      {"scaled gaps and cells", "Grid", "GridView",
+       [] { return Value::record({{"rows", -1}, {"columns", 4}, {"scaler", "ui"}, {"cell", pair(5, 8)}, {"gaps", pair(1, 3)}}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Value children = Value::table();
+    for (const auto& [w, h] : sizes) children.append(Value::record({{"size", pair(w, h)}}));
+    Value panel = c.description();
+    panel.set("type", c.panel);
+    panel.set("children", children);
+    Value view = c.description();
+    view.set("type", c.view);
+    view.set("adapter", Value(std::static_pointer_cast<Adapter>(std::make_shared<Sized>(sizes))));
+    const auto measured = make(panel)->getChildrenSize();
+    ASSERT_TRUE(measured);
+    EXPECT_EQ(make(view)->getChildrenSize(), measured);
+  }
+}
 
 TEST_F(ListViewF, WithoutAWindowNothingIsShown) {
   auto view = make(Value::record({{"type", "ListView"}, {"flow", Fl::Down},

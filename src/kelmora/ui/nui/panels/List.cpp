@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "kelmora/foundation/log/Logging.h"
-#include "kelmora/render/system/Unpacker.h"
 
 namespace kelmora::nui {
 
@@ -20,23 +19,13 @@ Logger& gridLog() {
   return *handle;
 }
 
-std::optional<std::array<double, 2>> pairOf(const Value& v, double m) {
-  if (!v.isTable()) return std::nullopt;
-  return std::array<double, 2>{v[1].asNumber() * m, v[2].asNumber() * m};
-}
-
-double multiplierOf(const Value& description) {
-  Value s = description["scaler"];
-  return s.truthy() ? Unpacker::instance().multiplier(s) : 1.0;
-}
-
 }  // namespace
 
 // ---- List ----
 
 void List::init(const Value& description, const Value& children) {
   flow = description["flow"].asInt(NUI::Flow::Right);
-  gap = description["gap"].asNumber(0) * multiplierOf(description);
+  gap = description["gap"].asNumber(0) * scalerMultiplier(description);
   Panel::init(description, children);
 }
 
@@ -61,23 +50,12 @@ PanelPtr List::insertByPos(const PanelPtr& child, double x, double y) {
 
 void List::_updateSize() {
   if (!_children) return;
-  double w = 0, h = 0;
-  bool horizontal = flow == NUI::Flow::Right || flow == NUI::Flow::Left;
-  bool vertical = flow == NUI::Flow::Down || flow == NUI::Flow::Up;
+  FlowRun run(flow);
   for (auto& c : *_children) {
     auto [cw, ch] = c->getSize();
-    if (horizontal) {
-      w += cw;
-      h = std::max(h, ch);
-    } else if (vertical) {
-      w = std::max(w, cw);
-      h += ch;
-    }
+    run.add(cw, ch);
   }
-  double gaps = gap * std::max(0.0, double(_children->size()) - 1);
-  if (horizontal) w += gaps;
-  if (vertical) h += gaps;
-  _childrenSize = std::array<double, 2>{w, h};
+  _childrenSize = run.size(int(_children->size()), gap);
 }
 
 void List::_updateInnerLayout() {
@@ -117,29 +95,21 @@ void List::_updateInnerLayout() {
 // ---- Grid ----
 
 void Grid::init(const Value& description, const Value& children) {
-  const Value& d = description;
-  flow = d["flow"].asInt(NUI::Flow::DownRight);
-  rows = d["rows"].asInt(1);
-  columns = d["columns"].asInt(1);
-  double m = multiplierOf(d);
-  cell = pairOf(d["cell"], m);
-  gaps = pairOf(d["gaps"], m);
+  flow = description["flow"].asInt(NUI::Flow::DownRight);
+  cells.read(description);
   Panel::init(description, children);
 }
 
 void Grid::setDimensions(std::optional<int> newRows, std::optional<int> newColumns) {
-  if (newRows) rows = *newRows;
-  if (newColumns) columns = *newColumns;
+  if (newRows) cells.rows = *newRows;
+  if (newColumns) cells.columns = *newColumns;
   _updateLayout();
 }
 
-int Grid::_getRowCount() const {
-  if (rows > 0) return rows;
-  int n = _children ? int(_children->size()) : 0;
-  return columns > 0 ? (n + columns - 1) / columns : 0;
-}
+int Grid::_getRowCount() const { return cells.rowCount(_children ? int(_children->size()) : 0); }
 
 std::optional<std::pair<int, int>> Grid::_getCoords(int index) const {
+  const int columns = cells.columns;
   if (index < 1 || columns < 1 || index > _getRowCount() * columns) return std::nullopt;
   return std::pair<int, int>{((index - 1) % columns) + 1, (index - 1) / columns + 1};
 }
@@ -171,33 +141,13 @@ PanelPtr Grid::insertByPos(const PanelPtr& child, double x, double y) {
 
 void Grid::_updateSize() {
   if (!_children) return;
-  int rowCount = _getRowCount();
-  int n = int(_children->size());
-  double width = 0, height = 0;
-  int lastFilled = 0;
-  for (int r = 1; r <= rowCount; ++r) {
-    double rw = 0, rh = 0;
-    for (int c = 1; c <= columns; ++c) {
-      int index = _getIndex(c, r);
-      double w = 0, h = 0;
-      if (cell) {
-        w = (*cell)[0];
-        h = (*cell)[1];
-      } else if (index <= n) {
-        std::tie(w, h) = (*_children)[std::size_t(index - 1)]->getSize();
-      }
-      if (index <= n) lastFilled = r;
-      rw += w;
-      rh = std::max(rh, h);
-    }
-    width = std::max(width, rw);
-    height += rh;
-  }
-  if (gaps) {
-    width += (*gaps)[0] * (columns - 1);
-    height += (*gaps)[1] * std::max(0, lastFilled - 1);
-  }
-  _childrenSize = std::array<double, 2>{width, height};
+  const auto& children = *_children;
+  const int n = int(children.size());
+  _childrenSize = cells.contentSize(_getRowCount(), [&](int index, std::pair<double, double>* size) {
+    if (index > n) return false;
+    if (size) *size = children[std::size_t(index - 1)]->getSize();
+    return true;
+  });
 }
 
 void Grid::_updateInnerLayout() {
@@ -206,33 +156,28 @@ void Grid::_updateInnerLayout() {
   if (!_children) return;
   double CW = _childrenSize ? (*_childrenSize)[0] : 0;
   double CH = _childrenSize ? (*_childrenSize)[1] : 0;
-  double startX = 0, stepX = 1, startY = 0, stepY = 1;
-  if (flow & NUI::Flow::Left) {
-    startX = CW / 2;
-    stepX = -1;
-  } else if (flow & NUI::Flow::Right) {
-    startX = -CW / 2;
-  }
+  auto [startX, stepX] = GridCells::columnStart(flow, CW);
+  double startY = 0, stepY = 1;
   if (flow & NUI::Flow::Up) {
     startY = -CH / 2;
   } else if (flow & NUI::Flow::Down) {
     startY = CH / 2;
     stepY = -1;
   }
-  double columnGap = gaps ? (*gaps)[0] * stepX : 0;
-  double rowGap = gaps ? (*gaps)[1] * stepY : 0;
+  double columnGap = cells.columnGap(stepX);
+  double rowGap = cells.rowGap(stepY);
   int n = int(_children->size());
   int rowCount = _getRowCount();
   double runY = startY;
   for (int r = 1; r <= rowCount; ++r) {
     double runX = startX, rowHeight = 0;
-    for (int c = 1; c <= columns; ++c) {
+    for (int c = 1; c <= cells.columns; ++c) {
       int index = _getIndex(c, r);
       if (index > n) continue;
       auto& child = (*_children)[std::size_t(index - 1)];
       auto [x, y, cw, ch] = child->_getDimensions();
-      double w = cell ? (*cell)[0] : cw;
-      double h = cell ? (*cell)[1] : ch;
+      double w = cells.cell ? (*cells.cell)[0] : cw;
+      double h = cells.cell ? (*cells.cell)[1] : ch;
       rowHeight = std::max(rowHeight, h);
       child->getProp()->setLoc(x + runX + w / 2 * stepX, y + runY + h / 2 * stepY);
       runX += w * stepX + columnGap;

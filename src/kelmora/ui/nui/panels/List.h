@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "kelmora/ui/nui/panels/ListMeasure.h"
 #include "kelmora/ui/nui/panels/Panel.h"
 
 namespace kelmora::nui {
@@ -46,18 +47,15 @@ class Grid : public Panel {
   void _updateInnerLayout() override;
   // (column, row) of a 1-based child index; nothing outside the grid.
   std::optional<std::pair<int, int>> _getCoords(int index) const;
-  int _getIndex(int column, int row) const { return (row - 1) * columns + column; }
+  int _getIndex(int column, int row) const { return cells.index(column, row); }
   int _getRowCount() const;
 
-  int getRows() const { return rows; }
-  int getColumns() const { return columns; }
+  int getRows() const { return cells.rows; }
+  int getColumns() const { return cells.columns; }
 
  protected:
   int flow = NUI::Flow::DownRight;
-  int rows = 1;
-  int columns = 1;
-  std::optional<std::array<double, 2>> cell;
-  std::optional<std::array<double, 2>> gaps;
+  GridCells cells;
 };
 
 }  // namespace kelmora::nui

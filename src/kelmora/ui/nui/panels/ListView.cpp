@@ -3,21 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kelmora/render/system/Unpacker.h"
-
 namespace kelmora::nui {
 
 namespace {
-
-std::optional<std::array<double, 2>> pairOf(const Value& v, double m) {
-  if (!v.isTable()) return std::nullopt;
-  return std::array<double, 2>{v[1].asNumber() * m, v[2].asNumber() * m};
-}
-
-double multiplierOf(const Value& description) {
-  Value s = description["scaler"];
-  return s.truthy() ? Unpacker::instance().multiplier(s) : 1.0;
-}
 
 // Closed intervals overlap; touching counts.
 bool overlaps(double lo, double hi, double half) { return hi >= -half && lo <= half; }
@@ -61,7 +49,7 @@ void ListView::init(const Value& description, const Value& children) {
   flow = description["flow"].asInt(NUI::Flow::Right);
   gap = description["gap"].asNumber(0);
   setAdapter(description["adapter"].as<Adapter>());
-  gap *= multiplierOf(description);
+  gap *= scalerMultiplier(description);
   // A description gives a list view no children of its own.
   (void)children;
   Panel::init(description, Value());
@@ -127,49 +115,23 @@ std::size_t ListView::cachedCount(const Value& type) const {
 const ListView::Extents& ListView::_extents() {
   int count = _adapter->getCount();
   if (_sizes.known && _sizes.count == count && _sizes.flow == flow) return _sizes;
-  bool horizontal = flow == NUI::Flow::Right || flow == NUI::Flow::Left;
-  bool vertical = flow == NUI::Flow::Down || flow == NUI::Flow::Up;
   _sizes.known = true;
   _sizes.count = count;
   _sizes.flow = flow;
   _sizes.edgesKnown = false;
   _sizes.along.assign(static_cast<std::size_t>(std::max(0, count)), 0);
-  double w = 0, h = 0;
+  _sizes.run = FlowRun(flow);
   for (int i = 1; i <= count; ++i) {
     auto [iw, ih] = _adapter->getSize(_adapter->getType(i));
-    _sizes.along[static_cast<std::size_t>(i - 1)] = horizontal ? iw : ih;
-    if (horizontal) {
-      w += iw;
-      h = std::max(h, ih);
-    } else if (vertical) {
-      w = std::max(w, iw);
-      h += ih;
-    }
+    _sizes.along[static_cast<std::size_t>(i - 1)] = _sizes.run.add(iw, ih);
   }
-  _sizes.alongSum = horizontal ? w : h;
-  _sizes.across = horizontal ? h : w;
   return _sizes;
 }
 
 void ListView::_updateSize() {
   if (!_adapter) return;
   int count = _adapter->getCount();
-  bool horizontal = flow == NUI::Flow::Right || flow == NUI::Flow::Left;
-  bool vertical = flow == NUI::Flow::Down || flow == NUI::Flow::Up;
-  const Extents& sizes = _extents();
-  double w = 0, h = 0;
-  if (horizontal) {
-    w = sizes.alongSum;
-    h = sizes.across;
-  } else if (vertical) {
-    w = sizes.across;
-    h = sizes.alongSum;
-  }
-  // An empty view has no gaps (and never a negative extent).
-  double gaps = gap * std::max(0, count - 1);
-  if (horizontal) w += gaps;
-  if (vertical) h += gaps;
-  _childrenSize = std::array<double, 2>{w, h};
+  _childrenSize = _extents().run.size(count, gap);
 }
 
 std::optional<ListView::Window> ListView::_window(double& x, double& y) const {
@@ -406,54 +368,27 @@ bool ListView::_posHasChanged() {
 // ---- GridView ----
 
 void GridView::init(const Value& description, const Value& children) {
-  const Value& d = description;
-  rows = d["rows"].asInt(1);
-  columns = d["columns"].asInt(1);
-  double m = multiplierOf(d);
-  cell = pairOf(d["cell"], m);
-  gaps = pairOf(d["gaps"], m);
-  flow = d["flow"].asInt(NUI::Flow::DownRight);
+  cells.read(description);
+  flow = description["flow"].asInt(NUI::Flow::DownRight);
   ListView::init(description, children);
-  flow = d["flow"].asInt(NUI::Flow::DownRight);
+  flow = description["flow"].asInt(NUI::Flow::DownRight);
 }
 
-int GridView::_getRowCount() const {
-  if (rows > 0) return rows;
-  int n = _adapter ? _adapter->getCount() : 0;
-  return columns > 0 ? (n + columns - 1) / columns : 0;
-}
+int GridView::_getRowCount() const { return cells.rowCount(_adapter ? _adapter->getCount() : 0); }
 
 void GridView::_updateSize() {
   if (!_adapter) return;
-  int rowCount = _getRowCount();
-  double width = 0, height = 0;
-  int lastFilled = 0;
-  for (int r = 1; r <= rowCount; ++r) {
-    double rw = 0, rh = 0;
-    for (int c = 1; c <= columns; ++c) {
-      Value type = _adapter->getType(_getIndex(c, r));
-      double w = 0, h = 0;
-      if (cell) {
-        w = (*cell)[0];
-        h = (*cell)[1];
-      } else if (!type.isNil()) {
-        std::tie(w, h) = _adapter->getSize(type);
-      }
-      if (!type.isNil()) lastFilled = r;
-      rw += w;
-      rh = std::max(rh, h);
-    }
-    width = std::max(width, rw);
-    height += rh;
-  }
-  if (gaps) {
-    width += (*gaps)[0] * (columns - 1);
-    height += (*gaps)[1] * std::max(0, lastFilled - 1);
-  }
-  _childrenSize = std::array<double, 2>{width, height};
+  // A cell whose index has no type (the adapter's nil past its count) is empty.
+  _childrenSize = cells.contentSize(_getRowCount(), [&](int index, std::pair<double, double>* size) {
+    Value type = _adapter->getType(index);
+    if (type.isNil()) return false;
+    if (size) *size = _adapter->getSize(type);
+    return true;
+  });
 }
 
 std::optional<GridView::RowWindow> GridView::_getGridWindowDimensions() {
+  const int columns = cells.columns;
   if (!_adapter || columns < 1) return std::nullopt;
   double x = 0, y = 0;
   auto win = _window(x, y);
@@ -461,7 +396,7 @@ std::optional<GridView::RowWindow> GridView::_getGridWindowDimensions() {
   double CH = _childrenSize ? (*_childrenSize)[1] : 0;
   bool up = (flow & NUI::Flow::Up) != 0;
   double dir = up ? 1 : -1;
-  double rowGap = gaps ? (*gaps)[1] : 0;
+  double rowGap = cells.rowGap(1);
   double edge = up ? -CH / 2 : CH / 2;
   double offset = y - win->sy;
   int count = _adapter->getCount();
@@ -488,7 +423,7 @@ std::optional<GridView::RowWindow> GridView::_getGridWindowDimensions() {
     }
     edge += dir * (tallest + rowGap);
     inRow = 0;
-    if (rows > 0 && rowNumber >= rows) break;
+    if (cells.rows > 0 && rowNumber >= cells.rows) break;
   }
   return found;
 }
@@ -511,16 +446,10 @@ void GridView::_updateInnerLayout() {
 
 void GridView::_insert(int firstRow, int lastRow, int firstColumn, int lastColumn, double startEdge) {
   double CW = _childrenSize ? (*_childrenSize)[0] : 0;
-  double startX = 0, stepX = 1;
-  if (flow & NUI::Flow::Left) {
-    startX = CW / 2;
-    stepX = -1;
-  } else if (flow & NUI::Flow::Right) {
-    startX = -CW / 2;
-  }
+  auto [startX, stepX] = GridCells::columnStart(flow, CW);
   double stepY = (flow & NUI::Flow::Up) ? 1 : -1;
-  double columnGap = gaps ? (*gaps)[0] * stepX : 0;
-  double rowGap = gaps ? (*gaps)[1] * stepY : 0;
+  double columnGap = cells.columnGap(stepX);
+  double rowGap = cells.rowGap(stepY);
   int count = _adapter->getCount();
   double runY = startEdge;
   for (int r = firstRow; r <= lastRow; ++r) {
@@ -536,9 +465,9 @@ void GridView::_insert(int firstRow, int lastRow, int firstColumn, int lastColum
         PanelPtr p = _getCachedChild(index, type);
         if (p && p->getProp() && !p->isDestroyedPanel()) {
           _addChild(index, type, p);
-          if (cell) {
-            w = (*cell)[0];
-            h = (*cell)[1];
+          if (cells.cell) {
+            w = (*cells.cell)[0];
+            h = (*cells.cell)[1];
           }
           p->getProp()->setLoc(runX + w / 2 * stepX, runY + h / 2 * stepY);
           p->_updatePriority(getPriority());

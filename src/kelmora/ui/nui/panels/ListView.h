@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "kelmora/ui/nui/panels/ListMeasure.h"
 #include "kelmora/ui/nui/panels/Panel.h"
 
 namespace kelmora::nui {
@@ -134,7 +135,7 @@ class ListView : public Panel {
     int count = 0;
     int flow = 0;
     std::vector<double> along;
-    double alongSum = 0, across = 0;  // the sums and maximum of _updateSize, gaps left out
+    FlowRun run;  // the items' block, gaps left out
     // Leading edge of each item from a first edge, step and gap, as the window walk adds them.
     std::vector<double> edges;
     double edgesFrom = 0, edgesDir = 0, edgesGap = 0;
@@ -159,14 +160,11 @@ class GridView : public ListView {
     int firstColumn, lastColumn, firstRow, lastRow;
   };
   std::optional<RowWindow> _getGridWindowDimensions();
-  int _getIndex(int column, int row) const { return (row - 1) * columns + column; }
+  int _getIndex(int column, int row) const { return cells.index(column, row); }
   int _getRowCount() const;
 
  protected:
-  int rows = 1;
-  int columns = 1;
-  std::optional<std::array<double, 2>> cell;
-  std::optional<std::array<double, 2>> gaps;
+  GridCells cells;
 };
 
 }  // namespace kelmora::nui
