@@ -8,7 +8,7 @@
 #include "platform/gfx/Deck.h"
 
 using namespace kelmora;
-using namespace kelmora::spine;
+using namespace ::spine;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "lib/spine/Skeleton.h"
 
-namespace kelmora::spine {
+namespace spine {
 
 double wrapDegrees(double d) {
   while (d > 180) d -= 360;
@@ -269,4 +269,4 @@ void Animation::mix(Skeleton& skeleton, double t, bool loop, double alpha) const
   for (const auto& tl : timelines) tl->apply(skeleton, t, alpha);
 }
 
-}  // namespace kelmora::spine
+}  // namespace spine

@@ -29,7 +29,7 @@
 
 #include "lib/spine/Error.h"
 
-namespace kelmora::spine {
+namespace spine {
 
 class Skeleton;
 
@@ -146,4 +146,4 @@ using AnimationPtr = std::shared_ptr<Animation>;
 // greater than t (a keyframe at exactly t counts as passed). Needs at least two keyframes.
 int searchKeyframe(const std::vector<double>& frames, int stride, double t);
 
-}  // namespace kelmora::spine
+}  // namespace spine

@@ -2,7 +2,7 @@
 
 #include "lib/spine/Skeleton.h"
 
-namespace kelmora::spine {
+namespace spine {
 
 namespace {
 std::string mixKey(std::string_view from, std::string_view to) {
@@ -88,4 +88,4 @@ void AnimationState::setStartTime(double time) {
   mixTime = time;
 }
 
-}  // namespace kelmora::spine
+}  // namespace spine

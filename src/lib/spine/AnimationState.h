@@ -12,7 +12,7 @@
 #include "lib/spine/Error.h"
 #include "lib/spine/SkeletonData.h"
 
-namespace kelmora::spine {
+namespace spine {
 
 class AnimationStateData {
  public:
@@ -53,4 +53,4 @@ class AnimationState {
 };
 using AnimationStatePtr = std::shared_ptr<AnimationState>;
 
-}  // namespace kelmora::spine
+}  // namespace spine

@@ -7,7 +7,7 @@
 
 #include "platform/os/Files.h"
 
-namespace kelmora::spine {
+namespace spine {
 
 namespace {
 
@@ -63,7 +63,7 @@ int AtlasFilter::byName(std::string_view name) {
 }
 
 AtlasPtr Atlas::create(const std::string& filename) {
-  return fromText(platform::files::readText(filename).value_or(""));
+  return fromText(kelmora::platform::files::readText(filename).value_or(""));
 }
 
 AtlasPtr Atlas::fromText(std::string_view text) {
@@ -131,4 +131,4 @@ const AtlasRegion* Atlas::findRegion(std::string_view name) const {
   return nullptr;
 }
 
-}  // namespace kelmora::spine
+}  // namespace spine

@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kelmora::spine {
+namespace spine {
 
 // Texture filters by their OpenGL values (the rendering layer maps them to its own).
 struct AtlasFilter {
@@ -70,4 +70,4 @@ class Atlas {
 };
 using AtlasPtr = std::shared_ptr<Atlas>;
 
-}  // namespace kelmora::spine
+}  // namespace spine

@@ -2,10 +2,10 @@
 
 #include "lib/spine/Hooks.h"
 
-namespace kelmora::spine {
+namespace spine {
 
 int AtlasDeck::addEntry(double uMin, double vMin, double uMax, double vMax) {
-  auto quad = std::make_shared<gfx::QuadDeck>();
+  auto quad = std::make_shared<kelmora::gfx::QuadDeck>();
   // Upright: the region's top row (vMin) at the top of the quad.
   quad->setUVRect(uMin, vMax, uMax, vMin);
   entries_.push_back(std::move(quad));
@@ -17,27 +17,29 @@ void AtlasDeck::setRect(int index, double xMin, double yMin, double xMax, double
   entries_[static_cast<std::size_t>(index - 1)]->setRect(xMin, yMin, xMax, yMax);
 }
 
-const gfx::QuadDeck* AtlasDeck::entry(int index) const {
+const kelmora::gfx::QuadDeck* AtlasDeck::entry(int index) const {
   if (index < 1 || index > count()) return nullptr;
   return entries_[static_cast<std::size_t>(index - 1)].get();
 }
 
-gfx::Rect AtlasDeck::bounds(int index) const {
-  const gfx::QuadDeck* e = entry(index);
-  return e ? e->bounds(1) : gfx::Rect{0, 0, 0, 0};
+kelmora::gfx::Rect AtlasDeck::bounds(int index) const {
+  const kelmora::gfx::QuadDeck* e = entry(index);
+  return e ? e->bounds(1) : kelmora::gfx::Rect{0, 0, 0, 0};
 }
 
-void AtlasDeck::emit(gfx::QuadSink& sink, const gfx::Affine& toTarget, const gfx::Color& color, int index) const {
-  if (const gfx::QuadDeck* e = entry(index)) e->emit(sink, toTarget, color, 1);
+void AtlasDeck::emit(kelmora::gfx::QuadSink& sink, const kelmora::gfx::Affine& toTarget,
+                     const kelmora::gfx::Color& color, int index) const {
+  if (const kelmora::gfx::QuadDeck* e = entry(index)) e->emit(sink, toTarget, color, 1);
 }
 
-AtlasAttachmentLoader::AtlasAttachmentLoader(AtlasPtr atlas_, const std::string& textureName, gfx::LayerPtr layer_)
+AtlasAttachmentLoader::AtlasAttachmentLoader(AtlasPtr atlas_, const std::string& textureName,
+                                             kelmora::gfx::LayerPtr layer_)
     : atlas(std::move(atlas_)), layer(std::move(layer_)), deck(std::make_shared<AtlasDeck>()) {
-  gfx::TexturePtr texture = hooks().texture(textureName);
+  kelmora::gfx::TexturePtr texture = hooks().texture(textureName);
   double w = 1, h = 1;
   if (texture) {
-    texture->setFilter(atlas->page.maxFilter == AtlasFilter::NEAREST ? gfx::Texture::Filter::Nearest
-                                                                      : gfx::Texture::Filter::Linear);
+    texture->setFilter(atlas->page.maxFilter == AtlasFilter::NEAREST ? kelmora::gfx::Texture::Filter::Nearest
+                                                                      : kelmora::gfx::Texture::Filter::Linear);
     if (texture->width() > 0) w = texture->width();
     if (texture->height() > 0) h = texture->height();
     deck->setTexture(texture);
@@ -48,11 +50,11 @@ AtlasAttachmentLoader::AtlasAttachmentLoader(AtlasPtr atlas_, const std::string&
   }
 }
 
-gfx::PropPtr AtlasAttachmentLoader::createImage(const RegionAttachment& attachment) {
+kelmora::gfx::PropPtr AtlasAttachmentLoader::createImage(const RegionAttachment& attachment) {
   auto it = names.find(attachment.name);
   if (it == names.end()) return nullptr;
   deck->setRect(it->second, 0, 0, attachment.width, attachment.height);
-  auto prop = std::make_shared<gfx::Prop>();
+  auto prop = std::make_shared<kelmora::gfx::Prop>();
   prop->setDeck(deck);
   prop->setIndex(it->second);
   prop->setPiv(attachment.width / 2, attachment.height / 2);
@@ -67,4 +69,4 @@ AttachmentImage AtlasAttachmentLoader::createImage(const AttachmentPtr& attachme
   return AttachmentImage{prop};
 }
 
-}  // namespace kelmora::spine
+}  // namespace spine

@@ -1,6 +1,6 @@
 #include "lib/spine/AttachmentLoader.h"
 
-namespace kelmora::spine {
+namespace spine {
 
 AttachmentPtr AttachmentLoader::newAttachment(std::string_view type, const std::string& name, Error* err) {
   if (type == ATTACHMENT_REGION) return std::make_shared<RegionAttachment>(name);
@@ -10,4 +10,4 @@ AttachmentPtr AttachmentLoader::newAttachment(std::string_view type, const std::
 
 AttachmentImage AttachmentLoader::createImage(const AttachmentPtr&, Slot&, Skeleton&) { return AttachmentImage::FAILED(); }
 
-}  // namespace kelmora::spine
+}  // namespace spine

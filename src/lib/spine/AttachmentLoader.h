@@ -13,7 +13,7 @@
 #include "lib/spine/SkeletonData.h"
 #include "platform/gfx/Prop.h"
 
-namespace kelmora::spine {
+namespace spine {
 
 class Skeleton;
 class Slot;
@@ -22,7 +22,7 @@ class Slot;
 // skeleton), or the FAILED marker (no image by design). Either way without a prop the skeleton
 // skips that attachment from then on.
 struct AttachmentImage {
-  gfx::PropPtr prop;
+  kelmora::gfx::PropPtr prop;
   bool failed = false;
   static AttachmentImage FAILED() { return AttachmentImage{nullptr, true}; }
 };
@@ -43,4 +43,4 @@ class AttachmentLoader {
 };
 using AttachmentLoaderPtr = std::shared_ptr<AttachmentLoader>;
 
-}  // namespace kelmora::spine
+}  // namespace spine

@@ -2,15 +2,15 @@
 
 #include "platform/core/CoreLog.h"
 
-namespace kelmora::spine {
+namespace spine {
 
 bool fail(Error* out, std::string message) {
   if (out) {
     out->message = std::move(message);
   } else {
-    coreLog(LogLevel::Error, "lib.spine", message);
+    kelmora::coreLog(kelmora::LogLevel::Error, "lib.spine", message);
   }
   return false;
 }
 
-}  // namespace kelmora::spine
+}  // namespace spine

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace kelmora::spine {
+namespace spine {
 
 struct Error {
   std::string message;
@@ -19,4 +19,4 @@ struct Error {
 // operation can end with `return fail(err, "...")`.
 bool fail(Error* out, std::string message);
 
-}  // namespace kelmora::spine
+}  // namespace spine

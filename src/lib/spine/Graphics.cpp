@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kelmora::spine {
+namespace spine {
 
-std::shared_ptr<Graphics> Graphics::create(double width, double height, const gfx::LayerPtr& layer) {
+std::shared_ptr<Graphics> Graphics::create(double width, double height, const kelmora::gfx::LayerPtr& layer) {
   auto g = std::make_shared<Graphics>();
   g->width = width;
   g->height = height;
-  g->prop = std::make_shared<gfx::Prop>();
+  g->prop = std::make_shared<kelmora::gfx::Prop>();
   g->prop->setDeck(g);
   if (layer) layer->insertProp(g->prop);
   return g;
@@ -30,12 +30,13 @@ Graphics& Graphics::fillCircle() {
   return *this;
 }
 
-gfx::Rect Graphics::bounds(int) const { return gfx::Rect{0, 0, width, height}; }
+kelmora::gfx::Rect Graphics::bounds(int) const { return kelmora::gfx::Rect{0, 0, width, height}; }
 
-void Graphics::emit(gfx::QuadSink& sink, const gfx::Affine& m, const gfx::Color& color, int) const {
+void Graphics::emit(kelmora::gfx::QuadSink& sink, const kelmora::gfx::Affine& m, const kelmora::gfx::Color& color,
+                    int) const {
   if (commands_.empty()) return;
   const std::array<float, 8> uv{0, 0, 1, 0, 1, 1, 0, 1};
-  gfx::Color pen{1, 1, 1, 1};
+  kelmora::gfx::Color pen{1, 1, 1, 1};
   const double penWidth = 1;
   for (const auto& c : commands_) {
     switch (c.kind) {
@@ -43,7 +44,7 @@ void Graphics::emit(gfx::QuadSink& sink, const gfx::Affine& m, const gfx::Color&
         pen = {float(c.values[0]), float(c.values[1]), float(c.values[2]), float(c.values[3])};
         break;
       case Command::Line: {
-        std::uint32_t rgba = gfx::packPremultiplied(pen * color);
+        std::uint32_t rgba = kelmora::gfx::packPremultiplied(pen * color);
         for (std::size_t i = 0; i + 3 < c.values.size(); i += 2) {
           double x1 = c.values[i], y1 = c.values[i + 1], x2 = c.values[i + 2], y2 = c.values[i + 3];
           double dx = x2 - x1, dy = y2 - y1;
@@ -57,13 +58,13 @@ void Graphics::emit(gfx::QuadSink& sink, const gfx::Affine& m, const gfx::Color&
         break;
       }
       case Command::Circle: {
-        std::uint32_t rgba = gfx::packPremultiplied(pen * color);
+        std::uint32_t rgba = kelmora::gfx::packPremultiplied(pen * color);
         double r = std::min(width, height) / 2;
-        gfx::Vec2 centre = m.apply(r, r);
+        kelmora::gfx::Vec2 centre = m.apply(r, r);
         for (int i = 0; i < DEFAULT_STEPS; ++i) {
-          double a0 = 2 * gfx::kPi * i / DEFAULT_STEPS, a1 = 2 * gfx::kPi * (i + 1) / DEFAULT_STEPS;
-          gfx::Vec2 p0 = m.apply(r + r * std::cos(a0), r + r * std::sin(a0));
-          gfx::Vec2 p1 = m.apply(r + r * std::cos(a1), r + r * std::sin(a1));
+          double a0 = 2 * kelmora::gfx::kPi * i / DEFAULT_STEPS, a1 = 2 * kelmora::gfx::kPi * (i + 1) / DEFAULT_STEPS;
+          kelmora::gfx::Vec2 p0 = m.apply(r + r * std::cos(a0), r + r * std::sin(a0));
+          kelmora::gfx::Vec2 p1 = m.apply(r + r * std::cos(a1), r + r * std::sin(a1));
           sink.pushQuad({centre, p0, p1, p1}, uv, rgba);
         }
         break;
@@ -72,4 +73,4 @@ void Graphics::emit(gfx::QuadSink& sink, const gfx::Affine& m, const gfx::Color&
   }
 }
 
-}  // namespace kelmora::spine
+}  // namespace spine

@@ -9,18 +9,18 @@
 #include "platform/gfx/Deck.h"
 #include "platform/gfx/Layer.h"
 
-namespace kelmora::spine {
+namespace spine {
 
-class Graphics : public gfx::Deck {
-  KEL_CLASS(Graphics, "lib.spine.Graphics", gfx::Deck)
+class Graphics : public kelmora::gfx::Deck {
+  KEL_CLASS(Graphics, "lib.spine.Graphics", kelmora::gfx::Deck)
  public:
   static constexpr int DEFAULT_STEPS = 32;
 
   // Makes the surface and a prop showing it, inserted into `layer` when given.
-  static std::shared_ptr<Graphics> create(double width, double height, const gfx::LayerPtr& layer);
+  static std::shared_ptr<Graphics> create(double width, double height, const kelmora::gfx::LayerPtr& layer);
 
   double width = 0, height = 0;
-  gfx::PropPtr prop;
+  kelmora::gfx::PropPtr prop;
 
   Graphics& setPenColor(double r, double g, double b, double a = 1);
   // A line through the points x1, y1, x2, y2, ...
@@ -29,8 +29,9 @@ class Graphics : public gfx::Deck {
   Graphics& fillCircle();
   std::size_t commandCount() const { return commands_.size(); }
 
-  gfx::Rect bounds(int index) const override;
-  void emit(gfx::QuadSink& sink, const gfx::Affine& toTarget, const gfx::Color& color, int index) const override;
+  kelmora::gfx::Rect bounds(int index) const override;
+  void emit(kelmora::gfx::QuadSink& sink, const kelmora::gfx::Affine& toTarget, const kelmora::gfx::Color& color,
+            int index) const override;
 
  private:
   struct Command {
@@ -41,4 +42,4 @@ class Graphics : public gfx::Deck {
 };
 using GraphicsPtr = std::shared_ptr<Graphics>;
 
-}  // namespace kelmora::spine
+}  // namespace spine

@@ -1,13 +1,13 @@
 #include "lib/spine/Hooks.h"
 
-namespace kelmora::spine {
+namespace spine {
 
 namespace {
 Hooks& installed() {
   static Hooks h{
-      [](const std::string&) { return gfx::TexturePtr(); },
-      [](const Value&) { return true; },
-      [](const Value&) {},
+      [](const std::string&) { return kelmora::gfx::TexturePtr(); },
+      [](const kelmora::Value&) { return true; },
+      [](const kelmora::Value&) {},
   };
   return h;
 }
@@ -21,4 +21,4 @@ void installHooks(Hooks h) {
 
 const Hooks& hooks() { return installed(); }
 
-}  // namespace kelmora::spine
+}  // namespace spine

@@ -14,15 +14,15 @@
 #include "platform/gfx/Texture.h"
 #include "platform/gfx/Math.h"
 
-namespace kelmora::spine {
+namespace spine {
 
 struct Hooks {
   // The texture of a bundle image, or null.
-  std::function<gfx::TexturePtr(const std::string& name)> texture;
+  std::function<kelmora::gfx::TexturePtr(const std::string& name)> texture;
   // Whether a prop labelled with a slot name may take touches now (the tutorial's filter).
-  std::function<bool(const Value& slotName)> canTouchLabel;
+  std::function<bool(const kelmora::Value& slotName)> canTouchLabel;
   // A slot's up action claimed a tap ("touch_slot" with the slot's name).
-  std::function<void(const Value& slotName)> touchedSlot;
+  std::function<void(const kelmora::Value& slotName)> touchedSlot;
 };
 
 // Replaces the installed hooks; an empty member keeps its default.
@@ -40,14 +40,14 @@ class TouchInput {
   virtual ~TouchInput() = default;
   virtual int getType() const = 0;
   // Window coordinates.
-  virtual gfx::Vec2 getScreenPosition() const = 0;
+  virtual kelmora::gfx::Vec2 getScreenPosition() const = 0;
   // The prop the touch went down on (null: none took it).
-  virtual ObjectPtr getInitialTouchUI() const = 0;
-  virtual void setInitialTouchUI(const ObjectPtr& prop) = 0;
+  virtual kelmora::ObjectPtr getInitialTouchUI() const = 0;
+  virtual void setInitialTouchUI(const kelmora::ObjectPtr& prop) = 0;
   virtual bool canTouchUI() const = 0;
   virtual void setCanSelect(bool canSelect) = 0;
   // The touch as handed to a prop's actions.
-  virtual Value value() const = 0;
+  virtual kelmora::Value value() const = 0;
 };
 
 // A shader that masks by one slot's image (a "linkedProp"'s "maskShader"): the runtime tells it
@@ -58,4 +58,4 @@ class SlotMask {
   virtual void setMaskSize(float width, float height, float scaleX, float scaleY) = 0;
 };
 
-}  // namespace kelmora::spine
+}  // namespace spine

@@ -7,7 +7,7 @@
 #include "platform/core/CoreLog.h"
 #include "platform/gfx/TextBox.h"
 
-namespace kelmora::spine {
+namespace spine {
 
 void Bone::updateWorldTransform(bool flipX, bool flipY) {
   if (parent) {
@@ -92,7 +92,7 @@ std::shared_ptr<Skeleton> Skeleton::create(SkeletonDataPtr data, Error* err) {
   return std::make_shared<Skeleton>(std::move(data));
 }
 
-Skeleton::Skeleton(SkeletonDataPtr data_) : data(std::move(data_)), prop(std::make_shared<gfx::Prop>()) {
+Skeleton::Skeleton(SkeletonDataPtr data_) : data(std::move(data_)), prop(std::make_shared<kelmora::gfx::Prop>()) {
   bones.reserve(data->bones.size());
   for (const auto& bd : data->bones) {
     bones.push_back(std::make_unique<Bone>(*bd, boneOf(bd->parent)));
@@ -109,7 +109,7 @@ Skeleton::Skeleton(SkeletonDataPtr data_) : data(std::move(data_)), prop(std::ma
 Skeleton::~Skeleton() {
   // A shadowed text box and its shadow hold each other; the skeleton owns both.
   for (auto& [tag, box] : textboxes) {
-    if (auto text = std::dynamic_pointer_cast<gfx::TextBox>(box)) text->releaseShadow();
+    if (auto text = std::dynamic_pointer_cast<kelmora::gfx::TextBox>(box)) text->releaseShadow();
   }
 }
 
@@ -199,54 +199,60 @@ void Skeleton::attachmentReplaced(const RegionAttachment& attachment) {
 namespace {
 // The image fields every pose reads, as keys made once: every visible figure places every slot
 // each frame.
-const Value kColorOverride("colorOverride"), kBone("bone"), kLinkedProp("linkedProp"), kIsTextbox("isTextbox"),
+const kelmora::Value kColorOverride("colorOverride"), kBone("bone"), kLinkedProp("linkedProp"), kIsTextbox("isTextbox"),
     kSclOverride("sclOverride"), kTbProxy("tbProxy"), kShadowProp("shadowProp"), kMaskShader("maskShader");
 
-bool flag(const gfx::PropPtr& p, const Value& key) { return p->fields()[key].truthy(); }
-gfx::PropPtr propField(const gfx::PropPtr& p, const Value& key) { return p->fields()[key].as<gfx::Prop>(); }
+bool flag(const kelmora::gfx::PropPtr& p, const kelmora::Value& key) { return p->fields()[key].truthy(); }
+kelmora::gfx::PropPtr propField(const kelmora::gfx::PropPtr& p, const kelmora::Value& key) {
+  return p->fields()[key].as<kelmora::gfx::Prop>();
+}
 }  // namespace
 
-const Skeleton::ImageFields& Skeleton::fieldsOf(const gfx::PropPtr& image) {
+const Skeleton::ImageFields& Skeleton::fieldsOf(const kelmora::gfx::PropPtr& image) {
   ImageFields& kept = imageFields_[image.get()];
-  const Value& table = image->fields();
-  const Table* now = table.tablePtr();
+  const kelmora::Value& table = image->fields();
+  const kelmora::Table* now = table.tablePtr();
   if (kept.table.tablePtr() == now && kept.version == now->version()) return kept;
   kept.table = table;
   kept.version = now->version();
   kept.colorOverride = table[kColorOverride].truthy();
   kept.isTextbox = table[kIsTextbox].truthy();
   kept.sclOverride = table[kSclOverride].truthy();
-  kept.bone = table[kBone].as<gfx::Prop>();
-  kept.linked = table[kLinkedProp].as<gfx::Prop>();
-  kept.tbProxy = table[kTbProxy].as<gfx::Prop>();
-  kept.shadow = table[kShadowProp].as<gfx::Prop>();
+  kept.bone = table[kBone].as<kelmora::gfx::Prop>();
+  kept.linked = table[kLinkedProp].as<kelmora::gfx::Prop>();
+  kept.tbProxy = table[kTbProxy].as<kelmora::gfx::Prop>();
+  kept.shadow = table[kShadowProp].as<kelmora::gfx::Prop>();
   return kept;
 }
 
-gfx::PropPtr Skeleton::boneProxyOf(const gfx::PropPtr& image) { return image ? propField(image, kBone) : nullptr; }
+kelmora::gfx::PropPtr Skeleton::boneProxyOf(const kelmora::gfx::PropPtr& image) {
+  return image ? propField(image, kBone) : nullptr;
+}
 
-gfx::PropPtr Skeleton::imageFor(Slot& slot) {
+kelmora::gfx::PropPtr Skeleton::imageFor(Slot& slot) {
   const RegionAttachment* key = slot.attachment.get();
   auto it = images.find(key);
   if (it != images.end()) return it->second;
   AttachmentLoader& factory = loader ? *loader : *data->attachmentLoader;
   AttachmentImage made = factory.createImage(slot.attachment, slot, *this);
   if (!made.prop) {
-    if (!made.failed) coreLog(LogLevel::Error, "lib.spine", "Error creating image: " + slot.attachment->name);
+    if (!made.failed) {
+      kelmora::coreLog(kelmora::LogLevel::Error, "lib.spine", "Error creating image: " + slot.attachment->name);
+    }
     images[key] = nullptr;
     return nullptr;
   }
-  auto boneProxy = std::make_shared<gfx::Prop>();
+  auto boneProxy = std::make_shared<kelmora::gfx::Prop>();
   boneProxy->setParent(prop);
   if (flag(made.prop, kIsTextbox)) {
-    auto textProxy = std::make_shared<gfx::Prop>();
+    auto textProxy = std::make_shared<kelmora::gfx::Prop>();
     textProxy->setParent(boneProxy);
     made.prop->setParent(textProxy);
-    made.prop->fields().set("tbProxy", Value(textProxy));
+    made.prop->fields().set("tbProxy", kelmora::Value(textProxy));
   } else {
     made.prop->setParent(boneProxy);
   }
-  made.prop->fields().set("bone", Value(boneProxy));
+  made.prop->fields().set("bone", kelmora::Value(boneProxy));
   images[key] = made.prop;
   return made.prop;
 }
@@ -256,7 +262,7 @@ void Skeleton::updateWorldTransform(std::optional<double> dt) {
   for (std::size_t i = 0; i < drawOrder.size(); ++i) {
     Slot& slot = *drawOrder[i];
     if (!slot.attachment) continue;
-    gfx::PropPtr image = imageFor(slot);
+    kelmora::gfx::PropPtr image = imageFor(slot);
     if (!image) continue;
     // Ordering and showing write no fields: what place reads holds for both.
     const ImageFields& fields = fieldsOf(image);
@@ -271,7 +277,8 @@ void Skeleton::updateWorldTransform(std::optional<double> dt) {
   if (debugBones) drawBones();
 }
 
-void Skeleton::place(Slot& slot, const gfx::PropPtr& image, const ImageFields& fields, std::optional<double> dt) {
+void Skeleton::place(Slot& slot, const kelmora::gfx::PropPtr& image, const ImageFields& fields,
+                     std::optional<double> dt) {
   const bool colorOverride = fields.colorOverride;
   const bool transparent = slot.a == 0 && !colorOverride;
   if (transparent) {
@@ -280,25 +287,25 @@ void Skeleton::place(Slot& slot, const gfx::PropPtr& image, const ImageFields& f
   } else {
     image->setVisible(true);
   }
-  if (slot.data.additive) image->setBlendMode(gfx::BlendMode::Add);
+  if (slot.data.additive) image->setBlendMode(kelmora::gfx::BlendMode::Add);
 
   const Bone& bone = slot.bone;
   const RegionAttachment& att = *slot.attachment;
-  if (const gfx::PropPtr& proxy = fields.bone) {
+  if (const kelmora::gfx::PropPtr& proxy = fields.bone) {
     double fx = flipX ? -1 : 1;
     double fy = flipY ? 1 : -1;
     double sx = bone.worldScaleX * fx, sy = -bone.worldScaleY * fy;
     proxy->setRot(bone.worldRotation);
     if (dt) {
-      proxy->seekLoc(bone.worldX, -bone.worldY, *dt, gfx::Ease::Linear);
-      proxy->seekScl(sx, sy, *dt, gfx::Ease::Linear);
+      proxy->seekLoc(bone.worldX, -bone.worldY, *dt, kelmora::gfx::Ease::Linear);
+      proxy->seekScl(sx, sy, *dt, kelmora::gfx::Ease::Linear);
     } else {
       proxy->setLoc(bone.worldX, -bone.worldY);
       proxy->setScl(sx, sy);
     }
   }
 
-  if (const gfx::PropPtr& linked = fields.linked) {
+  if (const kelmora::gfx::PropPtr& linked = fields.linked) {
     if (auto mask = linked->fields()[kMaskShader].as<SlotMask>()) {
       mask->setMaskSize(float(att.width), float(att.height), float(bone.worldScaleX), float(bone.worldScaleY));
     }
@@ -312,11 +319,11 @@ void Skeleton::place(Slot& slot, const gfx::PropPtr& image, const ImageFields& f
       image->setRot(-att.rotation);
       if (!sclOverride) image->setScl(att.scaleX, att.scaleY);
     } else {
-      image->seekLoc(std::floor(att.x), std::floor(-att.y), *dt, gfx::Ease::Linear);
-      image->seekRot(-att.rotation, *dt, gfx::Ease::Linear);
-      if (!sclOverride) image->seekScl(att.scaleX, att.scaleY, *dt, gfx::Ease::Linear);
+      image->seekLoc(std::floor(att.x), std::floor(-att.y), *dt, kelmora::gfx::Ease::Linear);
+      image->seekRot(-att.rotation, *dt, kelmora::gfx::Ease::Linear);
+      if (!sclOverride) image->seekScl(att.scaleX, att.scaleY, *dt, kelmora::gfx::Ease::Linear);
     }
-  } else if (const gfx::PropPtr& textProxy = fields.tbProxy) {
+  } else if (const kelmora::gfx::PropPtr& textProxy = fields.tbProxy) {
     textProxy->setLoc(std::floor(att.x), std::floor(-att.y));
     textProxy->setRot(-att.rotation);
     if (!sclOverride) textProxy->setScl(att.scaleX, att.scaleY);
@@ -340,14 +347,14 @@ void Skeleton::place(Slot& slot, const gfx::PropPtr& image, const ImageFields& f
     slot.cleanDirty();
   }
   if (dt) {
-    image->seekColor(r, g, b, a, *dt, gfx::Ease::Linear);
+    image->seekColor(r, g, b, a, *dt, kelmora::gfx::Ease::Linear);
   } else {
     image->setColor(r, g, b, a);
   }
 }
 
 void Skeleton::drawBones() {
-  gfx::Vec2 root = prop->getLoc();
+  kelmora::gfx::Vec2 root = prop->getLoc();
   for (auto& b : bones) {
     Bone& bone = *b;
     if (!bone.line) {
@@ -380,7 +387,7 @@ void Skeleton::setPriority(double base) {
   updateWorldTransform(0.0);
 }
 
-void Skeleton::addToLayer(const gfx::LayerPtr& target) {
+void Skeleton::addToLayer(const kelmora::gfx::LayerPtr& target) {
   layer = target;
   if (!layer) return;
   for (const auto& p : props) {
@@ -405,26 +412,26 @@ void Skeleton::removeFromLayer() {
 
 namespace {
 // A prop without a slot name is refused by no filter.
-bool refused(const gfx::PropPtr& p) {
-  Value label = p->fields()["slotName"];
+bool refused(const kelmora::gfx::PropPtr& p) {
+  kelmora::Value label = p->fields()["slotName"];
   return !label.isNil() && !hooks().canTouchLabel(label);
 }
 }  // namespace
 
-const std::vector<gfx::PropPtr>& Skeleton::propsAtPoint(const gfx::Vec2& point) {
+const std::vector<kelmora::gfx::PropPtr>& Skeleton::propsAtPoint(const kelmora::gfx::Vec2& point) {
   hits_.clear();
   if (!layer) return hits_;
-  gfx::Vec2 world = layer->wndToWorld(point.x, point.y);
-  std::vector<gfx::PropPtr> under = layer->propListForPoint(world.x, world.y);
+  kelmora::gfx::Vec2 world = layer->wndToWorld(point.x, point.y);
+  std::vector<kelmora::gfx::PropPtr> under = layer->propListForPoint(world.x, world.y);
   for (const auto& p : props) {
     if (p && std::find(under.begin(), under.end(), p) != under.end()) hits_.push_back(p);
   }
   return hits_;
 }
 
-bool Skeleton::handleTouch(TouchInput& touch, const Value& cameFrom) {
+bool Skeleton::handleTouch(TouchInput& touch, const kelmora::Value& cameFrom) {
   const auto& hits = propsAtPoint(touch.getScreenPosition());
-  gfx::PropPtr taker;
+  kelmora::gfx::PropPtr taker;
   for (const auto& p : hits) {
     if (p->fields()["actions"].truthy()) {
       taker = p;
@@ -447,22 +454,22 @@ bool Skeleton::handleTouch(TouchInput& touch, const Value& cameFrom) {
   return false;
 }
 
-bool Skeleton::handlePropTouch(const gfx::PropPtr& p, TouchInput& touch, const Value& cameFrom) {
-  Value actions = p->fields()["actions"];
+bool Skeleton::handlePropTouch(const kelmora::gfx::PropPtr& p, TouchInput& touch, const kelmora::Value& cameFrom) {
+  kelmora::Value actions = p->fields()["actions"];
   if (!actions.truthy()) return false;
-  auto run = [&](const Value& action) { return action.call({touch.value(), cameFrom}).truthy(); };
-  const bool initial = touch.getInitialTouchUI() == std::static_pointer_cast<Object>(p);
+  auto run = [&](const kelmora::Value& action) { return action.call({touch.value(), cameFrom}).truthy(); };
+  const bool initial = touch.getInitialTouchUI() == std::static_pointer_cast<kelmora::Object>(p);
   switch (touch.getType()) {
     case TouchInput::TYPE::Move: {
-      Value move = actions[TouchInput::TYPE::Move];
+      kelmora::Value move = actions[TouchInput::TYPE::Move];
       return move.isFunction() ? run(move) : initial;
     }
     case TouchInput::TYPE::Down: {
-      Value down = actions[TouchInput::TYPE::Down];
+      kelmora::Value down = actions[TouchInput::TYPE::Down];
       return down.isFunction() && run(down);
     }
     case TouchInput::TYPE::Up: {
-      Value up = actions[TouchInput::TYPE::Up];
+      kelmora::Value up = actions[TouchInput::TYPE::Up];
       if (up.isFunction() && (initial || (!touch.getInitialTouchUI() && touch.canTouchUI()))) {
         if (!touch.canTouchUI()) return false;
         bool claimed = run(up);
@@ -479,4 +486,4 @@ bool Skeleton::handlePropTouch(const gfx::PropPtr& p, TouchInput& touch, const V
   }
 }
 
-}  // namespace kelmora::spine
+}  // namespace spine

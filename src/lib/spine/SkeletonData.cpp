@@ -3,7 +3,7 @@
 #include "lib/spine/Animation.h"
 #include "lib/spine/AttachmentLoader.h"
 
-namespace kelmora::spine {
+namespace spine {
 
 namespace {
 int hexDigit(char c) {
@@ -127,4 +127,4 @@ std::shared_ptr<Animation> SkeletonData::findAnimation(std::string_view name) co
   return nullptr;
 }
 
-}  // namespace kelmora::spine
+}  // namespace spine

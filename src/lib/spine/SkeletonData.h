@@ -17,7 +17,7 @@
 
 #include "lib/spine/Error.h"
 
-namespace kelmora::spine {
+namespace spine {
 
 class Animation;
 class AttachmentLoader;
@@ -124,4 +124,4 @@ class SkeletonData {
 };
 using SkeletonDataPtr = std::shared_ptr<SkeletonData>;
 
-}  // namespace kelmora::spine
+}  // namespace spine

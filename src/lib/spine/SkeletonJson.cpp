@@ -7,7 +7,7 @@
 #include "platform/core/Json.h"
 #include "platform/os/Files.h"
 
-namespace kelmora::spine {
+namespace spine {
 
 namespace {
 
@@ -18,23 +18,23 @@ struct ReadFailure {
 
 [[noreturn]] void raise(std::string message) { throw ReadFailure{std::move(message)}; }
 
-std::unordered_map<std::string, Value>& cachedData() {
-  static std::unordered_map<std::string, Value> documents;
+std::unordered_map<std::string, kelmora::Value>& cachedData() {
+  static std::unordered_map<std::string, kelmora::Value> documents;
   return documents;
 }
 
-double number(const Value& map, const char* key, double fallback) { return map[key].asNumber(fallback); }
+double number(const kelmora::Value& map, const char* key, double fallback) { return map[key].asNumber(fallback); }
 
-std::optional<std::string> text(const Value& map, const char* key) {
-  Value v = map[key];
+std::optional<std::string> text(const kelmora::Value& map, const char* key) {
+  kelmora::Value v = map[key];
   if (v.isString()) return v.asString();
   return std::nullopt;
 }
 
 // The entries of a JSON array in order, holes skipped.
 template <typename F>
-void eachItem(const Value& list, F&& f) {
-  Table* t = list.tablePtr();
+void eachItem(const kelmora::Value& list, F&& f) {
+  kelmora::Table* t = list.tablePtr();
   if (!t) return;
   for (const auto& v : t->arrayPart()) {
     if (!v.isNil()) f(v);
@@ -43,14 +43,14 @@ void eachItem(const Value& list, F&& f) {
 
 // The entries of a JSON object in document order.
 template <typename F>
-void eachEntry(const Value& map, F&& f) {
-  Table* t = map.tablePtr();
+void eachEntry(const kelmora::Value& map, F&& f) {
+  kelmora::Table* t = map.tablePtr();
   if (!t) return;
   for (const auto& [k, v] : t->entries()) f(k.toString(), v);
 }
 
-void readCurve(CurveTimeline& tl, int k, const Value& frame) {
-  Value curve = frame["curve"];
+void readCurve(CurveTimeline& tl, int k, const kelmora::Value& frame) {
+  kelmora::Value curve = frame["curve"];
   if (curve.isString() && curve.asString() == "stepped") {
     tl.setStepped(k);
   } else if (curve.isTable() && curve.len() >= 4 && curve[1].isNumber() && curve[2].isNumber() &&
@@ -59,19 +59,19 @@ void readCurve(CurveTimeline& tl, int k, const Value& frame) {
   }
 }
 
-void readAnimation(SkeletonData& data, const std::string& name, const Value& map, double scale) {
+void readAnimation(SkeletonData& data, const std::string& name, const kelmora::Value& map, double scale) {
   std::vector<TimelinePtr> timelines;
   double duration = 0;
 
-  eachEntry(map["bones"], [&](const std::string& boneName, const Value& timelineMap) {
+  eachEntry(map["bones"], [&](const std::string& boneName, const kelmora::Value& timelineMap) {
     int boneIndex = data.findBoneIndex(boneName);
     if (boneIndex < 0) raise("Bone not found: " + boneName);
-    eachEntry(timelineMap, [&](const std::string& type, const Value& values) {
+    eachEntry(timelineMap, [&](const std::string& type, const kelmora::Value& values) {
       if (type == "rotate") {
         auto tl = std::make_shared<RotateTimeline>();
         tl->boneIndex = boneIndex;
         int k = 0;
-        eachItem(values, [&](const Value& f) {
+        eachItem(values, [&](const kelmora::Value& f) {
           tl->setKeyframe(k, number(f, "time", 0), number(f, "angle", 0));
           readCurve(*tl, k, f);
           ++k;
@@ -85,7 +85,7 @@ void readAnimation(SkeletonData& data, const std::string& name, const Value& map
         double s = isScale ? 1 : scale;
         tl->boneIndex = boneIndex;
         int k = 0;
-        eachItem(values, [&](const Value& f) {
+        eachItem(values, [&](const kelmora::Value& f) {
           tl->setKeyframe(k, number(f, "time", 0), number(f, "x", 0) * s, number(f, "y", 0) * s);
           readCurve(*tl, k, f);
           ++k;
@@ -98,14 +98,14 @@ void readAnimation(SkeletonData& data, const std::string& name, const Value& map
     });
   });
 
-  eachEntry(map["slots"], [&](const std::string& slotName, const Value& timelineMap) {
+  eachEntry(map["slots"], [&](const std::string& slotName, const kelmora::Value& timelineMap) {
     int slotIndex = data.findSlotIndex(slotName);
-    eachEntry(timelineMap, [&](const std::string& type, const Value& values) {
+    eachEntry(timelineMap, [&](const std::string& type, const kelmora::Value& values) {
       if (type == "color") {
         auto tl = std::make_shared<ColorTimeline>();
         tl->slotIndex = slotIndex;
         int k = 0;
-        eachItem(values, [&](const Value& f) {
+        eachItem(values, [&](const kelmora::Value& f) {
           Rgba c = parseColor(f["color"].asString());
           tl->setKeyframe(k, number(f, "time", 0), c.r, c.g, c.b, c.a);
           readCurve(*tl, k, f);
@@ -117,7 +117,7 @@ void readAnimation(SkeletonData& data, const std::string& name, const Value& map
         auto tl = std::make_shared<AttachmentTimeline>();
         tl->slotName = slotName;
         int k = 0;
-        eachItem(values, [&](const Value& f) { tl->setKeyframe(k++, number(f, "time", 0), text(f, "name")); });
+        eachItem(values, [&](const kelmora::Value& f) { tl->setKeyframe(k++, number(f, "time", 0), text(f, "name")); });
         duration = std::max(duration, tl->getDuration());
         timelines.push_back(tl);
       } else {
@@ -172,7 +172,7 @@ bool SkeletonJson::isCached(const std::string& fileName) { return cachedData().c
 
 SkeletonDataPtr SkeletonJson::readSkeletonDataFile(const std::string& fileName, const std::string& base, Error* err) {
   std::string path = base + fileName;
-  auto contents = platform::files::readText(path);
+  auto contents = kelmora::platform::files::readText(path);
   if (!contents) {
     fail(err, "Skeleton file not readable: " + path);
     return nullptr;
@@ -183,11 +183,11 @@ SkeletonDataPtr SkeletonJson::readSkeletonDataFile(const std::string& fileName, 
 SkeletonDataPtr SkeletonJson::readSkeletonData(const std::string& fileName, std::string_view jsonText, Error* err) {
   auto& cache = cachedData();
   auto it = cache.find(fileName);
-  Value root;
+  kelmora::Value root;
   if (it != cache.end()) {
     root = it->second;
   } else {
-    root = json::decode(jsonText);
+    root = kelmora::json::decode(jsonText);
     if (!root.isTable()) {
       fail(err, "Invalid JSON: " + std::string(jsonText));
       return nullptr;
@@ -202,10 +202,10 @@ SkeletonDataPtr SkeletonJson::readSkeletonData(const std::string& fileName, std:
   }
 }
 
-SkeletonDataPtr SkeletonJson::read(const Value& root) {
+SkeletonDataPtr SkeletonJson::read(const kelmora::Value& root) {
   auto data = std::make_shared<SkeletonData>(attachmentLoader);
 
-  eachItem(root["bones"], [&](const Value& map) {
+  eachItem(root["bones"], [&](const kelmora::Value& map) {
     auto name = text(map, "name");
     if (!name) raise("name cannot be nil");
     const BoneData* parent = nullptr;
@@ -226,7 +226,7 @@ SkeletonDataPtr SkeletonJson::read(const Value& root) {
     data->bones.push_back(std::move(bone));
   });
 
-  eachItem(root["slots"], [&](const Value& map) {
+  eachItem(root["slots"], [&](const kelmora::Value& map) {
     auto name = text(map, "name");
     if (!name) raise("name cannot be nil");
     auto boneName = text(map, "bone");
@@ -239,17 +239,17 @@ SkeletonDataPtr SkeletonJson::read(const Value& root) {
       slot->setColor(c.r, c.g, c.b, c.a);
     }
     slot->attachmentName = text(map, "attachment");
-    Value additive = map["additive"];
-    Value blend = map["blend"];
+    kelmora::Value additive = map["additive"];
+    kelmora::Value blend = map["blend"];
     slot->additive = (additive.isBool() && additive.asBool()) || (blend.isString() && blend.asString() == "additive");
     data->slots.push_back(std::move(slot));
   });
 
-  eachEntry(root["skins"], [&](const std::string& skinName, const Value& slotMap) {
+  eachEntry(root["skins"], [&](const std::string& skinName, const kelmora::Value& slotMap) {
     auto skin = std::make_shared<Skin>(skinName);
-    eachEntry(slotMap, [&](const std::string& slotName, const Value& attachments) {
+    eachEntry(slotMap, [&](const std::string& slotName, const kelmora::Value& attachments) {
       int slotIndex = data->findSlotIndex(slotName);
-      eachEntry(attachments, [&](const std::string& key, const Value& map) {
+      eachEntry(attachments, [&](const std::string& key, const kelmora::Value& map) {
         std::string name = text(map, "name").value_or(key);
         std::string type = text(map, "type").value_or(std::string(AttachmentLoader::ATTACHMENT_REGION));
         Error err;
@@ -271,11 +271,11 @@ SkeletonDataPtr SkeletonJson::read(const Value& root) {
     data->skins.push_back(std::move(skin));
   });
 
-  eachEntry(root["animations"], [&](const std::string& name, const Value& map) {
+  eachEntry(root["animations"], [&](const std::string& name, const kelmora::Value& map) {
     readAnimation(*data, name, map, scale);
   });
 
   return data;
 }
 
-}  // namespace kelmora::spine
+}  // namespace spine

@@ -20,7 +20,7 @@
 #include "lib/spine/SkeletonData.h"
 #include "platform/core/Value.h"
 
-namespace kelmora::spine {
+namespace spine {
 
 class SkeletonJson {
  public:
@@ -42,7 +42,7 @@ class SkeletonJson {
   static bool isCached(const std::string& fileName);
 
  private:
-  SkeletonDataPtr read(const Value& root);
+  SkeletonDataPtr read(const kelmora::Value& root);
 };
 
 // Small text helpers of the runtime.
@@ -53,4 +53,4 @@ std::vector<std::string> split(std::string_view text, std::string_view separator
 std::string trim(std::string_view text);
 }  // namespace utils
 
-}  // namespace kelmora::spine
+}  // namespace spine

@@ -19,7 +19,7 @@ struct RecordingSource : SkeletonPropSource {
 
 struct Built {
   std::shared_ptr<RecordingSource> source = std::make_shared<RecordingSource>();
-  spine::SkeletonPtr skeleton;
+  ::spine::SkeletonPtr skeleton;
   Built(const gfx::LayerPtr& layer, const Value& options) {
     SkeletonBuilder builder(source);
     skeleton = builder.spineSkeleton("badge.json", layer, options);

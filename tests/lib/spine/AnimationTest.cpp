@@ -5,7 +5,7 @@
 #include "lib/spine/Skeleton.h"
 #include "lib/spine/SkeletonJson.h"
 
-using namespace kelmora::spine;
+using namespace ::spine;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "lib/spine/AtlasAttachmentLoader.h"
 
 using namespace kelmora;
-using namespace kelmora::spine;
+using namespace ::spine;
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "platform/gfx/GfxTestSupport.h"
 
 using namespace kelmora;
-using namespace kelmora::spine;
-using namespace kelmora::spine::test;
+using namespace ::spine;
+using namespace ::spine::test;
 
 namespace {
 

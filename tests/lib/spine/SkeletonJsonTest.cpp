@@ -3,7 +3,7 @@
 #include "lib/spine/Animation.h"
 #include "lib/spine/SkeletonJson.h"
 
-using namespace kelmora::spine;
+using namespace ::spine;
 
 namespace {
 

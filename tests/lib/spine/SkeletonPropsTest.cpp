@@ -7,8 +7,8 @@
 #include "support/LogCapture.h"
 
 using namespace kelmora;
-using namespace kelmora::spine;
-using namespace kelmora::spine::test;
+using namespace ::spine;
+using namespace ::spine::test;
 
 namespace {
 
@@ -190,7 +190,7 @@ TEST(SkeletonProps, LayersTextProxiesAndMaskSizes) {
   auto layer = std::make_shared<gfx::Layer>();
   d.s->updateWorldTransform();
   auto masked = std::make_shared<gfx::Prop>();
-  auto mask = std::make_shared<MaskShader>();
+  auto mask = std::make_shared<kelmora::spine::MaskShader>();
   masked->fields().set("maskShader", Value(mask));
   d.of("a")->fields().set("linkedProp", Value(masked));
   auto shadow = std::make_shared<gfx::Prop>();

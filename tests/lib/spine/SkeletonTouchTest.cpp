@@ -7,8 +7,8 @@
 #include "platform/gfx/GfxTestSupport.h"
 
 using namespace kelmora;
-using namespace kelmora::spine;
-using namespace kelmora::spine::test;
+using namespace ::spine;
+using namespace ::spine::test;
 
 namespace {
 
@@ -29,7 +29,7 @@ class SkeletonTouch : public gfx::test::RenderFixture {
  protected:
   void SetUp() override {
     RenderFixture::SetUp();
-    installRuntimeHooks();
+    kelmora::spine::installRuntimeHooks();
     skeleton = posed(readInline(kButtons, std::make_shared<QuadLoader>()));
     skeleton->flipY = true;
     skeleton->updateWorldTransform();
@@ -50,7 +50,7 @@ class SkeletonTouch : public gfx::test::RenderFixture {
   static TouchPoint wnd(double x, double y) { return {x + W / 2.0, H / 2.0 - y}; }
   TouchPtr down(double x, double y) { return std::make_shared<Touch>(Value(1), wnd(x, y), Touch::TYPE::Down); }
   bool send(const TouchPtr& t) {
-    RuntimeTouch input(t);
+    kelmora::spine::RuntimeTouch input(t);
     return skeleton->handleTouch(input);
   }
 

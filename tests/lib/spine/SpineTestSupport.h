@@ -10,7 +10,7 @@
 #include "lib/spine/SkeletonJson.h"
 #include "platform/gfx/Deck.h"
 
-namespace kelmora::spine::test {
+namespace spine::test {
 
 class QuadLoader : public AttachmentLoader {
  public:
@@ -27,9 +27,9 @@ class QuadLoader : public AttachmentLoader {
     for (const auto& r : refuse) {
       if (r == att->name) return failMarked ? AttachmentImage::FAILED() : AttachmentImage{};
     }
-    auto deck = std::make_shared<gfx::QuadDeck>();
+    auto deck = std::make_shared<kelmora::gfx::QuadDeck>();
     deck->setRect(-att->width / 2, att->height / 2, att->width / 2, -att->height / 2);
-    auto p = std::make_shared<gfx::Prop>();
+    auto p = std::make_shared<kelmora::gfx::Prop>();
     p->setDeck(deck);
     p->fields().set("slotName", slot.name());
     for (const auto& t : texts) {
@@ -57,4 +57,4 @@ inline SkeletonPtr posed(const SkeletonDataPtr& data) {
   return s;
 }
 
-}  // namespace kelmora::spine::test
+}  // namespace spine::test

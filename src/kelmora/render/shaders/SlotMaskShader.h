@@ -19,7 +19,7 @@
 
 namespace kelmora::spine {
 
-class MaskShader : public Object, public SlotMask {
+class MaskShader : public Object, public ::spine::SlotMask {
   KEL_CLASS(MaskShader, "kelmora.spine.MaskShader", Object)
  public:
   // `camera`: the layer's camera, or none.

@@ -32,21 +32,21 @@ namespace {
 // a texture goes when its last image does. Valid while the deck service's names lead where they
 // led (its image mark) and the attachment still names the same image at the same size.
 struct SharedDeck {
-  std::weak_ptr<RegionAttachment> attachment;
+  std::weak_ptr<::spine::RegionAttachment> attachment;
   std::weak_ptr<gfx::QuadDeck> deck;
   std::uint64_t mark = 0;
   std::string name;
   double width = 0, height = 0;
 };
 constexpr std::size_t kMaxSharedDecks = 1024;
-std::unordered_map<const RegionAttachment*, SharedDeck>& sharedDecks() {
-  static auto* decks = new std::unordered_map<const RegionAttachment*, SharedDeck>();
+std::unordered_map<const ::spine::RegionAttachment*, SharedDeck>& sharedDecks() {
+  static auto* decks = new std::unordered_map<const ::spine::RegionAttachment*, SharedDeck>();
   return *decks;
 }
 
 bool isDefaultSource(const SkeletonPropSource& source) { return typeid(source) == typeid(SkeletonPropSource); }
 
-std::shared_ptr<gfx::QuadDeck> deckOf(const SkeletonPropSourcePtr& source, const AttachmentPtr& att) {
+std::shared_ptr<gfx::QuadDeck> deckOf(const SkeletonPropSourcePtr& source, const ::spine::AttachmentPtr& att) {
   auto made = [&] {
     std::shared_ptr<gfx::QuadDeck> deck = source ? source->deckForImage(att->imageFile()) : nullptr;
     if (!deck) deck = std::make_shared<gfx::QuadDeck>();
@@ -79,13 +79,14 @@ std::shared_ptr<gfx::QuadDeck> deckOf(const SkeletonPropSourcePtr& source, const
 }  // namespace
 
 // Draws attachments for the runtime: the slot processor first, else a quad of the image.
-class NativeSkeleton::Loader : public AttachmentLoader {
+class NativeSkeleton::Loader : public ::spine::AttachmentLoader {
  public:
   explicit Loader(SkeletonPropSourcePtr s) : source(std::move(s)) {}
   SkeletonPropSourcePtr source;
   std::weak_ptr<NativeSkeleton> owner;
 
-  AttachmentImage createImage(const AttachmentPtr& att, Slot& slot, Skeleton& skeleton) override {
+  ::spine::AttachmentImage createImage(const ::spine::AttachmentPtr& att, ::spine::Slot& slot,
+                                       ::spine::Skeleton& skeleton) override {
     auto o = owner.lock();
     std::shared_ptr<gfx::QuadDeck> deck = deckOf(source, att);
     gfx::PropPtr p = std::make_shared<gfx::Prop>();
@@ -98,14 +99,14 @@ class NativeSkeleton::Loader : public AttachmentLoader {
     if (skeleton.layer) skeleton.layer->insertProp(p);
     // The slot processor is asked once the drawing and the attachment object can be found.
     if (o && o->processor_) o->built_.push_back(BuiltSlot{slot.name(), att});
-    return AttachmentImage{p};
+    return ::spine::AttachmentImage{p};
   }
 };
 
 namespace {
 // What the slot processor is told of an attachment.
-Value slotRecord(const RegionAttachment& att) {
-  Rgba c = att.color ? parseColor(*att.color) : Rgba{};
+Value slotRecord(const ::spine::RegionAttachment& att) {
+  ::spine::Rgba c = att.color ? ::spine::parseColor(*att.color) : ::spine::Rgba{};
   return Value::record({{"path", att.name},
                         {"width", att.width},
                         {"height", att.height},
@@ -144,8 +145,8 @@ FoundFilesOfFrame& foundFiles() {
 }
 }  // namespace
 
-SkeletonDataPtr NativeSkeleton::loadData(const std::string& file, const std::string& /*atlas*/, double scale,
-                                         SkeletonPropSourcePtr source) {
+::spine::SkeletonDataPtr NativeSkeleton::loadData(const std::string& file, const std::string& /*atlas*/, double scale,
+                                                  SkeletonPropSourcePtr source) {
   if (!source) source = DeckService::instance().skeletons().source();
   if (!source) source = std::make_shared<SkeletonPropSource>();
   const std::string path = source->pathForBundleFile(file);
@@ -168,8 +169,8 @@ SkeletonDataPtr NativeSkeleton::loadData(const std::string& file, const std::str
   return loadStamped(path, *stamp, scale, source);
 }
 
-SkeletonDataPtr NativeSkeleton::loadDataAt(const std::string& path, const std::string& /*atlasPath*/, double scale,
-                                           SkeletonPropSourcePtr source) {
+::spine::SkeletonDataPtr NativeSkeleton::loadDataAt(const std::string& path, const std::string& /*atlasPath*/,
+                                                    double scale, SkeletonPropSourcePtr source) {
   if (!source) source = DeckService::instance().skeletons().source();
   if (!source) source = std::make_shared<SkeletonPropSource>();
   auto stamp = platform::files::fileStamp(path);
@@ -180,8 +181,8 @@ SkeletonDataPtr NativeSkeleton::loadDataAt(const std::string& path, const std::s
   return loadStamped(path, *stamp, scale, source);
 }
 
-SkeletonDataPtr NativeSkeleton::loadStamped(const std::string& path, const platform::files::FileStamp& stamp,
-                                            double scale, const SkeletonPropSourcePtr& source) {
+::spine::SkeletonDataPtr NativeSkeleton::loadStamped(const std::string& path, const platform::files::FileStamp& stamp,
+                                                     double scale, const SkeletonPropSourcePtr& source) {
   // The data is the same for every skeleton of the file, scale and image source: each skeleton
   // draws through a factory of its own (init), so one parse serves them all.
   // The scale in hexadecimal: exact, so two scales never share a key.
@@ -193,9 +194,9 @@ SkeletonDataPtr NativeSkeleton::loadStamped(const std::string& path, const platf
   key.append(std::to_string(reinterpret_cast<std::uintptr_t>(source.get())));
   auto& cache = DeckService::instance().skeletonData();
   if (auto data = cache.find(key, stamp)) return data;
-  SkeletonJson reader(std::make_shared<Loader>(source));
+  ::spine::SkeletonJson reader(std::make_shared<Loader>(source));
   reader.scale = scale;
-  Error err;
+  ::spine::Error err;
   auto data = reader.readSkeletonDataFile(path, "", &err);
   if (!data) {
     nlog->error("Skeleton file could not be read: " + path + ": " + err.message);
@@ -205,9 +206,9 @@ SkeletonDataPtr NativeSkeleton::loadStamped(const std::string& path, const platf
   return data;
 }
 
-void NativeSkeleton::init(const SkeletonDataPtr& data) {
+void NativeSkeleton::init(const ::spine::SkeletonDataPtr& data) {
   if (!data) return;
-  skeleton_ = Skeleton::create(data);
+  skeleton_ = ::spine::Skeleton::create(data);
   links_ = Links{};
   // The data may be shared with other skeletons: this one's images come from its own factory.
   if (auto l = std::dynamic_pointer_cast<Loader>(data->attachmentLoader)) {
@@ -335,7 +336,7 @@ bool NativeSkeleton::processBuiltSlots() {
   return true;
 }
 
-NativeAttachmentPtr NativeSkeleton::attachmentFor(const std::string& slot, const AttachmentPtr& data) {
+NativeAttachmentPtr NativeSkeleton::attachmentFor(const std::string& slot, const ::spine::AttachmentPtr& data) {
   if (!skeleton_ || !data) return nullptr;
   int index = skeleton_->data->findSlotIndex(slot);
   for (const auto& skin : {skeleton_->skin, skeleton_->data->defaultSkin}) {
@@ -476,7 +477,7 @@ void NativeSkeleton::setMix(const std::string& from, const std::string& to, doub
 
 bool NativeSkeleton::setSkin(const std::string& name) {
   if (!skeleton_) return false;
-  Error err;
+  ::spine::Error err;
   if (!skeleton_->setSkin(name, false, &err)) {
     nlog->error(err.message);
     return false;
@@ -513,7 +514,7 @@ void NativeSkeleton::finishTrack(int n) {
 
 std::string NativeSkeleton::getSlotAttachmentName(const std::string& slot) const {
   if (!skeleton_) return {};
-  Slot* s = skeleton_->findSlot(slot);
+  ::spine::Slot* s = skeleton_->findSlot(slot);
   if (!s || !s->attachment) return {};
   // The skin key the shown attachment is listed under.
   int index = skeleton_->data->findSlotIndex(slot);
@@ -526,10 +527,10 @@ std::string NativeSkeleton::getSlotAttachmentName(const std::string& slot) const
   return s->attachment->name;
 }
 
-AttachmentPtr NativeSkeleton::getAttachmentData(const std::string& slot, const std::string& attachment) const {
+::spine::AttachmentPtr NativeSkeleton::getAttachmentData(const std::string& slot, const std::string& attachment) const {
   if (!skeleton_ || !skeleton_->findSlot(slot)) return nullptr;
   int index = skeleton_->data->findSlotIndex(slot);
-  AttachmentPtr a;
+  ::spine::AttachmentPtr a;
   if (skeleton_->skin) a = skeleton_->skin->getAttachment(index, attachment);
   if (!a && skeleton_->data->defaultSkin) a = skeleton_->data->defaultSkin->getAttachment(index, attachment);
   return a;
@@ -540,7 +541,7 @@ NativeAttachmentPtr NativeSkeleton::getAttachment(const std::string& slot, const
   auto data = getAttachmentData(slot, attachment);
   if (!data) return nullptr;
   if (onlyActive) {
-    Slot* s = skeleton_->findSlot(slot);
+    ::spine::Slot* s = skeleton_->findSlot(slot);
     if (!s || s->attachment != data) return nullptr;
   }
   auto key = std::make_pair(slot, attachment);

@@ -62,7 +62,7 @@ class NativeSkeleton : public Object {
   using CompletionListener = std::function<void(int trackIndex, int loopCount)>;
 
   struct Track {
-    AnimationPtr animation;
+    ::spine::AnimationPtr animation;
     bool loop = false;
     double time = 0;
     std::optional<double> endTime;
@@ -72,7 +72,7 @@ class NativeSkeleton : public Object {
     bool forcedFraction = false;
     int loops = 0;
     bool completed = false;
-    AnimationPtr previous;
+    ::spine::AnimationPtr previous;
     double previousTime = 0;
     bool previousLoop = false;
     double mixTime = 0, mixDuration = 0;
@@ -83,14 +83,14 @@ class NativeSkeleton : public Object {
 
   // Reads setup data for this runtime (images come from the builder's prop source). Null, with a
   // log line, when the file is missing or unreadable. The atlas path is kept for the record only.
-  static SkeletonDataPtr loadData(const std::string& file, const std::string& atlas, double scale,
-                                  SkeletonPropSourcePtr source = nullptr);
+  static ::spine::SkeletonDataPtr loadData(const std::string& file, const std::string& atlas, double scale,
+                                           SkeletonPropSourcePtr source = nullptr);
   // The same for a full path.
-  static SkeletonDataPtr loadDataAt(const std::string& path, const std::string& atlasPath, double scale,
-                                    SkeletonPropSourcePtr source = nullptr);
+  static ::spine::SkeletonDataPtr loadDataAt(const std::string& path, const std::string& atlasPath, double scale,
+                                             SkeletonPropSourcePtr source = nullptr);
 
   // Poses a new skeleton from the data; the props go into `layer` when one is given later.
-  void init(const SkeletonDataPtr& data);
+  void init(const ::spine::SkeletonDataPtr& data);
   bool initialized() const { return skeleton_ != nullptr; }
   void setFlip(bool flipX, bool flipY);
   void setToSetupPose();
@@ -135,7 +135,7 @@ class NativeSkeleton : public Object {
   // The stable attachment object of (slot, attachment), or null when the skin has no such
   // attachment, or, with onlyActive, when it is not the one shown.
   NativeAttachmentPtr getAttachment(const std::string& slot, const std::string& attachment, bool onlyActive = false);
-  AttachmentPtr getAttachmentData(const std::string& slot, const std::string& attachment) const;
+  ::spine::AttachmentPtr getAttachmentData(const std::string& slot, const std::string& attachment) const;
   // Draws `prop` in place of the attachment (null clears the override). A nested skeleton whose
   // root `prop` is goes into and out of the layer with this one.
   void setSlotOverride(const NativeAttachmentPtr& attachment, const gfx::PropPtr& prop,
@@ -153,7 +153,7 @@ class NativeSkeleton : public Object {
 
   // Props.
   const gfx::PropPtr& root() const;
-  SkeletonPtr skeleton() const { return skeleton_; }
+  ::spine::SkeletonPtr skeleton() const { return skeleton_; }
   void insertInto(const gfx::LayerPtr& layer);
   void removeFromLayer();
   gfx::LayerPtr layer() const { return skeleton_ ? skeleton_->layer : nullptr; }
@@ -166,23 +166,23 @@ class NativeSkeleton : public Object {
  private:
   class Loader;
   // The data of a file found at `path` with `stamp`: the shared cache's, else parsed and kept.
-  static SkeletonDataPtr loadStamped(const std::string& path, const platform::files::FileStamp& stamp, double scale,
-                                     const SkeletonPropSourcePtr& source);
+  static ::spine::SkeletonDataPtr loadStamped(const std::string& path, const platform::files::FileStamp& stamp,
+                                              double scale, const SkeletonPropSourcePtr& source);
   void apply();
   void decorate();
   void placeOverrides();
   void reinsertAfter(const gfx::Prop* image, const gfx::LayerPtr& layer);
   // Asks the slot processor about the drawings built by the last pose; true when there were any.
   bool processBuiltSlots();
-  NativeAttachmentPtr attachmentFor(const std::string& slot, const AttachmentPtr& data);
+  NativeAttachmentPtr attachmentFor(const std::string& slot, const ::spine::AttachmentPtr& data);
   // The record is made only for a slot the processor is asked about.
   struct BuiltSlot {
     std::string slot;
-    AttachmentPtr attachment;
+    ::spine::AttachmentPtr attachment;
   };
   std::vector<BuiltSlot> built_;
   bool building_ = false;
-  SkeletonPtr skeleton_;
+  ::spine::SkeletonPtr skeleton_;
   // The root of a skeleton without data, made when first asked for: a skeleton made from its data
   // has its own root.
   mutable gfx::PropPtr emptyRoot_;
@@ -195,10 +195,10 @@ class NativeSkeleton : public Object {
   // Each attachment object with the attachment data its key names, for the skeleton, skin and
   // number of attachment objects it was worked out for.
   struct Links {
-    const Skeleton* skeleton = nullptr;
-    const Skin* skin = nullptr;
+    const ::spine::Skeleton* skeleton = nullptr;
+    const ::spine::Skin* skin = nullptr;
     std::size_t count = 0;
-    std::vector<std::pair<NativeAttachment*, const RegionAttachment*>> named;
+    std::vector<std::pair<NativeAttachment*, const ::spine::RegionAttachment*>> named;
   };
   Links links_;
   std::map<NativeAttachment*, gfx::PropPtr> overrides_;

@@ -7,14 +7,14 @@
 
 namespace kelmora::spine {
 
-static_assert(TouchInput::TYPE::Down == Touch::TYPE::Down && TouchInput::TYPE::Move == Touch::TYPE::Move &&
-              TouchInput::TYPE::Up == Touch::TYPE::Up);
+static_assert(::spine::TouchInput::TYPE::Down == Touch::TYPE::Down &&
+              ::spine::TouchInput::TYPE::Move == Touch::TYPE::Move && ::spine::TouchInput::TYPE::Up == Touch::TYPE::Up);
 
 void installRuntimeHooks() {
-  installHooks({
+  ::spine::installHooks({
       [](const std::string& name) { return DeckService::instance().getTextureData(name).texture; },
       [](const Value& label) { return TouchInputService::instance().canTouchLabel(label); },
-      [](const Value& slotName) { Events::instance().fire(Skeleton::EVENTS::TouchedSlot, slotName); },
+      [](const Value& slotName) { Events::instance().fire(::spine::Skeleton::EVENTS::TouchedSlot, slotName); },
   });
 }
 

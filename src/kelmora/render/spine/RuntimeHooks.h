@@ -11,7 +11,7 @@ namespace kelmora::spine {
 void installRuntimeHooks();
 
 // A framework touch as the runtime reads it.
-class RuntimeTouch : public TouchInput {
+class RuntimeTouch : public ::spine::TouchInput {
  public:
   explicit RuntimeTouch(TouchPtr touch) : touch_(std::move(touch)) {}
   int getType() const override { return touch_->getType(); }

@@ -30,8 +30,8 @@ void ScriptSkeletonObject::initSkeleton() {
     slog_->error("No skeleton for", file, "- the object stays empty");
     return;
   }
-  Error err;
-  animationState = AnimationState::create(AnimationStateData::create(skeleton->data, &err), &err);
+  ::spine::Error err;
+  animationState = ::spine::AnimationState::create(::spine::AnimationStateData::create(skeleton->data, &err), &err);
   skeleton->updateWorldTransform();
   SkeletonObject::initSkeleton();
 }
@@ -69,7 +69,7 @@ gfx::ActionPtr ScriptSkeletonObject::animatePosition(const std::array<double, 2>
 void ScriptSkeletonObject::setAnimation(const std::string& name, bool loop) {
   slog_->debug("_setAnimation: " + name + " " + (loop ? "loop" : "single"));
   if (!animationState) return;
-  Error err;
+  ::spine::Error err;
   if (!animationState->setAnimation(name, loop, &err)) {
     slog_->error(err.message);
     return;
@@ -392,7 +392,7 @@ void ScriptSkeletonObject::setFlip(bool flipX, bool flipY) {
 
 void ScriptSkeletonObject::setSkin(const std::string& name, bool override) {
   if (!skeleton) return;
-  Error err;
+  ::spine::Error err;
   if (!skeleton->setSkin(name, override, &err)) slog_->error(err.message);
   skeleton->updateWorldTransform(0);
 }
@@ -444,7 +444,7 @@ void ScriptSkeletonObject::setStringSize(const std::string& tag, double size) {
 gfx::PropPtr ScriptSkeletonObject::setAttachment(const std::string& slot, const std::string& attachment,
                                                  const Value& file, bool hiddenFlag) {
   if (!skeleton) return nullptr;
-  Error err;
+  ::spine::Error err;
   auto att = skeleton->getAttachment(slot, attachment, &err);
   if (!att) return nullptr;
   auto it = skeleton->images.find(att.get());

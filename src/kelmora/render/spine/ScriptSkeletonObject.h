@@ -29,8 +29,8 @@ class ScriptSkeletonObject : public SkeletonObject {
                        Value animationCallbacks = Value());
   ~ScriptSkeletonObject() override;
 
-  SkeletonPtr skeleton;
-  AnimationStatePtr animationState;
+  ::spine::SkeletonPtr skeleton;
+  ::spine::AnimationStatePtr animationState;
   std::optional<double> fps;
   double timeSinceLastUpdate = 0;
   bool _cullingEnabled = false;

@@ -44,7 +44,7 @@ double initScaleOf(const Value& spine) {
 }
 }  // namespace
 
-SkeletonDataPtr SpineObject::loadDataFor(const Value& settings) {
+::spine::SkeletonDataPtr SpineObject::loadDataFor(const Value& settings) {
   const Value spine = settings["spine"].isTable() ? settings["spine"] : settings;
   if (!spine.isTable()) return nullptr;
   return NativeSkeleton::loadData(spine["file"].asString(""), spine["atlas"].asString(""), initScaleOf(spine));
@@ -55,7 +55,7 @@ std::shared_ptr<SpineObject> SpineObject::create(const gfx::LayerPtr& layer, con
 }
 
 std::shared_ptr<SpineObject> SpineObject::createWithData(const gfx::LayerPtr& layer, const Value& settings,
-                                                         const SkeletonDataPtr& data) {
+                                                         const ::spine::SkeletonDataPtr& data) {
   auto o = std::make_shared<SpineObject>();
   o->_layer = layer;
   o->_settings = settings["spine"].isTable() ? settings["spine"] : settings;
@@ -68,8 +68,8 @@ std::shared_ptr<SpineObject> SpineObject::createWithData(const gfx::LayerPtr& la
   return o;
 }
 
-void SpineObject::init(const SkeletonDataPtr& spinedata) {
-  SkeletonDataPtr data = spinedata;
+void SpineObject::init(const ::spine::SkeletonDataPtr& spinedata) {
+  ::spine::SkeletonDataPtr data = spinedata;
   if (!data) {
     data = NativeSkeleton::loadData(_settings["file"].asString(""), _settings["atlas"].asString(""), _initScale);
   }
@@ -412,7 +412,8 @@ NativeAttachmentPtr SpineObject::getInternalAttachment(const std::string& slot,
   return a;
 }
 
-AttachmentPtr SpineObject::getAttachment(const std::string& slot, const std::optional<std::string>& attachment) {
+::spine::AttachmentPtr SpineObject::getAttachment(const std::string& slot,
+                                                  const std::optional<std::string>& attachment) {
   std::string name = attachment ? *attachment : getSlotAttachmentName(slot);
   return getAttachmentData(slot, name);
 }

@@ -58,10 +58,10 @@ class SpineObject : public NativeSkeleton {
   static std::shared_ptr<SpineObject> create(const gfx::LayerPtr& layer, const Value& settings);
   // The same with skeleton data already loaded.
   static std::shared_ptr<SpineObject> createWithData(const gfx::LayerPtr& layer, const Value& settings,
-                                                     const SkeletonDataPtr& data);
+                                                     const ::spine::SkeletonDataPtr& data);
   // The skeleton data `create` reads for a description, from the shared cache: what an owner asks
   // of a skeleton it has not made yet. Null when the file does not read.
-  static SkeletonDataPtr loadDataFor(const Value& settings);
+  static ::spine::SkeletonDataPtr loadDataFor(const Value& settings);
 
   SpineObject() = default;
   ~SpineObject() override;
@@ -103,7 +103,7 @@ class SpineObject : public NativeSkeleton {
   SpineObject& setAnimation(const std::string& key, bool loop = true, int track = 1);
   SpineObject& setAnimation(const std::string& key, SequenceCallback callback, int track = 1);
   void mapAnimation(const std::string& key, const Value& value);
-  void init(const SkeletonDataPtr& spinedata = nullptr);
+  void init(const ::spine::SkeletonDataPtr& spinedata = nullptr);
   void show(const gfx::LayerPtr& layer = nullptr);
   void start();
   void stop();
@@ -117,7 +117,8 @@ class SpineObject : public NativeSkeleton {
   NativeAttachmentPtr getInternalAttachment(const std::string& slot,
                                             const std::optional<std::string>& attachment = std::nullopt,
                                             bool onlyActive = false);
-  AttachmentPtr getAttachment(const std::string& slot, const std::optional<std::string>& attachment = std::nullopt);
+  ::spine::AttachmentPtr getAttachment(const std::string& slot,
+                                       const std::optional<std::string>& attachment = std::nullopt);
   void setShader(const gfx::ShaderPtr& shader);
   void setScissorRect(const gfx::ScissorRectPtr& rect);
   bool hasAnimation(const std::string& key) const;

@@ -47,12 +47,13 @@
 #include "platform/gfx/Texture.h"
 #include "platform/os/Http.h"
 
-namespace kelmora {
-
-class Logger;
 namespace spine {
 class SkeletonData;
 }
+
+namespace kelmora {
+
+class Logger;
 
 // One frame of a loaded atlas.
 struct AtlasEntry {
@@ -203,7 +204,7 @@ class DeckService : public Object, public Singleton<DeckService> {
   static constexpr std::size_t SKELETON_DATA_BUDGET = 256;
   BundleFileCache<const DecodedImage>& decodedImages() { return _decodedImages; }
   // The native skeleton runtime's parsed data by file, scale and image source.
-  BundleFileCache<spine::SkeletonData>& skeletonData() { return _skeletonData; }
+  BundleFileCache<::spine::SkeletonData>& skeletonData() { return _skeletonData; }
   // Changes whenever a name may lead to another texture or atlas frame than before (a new
   // service start, an atlas read, a texture taken out of the caches): a deck made for a name
   // before then may no longer be the one deckForImage would make.
@@ -250,7 +251,7 @@ class DeckService : public Object, public Singleton<DeckService> {
   std::unordered_map<std::string, std::string> _bundlePaths;
   BundleLookup _bundleLookup;
   BundleFileCache<const DecodedImage> _decodedImages{DECODED_IMAGE_BUDGET};
-  BundleFileCache<spine::SkeletonData> _skeletonData{SKELETON_DATA_BUDGET};
+  BundleFileCache<::spine::SkeletonData> _skeletonData{SKELETON_DATA_BUDGET};
   bool _ownsDefaultTexture = false;
 };
 

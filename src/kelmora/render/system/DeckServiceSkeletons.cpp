@@ -97,9 +97,9 @@ void SkeletonTextBox::setShader(gfx::ShaderPtr shader) {
 ScriptAttachmentLoader::ScriptAttachmentLoader(gfx::LayerPtr layer_, Value options, SkeletonPropSourcePtr source_)
     : layer(std::move(layer_)), _options(std::move(options)), source(std::move(source_)) {}
 
-spine::AttachmentImage ScriptAttachmentLoader::createImage(const spine::AttachmentPtr& attachment, spine::Slot& slot,
-                                                           spine::Skeleton& skeleton) {
-  const spine::RegionAttachment& att = *attachment;
+::spine::AttachmentImage ScriptAttachmentLoader::createImage(const ::spine::AttachmentPtr& attachment,
+                                                             ::spine::Slot& slot, ::spine::Skeleton& skeleton) {
+  const ::spine::RegionAttachment& att = *attachment;
   const bool text = textslots::isTextSlot(slot.name(), _options["ignoreText"]);
   gfx::PropPtr prop = text ? makeTextBox(att, slot, skeleton) : makeImage(att, slot, skeleton);
   if (!prop) return {};
@@ -128,11 +128,11 @@ spine::AttachmentImage ScriptAttachmentLoader::createImage(const spine::Attachme
     f.set("linkedProp", Value(waiting->second));
     source->linkMask(waiting->second->fields()["maskShader"].asObject(), prop, layer);
   }
-  return spine::AttachmentImage{prop};
+  return ::spine::AttachmentImage{prop};
 }
 
-gfx::PropPtr ScriptAttachmentLoader::makeImage(const spine::RegionAttachment& att, const spine::Slot& slot,
-                                               spine::Skeleton& skeleton) {
+gfx::PropPtr ScriptAttachmentLoader::makeImage(const ::spine::RegionAttachment& att, const ::spine::Slot& slot,
+                                               ::spine::Skeleton& skeleton) {
   const double w = att.width, h = att.height;
   // Top and bottom exchanged against the bone proxies' flipped y.
   auto shaped = [&](std::shared_ptr<gfx::QuadDeck> deck) {
@@ -187,8 +187,8 @@ gfx::PropPtr ScriptAttachmentLoader::makeImage(const spine::RegionAttachment& at
   return prop;
 }
 
-gfx::PropPtr ScriptAttachmentLoader::makeTextBox(const spine::RegionAttachment& att, const spine::Slot& slot,
-                                                 spine::Skeleton& skeleton) {
+gfx::PropPtr ScriptAttachmentLoader::makeTextBox(const ::spine::RegionAttachment& att, const ::spine::Slot& slot,
+                                                 ::spine::Skeleton& skeleton) {
   textslots::Name name = textslots::parse(slot.name());
   if (!name.alignment) log->warn("Couldnt parse tag or align for: " + slot.name());
   log->debug("text slot", name.tag, name.metadata.empty() ? std::string("no metadata") : name.metadata,
@@ -292,29 +292,30 @@ void SkeletonBuilder::fillDefaults(const Value& options) {
   fill("propagateTouch", true);
 }
 
-spine::SkeletonPtr SkeletonBuilder::spineSkeleton(const std::string& file, const gfx::LayerPtr& layer, Value options) {
+::spine::SkeletonPtr SkeletonBuilder::spineSkeleton(const std::string& file, const gfx::LayerPtr& layer,
+                                                    Value options) {
   if (!options.isTable()) options = Value::table();
   fillDefaults(options);
   const double scale = options["scale"].asNumber(1);
   auto loader = std::make_shared<ScriptAttachmentLoader>(layer, options, source_);
   const std::string key = poolKey(file, scale);
 
-  spine::SkeletonPtr skeleton = dequeueSkeleton(key);
+  ::spine::SkeletonPtr skeleton = dequeueSkeleton(key);
   if (!skeleton) {
     std::string path = source_->pathForBundleFile(file);
     if (!platform::files::fileExists(path)) {
       log->error("Skeleton file not found at " + path);
       return nullptr;
     }
-    spine::SkeletonJson reader(loader);
+    ::spine::SkeletonJson reader(loader);
     reader.scale = scale;
-    spine::Error err;
+    ::spine::Error err;
     auto data = reader.readSkeletonDataFile(path, "", &err);
     if (!data) {
       log->error("Skeleton file could not be read: " + path + ": " + err.message);
       return nullptr;
     }
-    skeleton = spine::Skeleton::create(data);
+    skeleton = ::spine::Skeleton::create(data);
     Value flip = options["flip"];
     skeleton->flipX = flip[1].truthy();
     skeleton->flipY = !flip[2].truthy();
@@ -347,15 +348,15 @@ spine::SkeletonPtr SkeletonBuilder::spineSkeleton(const std::string& file, const
   return skeleton;
 }
 
-spine::SkeletonPtr SkeletonBuilder::dequeueSkeleton(const std::string& key) {
+::spine::SkeletonPtr SkeletonBuilder::dequeueSkeleton(const std::string& key) {
   auto it = _skeletonPool.find(key);
   if (it == _skeletonPool.end() || it->second.empty()) return nullptr;
-  spine::SkeletonPtr s = it->second.front();
+  ::spine::SkeletonPtr s = it->second.front();
   it->second.pop_front();
   return s;
 }
 
-void SkeletonBuilder::queueSkeleton(const spine::SkeletonPtr& skeleton) {
+void SkeletonBuilder::queueSkeleton(const ::spine::SkeletonPtr& skeleton) {
   if (!skeleton || skeleton->cacheKey.empty()) return;
   _skeletonPool[skeleton->cacheKey].push_back(skeleton);
 }

@@ -82,7 +82,7 @@ class SkeletonTextBox : public gfx::TextBox {
 };
 
 // The image factory of script skeletons; one per built skeleton.
-class ScriptAttachmentLoader : public spine::AttachmentLoader {
+class ScriptAttachmentLoader : public ::spine::AttachmentLoader {
  public:
   ScriptAttachmentLoader(gfx::LayerPtr layer, Value options, SkeletonPropSourcePtr source);
 
@@ -93,14 +93,14 @@ class ScriptAttachmentLoader : public spine::AttachmentLoader {
   // stays after its link is made.
   std::unordered_map<std::string, gfx::PropPtr> maskProps;
 
-  spine::AttachmentImage createImage(const spine::AttachmentPtr& attachment, spine::Slot& slot,
-                                     spine::Skeleton& skeleton) override;
+  ::spine::AttachmentImage createImage(const ::spine::AttachmentPtr& attachment, ::spine::Slot& slot,
+                                       ::spine::Skeleton& skeleton) override;
 
  private:
-  gfx::PropPtr makeTextBox(const spine::RegionAttachment& attachment, const spine::Slot& slot,
-                           spine::Skeleton& skeleton);
-  gfx::PropPtr makeImage(const spine::RegionAttachment& attachment, const spine::Slot& slot,
-                         spine::Skeleton& skeleton);
+  gfx::PropPtr makeTextBox(const ::spine::RegionAttachment& attachment, const ::spine::Slot& slot,
+                           ::spine::Skeleton& skeleton);
+  gfx::PropPtr makeImage(const ::spine::RegionAttachment& attachment, const ::spine::Slot& slot,
+                         ::spine::Skeleton& skeleton);
 };
 
 class SkeletonBuilder {
@@ -113,12 +113,12 @@ class SkeletonBuilder {
   // A posed skeleton of the file, or null: "Skeleton file not found at PATH" when the file does
   // not exist, the reader's message when it cannot be read. Missing options are filled in on the
   // record itself.
-  spine::SkeletonPtr spineSkeleton(const std::string& file, const gfx::LayerPtr& layer, Value options = Value());
+  ::spine::SkeletonPtr spineSkeleton(const std::string& file, const gfx::LayerPtr& layer, Value options = Value());
 
   // The oldest pooled skeleton of the key, taken out; null when there is none.
-  spine::SkeletonPtr dequeueSkeleton(const std::string& key);
+  ::spine::SkeletonPtr dequeueSkeleton(const std::string& key);
   // Appends to the pool of its cacheKey; a skeleton without one is ignored.
-  void queueSkeleton(const spine::SkeletonPtr& skeleton);
+  void queueSkeleton(const ::spine::SkeletonPtr& skeleton);
   // Forgets the pooled skeletons of a key, or of all keys.
   void purgeSkeletonPool(const std::optional<std::string>& key = std::nullopt);
   // "file-scale", the scale written as numbers are ("hero.json-0.5").
@@ -127,7 +127,7 @@ class SkeletonBuilder {
   static void fillDefaults(const Value& options);
 
   const SkeletonPropSourcePtr& source() const { return source_; }
-  std::map<std::string, std::deque<spine::SkeletonPtr>> _skeletonPool;
+  std::map<std::string, std::deque<::spine::SkeletonPtr>> _skeletonPool;
 
  private:
   SkeletonPropSourcePtr source_;

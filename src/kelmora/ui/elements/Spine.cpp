@@ -376,12 +376,12 @@ void Spine::addAnimationCallback(const std::string& animation, std::function<voi
   }));
 }
 
-spine::AttachmentPtr Spine::getAttachment(const std::string& slot, const std::string& attachment) const {
+::spine::AttachmentPtr Spine::getAttachment(const std::string& slot, const std::string& attachment) const {
   auto script = asScript(_skeleton);
   return script && script->skeleton ? script->skeleton->getAttachment(slot, attachment) : nullptr;
 }
 
-spine::Slot* Spine::findSlot(const std::string& name) const {
+::spine::Slot* Spine::findSlot(const std::string& name) const {
   auto script = asScript(_skeleton);
   return script && script->skeleton ? script->skeleton->findSlot(name) : nullptr;
 }

@@ -80,8 +80,8 @@ class Spine : public UIElement {
   void setAttachment(const std::string& slotName, const std::string& attachmentName, const Value& filename);
   void addAnimationCallback(const std::string& animation, std::function<void()> callback);
   // The named attachment of a slot and a slot by name, on a script-runtime skeleton.
-  spine::AttachmentPtr getAttachment(const std::string& slot, const std::string& attachment) const;
-  spine::Slot* findSlot(const std::string& name) const;
+  ::spine::AttachmentPtr getAttachment(const std::string& slot, const std::string& attachment) const;
+  ::spine::Slot* findSlot(const std::string& name) const;
   gfx::PropPtr getPropBySlot(const std::string& slotName) const;
   bool isPlaceholder() const override;
   bool updatePlaceholder() override;

@@ -13,7 +13,8 @@ class SpineObjectFrame : public gfx::test::RenderFixture {};
 
 TEST_F(SpineObjectFrame, ThePoseOfTheCurrentTrackTimeIsDrawn) {
   spinetest::useTestSkeletons(true);
-  auto o = spine::SpineObject::create(layer, Value::record({{"spine", Value::record({{"file", "spine/badge.json"}})}}));
+  Value settings = Value::record({{"spine", Value::record({{"file", "spine/badge.json"}})}});
+  auto o = kelmora::spine::SpineObject::create(layer, settings);
   o->setAnimation("move");
   o->setStartTime(1, 2);  // the icon halfway: 10 + 20 units right of the origin
   o->forceUpdate();
@@ -28,7 +29,8 @@ TEST_F(SpineObjectFrame, ThePoseOfTheCurrentTrackTimeIsDrawn) {
 TEST_F(SpineObjectFrame, AScissorRectClipsTheSkeletonAndEveryOverride) {
   auto source = spinetest::useTestSkeletons(true);
   source->colors["star.png"] = {1, 0, 0, 1};
-  auto o = spine::SpineObject::create(layer, Value::record({{"spine", Value::record({{"file", "spine/badge.json"}})}}));
+  Value settings = Value::record({{"spine", Value::record({{"file", "spine/badge.json"}})}});
+  auto o = kelmora::spine::SpineObject::create(layer, settings);
   o->setAnimation("move");  // holds the icon at its setup place: x 0..20, y -5..5
   o->setAttachment("icon", "star.png");
   o->setAttachment("frame", Value::record({{"spine", Value::record({{"file", "spine/badge.json"}})}}));

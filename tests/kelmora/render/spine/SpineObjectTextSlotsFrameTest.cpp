@@ -26,10 +26,10 @@ class SpineTextFrame : public gfx::test::RenderFixture {
     fonts.set("default", "fonts/DejaVuSans.ttf");
     config().set("fonts", fonts);
   }
-  spine::SpineObjectPtr make() {
+  kelmora::spine::SpineObjectPtr make() {
     const char* block = "\xe2\x96\x88\xe2\x96\x88";  // two full blocks
     Value tags = Value::record({{"T", block}, {"FADED", block}});
-    return spine::SpineObject::create(
+    return kelmora::spine::SpineObject::create(
         layer, Value::record({{"spine", Value::record({{"file", "spine/texts.json"}, {"tags", tags}})}}));
   }
   static constexpr const char* kT = "_text_T[fs_16][s_0_3_3_ff0000ff]";

@@ -55,7 +55,7 @@ struct Built {
   std::shared_ptr<FakeSource> source = std::make_shared<FakeSource>();
   SkeletonBuilder builder{source};
   gfx::LayerPtr layer = std::make_shared<gfx::Layer>();
-  spine::SkeletonPtr build(Value options = Value::table()) {
+  ::spine::SkeletonPtr build(Value options = Value::table()) {
     auto s = builder.spineSkeleton(kPanel, layer, options);
     EXPECT_TRUE(s);
     return s;
@@ -108,7 +108,7 @@ TEST(SkeletonBuilder, PoolIsConsultedButEveryBuildReadsTheFile) {
 
   b.builder.queueSkeleton(first);
   b.builder.queueSkeleton(second);
-  auto none = std::make_shared<spine::Skeleton>(first->data);
+  auto none = std::make_shared<::spine::Skeleton>(first->data);
   b.builder.queueSkeleton(none);  // no cacheKey: ignored
   EXPECT_EQ(b.builder._skeletonPool["panel.json-1"].size(), 2u);
   // A pooled skeleton comes back, oldest first, set up for the new call's layer.
