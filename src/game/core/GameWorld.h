@@ -84,6 +84,25 @@ class GameWorld : public kelmora::Object {
   static GameWorld& instance() { return _live ? *_live : bareWorld(); }
   static bool exists() { return _live != nullptr; }
 
+  // --- event names ------------------------------------------------------------------------------
+  static constexpr const char* EVENT_SHIP_CRASHED = "ship_crashed";
+  static constexpr const char* EVENT_ALL_OBJECTS_DESERIALIZED = "all_objects_deserialized";
+  static constexpr const char* EVENT_OPENED_SPACE_MAP = "opened_space_map";
+  static constexpr const char* EVENT_CLOSING_SPACE_MAP = "closing_space_map";
+  static constexpr const char* EVENT_CLOSED_SPACE_MAP = "closed_space_map";
+  // Fired with the trigger name and the new value whenever the player sets a permanent trigger.
+  static constexpr const char* UPDATED_PERMANENT_TRIGGER = "updated_permanent_trigger";
+  struct EVENTS {
+    static constexpr const char* FUSION_CELL_FACTORY_BUILT = "fusion_cell_factory_built";
+    static constexpr const char* SPACE_FOOD_FACTORY_BUILT = "space_food_factory_built";
+  };
+  // The names of the player's permanent triggers that the game core reads.
+  struct PERMANENT_TRIGGERS {
+    static constexpr const char* CrashedShip = "crashed_ship";
+    static constexpr const char* FinishedFtueBattle = "finished_ftue_batle";
+    static constexpr const char* NoShip = "no_ship";
+    static constexpr const char* ShipyardBuilt = "shipyard_built";
+  };
   // --- registries ---------------------------------------------------------------------------------
   // The cell defaults to the object's own. A cell the map refuses destroys the object and
   // registers nothing (a debug build stops at the assertion).
@@ -197,6 +216,12 @@ class GameWorld : public kelmora::Object {
   const std::shared_ptr<NotificationController>& getNotificationController() const { return _notificationController; }
   const std::shared_ptr<kelmora::Object>& getQuestsPopup() const { return _questsPopup; }
 
+  // --- asked by the game core and the workers ---------------------------------------------------
+
+  // --- asked by the colony ---------------------------------------------------------------------------
+
+  // --- asked by the UI shell and the battles ------------------------------------------------------
+
   // --- what lower layers ask of higher ones (installed by the root; absent until then) -----------
   SyncRequests* getSyncRequests() const { return _syncRequests.get(); }
   DialogRequests* getDialogRequests() const { return _dialogRequests.get(); }
@@ -256,6 +281,12 @@ class GameWorld : public kelmora::Object {
   std::shared_ptr<WindowController> _popupController;
   std::shared_ptr<NotificationController> _notificationController;
   std::shared_ptr<kelmora::Object> _questsPopup;
+
+  // The state of the core and the workers.
+
+  // The state of the colony.
+
+  // The state of the UI shell and the battles.
 
   std::shared_ptr<SyncRequests> _syncRequests;
   std::shared_ptr<DialogRequests> _dialogRequests;

@@ -105,6 +105,12 @@ struct UiHooks {
   // The shipyard stands: the wrecked ship's decoration goes for good.
   std::function<void()> removeWreckedShip;
 
+  // --- asked by the game core and the workers
+
+  // --- asked by the colony
+
+  // --- asked by the UI shell and the battles
+
   static UiHooks& get() {
     static UiHooks hooks;
     return hooks;

@@ -856,4 +856,10 @@ std::shared_ptr<CheatPanel> GameController::getCheatPanel() const {
   return _hudController->getResourceController()->getCheatPanel();
 }
 
+// --- what the game core and the workers ask of the root
+
+// --- what the colony asks of the root
+
+// --- what the UI shell and the battles ask of the root
+
 }  // namespace korvane

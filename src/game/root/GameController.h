@@ -77,25 +77,8 @@ class GameController : public GameWorld, public kelmora::Serializable, public ke
   using kelmora::Singleton<GameController>::shared;
   using kelmora::Singleton<GameController>::exists;
 
-  // --- event names ------------------------------------------------------------------------------
-  static constexpr const char* EVENT_SHIP_CRASHED = "ship_crashed";
-  static constexpr const char* EVENT_ALL_OBJECTS_DESERIALIZED = "all_objects_deserialized";
-  static constexpr const char* EVENT_OPENED_SPACE_MAP = "opened_space_map";
-  static constexpr const char* EVENT_CLOSING_SPACE_MAP = "closing_space_map";
-  static constexpr const char* EVENT_CLOSED_SPACE_MAP = "closed_space_map";
-  // Fired with the trigger name and the new value whenever the player sets a permanent trigger.
-  static constexpr const char* UPDATED_PERMANENT_TRIGGER = "updated_permanent_trigger";
-  struct EVENTS {
-    static constexpr const char* FUSION_CELL_FACTORY_BUILT = "fusion_cell_factory_built";
-    static constexpr const char* SPACE_FOOD_FACTORY_BUILT = "space_food_factory_built";
-  };
-  // The names of the player's permanent triggers that the game core reads.
-  struct PERMANENT_TRIGGERS {
-    static constexpr const char* CrashedShip = "crashed_ship";
-    static constexpr const char* FinishedFtueBattle = "finished_ftue_batle";
-    static constexpr const char* NoShip = "no_ship";
-    static constexpr const char* ShipyardBuilt = "shipyard_built";
-  };
+  // The event names and the permanent triggers' names are the world's (GameWorld).
+
   // HUD button key to its action: true shows the button, false hides it; a target that does not
   // exist yet is left alone.
   using UIStateAction = std::function<void(GameController&, bool)>;
@@ -248,6 +231,12 @@ class GameController : public GameWorld, public kelmora::Serializable, public ke
   const std::shared_ptr<ShipDesigner>& getShipDesigner() const { return _shipDesigner; }
   bool isShipDesignerShowing() const;
   std::shared_ptr<CheatPanel> getCheatPanel() const;
+
+  // --- what the game core and the workers ask of the root
+
+  // --- what the colony asks of the root
+
+  // --- what the UI shell and the battles ask of the root
 
  private:
   void installAndroidListeners();
