@@ -187,8 +187,7 @@ def main(argv):
         if len(found) > EXAMPLES:
             print(f"    ... and {len(found) - EXAMPLES} more")
     for user, definer in sorted(known - set(uses)):
-        print(f"note: known upward edge {user}>{definer}: no symbol of {user} is defined in "
-              f"{definer} alone any more")
+        print(f"note: known upward edge {user} -> {definer}: no symbol used")
 
     if failed:
         print(f"library_link_edges: {len(failed)} upward edges: " +
