@@ -170,7 +170,6 @@ function(kel_finish_libraries)
   endforeach()
 endfunction()
 
-
 # The libraries that the link entry ENTRY brings to its target: a library named plainly or inside
 # a generator expression ($<LINK_ONLY:...>, $<BUILD_INTERFACE:...>, ...), and those a plain (not
 # imported) target of the project passes on through its own link interface. SEEN guards against
