@@ -237,6 +237,29 @@ class FlakyStorage : public Storage {
     return st;
   }
   bool setOverrideOnLogin(const std::string& id, bool on) override { return inner_.setOverrideOnLogin(id, on); }
+  std::optional<PvpPlayer> findPvpPlayer(const std::string& id, bool* failed) override { return inner_.findPvpPlayer(id, failed); }
+  std::vector<double> pvpRanks(const std::vector<PvpPlayer>& players, bool* failed) override { return inner_.pvpRanks(players, failed); }
+  bool setPvpReady(const std::string& id, bool ready, const std::optional<std::string>& name) override {
+    return inner_.setPvpReady(id, ready, name);
+  }
+  bool setPvpCell(const std::string& id, const LocalCell& cell) override { return inner_.setPvpCell(id, cell); }
+  std::vector<PvpPlayer> pvpCandidates(const std::string& id, double rating, double now, int perSide, bool* failed) override {
+    return inner_.pvpCandidates(id, rating, now, perSide, failed);
+  }
+  std::optional<StartRefusal> startBattle(const Battle& b, double now, const std::optional<std::string>& a,
+                                          const std::optional<std::string>& d) override {
+    return inner_.startBattle(b, now, a, d);
+  }
+  SaveOutcome saveBattle(const std::string& battleId, const std::string& attacker, int result, const std::string& record,
+                         double now) override {
+    return inner_.saveBattle(battleId, attacker, result, record, now);
+  }
+  std::optional<std::vector<BattleReport>> battleReports(const std::string& defender, int max, bool dismiss) override {
+    return inner_.battleReports(defender, max, dismiss);
+  }
+  std::optional<Board> pvpBoard(const std::string& id, const std::optional<LocalCell>& cell, std::int64_t offset, int limit) override {
+    return inner_.pvpBoard(id, cell, offset, limit);
+  }
   // Runs once, right after the next state read: another call landing at that moment.
   std::function<void()> afterRead;
   bool failAccounts = false;
