@@ -639,6 +639,35 @@ TEST(SqliteStorage, StatesReadBackExactlyWhateverFormTheyAreStoredIn) {
   sqlite3_close(db);
 }
 
+// A database written before the PvP tables existed opens with them added and its rows as they were.
+TEST(SqliteStorage, AnOlderDatabaseGainsThePvpTables) {
+  kelmora::test::ScratchDir dir;
+  std::string path = dir.file("server.db");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, R"(
+    CREATE TABLE accounts (user_id TEXT PRIMARY KEY, code TEXT NOT NULL UNIQUE, secret_salt TEXT NOT NULL,
+      secret_hash TEXT NOT NULL, device_id TEXT NOT NULL, platform TEXT NOT NULL, player_group REAL, created_at REAL NOT NULL);
+    CREATE TABLE states (user_id TEXT PRIMARY KEY REFERENCES accounts(user_id), data TEXT NOT NULL, checksum TEXT NOT NULL,
+      updated_at REAL NOT NULL, override_on_login INTEGER NOT NULL DEFAULT 0);
+    INSERT INTO accounts VALUES ('u1', 'CODE1', 'salt', 'hash', 'dev', 'ios', NULL, 1);
+    INSERT INTO states VALUES ('u1', 'c3RhdGU=', 'sum', 2, 0);)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+
+  auto s = SqliteStorage::open(path);
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(s->findAccount("u1"));
+  EXPECT_EQ(s->getState("u1")->data, "c3RhdGU=");
+  bool failed = true;
+  EXPECT_FALSE(s->findPvpPlayer("u1", &failed));
+  EXPECT_FALSE(failed);
+  ASSERT_TRUE(s->setPvpReady("u1", true, std::string("Aurora")));
+  EXPECT_TRUE(s->findPvpPlayer("u1")->ready);
+  EXPECT_EQ(s->findPvpPlayer("u1")->rating, kStartRating);
+}
+
 TEST(ServerConfig, RefusesWhatIsNotAnObject) {
   kelmora::test::LogCapture quiet;
   std::string error;

@@ -529,3 +529,28 @@ TEST_F(ServerPvp, HostilePayloads) {
   c->logIn();
   EXPECT_EQ(c->call("getBattles", Value::record({{"dismiss", true}}), "battles").record["list"].len(), 1u);
 }
+
+TEST_F(ServerPvp, RacingStartsOnOneTargetLetOnlyOneBattleBegin) {
+  auto a = player("Aurora"), b = player("Borealis"), target = player("Target");
+  target->logOut();
+  for (int round = 0; round < 10; ++round) {
+    std::size_t fromA = a->device.got.size(), fromB = b->device.got.size();
+    a->device.client->emit("startBattle", Value::record({{"userid", Value(target->userId)}}));
+    b->device.client->emit("startBattle", Value::record({{"userid", Value(target->userId)}}));
+    auto answer = [](Device& d, std::size_t from) -> Value {
+      for (std::size_t i = from; i < d.got.size(); ++i)
+        if (d.got[i].event == "battleStarted") return d.got[i].record;
+      return Value();
+    };
+    ASSERT_TRUE(test::pumpUntil(*a->device.client, [&] {
+      b->device.client->executeQueue();
+      return answer(a->device, fromA).isTable() && answer(b->device, fromB).isTable();
+    }));
+    Value ra = answer(a->device, fromA), rb = answer(b->device, fromB);
+    ASSERT_EQ(ra["status"].asNumber() + rb["status"].asNumber(), 1) << json::encode(ra) << " " << json::encode(rb);
+    // The loser is told the target is under attack; the winner's battle is its own to save.
+    EXPECT_EQ((ra["status"].asNumber() == 1 ? rb : ra)["reason"].asNumber(), 1);
+    Reply winner = {"battleStarted", ra["status"].asNumber() == 1 ? ra : rb};
+    EXPECT_EQ(save(ra["status"].asNumber() == 1 ? *a : *b, winner, round % 2).event, "battleSaved");
+  }
+}
