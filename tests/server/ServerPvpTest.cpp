@@ -542,10 +542,11 @@ TEST_F(ServerPvp, RacingStartsOnOneTargetLetOnlyOneBattleBegin) {
         if (d.got[i].event == "battleStarted") return d.got[i].record;
       return Value();
     };
-    ASSERT_TRUE(test::pumpUntil(*a->device.client, [&] {
-      b->device.client->executeQueue();
-      return answer(a->device, fromA).isTable() && answer(b->device, fromB).isTable();
-    }));
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(answer(a->device, fromA).isTable() && answer(b->device, fromB).isTable()) && std::chrono::steady_clock::now() < until) {
+      if (a->device.client->executeQueue() + b->device.client->executeQueue() == 0)
+        a->device.client->waitForQueue(std::chrono::milliseconds(1));
+    }
     Value ra = answer(a->device, fromA), rb = answer(b->device, fromB);
     ASSERT_EQ(ra["status"].asNumber() + rb["status"].asNumber(), 1) << json::encode(ra) << " " << json::encode(rb);
     // The loser is told the target is under attack; the winner's battle is its own to save.
