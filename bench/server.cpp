@@ -309,10 +309,10 @@ Result runLoad(int port, bool tls, const std::string& state, Load load) {
 
 // A pushed state: the player's ship and station beside the rest of the colony, 100 kB of JSON.
 std::string makeState() {
-  Value part = Value::record({{"id", "plasma_cannon"}, {"level", 12}, {"quality", "epic"}});
+  Value fitted = Value::record({{"id", "plasma_cannon"}, {"level", 12}, {"quality", "epic"}});
   Value ship = Value::record({{"shipId", "ship_3"}, {"level", 7}, {"name", "Aurora"}, {"health", 1840},
-                              {"items", Value::list({part, false, part, part, false, part})}});
-  Value station = Value::record({{"shipId", "station_2"}, {"level", 3}, {"items", Value::list({part, part, false, part})}});
+                              {"items", Value::list({fitted, false, fitted, fitted, false, fitted})}});
+  Value station = Value::record({{"shipId", "station_2"}, {"level", 3}, {"items", Value::list({fitted, fitted, false, fitted})}});
   Value player = Value::record({{"credits", 120}, {"ships", Value::record({{"ship", ship}, {"spaceStation", station}})}});
   Value doc = Value::record({{"timestamp", 1766830000},
                              {"gameController", Value::record({{"colonyAge", 100}, {"player", player}, {"blob", ""}})}});
