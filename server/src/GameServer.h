@@ -1,7 +1,11 @@
 #pragma once
 // The game server's protocol: accounts, login sessions and save states behind the calls
 // "register", "login", "logout", "pushState", "pullState", "getCurrentTime" and
-// "getPlayersStates", each answered with the event the game expects.
+// "getPlayersStates"; PvP behind "setPvpReady", "getEnemies", "getPlayersShips", "startBattle",
+// "saveBattle" and "getBattles"; the PvP boards behind "getLeaderboard", "getLocalLeaderboard"
+// and "getFriendsLeaderboard". Each is answered with the event the game expects. Every PvP and
+// board call acts for the logged-in account alone: whose readiness, battle or position it is
+// comes from the login, never from the record.
 //
 // It knows nothing of sockets: the transport hands it connected peers and their events, and it
 // answers through Peer::send. Calls of one peer arrive one at a time; calls of different peers may
@@ -10,9 +14,11 @@
 //
 // Refusals are "error" events {type, msg, call, property}: "InvalidLoginData" (a login record
 // that is malformed or names no account: the device should register again), "InvalidCreds" (a
-// wrong secret), "InvalidData" (a field of another call is missing or of the wrong type),
-// "NotLoggedIn", "NoState" (a pull before any push), "UnknownCall" and "ServerError" (storage
-// failed, or an account or state could not be read; nothing was changed).
+// wrong secret), "InvalidData" (a field of another call is missing, of the wrong type or out of
+// range), "NotLoggedIn", "NoState" (a pull before any push), "UnknownBattle", "BattleExpired"
+// and "BattleAlreadySaved" (a save of a battle that is not the caller's open one), "UnknownCall"
+// and "ServerError" (storage failed, or an account or state could not be read; nothing was
+// changed).
 
 #include <functional>
 #include <memory>
@@ -49,13 +55,20 @@ struct ServerConfig {
   static std::optional<ServerConfig> fromFile(const std::string& path, std::string* error = nullptr);
 };
 
+// How battles run out and how the local boards group players.
+struct PvpSettings {
+  double battleSeconds = 200;        // the battle clock of an attack
+  double battleMarginSeconds = 120;  // beyond it, before a battle never saved frees both players
+  double localCellDegrees = 1;       // the side of the cells that the local boards group players by
+};
+
 class GameServer {
  public:
   // Server time in seconds of the UTC epoch.
   using Clock = std::function<double()>;
   static double systemTime();
 
-  GameServer(Storage& storage, ServerConfig config, Clock clock = &GameServer::systemTime);
+  GameServer(Storage& storage, ServerConfig config, Clock clock = &GameServer::systemTime, PvpSettings pvp = {});
 
   void connected(const PeerPtr& peer);
   void disconnected(const PeerPtr& peer);
@@ -85,6 +98,23 @@ class GameServer {
   void onPullState(const PeerPtr& peer, const Value& record);
   void onGetCurrentTime(const PeerPtr& peer, const Value& record);
   void onGetPlayersStates(const PeerPtr& peer, const Value& record);
+  void onSetPvpReady(const PeerPtr& peer, const Value& record);
+  void onGetEnemies(const PeerPtr& peer, const Value& record);
+  void onGetPlayersShips(const PeerPtr& peer, const Value& record);
+  void onStartBattle(const PeerPtr& peer, const Value& record);
+  void onSaveBattle(const PeerPtr& peer, const Value& record);
+  void onGetBattles(const PeerPtr& peer, const Value& record);
+  void onGetLeaderboard(const PeerPtr& peer, const Value& record);
+  void onGetLocalLeaderboard(const PeerPtr& peer, const Value& record);
+  void onGetFriendsLeaderboard(const PeerPtr& peer, const Value& record);
+
+  // The account the peer acts for; "" (and the peer told) when its session ended meanwhile.
+  std::string caller(const PeerPtr& peer, std::string_view call);
+  bool isOnline(const std::string& userId);
+  // The ship's name in the player's stored state, as the boards show it; nothing when the state
+  // cannot be read.
+  std::optional<std::string> shipName(const std::string& userId);
+  void sendBoard(const PeerPtr& peer, std::string_view filter, const Board& board);
 
   void sendError(const PeerPtr& peer, std::string_view type, std::string_view msg, std::string_view call,
                  std::string_view property = {});
@@ -93,6 +123,7 @@ class GameServer {
   Storage& storage_;
   ServerConfig config_;
   Clock clock_;
+  PvpSettings pvp_;
   std::mutex m_;
   std::unordered_map<std::uint64_t, Session> sessions_;        // by peer id
   std::unordered_map<std::string, std::uint64_t> activePeer_;  // user id -> peer id

@@ -101,6 +101,27 @@ bool ServerOptions::parse(int argc, char** argv, ServerOptions& o, std::string& 
   if (!(s = platform::setting("server_storage_threads", "")).empty() &&
       !setNumber("server_storage_threads", s, 1024, o.storageThreads))
     return false;
+  // Whole seconds up to a day, and whole degrees from 1 to 90.
+  auto setBounded = [&](const std::string& name, const std::string& text, unsigned long long min, unsigned long long max,
+                        double& field) {
+    unsigned long long v = 0;
+    if (!setNumber(name, text, max, v)) return false;
+    if (v < min) {
+      error = name + " must be at least " + std::to_string(min) + ", not \"" + text + "\"";
+      return false;
+    }
+    field = static_cast<double>(v);
+    return true;
+  };
+  if (!(s = platform::setting("server_pvp_battle_seconds", "")).empty() &&
+      !setBounded("server_pvp_battle_seconds", s, 1, 86400, o.pvp.battleSeconds))
+    return false;
+  if (!(s = platform::setting("server_pvp_battle_margin_seconds", "")).empty() &&
+      !setBounded("server_pvp_battle_margin_seconds", s, 0, 86400, o.pvp.battleMarginSeconds))
+    return false;
+  if (!(s = platform::setting("server_pvp_local_cell_degrees", "")).empty() &&
+      !setBounded("server_pvp_local_cell_degrees", s, 1, 90, o.pvp.localCellDegrees))
+    return false;
 
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -120,6 +141,9 @@ bool ServerOptions::parse(int argc, char** argv, ServerOptions& o, std::string& 
     else if (a == "--max-bytes-in-flight") { if (!setNumber(a, v, 1ull << 40, o.maxBytesInFlight)) return false; }
     else if (a == "--threads") { if (!setNumber(a, v, 1024, o.threads)) return false; }
     else if (a == "--storage-threads") { if (!setNumber(a, v, 1024, o.storageThreads)) return false; }
+    else if (a == "--pvp-battle-seconds") { if (!setBounded(a, v, 1, 86400, o.pvp.battleSeconds)) return false; }
+    else if (a == "--pvp-battle-margin-seconds") { if (!setBounded(a, v, 0, 86400, o.pvp.battleMarginSeconds)) return false; }
+    else if (a == "--pvp-local-cell-degrees") { if (!setBounded(a, v, 1, 90, o.pvp.localCellDegrees)) return false; }
     else if (a == "--port-file") o.portFile = v;
     else {
       error = "unknown option " + a;
@@ -145,7 +169,7 @@ bool ServerApp::start(std::string* error) {
     if (error) *error = why;
     return false;
   }
-  game_ = std::make_unique<GameServer>(*storage_, *config);
+  game_ = std::make_unique<GameServer>(*storage_, *config, options_.clock, options_.pvp);
 
   SocketIoServer::Options net;
   net.address = options_.address;

@@ -37,12 +37,18 @@ struct ServerOptions {
   // Threads that run the calls (and wait for their commits), off the event loop.
   int storageThreads = 64;
   std::string portFile;  // when set, the bound port is written there once listening
+  PvpSettings pvp;
+  // The server's clock; tests step one of their own.
+  GameServer::Clock clock = &GameServer::systemTime;
 
   // Settings first ("server_address", "server_port", "server_tls_cert", "server_tls_key",
   // "server_database", "server_config", "net_max_message_bytes", "server_max_guest_message_bytes",
-  // "server_max_bytes_in_flight", "server_threads", "server_storage_threads"), then the command
-  // line (--address, --port, --cert, --key, --database, --config, --max-message-bytes,
-  // --max-guest-message-bytes, --max-bytes-in-flight, --threads, --storage-threads, --port-file).
+  // "server_max_bytes_in_flight", "server_threads", "server_storage_threads",
+  // "server_pvp_battle_seconds", "server_pvp_battle_margin_seconds",
+  // "server_pvp_local_cell_degrees"), then the command line (--address, --port, --cert, --key,
+  // --database, --config, --max-message-bytes, --max-guest-message-bytes, --max-bytes-in-flight,
+  // --threads, --storage-threads, --pvp-battle-seconds, --pvp-battle-margin-seconds,
+  // --pvp-local-cell-degrees, --port-file).
   // False with a message for a bad argument.
   static bool parse(int argc, char** argv, ServerOptions& out, std::string& error);
 };

@@ -237,6 +237,29 @@ class FlakyStorage : public Storage {
     return st;
   }
   bool setOverrideOnLogin(const std::string& id, bool on) override { return inner_.setOverrideOnLogin(id, on); }
+  std::optional<PvpPlayer> findPvpPlayer(const std::string& id, bool* failed) override { return inner_.findPvpPlayer(id, failed); }
+  std::vector<double> pvpRanks(const std::vector<PvpPlayer>& players, bool* failed) override { return inner_.pvpRanks(players, failed); }
+  bool setPvpReady(const std::string& id, bool ready, const std::optional<std::string>& name) override {
+    return inner_.setPvpReady(id, ready, name);
+  }
+  bool setPvpCell(const std::string& id, const LocalCell& cell) override { return inner_.setPvpCell(id, cell); }
+  std::vector<PvpPlayer> pvpCandidates(const std::string& id, double rating, double now, int perSide, bool* failed) override {
+    return inner_.pvpCandidates(id, rating, now, perSide, failed);
+  }
+  std::optional<StartRefusal> startBattle(const Battle& b, double now, const std::optional<std::string>& a,
+                                          const std::optional<std::string>& d) override {
+    return inner_.startBattle(b, now, a, d);
+  }
+  SaveOutcome saveBattle(const std::string& battleId, const std::string& attacker, int result, const std::string& record,
+                         double now) override {
+    return inner_.saveBattle(battleId, attacker, result, record, now);
+  }
+  std::optional<std::vector<BattleReport>> battleReports(const std::string& defender, int max, bool dismiss) override {
+    return inner_.battleReports(defender, max, dismiss);
+  }
+  std::optional<Board> pvpBoard(const std::string& id, const std::optional<LocalCell>& cell, std::int64_t offset, int limit) override {
+    return inner_.pvpBoard(id, cell, offset, limit);
+  }
   // Runs once, right after the next state read: another call landing at that moment.
   std::function<void()> afterRead;
   bool failAccounts = false;
@@ -614,6 +637,35 @@ TEST(SqliteStorage, StatesReadBackExactlyWhateverFormTheyAreStoredIn) {
     EXPECT_EQ(other->data, unpadded);
   }
   sqlite3_close(db);
+}
+
+// A database written before the PvP tables existed opens with them added and its rows as they were.
+TEST(SqliteStorage, AnOlderDatabaseGainsThePvpTables) {
+  kelmora::test::ScratchDir dir;
+  std::string path = dir.file("server.db");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, R"(
+    CREATE TABLE accounts (user_id TEXT PRIMARY KEY, code TEXT NOT NULL UNIQUE, secret_salt TEXT NOT NULL,
+      secret_hash TEXT NOT NULL, device_id TEXT NOT NULL, platform TEXT NOT NULL, player_group REAL, created_at REAL NOT NULL);
+    CREATE TABLE states (user_id TEXT PRIMARY KEY REFERENCES accounts(user_id), data TEXT NOT NULL, checksum TEXT NOT NULL,
+      updated_at REAL NOT NULL, override_on_login INTEGER NOT NULL DEFAULT 0);
+    INSERT INTO accounts VALUES ('u1', 'CODE1', 'salt', 'hash', 'dev', 'ios', NULL, 1);
+    INSERT INTO states VALUES ('u1', 'c3RhdGU=', 'sum', 2, 0);)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+
+  auto s = SqliteStorage::open(path);
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(s->findAccount("u1"));
+  EXPECT_EQ(s->getState("u1")->data, "c3RhdGU=");
+  bool failed = true;
+  EXPECT_FALSE(s->findPvpPlayer("u1", &failed));
+  EXPECT_FALSE(failed);
+  ASSERT_TRUE(s->setPvpReady("u1", true, std::string("Aurora")));
+  EXPECT_TRUE(s->findPvpPlayer("u1")->ready);
+  EXPECT_EQ(s->findPvpPlayer("u1")->rating, kStartRating);
 }
 
 TEST(ServerConfig, RefusesWhatIsNotAnObject) {

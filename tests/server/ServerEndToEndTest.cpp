@@ -218,7 +218,15 @@ TEST_F(ServerEndToEnd, TlsWithACertificateFromSettings) {
 TEST(ServerOptions, CommandLineErrors) {
   struct Case {
     std::vector<const char*> args;
-  } cases[] = {{{"--port"}}, {{"--port", "70000"}}, {{"--port", "-1"}}, {{"--threads", "x"}}, {{"--what", "1"}}};
+  } cases[] = {{{"--port"}},
+               {{"--port", "70000"}},
+               {{"--port", "-1"}},
+               {{"--threads", "x"}},
+               {{"--what", "1"}},
+               {{"--pvp-battle-seconds", "0"}},
+               {{"--pvp-battle-margin-seconds", "1.5"}},
+               {{"--pvp-local-cell-degrees", "0"}},
+               {{"--pvp-local-cell-degrees", "91"}}};
   for (auto& c : cases) {
     std::vector<const char*> argv = {"korvane-server"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
