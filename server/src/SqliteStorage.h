@@ -47,6 +47,8 @@ class SqliteStorage : public Storage {
 
   // Operator action: the device takes the server's state at its next login.
   bool setOverrideOnLogin(const std::string& userId, bool on) override;
+  bool addDeviceSecret(const std::string& userId, const DeviceSecret& secret, int keep) override;
+  std::optional<std::vector<DeviceSecret>> deviceSecrets(const std::string& userId) override;
 
   std::optional<PvpPlayer> findPvpPlayer(const std::string& userId, bool* failed = nullptr) override;
   std::vector<double> pvpRanks(const std::vector<PvpPlayer>& players, bool* failed = nullptr) override;
@@ -61,6 +63,19 @@ class SqliteStorage : public Storage {
   std::optional<std::vector<BattleReport>> battleReports(const std::string& defender, int max, bool dismiss) override;
   std::optional<Board> pvpBoard(const std::string& userId, const std::optional<LocalCell>& cell, std::int64_t offset,
                                 int limit) override;
+  std::optional<Board> friendsBoard(const std::string& userId, std::int64_t offset, int limit) override;
+
+  std::optional<std::string> linkSocialIdentity(const std::string& userId, const SocialIdentity& identity, bool take,
+                                                double now) override;
+  std::optional<std::vector<SocialIdentity>> socialIdentities(const std::string& userId) override;
+  bool reportSocialFriends(const std::string& userId, const std::string& network,
+                           const std::vector<std::string>& uids) override;
+  std::optional<std::vector<Friend>> friends(const std::string& userId, int max) override;
+  std::optional<bool> areFriends(const std::string& a, const std::string& b) override;
+  PostOutcome postGift(const Notification& gift, double interval, double keepSeconds) override;
+  std::optional<std::vector<Notification>> notifications(const std::string& receiver, int max) override;
+  std::optional<std::vector<std::string>> dismissNotifications(const std::string& receiver,
+                                                               const std::vector<std::string>& ids) override;
 
   // How many transactions have committed writes, and how many writes they held (measurements).
   std::size_t commits() const;

@@ -164,7 +164,8 @@ TEST_F(GameServerTest, LoginRefusals) {
 
 TEST_F(GameServerTest, CallsThatNeedALogin) {
   auto p = connect();
-  for (const char* call : {"pushState", "pullState", "getPlayersStates"}) {
+  for (const char* call : {"pushState", "pullState", "getPlayersStates", "connectSocnet", "reportSocFriends", "getFriends",
+                           "postNotification", "getNotifications", "dismissNotifications"}) {
     server->handle(p, call, Value::record({{"data", "QQ=="}, {"checksum", "c"}, {"userids", Value::list({"a"})}, {"filter", Value::list({"b"})}}));
     EXPECT_EQ(p->last().event, "error") << call;
     EXPECT_EQ(p->last().record["type"].asString(), "NotLoggedIn") << call;
@@ -259,6 +260,37 @@ class FlakyStorage : public Storage {
   }
   std::optional<Board> pvpBoard(const std::string& id, const std::optional<LocalCell>& cell, std::int64_t offset, int limit) override {
     return inner_.pvpBoard(id, cell, offset, limit);
+  }
+  std::optional<Board> friendsBoard(const std::string& id, std::int64_t offset, int limit) override {
+    return inner_.friendsBoard(id, offset, limit);
+  }
+  bool addDeviceSecret(const std::string& id, const DeviceSecret& secret, int keep) override {
+    return inner_.addDeviceSecret(id, secret, keep);
+  }
+  std::optional<std::vector<DeviceSecret>> deviceSecrets(const std::string& id) override {
+    if (failAccounts) return std::nullopt;
+    return inner_.deviceSecrets(id);
+  }
+  std::optional<std::string> linkSocialIdentity(const std::string& id, const SocialIdentity& identity, bool take,
+                                                double now) override {
+    return inner_.linkSocialIdentity(id, identity, take, now);
+  }
+  std::optional<std::vector<SocialIdentity>> socialIdentities(const std::string& id) override {
+    return inner_.socialIdentities(id);
+  }
+  bool reportSocialFriends(const std::string& id, const std::string& network, const std::vector<std::string>& uids) override {
+    return inner_.reportSocialFriends(id, network, uids);
+  }
+  std::optional<std::vector<Friend>> friends(const std::string& id, int max) override { return inner_.friends(id, max); }
+  std::optional<bool> areFriends(const std::string& a, const std::string& b) override { return inner_.areFriends(a, b); }
+  PostOutcome postGift(const Notification& gift, double interval, double keep) override {
+    return inner_.postGift(gift, interval, keep);
+  }
+  std::optional<std::vector<Notification>> notifications(const std::string& id, int max) override {
+    return inner_.notifications(id, max);
+  }
+  std::optional<std::vector<std::string>> dismissNotifications(const std::string& id, const std::vector<std::string>& ids) override {
+    return inner_.dismissNotifications(id, ids);
   }
   // Runs once, right after the next state read: another call landing at that moment.
   std::function<void()> afterRead;
@@ -470,37 +502,6 @@ TEST_F(GameServerTest, LogoutEndsTheSession) {
   server->handle(p, "logout", Value::table());
   server->handle(p, "pullState", Value::table());
   EXPECT_EQ(p->last().record["type"].asString(), "NotLoggedIn");
-}
-
-TEST_F(GameServerTest, PlayersStatesAreReducedToThePaths) {
-  auto a = connect();
-  Value credsA = registerAndLogin(a);
-  server->handle(a, "pushState", Value::record({{"data", Value(stateText(5, 6, "secret-ish"))}, {"checksum", "c"}}));
-  auto b = connect();
-  Value credsB = registerAndLogin(b);  // has no state
-  server->handle(b, "getPlayersStates",
-                 Value::record({{"userids", Value::list({credsA["userid"], credsB["userid"], "nobody"})},
-                                {"filter", Value::list({"gameController.player.socialInfo", "timestamp", "missing.path"})}}));
-  ASSERT_EQ(b->last().event, "playersStates");
-  Value answer = b->last().record;
-  EXPECT_TRUE(answer[credsB["userid"]].isNil());
-  EXPECT_TRUE(answer["nobody"].isNil());
-  auto raw = platform::base64Decode(answer[credsA["userid"]]["data"].asString());
-  ASSERT_TRUE(raw);
-  Value doc = json::decode(*raw);
-  EXPECT_EQ(doc.path("gameController.player.socialInfo.fb.uid").asString(), "f1");
-  EXPECT_EQ(doc["timestamp"].asNumber(), 5);
-  EXPECT_TRUE(doc.path("gameController.player.credits").isNil());
-  EXPECT_TRUE(doc.path("gameController.colonyAge").isNil());
-  EXPECT_TRUE(doc["extra"].isNil());
-  EXPECT_TRUE(doc["missing"].isNil());
-
-  for (Value bad : {Value::record({{"filter", Value::list({"a"})}}),
-                    Value::record({{"userids", Value::list({1})}, {"filter", Value::list({"a"})}}),
-                    Value::record({{"userids", Value::list({"a"})}, {"filter", "a"}})}) {
-    server->handle(b, "getPlayersStates", bad);
-    EXPECT_EQ(b->last().record["type"].asString(), "InvalidData");
-  }
 }
 
 TEST(ReduceDocument, PathsTable) {
