@@ -33,14 +33,14 @@ class Device {
     client->setOnDisconnect([this] { disconnected = true; });
     client->connect(url, [this](bool, const std::string& m) { failure = m; });
   }
-  // Sends a call and waits for its answer or for an error.
+  // Sends a call and waits for its answer (one of several: "a|b") or for an error.
   Reply call(const std::string& name, const Value& record, const std::string& answer) {
     std::size_t from = got.size();
     client->emit(name, record);
     Reply found;
     kelmora::test::pumpUntil(*client, [&] {
       for (std::size_t i = from; i < got.size(); ++i)
-        if (got[i].event == answer || got[i].event == "error") {
+        if (("|" + answer + "|").find("|" + got[i].event + "|") != std::string::npos || got[i].event == "error") {
           found = got[i];
           return true;
         }
