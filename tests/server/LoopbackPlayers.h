@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/core/CoreLog.h"
 #include "platform/core/Json.h"
 #include "platform/net/SocketIoClient.h"
 #include "platform/net/TestNet.h"
@@ -80,6 +82,28 @@ class Player {
   Device device;
   std::string userId;
   std::string secret;
+};
+
+// Every line logged while it lives, from whichever thread of the server logs it. Made before the
+// server's threads start logging, gone after they stopped.
+class ServerLogs {
+ public:
+  ServerLogs() {
+    tap_ = kelmora::addLogTap([this](kelmora::LogLevel, std::string_view, std::string_view message) {
+      std::lock_guard lock(m_);
+      lines_.emplace_back(message);
+    });
+  }
+  ~ServerLogs() { kelmora::removeLogTap(tap_); }
+  std::vector<std::string> lines() {
+    std::lock_guard lock(m_);
+    return lines_;
+  }
+
+ private:
+  std::mutex m_;
+  std::vector<std::string> lines_;
+  int tap_ = 0;
 };
 
 }  // namespace korvane::server::loopback

@@ -226,7 +226,12 @@ TEST(ServerOptions, CommandLineErrors) {
                {{"--pvp-battle-seconds", "0"}},
                {{"--pvp-battle-margin-seconds", "1.5"}},
                {{"--pvp-local-cell-degrees", "0"}},
-               {{"--pvp-local-cell-degrees", "91"}}};
+               {{"--pvp-local-cell-degrees", "91"}},
+               {{"--gift-max-count", "0"}},
+               {{"--gift-interval-seconds", "604801"}},
+               {{"--state-paths", "gameController..player"}},
+               {{"--state-paths", "a,,b"}},
+               {{"--state-paths", ".a"}}};
   for (auto& c : cases) {
     std::vector<const char*> argv = {"korvane-server"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());

@@ -1,30 +1,21 @@
 // The social calls of the server program over real sockets, with the platform client as each
 // player's device, on a clock the test steps. The networks' checks are a fake that knows which
-// proofs are good, or a local HTTPS stand-in for a network's token check.
+// proofs are good (the shipped checks over HTTPS: SocialVerifierTest.cpp).
 #include <gtest/gtest.h>
-#include <openssl/err.h>
-#include <openssl/ssl.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <atomic>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <set>
-#include <thread>
 
 #include "ServerApp.h"
 #include "platform/core/Json.h"
 #include "platform/net/TestNet.h"
 #include "platform/os/Crypto.h"
 #include "server/LoopbackPlayers.h"
-#include "support/LogCapture.h"
 
 using namespace korvane::server;
 using namespace kelmora;
@@ -188,14 +179,14 @@ TEST_F(ServerSocial, AProofIsTakenOnlyWhenTheNetworkConfirmsIt) {
 }
 
 TEST_F(ServerSocial, TheProofIsNeverStoredOrLogged) {
-  kelmora::test::LogCapture logs;
+  loopback::ServerLogs logs;
   Player a(url), b(url);
   const std::string secretProof = "proof-of-zed";
   ASSERT_EQ(prove(a, "fb", "zed", Value(), secretProof).event, "connectedSocnet");
   ASSERT_EQ(prove(b, "fb", "zed", Value(), secretProof).event, "reloginSocnet");
   prove(a, "gp", "zed", Value(), "proof-of-zed-refused");
   app->stop();
-  for (const auto& line : logs.lines()) EXPECT_EQ(line.message.find("proof-of-zed"), std::string::npos) << line.message;
+  for (const auto& line : logs.lines()) EXPECT_EQ(line.find("proof-of-zed"), std::string::npos) << line;
   for (const char* file : {"server.db", "server.db-wal"}) {
     std::string bytes = fileText(dir.file(file));
     EXPECT_EQ(bytes.find("proof-of-zed"), std::string::npos) << file;
@@ -389,7 +380,6 @@ TEST_F(ServerSocial, GiftsHoldOnlyAFewGiftableItemsInWholeCounts) {
       {R"({"meat":1,"wheat":1,"bread":1,"glass":1,"tool":1})", false},
       {R"({"meat":1,"wheat":1,"bread":1,"glass":1})", true},
   };
-  kelmora::test::LogCapture quiet;  // the text that is no JSON is logged
   for (const auto& c : cases) {
     Reply r = gift(a, b, c.payload);
     if (c.posted) {
