@@ -5,9 +5,9 @@
 // the PvP boards behind "getLeaderboard", "getLocalLeaderboard" and "getFriendsLeaderboard"; the
 // social side behind "connectSocnet", "reportSocFriends", "getFriends", "getPlayersStates",
 // "postNotification", "getNotifications" and "dismissNotifications". Each is answered with the
-// event the game expects. Every call but the first six acts for the logged-in account alone: whose
-// readiness, battle, position, friends or notifications it is comes from the login, never from
-// the record.
+// event the game expects. Every call that needs a login acts for the logged-in account alone:
+// whose state, readiness, battle, position, friends or notifications it is comes from the login,
+// never from the record.
 //
 // It knows nothing of sockets: the transport hands it connected peers and their events, and it
 // answers through Peer::send. Calls of one peer arrive one at a time; calls of different peers may

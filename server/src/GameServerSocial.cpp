@@ -329,7 +329,7 @@ void GameServer::onPostNotification(const PeerPtr& peer, const Value& r) {
 void GameServer::onGetNotifications(const PeerPtr& peer, const Value&) {
   std::string userId = caller(peer, "getNotifications");
   if (userId.empty()) return;
-  auto found = storage_.notifications(userId, kMaxNotificationsListed);
+  auto found = storage_.notifications(userId, clock_() - kNotificationKeptSeconds, kMaxNotificationsListed);
   if (!found) return sendError(peer, "ServerError", "the notifications could not be read", "getNotifications");
   Value list = Value::table();
   for (const auto& n : *found)

@@ -358,17 +358,18 @@ PostOutcome SqliteStorage::postGift(const Notification& n, double interval, doub
   return ok ? outcome : PostOutcome::Failed;
 }
 
-std::optional<std::vector<Notification>> SqliteStorage::notifications(const std::string& receiver, int max) {
+std::optional<std::vector<Notification>> SqliteStorage::notifications(const std::string& receiver, double since, int max) {
   bool ok = false;
   auto out = read([&](Connection& c) {
     std::vector<Notification> found;
     sqlite3_stmt* s = c.statement(
         "SELECT notification_id, sender, type, payload, created_at FROM notifications WHERE receiver = ?1 "
-        "ORDER BY created_at, notification_id LIMIT ?2");
+        "AND created_at >= ?3 ORDER BY created_at, notification_id LIMIT ?2");
     if (!s) return found;
     Reset r{s};
     bindText(s, 1, receiver);
     sqlite3_bind_int(s, 2, max);
+    sqlite3_bind_double(s, 3, since);
     ok = rows(c, s, "cannot read notifications", [&](sqlite3_stmt* q) {
       Notification n;
       n.id = columnText(q, 0);

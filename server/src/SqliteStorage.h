@@ -73,7 +73,7 @@ class SqliteStorage : public Storage {
   std::optional<std::vector<Friend>> friends(const std::string& userId, int max) override;
   std::optional<bool> areFriends(const std::string& a, const std::string& b) override;
   PostOutcome postGift(const Notification& gift, double interval, double keepSeconds) override;
-  std::optional<std::vector<Notification>> notifications(const std::string& receiver, int max) override;
+  std::optional<std::vector<Notification>> notifications(const std::string& receiver, double since, int max) override;
   std::optional<std::vector<std::string>> dismissNotifications(const std::string& receiver,
                                                                const std::vector<std::string>& ids) override;
 

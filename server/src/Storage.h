@@ -206,8 +206,8 @@ class Storage {
   // its time (checked and recorded at once, so two gifts cannot both pass). Notifications older
   // than `keepSeconds` of the receiver are dropped.
   virtual PostOutcome postGift(const Notification& gift, double interval, double keepSeconds) = 0;
-  // The receiver's oldest notifications, at most `max`.
-  virtual std::optional<std::vector<Notification>> notifications(const std::string& receiver, int max) = 0;
+  // The receiver's oldest notifications posted at or after `since`, at most `max`.
+  virtual std::optional<std::vector<Notification>> notifications(const std::string& receiver, double since, int max) = 0;
   // Removes those of the ids that are the receiver's; answers the ones removed.
   virtual std::optional<std::vector<std::string>> dismissNotifications(const std::string& receiver,
                                                                        const std::vector<std::string>& ids) = 0;

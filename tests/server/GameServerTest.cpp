@@ -288,8 +288,8 @@ class FlakyStorage : public Storage {
   PostOutcome postGift(const Notification& gift, double interval, double keep) override {
     return inner_.postGift(gift, interval, keep);
   }
-  std::optional<std::vector<Notification>> notifications(const std::string& id, int max) override {
-    return inner_.notifications(id, max);
+  std::optional<std::vector<Notification>> notifications(const std::string& id, double since, int max) override {
+    return inner_.notifications(id, since, max);
   }
   std::optional<std::vector<std::string>> dismissNotifications(const std::string& id, const std::vector<std::string>& ids) override {
     return inner_.dismissNotifications(id, ids);
@@ -681,7 +681,7 @@ TEST(SqliteStorage, AnOlderDatabaseGainsTheNewTables) {
   ASSERT_TRUE(s->reportSocialFriends("u1", "fb", {"bob"}));
   ASSERT_TRUE(s->reportSocialFriends("u2", "fb", {"ann"}));
   EXPECT_EQ(s->areFriends("u1", "u2"), std::optional<bool>(true));
-  EXPECT_EQ(s->notifications("u1", 10)->size(), 0u);
+  EXPECT_EQ(s->notifications("u1", 0, 10)->size(), 0u);
 }
 
 TEST(ServerConfig, RefusesWhatIsNotAnObject) {

@@ -59,6 +59,7 @@ class ServerEndToEnd : public ::testing::Test {
     o.threads = 2;
     o.database = dir.file("server.db");
     o.configFile = std::string(std::getenv("KEL_SOURCE_DIR")) + "/server/config/server-config.json";
+    o.itemsFile = std::string(std::getenv("KEL_SOURCE_DIR")) + "/bundle/config/items.json";
     o.maxMessageBytes = 1 << 20;
     app = std::make_unique<ServerApp>(o);
     std::string error;

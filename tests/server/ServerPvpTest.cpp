@@ -53,6 +53,7 @@ class ServerPvp : public ::testing::Test {
     o.storageThreads = 4;
     o.database = dir.file("server.db");
     o.configFile = std::string(std::getenv("KEL_SOURCE_DIR")) + "/server/config/server-config.json";
+    o.itemsFile = std::string(std::getenv("KEL_SOURCE_DIR")) + "/bundle/config/items.json";
     o.maxMessageBytes = 4 << 20;
     o.pvp.battleSeconds = kBattleSeconds;
     o.pvp.battleMarginSeconds = kMarginSeconds;

@@ -353,6 +353,10 @@ TEST_F(ServerSocial, AGiftIsSentFetchedAndDismissedOnlyByItsReceiver) {
   EXPECT_EQ(gift(a, b, R"({"meat":5})").record["type"].asString(), "GiftTooSoon");
   now = now + kGiftInterval;
   EXPECT_EQ(gift(a, b, R"({"meat":5})").event, "notificationPosted");
+  // Gifts nobody dismissed go after a month.
+  EXPECT_EQ(notificationsOf(b).len(), 1u);
+  now = now + 31 * 86400.0;
+  EXPECT_EQ(notificationsOf(b).len(), 0u);
 }
 
 TEST_F(ServerSocial, GiftsHoldOnlyAFewGiftableItemsInWholeCounts) {
