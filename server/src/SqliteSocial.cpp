@@ -146,22 +146,6 @@ std::optional<std::string> SqliteStorage::linkSocialIdentity(const std::string& 
   return holder;
 }
 
-std::optional<std::vector<SocialIdentity>> SqliteStorage::socialIdentities(const std::string& userId) {
-  bool ok = false;
-  auto out = read([&](Connection& c) {
-    std::vector<SocialIdentity> found;
-    sqlite3_stmt* s = c.statement("SELECT network, uid, name FROM social_ids WHERE user_id = ?1 ORDER BY network");
-    if (!s) return found;
-    Reset r{s};
-    bindText(s, 1, userId);
-    ok = rows(c, s, "cannot read social identities",
-              [&](sqlite3_stmt* q) { found.push_back({columnText(q, 0), columnText(q, 1), columnText(q, 2)}); });
-    return found;
-  });
-  if (!ok) return std::nullopt;
-  return out;
-}
-
 bool SqliteStorage::reportSocialFriends(const std::string& userId, const std::string& network,
                                         const std::vector<std::string>& uids) {
   std::vector<std::string> sorted = uids;

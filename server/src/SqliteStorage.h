@@ -12,8 +12,9 @@
 // neither wait for a commit nor see one half done. A private in-memory database has one
 // connection for everything.
 //
-// Writes of several statements (a battle start or save) run inside a savepoint of their own, so
-// that one failing half way leaves nothing of itself in the shared transaction.
+// Writes of several statements (a battle start or save, a social link, a report of friends, a
+// gift) run inside a savepoint of their own, so that one failing half way leaves nothing of itself
+// in the shared transaction.
 //
 // The write-ahead log is copied into the database by a thread of its own (a passive checkpoint
 // once the log has grown by a few megabytes), so that no commit waits for that copy and its sync.
@@ -67,7 +68,6 @@ class SqliteStorage : public Storage {
 
   std::optional<std::string> linkSocialIdentity(const std::string& userId, const SocialIdentity& identity, bool take,
                                                 double now) override;
-  std::optional<std::vector<SocialIdentity>> socialIdentities(const std::string& userId) override;
   bool reportSocialFriends(const std::string& userId, const std::string& network,
                            const std::vector<std::string>& uids) override;
   std::optional<std::vector<Friend>> friends(const std::string& userId, int max) override;

@@ -195,7 +195,6 @@ class Storage {
   // account holds it afterwards. Answers who holds it afterwards.
   virtual std::optional<std::string> linkSocialIdentity(const std::string& userId, const SocialIdentity& identity,
                                                         bool take, double now) = 0;
-  virtual std::optional<std::vector<SocialIdentity>> socialIdentities(const std::string& userId) = 0;
   // Replaces the ids the account reported as its friends on the network.
   virtual bool reportSocialFriends(const std::string& userId, const std::string& network,
                                    const std::vector<std::string>& uids) = 0;

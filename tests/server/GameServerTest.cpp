@@ -277,9 +277,6 @@ class FlakyStorage : public Storage {
                                                 double now) override {
     return inner_.linkSocialIdentity(id, identity, take, now);
   }
-  std::optional<std::vector<SocialIdentity>> socialIdentities(const std::string& id) override {
-    return inner_.socialIdentities(id);
-  }
   bool reportSocialFriends(const std::string& id, const std::string& network, const std::vector<std::string>& uids) override {
     return inner_.reportSocialFriends(id, network, uids);
   }
