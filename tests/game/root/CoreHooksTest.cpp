@@ -71,6 +71,7 @@ TEST_F(CoreHooksTest, AnOfferWallPaymentShowsOneSystemMessage) {
 }
 
 TEST_F(CoreHooksTest, UnansweredTheRatingPopupAsksAgainAtEveryMilestone) {
+  player();
   auto& events = kelmora::Events::instance();
   std::vector<int> askedAt;
   Popup::shown().clear();
