@@ -212,7 +212,7 @@ void GameWorld::performHapticFeedback(int value) {
 
 void GameWorld::setMapController(std::shared_ptr<MapController> controller, std::shared_ptr<kelmora::Map> map) {
   _mapController = std::move(controller);
-  _colonyMap = _mapController ? std::move(map) : nullptr;
+  _colonyMap = std::move(map);
 }
 
 Value GameWorld::randomMessage(const char* bucket) {

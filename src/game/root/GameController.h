@@ -214,6 +214,8 @@ class GameController : public GameWorld, public kelmora::Serializable, public ke
   const std::shared_ptr<ReengagementController>& reengagementController() const { return _reengagementController; }
 
   // --- references others hand in ------------------------------------------------------------------
+  // Also hands the map controller to the space map and its map to the registries.
+  void setMapController(std::shared_ptr<MapController> mapController);
   void setHudController(std::shared_ptr<HudController> hud) { _hudController = std::move(hud); }
   void setCombatHud(std::shared_ptr<kelmora::Object> hud) { _combatHud = std::move(hud); }
   void setWindowController(std::shared_ptr<WindowController> windows) { _windowController = std::move(windows); }
@@ -234,8 +236,6 @@ class GameController : public GameWorld, public kelmora::Serializable, public ke
   // The world keeps the controller and its map; the root also hands the controller the battle
   // HUD and gives it to the space map.
   void setMapController(std::shared_ptr<MapController> controller, std::shared_ptr<kelmora::Map> map) override;
-  // The same with the controller's own map.
-  void setMapController(std::shared_ptr<MapController> mapController);
 
   // --- what the UI shell and the battles ask of the root
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "game/core/config/GameConfig.h"
-#include "game/core/GameTestSupport.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "game/colony/BuildingMap.h"
 #include "game/colony/ColonyBundle.h"
 #include "game/colony/ColonyGround.h"
@@ -22,7 +22,7 @@
 
 namespace korvane::test {
 
-struct BundledColonyTest : GameTest {
+struct BundledColonyTest : ColonyTest {
   void SetUp() override {
     if (!colonyBundleAssembled()) GTEST_SKIP() << "the bundle is not assembled";
     loadGameConfiguration(sourceBundle());

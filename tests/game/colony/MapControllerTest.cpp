@@ -14,7 +14,7 @@
 
 #include "fakes/FakeBuildings.h"
 #include "game/battle/BattleController.h"
-#include "game/core/GameTestSupport.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/touches/Touch.h"
 #include "kelmora/foundation/touches/TouchInputService.h"
@@ -39,7 +39,7 @@ struct Camera : kelmora::TouchReceiver {
   std::vector<int> seen;
 };
 
-struct MapControllerTest : test::GameTest {
+struct MapControllerTest : test::ColonyTest {
   std::shared_ptr<MapController> controller = std::make_shared<MapController>();
   std::shared_ptr<BuildingMap> map = controller->getMap();
   std::shared_ptr<Camera> camera = std::make_shared<Camera>();
@@ -118,7 +118,7 @@ TEST_F(MapControllerTest, ASingleFingerGoesToExactlyOneToolInRankOrder) {
   };
   const auto& buyer = controller->getBuildingBuyer();
   const auto& designer = controller->getRoadDesigner();
-  const auto& battle = GameController::instance().getBattleController()->getBattleUI();
+  const auto& battle = GameWorld::instance().getBattleController()->getBattleUI();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string took = c.took;

@@ -6,28 +6,28 @@
 #include <optional>
 #include <string>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/colony/buildings/ExtensionBuilding.h"
-#include "game/workers/peeps/HomeTestSupport.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "kelmora/map/Map.h"
 
 namespace korvane::test {
 
-class ColonyBuildingFixture : public HomeTest {
+class ColonyBuildingFixture : public ColonyHomeTest {
  protected:
   // The catalogue's building records, and the colony map they stand on.
   void useCatalogue(const kelmora::Value& buildings) {
     kelmora::config().set("buildings", buildings);
     mainWarehouse();
   }
-  kelmora::gfx::LayerPtr layer() { return GameController::instance().getColonyMap()->getObjectLayer(); }
+  kelmora::gfx::LayerPtr layer() { return GameWorld::instance().getColonyMap()->getObjectLayer(); }
 
   // Loaded from its record, on the map at the cell, finished with the construction data.
   template <typename Kind>
   std::shared_ptr<Kind> finishedOn(const std::string& id, MapPair cell, const kelmora::Value& data = {}) {
     auto b = std::make_shared<Kind>(layer());
     b->loadConfig(kelmora::Value(id), kelmora::config()["buildings"][id]);
-    GameController::instance().addMapObject(b, cell);
+    GameWorld::instance().addMapObject(b, cell);
     b->initializeAfterConstruction(data, {});
     return b;
   }

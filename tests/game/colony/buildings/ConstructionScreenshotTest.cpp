@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "game/core/config/GameConfig.h"
-#include "game/core/GameTestSupport.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "game/core/items/ItemFactory.h"
 #include "game/colony/BuildingMap.h"
 #include "game/colony/BundledColonyTest.h"

@@ -57,7 +57,7 @@ TEST_F(SpacePortScreenshotTest, TheWreckIsRepairedIntoAPortWithBothExpansionsAnd
   auto wreck = std::make_shared<CrashedShip>(map->getObjectLayer());
   game().addMapObject(wreck, MapPair{wreckCell[1].asNumber(), wreckCell[2].asNumber()});
   ASSERT_TRUE(wreck->isLoaded());
-  player()->setPermanentTrigger(GameController::PERMANENT_TRIGGERS::ShipyardBuilt);
+  player()->setPermanentTrigger(GameWorld::PERMANENT_TRIGGERS::ShipyardBuilt);
   auto hangar = colony::Hangar::repairCrashedShip();
   ASSERT_TRUE(hangar);
   frames(0.5);

@@ -10,7 +10,7 @@
 #include "fakes/Deliveries.h"
 #include "fakes/FakeBuildings.h"
 #include "game/core/CoreClasses.h"
-#include "game/core/GameTestSupport.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "game/core/items/ItemFactory.h"
 #include "game/colony/ColonyClasses.h"
 #include "game/colony/buildings/BuildingFactory.h"
@@ -46,7 +46,7 @@ Value configFile(const std::string& name) {
 
 constexpr const char* ID = "intergalactic_transmitter";
 
-class WonderTest : public GameTest {
+class WonderTest : public ColonyTest {
  protected:
   WonderTest() {
     kelmora::Engine::resetForTest();

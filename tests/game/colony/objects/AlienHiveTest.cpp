@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/battle/BattleController.h"
 #include "game/colony/objects/HiveTestSupport.h"
 #include "game/workers/peeps/ColonyPeepTest.h"
@@ -38,7 +38,7 @@ class AlienHiveTest : public test::ColonyPeepTest {
   }
   static Value small(Value aliens = Value()) { return test::hiveRecord("small_hive", std::move(aliens)); }
   static Value counts(int grunts, int marauders) { return test::alienCounts(grunts, marauders); }
-  BattleController& battles() { return *GameController::instance().getBattleController(); }
+  BattleController& battles() { return *GameWorld::instance().getBattleController(); }
   static int active(const AlienHive& h, const std::string& kind) {
     auto it = h.getAliens().find(kind);
     return it == h.getAliens().end() ? 0 : static_cast<int>(it->second.size());
@@ -92,7 +92,7 @@ TEST_F(AlienHiveTest, AHiveWhoseIdNamesNoRecordIsLeftOutOfTheLoad) {
     EXPECT_TRUE(h->isDestroyed());
     EXPECT_TRUE(logs.contains("names no hive record", kelmora::LogLevel::Error));
   }
-  EXPECT_TRUE(GameController::instance().getMapObjectsOfType(AlienHive::TYPE).empty());
+  EXPECT_TRUE(GameWorld::instance().getMapObjectsOfType(AlienHive::TYPE).empty());
 }
 
 TEST_F(AlienHiveTest, TheBlockedAreaHoldsTheFreeWalkableCellsInTheRadiusAndTheEntrancesComeFromIt) {
@@ -174,7 +174,7 @@ TEST_F(AlienHiveTest, TheFirstStepFillsTheMapUpToTheActiveLimitFromTheReserve) {
     h->update(0);
     EXPECT_EQ(h->getAlienAmount(), c.expectedActive);
     EXPECT_EQ(h->getTotalAlienAmount(), total);
-    const auto& units = GameController::instance().getUnits();
+    const auto& units = GameWorld::instance().getUnits();
     const auto& area = h->getBlockedCells();
     for (const auto& [kind, list] : h->getAliens()) {
       for (const auto& alien : list) {
@@ -349,7 +349,7 @@ TEST_F(AlienHiveTest, TheHiveIsExterminatedOnceItsBodyAndItsLastAlienAreGone) {
   marauder->onDied();
   EXPECT_EQ(battles().getDestroyedHives(), 1);
   EXPECT_TRUE(h->isDestroyed());
-  EXPECT_TRUE(GameController::instance().getMapObjectsOfType(AlienHive::TYPE).empty());
+  EXPECT_TRUE(GameWorld::instance().getMapObjectsOfType(AlienHive::TYPE).empty());
   marauder->onDied();
   EXPECT_EQ(battles().getDestroyedHives(), 1);
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "game/core/config/GameConfig.h"
-#include "game/core/GameTestSupport.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "game/core/items/ItemFactory.h"
 #include "game/colony/items/MapItemDisplay.h"
 #include "game/core/items/Slot.h"

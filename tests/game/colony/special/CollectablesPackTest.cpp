@@ -10,7 +10,7 @@
 #include <string>
 
 #include "game/core/config/GameConfig.h"
-#include "game/core/GameTestSupport.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "game/core/UiHooks.h"
 #include "game/colony/BuildingMap.h"
 #include "game/colony/ColonyBundle.h"
@@ -32,7 +32,7 @@ namespace {
 
 using kelmora::config;
 
-struct CratesTest : GameTest {
+struct CratesTest : ColonyTest {
   void SetUp() override {
     loadGameConfiguration(sourceBundle());
     kelmora::Random::seed(5);
