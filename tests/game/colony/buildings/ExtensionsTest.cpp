@@ -33,10 +33,10 @@ using kelmora::Value;
 
 using test::rotation;
 
-class ExtensionsTest : public test::ColonyBuildingFixture {
+class ExtensionsTest : public test::ColonyBuildingWorldFixture {
  protected:
   void SetUp() override {
-    ColonyBuildingFixture::SetUp();
+    ColonyBuildingWorldFixture::SetUp();
     if (IsSkipped()) return;
     useCatalogue(Value::record({
             {"farm", Value::record({{"rotations", rotation(2, 2)},

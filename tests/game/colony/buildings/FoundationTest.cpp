@@ -40,9 +40,9 @@ namespace {
 using colony::Foundation;
 using kelmora::config;
 
-struct FoundationTest : BundledColonyTest {
+struct FoundationTest : BundledColonyWorldTest {
   void SetUp() override {
-    BundledColonyTest::SetUp();
+    BundledColonyWorldTest::SetUp();
     if (IsSkipped()) return;
     recordEvents();
   }

@@ -21,10 +21,10 @@ using colony::UnbuiltMine;
 using kelmora::MapPair;
 using kelmora::Value;
 
-class MineSpotTest : public test::ColonyBuildingFixture {
+class MineSpotTest : public test::ColonyBuildingWorldFixture {
  protected:
   void SetUp() override {
-    ColonyBuildingFixture::SetUp();
+    ColonyBuildingWorldFixture::SetUp();
     if (IsSkipped()) return;
     const Value shipped = test::bundleConfig("buildings");
     Value mine = shipped["silicon_mine"];

@@ -30,10 +30,10 @@ using kelmora::MapPair;
 using kelmora::Value;
 using test::rotation;
 
-class PlantsTest : public test::ColonyBuildingFixture {
+class PlantsTest : public test::ColonyBuildingWorldFixture {
  protected:
   void SetUp() override {
-    ColonyBuildingFixture::SetUp();
+    ColonyBuildingWorldFixture::SetUp();
     if (IsSkipped()) return;
     useCatalogue(Value::record({
             {"power_generator", Value::record({{"type", "powerplant"},
@@ -59,7 +59,7 @@ class PlantsTest : public test::ColonyBuildingFixture {
     return finishedOn<Plant>(id, cell);
   }
   std::shared_ptr<ExtensionBuilding> extension(const std::string& id, MapPair cell) {
-    return ColonyBuildingFixture::extension(id, cell, MapPair{8, 8});
+    return ColonyBuildingWorldFixture::extension(id, cell, MapPair{8, 8});
   }
   void setColonyEnergy(double energy) { ledger().setEnergyDelta(energy - ledger().getEnergy()); }
 };

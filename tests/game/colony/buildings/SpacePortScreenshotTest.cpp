@@ -18,11 +18,11 @@ namespace {
 
 using kelmora::config;
 
-struct SpacePortScreenshotTest : BundledColonyTest {
+struct SpacePortScreenshotTest : BundledColonyWorldTest {
   static constexpr int W = 1600, H = 1200;
 
   void SetUp() override {
-    BundledColonyTest::SetUp();
+    BundledColonyWorldTest::SetUp();
     if (IsSkipped()) return;
     ASSERT_TRUE(kelmora::gfx::Window::get().open("port", W, H));
   }

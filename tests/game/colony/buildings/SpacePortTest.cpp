@@ -53,10 +53,10 @@ struct Message {
   bool closeControl;
 };
 
-class SpacePortTest : public ColonyBuildingFixture {
+class SpacePortTest : public ColonyBuildingWorldFixture {
  protected:
   void SetUp() override {
-    ColonyBuildingFixture::SetUp();
+    ColonyBuildingWorldFixture::SetUp();
     if (IsSkipped()) return;
     const Value currencies = bundleConfig("settings/currencies");
     currencies.tablePtr()->forEach([](const Value& key, const Value& value) { kelmora::config().set(key, value); });
@@ -73,7 +73,7 @@ class SpacePortTest : public ColonyBuildingFixture {
   }
   void TearDown() override {
     UiHooks::get().showMessage = savedHook;
-    ColonyBuildingFixture::TearDown();
+    ColonyBuildingWorldFixture::TearDown();
   }
 
   Player& player() { return *GameWorld::instance().getPlayer(); }

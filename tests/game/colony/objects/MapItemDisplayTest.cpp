@@ -25,7 +25,7 @@ namespace {
 
 using kelmora::config;
 
-struct MapItemDisplayTest : BundledColonyTest {
+struct MapItemDisplayTest : BundledColonyWorldTest {
   // A farm standing on the map, its priority set.
   std::shared_ptr<korvane::Building> farm(const std::string& id = "grain_farm") {
     colony::BuildingFactory factory;
