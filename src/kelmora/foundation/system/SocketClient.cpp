@@ -24,6 +24,7 @@ class PlatformSocketClient : public SocketClient {
   }
   void on(const std::string& event, EventHandler handler) override { client().on(event, std::move(handler)); }
   std::size_t executeQueue() override { return client_ ? client_->executeQueue() : 0; }
+  bool waitForQueue(std::chrono::milliseconds timeout) override { return client_ && client_->waitForQueue(timeout); }
 
  private:
   net::SocketIoClient& client() {

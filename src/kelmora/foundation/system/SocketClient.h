@@ -12,6 +12,7 @@
 // - a closed client delivers nothing further, and close() gives no disconnect notice.
 // Records travel as structured JSON records; an event's record is nil when it carried none.
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -38,6 +39,9 @@ class SocketClient {
   virtual void on(const std::string& event, EventHandler handler) = 0;
   // Delivers what is pending; returns how many notices and events it delivered.
   virtual std::size_t executeQueue() = 0;
+  // Waits up to `timeout` until something is pending (for tools and tests that pace their frames
+  // by the network); true when something is. A client without a network answers at once.
+  virtual bool waitForQueue(std::chrono::milliseconds /*timeout*/) { return false; }
 
   // The platform's client, with the options of the settings. Its network side is made at the
   // first connect(), so a client that never connects costs nothing.

@@ -249,8 +249,17 @@ bool FileHandler::writeProtectedDocument(const std::string& filename, std::strin
     log->error("Could not write file", filename);
     return false;
   }
-  if (!place.ordinaryPlace && fileExists(filename, PATH_TYPE::Documents)) deleteFile(filename, PATH_TYPE::Documents);
+  if (!place.ordinaryPlace) removeOrdinaryDocument(filename);
   return true;
+}
+
+void FileHandler::removeOrdinaryDocument(const std::string& filename) {
+  auto full = _getFilePath(filename, PATH_TYPE::Documents);
+  if (!full) return;
+  Place place = placeOf(*full, filename, PATH_TYPE::Documents);
+  std::lock_guard<std::mutex> lock(docs::lock());
+  // The sidecar and any pending checksum go with it, in key-value storage too.
+  docs::remove(*place.medium, place.name);
 }
 
 void FileHandler::deleteProtectedDocument(const std::string& filename) {
@@ -259,7 +268,7 @@ void FileHandler::deleteProtectedDocument(const std::string& filename) {
     std::lock_guard<std::mutex> lock(docs::lock());
     docs::remove(*place.medium, place.name);
   }
-  if (!place.ordinaryPlace && fileExists(filename, PATH_TYPE::Documents)) deleteFile(filename, PATH_TYPE::Documents);
+  if (!place.ordinaryPlace) removeOrdinaryDocument(filename);
 }
 
 Value FileHandler::readJsonFile(const std::string& filename, int pathType) {

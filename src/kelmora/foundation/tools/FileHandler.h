@@ -152,6 +152,7 @@ class FileHandler : public Object, public Singleton<FileHandler> {
     bool ordinaryPlace = false;
   };
   ProtectedPlace protectedPlaceOf(const std::string& filename);
+  void removeOrdinaryDocument(const std::string& filename);
   bool inKeyValueStorage(int pathType) const { return pathType == PATH_TYPE::Documents && _storage; }
 
   std::shared_ptr<platform::KeyValueStore> _storage;
