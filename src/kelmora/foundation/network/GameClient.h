@@ -97,6 +97,8 @@ class GameClient : public Object, public PvpClient, public LeaderboardsClient, p
   static void bind(const std::string& event, Handler handler);
 
   // --- the calls the game sends ---
+  // "register" (a word C++ keeps for itself): the device id and the platform id ("ios" on a
+  // platform without one).
   void registerDevice();
   // The secret is sent only here; an empty user id or secret sends nothing and reaches
   // onInvalidCreds(). Empty checksums are left out.
