@@ -862,4 +862,19 @@ std::shared_ptr<CheatPanel> GameController::getCheatPanel() const {
 
 // --- what the UI shell and the battles ask of the root
 
+void GameController::setWorldRendering(bool on) {
+  if (on) {
+    enableWorldRendering();
+  } else {
+    disableWorldRendering();
+  }
+  if (_parallaxController) {
+    if (on) {
+      _parallaxController->enableRendering();
+    } else {
+      _parallaxController->disableRendering();
+    }
+  }
+}
+
 }  // namespace korvane
