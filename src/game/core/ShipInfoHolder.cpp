@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game/core/config/Chances.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/core/ShipPartsInventory.h"
 #include "game/core/space/CombatController.h"
@@ -23,8 +23,8 @@ namespace {
 kelmora::LoggerHandle log("game.ShipInfoHolder");
 
 bool inCombat() {
-  if (!GameController::exists()) return false;
-  const auto& combat = GameController::instance().getCombatController();
+  if (!GameWorld::exists()) return false;
+  const auto& combat = GameWorld::instance().getCombatController();
   return combat && combat->isInCombat();
 }
 }  // namespace

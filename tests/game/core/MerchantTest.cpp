@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "game/core/GameTestSupport.h"
+#include "game/core/CoreTestSupport.h"
 #include "game/core/Tapjoy.h"
 #include "game/core/UiHooks.h"
 #include "game/core/spacemap/SpaceMap.h"
@@ -28,7 +28,7 @@ struct StoringPlayer : Player {
   std::vector<std::pair<std::string, double>> stored;
 };
 
-struct MerchantTest : GameTest {
+struct MerchantTest : WorldTest {
   std::shared_ptr<StoringPlayer> p = std::make_shared<StoringPlayer>();
   MerchantTest() {
     const char* src = std::getenv("KEL_SOURCE_DIR");

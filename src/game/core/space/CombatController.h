@@ -1,5 +1,5 @@
 #pragma once
-// The real-time space battles; owned by GameController for the whole game. Until the combat
+// The real-time space battles; owned by the game root for the whole game. Until the combat
 // arrives no battle ever runs; the back button, the ticks and the tutorial's holds are recorded.
 
 #include <memory>

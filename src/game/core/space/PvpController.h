@@ -1,5 +1,5 @@
 #pragma once
-// Attacks on other players' ships and their replays; owned by GameController. The PvP flow
+// Attacks on other players' ships and their replays; owned by the game root. The PvP flow
 // arrives with the space combat.
 
 #include "platform/core/Object.h"

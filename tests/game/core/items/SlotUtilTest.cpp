@@ -12,9 +12,9 @@ namespace korvane {
 namespace {
 
 using kelmora::Value;
-using test::ItemTest;
+using test::ItemWorldTest;
 
-struct SlotUtilTest : ItemTest {
+struct SlotUtilTest : ItemWorldTest {
   SlotUtilTest() {
     kelmora::config().set("priorities", Value::record({{"production_input_max_priority", 25},
                                                        {"production_output_max_priority", 25},
