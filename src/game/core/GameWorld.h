@@ -219,6 +219,13 @@ class GameWorld : public kelmora::Object {
   // --- asked by the game core and the workers ---------------------------------------------------
 
   // --- asked by the colony ---------------------------------------------------------------------------
+  // Keeps the colony's map controller and its map (the controller's own, handed in with it: the
+  // world cannot ask the controller). The root's override also hands the controller the battle
+  // HUD and gives it to the space map.
+  virtual void setMapController(std::shared_ptr<MapController> controller, std::shared_ptr<kelmora::Map> map);
+  // A text drawn from a list of the configuration's re-engagement messages; nothing for an empty
+  // list.
+  static kelmora::Value randomMessage(const char* bucket);
 
   // --- asked by the UI shell and the battles ------------------------------------------------------
   // The UI root hands in the controllers it builds.

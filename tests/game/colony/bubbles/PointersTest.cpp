@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "game/core/GameTestSupport.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "game/colony/bubbles/ArrowPointer.h"
 #include "game/colony/bubbles/FingerPointer.h"
 #include "kelmora/foundation/config/Config.h"
@@ -34,7 +34,7 @@ class Tower : public Thing {
   Tower(const std::string& id, MapPair cell, double verticalSize) : Thing(id, cell) { _verticalSize = verticalSize; }
 };
 
-struct PointersTest : GameTest {
+struct PointersTest : ColonyTest {
   kelmora::gfx::LayerPtr layer;
   kelmora::Nikon& camera = kelmora::Nikon::instance();
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
-#include "game/core/GameTestSupport.h"
+#include "game/core/GameWorld.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "game/core/Player.h"
 #include "game/core/items/ItemFactory.h"
 #include "game/colony/BuildingMap.h"
@@ -30,7 +30,7 @@
 
 namespace korvane::test {
 
-class HouseTest : public GameTest {
+class HouseTest : public ColonyTest {
  protected:
   void SetUp() override {
     if (!kelmora::test::bundleHas("peeps/peeps.atlas")) GTEST_SKIP() << "the bundle is not assembled";

@@ -2,7 +2,7 @@
 // game, and the records they give back.
 #include <gtest/gtest.h>
 
-#include "game/core/GameTestSupport.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "game/colony/ColonyClasses.h"
 #include "game/colony/objects/StoryShips.h"
 #include "kelmora/foundation/serialization/Deserializer.h"
@@ -13,7 +13,7 @@
 namespace korvane::test {
 namespace {
 
-TEST_F(GameTest, ShipsStandWhereTheirCatalogueRecordsSay) {
+TEST_F(ColonyTest, ShipsStandWhereTheirCatalogueRecordsSay) {
   colony();
   kelmora::config().set("buildings", Value::record({{"merchant_ship", Value::record({{"position", Value::list({4, 7})},
                                                                                   {"rotations", kelmora::test::rotation(2, 2)}})}}));
@@ -39,7 +39,7 @@ TEST_F(GameTest, ShipsStandWhereTheirCatalogueRecordsSay) {
   EXPECT_EQ(kelmora::json::encode(writer.serialize()), saved);
 }
 
-TEST_F(GameTest, TheHoveringShipRegistersItselfAndFliesAwayForTheSpaceMap) {
+TEST_F(ColonyTest, TheHoveringShipRegistersItselfAndFliesAwayForTheSpaceMap) {
   colony();
   auto ship = HoveringShip::create(StoryShip::mapLayer());
   ship->hoverWithoutShadow();

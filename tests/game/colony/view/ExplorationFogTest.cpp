@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-#include "game/core/GameTestSupport.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "game/colony/BuildingMap.h"
 #include "game/colony/MapController.h"
 #include "kelmora/foundation/config/Config.h"
@@ -31,7 +31,7 @@ using kelmora::Value;
 
 // A colony map of 64 grid columns by 128 rows (8192 by 6144 world units) with the shipped fog
 // settings but a smaller mask, its fog built, in the game's map controller.
-class FogTest : public test::GameTest {
+class FogTest : public test::ColonyTest {
  protected:
   static constexpr int kResolution = 256;
   static constexpr double kColumns = 64, kRows = 128;
