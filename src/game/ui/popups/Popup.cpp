@@ -216,6 +216,9 @@ bool Popup::onStack(const WindowController& controller) const {
 }
 
 void Popup::close() {
+  // Held until it returns: the list of shown popups may hold the popup's last reference, which
+  // hiding drops.
+  const auto self = sharedFrom(this);
   auto controller = _controller.lock();
   if (controller && onStack(*controller)) {
     controller->remove(sharedFrom(this));
