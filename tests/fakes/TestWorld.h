@@ -62,6 +62,7 @@ class TestWorld : public GameWorld {
   // registries as the root hands them the map controller's.
   kelmora::Map& makeColonyMap(double cells = 20) {
     auto map = std::make_shared<kelmora::Map>();
+    map->clearPlacementFilter();
     map->initMapObjectGrid({}, {cells, cells}, {128, 96}, kelmora::MapBox{{0, cells}, {2 * cells, 2 * cells}}, 5, 1);
     map->initGrid();
     _colonyMap = map;

@@ -4,7 +4,7 @@
 // self-moving background layers) and their queries, the game clock, the device's small services,
 // the player, and the handles of the long-lived controllers that the root builds.
 //
-// The game root (GameController, the library on top) is a GameWorld: it builds the controllers in
+// The game root (the library on top) is a GameWorld: it builds the controllers in
 // their fixed order, hands them in here and drives them. A handle's class lives in its own
 // library, and only that library and those above it can include it, so a handle never lets a
 // layer call upward. Where a lower layer must ask a higher one, it asks through an interface

@@ -158,7 +158,8 @@ TEST_F(ColonyReportTest, NothingIsSentWithoutTheMerchantMetOrTheShipyardDoneOrWi
   for (const Case& c : {Case{"merchant never met", false, true, true, false, nullptr},
                         Case{"ship without a name", true, false, true, false, nullptr},
                         Case{"debug: an unnamed ship", true, false, true, true, R"(["dev_test",202603,202611,0,0,0,"Munich","DE"])"},
-                        Case{"no location", true, true, false, false, R"(["Aurora",202603,202611,0,0,0,null,null])"},
+                        // No city and no country: the list ends with the week.
+                        Case{"no location", true, true, false, false, R"(["Aurora",202603,202611,0,0,0])"},
                         Case{"debug: no location", true, true, false, true,
                              R"(["Aurora",202603,202611,0,0,0,"dev_city","dev_country"])"},
                         // Last: the quest stays done for the rest of the test.

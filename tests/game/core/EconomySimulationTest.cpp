@@ -50,6 +50,11 @@ struct EconomySimulationTest : ItemWorldTest {
     warehouse = place<FakeMainWarehouse>("main_warehouse", {1, 1});
     warehouse->maxItems = 10000;
     warehouse->maxItemsPerType = 1000;
+    auto& hooks = UiHooks::get();
+    hooks.newSimulationPopup = [](const Value& produced, const Value& eaten) {
+      return std::make_shared<Report>(produced, eaten);
+    };
+    hooks.pushPopup = [this](const kelmora::ObjectPtr& popup) { popups.push_back(popup); };
   }
 
   // A working production building of the id with one recipe, the input types its recipe names,
@@ -144,7 +149,7 @@ TEST_F(EconomySimulationTest, AChainFeedsLaterPrioritiesAndReportsOnlyTheNetGain
   ASSERT_TRUE(popup);
   EXPECT_EQ(kelmora::json::encode(popup->getProduced()), R"({"titanium":90})") << "dust made and used: no entry";
   EXPECT_EQ(kelmora::json::encode(popup->getEaten()), "{}");
-  EXPECT_EQ(popup->operations(), (std::vector<std::string>{"new", "show"})) << "pushed, the report shows";
+  EXPECT_EQ(popups.front(), popup) << "the report is pushed";
   EXPECT_EQ(popups.size(), 1u);
 }
 

@@ -6,7 +6,7 @@
 #include "game/core/items/Slot.h"
 #include "game/workers/items/SlotUtil.h"
 #include "game/workers/tasks/TaskQueue.h"
-#include "ItemTestSupport.h"
+#include "game/core/items/ItemFixture.h"
 
 namespace korvane {
 namespace {
