@@ -7,7 +7,8 @@
 // Header-only: its users link the workers and the colony map themselves.
 //
 // The colony stands in the live world when that world runs a main task queue (the game root, or
-// a test's world); otherwise it brings a ColonyWorld of its own, live for as long as it lives.
+// a test's world); otherwise it brings a ColonyWorld of its own, live for as long as it or a
+// later colony on the same world lives.
 //
 //   fakes::FakeColony colony(128);
 //   auto store = colony.place<fakes::FakeWarehouse>("logistics_center", {20, 40});
@@ -285,7 +286,13 @@ class FakeColony {
                                                                 {"global_items_input_priority_multiplier", 1.75},
                                                                 {"output_task_max_extra_priority", 20}}));
 
-    if (!GameWorld::instance().getMainTaskQueue()) ownWorld = std::make_shared<ColonyWorld>();
+    // A colony world another colony brought stays as long as either needs it (a test may make a
+    // new colony before it drops the old one).
+    if (auto* live = dynamic_cast<ColonyWorld*>(&GameWorld::instance())) {
+      ownWorld = std::static_pointer_cast<ColonyWorld>(live->weak_from_this().lock());
+    } else if (!GameWorld::instance().getMainTaskQueue()) {
+      ownWorld = std::make_shared<ColonyWorld>();
+    }
     GameWorld& game = GameWorld::instance();
     auto controller = std::make_shared<MapController>();
     map = controller->getMap();

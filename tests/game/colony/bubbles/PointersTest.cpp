@@ -173,9 +173,10 @@ TEST_F(PointersTest, ShowingPutsAnArrowInTheBubbleLoopOnceAFingerEachTimeAndHidi
   EXPECT_EQ(inBubbleLoop(arrow), 1u) << "shown twice, registered once";
   EXPECT_TRUE(arrow->isVisible());
 
-  game().startUpdates();
   zoomTo(0.5);
   Engine::get().step(1.0 / 60);
+  // A frame of the bubble loop: every bubble of the world stepped.
+  for (const auto& bubble : std::vector(game().getMapBubbles())) bubble->update(1.0 / 60);
   EXPECT_NEAR(arrow->prop->getScl().x, 2.1, 1e-9) << "the bubble loop scales it every frame";
 
   arrow->hide();

@@ -36,7 +36,7 @@ using test::rotation;
 class ExtensionsTest : public test::ColonyBuildingWorldFixture {
  protected:
   void SetUp() override {
-    ColonyBuildingWorldFixture::SetUp();
+    test::ColonyBuildingWorldFixture::SetUp();
     if (IsSkipped()) return;
     useCatalogue(Value::record({
             {"farm", Value::record({{"rotations", rotation(2, 2)},

@@ -24,7 +24,7 @@ using kelmora::Value;
 class MineSpotTest : public test::ColonyBuildingWorldFixture {
  protected:
   void SetUp() override {
-    ColonyBuildingWorldFixture::SetUp();
+    test::ColonyBuildingWorldFixture::SetUp();
     if (IsSkipped()) return;
     const Value shipped = test::bundleConfig("buildings");
     Value mine = shipped["silicon_mine"];

@@ -33,7 +33,7 @@ using test::rotation;
 class PlantsTest : public test::ColonyBuildingWorldFixture {
  protected:
   void SetUp() override {
-    ColonyBuildingWorldFixture::SetUp();
+    test::ColonyBuildingWorldFixture::SetUp();
     if (IsSkipped()) return;
     useCatalogue(Value::record({
             {"power_generator", Value::record({{"type", "powerplant"},
@@ -59,7 +59,7 @@ class PlantsTest : public test::ColonyBuildingWorldFixture {
     return finishedOn<Plant>(id, cell);
   }
   std::shared_ptr<ExtensionBuilding> extension(const std::string& id, MapPair cell) {
-    return ColonyBuildingWorldFixture::extension(id, cell, MapPair{8, 8});
+    return test::ColonyBuildingWorldFixture::extension(id, cell, MapPair{8, 8});
   }
   void setColonyEnergy(double energy) { ledger().setEnergyDelta(energy - ledger().getEnergy()); }
 };

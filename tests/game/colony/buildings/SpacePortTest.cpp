@@ -376,6 +376,7 @@ class PortTest : public SpacePortTest {
     SpacePortTest::SetUp();
     if (IsSkipped()) return;
     smallPort();
+    UiHooks::get().removeWreckedShip = [this] { ++wrecksRemoved; };
   }
   void smallPort() {
     record("shipyard")["rotations"][1].set("size", Value::list({2, 2}));
@@ -387,12 +388,14 @@ class PortTest : public SpacePortTest {
     return std::find(fakes.begin(), fakes.end(), object) != fakes.end();
   }
   bool trigger(const char* name) { return player().getPermanentTrigger(name).truthy(); }
+  // How often the port asked for the wrecked ship's decoration to go.
+  int wrecksRemoved = 0;
 };
 
 TEST_F(PortTest, APortWithBothExpansionsComesBackFromASaveLinkedWithTheirRecipesAndTheShipOnTop) {
   auto port = finishedOn<Shipyard>("shipyard", PORT);
   EXPECT_EQ(events->count(Shipyard::EVENTS::Show), 1u) << "construction ended";
-  EXPECT_TRUE(trigger("no_ship")) << "the wreck is declared gone";
+  EXPECT_EQ(wrecksRemoved, 1) << "the wreck is declared gone";
   EXPECT_TRUE(registeredAsFake(port));
   EXPECT_FALSE(port->getHoveringShip()) << "not before the quests let the ship be repaired";
   auto cells = finishedOn<FusionCellFactory>("fusion_cells_factory", {12, 12}, ownedBy(PORT));
