@@ -14,6 +14,8 @@
 
 #include "fakes/FakeColony.h"
 #include "fakes/FakeRequests.h"
+#include "game/colony/BattleScreen.h"
+#include "game/colony/MapController.h"
 #include "game/core/GroundBattleRequests.h"
 #include "game/core/player/Credentials.h"
 #include "game/ui/ShellHooks.h"
@@ -42,18 +44,28 @@ class FakeUiWorld : public ColonyWorld {
 
   // The one-time dialogues, which no world handle reaches.
   DynamicDialogController& dynamicDialogs() { return *_dynamicDialogController; }
-  // The ground battle's controller of a battle test (a recording one until then).
-  void setGroundBattle(std::shared_ptr<GroundBattleRequests> battle) { _groundBattle = std::move(battle); }
+  // The ground battle of a battle test and its HUD, as the root hands them out: the world's
+  // ground battle, and the battle screen of the map controller (and of every one handed in later).
+  // Recording ones until then.
+  void setGroundBattle(std::shared_ptr<GroundBattleRequests> battle, std::shared_ptr<BattleScreen> screen) {
+    _groundBattle = std::move(battle);
+    _battleScreen = std::move(screen);
+    if (_mapController && _battleScreen) _mapController->setBattleScreen(_battleScreen);
+  }
+  using ColonyWorld::setMapController;
+  void setMapController(std::shared_ptr<MapController> controller, std::shared_ptr<kelmora::Map> map) override {
+    ColonyWorld::setMapController(std::move(controller), std::move(map));
+    if (_mapController && _battleScreen) _mapController->setBattleScreen(_battleScreen);
+  }
 
   void toggleSpaceMap() override { ++spaceMapToggles; }
   void setWorldRendering(bool on) override { worldRendering.push_back(on); }
 
-  // Recording sync requests with a connected game client and the player's credentials, as the
-  // sync controller has them; offline only when told.
+  // Recording sync requests with a game client and the player's credentials, as the sync
+  // controller has them; offline only when told.
   std::shared_ptr<FakeSyncRequests> sync = [] {
     auto fake = std::make_shared<FakeSyncRequests>();
     fake->client = std::make_shared<kelmora::GameClient>();
-    fake->client->setConnected(true);
     fake->credentials = std::make_shared<Credentials>();
     return fake;
   }();
@@ -63,6 +75,7 @@ class FakeUiWorld : public ColonyWorld {
 
  private:
   std::shared_ptr<DynamicDialogController> _dynamicDialogController;
+  std::shared_ptr<BattleScreen> _battleScreen;
 };
 
 }  // namespace korvane::fakes
