@@ -18,6 +18,7 @@
 #include "game/core/items/ItemFactory.h"
 #include "game/core/items/Weapon.h"
 #include "game/colony/MapController.h"
+#include "game/colony/view/ExplorationFog.h"
 #include "game/colony/objects/HiveTestSupport.h"
 #include "game/battle/BattleWorldTest.h"
 #include "game/battle/BattleUI.h"
@@ -157,6 +158,9 @@ TEST_F(GroundBattleScreenshotTest, TheResultWindowOfALostBattleShowsItsFigures) 
     l->setViewport(kelmora::gfx::Viewport::pixels(W, H));
     layers.push_back(l);
   }
+  // The picture is of the window over the map, without the fog a map gets when it is built while
+  // a window is open (an earlier test's).
+  if (const auto& fog = colony->map->getFog()) fog->disable();
   kelmora::test::drawOnce(layers, {0.16f, 0.2f, 0.14f, 1});
   EXPECT_TRUE(kelmora::test::keepScreenshot("battle", "result.png"));
 }
