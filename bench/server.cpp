@@ -12,7 +12,8 @@
 //   keeps memory only; plain WebSocket and TLS.
 // Reported: flows per second, connect time, call latency and whole-flow latency (p50, p99), and a
 // summary against the goals. The JSON figure decodes and encodes the 137 kB push frame against
-// Node's JSON on the same text.
+// Node's JSON on the same text. The PvP figure times, inside the server over its SQLite file, a
+// "getPlayersShips" of seven players whose states are the flows' 100 kB pushes.
 //
 // The Node side needs the npm packages that the interoperability tests install (build/interop-node)
 // and is skipped without them. KEL_SOURCE_DIR overrides where the sources are looked for.
@@ -38,6 +39,8 @@
 #include <thread>
 #include <vector>
 
+#include "GameServer.h"
+#include "SqliteStorage.h"
 #include "platform/core/Json.h"
 #include "platform/net/SocketIoClient.h"
 #include "platform/net/SocketIoCodec.h"
@@ -167,7 +170,8 @@ std::unique_ptr<ServerProcess> startServer(Server s, bool tls) {
   }
   // The default thread counts: what a deployment gets.
   std::vector<std::string> argv{(exeDir() / "korvane-server").string(), "--port", "0", "--database", db, "--config",
-                                (src / "server/config/server-config.json").string()};
+                                (src / "server/config/server-config.json").string(), "--items",
+                                (src / "bundle/config/items.json").string()};
   if (tls) argv.insert(argv.end(), {"--cert", cert.string(), "--key", key.string()});
   return std::make_unique<ServerProcess>(argv, std::vector<std::string>{"KORVANE_SERVER_LOG_LEVEL=40"});
 }
@@ -304,9 +308,17 @@ Result runLoad(int port, bool tls, const std::string& state, Load load) {
   return r;
 }
 
+// A pushed state: the player's ship and station beside the rest of the colony, 100 kB of JSON.
 std::string makeState() {
+  Value fitted = Value::record({{"id", "plasma_cannon"}, {"level", 12}, {"quality", "epic"}});
+  Value ship = Value::record({{"shipId", "ship_3"}, {"level", 7}, {"name", "Aurora"}, {"health", 1840},
+                              {"items", Value::list({fitted, false, fitted, fitted, false, fitted})}});
+  Value station = Value::record({{"shipId", "station_2"}, {"level", 3}, {"items", Value::list({fitted, fitted, false, fitted})}});
+  Value player = Value::record({{"credits", 120}, {"ships", Value::record({{"ship", ship}, {"spaceStation", station}})}});
   Value doc = Value::record({{"timestamp", 1766830000},
-                             {"gameController", Value::record({{"colonyAge", 100}, {"blob", std::string(kStateBytes, 'b')}})}});
+                             {"gameController", Value::record({{"colonyAge", 100}, {"player", player}, {"blob", ""}})}});
+  std::size_t rest = json::encode(doc).size();
+  doc["gameController"].set("blob", Value(std::string(kStateBytes > rest ? kStateBytes - rest : 0, 'b')));
   return platform::base64Encode(json::encode(doc));
 }
 
@@ -390,6 +402,62 @@ void BM_JsonPushFrame(benchmark::State& st) {
   st.SetLabel("goal: decode within 2x of Node");
 }
 
+// A peer inside the server: its answers are encoded for the wire, as the transport does, and kept.
+class EncodingPeer : public korvane::server::Peer {
+ public:
+  explicit EncodingPeer(std::uint64_t id) : id_(id) {}
+  std::uint64_t id() const override { return id_; }
+  void send(std::string_view event, const Value& record) override {
+    last = record;
+    frame = net::encodeEvent(event, record);
+  }
+  Value last;
+  std::string frame;
+
+ private:
+  std::uint64_t id_;
+};
+
+double playersShipsP99 = -1;
+
+// "getPlayersShips" of seven opponents, as the space map asks for its six markers and the
+// player's own row, timed at the server: the reads of their states from the SQLite file, their
+// decoding, the ratings and ranks, and the answer's encoding.
+void BM_PlayersShips(benchmark::State& st) {
+  using namespace korvane::server;
+  auto storage = SqliteStorage::open((scratch() / "ships.db").string());
+  auto config = ServerConfig::fromJson(R"({"custom":{}})");
+  if (!storage || !config) return st.SkipWithError("the store did not open");
+  GameServer server(*storage, *config);
+  std::string state = makeState();
+  std::vector<std::shared_ptr<EncodingPeer>> peers;
+  Value ids = Value::table();
+  for (std::uint64_t i = 0; i < 8; ++i) {
+    auto p = std::make_shared<EncodingPeer>(i + 1);
+    server.connected(p);
+    server.handle(p, "register", Value::record({{"deviceid", "bench"}, {"platform", "ios"}}));
+    Value creds = p->last;
+    server.handle(p, "login", Value::record({{"userid", creds["userid"]}, {"secret", creds["secret"]}}));
+    server.handle(p, "pushState", Value::record({{"data", Value(state)}, {"checksum", "bench"}}));
+    server.handle(p, "setPvpReady", Value::record({{"is_ready", true}}));
+    if (i > 0) ids.append(creds["userid"]);
+    peers.push_back(p);
+  }
+  Value request = Value::record({{"userids", ids}});
+  std::vector<double> ms;
+  for (auto _ : st) {
+    auto t0 = Clock::now();
+    server.handle(peers[0], "getPlayersShips", request);
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  if (peers[0]->last["list"].len() != 7) return st.SkipWithError("the answer does not hold seven players");
+  st.counters["p50_ms"] = percentile(ms, 0.5);
+  st.counters["p99_ms"] = percentile(ms, 0.99);
+  st.counters["answer_bytes"] = static_cast<double>(peers[0]->frame.size());
+  st.SetLabel("goal: p99 <= 10 ms at the server");
+  playersShipsP99 = percentile(ms, 0.99);
+}
+
 // What the database file's disk takes in with a sync after every few megabytes, as a group commit
 // writes: each durable push is written twice (the log, then the database), which bounds the
 // durable flows per second whatever the server does.
@@ -421,6 +489,9 @@ void BM_DiskSyncedWrites(benchmark::State& st) {
 
 void printSummary() {
   auto& f = figures();
+  if (playersShipsP99 >= 0)
+    std::printf("\ngetPlayersShips of 7 players over 100 kB states, at the server: p99 %.2f ms (goal <= 10 ms): %s\n",
+                playersShipsP99, playersShipsP99 <= 10 ? "met" : "NOT met");
   std::printf("\nSummary (goals: the file database at 1000 flows/s with call p99 <= 100 ms; at equal offered load "
               "p99 no worse than Node's; saturating, >= 3x Node's flows/s with whole-flow p99 no worse)\n");
   for (auto& [name, v] : f)
@@ -491,6 +562,7 @@ void registerAll() {
     }
   }
   benchmark::RegisterBenchmark("JsonPushFrame", BM_JsonPushFrame)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("PlayersShips", BM_PlayersShips)->Iterations(2000)->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "ServerRecords.h"
 #include "platform/core/CoreLog.h"
 #include "platform/core/Json.h"
 #include "platform/os/Crypto.h"
@@ -16,21 +17,11 @@ using kelmora::LogLevel;
 using kelmora::coreLog;
 namespace json = kelmora::json;
 namespace platform = kelmora::platform;
+using namespace records;
 
 namespace {
 
 constexpr const char* kLog = "korvane.server.GameServer";
-
-std::string toHex(std::string_view bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
 
 // Compares without an early exit, so the time taken tells nothing of where texts differ.
 bool constantTimeEquals(std::string_view a, std::string_view b) {
@@ -53,32 +44,6 @@ std::string randomCode() {
   return code;
 }
 
-// Client text as it may go into a log line: quoted with its control characters escaped, so it
-// cannot forge lines, and cut short, so a huge field cannot flood the log.
-std::string forLog(std::string_view text) {
-  constexpr std::size_t kMax = 64;
-  std::string cut(text.substr(0, kMax));
-  // Do not end inside a UTF-8 sequence.
-  if (text.size() > kMax) {
-    while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80) cut.pop_back();
-    if (!cut.empty() && static_cast<unsigned char>(cut.back()) >= 0xC0) cut.pop_back();
-  }
-  return json::encode(Value(cut)) + (text.size() > kMax ? "..." : "");
-}
-
-bool isText(const Value& v) { return v.isString(); }
-bool isNonEmptyText(const Value& v) { return v.isString() && !v.asString().empty(); }
-
-// A list whose every element is text.
-bool isTextList(const Value& v) {
-  const kelmora::Table* t = v.tablePtr();
-  if (!t) return false;
-  if (t->count() != t->length()) return t->empty();  // {} is the empty list
-  for (const Value& e : t->arrayPart())
-    if (!e.isString()) return false;
-  return true;
-}
-
 // One step of a dotted path: text keys, or array positions written as digits.
 Value step(const Value& node, const std::string& key) {
   const kelmora::Table* t = node.tablePtr();
@@ -99,13 +64,6 @@ std::vector<std::string> splitPath(const std::string& path) {
     start = dot + 1;
   }
   return parts;
-}
-
-// The document inside a pushed state: Base64 of JSON. Nil when it is not that.
-Value decodeState(const std::string& data) {
-  auto raw = platform::base64Decode(data);
-  if (!raw) return Value();
-  return json::decode(*raw);
 }
 
 }  // namespace
@@ -140,8 +98,14 @@ double GameServer::systemTime() {
   return static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count()) / 1000.0;
 }
 
-GameServer::GameServer(Storage& storage, ServerConfig config, Clock clock)
-    : storage_(storage), config_(std::move(config)), clock_(std::move(clock)) {}
+GameServer::GameServer(Storage& storage, ServerConfig config, Clock clock, PvpSettings pvp, SocialSettings social,
+                       std::shared_ptr<SocialVerifier> verifier)
+    : storage_(storage),
+      config_(std::move(config)),
+      clock_(std::move(clock)),
+      pvp_(pvp),
+      social_(std::move(social)),
+      verifier_(std::move(verifier)) {}
 
 std::string GameServer::hashSecret(const std::string& saltHex, const std::string& secret) {
   return platform::sha256Hex(saltHex + ":" + secret);
@@ -186,6 +150,21 @@ void GameServer::handle(const PeerPtr& peer, const std::string& call, const Valu
       {"pullState", {&GameServer::onPullState, true}},
       {"getCurrentTime", {&GameServer::onGetCurrentTime, false}},
       {"getPlayersStates", {&GameServer::onGetPlayersStates, true}},
+      {"setPvpReady", {&GameServer::onSetPvpReady, true}},
+      {"getEnemies", {&GameServer::onGetEnemies, true}},
+      {"getPlayersShips", {&GameServer::onGetPlayersShips, true}},
+      {"startBattle", {&GameServer::onStartBattle, true}},
+      {"saveBattle", {&GameServer::onSaveBattle, true}},
+      {"getBattles", {&GameServer::onGetBattles, true}},
+      {"getLeaderboard", {&GameServer::onGetLeaderboard, true}},
+      {"getLocalLeaderboard", {&GameServer::onGetLocalLeaderboard, true}},
+      {"getFriendsLeaderboard", {&GameServer::onGetFriendsLeaderboard, true}},
+      {"connectSocnet", {&GameServer::onConnectSocnet, true}},
+      {"reportSocFriends", {&GameServer::onReportSocFriends, true}},
+      {"getFriends", {&GameServer::onGetFriends, true}},
+      {"postNotification", {&GameServer::onPostNotification, true}},
+      {"getNotifications", {&GameServer::onGetNotifications, true}},
+      {"dismissNotifications", {&GameServer::onDismissNotifications, true}},
   };
   auto it = calls.find(call);
   if (it == calls.end()) {
@@ -250,6 +229,16 @@ Value GameServer::stateSignature(const std::optional<StoredState>& state, bool c
   return sig;
 }
 
+std::optional<bool> GameServer::secretMatches(const Account& account, const std::string& secret) {
+  if (constantTimeEquals(hashSecret(account.secretSalt, secret), account.secretHash)) return true;
+  // Devices that proved a social identity of the account hold secrets of their own.
+  auto others = storage_.deviceSecrets(account.userId);
+  if (!others) return std::nullopt;
+  bool found = false;
+  for (const auto& d : *others) found |= constantTimeEquals(hashSecret(d.secretSalt, secret), d.secretHash);
+  return found;
+}
+
 void GameServer::onLogin(const PeerPtr& peer, const Value& r) {
   for (const char* field : {"userid", "secret"}) {
     if (!isNonEmptyText(r[field])) return sendError(peer, "InvalidLoginData", std::string(field) + " must be a non-empty text", "login", field);
@@ -267,7 +256,9 @@ void GameServer::onLogin(const PeerPtr& peer, const Value& r) {
   // account that is truly not there.
   if (failed) return sendError(peer, "ServerError", "the account could not be read", "login");
   if (!account) return sendError(peer, "InvalidLoginData", "no such account", "login", "userid");
-  if (!constantTimeEquals(hashSecret(account->secretSalt, r["secret"].asString()), account->secretHash)) {
+  auto matches = secretMatches(*account, r["secret"].asString());
+  if (!matches) return sendError(peer, "ServerError", "the account could not be read", "login");
+  if (!*matches) {
     coreLog(LogLevel::Info, kLog, "wrong secret for " + userId);
     return sendError(peer, "InvalidCreds", "wrong credentials", "login", "secret");
   }
@@ -388,23 +379,6 @@ Value GameServer::reduceDocument(const Value& document, const Value& paths) {
     dst.set(Value(parts.back()), node);
   }
   return out;
-}
-
-void GameServer::onGetPlayersStates(const PeerPtr& peer, const Value& r) {
-  if (!isTextList(r["userids"])) return sendError(peer, "InvalidData", "userids must be a list of texts", "getPlayersStates", "userids");
-  if (!isTextList(r["filter"])) return sendError(peer, "InvalidData", "filter must be a list of texts", "getPlayersStates", "filter");
-  Value answer = Value::table();
-  for (const Value& id : r["userids"].tablePtr()->arrayPart()) {
-    const std::string& userId = id.asString();
-    if (answer[userId].isTable()) continue;
-    auto st = storage_.getState(userId);
-    if (!st) continue;
-    Value doc = decodeState(st->data);
-    if (!doc.isTable()) continue;
-    Value reduced = reduceDocument(doc, r["filter"]);
-    answer.set(Value(userId), Value::record({{"data", Value(platform::base64Encode(json::encode(reduced)))}}));
-  }
-  peer->send("playersStates", answer);
 }
 
 }  // namespace korvane::server

@@ -1,5 +1,7 @@
 #include "SqliteStorage.h"
 
+#include "SqliteConnection.h"
+
 #include <sqlite3.h>
 
 #include <optional>
@@ -10,6 +12,8 @@
 #include "platform/os/Crypto.h"
 
 namespace korvane::server {
+
+using namespace sqlite;
 
 namespace {
 
@@ -33,32 +37,80 @@ CREATE TABLE IF NOT EXISTS states (
   updated_at REAL NOT NULL,
   override_on_login INTEGER NOT NULL DEFAULT 0
 );
+CREATE TABLE IF NOT EXISTS pvp_players (
+  user_id TEXT PRIMARY KEY REFERENCES accounts(user_id),
+  ready INTEGER NOT NULL DEFAULT 0,
+  rating REAL NOT NULL DEFAULT 1000,
+  wins INTEGER NOT NULL DEFAULT 0,
+  battles INTEGER NOT NULL DEFAULT 0,
+  name TEXT NOT NULL DEFAULT '',
+  cell_lat INTEGER,
+  cell_lng INTEGER
+);
+CREATE INDEX IF NOT EXISTS pvp_ready ON pvp_players(rating, user_id) WHERE ready = 1;
+CREATE INDEX IF NOT EXISTS pvp_ranked ON pvp_players(rating DESC, wins DESC, user_id) WHERE battles > 0;
+CREATE INDEX IF NOT EXISTS pvp_ranked_local ON pvp_players(cell_lat, cell_lng, rating DESC, wins DESC, user_id) WHERE battles > 0;
+CREATE TABLE IF NOT EXISTS battles (
+  battle_id TEXT PRIMARY KEY,
+  attacker TEXT NOT NULL REFERENCES accounts(user_id),
+  defender TEXT NOT NULL REFERENCES accounts(user_id),
+  started_at REAL NOT NULL,
+  expires_at REAL NOT NULL,
+  rating_win REAL NOT NULL,
+  rating_lose REAL NOT NULL,
+  saved INTEGER NOT NULL DEFAULT 0,
+  result INTEGER,
+  record TEXT,
+  saved_at REAL
+);
+CREATE INDEX IF NOT EXISTS battles_open_defender ON battles(defender, expires_at) WHERE saved = 0;
+CREATE INDEX IF NOT EXISTS battles_open_attacker ON battles(attacker, expires_at) WHERE saved = 0;
+CREATE INDEX IF NOT EXISTS battles_open_expiry ON battles(expires_at) WHERE saved = 0;
+CREATE INDEX IF NOT EXISTS battles_reports ON battles(defender, saved_at, battle_id) WHERE saved = 1;
+CREATE TABLE IF NOT EXISTS device_secrets (
+  user_id TEXT NOT NULL REFERENCES accounts(user_id),
+  secret_salt TEXT NOT NULL,
+  secret_hash TEXT NOT NULL,
+  created_at REAL NOT NULL
+);
+CREATE INDEX IF NOT EXISTS device_secrets_user ON device_secrets(user_id, created_at);
+CREATE TABLE IF NOT EXISTS social_ids (
+  network TEXT NOT NULL,
+  uid TEXT NOT NULL,
+  user_id TEXT NOT NULL REFERENCES accounts(user_id),
+  name TEXT NOT NULL,
+  linked_at REAL NOT NULL,
+  PRIMARY KEY (network, uid),
+  UNIQUE (user_id, network)
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS social_reports (
+  user_id TEXT NOT NULL REFERENCES accounts(user_id),
+  network TEXT NOT NULL,
+  uid TEXT NOT NULL,
+  PRIMARY KEY (user_id, network, uid)
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS social_report_digests (
+  user_id TEXT NOT NULL REFERENCES accounts(user_id),
+  network TEXT NOT NULL,
+  digest TEXT NOT NULL,
+  PRIMARY KEY (user_id, network)
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS notifications (
+  notification_id TEXT PRIMARY KEY,
+  receiver TEXT NOT NULL REFERENCES accounts(user_id),
+  sender TEXT NOT NULL REFERENCES accounts(user_id),
+  type TEXT NOT NULL,
+  payload TEXT NOT NULL,
+  created_at REAL NOT NULL
+);
+CREATE INDEX IF NOT EXISTS notifications_receiver ON notifications(receiver, created_at, notification_id);
+CREATE TABLE IF NOT EXISTS gifts_sent (
+  sender TEXT NOT NULL REFERENCES accounts(user_id),
+  receiver TEXT NOT NULL REFERENCES accounts(user_id),
+  sent_at REAL NOT NULL,
+  PRIMARY KEY (sender, receiver)
+) WITHOUT ROWID;
 )";
-
-// Resets a statement when the scope ends, whatever path it leaves by.
-struct Reset {
-  sqlite3_stmt* s;
-  ~Reset() {
-    sqlite3_reset(s);
-    sqlite3_clear_bindings(s);
-  }
-};
-
-void bindText(sqlite3_stmt* s, int i, const std::string& v) {
-  sqlite3_bind_text(s, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-}
-void bindOptional(sqlite3_stmt* s, int i, const std::optional<double>& v) {
-  if (v) sqlite3_bind_double(s, i, *v);
-  else sqlite3_bind_null(s, i);
-}
-std::string columnText(sqlite3_stmt* s, int i) {
-  const unsigned char* t = sqlite3_column_text(s, i);
-  return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(s, i))) : std::string();
-}
-std::optional<double> columnOptional(sqlite3_stmt* s, int i) {
-  if (sqlite3_column_type(s, i) == SQLITE_NULL) return std::nullopt;
-  return sqlite3_column_double(s, i);
-}
 
 // A state is stored as the pushed text (a TEXT value, as every row written before this form), or,
 // when that text is canonical Base64, as a BLOB: a tag byte, then the decoded bytes deflated. A
@@ -88,81 +140,86 @@ std::optional<std::string> expandState(std::string_view stored) {
 
 }  // namespace
 
-// One SQLite connection with its statements.
-class SqliteStorage::Connection {
- public:
-  static std::unique_ptr<Connection> open(const std::string& path, bool create, std::string* error) {
-    std::unique_ptr<Connection> c(new Connection());
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-    int rc = sqlite3_open_v2(path.c_str(), &c->db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-      if (error) *error = std::string("cannot open database ") + path + ": " + (c->db ? sqlite3_errmsg(c->db) : "out of memory");
-      return nullptr;
-    }
-    sqlite3_busy_timeout(c->db, 5000);
-    char* msg = nullptr;
-    std::string setup = "PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;";
-    // A new database takes pages of 16 kB (a pushed state spans a few, not dozens), and the
-    // writer a cache that holds a whole group of states until its commit.
-    if (create) setup = "PRAGMA page_size=16384; PRAGMA journal_mode=WAL; PRAGMA cache_size=-65536; " + setup + kSchema;
-    if (sqlite3_exec(c->db, setup.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
-      if (error) *error = std::string("cannot set up database ") + path + ": " + (msg ? msg : "unknown error");
-      sqlite3_free(msg);
-      return nullptr;
-    }
-    if (!c->prepare(error)) return nullptr;
-    return c;
+std::unique_ptr<SqliteStorage::Connection> SqliteStorage::Connection::open(const std::string& path, bool create,
+                                                                       std::string* error) {
+  std::unique_ptr<Connection> c(new Connection());
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+  int rc = sqlite3_open_v2(path.c_str(), &c->db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    if (error) *error = std::string("cannot open database ") + path + ": " + (c->db ? sqlite3_errmsg(c->db) : "out of memory");
+    return nullptr;
   }
-  ~Connection() {
-    for (auto* s : {insertAccount, selectAccount, upsertState, selectState, setOverride}) sqlite3_finalize(s);
-    if (db) sqlite3_close(db);
+  sqlite3_busy_timeout(c->db, 5000);
+  char* msg = nullptr;
+  std::string setup = "PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;";
+  // A new database takes pages of 16 kB (a pushed state spans a few, not dozens), and the
+  // writer a cache that holds a whole group of states until its commit. The tables an older
+  // database lacks are added; the ones it has are read as they are.
+  if (create) setup = "PRAGMA page_size=16384; PRAGMA journal_mode=WAL; PRAGMA cache_size=-65536; " + setup + kSchema;
+  if (sqlite3_exec(c->db, setup.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
+    if (error) *error = std::string("cannot set up database ") + path + ": " + (msg ? msg : "unknown error");
+    sqlite3_free(msg);
+    return nullptr;
   }
+  if (!c->prepare(error)) return nullptr;
+  return c;
+}
 
-  void logError(const char* what) {
-    kelmora::coreLog(kelmora::LogLevel::Error, kLog, std::string(what) + ": " + sqlite3_errmsg(db));
-  }
-  bool exec(const char* sql) {
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
-    logError(sql);
-    return false;
-  }
+SqliteStorage::Connection::~Connection() {
+  for (auto* s : {insertAccount, selectAccount, upsertState, selectState, setOverride}) sqlite3_finalize(s);
+  for (auto& [sql, s] : statements_) sqlite3_finalize(s);
+  if (db) sqlite3_close(db);
+}
 
-  sqlite3* db = nullptr;
-  sqlite3_stmt* insertAccount = nullptr;
-  sqlite3_stmt* selectAccount = nullptr;
-  sqlite3_stmt* upsertState = nullptr;
-  sqlite3_stmt* selectState = nullptr;
-  sqlite3_stmt* setOverride = nullptr;
+void SqliteStorage::Connection::logError(const char* what) {
+  kelmora::coreLog(kelmora::LogLevel::Error, kLog, std::string(what) + ": " + sqlite3_errmsg(db));
+}
 
- private:
-  Connection() = default;
-  bool prepare(std::string* error) {
-    struct {
-      sqlite3_stmt** stmt;
-      const char* sql;
-    } list[] = {
-        {&insertAccount,
-         "INSERT INTO accounts (user_id, code, secret_salt, secret_hash, device_id, platform, player_group, created_at) "
-         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"},
-        {&selectAccount,
-         "SELECT user_id, code, secret_salt, secret_hash, device_id, platform, player_group, created_at "
-         "FROM accounts WHERE user_id = ?1"},
-        {&upsertState,
-         "INSERT INTO states (user_id, data, checksum, updated_at, override_on_login) "
-         "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT(user_id) DO UPDATE SET data = excluded.data, "
-         "checksum = excluded.checksum, updated_at = excluded.updated_at, override_on_login = excluded.override_on_login"},
-        {&selectState, "SELECT data, checksum, updated_at, override_on_login FROM states WHERE user_id = ?1"},
-        {&setOverride, "UPDATE states SET override_on_login = ?2 WHERE user_id = ?1"},
-    };
-    for (auto& e : list) {
-      if (sqlite3_prepare_v3(db, e.sql, -1, SQLITE_PREPARE_PERSISTENT, e.stmt, nullptr) != SQLITE_OK) {
-        if (error) *error = std::string("cannot prepare statement: ") + sqlite3_errmsg(db);
-        return false;
-      }
+bool SqliteStorage::Connection::exec(const char* sql) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  logError(sql);
+  return false;
+}
+
+sqlite3_stmt* SqliteStorage::Connection::statement(const char* sql) {
+  auto it = statements_.find(sql);
+  if (it != statements_.end()) return it->second;
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+    logError("cannot prepare statement");
+    sqlite3_finalize(s);
+    return nullptr;
+  }
+  statements_.emplace(sql, s);
+  return s;
+}
+
+bool SqliteStorage::Connection::prepare(std::string* error) {
+  struct {
+    sqlite3_stmt** stmt;
+    const char* sql;
+  } list[] = {
+      {&insertAccount,
+       "INSERT INTO accounts (user_id, code, secret_salt, secret_hash, device_id, platform, player_group, created_at) "
+       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"},
+      {&selectAccount,
+       "SELECT user_id, code, secret_salt, secret_hash, device_id, platform, player_group, created_at "
+       "FROM accounts WHERE user_id = ?1"},
+      {&upsertState,
+       "INSERT INTO states (user_id, data, checksum, updated_at, override_on_login) "
+       "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT(user_id) DO UPDATE SET data = excluded.data, "
+       "checksum = excluded.checksum, updated_at = excluded.updated_at, override_on_login = excluded.override_on_login"},
+      {&selectState, "SELECT data, checksum, updated_at, override_on_login FROM states WHERE user_id = ?1"},
+      {&setOverride, "UPDATE states SET override_on_login = ?2 WHERE user_id = ?1"},
+  };
+  for (auto& e : list) {
+    if (sqlite3_prepare_v3(db, e.sql, -1, SQLITE_PREPARE_PERSISTENT, e.stmt, nullptr) != SQLITE_OK) {
+      if (error) *error = std::string("cannot prepare statement: ") + sqlite3_errmsg(db);
+      return false;
     }
-    return true;
   }
-};
+  return true;
+}
 
 struct SqliteStorage::Write {
   const std::function<bool(Connection&)>* apply;
@@ -286,36 +343,6 @@ void SqliteStorage::commit(std::vector<Write*>& batch) {
   ++commits_;
   writesCommitted_ += ok;
   for (Write* w : batch) w->done = true;
-}
-
-template <typename F>
-auto SqliteStorage::read(F&& f) {
-  if (shared_) {
-    std::lock_guard lock(writerMutex_);
-    return f(*writer_);
-  }
-  std::unique_ptr<Connection> c;
-  {
-    std::lock_guard lock(readersMutex_);
-    if (!idleReaders_.empty()) {
-      c = std::move(idleReaders_.back());
-      idleReaders_.pop_back();
-    }
-  }
-  if (!c) {
-    std::string error;
-    c = Connection::open(path_, false, &error);
-    if (!c) {
-      kelmora::coreLog(kelmora::LogLevel::Error, kLog, error);
-      // The writer's connection reads too, waiting for a commit under way.
-      std::lock_guard lock(writerMutex_);
-      return f(*writer_);
-    }
-  }
-  auto result = f(*c);
-  std::lock_guard lock(readersMutex_);
-  idleReaders_.push_back(std::move(c));
-  return result;
 }
 
 std::size_t SqliteStorage::commits() const {

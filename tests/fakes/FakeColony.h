@@ -127,13 +127,23 @@ class ColonyWorld : public GameWorld {
   // The controller with its own map; the controller gets the world's battle screen.
   void setMapController(std::shared_ptr<MapController> controller, std::shared_ptr<kelmora::Map> map) override {
     GameWorld::setMapController(std::move(controller), std::move(map));
-    if (_mapController) _mapController->setBattleScreen(battleScreen);
+    if (_mapController) _mapController->setBattleScreen(installedScreen);
   }
   void setMapController(std::shared_ptr<MapController> controller) {
     auto map = controller ? controller->getMap() : nullptr;
     setMapController(std::move(controller), std::move(map));
   }
   BuildingMap* getBuildingMap() const { return _mapController ? _mapController->getMap().get() : nullptr; }
+
+  // What the colony asks of the layers above, for a test of those layers that installs the real
+  // ones instead of the recorders; a screen handed in goes to the map controller too.
+  void setDialogRequests(std::shared_ptr<DialogRequests> requests) { _dialogRequests = std::move(requests); }
+  void setTipRequests(std::shared_ptr<TipRequests> requests) { _tipRequests = std::move(requests); }
+  void setGroundBattle(std::shared_ptr<GroundBattleRequests> battle) { _groundBattle = std::move(battle); }
+  void setBattleScreen(std::shared_ptr<BattleScreen> screen) {
+    installedScreen = std::move(screen);
+    if (_mapController) _mapController->setBattleScreen(installedScreen);
+  }
 
   void setCollectablesPackController(std::shared_ptr<CollectablesPackController> controller) {
     if (controller) _collectablesPackController = std::move(controller);
@@ -213,6 +223,8 @@ class ColonyWorld : public GameWorld {
   std::shared_ptr<ColonyTips> tips = std::make_shared<ColonyTips>();
   std::shared_ptr<ColonyBattles> battles = std::make_shared<ColonyBattles>();
   std::shared_ptr<FakeBattleScreen> battleScreen = std::make_shared<FakeBattleScreen>();
+  // The screen map controllers get: the fake one unless a test installs another.
+  std::shared_ptr<BattleScreen> installedScreen = battleScreen;
 
  private:
   static kelmora::LoggerHandle& log() {

@@ -45,7 +45,7 @@ void ShipInfoHolder::setShipHealth(double targetHP, bool direct) {
   _ship.set("health", std::min(targetHP, max) / max);
 }
 
-double ShipInfoHolder::getMaxShipHealth() const { return ShipInfoHelper::getMaxShipHealth(_ship); }
+double ShipInfoHolder::getMaxShipHealth() const { return ShipInfoHelper::getMaxShipHealth(_ship).value_or(0); }
 
 double ShipInfoHolder::getShipRepairTime() const {
   return Player::SHIP_REPAIR_TIME * (1 - getShipHealth()) / Player::SHIP_REPAIR_PERCENTAGE_AMOUNT;

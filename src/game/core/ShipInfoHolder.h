@@ -39,6 +39,7 @@ class ShipInfoHolder : public kelmora::Object {
   double getShipHealth() const { return _ship["health"].asNumber(0); }
   // Direct: the fraction itself. Otherwise hit points, capped at the maximum health.
   void setShipHealth(double targetHP, bool direct = false);
+  // 0 for a ship id the catalogue lacks.
   double getMaxShipHealth() const;
   double getLevel() const { return _ship["level"].asNumber(0); }
 

@@ -2,6 +2,7 @@
 
 #include "game/core/config/BuildingCatalogue.h"
 #include "game/core/config/ConfigFiles.h"
+#include "game/core/config/ShipCatalogue.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/log/Logging.h"
 #include "kelmora/foundation/startup/Globals.h"
@@ -199,11 +200,13 @@ void loadGameConfiguration(const std::string& bundleFolder) {
       module = Value::table();
     }
     configfiles::resolveReferences(module, config);
+    if (key == "ships") module = shipcatalogue::build(module);
     config.set(key, module);
     if (key == "items") dailyProducibleItems();
   }
   // Once the item catalogue is in: the building records name its types.
   buildingcatalogue::check(config["buildings"], config["items"]);
+  shipcatalogue::checkParts(config["space_items"], config["item_upgrade_costs"], config["items"]);
 }
 
 }  // namespace korvane

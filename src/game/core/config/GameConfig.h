@@ -9,7 +9,8 @@
 // shared records): the constants under "config/settings/", grouped by theme, and one file per
 // data module, "config/<module key>.json". Code here does only what the data cannot: the size
 // multipliers and the blur scale, the platform's crate settings, the list derived from the item
-// catalogue, and the values that come from globals and from the platform's settings.
+// catalogue, the ship catalogue's links to its hull classes (config/ShipCatalogue.h), and the
+// values that come from globals and from the platform's settings.
 
 #include <string>
 #include <vector>

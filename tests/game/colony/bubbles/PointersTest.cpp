@@ -1,5 +1,5 @@
 // The tutorial's map pointers on the colony map: their lift over what they mark, their size and
-// place at the camera's zoom, showing and hiding through the game controller's bubble loop, with
+// place at the camera's zoom, showing and hiding through the world's map bubbles, with
 // the bundle's placeholder skeletons.
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // Houses and other colony buildings on the real colony map with real workers: the shipped
 // catalogue, colony settings, item catalogue and peep data, a player with its ledger, a 40 x 40
 // map controller whose map takes buildings on free cells, and buildings made by the colony's
-// factory and registered with the game controller, every access cell marked reached. Frames are
+// factory and registered with the colony world, every access cell marked reached. Frames are
 // stepped on the engine's manual clock; the random source is the per-test seeded one.
 
 #include <gtest/gtest.h>
@@ -110,7 +110,7 @@ class HouseTest : public ColonyTest {
   }
   // Oxygen to the value, whatever it is now.
   void setOxygen(double value) { ledger().setOxygen(value); }
-  // Lets the colony's resident timer run (the game controller's one-second tick does it).
+  // Lets the colony's resident timer run (the world's one-second tick does it).
   void passResidentTime(double seconds) { game().update(seconds); }
 
   std::shared_ptr<kelmora::test::FixedCamera> camera;
