@@ -14,8 +14,6 @@
 
 #include "fakes/FakeColony.h"
 #include "fakes/FakeRequests.h"
-#include "game/colony/BattleScreen.h"
-#include "game/colony/MapController.h"
 #include "game/core/GroundBattleRequests.h"
 #include "game/core/player/Credentials.h"
 #include "game/ui/ShellHooks.h"
@@ -36,28 +34,14 @@ class FakeUiWorld : public ColonyWorld {
     _dynamicDialogController = std::make_shared<DynamicDialogController>();
     _cutsceneController = std::make_shared<CutsceneController>();
     _dynamicDialogController->initialize();
-    _dialogRequests = _tutorialWrapper;
-    _tipRequests = _dynamicTipController;
+    setDialogRequests(_tutorialWrapper);
+    setTipRequests(_dynamicTipController);
     _syncRequests = sync;
     installShellHooks();
   }
 
   // The one-time dialogues, which no world handle reaches.
   DynamicDialogController& dynamicDialogs() { return *_dynamicDialogController; }
-  // The ground battle of a battle test and its HUD, as the root hands them out: the world's
-  // ground battle, and the battle screen of the map controller (and of every one handed in later).
-  // Recording ones until then.
-  void setGroundBattle(std::shared_ptr<GroundBattleRequests> battle, std::shared_ptr<BattleScreen> screen) {
-    _groundBattle = std::move(battle);
-    _battleScreen = std::move(screen);
-    if (_mapController && _battleScreen) _mapController->setBattleScreen(_battleScreen);
-  }
-  using ColonyWorld::setMapController;
-  void setMapController(std::shared_ptr<MapController> controller, std::shared_ptr<kelmora::Map> map) override {
-    ColonyWorld::setMapController(std::move(controller), std::move(map));
-    if (_mapController && _battleScreen) _mapController->setBattleScreen(_battleScreen);
-  }
-
   void toggleSpaceMap() override { ++spaceMapToggles; }
   void setWorldRendering(bool on) override { worldRendering.push_back(on); }
 
@@ -75,7 +59,6 @@ class FakeUiWorld : public ColonyWorld {
 
  private:
   std::shared_ptr<DynamicDialogController> _dynamicDialogController;
-  std::shared_ptr<BattleScreen> _battleScreen;
 };
 
 }  // namespace korvane::fakes

@@ -44,7 +44,8 @@ class BattleWorldTest : public ColonyPeepTest {
     world = std::make_shared<fakes::FakeUiWorld>();
     battleController = std::make_shared<BattleController>();
     battleController->initialize();
-    world->setGroundBattle(battleController, battleController->getBattleUI());
+    world->setGroundBattle(battleController);
+    world->setBattleScreen(battleController->getBattleUI());
   }
 };
 

@@ -97,6 +97,13 @@ TEST_F(BuildMenuTest, TheRolloutListsWhatMayBeBuiltAndAPickStartsItsPlacement) {
   EXPECT_EQ(buyer()->getBuilding()->getId(), Value("hut")) << "no second pick while placing";
 }
 
+TEST_F(BuildMenuTest, TheSpaceButtonAsksForTheSpaceMap) {
+  menu->showSpaceButton();
+  ASSERT_TRUE(menu->getSpaceMapButton()->isShowing());
+  tap(menu->getSpaceMapButton(), "space_click");
+  EXPECT_EQ(game().spaceMapToggles, 1) << "the switch itself is the root's";
+}
+
 TEST_F(BuildMenuTest, TheBubbleRidesAboveThePreviewAndFollowsThePlacementTest) {
   struct Height {
     double verticalSize;
