@@ -1,6 +1,7 @@
 // The marketplace window over the player's market, fed the server's listings as the sync
-// controller hands them on: the two views, the shelf states, collecting, buying slots and offers,
-// hostile listings, and the spinner's way out when the game is offline or the server is silent.
+// controller hands them on (a recording one, with the game client): the two views, the shelf
+// states, collecting, buying slots and offers, hostile listings, and the spinner's way out when
+// the game is offline or the server is silent.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 
 #include "game/core/config/ConfigFiles.h"
 #include "game/core/GameEvents.h"
-#include "game/root/SyncController.h"
 #include "game/workers/units/UnitTestSupport.h"
 #include "game/core/player/Credentials.h"
 #include "game/core/player/Market.h"
@@ -51,7 +51,7 @@ struct MarketplaceHudTest : ShellTest {
     socket->acceptConnection();
     step();
     ASSERT_FALSE(client().isOffline());
-    game().getSyncController()->getCredentials()->setUserId(Value("u1"));
+    game().sync->getCredentials()->setUserId(Value("u1"));
   }
   // What the client sent, in order.
   std::vector<kelmora::ScriptedSocketClient::Message>& sent() { return socket->sent; }
@@ -63,7 +63,7 @@ struct MarketplaceHudTest : ShellTest {
     game().setPlayer(std::make_shared<Player>());
     sent().clear();
   }
-  kelmora::GameClient& client() { return *game().getSyncController()->getClient(); }
+  kelmora::GameClient& client() { return *game().sync->getClient(); }
   Market& market() { return *player()->getMarket(); }
 
   std::shared_ptr<MarketplaceHud> open(const Value& tab = {}) {
@@ -74,7 +74,7 @@ struct MarketplaceHudTest : ShellTest {
     return window;
   }
   bool onWindowStack() const {
-    for (const auto& w : GameController::instance().getWindowController()->getWindows()) {
+    for (const auto& w : game().getWindowController()->getWindows()) {
       if (w == window) return true;
     }
     return false;
@@ -412,7 +412,8 @@ TEST_F(MarketplaceHudTest, OfflineATouchThatWouldReachTheServerShowsNotConnected
   socket->drop();
   step();
   ASSERT_TRUE(client().isOffline());
-  auto& sync = *game().getSyncController();
+  auto& sync = *game().sync;
+  sync.offline = true;
   struct Case {
     const char* name;
     std::function<void()> touch;
@@ -432,10 +433,7 @@ TEST_F(MarketplaceHudTest, OfflineATouchThatWouldReachTheServerShowsNotConnected
     c.touch();
     EXPECT_EQ(sync.count("showNotConnectedPopup"), asked + 1);
     EXPECT_FALSE(window->isSpinnerShowing());
-    auto& popups = *game().getPopupController();
-    ASSERT_EQ(popups.getWindows().size(), 1u) << "the not-connected popup alone";
-    EXPECT_FALSE(std::dynamic_pointer_cast<CreateSalePopup>(popups.getWindows()[0]));
-    popups.pop();
+    EXPECT_TRUE(game().getPopupController()->getWindows().empty()) << "no sale popup: the notice is the sync's";
   }
   EXPECT_EQ(player()->getSpacecash(), 100);
   EXPECT_EQ(market().getRandomShelf()["list"].len(), 2u) << "neither bought nor cleared";
