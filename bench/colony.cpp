@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "RealColony.h"
+#include "Smoke.h"
 
 using korvane::GameController;
 using korvane::bench::RealColony;
@@ -124,7 +125,7 @@ void BM_OfflineCatchUp12h(benchmark::State& state) {
   state.counters["goal_ms"] = kGoalMs;
   state.SetLabel(std::string(ms <= kGoalMs ? "within" : "OVER") + " the goal: catch-up of 43,200 s at most 50 ms");
 }
-BENCHMARK(BM_OfflineCatchUp12h)->Unit(benchmark::kMillisecond)->MinTime(4);
+BENCHMARK(BM_OfflineCatchUp12h)->Unit(benchmark::kMillisecond)->MinTime(kelbench::minTime(4));
 
 }  // namespace
 

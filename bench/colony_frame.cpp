@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "RealColony.h"
+#include "Smoke.h"
 #include "game/colony/BuildingMap.h"
 #include "game/workers/peeps/Peep.h"
 #include "platform/core/Engine.h"
@@ -71,7 +72,7 @@ void BM_ColonyFrame(benchmark::State& state) {
   state.counters["goal_cpu_ms_per_frame"] = 0.8;
   state.SetLabel("CPU per frame; goal: at most 0.8 ms");
 }
-BENCHMARK(BM_ColonyFrame)->Unit(benchmark::kMillisecond)->Iterations(kMinute);
+BENCHMARK(BM_ColonyFrame)->Unit(benchmark::kMillisecond)->Iterations(kelbench::iterations(kMinute));
 
 }  // namespace
 

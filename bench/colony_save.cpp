@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "RealColony.h"
+#include "Smoke.h"
 
 using korvane::GameController;
 using korvane::bench::RealColony;
@@ -47,7 +48,7 @@ void BM_ColonySaveWriteAndRead(benchmark::State& state) {
   const double total = (writeMs + readMs) / n;
   state.SetLabel(std::string(total <= kGoalMs ? "within" : "OVER") + " the goal: write + read at most 20 ms");
 }
-BENCHMARK(BM_ColonySaveWriteAndRead)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ColonySaveWriteAndRead)->Unit(benchmark::kMillisecond)->MinTime(kelbench::minTime(2));
 
 }  // namespace
 

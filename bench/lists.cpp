@@ -1,6 +1,7 @@
-// Scrolling a windowed list of 10,000 items frame by frame: a clipping vertical scroll 800 high
-// over a list view of 100-high rows, flung and then moved at a steady pace; each frame runs the
-// scroll's fling and bounce, the view's window search and the recycling of panels.
+// Scrolling a windowed list of 10,000 to a million items frame by frame: a clipping vertical scroll
+// 800 high over a list view of 100-high rows, flung and then moved at a steady pace; each frame
+// runs the scroll's fling and bounce, the view's window search and the recycling of panels. The
+// frame's cost should not grow with the list; a reported change reads every item's size once.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -51,7 +52,7 @@ void BM_ScrollFrame(benchmark::State& state) {
   double dir = 1;
   for (auto _ : state) {
     auto [ox, oy] = screen.scroll->getScrollPosition();
-    if (oy > 900000) dir = -1;
+    if (oy > 90.0 * state.range(0)) dir = -1;
     if (oy < 1000) dir = 1;
     screen.scroll->getContent()->addLoc(0, 37 * dir);
     screen.scroll->update(1.0 / 60);
@@ -60,11 +61,11 @@ void BM_ScrollFrame(benchmark::State& state) {
   state.counters["goal_us_per_frame"] = 10;  // the time column is per frame
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ScrollFrame)->Arg(10000);
+BENCHMARK(BM_ScrollFrame)->Arg(10000)->Arg(100000)->Arg(1000000);
 
 void BM_FlingFrame(benchmark::State& state) {
   Screen screen(int(state.range(0)));
-  screen.scroll->scrollTo(0, 500000);
+  screen.scroll->scrollTo(0, 50.0 * state.range(0));  // the middle of the list
   for (auto _ : state) {
     if (std::abs(screen.scroll->getVelocity().second) < 1) screen.scroll->setVelocity(0, 60);
     screen.scroll->update(1.0 / 60);
@@ -72,14 +73,14 @@ void BM_FlingFrame(benchmark::State& state) {
   state.counters["goal_us_per_frame"] = 10;
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FlingFrame)->Arg(10000);
+BENCHMARK(BM_FlingFrame)->Arg(10000)->Arg(100000)->Arg(1000000);
 
 void BM_ReportChange(benchmark::State& state) {
   Screen screen(int(state.range(0)));
   for (auto _ : state) screen.rows->_reportChange();
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ReportChange)->Arg(10000);
+BENCHMARK(BM_ReportChange)->Arg(10000)->Arg(100000)->Arg(1000000);
 
 }  // namespace
 

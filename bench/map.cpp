@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Smoke.h"
 #include "kelmora/map/Map.h"
 #include "kelmora/map/Pathfinder.h"
 #include "platform/core/Object.h"
@@ -184,7 +185,7 @@ void BM_PathColdRandomPairs(benchmark::State& state) {
   state.counters["goal_median_us"] = 50;
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(field.pairs.size()));
 }
-BENCHMARK(BM_PathColdRandomPairs)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PathColdRandomPairs)->Unit(benchmark::kMillisecond)->Iterations(kelbench::iterations(3));
 
 // Goal: a cached answer under 1 us (median), either way round.
 void BM_PathCachedRandomPairs(benchmark::State& state) {
@@ -212,7 +213,7 @@ void BM_PathCachedRandomPairs(benchmark::State& state) {
   state.counters["goal_median_us"] = 1;
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(keys.size()));
 }
-BENCHMARK(BM_PathCachedRandomPairs)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PathCachedRandomPairs)->Unit(benchmark::kMillisecond)->Iterations(kelbench::iterations(20));
 
 void BM_PlaceAndRemoveThousand(benchmark::State& state) {
   auto map = makeMap();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "Smoke.h"
 #include "game/core/config/GameConfig.h"
 #include "fakes/FakeBuildings.h"
 #include "game/root/GameController.h"
@@ -89,7 +90,7 @@ void BM_SingleFrameReachFlood(benchmark::State& state) {
   state.counters["goal_cpu_ms"] = kGoalMs;
   state.SetLabel("CPU per flood; goal: at most 5 ms");
 }
-BENCHMARK(BM_SingleFrameReachFlood)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_SingleFrameReachFlood)->Unit(benchmark::kMillisecond)->MinTime(kelbench::minTime(2));
 
 }  // namespace
 

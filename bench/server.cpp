@@ -16,7 +16,9 @@
 // "getPlayersShips" of seven players whose states are the flows' 100 kB pushes.
 //
 // The Node side needs the npm packages that the interoperability tests install (build/interop-node)
-// and is skipped without them. KEL_SOURCE_DIR overrides where the sources are looked for.
+// and is skipped without them. KEL_SOURCE_DIR overrides where the sources are looked for. The smoke
+// run (bench/Smoke.h) drives the game server alone, for a fraction of a second a run, and fails a
+// run in which no flow completes.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -40,6 +42,7 @@
 #include <vector>
 
 #include "GameServer.h"
+#include "Smoke.h"
 #include "SqliteStorage.h"
 #include "platform/core/Json.h"
 #include "platform/net/SocketIoClient.h"
@@ -55,8 +58,8 @@ namespace {
 
 constexpr std::size_t kStateBytes = 100 * 1024;
 constexpr int kDrivers = 8;
-constexpr double kRunSeconds = 3.0;
-constexpr double kWarmUpSeconds = 1.0;
+const double kRunSeconds = kelbench::smoke() ? 0.3 : 3.0;
+const double kWarmUpSeconds = kelbench::smoke() ? 0.1 : 1.0;
 
 fs::path exeDir() { return fs::canonical("/proc/self/exe").parent_path(); }
 fs::path sourceDir() {
@@ -351,6 +354,7 @@ void BM_Flows(benchmark::State& st, Server server, bool tls, Load load) {
   for (auto _ : st) {
     Result r = runLoad(process->port(), tls, state, load);
     st.SetIterationTime(r.seconds);
+    if (kelbench::smoke() && r.completed == 0) return st.SkipWithError("no flow completed");
     st.counters["flows_per_s"] = r.completed / r.seconds;
     st.counters["failed"] = r.failed;
     st.counters["connect_p50_ms"] = percentile(r.connectMs, 0.5);
@@ -397,7 +401,7 @@ void BM_JsonPushFrame(benchmark::State& st) {
   double encodeMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / kEncodes;
   st.counters["frame_bytes"] = static_cast<double>(frame.size());
   st.counters["encode_ms"] = encodeMs;
-  double node = nodeJsonMs(frame);
+  double node = kelbench::smoke() ? -1 : nodeJsonMs(frame);
   if (node > 0) st.counters["node_decode_ms"] = node;
   st.SetLabel("goal: decode within 2x of Node");
 }
@@ -470,7 +474,7 @@ void BM_DiskSyncedWrites(benchmark::State& st) {
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0) return st.SkipWithError("cannot write the scratch folder");
     auto t0 = Clock::now();
-    constexpr int kChunks = 24;
+    const int kChunks = kelbench::smoke() ? 1 : 24;
     for (int i = 0; i < kChunks; ++i) {
       if (::write(fd, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size())) break;
       ::fdatasync(fd);
@@ -507,6 +511,9 @@ void printSummary() {
                 "flows/s)\n",
                 g->flowsPerS, g->callP99, verdict(g->flowsPerS >= 950 && g->callP99 <= 100 && g->failed == 0),
                 syncedMBps / (2 * 0.1367));
+  if (auto* g = find("game server, SQLite file, TLS | rate 1000/s"))
+    std::printf("  durable throughput over TLS: %.0f flows/s, call p99 %.1f ms: %s\n", g->flowsPerS, g->callP99,
+                verdict(g->flowsPerS >= 950 && g->callP99 <= 100 && g->failed == 0));
   for (const char* tr : {"plain", "TLS"}) {
     for (const char* load : {"rate 200/s", "rate 1000/s"}) {
       auto* g = find(std::string("game server, SQLite file, ") + tr + " | " + load);
@@ -551,6 +558,7 @@ void registerAll() {
     if (reverse) std::reverse(order.begin(), order.end());
     reverse = !reverse;
     for (Server s : order) {
+      if (s == Server::Node && kelbench::smoke()) continue;
       std::string name = std::string("Flows/") + (s == Server::Node ? "node" : s == Server::GameFile ? "game_file" : "game_memory") +
                          (run.tls ? "/tls/" : "/plain/") +
                          (run.load.rate > 0 ? "rate" + std::to_string(static_cast<int>(run.load.rate))
@@ -562,7 +570,7 @@ void registerAll() {
     }
   }
   benchmark::RegisterBenchmark("JsonPushFrame", BM_JsonPushFrame)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("PlayersShips", BM_PlayersShips)->Iterations(2000)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("PlayersShips", BM_PlayersShips)->Iterations(kelbench::iterations(2000))->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace

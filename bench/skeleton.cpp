@@ -1,18 +1,30 @@
-// Skeletal runtime: reading a skeleton file and posing a skeleton with its props each frame.
+// Skeletal runtime: reading a skeleton file and posing a skeleton with its props each frame. The
+// file is the runtime tests' skeleton, found as the tests find it (KEL_SOURCE_DIR, else the
+// checkout this program was built from), so the program measures the same read from any folder.
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
 
 #include "lib/spine/AnimationState.h"
 #include "lib/spine/AttachmentLoader.h"
 #include "lib/spine/Skeleton.h"
 #include "lib/spine/SkeletonJson.h"
 #include "platform/gfx/Deck.h"
+#include "support/TestFolders.h"
 
 using namespace kelmora;
 using namespace ::spine;
 
 namespace {
 
-const char* kFile = "tests/lib/spine/data/hero.json";
+const std::string& skeletonFile() {
+  static const std::string file = [] {
+    ::setenv("KEL_SOURCE_DIR", KEL_BENCH_SOURCE_DIR, 0);
+    return kelmora::test::sourceDir() + "/tests/lib/spine/data/hero.json";
+  }();
+  return file;
+}
 
 // Plain quads, as the builder's images are.
 struct Quads : AttachmentLoader {
@@ -27,14 +39,16 @@ struct Quads : AttachmentLoader {
 
 void ReadSkeletonFile(benchmark::State& state) {
   SkeletonJson reader;
-  for (auto _ : state) benchmark::DoNotOptimize(reader.readSkeletonDataFile(kFile));
+  if (!reader.readSkeletonDataFile(skeletonFile())) return state.SkipWithError(("cannot read " + skeletonFile()).c_str());
+  for (auto _ : state) benchmark::DoNotOptimize(reader.readSkeletonDataFile(skeletonFile()));
 }
 BENCHMARK(ReadSkeletonFile);
 
 // One frame of a skeleton object: advance, apply, recompute bones and props.
 void PoseFrame(benchmark::State& state) {
   SkeletonJson reader(std::make_shared<Quads>());
-  auto data = reader.readSkeletonDataFile(kFile);
+  auto data = reader.readSkeletonDataFile(skeletonFile());
+  if (!data) return state.SkipWithError(("cannot read " + skeletonFile()).c_str());
   auto skeleton = Skeleton::create(data);
   skeleton->setToBindPose();
   skeleton->flipY = true;

@@ -87,77 +87,220 @@ class ServerApp::Peers {
   std::unordered_map<std::uint64_t, PeerPtr> map_;
 };
 
-bool ServerOptions::parse(int argc, char** argv, ServerOptions& o, std::string& error) {
-  o.address = platform::setting("server_address", o.address);
-  o.certFile = platform::setting("server_tls_cert", o.certFile);
-  o.keyFile = platform::setting("server_tls_key", o.keyFile);
-  o.database = platform::setting("server_database", o.database);
-  o.configFile = platform::setting("server_config", o.configFile);
-  auto setNumber = [&](const std::string& name, const std::string& text, unsigned long long max, auto& field) {
-    unsigned long long v = 0;
-    if (!toNumber(text, max, v)) {
-      error = name + " must be a whole number up to " + std::to_string(max) + ", not \"" + text + "\"";
-      return false;
-    }
-    field = static_cast<std::remove_reference_t<decltype(field)>>(v);
-    return true;
-  };
-  std::string s;
-  if (!(s = platform::setting("server_port", "")).empty() && !setNumber("server_port", s, 65535, o.port)) return false;
-  if (!(s = platform::setting("net_max_message_bytes", "")).empty() &&
-      !setNumber("net_max_message_bytes", s, 1ull << 32, o.maxMessageBytes))
-    return false;
-  if (!(s = platform::setting("server_max_guest_message_bytes", "")).empty() &&
-      !setNumber("server_max_guest_message_bytes", s, 1ull << 32, o.maxGuestMessageBytes))
-    return false;
-  if (!(s = platform::setting("server_max_bytes_in_flight", "")).empty() &&
-      !setNumber("server_max_bytes_in_flight", s, 1ull << 40, o.maxBytesInFlight))
-    return false;
-  if (!(s = platform::setting("server_threads", "")).empty() && !setNumber("server_threads", s, 1024, o.threads)) return false;
-  if (!(s = platform::setting("server_storage_threads", "")).empty() &&
-      !setNumber("server_storage_threads", s, 1024, o.storageThreads))
-    return false;
-  // Whole seconds up to a day, and whole degrees from 1 to 90.
-  auto setBounded = [&](const std::string& name, const std::string& text, unsigned long long min, unsigned long long max,
-                        double& field) {
-    unsigned long long v = 0;
-    if (!setNumber(name, text, max, v)) return false;
-    if (v < min) {
-      error = name + " must be at least " + std::to_string(min) + ", not \"" + text + "\"";
-      return false;
-    }
-    field = static_cast<double>(v);
-    return true;
-  };
-  if (!(s = platform::setting("server_pvp_battle_seconds", "")).empty() &&
-      !setBounded("server_pvp_battle_seconds", s, 1, 86400, o.pvp.battleSeconds))
-    return false;
-  if (!(s = platform::setting("server_pvp_battle_margin_seconds", "")).empty() &&
-      !setBounded("server_pvp_battle_margin_seconds", s, 0, 86400, o.pvp.battleMarginSeconds))
-    return false;
-  if (!(s = platform::setting("server_pvp_local_cell_degrees", "")).empty() &&
-      !setBounded("server_pvp_local_cell_degrees", s, 1, 90, o.pvp.localCellDegrees))
-    return false;
+namespace {
 
-  auto setPaths = [&](const std::string& name, const std::string& text) {
-    auto paths = pathList(text);
-    if (!paths) {
-      error = name + " must be dotted paths separated by commas, not \"" + text + "\"";
-      return false;
+// Whole numbers up to `max`; the message names the setting or option.
+bool wholeNumber(const std::string& name, const std::string& text, unsigned long long max, unsigned long long& out,
+                 std::string& error) {
+  if (toNumber(text, max, out)) return true;
+  error = name + " must be a whole number up to " + std::to_string(max) + ", not \"" + text + "\"";
+  return false;
+}
+
+template <class Field>
+bool setNumber(const std::string& name, const std::string& text, unsigned long long max, Field& field,
+               std::string& error) {
+  unsigned long long v = 0;
+  if (!wholeNumber(name, text, max, v, error)) return false;
+  field = static_cast<Field>(v);
+  return true;
+}
+
+// Whole seconds, counts and degrees between bounds, kept as doubles.
+bool setBounded(const std::string& name, const std::string& text, unsigned long long min, unsigned long long max,
+                double& field, std::string& error) {
+  unsigned long long v = 0;
+  if (!wholeNumber(name, text, max, v, error)) return false;
+  if (v < min) {
+    error = name + " must be at least " + std::to_string(min) + ", not \"" + text + "\"";
+    return false;
+  }
+  field = static_cast<double>(v);
+  return true;
+}
+
+bool setPaths(const std::string& name, const std::string& text, std::vector<std::string>& field, std::string& error) {
+  auto paths = pathList(text);
+  if (!paths) {
+    error = name + " must be dotted paths separated by commas, not \"" + text + "\"";
+    return false;
+  }
+  field = *paths;
+  return true;
+}
+
+// One value the program takes: its option, the setting that gives it before the command line
+// (either may be missing), how its value reads in the usage, the usage's line, and how it is kept
+// (false with a message naming `name`, the setting or the option that gave the bad text).
+struct Option {
+  const char* flag;
+  const char* setting;
+  const char* value;
+  const char* help;
+  bool (*apply)(ServerOptions& o, const std::string& name, const std::string& text, std::string& error);
+};
+
+// Settings are read in this order, then the command line in its own.
+const Option kOptions[] = {
+    {"--address", "server_address", "HOST", "listen address (default 127.0.0.1)",
+     [](ServerOptions& o, const std::string&, const std::string& t, std::string&) { return o.address = t, true; }},
+    {"--port", "server_port", "PORT", "listen port (default 8001; 0: any free port)",
+     [](ServerOptions& o, const std::string& n, const std::string& t, std::string& e) {
+       return setNumber(n, t, 65535, o.port, e);
+     }},
+    {"--cert", "server_tls_cert", "FILE", "PEM certificate chain; TLS only with --key too",
+     [](ServerOptions& o, const std::string&, const std::string& t, std::string&) { return o.certFile = t, true; }},
+    {"--key", "server_tls_key", "FILE", "PEM private key of the certificate",
+     [](ServerOptions& o, const std::string&, const std::string& t, std::string&) { return o.keyFile = t, true; }},
+    {"--database", "server_database", "FILE", "SQLite database file (default korvane-server.db)",
+     [](ServerOptions& o, const std::string&, const std::string& t, std::string&) { return o.database = t, true; }},
+    {"--config", "server_config", "FILE",
+     "configuration sent at login (default server/config/server-config.json)",
+     [](ServerOptions& o, const std::string&, const std::string& t, std::string&) { return o.configFile = t, true; }},
+    {"--max-message-bytes", "net_max_message_bytes", "BYTES", "largest message (default 16777216)",
+     [](ServerOptions& o, const std::string& n, const std::string& t, std::string& e) {
+       return setNumber(n, t, 1ull << 32, o.maxMessageBytes, e);
+     }},
+    {"--max-guest-message-bytes", "server_max_guest_message_bytes", "BYTES",
+     "largest message before login (default 16384)",
+     [](ServerOptions& o, const std::string& n, const std::string& t, std::string& e) {
+       return setNumber(n, t, 1ull << 32, o.maxGuestMessageBytes, e);
+     }},
+    {"--max-bytes-in-flight", "server_max_bytes_in_flight", "BYTES",
+     "bytes received and not yet handled over all connections (default 536870912)",
+     [](ServerOptions& o, const std::string& n, const std::string& t, std::string& e) {
+       return setNumber(n, t, 1ull << 40, o.maxBytesInFlight, e);
+     }},
+    {"--threads", "server_threads", "N", "event-loop threads (default 0: one per core)",
+     [](ServerOptions& o, const std::string& n, const std::string& t, std::string& e) {
+       return setNumber(n, t, 1024, o.threads, e);
+     }},
+    {"--storage-threads", "server_storage_threads", "N", "threads that run the calls (default 64)",
+     [](ServerOptions& o, const std::string& n, const std::string& t, std::string& e) {
+       return setNumber(n, t, 1024, o.storageThreads, e);
+     }},
+    {"--pvp-battle-seconds", "server_pvp_battle_seconds", "SECONDS", "battle clock of an attack (1 to 86400, default 200)",
+     [](ServerOptions& o, const std::string& n, const std::string& t, std::string& e) {
+       return setBounded(n, t, 1, 86400, o.pvp.battleSeconds, e);
+     }},
+    {"--pvp-battle-margin-seconds", "server_pvp_battle_margin_seconds", "SECONDS",
+     "added before an unsaved battle expires (0 to 86400, default 120)",
+     [](ServerOptions& o, const std::string& n, const std::string& t, std::string& e) {
+       return setBounded(n, t, 0, 86400, o.pvp.battleMarginSeconds, e);
+     }},
+    {"--pvp-local-cell-degrees", "server_pvp_local_cell_degrees", "DEGREES",
+     "side of the local board's cells (1 to 90, default 1)",
+     [](ServerOptions& o, const std::string& n, const std::string& t, std::string& e) {
+       return setBounded(n, t, 1, 90, o.pvp.localCellDegrees, e);
+     }},
+    {"--state-paths", "server_state_paths", "PATHS",
+     "dotted paths of a friend's state that others may read, comma-separated",
+     [](ServerOptions& o, const std::string& n, const std::string& t, std::string& e) {
+       return setPaths(n, t, o.social.statePaths, e);
+     }},
+    {"--gift-interval-seconds", "server_gift_interval_seconds", "SECONDS",
+     "one gift per sender and receiver within this time (0 to 604800, default 21600)",
+     [](ServerOptions& o, const std::string& n, const std::string& t, std::string& e) {
+       return setBounded(n, t, 0, 7 * 86400, o.social.giftIntervalSeconds, e);
+     }},
+    {"--gift-max-count", "server_gift_max_count", "N", "most of one item a gift may hold (1 to 1000000, default 5)",
+     [](ServerOptions& o, const std::string& n, const std::string& t, std::string& e) {
+       return setBounded(n, t, 1, 1000000, o.social.giftMaxCount, e);
+     }},
+    {"--items", "server_items", "FILE", "item catalogue naming what gifts may hold (default bundle/config/items.json)",
+     [](ServerOptions& o, const std::string&, const std::string& t, std::string&) { return o.itemsFile = t, true; }},
+    {"--port-file", nullptr, "FILE", "write the bound port to FILE once listening",
+     [](ServerOptions& o, const std::string&, const std::string& t, std::string&) { return o.portFile = t, true; }},
+    {nullptr, "net_ca_file", nullptr, "CA certificates the networks' token checks trust (default: the system's)",
+     [](ServerOptions& o, const std::string&, const std::string& t, std::string&) { return o.caFile = t, true; }},
+};
+
+constexpr const char* kNetworks[] = {"fb", "gc", "gp", "kg"};
+
+}  // namespace
+
+std::string ServerOptions::usage() {
+  std::string text =
+      "Usage: korvane-server [options]\n"
+      "\n"
+      "Every option has a setting, read first from the environment (KORVANE_<NAME>, the\n"
+      "name in capitals) or from the settings file that KORVANE_SETTINGS_FILE names\n"
+      "(\"name = value\" lines); the option wins over both.\n"
+      "\n"
+      "Options:\n";
+  // The left column, then the text wrapped at 80 columns beside it.
+  constexpr std::size_t kColumn = 34, kWidth = 80;
+  auto entry = [&](const std::string& left, const std::string& help) {
+    std::string line = "  " + left;
+    if (line.size() + 1 > kColumn) {
+      text += line + "\n";
+      line.clear();
     }
-    o.social.statePaths = *paths;
-    return true;
+    line.resize(kColumn, ' ');
+    std::size_t used = kColumn;
+    std::istringstream words(help);
+    std::string word;
+    bool first = true;
+    while (words >> word) {
+      if (!first && used + 1 + word.size() > kWidth) {
+        text += line + "\n";
+        line.assign(kColumn, ' ');
+        used = kColumn;
+        first = true;
+      }
+      if (!first) {
+        line += ' ';
+        ++used;
+      }
+      line += word;
+      used += word.size();
+      first = false;
+    }
+    text += line + "\n";
   };
-  if (!(s = platform::setting("server_state_paths", "")).empty() && !setPaths("server_state_paths", s)) return false;
-  if (!(s = platform::setting("server_gift_interval_seconds", "")).empty() &&
-      !setBounded("server_gift_interval_seconds", s, 0, 7 * 86400, o.social.giftIntervalSeconds))
-    return false;
-  if (!(s = platform::setting("server_gift_max_count", "")).empty() &&
-      !setBounded("server_gift_max_count", s, 1, 1000000, o.social.giftMaxCount))
-    return false;
-  o.itemsFile = platform::setting("server_items", o.itemsFile);
-  o.caFile = platform::setting("net_ca_file", o.caFile);
-  for (const char* network : {"fb", "gc", "gp", "kg"}) {
+  entry("--help, -h", "print this text and exit");
+  for (const Option& option : kOptions) {
+    if (!option.flag) continue;
+    std::string help = option.help;
+    if (option.setting) help += "; setting " + std::string(option.setting);
+    entry(std::string(option.flag) + " " + option.value, help);
+  }
+  text +=
+      "\n"
+      "Settings without an option (secrets would show in the process list):\n";
+  for (const Option& option : kOptions) {
+    if (!option.flag) entry(option.setting, option.help);
+  }
+  entry("server_social_<network>_url", "a network's token check (https:// only); <network>: fb, gp or kg");
+  entry("server_social_<network>_app_id", "the game's id at that network");
+  entry("server_social_<network>_app_secret", "the game's secret at that network");
+  entry("server_log_level", "lowest level logged to standard error (default 20)");
+  entry("document_salt", "the salt of document checksums, shared with the game");
+  text +=
+      "\n"
+      "Exit status: 0 after a stop by SIGINT or SIGTERM (and after --help), 1 when the\n"
+      "server cannot start, 2 for a bad option or setting (the message, then this text,\n"
+      "on standard error).\n";
+  return text;
+}
+
+bool ServerOptions::parse(int argc, char** argv, ServerOptions& o, std::string& error) {
+  // Help wins over everything else, a bad setting included.
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+      return true;
+    }
+  }
+  for (const Option& option : kOptions) {
+    if (!option.setting) continue;
+    // A setting set to nothing leaves the default.
+    std::string text = platform::setting(option.setting, "");
+    if (text.empty()) continue;
+    if (!option.apply(o, option.setting, text, error)) return false;
+  }
+  for (const char* network : kNetworks) {
     std::string prefix = std::string("server_social_") + network + "_";
     SocialCheck c{platform::setting(prefix + "url", ""), platform::setting(prefix + "app_id", ""),
                   platform::setting(prefix + "app_secret", "")};
@@ -172,34 +315,19 @@ bool ServerOptions::parse(int argc, char** argv, ServerOptions& o, std::string& 
 
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    const Option* option = nullptr;
+    for (const Option& candidate : kOptions) {
+      if (candidate.flag && a == candidate.flag) option = &candidate;
+    }
+    if (!option) {
+      error = "unknown option " + a;
+      return false;
+    }
     if (i + 1 >= argc) {
       error = "missing value after " + a;
       return false;
     }
-    std::string v = argv[++i];
-    if (a == "--address") o.address = v;
-    else if (a == "--port") { if (!setNumber(a, v, 65535, o.port)) return false; }
-    else if (a == "--cert") o.certFile = v;
-    else if (a == "--key") o.keyFile = v;
-    else if (a == "--database") o.database = v;
-    else if (a == "--config") o.configFile = v;
-    else if (a == "--max-message-bytes") { if (!setNumber(a, v, 1ull << 32, o.maxMessageBytes)) return false; }
-    else if (a == "--max-guest-message-bytes") { if (!setNumber(a, v, 1ull << 32, o.maxGuestMessageBytes)) return false; }
-    else if (a == "--max-bytes-in-flight") { if (!setNumber(a, v, 1ull << 40, o.maxBytesInFlight)) return false; }
-    else if (a == "--threads") { if (!setNumber(a, v, 1024, o.threads)) return false; }
-    else if (a == "--storage-threads") { if (!setNumber(a, v, 1024, o.storageThreads)) return false; }
-    else if (a == "--pvp-battle-seconds") { if (!setBounded(a, v, 1, 86400, o.pvp.battleSeconds)) return false; }
-    else if (a == "--pvp-battle-margin-seconds") { if (!setBounded(a, v, 0, 86400, o.pvp.battleMarginSeconds)) return false; }
-    else if (a == "--pvp-local-cell-degrees") { if (!setBounded(a, v, 1, 90, o.pvp.localCellDegrees)) return false; }
-    else if (a == "--state-paths") { if (!setPaths(a, v)) return false; }
-    else if (a == "--gift-interval-seconds") { if (!setBounded(a, v, 0, 7 * 86400, o.social.giftIntervalSeconds)) return false; }
-    else if (a == "--gift-max-count") { if (!setBounded(a, v, 1, 1000000, o.social.giftMaxCount)) return false; }
-    else if (a == "--items") o.itemsFile = v;
-    else if (a == "--port-file") o.portFile = v;
-    else {
-      error = "unknown option " + a;
-      return false;
-    }
+    if (!option->apply(o, a, argv[++i], error)) return false;
   }
   return true;
 }

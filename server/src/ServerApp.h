@@ -51,20 +51,18 @@ struct ServerOptions {
   // Replaces the checks of `socialChecks` (tests hand in their own).
   std::shared_ptr<SocialVerifier> verifier;
 
-  // Settings first ("server_address", "server_port", "server_tls_cert", "server_tls_key",
-  // "server_database", "server_config", "net_max_message_bytes", "server_max_guest_message_bytes",
-  // "server_max_bytes_in_flight", "server_threads", "server_storage_threads",
-  // "server_pvp_battle_seconds", "server_pvp_battle_margin_seconds",
-  // "server_pvp_local_cell_degrees", "server_state_paths", "server_gift_interval_seconds",
-  // "server_gift_max_count", "server_items", "server_social_<network>_url", "_app_id" and
-  // "_app_secret", "net_ca_file"), then the command line (--address, --port, --cert, --key,
-  // --database, --config, --max-message-bytes, --max-guest-message-bytes, --max-bytes-in-flight,
-  // --threads, --storage-threads, --pvp-battle-seconds, --pvp-battle-margin-seconds,
-  // --pvp-local-cell-degrees, --state-paths, --gift-interval-seconds, --gift-max-count, --items,
-  // --port-file). The networks' secrets are settings only, never arguments that other users of the
-  // machine could read.
-  // False with a message for a bad argument.
+  // Set by --help (or -h): the program prints usage() and stops.
+  bool help = false;
+
+  // Settings first (each option's setting, such as "server_port", then the networks'
+  // "server_social_<network>_url", "_app_id" and "_app_secret"), then the command line (--port,
+  // ...; usage() lists them all with their settings). The networks' secrets are settings only,
+  // never arguments that other users of the machine could read.
+  // False with a message for a bad argument or setting.
   static bool parse(int argc, char** argv, ServerOptions& out, std::string& error);
+  // The program's usage: every option with its setting, the settings without an option, and the
+  // exit statuses.
+  static std::string usage();
 };
 
 class ServerApp {

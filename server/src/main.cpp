@@ -34,8 +34,12 @@ int main(int argc, char** argv) {
   ServerOptions options;
   std::string error;
   if (!ServerOptions::parse(argc, argv, options, error)) {
-    std::fprintf(stderr, "korvane-server: %s\n", error.c_str());
+    std::fprintf(stderr, "korvane-server: %s\n\n%s", error.c_str(), ServerOptions::usage().c_str());
     return 2;
+  }
+  if (options.help) {
+    std::fputs(ServerOptions::usage().c_str(), stdout);
+    return 0;
   }
   ServerApp app(options);
   if (!app.start(&error)) {

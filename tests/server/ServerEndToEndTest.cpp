@@ -3,11 +3,17 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "ServerApp.h"
 #include "platform/core/Json.h"
 #include "platform/net/SocketIoClient.h"
 #include "platform/net/TestNet.h"
 #include "platform/os/Crypto.h"
+#include "support/TestFolders.h"
 
 using namespace korvane::server;
 using namespace kelmora;
@@ -214,6 +220,61 @@ TEST_F(ServerEndToEnd, TlsWithACertificateFromSettings) {
   Device d("wss://127.0.0.1:" + std::to_string(tls.port()), trust);
   Value creds = d.call("register", Value::record({{"deviceid", "d1"}, {"platform", "android"}}), "credentials");
   EXPECT_TRUE(creds["secret"].isString()) << d.failure;
+}
+
+// --help (or -h) stops before anything is read, a bad setting included, and the usage names every
+// option and setting of the settings table in docs/server.md, so neither can drift from the other.
+TEST(ServerOptions, HelpWinsAndTheUsageNamesEverySetting) {
+  setenv("KORVANE_SERVER_PORT", "not a port", 1);
+  for (const char* flag : {"--help", "-h"}) {
+    std::vector<const char*> argv = {"korvane-server", "--port", "8002", flag};
+    ServerOptions o;
+    std::string error;
+    EXPECT_TRUE(ServerOptions::parse(static_cast<int>(argv.size()), const_cast<char**>(argv.data()), o, error)) << error;
+    EXPECT_TRUE(o.help) << flag;
+  }
+  unsetenv("KORVANE_SERVER_PORT");
+  {
+    std::vector<const char*> argv = {"korvane-server", "--port", "8002"};
+    ServerOptions o;
+    std::string error;
+    ASSERT_TRUE(ServerOptions::parse(static_cast<int>(argv.size()), const_cast<char**>(argv.data()), o, error)) << error;
+    EXPECT_FALSE(o.help);
+  }
+
+  const std::string usage = ServerOptions::usage();
+  EXPECT_EQ(usage.rfind("Usage: korvane-server", 0), 0u);
+  std::ifstream in(test::sourceDir() + "/docs/server.md");
+  ASSERT_TRUE(in) << "docs/server.md";
+  std::string line;
+  bool inTable = false;
+  int rows = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind("| Setting | Option |", 0) == 0) {
+      inTable = true;
+      continue;
+    }
+    if (!inTable) continue;
+    if (line.empty() || line[0] != '|') break;
+    // The first two cells: settings ("`a`, `_b`" for a network's siblings) and options.
+    std::size_t second = line.find('|', 1), third = line.find('|', second + 1);
+    for (auto [from, to] : {std::pair{std::size_t(1), second}, std::pair{second + 1, third}}) {
+      std::string cell = line.substr(from, to - from);
+      for (std::size_t at = cell.find('`'); at != std::string::npos; at = cell.find('`', at + 1)) {
+        std::size_t end = cell.find('`', at + 1);
+        std::string name = cell.substr(at + 1, end - at - 1);
+        at = end;
+        // A network's settings are named once, under <network>.
+        if (name.rfind("server_social_", 0) == 0 || name.rfind("_app_", 0) == 0) continue;
+        ++rows;
+        EXPECT_NE(usage.find(name), std::string::npos) << name << " is missing from the usage";
+      }
+    }
+  }
+  EXPECT_GT(rows, 0) << "the settings table of docs/server.md was not found";
+  for (const char* name : {"server_social_<network>_url", "_app_id", "_app_secret"}) {
+    EXPECT_NE(usage.find(name), std::string::npos) << name;
+  }
 }
 
 TEST(ServerOptions, CommandLineErrors) {

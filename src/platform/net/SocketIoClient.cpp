@@ -20,6 +20,7 @@
 #include "platform/core/CoreLog.h"
 #include "platform/core/Json.h"
 #include "platform/net/SocketIoCodec.h"
+#include "platform/net/TlsGroups.h"
 #include "platform/os/Settings.h"
 
 namespace kelmora::net {
@@ -90,6 +91,7 @@ std::shared_ptr<ssl::context> clientTlsContext(const std::string& caFile) {
   auto c = std::make_shared<ssl::context>(ssl::context::tls_client);
   c->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
                  ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+  useTlsGroups(*c);
   boost::system::error_code ec;
   if (!caFile.empty()) {
     c->load_verify_file(caFile, ec);

@@ -21,6 +21,7 @@
 #include "platform/core/CoreLog.h"
 #include "platform/core/Json.h"
 #include "platform/net/SocketIoCodec.h"
+#include "platform/net/TlsGroups.h"
 #include "platform/os/Crypto.h"
 
 namespace kelmora::net {
@@ -500,6 +501,7 @@ bool SocketIoServer::Impl::start(std::string* error) {
   if (tls) {
     sslCtx.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
                        ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
+    useTlsGroups(sslCtx);
     sslCtx.use_certificate_chain_file(options.certFile, ec);
     if (ec) return failWith("cannot read TLS certificate " + options.certFile + ": " + ec.message());
     sslCtx.use_private_key_file(options.keyFile, ssl::context::pem, ec);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/CoreLog.h"
 #include "platform/os/TempFolder.h"
@@ -169,18 +170,28 @@ TEST(SdlAudioDevice, LoadsPlaysPausesAndStopsDecodedFiles) {
   s->stop();
 }
 
+// More sounds than the channels the mixer starts with. The output plays in real time on its own
+// thread, so the sounds loop: a sound that ends while a slow machine is still starting the others
+// would free its channel and hide a missing one.
 TEST(SdlAudioDevice, ManySoundsAtOnceGetChannels) {
   kelmora::test::TempFolder dir;
-  write(dir / "a.wav", silentWav(2));
+  write(dir / "a.wav", silentWav(0.1));
   SdlAudioDevice device;
   ASSERT_TRUE(device.initialize());
   std::vector<SoundPtr> sounds;
+  int stops = 0;
   for (int i = 0; i < 40; ++i) {
     sounds.push_back(device.load(dir / "a.wav", false));
     ASSERT_TRUE(sounds.back());
+    sounds.back()->setLooping(true);
+    sounds.back()->setStopListener([&] { ++stops; });
     sounds.back()->play();
   }
   for (auto& s : sounds) EXPECT_TRUE(s->isPlaying());
+  // No sound took another's channel.
+  device.update(0.05);
+  for (auto& s : sounds) EXPECT_TRUE(s->isPlaying());
+  EXPECT_EQ(stops, 0);
 }
 
 TEST(SdlAudioDevice, BadFilesGiveNothing) {

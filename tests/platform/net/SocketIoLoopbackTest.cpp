@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
 #include <fcntl.h>
+#include <openssl/ssl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -274,6 +276,68 @@ TEST(SocketIoLoopback, TlsVerifiesTheServerCertificate) {
   plain->connect(s.url(false), r.onError());
   ASSERT_TRUE(test::pumpUntil(*plain, [&] { return !r.errors.empty() || r.connected; }));
   EXPECT_EQ(r.connected, 0);
+}
+
+// The groups a handshake settles on, seen from a bare OpenSSL end on loopback. An OpenSSL client
+// offers its key share on its first group and the server takes it, so the client's order decides;
+// the bare listener puts P-384 first, as some hosts' OpenSSL settings do.
+TEST(SocketIoLoopback, TlsOffersX25519FirstAndKeepsTheNistCurves) {
+  namespace ssl = boost::asio::ssl;
+  using tcp = boost::asio::ip::tcp;
+  test::ScratchDir dir;
+  const std::string cert = dir.file("cert.pem"), key = dir.file("key.pem");
+  ASSERT_TRUE(test::writeSelfSignedCert(cert, key));
+
+  {
+    boost::asio::io_context io;
+    ssl::context context(ssl::context::tls_server);
+    context.use_certificate_chain_file(cert);
+    context.use_private_key_file(key, ssl::context::pem);
+    ASSERT_EQ(SSL_CTX_set1_groups_list(context.native_handle(), "P-384:P-521:P-256:X25519"), 1);
+    tcp::acceptor acceptor(io, tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
+    tcp::socket socket(io);
+    ssl::stream<tcp::socket&> stream(socket, context);
+    std::atomic<int> group{0};
+    acceptor.async_accept(socket, [&](boost::system::error_code ec) {
+      if (ec) return;
+      stream.async_handshake(ssl::stream_base::server, [&](boost::system::error_code hec) {
+        group = hec ? -1 : SSL_get_negotiated_group(stream.native_handle());
+        boost::system::error_code ignored;
+        socket.close(ignored);
+      });
+    });
+    std::thread listener([&] { io.run_for(10s); });
+    SocketIoClient::Options trusted;
+    trusted.caFile = cert;
+    auto client = SocketIoClient::create(trusted);
+    Probe p;
+    p.attach(*client);
+    client->connect("wss://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()), p.onError());
+    EXPECT_TRUE(test::pumpUntil(*client, [&] { return group != 0; }));
+    listener.join();
+    EXPECT_EQ(group, NID_X25519) << "the client offered " << OBJ_nid2sn(group);
+  }
+
+  // The server still speaks with a client that knows only a NIST curve.
+  SocketIoServer::Options o;
+  o.certFile = cert;
+  o.keyFile = key;
+  EchoServer server(o);
+  ASSERT_TRUE(server.started);
+  for (auto [groups, expected] : {std::pair{"P-256", NID_X9_62_prime256v1}, std::pair{"X25519", NID_X25519}}) {
+    boost::asio::io_context io;
+    ssl::context context(ssl::context::tls_client);
+    ASSERT_EQ(SSL_CTX_set1_groups_list(context.native_handle(), groups), 1);
+    tcp::socket socket(io);
+    boost::system::error_code ec;
+    socket.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), server.server->port()), ec);
+    ASSERT_FALSE(ec) << ec.message();
+    ssl::stream<tcp::socket&> stream(socket, context);
+    stream.handshake(ssl::stream_base::client, ec);
+    ASSERT_FALSE(ec) << groups << ": " << ec.message();
+    EXPECT_EQ(SSL_get_negotiated_group(stream.native_handle()), expected) << groups;
+    socket.close(ec);
+  }
 }
 
 TEST(SocketIoLoopback, PlainServerOnlyOnLoopback) {

@@ -336,5 +336,48 @@ TEST_F(ListViewF, LongMixedListsWindowTheRowsThatMeetTheWindow) {
   }
 }
 
+// The view keeps what it knows of its items' sizes until a change is reported: a row that turns
+// negative makes it walk the rows from the first again, rows that turn back let it halve again,
+// and a window past the last row shows nothing. Rows 50 high, the window [3000, 3800].
+TEST_F(ListViewF, RowsOfAnySignWindowTheFirstRunThatMeetsTheWindowAcrossReportedChanges) {
+  auto sized = std::make_shared<Sized>(std::vector<std::pair<double, double>>(200, {100, 50}));
+  auto view = Value::record({{"type", "ListView"}, {"id", "view"}, {"flow", Fl::Down}, {"align", A::Top},
+                             {"adapter", Value(std::static_pointer_cast<Adapter>(sized))}});
+  auto root = make(Value::record({{"type", "Scroll"}, {"direction", NUI::Direction::Vertical}, {"clipping", true},
+                                  {"size", pair(400, 800)}, {"children", view}}));
+  root->show(layer);
+  auto s = std::dynamic_pointer_cast<Scroll>(root);
+  s->getContent()->addLoc(0, 3000);
+  step();
+  EXPECT_EQ(range(root), (std::pair<double, double>{60, 77}));
+  const struct {
+    const char* what;
+    double fifth, sixth;
+    std::pair<double, double> shown;
+  } changes[] = {
+      // Row 5 reaches into the window and row 6 runs back over it, while rows 7 to 63 lie before
+      // the window again: a halving search would land on row 64.
+      {"a row running back", 3000, -3100, {5, 6}},
+      {"every row positive again", 50, 50, {60, 77}},
+      {"a short row running back", 50, -20, {62, 78}},
+  };
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.what);
+    sized->sizes[4].second = change.fifth;
+    sized->sizes[5].second = change.sixth;
+    sized->_reportChange();
+    step();
+    EXPECT_EQ(range(root), change.shown);
+  }
+  // Far past the last row: nothing meets the window, in order or not.
+  for (double sixth : {-20.0, 50.0}) {
+    sized->sizes[5].second = sixth;
+    sized->_reportChange();
+    s->getContent()->addLoc(0, 50000);
+    step();
+    EXPECT_EQ(range(root), (std::pair<double, double>{ListView::Inf, -ListView::Inf})) << sixth;
+  }
+}
+
 }  // namespace
 }  // namespace kelmora::nui

@@ -121,9 +121,12 @@ const ListView::Extents& ListView::_extents() {
   _sizes.edgesKnown = false;
   _sizes.along.assign(static_cast<std::size_t>(std::max(0, count)), 0);
   _sizes.run = FlowRun(flow);
+  _sizes.noneNegative = true;
   for (int i = 1; i <= count; ++i) {
     auto [iw, ih] = _adapter->getSize(_adapter->getType(i));
-    _sizes.along[static_cast<std::size_t>(i - 1)] = _sizes.run.add(iw, ih);
+    const double along = _sizes.run.add(iw, ih);
+    _sizes.along[static_cast<std::size_t>(i - 1)] = along;
+    _sizes.noneNegative = _sizes.noneNegative && along >= 0;
   }
   return _sizes;
 }
@@ -191,10 +194,7 @@ std::optional<std::tuple<int, int, double>> ListView::_getWindowDimensions() {
   // With no negative sizes or gap the items' bounds only move one way along the flow, so the
   // first item that can be in the window is found by halving; the walk then starts there.
   int from = 1;
-  bool ordered = gap >= 0;
-  if (ordered) {
-    for (double v : sizes.along) ordered = ordered && v >= 0;
-  }
+  const bool ordered = gap >= 0 && sizes.noneNegative;
   if (ordered && count > 0) {
     // Items before `from` lie wholly before the window: the bound facing the window misses it.
     int lo = 1, hi = count + 1;
@@ -221,7 +221,9 @@ std::optional<std::tuple<int, int, double>> ListView::_getWindowDimensions() {
         start = edge;
       }
       last = i;
-    } else if (first != 0) {
+    } else if (first != 0 || ordered) {
+      // In order, an item that misses the window past the halving's start lies beyond it, and so
+      // does every later one.
       break;
     }
   }

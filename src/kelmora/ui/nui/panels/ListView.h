@@ -136,6 +136,8 @@ class ListView : public Panel {
     int flow = 0;
     std::vector<double> along;
     FlowRun run;  // the items' block, gaps left out
+    // No size along the flow is negative: the items' bounds then move one way only.
+    bool noneNegative = true;
     // Leading edge of each item from a first edge, step and gap, as the window walk adds them.
     std::vector<double> edges;
     double edgesFrom = 0, edgesDir = 0, edgesGap = 0;
