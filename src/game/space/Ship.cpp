@@ -210,12 +210,19 @@ void Ship::_recalculateStats() {
 }
 
 void Ship::loadItems(const Value& items) {
+  // In slot order, whatever order the record lists them in.
+  std::vector<std::pair<int, Value>> parts;
   if (auto* table = items.tablePtr()) {
     for (const auto& [key, part] : table->entries()) {
-      if (!key.isNumber() || !part.isTable()) continue;
-      _mountItem(key.asInt(), part);
+      if (!part.isTable()) continue;
+      // Slot numbers, or their texts in a record decoded from JSON.
+      const Value number = key.isString() ? kelmora::toNumber(key) : key;
+      if (!number.isNumber() || number.asNumber() != std::floor(number.asNumber())) continue;
+      parts.emplace_back(number.asInt(), part);
     }
   }
+  std::stable_sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [slot, part] : parts) _mountItem(slot, part);
   _recalculateStats();
 }
 
