@@ -326,12 +326,13 @@ void CombatController::update(double deltaTime) {
         *_countdown -= deltaTime;
         countdownMoved = true;
       }
-      if (*_countdown >= 1) {
-        _timeText = std::to_string(static_cast<int>(std::floor(*_countdown)));
+      if (*_countdown >= 1 - kNearZero) {
+        _timeText = std::to_string(static_cast<int>(std::floor(*_countdown + kNearZero)));
       } else {
         _timeText = kelmora::_T("COMBAT_HUD_TIMER_GO", "GO!")->toString();
       }
-      if (*_countdown <= 0 || _middleOfBattle) {
+      // Sixty frames of 1/60 s make a second, whatever the rounding of their sum.
+      if (*_countdown <= kNearZero || _middleOfBattle) {
         _countdown.reset();
         startCombat();
       }

@@ -123,6 +123,8 @@ class CombatController : public kelmora::Object, public kelmora::TouchReceiver {
   void setReplaySpeed(double speed) { _replaySpeed = speed; }
   double getReplaySpeed() const { return _replaySpeed; }
   const std::shared_ptr<ReplayController>& getReplayController() const { return _replayController; }
+  // Test seam until replays exist: a recording or playback of the test's own.
+  void setReplayControllerForTest(std::shared_ptr<ReplayController> replay) { _replayController = std::move(replay); }
 
   // --- objects -------------------------------------------------------------------------------------
   // A ship or station of the entry in the team; nothing (logged) for an entry whose shipId names

@@ -10,7 +10,16 @@
 
 #include <memory>
 
+#include "game/core/GameWorld.h"
+#include "game/core/Player.h"
+#include "game/core/ShipInfoHolder.h"
+#include "game/core/SyncRequests.h"
+#include "game/core/campaign/CampaignMissionController.h"
+#include "game/core/player/Credentials.h"
+#include "game/core/space/PvpController.h"
 #include "game/space/CombatController.h"
+#include "game/space/ReplayController.h"
+#include "game/ui/WindowController.h"
 #include "game/space/Ship.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/render/spine/SpineObjectTestSupport.h"
@@ -46,6 +55,44 @@ inline kelmora::Value testShipCatalogue() {
   return kelmora::Value::record(
       {{"scout", scout(0)}, {"shielded", scout(100)}, {"small", small}, {"outpost", outpost}, {"bare", bare}});
 }
+
+// The account's answers a battle asks for: the player's user id.
+struct AccountOnly : SyncRequests {
+  void save() override {}
+  void saveSpaceMap() override {}
+  bool showNotConnectedPopup(const kelmora::Value& = {}) override { return false; }
+  void setPvpReady(bool) override {}
+  void logColonyGoods(const kelmora::Value&, double, double, double, double, double, const kelmora::Value&,
+                      const kelmora::Value&) override {}
+  std::optional<double> getLastServerTimestamp() const override { return std::nullopt; }
+  const std::shared_ptr<kelmora::GameClient>& getClient() const override { return client; }
+  const std::shared_ptr<Credentials>& getCredentials() const override { return credentials; }
+  std::shared_ptr<kelmora::GameClient> client;
+  std::shared_ptr<Credentials> credentials = std::make_shared<Credentials>();
+};
+
+// The world a battle runs in without the game root: the campaign's and PvP's stand-ins that the
+// battle hands over to, the popup stack, the account and a player whose ship is a scout.
+class BattleWorld : public GameWorld {
+ public:
+  BattleWorld() {
+    _campaignMissionController = std::make_shared<CampaignMissionController>();
+    _pvpController = std::make_shared<PvpController>();
+    _popupController = std::make_shared<WindowController>("DIALOG");
+    account = std::make_shared<AccountOnly>();
+    account->credentials->setUserId("me");
+    _syncRequests = account;
+    setPlayer(std::make_shared<Player>());
+    _player->getShip()->initialize(kelmora::Value::record({{"shipId", "scout"}, {"level", 1}}), 1);
+  }
+  ~BattleWorld() override {
+    if (_player) _player->destroy();
+    _player.reset();
+  }
+  CampaignMissionController& campaign() { return *_campaignMissionController; }
+  PvpController& pvp() { return *_pvpController; }
+  std::shared_ptr<AccountOnly> account;
+};
 
 struct SpaceTest : ::testing::Test {
   SpaceTest() {
