@@ -30,6 +30,10 @@ struct Battle : SpaceTest {
       return true;
     });
   }
+  ~Battle() override {
+    if (combat->isLoaded()) combat->close();
+    kelmora::Events::instance().removeEventHandler(listener);
+  }
   // A campaign battle of `time` seconds: the player's scout at the origin, shown at once, and the
   // enemies given (JSON list).
   void campaign(const char* enemies = R"([{"shipId": "scout", "pos": [2000, 0]}])", double time = 120,
@@ -115,7 +119,7 @@ TEST_F(Battle, TheClockRoundsHalfUpStopsWhenFrozenAndEndsTheBattleAtZero) {
     const char* text;
   };
   // From 120 s left.
-  const Case cases[] = {{0.5, "02:00"}, {0.1, "01:59"}, {58.4, "01:01"}, {0.6, "01:00"}, {59.5, "00:00"}};
+  const Case cases[] = {{0.5, "02:00"}, {0.1, "01:59"}, {58.4, "01:01"}, {0.6, "01:00"}, {59.6, "00:01"}, {0.4, "00:00"}};
   for (const auto& c : cases) {
     combat->update(c.step);
     EXPECT_EQ(combat->getTimeText(), c.text) << combat->getTimeLeft();
@@ -231,16 +235,18 @@ TEST_F(Battle, RetreatWarpsThePlayerOutAndTheHandOverComesTwoSecondsLaterOnAPaus
   world->campaign().setDoingMissionForTest(true);
   campaign();
   startBattle();
-  combat->pause();
-  ASSERT_TRUE(combat->getPausePopup()->press("retreat"));
-  EXPECT_FALSE(combat->isPaused()) << "the retreat resumes from the popup";
+  combat->pause(true);
+  combat->retreat();
+  EXPECT_FALSE(combat->isPaused()) << "the retreat resumes";
   EXPECT_TRUE(combat->getPlayer()->isWarpingOut());
   EXPECT_TRUE(combat->isInCombat()) << "until the warp-out ends";
-  frames(40);  // warp_out lasts 0.5 s
+  int n = 0;
+  while (combat->isInCombat() && n++ < 60) frames(1);
+  EXPECT_NEAR(n / 60.0, 0.5, 0.05) << "warp_out lasts 0.5 s";
   EXPECT_FALSE(combat->isInCombat());
-  EXPECT_TRUE(combat->isPaused());
+  EXPECT_FALSE(combat->isPaused()) << "the finish's pause is refused while the ship warps out";
   EXPECT_FALSE(world->campaign().called("onCombatFinished"));
-  // The loops are stopped: only the engine runs.
+  // Only the engine runs, as when the loops are stopped.
   kelmora::Engine::get().stepSeconds(1.9, 1.0 / 60);
   EXPECT_FALSE(world->campaign().called("onCombatFinished"));
   kelmora::Engine::get().stepSeconds(0.2, 1.0 / 60);
@@ -275,7 +281,7 @@ TEST_F(Battle, RetreatWarpsThePlayerOutAndTheHandOverComesTwoSecondsLaterOnAPaus
     "ships": [{"shipId": "scout", "team": 1, "userId": "someone", "pos": [0, 0]}]})"));
   combat->update(4);
   EXPECT_FALSE(combat->getPlayer());
-  combat->pause();
+  combat->pause(true);
   combat->retreat();
   EXPECT_FALSE(combat->isPaused());
   EXPECT_TRUE(combat->isInCombat());
@@ -294,7 +300,6 @@ TEST_F(Battle, TheFinishStoresThePlayersHealthAndCloseTearsEverythingDown) {
   EXPECT_FALSE(player->getStatusDisplay()->isShowing()) << "the bars fade out";
 
   auto objects = combat->getObjects();
-  combat->pause();
   combat->close();
   EXPECT_FALSE(combat->isLoaded());
   EXPECT_TRUE(combat->getObjects().empty());
@@ -302,6 +307,11 @@ TEST_F(Battle, TheFinishStoresThePlayersHealthAndCloseTearsEverythingDown) {
   for (const auto& o : objects) EXPECT_FALSE(o->prop) << "destroyed";
   EXPECT_EQ(combat->getTotalAmountOfShips(Teams::ENEMY), 0);
   EXPECT_EQ(count(CombatController::EVENTS::ClosedCombat), 1u);
+  EXPECT_FALSE(combat->isPaused()) << "resumed";
+
+  campaign();
+  combat->pause();
+  combat->close();
   EXPECT_TRUE(combat->isPausedByPopup()) << "a pause held by the popup stays";
 }
 
