@@ -122,9 +122,15 @@ void CombatController::loadConfig(const Value& playerShip, const Value& cfg, con
   _timeLeft = _totalDuration;
 
   // In front of the colony map controller, so a tap on the battle never reaches the colony.
+  // A map controller outside the chain (a world without the colony's touches) takes no battle.
   if (const auto& map = GameWorld::instance().getMapController()) {
-    auto self = std::dynamic_pointer_cast<kelmora::TouchReceiver>(shared_from_this());
-    _inTouchChain = kelmora::TouchInputService::instance().insertInFrontOf(self, map);
+    auto& touches = kelmora::TouchInputService::instance();
+    const auto chain = touches.getTouchReceivers();
+    const kelmora::TouchReceiverPtr mapReceiver = map;
+    if (std::find(chain.begin(), chain.end(), mapReceiver) != chain.end()) {
+      auto self = std::dynamic_pointer_cast<kelmora::TouchReceiver>(shared_from_this());
+      _inTouchChain = touches.insertInFrontOf(self, mapReceiver);
+    }
   }
   startCamera(cfg);
   auto& audio = kelmora::AudioService::instance();

@@ -13,6 +13,7 @@
 #include "game/space/Station.h"
 #include "game/ui/popups/Popup.h"
 #include "kelmora/foundation/events/Events.h"
+#include "kelmora/foundation/touches/TouchInputService.h"
 #include "platform/core/Engine.h"
 #include "support/LogCapture.h"
 
@@ -83,6 +84,22 @@ TEST_F(Battle, TheCountdownShowsThreeTwoOneGoAndStartsTheBattleAfterFourSecondsO
 
   // Nothing in the battle moved during the countdown.
   EXPECT_EQ(combat->getObjects()[1]->getPosition(), (Ship::Point{2000, 0}));
+}
+
+TEST_F(Battle, ALoadedBattleTakesTouchesInFrontOfTheColonyMapUntilItFinishes) {
+  const kelmora::TouchReceiverPtr map = world->colonyTouches();
+  auto& touches = kelmora::TouchInputService::instance();
+  campaign();
+  const kelmora::TouchReceiverPtr self = combat;
+  EXPECT_EQ(touches.getTouchReceivers(), (std::vector<kelmora::TouchReceiverPtr>{self, map}));
+  startBattle();
+  combat->finishCombat();
+  EXPECT_EQ(touches.getTouchReceivers(), (std::vector<kelmora::TouchReceiverPtr>{map}));
+  combat->close();
+  EXPECT_EQ(touches.getTouchReceivers(), (std::vector<kelmora::TouchReceiverPtr>{map}));
+  campaign();
+  combat->close();
+  EXPECT_EQ(touches.getTouchReceivers(), (std::vector<kelmora::TouchReceiverPtr>{map})) << "a close leaves the chain too";
 }
 
 TEST_F(Battle, APauseHoldsTheCountdownAndAReplayAtSpeedFourCountsDownOnFrameTime) {

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "game/colony/MapController.h"
 #include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/core/ShipInfoHolder.h"
@@ -22,6 +23,7 @@
 #include "game/ui/WindowController.h"
 #include "game/space/Ship.h"
 #include "kelmora/foundation/config/Config.h"
+#include "kelmora/foundation/touches/TouchInputService.h"
 #include "kelmora/render/spine/SpineObjectTestSupport.h"
 #include "kelmora/render/system/RenderService.h"
 #include "platform/core/Json.h"
@@ -90,6 +92,12 @@ class BattleWorld : public GameWorld {
     _player.reset();
   }
   CampaignMissionController& campaign() { return *_campaignMissionController; }
+  // A colony map controller in the touch chain, as the start-up registers it.
+  const std::shared_ptr<MapController>& colonyTouches() {
+    _mapController = std::make_shared<MapController>();
+    kelmora::TouchInputService::instance().addTouchReceiver(_mapController);
+    return _mapController;
+  }
   PvpController& pvp() { return *_pvpController; }
   std::shared_ptr<AccountOnly> account;
 };
