@@ -37,6 +37,8 @@ struct Hud {
     kelmora::Logging::instance().setConfig(
         Value::record({{"loggers", Value::record({{"", Value::record({{"level", 100}})}})}}));
     kelmora::RenderService::instance().createWindow({1136, 640});
+    // The root is the world the colony stands in.
+    GameController::instance();
     colony = std::make_unique<korvane::fakes::FakeColony>(64);
     // The shipped catalogue and raw items enough for 60 listed types in stock.
     Value items = kelmora::config()["items"];

@@ -170,7 +170,8 @@ std::unique_ptr<ServerProcess> startServer(Server s, bool tls) {
   }
   // The default thread counts: what a deployment gets.
   std::vector<std::string> argv{(exeDir() / "korvane-server").string(), "--port", "0", "--database", db, "--config",
-                                (src / "server/config/server-config.json").string()};
+                                (src / "server/config/server-config.json").string(), "--items",
+                                (src / "bundle/config/items.json").string()};
   if (tls) argv.insert(argv.end(), {"--cert", cert.string(), "--key", key.string()});
   return std::make_unique<ServerProcess>(argv, std::vector<std::string>{"KORVANE_SERVER_LOG_LEVEL=40"});
 }

@@ -23,4 +23,5 @@ if [ ! -s "$RUN_DIR/cert.pem" ] || [ ! -s "$RUN_DIR/key.pem" ]; then
 fi
 exec "$BUILD_DIR/bin/korvane-server" --address 127.0.0.1 --port "${PORT:-8001}" \
   --cert "$RUN_DIR/cert.pem" --key "$RUN_DIR/key.pem" \
-  --database "$RUN_DIR/korvane-server.db" --config server/config/server-config.json "$@"
+  --database "$RUN_DIR/korvane-server.db" --config server/config/server-config.json \
+  --items bundle/config/items.json "$@"

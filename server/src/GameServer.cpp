@@ -98,8 +98,14 @@ double GameServer::systemTime() {
   return static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count()) / 1000.0;
 }
 
-GameServer::GameServer(Storage& storage, ServerConfig config, Clock clock, PvpSettings pvp)
-    : storage_(storage), config_(std::move(config)), clock_(std::move(clock)), pvp_(pvp) {}
+GameServer::GameServer(Storage& storage, ServerConfig config, Clock clock, PvpSettings pvp, SocialSettings social,
+                       std::shared_ptr<SocialVerifier> verifier)
+    : storage_(storage),
+      config_(std::move(config)),
+      clock_(std::move(clock)),
+      pvp_(pvp),
+      social_(std::move(social)),
+      verifier_(std::move(verifier)) {}
 
 std::string GameServer::hashSecret(const std::string& saltHex, const std::string& secret) {
   return platform::sha256Hex(saltHex + ":" + secret);
@@ -153,6 +159,12 @@ void GameServer::handle(const PeerPtr& peer, const std::string& call, const Valu
       {"getLeaderboard", {&GameServer::onGetLeaderboard, true}},
       {"getLocalLeaderboard", {&GameServer::onGetLocalLeaderboard, true}},
       {"getFriendsLeaderboard", {&GameServer::onGetFriendsLeaderboard, true}},
+      {"connectSocnet", {&GameServer::onConnectSocnet, true}},
+      {"reportSocFriends", {&GameServer::onReportSocFriends, true}},
+      {"getFriends", {&GameServer::onGetFriends, true}},
+      {"postNotification", {&GameServer::onPostNotification, true}},
+      {"getNotifications", {&GameServer::onGetNotifications, true}},
+      {"dismissNotifications", {&GameServer::onDismissNotifications, true}},
   };
   auto it = calls.find(call);
   if (it == calls.end()) {
@@ -217,6 +229,16 @@ Value GameServer::stateSignature(const std::optional<StoredState>& state, bool c
   return sig;
 }
 
+std::optional<bool> GameServer::secretMatches(const Account& account, const std::string& secret) {
+  if (constantTimeEquals(hashSecret(account.secretSalt, secret), account.secretHash)) return true;
+  // Devices that proved a social identity of the account hold secrets of their own.
+  auto others = storage_.deviceSecrets(account.userId);
+  if (!others) return std::nullopt;
+  bool found = false;
+  for (const auto& d : *others) found |= constantTimeEquals(hashSecret(d.secretSalt, secret), d.secretHash);
+  return found;
+}
+
 void GameServer::onLogin(const PeerPtr& peer, const Value& r) {
   for (const char* field : {"userid", "secret"}) {
     if (!isNonEmptyText(r[field])) return sendError(peer, "InvalidLoginData", std::string(field) + " must be a non-empty text", "login", field);
@@ -234,7 +256,9 @@ void GameServer::onLogin(const PeerPtr& peer, const Value& r) {
   // account that is truly not there.
   if (failed) return sendError(peer, "ServerError", "the account could not be read", "login");
   if (!account) return sendError(peer, "InvalidLoginData", "no such account", "login", "userid");
-  if (!constantTimeEquals(hashSecret(account->secretSalt, r["secret"].asString()), account->secretHash)) {
+  auto matches = secretMatches(*account, r["secret"].asString());
+  if (!matches) return sendError(peer, "ServerError", "the account could not be read", "login");
+  if (!*matches) {
     coreLog(LogLevel::Info, kLog, "wrong secret for " + userId);
     return sendError(peer, "InvalidCreds", "wrong credentials", "login", "secret");
   }
@@ -355,23 +379,6 @@ Value GameServer::reduceDocument(const Value& document, const Value& paths) {
     dst.set(Value(parts.back()), node);
   }
   return out;
-}
-
-void GameServer::onGetPlayersStates(const PeerPtr& peer, const Value& r) {
-  if (!isTextList(r["userids"])) return sendError(peer, "InvalidData", "userids must be a list of texts", "getPlayersStates", "userids");
-  if (!isTextList(r["filter"])) return sendError(peer, "InvalidData", "filter must be a list of texts", "getPlayersStates", "filter");
-  Value answer = Value::table();
-  for (const Value& id : r["userids"].tablePtr()->arrayPart()) {
-    const std::string& userId = id.asString();
-    if (answer[userId].isTable()) continue;
-    auto st = storage_.getState(userId);
-    if (!st) continue;
-    Value doc = decodeState(st->data);
-    if (!doc.isTable()) continue;
-    Value reduced = reduceDocument(doc, r["filter"]);
-    answer.set(Value(userId), Value::record({{"data", Value(platform::base64Encode(json::encode(reduced)))}}));
-  }
-  peer->send("playersStates", answer);
 }
 
 }  // namespace korvane::server

@@ -1,11 +1,13 @@
 #pragma once
 // The game server's protocol: accounts, login sessions and save states behind the calls
-// "register", "login", "logout", "pushState", "pullState", "getCurrentTime" and
-// "getPlayersStates"; PvP behind "setPvpReady", "getEnemies", "getPlayersShips", "startBattle",
-// "saveBattle" and "getBattles"; the PvP boards behind "getLeaderboard", "getLocalLeaderboard"
-// and "getFriendsLeaderboard". Each is answered with the event the game expects. Every PvP and
-// board call acts for the logged-in account alone: whose readiness, battle or position it is
-// comes from the login, never from the record.
+// "register", "login", "logout", "pushState", "pullState" and "getCurrentTime"; PvP behind
+// "setPvpReady", "getEnemies", "getPlayersShips", "startBattle", "saveBattle" and "getBattles";
+// the PvP boards behind "getLeaderboard", "getLocalLeaderboard" and "getFriendsLeaderboard"; the
+// social side behind "connectSocnet", "reportSocFriends", "getFriends", "getPlayersStates",
+// "postNotification", "getNotifications" and "dismissNotifications". Each is answered with the
+// event the game expects. Every call that needs a login acts for the logged-in account alone:
+// whose state, readiness, battle, position, friends or notifications it is comes from the login,
+// never from the record.
 //
 // It knows nothing of sockets: the transport hands it connected peers and their events, and it
 // answers through Peer::send. Calls of one peer arrive one at a time; calls of different peers may
@@ -16,18 +18,25 @@
 // that is malformed or names no account: the device should register again), "InvalidCreds" (a
 // wrong secret), "InvalidData" (a field of another call is missing, of the wrong type or out of
 // range), "NotLoggedIn", "NoState" (a pull before any push), "UnknownBattle", "BattleExpired"
-// and "BattleAlreadySaved" (a save of a battle that is not the caller's open one), "UnknownCall"
-// and "ServerError" (storage failed, or an account or state could not be read; nothing was
+// and "BattleAlreadySaved" (a save of a battle that is not the caller's open one),
+// "InvalidSocialProof" (the network did not confirm the identity, or the server has no check for
+// that network), "NotAFriend" and "GiftTooSoon" (a gift refused), "ServerBusy" (too many proofs
+// are being checked; the call may be sent again), "UnknownCall" and "ServerError" (storage failed,
+// an account or state could not be read, or a network's check could not be asked; nothing was
 // changed).
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
+#include "SocialVerifier.h"
 #include "Storage.h"
 #include "platform/core/Value.h"
 
@@ -62,13 +71,33 @@ struct PvpSettings {
   double localCellDegrees = 1;       // the side of the cells that the local boards group players by
 };
 
+// What other players may read of a state, and what a gift may hold and how often.
+struct SocialSettings {
+  // "getPlayersStates" serves these dotted paths of a friend's state and what lies beneath them.
+  std::vector<std::string> statePaths = {"gameController.player.socialInfo"};
+  // One gift per sender and receiver within this many seconds.
+  double giftIntervalSeconds = 21600;
+  // The most of one item a gift may hold.
+  double giftMaxCount = 5;
+  // The item ids a gift may hold; none, and every gift is refused.
+  std::set<std::string> giftItems;
+
+  // The items of the game's item catalogue (its JSON text, or the file) that a gift may hold: all
+  // but those of the categories the game never offers as gifts (currencies, global and collectable
+  // items, transport). Nothing when the catalogue is not a map of items.
+  static std::optional<std::set<std::string>> giftItemsOf(std::string_view catalogueJson, std::string* error = nullptr);
+  static std::optional<std::set<std::string>> giftItemsFromFile(const std::string& path, std::string* error = nullptr);
+};
+
 class GameServer {
  public:
   // Server time in seconds of the UTC epoch.
   using Clock = std::function<double()>;
   static double systemTime();
 
-  GameServer(Storage& storage, ServerConfig config, Clock clock = &GameServer::systemTime, PvpSettings pvp = {});
+  // Without a verifier every social proof is refused.
+  GameServer(Storage& storage, ServerConfig config, Clock clock = &GameServer::systemTime, PvpSettings pvp = {},
+             SocialSettings social = {}, std::shared_ptr<SocialVerifier> verifier = nullptr);
 
   void connected(const PeerPtr& peer);
   void disconnected(const PeerPtr& peer);
@@ -107,6 +136,12 @@ class GameServer {
   void onGetLeaderboard(const PeerPtr& peer, const Value& record);
   void onGetLocalLeaderboard(const PeerPtr& peer, const Value& record);
   void onGetFriendsLeaderboard(const PeerPtr& peer, const Value& record);
+  void onConnectSocnet(const PeerPtr& peer, const Value& record);
+  void onReportSocFriends(const PeerPtr& peer, const Value& record);
+  void onGetFriends(const PeerPtr& peer, const Value& record);
+  void onPostNotification(const PeerPtr& peer, const Value& record);
+  void onGetNotifications(const PeerPtr& peer, const Value& record);
+  void onDismissNotifications(const PeerPtr& peer, const Value& record);
 
   // The account the peer acts for; "" (and the peer told) when its session ended meanwhile.
   std::string caller(const PeerPtr& peer, std::string_view call);
@@ -119,11 +154,19 @@ class GameServer {
   void sendError(const PeerPtr& peer, std::string_view type, std::string_view msg, std::string_view call,
                  std::string_view property = {});
   Value stateSignature(const std::optional<StoredState>& state, bool clientHasState);
+  // Whether the secret is the account's own or one of its further devices'; nothing when the
+  // further ones cannot be read.
+  std::optional<bool> secretMatches(const Account& account, const std::string& secret);
+  // Whether the filter path lies at or beneath a path that others may read.
+  bool mayRead(const std::string& path) const;
 
   Storage& storage_;
   ServerConfig config_;
   Clock clock_;
   PvpSettings pvp_;
+  SocialSettings social_;
+  std::shared_ptr<SocialVerifier> verifier_;
+  std::atomic<int> checksInFlight_{0};
   std::mutex m_;
   std::unordered_map<std::uint64_t, Session> sessions_;        // by peer id
   std::unordered_map<std::string, std::uint64_t> activePeer_;  // user id -> peer id

@@ -23,7 +23,6 @@ namespace {
 
 constexpr const char* kLog = "korvane.server.GameServer";
 
-constexpr std::size_t kMaxUserIdBytes = 64;
 constexpr std::size_t kMaxShipsRequested = 16;
 // A larger ship or station record is not served: no real one comes near it.
 constexpr std::size_t kMaxShipRecordBytes = 64 * 1024;
@@ -37,8 +36,6 @@ constexpr double kRatingK = 32;
 // for, out of the nearest this many on either side of the caller.
 constexpr std::size_t kDrawnFromPerOpponent = 3;
 constexpr int kCandidatesPerSide = 50;
-
-bool isUserId(const Value& v) { return isNonEmptyText(v) && v.asString().size() <= kMaxUserIdBytes; }
 
 bool isWhole(const Value& v) {
   return v.isNumber() && std::isfinite(v.asNumber()) && std::floor(v.asNumber()) == v.asNumber();
@@ -348,16 +345,10 @@ void GameServer::onGetFriendsLeaderboard(const PeerPtr& peer, const Value& r) {
   if (auto bad = readPage(r, offset, limit)) return sendError(peer, "InvalidData", bad->msg, "getFriendsLeaderboard", bad->property);
   std::string userId = caller(peer, "getFriendsLeaderboard");
   if (userId.empty()) return;
-  bool failed = false;
-  auto self = storage_.findPvpPlayer(userId, &failed);
-  if (failed) return sendError(peer, "ServerError", "the player could not be read", "getFriendsLeaderboard");
-  // No friends are linked yet, so the board is empty and the caller unranked on it.
-  Board board;
-  if (self) {
-    board.self.wins = self->wins;
-    board.self.rating = self->rating;
-  }
-  sendBoard(peer, "friends", board);
+  // Ranked among the caller and its linked friends.
+  auto board = storage_.friendsBoard(userId, offset, limit);
+  if (!board) return sendError(peer, "ServerError", "the board could not be read", "getFriendsLeaderboard");
+  sendBoard(peer, "friends", *board);
 }
 
 }  // namespace korvane::server

@@ -1,6 +1,7 @@
 #include "ServerApp.h"
 
 #include <fstream>
+#include <sstream>
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
@@ -18,6 +19,21 @@ namespace platform = kelmora::platform;
 namespace {
 
 constexpr const char* kLog = "korvane.server.ServerApp";
+
+// The paths of a comma-separated list; nothing when one is empty.
+std::optional<std::vector<std::string>> pathList(const std::string& text) {
+  std::vector<std::string> out;
+  std::stringstream in(text);
+  std::string part;
+  while (std::getline(in, part, ',')) {
+    auto first = part.find_first_not_of(' '), last = part.find_last_not_of(' ');
+    if (first == std::string::npos) return std::nullopt;
+    part = part.substr(first, last - first + 1);
+    if (part.front() == '.' || part.back() == '.' || part.find("..") != std::string::npos) return std::nullopt;
+    out.push_back(part);
+  }
+  return out;
+}
 
 bool toNumber(const std::string& text, unsigned long long max, unsigned long long& out) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 19) return false;
@@ -123,6 +139,37 @@ bool ServerOptions::parse(int argc, char** argv, ServerOptions& o, std::string& 
       !setBounded("server_pvp_local_cell_degrees", s, 1, 90, o.pvp.localCellDegrees))
     return false;
 
+  auto setPaths = [&](const std::string& name, const std::string& text) {
+    auto paths = pathList(text);
+    if (!paths) {
+      error = name + " must be dotted paths separated by commas, not \"" + text + "\"";
+      return false;
+    }
+    o.social.statePaths = *paths;
+    return true;
+  };
+  if (!(s = platform::setting("server_state_paths", "")).empty() && !setPaths("server_state_paths", s)) return false;
+  if (!(s = platform::setting("server_gift_interval_seconds", "")).empty() &&
+      !setBounded("server_gift_interval_seconds", s, 0, 7 * 86400, o.social.giftIntervalSeconds))
+    return false;
+  if (!(s = platform::setting("server_gift_max_count", "")).empty() &&
+      !setBounded("server_gift_max_count", s, 1, 1000000, o.social.giftMaxCount))
+    return false;
+  o.itemsFile = platform::setting("server_items", o.itemsFile);
+  o.caFile = platform::setting("net_ca_file", o.caFile);
+  for (const char* network : {"fb", "gc", "gp", "kg"}) {
+    std::string prefix = std::string("server_social_") + network + "_";
+    SocialCheck c{platform::setting(prefix + "url", ""), platform::setting(prefix + "app_id", ""),
+                  platform::setting(prefix + "app_secret", "")};
+    if (c.url.empty() && c.appId.empty() && c.appSecret.empty()) continue;
+    std::string problem = HttpsSocialVerifier::problem(network, c);
+    if (!problem.empty()) {
+      error = prefix + "*: " + problem;
+      return false;
+    }
+    o.socialChecks[network] = c;
+  }
+
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (i + 1 >= argc) {
@@ -144,6 +191,10 @@ bool ServerOptions::parse(int argc, char** argv, ServerOptions& o, std::string& 
     else if (a == "--pvp-battle-seconds") { if (!setBounded(a, v, 1, 86400, o.pvp.battleSeconds)) return false; }
     else if (a == "--pvp-battle-margin-seconds") { if (!setBounded(a, v, 0, 86400, o.pvp.battleMarginSeconds)) return false; }
     else if (a == "--pvp-local-cell-degrees") { if (!setBounded(a, v, 1, 90, o.pvp.localCellDegrees)) return false; }
+    else if (a == "--state-paths") { if (!setPaths(a, v)) return false; }
+    else if (a == "--gift-interval-seconds") { if (!setBounded(a, v, 0, 7 * 86400, o.social.giftIntervalSeconds)) return false; }
+    else if (a == "--gift-max-count") { if (!setBounded(a, v, 1, 1000000, o.social.giftMaxCount)) return false; }
+    else if (a == "--items") o.itemsFile = v;
     else if (a == "--port-file") o.portFile = v;
     else {
       error = "unknown option " + a;
@@ -169,7 +220,21 @@ bool ServerApp::start(std::string* error) {
     if (error) *error = why;
     return false;
   }
-  game_ = std::make_unique<GameServer>(*storage_, *config, options_.clock, options_.pvp);
+  SocialSettings social = options_.social;
+  auto items = SocialSettings::giftItemsFromFile(options_.itemsFile, &why);
+  if (!items) {
+    if (error) *error = why;
+    return false;
+  }
+  social.giftItems = std::move(*items);
+  std::shared_ptr<SocialVerifier> verifier = options_.verifier;
+  if (!verifier) {
+    verifier = std::make_shared<HttpsSocialVerifier>(options_.socialChecks, options_.caFile, options_.clock);
+    std::string networks;
+    for (const auto& entry : options_.socialChecks) networks += " " + entry.first;
+    kelmora::coreLog(kelmora::LogLevel::Info, kLog, "social proofs checked for:" + (networks.empty() ? std::string(" none") : networks));
+  }
+  game_ = std::make_unique<GameServer>(*storage_, *config, options_.clock, options_.pvp, std::move(social), std::move(verifier));
 
   SocketIoServer::Options net;
   net.address = options_.address;

@@ -8,6 +8,7 @@
 // still run one at a time and in order.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,17 +39,30 @@ struct ServerOptions {
   int storageThreads = 64;
   std::string portFile;  // when set, the bound port is written there once listening
   PvpSettings pvp;
+  // The paths others may read and the gift limits; the gift items come from `itemsFile`.
+  SocialSettings social;
+  std::string itemsFile = "bundle/config/items.json";
+  // Each network's token check, by network id; a network without one refuses every proof.
+  std::map<std::string, SocialCheck> socialChecks;
+  // CA certificates the checks trust instead of the system's, when set.
+  std::string caFile;
   // The server's clock; tests step one of their own.
   GameServer::Clock clock = &GameServer::systemTime;
+  // Replaces the checks of `socialChecks` (tests hand in their own).
+  std::shared_ptr<SocialVerifier> verifier;
 
   // Settings first ("server_address", "server_port", "server_tls_cert", "server_tls_key",
   // "server_database", "server_config", "net_max_message_bytes", "server_max_guest_message_bytes",
   // "server_max_bytes_in_flight", "server_threads", "server_storage_threads",
   // "server_pvp_battle_seconds", "server_pvp_battle_margin_seconds",
-  // "server_pvp_local_cell_degrees"), then the command line (--address, --port, --cert, --key,
+  // "server_pvp_local_cell_degrees", "server_state_paths", "server_gift_interval_seconds",
+  // "server_gift_max_count", "server_items", "server_social_<network>_url", "_app_id" and
+  // "_app_secret", "net_ca_file"), then the command line (--address, --port, --cert, --key,
   // --database, --config, --max-message-bytes, --max-guest-message-bytes, --max-bytes-in-flight,
   // --threads, --storage-threads, --pvp-battle-seconds, --pvp-battle-margin-seconds,
-  // --pvp-local-cell-degrees, --port-file).
+  // --pvp-local-cell-degrees, --state-paths, --gift-interval-seconds, --gift-max-count, --items,
+  // --port-file). The networks' secrets are settings only, never arguments that other users of the
+  // machine could read.
   // False with a message for a bad argument.
   static bool parse(int argc, char** argv, ServerOptions& out, std::string& error);
 };

@@ -2,6 +2,7 @@
 // Helpers of the game server's calls for reading what devices send and for logging it. Not for
 // other users.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,36 @@ inline std::string forLog(std::string_view text) {
 
 inline bool isText(const Value& v) { return v.isString(); }
 inline bool isNonEmptyText(const Value& v) { return v.isString() && !v.asString().empty(); }
+
+// User ids are the server's own (24 hex digits); anything far longer is not one.
+constexpr std::size_t kMaxUserIdBytes = 64;
+inline bool isUserId(const Value& v) { return isNonEmptyText(v) && v.asString().size() <= kMaxUserIdBytes; }
+
+// Valid UTF-8: no stray continuation bytes, overlong forms, surrogates or code points past U+10FFFF.
+inline bool isUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || s.size() - i < n) return false;
+    std::uint32_t cp = n == 1 ? c : c & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+      auto cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) || cp > 0x10FFFF ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += n;
+  }
+  return true;
+}
+
+// A non-empty text of valid UTF-8 of at most `max` bytes.
+inline bool isShortText(const Value& v, std::size_t max) {
+  return isNonEmptyText(v) && v.asString().size() <= max && isUtf8(v.asString());
+}
 
 // A list whose every element is text.
 inline bool isTextList(const Value& v) {

@@ -101,4 +101,28 @@ auto SqliteStorage::read(F&& f) {
   return result;
 }
 
+namespace sqlite {
+
+// Runs `steps` inside a savepoint of their own: all of them or none.
+template <typename F>
+bool atomically(SqliteStorage::Connection& c, F&& steps) {
+  if (!c.exec("SAVEPOINT steps")) return false;
+  if (steps()) return c.exec("RELEASE steps");
+  // Some failures end the whole transaction; then there is no savepoint left to undo.
+  if (!sqlite3_get_autocommit(c.db)) {
+    c.exec("ROLLBACK TO steps");
+    c.exec("RELEASE steps");
+  }
+  return false;
+}
+
+// Steps a statement that answers no rows; false (logged) when it fails.
+inline bool done(SqliteStorage::Connection& c, sqlite3_stmt* s, const char* what) {
+  if (sqlite3_step(s) == SQLITE_DONE) return true;
+  c.logError(what);
+  return false;
+}
+
+}  // namespace sqlite
+
 }  // namespace korvane::server

@@ -15,25 +15,6 @@ constexpr double kExpiredKeptSeconds = 86400;
 
 using Connection = SqliteStorage::Connection;
 
-// Runs `steps` inside a savepoint of their own: all of them or none.
-template <typename F>
-bool atomically(Connection& c, F&& steps) {
-  if (!c.exec("SAVEPOINT pvp")) return false;
-  if (steps()) return c.exec("RELEASE pvp");
-  // Some failures end the whole transaction; then there is no savepoint left to undo.
-  if (!sqlite3_get_autocommit(c.db)) {
-    c.exec("ROLLBACK TO pvp");
-    c.exec("RELEASE pvp");
-  }
-  return false;
-}
-
-bool done(Connection& c, sqlite3_stmt* s, const char* what) {
-  if (sqlite3_step(s) == SQLITE_DONE) return true;
-  c.logError(what);
-  return false;
-}
-
 // The one number a query answers; nothing (logged) on a failure.
 std::optional<double> single(Connection& c, sqlite3_stmt* s, const char* what) {
   if (sqlite3_step(s) != SQLITE_ROW) {

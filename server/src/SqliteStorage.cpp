@@ -67,6 +67,49 @@ CREATE INDEX IF NOT EXISTS battles_open_defender ON battles(defender, expires_at
 CREATE INDEX IF NOT EXISTS battles_open_attacker ON battles(attacker, expires_at) WHERE saved = 0;
 CREATE INDEX IF NOT EXISTS battles_open_expiry ON battles(expires_at) WHERE saved = 0;
 CREATE INDEX IF NOT EXISTS battles_reports ON battles(defender, saved_at, battle_id) WHERE saved = 1;
+CREATE TABLE IF NOT EXISTS device_secrets (
+  user_id TEXT NOT NULL REFERENCES accounts(user_id),
+  secret_salt TEXT NOT NULL,
+  secret_hash TEXT NOT NULL,
+  created_at REAL NOT NULL
+);
+CREATE INDEX IF NOT EXISTS device_secrets_user ON device_secrets(user_id, created_at);
+CREATE TABLE IF NOT EXISTS social_ids (
+  network TEXT NOT NULL,
+  uid TEXT NOT NULL,
+  user_id TEXT NOT NULL REFERENCES accounts(user_id),
+  name TEXT NOT NULL,
+  linked_at REAL NOT NULL,
+  PRIMARY KEY (network, uid),
+  UNIQUE (user_id, network)
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS social_reports (
+  user_id TEXT NOT NULL REFERENCES accounts(user_id),
+  network TEXT NOT NULL,
+  uid TEXT NOT NULL,
+  PRIMARY KEY (user_id, network, uid)
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS social_report_digests (
+  user_id TEXT NOT NULL REFERENCES accounts(user_id),
+  network TEXT NOT NULL,
+  digest TEXT NOT NULL,
+  PRIMARY KEY (user_id, network)
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS notifications (
+  notification_id TEXT PRIMARY KEY,
+  receiver TEXT NOT NULL REFERENCES accounts(user_id),
+  sender TEXT NOT NULL REFERENCES accounts(user_id),
+  type TEXT NOT NULL,
+  payload TEXT NOT NULL,
+  created_at REAL NOT NULL
+);
+CREATE INDEX IF NOT EXISTS notifications_receiver ON notifications(receiver, created_at, notification_id);
+CREATE TABLE IF NOT EXISTS gifts_sent (
+  sender TEXT NOT NULL REFERENCES accounts(user_id),
+  receiver TEXT NOT NULL REFERENCES accounts(user_id),
+  sent_at REAL NOT NULL,
+  PRIMARY KEY (sender, receiver)
+) WITHOUT ROWID;
 )";
 
 // A state is stored as the pushed text (a TEXT value, as every row written before this form), or,

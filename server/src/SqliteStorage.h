@@ -12,8 +12,9 @@
 // neither wait for a commit nor see one half done. A private in-memory database has one
 // connection for everything.
 //
-// Writes of several statements (a battle start or save) run inside a savepoint of their own, so
-// that one failing half way leaves nothing of itself in the shared transaction.
+// Writes of several statements (a battle start or save, a social link, a report of friends, a
+// gift) run inside a savepoint of their own, so that one failing half way leaves nothing of itself
+// in the shared transaction.
 //
 // The write-ahead log is copied into the database by a thread of its own (a passive checkpoint
 // once the log has grown by a few megabytes), so that no commit waits for that copy and its sync.
@@ -47,6 +48,8 @@ class SqliteStorage : public Storage {
 
   // Operator action: the device takes the server's state at its next login.
   bool setOverrideOnLogin(const std::string& userId, bool on) override;
+  bool addDeviceSecret(const std::string& userId, const DeviceSecret& secret, int keep) override;
+  std::optional<std::vector<DeviceSecret>> deviceSecrets(const std::string& userId) override;
 
   std::optional<PvpPlayer> findPvpPlayer(const std::string& userId, bool* failed = nullptr) override;
   std::vector<double> pvpRanks(const std::vector<PvpPlayer>& players, bool* failed = nullptr) override;
@@ -61,6 +64,18 @@ class SqliteStorage : public Storage {
   std::optional<std::vector<BattleReport>> battleReports(const std::string& defender, int max, bool dismiss) override;
   std::optional<Board> pvpBoard(const std::string& userId, const std::optional<LocalCell>& cell, std::int64_t offset,
                                 int limit) override;
+  std::optional<Board> friendsBoard(const std::string& userId, std::int64_t offset, int limit) override;
+
+  std::optional<std::string> linkSocialIdentity(const std::string& userId, const SocialIdentity& identity, bool take,
+                                                double now) override;
+  bool reportSocialFriends(const std::string& userId, const std::string& network,
+                           const std::vector<std::string>& uids) override;
+  std::optional<std::vector<Friend>> friends(const std::string& userId, int max) override;
+  std::optional<bool> areFriends(const std::string& a, const std::string& b) override;
+  PostOutcome postGift(const Notification& gift, double interval, double keepSeconds) override;
+  std::optional<std::vector<Notification>> notifications(const std::string& receiver, double since, int max) override;
+  std::optional<std::vector<std::string>> dismissNotifications(const std::string& receiver,
+                                                               const std::vector<std::string>& ids) override;
 
   // How many transactions have committed writes, and how many writes they held (measurements).
   std::size_t commits() const;

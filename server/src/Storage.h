@@ -1,7 +1,9 @@
 #pragma once
-// What the game server keeps: accounts, each account's save state, and the PvP side (players'
-// readiness and ratings, battles and their reports). One interface, so that the embedded SQLite
-// store can be swapped for another database without touching the protocol.
+// What the game server keeps: accounts with their devices' secrets, each account's save state,
+// the PvP side (players' readiness and ratings, battles and their reports) and the social side
+// (proven social identities, reported social friends, notifications and the gift limit). One
+// interface, so that the embedded SQLite store can be swapped for another database without
+// touching the protocol.
 //
 // Implementations are safe to call from several threads at once. Every write is durable when it
 // returns true.
@@ -21,6 +23,14 @@ struct Account {
   std::string deviceId;
   std::string platform;
   std::optional<double> group;  // the player's configuration group, when one is assigned
+  double createdAt = 0;
+};
+
+// A secret issued to a further device of an account (a social relogin); kept as a hash like the
+// first device's, which stays in the account.
+struct DeviceSecret {
+  std::string secretSalt;
+  std::string secretHash;
   double createdAt = 0;
 };
 
@@ -98,6 +108,32 @@ struct Board {
   std::vector<BoardRow> rows;
 };
 
+// An identity on a social network ("fb", "gc", "gp", "kg") that a device proved: one account holds
+// it, and an account holds at most one per network.
+struct SocialIdentity {
+  std::string network;
+  std::string uid;
+  std::string name;  // as the device sent it with its proof
+};
+
+// Another account linked to one as a friend, with the identities through which the two are linked
+// (each reported the other's identity on that network, and both are proven).
+struct Friend {
+  std::string userId;
+  std::vector<SocialIdentity> links;
+};
+
+struct Notification {
+  std::string id;
+  std::string receiver;
+  std::string sender;
+  std::string type;
+  std::string payload;  // JSON text
+  double createdAt = 0;
+};
+
+enum class PostOutcome { Posted, TooSoon, Failed };
+
 class Storage {
  public:
   virtual ~Storage() = default;
@@ -113,6 +149,11 @@ class Storage {
   // Sets or clears the state's override flag alone, leaving a state pushed meanwhile as it is.
   // False when there is no state, or on a storage failure.
   virtual bool setOverrideOnLogin(const std::string& userId, bool on) = 0;
+  // Adds a secret of a further device, keeping the newest `keep` of them (the account's own secret
+  // is not among them and stays).
+  virtual bool addDeviceSecret(const std::string& userId, const DeviceSecret& secret, int keep) = 0;
+  // Nothing on a storage failure.
+  virtual std::optional<std::vector<DeviceSecret>> deviceSecrets(const std::string& userId) = 0;
 
   // PvP. Reads give nothing (or an empty list) on a storage failure and set *failed; writes
   // return false (or Failed, or nothing) on one and change nothing.
@@ -143,6 +184,32 @@ class Storage {
   // cell, with the row of `userId` ranked within the same set.
   virtual std::optional<Board> pvpBoard(const std::string& userId, const std::optional<LocalCell>& cell,
                                         std::int64_t offset, int limit) = 0;
+  // The same among `userId` and its linked friends, ranked within them.
+  virtual std::optional<Board> friendsBoard(const std::string& userId, std::int64_t offset, int limit) = 0;
+
+  // Social side. Reads give nothing on a storage failure; writes return false (or nothing, or
+  // Failed) on one and change nothing.
+
+  // Gives the identity to `userId` when nobody holds it, or when `take` is set (it leaves its
+  // holder); the account's earlier identity on that network goes. The name is refreshed when the
+  // account holds it afterwards. Answers who holds it afterwards.
+  virtual std::optional<std::string> linkSocialIdentity(const std::string& userId, const SocialIdentity& identity,
+                                                        bool take, double now) = 0;
+  // Replaces the ids the account reported as its friends on the network.
+  virtual bool reportSocialFriends(const std::string& userId, const std::string& network,
+                                   const std::vector<std::string>& uids) = 0;
+  // The account's linked friends in order of user id, at most `max`.
+  virtual std::optional<std::vector<Friend>> friends(const std::string& userId, int max) = 0;
+  virtual std::optional<bool> areFriends(const std::string& a, const std::string& b) = 0;
+  // Stores the gift unless its sender gave its receiver one less than `interval` seconds before
+  // its time (checked and recorded at once, so two gifts cannot both pass). Notifications older
+  // than `keepSeconds` of the receiver are dropped.
+  virtual PostOutcome postGift(const Notification& gift, double interval, double keepSeconds) = 0;
+  // The receiver's oldest notifications posted at or after `since`, at most `max`.
+  virtual std::optional<std::vector<Notification>> notifications(const std::string& receiver, double since, int max) = 0;
+  // Removes those of the ids that are the receiver's; answers the ones removed.
+  virtual std::optional<std::vector<std::string>> dismissNotifications(const std::string& receiver,
+                                                                       const std::vector<std::string>& ids) = 0;
 };
 
 }  // namespace korvane::server

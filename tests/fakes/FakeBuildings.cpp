@@ -1,7 +1,7 @@
 #include "fakes/FakeBuildings.h"
 
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/items/Exoskeleton.h"
 #include "game/core/items/Vehicle.h"
 #include "kelmora/foundation/events/Events.h"
@@ -123,7 +123,7 @@ bool FakeGarage::tryToCharge(const VehiclePtr& vehicle) {
 }
 
 void FakeBuilding::onDeserialized() {
-  if (EconomyData* ledger = GameController::instance().getEconomy()) ledger->addCurrentBuilding(getId().asString());
+  if (EconomyData* ledger = GameWorld::instance().getEconomy()) ledger->addCurrentBuilding(getId().asString());
 }
 
 void FakeGarage::updateAnimation() {

@@ -1,11 +1,14 @@
 #pragma once
-// A colony on the real colony map for end-to-end runs and the colony benchmark: the game
-// controller's map controller with a square BuildingMap whose every cell is reached, fake
-// buildings registered with the game controller and given their reachable surrounding cells,
-// production buildings that keep their standing delivery tasks in step with their slots, the
-// delivery settings of the configuration, and
-// workers on the colony ground with the generated bundle's figures. Header-only: its users link
-// the workers and the colony map themselves.
+// A colony on the real colony map for end-to-end runs and the colony benchmark: the live world's
+// map controller with a square BuildingMap whose every cell is reached, fake buildings registered
+// with the world and given their reachable surrounding cells, production buildings that keep
+// their standing delivery tasks in step with their slots, the delivery settings of the
+// configuration, and workers on the colony ground with the generated bundle's figures.
+// Header-only: its users link the workers and the colony map themselves.
+//
+// The colony stands in the live world when that world runs a main task queue (the game root, or
+// a test's world); otherwise it brings a ColonyWorld of its own, live for as long as it or a
+// later colony on the same world lives.
 //
 //   fakes::FakeColony colony(128);
 //   auto store = colony.place<fakes::FakeWarehouse>("logistics_center", {20, 40});
@@ -19,27 +22,214 @@
 #include <string>
 #include <vector>
 
-#include "game/core/config/ConfigFiles.h"
+#include "fakes/FakeBattleScreen.h"
 #include "fakes/FakeBuildings.h"
+#include "fakes/FakeColonyRequests.h"
 #include "fakes/FakeHomes.h"
 #include "fakes/FakeWorkplaces.h"
-#include "game/root/GameController.h"
+#include "game/buildings/MapObjectHooks.h"
+#include "game/core/AdsController.h"
+#include "game/core/EconomyData.h"
+#include "game/core/GameWorld.h"
+#include "game/core/Merchant.h"
 #include "game/core/Player.h"
+#include "game/core/Tapjoy.h"
+#include "game/core/UiHooks.h"
+#include "game/core/WonderBonusHelper.h"
+#include "game/core/campaign/CampaignMissionController.h"
+#include "game/core/config/ConfigFiles.h"
+#include "game/core/dailygoals/GameVersioningWrapper.h"
+#include "game/core/player/KorvaneSocialController.h"
+#include "game/core/player/TipController.h"
+#include "game/core/space/PvpController.h"
+#include "game/core/spacemap/SpaceMap.h"
+#include "game/core/special/BuildingAnimationController.h"
 #include "game/workers/items/SlotUtil.h"
+#include "game/colony/BuildingMap.h"
 #include "game/colony/ColonyGround.h"
 #include "game/colony/MapController.h"
+#include "game/colony/manipulators/BuildingSelector.h"
+#include "game/colony/special/CollectablesPackController.h"
+#include "game/colony/view/ExplorationFog.h"
 #include "game/workers/peeps/Peep.h"
 #include "game/workers/peeps/PeepController.h"
 #include "game/colony/special/ReachController.h"
 #include "game/workers/tasks/TaskQueue.h"
+#include "kelmora/achievements/AchievementService.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/events/Events.h"
+#include "kelmora/foundation/log/Logging.h"
+#include "kelmora/foundation/serialization/Serializable.h"
 #include "kelmora/map/WorldTestSupport.h"
 #include "kelmora/render/system/DeckService.h"
+#include "platform/core/Cast.h"
 #include "platform/core/Engine.h"
 #include "support/TestFolders.h"
 
 namespace korvane::fakes {
+
+// The world of a colony test, without the game root: a GameWorld of the test's own that is the
+// live one (GameWorld::instance()) from its construction to its end. It builds the controllers of
+// the core, the workers and the colony in the order the root builds them, installs recording
+// dialogues, tips and ground battles (FakeColonyRequests.h), and answers the UI hooks that the
+// colony itself can answer (the selection's deselect, the opened ship-part crates); every other
+// hook stays empty. A map controller handed in gets a battle screen of its own
+// (FakeBattleScreen.h), as the root hands it the battle HUD.
+//
+// Make it with std::make_shared (or as a member) and keep it for the whole test; its end destroys
+// the player, empties the registries and clears the hooks again (the hooks outlive every world).
+class ColonyWorld : public GameWorld {
+ public:
+  ColonyWorld() {
+    UiHooks::get() = UiHooks{};
+    _gameVersioningWrapper = std::make_shared<GameVersioningWrapper>();
+    _tapjoy = std::make_shared<Tapjoy>();
+    _adsController = std::make_shared<AdsController>();
+    _mainTaskQueue = std::make_shared<TaskQueue>();
+    _peepController = std::make_shared<PeepController>();
+    _pvpController = std::make_shared<PvpController>();
+    _tipController = std::make_shared<TipController>();
+    _collectablesPackController = std::make_shared<CollectablesPackController>();
+    _socialController = std::make_shared<KorvaneSocialController>();
+    _campaignMissionController = std::make_shared<CampaignMissionController>();
+    _spaceMap = std::make_shared<SpaceMap>();
+    _buildingAnimationController = std::make_shared<BuildingAnimationController>(*this);
+    _bonusHelper = std::make_shared<WonderBonusHelper>();
+    _bonusHelper->initialize();
+    _merchant = Merchant::create();
+    kelmora::Events::instance().addEventHandler(_socialController,
+                                                {kelmora::AchievementService::EVENTS::CompletedAchievement});
+    _dialogRequests = dialogs;
+    _tipRequests = tips;
+    _groundBattle = battles;
+    auto& hooks = UiHooks::get();
+    hooks.deselectBuilding = [] {
+      if (const auto& map = GameWorld::instance().getMapController()) map->getBuildingSelector()->deselect();
+    };
+    hooks.openedShipPartPacks = [] {
+      const auto& crates = GameWorld::instance().getCollectablesPackController();
+      return crates ? crates->getOpenedShipPartPacks() : 0;
+    };
+  }
+  ~ColonyWorld() override {
+    if (_player) _player->destroy();
+    _player.reset();
+    _units.clear();
+    _mapObjects.clear();
+    _mapObjectsByType.clear();
+    _lastAddedTypeList = nullptr;
+    UiHooks::get() = UiHooks{};
+  }
+
+  using GameWorld::setMapController;
+  // The controller with its own map; the controller gets the world's battle screen.
+  void setMapController(std::shared_ptr<MapController> controller, std::shared_ptr<kelmora::Map> map) override {
+    GameWorld::setMapController(std::move(controller), std::move(map));
+    if (_mapController) _mapController->setBattleScreen(installedScreen);
+  }
+  void setMapController(std::shared_ptr<MapController> controller) {
+    auto map = controller ? controller->getMap() : nullptr;
+    setMapController(std::move(controller), std::move(map));
+  }
+  BuildingMap* getBuildingMap() const { return _mapController ? _mapController->getMap().get() : nullptr; }
+
+  // What the colony asks of the layers above, for a test of those layers that installs the real
+  // ones instead of the recorders; a screen handed in goes to the map controller too.
+  void setDialogRequests(std::shared_ptr<DialogRequests> requests) { _dialogRequests = std::move(requests); }
+  void setTipRequests(std::shared_ptr<TipRequests> requests) { _tipRequests = std::move(requests); }
+  void setGroundBattle(std::shared_ptr<GroundBattleRequests> battle) { _groundBattle = std::move(battle); }
+  void setBattleScreen(std::shared_ptr<BattleScreen> screen) {
+    installedScreen = std::move(screen);
+    if (_mapController) _mapController->setBattleScreen(installedScreen);
+  }
+
+  void setCollectablesPackController(std::shared_ptr<CollectablesPackController> controller) {
+    if (controller) _collectablesPackController = std::move(controller);
+  }
+  void setDailygoals(std::shared_ptr<kelmora::Object> controller) { _dailygoalsController = std::move(controller); }
+  // As the root's switch to the space map sets it at once (before its fade).
+  void setSpaceMapOpen(bool open) { _openedSpaceMap = open; }
+
+  // The root's tick without the tutorial: the resident timer, the colony age, then the queued
+  // events in the order queued (one a handler queues meanwhile waits for the next tick).
+  void update(double deltaTime) {
+    _timeSinceLastResidentCreation += deltaTime;
+    _colonyAge += deltaTime;
+    if (_eventQueue.len() == 0) return;
+    kelmora::Value queued = _eventQueue;
+    _eventQueue = kelmora::Value::table();
+    for (std::size_t i = 1; i <= queued.len(); ++i) {
+      const kelmora::Value event = queued[static_cast<int>(i)];
+      kelmora::Events::instance().fire(event["name"].asString(""), kelmora::Args{event["data"]});
+    }
+  }
+
+  // As the root clears the map before a full load: deselects, then unregisters and destroys the
+  // map objects newest first, then the units.
+  void clearMap() {
+    if (_mapController) _mapController->getBuildingSelector()->deselect();
+    while (!_mapObjects.empty()) {
+      MapObjectPtr object = _mapObjects.back();
+      removeMapObject(object);
+      object->destroy();
+    }
+    while (!_units.empty()) {
+      UnitPtr unit = _units.back();
+      removeUnit(unit);
+      unit->destroy();
+    }
+    _mainWarehouse.reset();
+  }
+
+  // The colony's part of a load as the root runs it on a list of restored map objects: each that
+  // loaded and fits goes on the map (one that does not is destroyed, with a log line), then the
+  // grid and a fresh fog, the draw order and the reach, every object's second phase, the ledger's
+  // building counts and the loaded event. The starting areas, the roads and the catch-up are the
+  // root's.
+  void loadMapObjects(const kelmora::Value& saved) {
+    for (std::size_t i = 1; i <= saved.len(); ++i) {
+      const kelmora::Value entry = saved[static_cast<int>(i)];
+      auto object = entry.as<kelmora::MapObject>();
+      if (!object) {
+        if (!entry.isNil()) log()->error("the colony record's map object", i, "is no map object:", entry);
+        continue;
+      }
+      if (object->isDestroyed()) continue;
+      if (!_colonyMap || !_colonyMap->canPlaceObject(*object, object->getCellPos())) {
+        log()->error("the colony record's map object", i, object->getId(), "does not fit on the map at",
+                     object->getCellPos().x, object->getCellPos().y, "; it is left out");
+        object->destroy();
+        continue;
+      }
+      addAcceptedMapObject(object);
+    }
+    if (BuildingMap* map = getBuildingMap()) {
+      map->initGrid();
+      if (const auto& fog = map->getFog()) fog->reset();
+      map->recalculateZOrder();
+      map->reevaluateReach(false);
+    }
+    const MapObjectList objects = _mapObjects;
+    for (const auto& object : objects) {
+      if (auto* saved = kelmora::castOnce<kelmora::Serializable>(object.get())) saved->onDeserialized();
+    }
+    if (EconomyData* economy = getEconomy()) economy->validateCurrentBuildings();
+    kelmora::Events::instance().fire(EVENT_ALL_OBJECTS_DESERIALIZED);
+  }
+
+  std::shared_ptr<ColonyDialogs> dialogs = std::make_shared<ColonyDialogs>();
+  std::shared_ptr<ColonyTips> tips = std::make_shared<ColonyTips>();
+  std::shared_ptr<ColonyBattles> battles = std::make_shared<ColonyBattles>();
+  std::shared_ptr<FakeBattleScreen> battleScreen = std::make_shared<FakeBattleScreen>();
+  // The screen map controllers get: the fake one unless a test installs another.
+  std::shared_ptr<BattleScreen> installedScreen = battleScreen;
+
+ private:
+  static kelmora::LoggerHandle& log() {
+    static kelmora::LoggerHandle handle("tests.fakes.ColonyWorld");
+    return handle;
+  }
+};
 
 // A production building and its standing delivery tasks: each step is one second of work, then
 // its tasks follow its slots, as a production building does once a second.
@@ -72,8 +262,8 @@ struct EventObjects : kelmora::EventHandler {
 inline void stepGameLoops(PeepController& dispatcher, int& frames, const std::function<void()>& everySecond) {
   constexpr double dt = 1.0 / 30;
   kelmora::Engine::get().step(dt);
-  auto& game = GameController::instance();
-  for (const auto& unit : std::vector<GameController::UnitPtr>(game.getUnits())) unit->update(dt);
+  auto& game = GameWorld::instance();
+  for (const auto& unit : std::vector<GameWorld::UnitPtr>(game.getUnits())) unit->update(dt);
   ++frames;
   if (frames % 8 == 0) dispatcher.update(game.getUnits(), game.getMapObjects());
   if (frames % 30 == 0) everySecond();
@@ -106,14 +296,21 @@ class FakeColony {
                                                                 {"global_items_input_priority_multiplier", 1.75},
                                                                 {"output_task_max_extra_priority", 20}}));
 
-    GameController& game = GameController::instance();
+    // A colony world another colony brought stays as long as either needs it (a test may make a
+    // new colony before it drops the old one).
+    if (auto* live = dynamic_cast<ColonyWorld*>(&GameWorld::instance())) {
+      ownWorld = std::static_pointer_cast<ColonyWorld>(live->weak_from_this().lock());
+    } else if (!GameWorld::instance().getMainTaskQueue()) {
+      ownWorld = std::make_shared<ColonyWorld>();
+    }
+    GameWorld& game = GameWorld::instance();
     auto controller = std::make_shared<MapController>();
     map = controller->getMap();
     const double n = size;
     map->initMapObjectGrid({}, {n, n}, {128, 64}, kelmora::MapBox{{0, n / 2}, {n * 2, n * 2}}, 5,
                            BuildingMap::TILES::Buildable);
     map->initGrid();
-    game.setMapController(controller);
+    game.setMapController(controller, map);
     if (!game.getPlayer()) game.setPlayer(std::make_shared<Player>());
     ground = std::make_shared<ColonyGround>(map);
     _size = size;
@@ -140,7 +337,7 @@ class FakeColony {
     using kelmora::ObjectPtr;
     using kelmora::Value;
     auto peep = [colonyGround] {
-      return std::make_shared<Peep>(colonyGround, GameController::instance().getMainTaskQueue());
+      return std::make_shared<Peep>(colonyGround, GameWorld::instance().getMainTaskQueue());
     };
     classes.add<Peep>([peep](const Value&) -> ObjectPtr { return peep(); });
     classes.add<FakeWarehouse>([](const Value&) -> ObjectPtr { return std::make_shared<FakeWarehouse>(""); });
@@ -169,20 +366,20 @@ class FakeColony {
   // The production buildings of a loaded colony at work again: their runs, tasks and seconds.
   void adoptProducers() {
     producers.clear();
-    for (const auto& object : GameController::instance().getMapObjects()) {
+    for (const auto& object : GameWorld::instance().getMapObjects()) {
       if (auto building = std::dynamic_pointer_cast<FakeProductionBuilding>(object)) adopt(building);
     }
   }
 
-  TaskQueue& queue() { return *GameController::instance().getMainTaskQueue(); }
+  TaskQueue& queue() { return *GameWorld::instance().getMainTaskQueue(); }
 
-  // A building of the fake kind at the cell, registered with the game controller, its free
+  // A building of the fake kind at the cell, registered with the world, its free
   // neighbouring cells reachable; none when the cell is taken or off the map.
   template <typename B>
   std::shared_ptr<B> place(const std::string& id, kelmora::MapPair cell) {
     auto building = std::make_shared<B>(id, cell);
     if (!map->isCellInGridBounds(cell) || !map->canPlaceObject(*building, cell)) return nullptr;
-    GameController::instance().addMapObject(building);
+    GameWorld::instance().addMapObject(building);
     const kelmora::MapPair around[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
     for (const auto& d : around) {
       const kelmora::MapPair next{cell.x + d.x, cell.y + d.y};
@@ -224,13 +421,13 @@ class FakeColony {
     }
     p.refreshTasks(queue());
     // The game's buildings loop steps it once a second while the loops run.
-    building->everySecond = [&p] { p.step(*GameController::instance().getMainTaskQueue()); };
+    building->everySecond = [&p] { p.step(*GameWorld::instance().getMainTaskQueue()); };
     return p;
   }
 
-  // A worker of the type standing on the cell, in the game controller's units.
+  // A worker of the type standing on the cell, in the world's units.
   std::shared_ptr<Peep> addPeep(kelmora::MapPair cell, double speed = 2, const std::string& type = "worker") {
-    auto peep = std::make_shared<Peep>(ground, GameController::instance().getMainTaskQueue());
+    auto peep = std::make_shared<Peep>(ground, GameWorld::instance().getMainTaskQueue());
     peep->generateIdentity(type);
     // The configuration's record of the type (its level, food, health) where there is one, at the
     // given speed.
@@ -242,7 +439,7 @@ class FakeColony {
     peep->loadConfig(type, record);
     const kelmora::MapPair at = map->getWorldPosFromCell(cell);
     peep->prop->setLoc(at.x, at.y);
-    GameController::instance().addUnit(peep);
+    GameWorld::instance().addUnit(peep);
     peeps.push_back(peep);
     return peep;
   }
@@ -264,6 +461,9 @@ class FakeColony {
     for (Producer& p : producers) p.step(queue());
   }
 
+  // The colony's own world, when the live one had no main task queue; declared first, so it goes
+  // last.
+  std::shared_ptr<ColonyWorld> ownWorld;
   std::shared_ptr<BuildingMap> map;
   std::shared_ptr<ColonyGround> ground;
   // Stable addresses: callers keep pointers to producers.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/EconomyData.h"
 #include "game/core/Player.h"
 #include "game/core/items/ItemFactory.h"
@@ -141,7 +141,7 @@ void FakeHome::onDeserialized() {
     peep->onDeserialized();
     peep->setBlocked(!reachable);
     peep->setShadowVisible(false);
-    GameController::instance().addUnit(peep);
+    GameWorld::instance().addUnit(peep);
   }
 }
 
@@ -168,7 +168,7 @@ void FakeFtueWarehouse::onDeserialized() {
   if (savedList) {
     for (const auto& peep : ftuePeeps) peep->onDeserialized();
   } else {
-    const auto& player = GameController::instance().getPlayer();
+    const auto& player = GameWorld::instance().getPlayer();
     const double houses = player ? player->getEconomy()->getNumConstructedBuildings("house_1") : 0;
     if (makePeep && houses < kelmora::config()["ftue_peeps_house_restriction"].asNumber(8)) {
       const int n = kelmora::config()["num_ftue_peeps"].asInt(10);
@@ -183,7 +183,7 @@ void FakeFtueWarehouse::onDeserialized() {
   }
   for (const auto& peep : ftuePeeps) {
     placeAround(*this, peep);
-    GameController::instance().addUnit(peep);
+    GameWorld::instance().addUnit(peep);
   }
 }
 

@@ -1,6 +1,6 @@
 #include "fakes/FakeWorkplaces.h"
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/workers/peeps/Peep.h"
 #include "game/workers/tasks/TaskQueue.h"
 #include "kelmora/foundation/events/Events.h"
@@ -96,7 +96,7 @@ void FakeConstructionSite::readFrom(const Value& data) {
 
 void FakeConstructionSite::onDeserialized() {
   Staffed::onDeserialized();
-  setStaff(staffRecord, GameController::instance().getMainTaskQueue(), priority);
+  setStaff(staffRecord, GameWorld::instance().getMainTaskQueue(), priority);
 }
 
 void FakeConstructionSite::complete() {
@@ -119,7 +119,7 @@ void FakeConstructionSite::complete() {
     }
   }
   workTasks.clear();
-  auto& game = GameController::instance();
+  auto& game = GameWorld::instance();
   game.removeMapObject(self);
   if (finished) {
     finished->setCellPos(getCellPos());

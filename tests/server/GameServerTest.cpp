@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -164,7 +166,8 @@ TEST_F(GameServerTest, LoginRefusals) {
 
 TEST_F(GameServerTest, CallsThatNeedALogin) {
   auto p = connect();
-  for (const char* call : {"pushState", "pullState", "getPlayersStates"}) {
+  for (const char* call : {"pushState", "pullState", "getPlayersStates", "connectSocnet", "reportSocFriends", "getFriends",
+                           "postNotification", "getNotifications", "dismissNotifications"}) {
     server->handle(p, call, Value::record({{"data", "QQ=="}, {"checksum", "c"}, {"userids", Value::list({"a"})}, {"filter", Value::list({"b"})}}));
     EXPECT_EQ(p->last().event, "error") << call;
     EXPECT_EQ(p->last().record["type"].asString(), "NotLoggedIn") << call;
@@ -259,6 +262,34 @@ class FlakyStorage : public Storage {
   }
   std::optional<Board> pvpBoard(const std::string& id, const std::optional<LocalCell>& cell, std::int64_t offset, int limit) override {
     return inner_.pvpBoard(id, cell, offset, limit);
+  }
+  std::optional<Board> friendsBoard(const std::string& id, std::int64_t offset, int limit) override {
+    return inner_.friendsBoard(id, offset, limit);
+  }
+  bool addDeviceSecret(const std::string& id, const DeviceSecret& secret, int keep) override {
+    return inner_.addDeviceSecret(id, secret, keep);
+  }
+  std::optional<std::vector<DeviceSecret>> deviceSecrets(const std::string& id) override {
+    if (failAccounts) return std::nullopt;
+    return inner_.deviceSecrets(id);
+  }
+  std::optional<std::string> linkSocialIdentity(const std::string& id, const SocialIdentity& identity, bool take,
+                                                double now) override {
+    return inner_.linkSocialIdentity(id, identity, take, now);
+  }
+  bool reportSocialFriends(const std::string& id, const std::string& network, const std::vector<std::string>& uids) override {
+    return inner_.reportSocialFriends(id, network, uids);
+  }
+  std::optional<std::vector<Friend>> friends(const std::string& id, int max) override { return inner_.friends(id, max); }
+  std::optional<bool> areFriends(const std::string& a, const std::string& b) override { return inner_.areFriends(a, b); }
+  PostOutcome postGift(const Notification& gift, double interval, double keep) override {
+    return inner_.postGift(gift, interval, keep);
+  }
+  std::optional<std::vector<Notification>> notifications(const std::string& id, double since, int max) override {
+    return inner_.notifications(id, since, max);
+  }
+  std::optional<std::vector<std::string>> dismissNotifications(const std::string& id, const std::vector<std::string>& ids) override {
+    return inner_.dismissNotifications(id, ids);
   }
   // Runs once, right after the next state read: another call landing at that moment.
   std::function<void()> afterRead;
@@ -472,37 +503,6 @@ TEST_F(GameServerTest, LogoutEndsTheSession) {
   EXPECT_EQ(p->last().record["type"].asString(), "NotLoggedIn");
 }
 
-TEST_F(GameServerTest, PlayersStatesAreReducedToThePaths) {
-  auto a = connect();
-  Value credsA = registerAndLogin(a);
-  server->handle(a, "pushState", Value::record({{"data", Value(stateText(5, 6, "secret-ish"))}, {"checksum", "c"}}));
-  auto b = connect();
-  Value credsB = registerAndLogin(b);  // has no state
-  server->handle(b, "getPlayersStates",
-                 Value::record({{"userids", Value::list({credsA["userid"], credsB["userid"], "nobody"})},
-                                {"filter", Value::list({"gameController.player.socialInfo", "timestamp", "missing.path"})}}));
-  ASSERT_EQ(b->last().event, "playersStates");
-  Value answer = b->last().record;
-  EXPECT_TRUE(answer[credsB["userid"]].isNil());
-  EXPECT_TRUE(answer["nobody"].isNil());
-  auto raw = platform::base64Decode(answer[credsA["userid"]]["data"].asString());
-  ASSERT_TRUE(raw);
-  Value doc = json::decode(*raw);
-  EXPECT_EQ(doc.path("gameController.player.socialInfo.fb.uid").asString(), "f1");
-  EXPECT_EQ(doc["timestamp"].asNumber(), 5);
-  EXPECT_TRUE(doc.path("gameController.player.credits").isNil());
-  EXPECT_TRUE(doc.path("gameController.colonyAge").isNil());
-  EXPECT_TRUE(doc["extra"].isNil());
-  EXPECT_TRUE(doc["missing"].isNil());
-
-  for (Value bad : {Value::record({{"filter", Value::list({"a"})}}),
-                    Value::record({{"userids", Value::list({1})}, {"filter", Value::list({"a"})}}),
-                    Value::record({{"userids", Value::list({"a"})}, {"filter", "a"}})}) {
-    server->handle(b, "getPlayersStates", bad);
-    EXPECT_EQ(b->last().record["type"].asString(), "InvalidData");
-  }
-}
-
 TEST(ReduceDocument, PathsTable) {
   Value doc = json::decode(R"({"a":{"b":{"c":1,"d":2},"e":[10,20,30]},"f":"x"})");
   struct Case {
@@ -639,8 +639,9 @@ TEST(SqliteStorage, StatesReadBackExactlyWhateverFormTheyAreStoredIn) {
   sqlite3_close(db);
 }
 
-// A database written before the PvP tables existed opens with them added and its rows as they were.
-TEST(SqliteStorage, AnOlderDatabaseGainsThePvpTables) {
+// A database written before the PvP and social tables existed opens with them added and its rows
+// as they were.
+TEST(SqliteStorage, AnOlderDatabaseGainsTheNewTables) {
   kelmora::test::ScratchDir dir;
   std::string path = dir.file("server.db");
   sqlite3* db = nullptr;
@@ -651,6 +652,7 @@ TEST(SqliteStorage, AnOlderDatabaseGainsThePvpTables) {
     CREATE TABLE states (user_id TEXT PRIMARY KEY REFERENCES accounts(user_id), data TEXT NOT NULL, checksum TEXT NOT NULL,
       updated_at REAL NOT NULL, override_on_login INTEGER NOT NULL DEFAULT 0);
     INSERT INTO accounts VALUES ('u1', 'CODE1', 'salt', 'hash', 'dev', 'ios', NULL, 1);
+    INSERT INTO accounts VALUES ('u2', 'CODE2', 'salt', 'hash', 'dev', 'ios', NULL, 1);
     INSERT INTO states VALUES ('u1', 'c3RhdGU=', 'sum', 2, 0);)",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
@@ -666,6 +668,17 @@ TEST(SqliteStorage, AnOlderDatabaseGainsThePvpTables) {
   ASSERT_TRUE(s->setPvpReady("u1", true, std::string("Aurora")));
   EXPECT_TRUE(s->findPvpPlayer("u1")->ready);
   EXPECT_EQ(s->findPvpPlayer("u1")->rating, kStartRating);
+
+  // The social side starts empty and works on the old accounts.
+  ASSERT_TRUE(s->deviceSecrets("u1"));
+  EXPECT_TRUE(s->deviceSecrets("u1")->empty());
+  EXPECT_EQ(s->friends("u1", 10)->size(), 0u);
+  EXPECT_EQ(s->linkSocialIdentity("u1", {"fb", "ann", "Ann"}, false, 3), std::optional<std::string>("u1"));
+  EXPECT_EQ(s->linkSocialIdentity("u2", {"fb", "bob", "Bob"}, false, 3), std::optional<std::string>("u2"));
+  ASSERT_TRUE(s->reportSocialFriends("u1", "fb", {"bob"}));
+  ASSERT_TRUE(s->reportSocialFriends("u2", "fb", {"ann"}));
+  EXPECT_EQ(s->areFriends("u1", "u2"), std::optional<bool>(true));
+  EXPECT_EQ(s->notifications("u1", 0, 10)->size(), 0u);
 }
 
 TEST(ServerConfig, RefusesWhatIsNotAnObject) {
@@ -678,4 +691,71 @@ TEST(ServerConfig, RefusesWhatIsNotAnObject) {
   auto shipped = ServerConfig::fromFile(std::string(std::getenv("KEL_SOURCE_DIR")) + "/server/config/server-config.json");
   ASSERT_TRUE(shipped);
   EXPECT_TRUE(json::decode(*platform::base64Decode(shipped->data))["custom"].isTable());
+}
+
+TEST(SqliteStorage, FurtherDeviceSecretsKeepTheNewest) {
+  auto s = SqliteStorage::open(":memory:");
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(s->createAccount({"u1", "CODE1", "salt", "hash", "dev", "ios", std::nullopt, 1.0}));
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(s->addDeviceSecret("u1", {"salt", "hash" + std::to_string(i), 100.0 + i}, 8));
+  auto kept = s->deviceSecrets("u1");
+  ASSERT_TRUE(kept);
+  std::set<std::string> hashes;
+  for (const auto& d : *kept) hashes.insert(d.secretHash);
+  EXPECT_EQ(hashes, (std::set<std::string>{"hash2", "hash3", "hash4", "hash5", "hash6", "hash7", "hash8", "hash9"}));
+  EXPECT_EQ(s->findAccount("u1")->secretHash, "hash");
+}
+
+// A verifier whose checks wait until the test lets them go, as a slow network's would.
+class HeldVerifier : public SocialVerifier {
+ public:
+  ProofCheck check(const std::string&, const std::string&, const std::string&) override {
+    std::unique_lock lock(m_);
+    ++waiting_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return released_; });
+    return ProofCheck::Refused;
+  }
+  void waitFor(int n) {
+    std::unique_lock lock(m_);
+    changed_.wait(lock, [&] { return waiting_ >= n; });
+  }
+  void release() {
+    std::lock_guard lock(m_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable changed_;
+  int waiting_ = 0;
+  bool released_ = false;
+};
+
+TEST_F(GameServerTest, ProofsCheckedAtOnceAreBoundedAndTheRestAskedToComeBack) {
+  auto verifier = std::make_shared<HeldVerifier>();
+  GameServer s(*storage, config, [this] { return now; }, {}, {}, verifier);
+  constexpr int kHeld = 16;  // the server's bound
+  std::vector<std::shared_ptr<FakePeer>> peers;
+  for (int i = 0; i <= kHeld; ++i) {
+    auto p = std::make_shared<FakePeer>(500 + i);
+    s.connected(p);
+    s.handle(p, "register", Value::record({{"deviceid", "d"}, {"platform", "ios"}}));
+    Value creds = p->last().record;
+    s.handle(p, "login", Value::record({{"userid", creds["userid"]}, {"secret", creds["secret"]}}));
+    peers.push_back(p);
+  }
+  Value proof = Value::record({{"type", "fb"}, {"uid", "ann"}, {"uname", "Ann"}, {"proof", "p"}});
+  std::vector<std::thread> held;
+  for (int i = 0; i < kHeld; ++i) held.emplace_back([&, i] { s.handle(peers[i], "connectSocnet", proof); });
+  verifier->waitFor(kHeld);
+  s.handle(peers[kHeld], "connectSocnet", proof);
+  EXPECT_EQ(peers[kHeld]->last().record["type"].asString(), "ServerBusy");
+  verifier->release();
+  for (auto& t : held) t.join();
+  for (int i = 0; i < kHeld; ++i) EXPECT_EQ(peers[i]->last().record["type"].asString(), "InvalidSocialProof");
+  // Once they are answered, checks are taken again.
+  s.handle(peers[kHeld], "connectSocnet", proof);
+  EXPECT_EQ(peers[kHeld]->last().record["type"].asString(), "InvalidSocialProof");
 }

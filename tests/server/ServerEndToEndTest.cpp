@@ -59,6 +59,7 @@ class ServerEndToEnd : public ::testing::Test {
     o.threads = 2;
     o.database = dir.file("server.db");
     o.configFile = std::string(std::getenv("KEL_SOURCE_DIR")) + "/server/config/server-config.json";
+    o.itemsFile = std::string(std::getenv("KEL_SOURCE_DIR")) + "/bundle/config/items.json";
     o.maxMessageBytes = 1 << 20;
     app = std::make_unique<ServerApp>(o);
     std::string error;
@@ -226,7 +227,12 @@ TEST(ServerOptions, CommandLineErrors) {
                {{"--pvp-battle-seconds", "0"}},
                {{"--pvp-battle-margin-seconds", "1.5"}},
                {{"--pvp-local-cell-degrees", "0"}},
-               {{"--pvp-local-cell-degrees", "91"}}};
+               {{"--pvp-local-cell-degrees", "91"}},
+               {{"--gift-max-count", "0"}},
+               {{"--gift-interval-seconds", "604801"}},
+               {{"--state-paths", "gameController..player"}},
+               {{"--state-paths", "a,,b"}},
+               {{"--state-paths", ".a"}}};
   for (auto& c : cases) {
     std::vector<const char*> argv = {"korvane-server"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());

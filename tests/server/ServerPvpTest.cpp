@@ -7,52 +7,17 @@
 
 #include "ServerApp.h"
 #include "platform/core/Json.h"
-#include "platform/net/SocketIoClient.h"
 #include "platform/net/TestNet.h"
 #include "platform/os/Crypto.h"
+#include "server/LoopbackPlayers.h"
 
 using namespace korvane::server;
 using namespace kelmora;
-using net::SocketIoClient;
+using korvane::server::loopback::Device;
+using korvane::server::loopback::Player;
+using korvane::server::loopback::Reply;
 
 namespace {
-
-struct Reply {
-  std::string event;
-  Value record;
-};
-
-const char* const kEvents[] = {"credentials", "loggedIn",    "statePushed", "currentTime", "error",      "pvpReadySet",
-                               "enemies",     "playersShips", "battleStarted", "battleSaved", "battles", "leaderboard"};
-
-// One device: a client that records every event it gets.
-class Device {
- public:
-  explicit Device(const std::string& url) : client(SocketIoClient::create(SocketIoClient::Options{})) {
-    for (const char* ev : kEvents) client->on(ev, [this, ev](const Value& r) { got.push_back({ev, r}); });
-    client->setOnDisconnect([this] { disconnected = true; });
-    client->connect(url, [this](bool, const std::string& m) { failure = m; });
-  }
-  // Sends a call and waits for its answer or for an error.
-  Reply call(const std::string& name, const Value& record, const std::string& answer) {
-    std::size_t from = got.size();
-    client->emit(name, record);
-    Reply found;
-    test::pumpUntil(*client, [&] {
-      for (std::size_t i = from; i < got.size(); ++i)
-        if (got[i].event == answer || got[i].event == "error") {
-          found = got[i];
-          return true;
-        }
-      return disconnected || !failure.empty();
-    });
-    return found;
-  }
-  std::unique_ptr<SocketIoClient> client;
-  std::vector<Reply> got;
-  bool disconnected = false;
-  std::string failure;
-};
 
 // A ship and a station as the game saves them: empty slots false.
 Value shipRecord(const std::string& name) {
@@ -76,35 +41,6 @@ std::string stateWith(const Value& ship, const Value& station) {
   return platform::base64Encode(json::encode(doc));
 }
 
-// An account and its device.
-class Player {
- public:
-  Player(const std::string& url) : device(url) {
-    Value creds = device.call("register", Value::record({{"deviceid", "d"}, {"platform", "ios"}}), "credentials").record;
-    userId = creds["userid"].asString();
-    secret = creds["secret"].asString();
-    EXPECT_FALSE(userId.empty()) << device.failure;
-    logIn();
-  }
-  void logIn() {
-    EXPECT_EQ(call("login", Value::record({{"userid", Value(userId)}, {"secret", Value(secret)}}), "loggedIn").event, "loggedIn");
-  }
-  // Away: offline for the server, once it has handled the logout.
-  void logOut() {
-    device.client->emit("logout", Value());
-    call("getCurrentTime", Value(), "currentTime");
-  }
-  void push(const Value& ship, const Value& station) {
-    EXPECT_EQ(call("pushState", Value::record({{"data", Value(stateWith(ship, station))}, {"checksum", "c"}}), "statePushed").event,
-              "statePushed");
-  }
-  Reply call(const std::string& name, const Value& record, const std::string& answer) { return device.call(name, record, answer); }
-
-  Device device;
-  std::string userId;
-  std::string secret;
-};
-
 constexpr double kBattleSeconds = 200;
 constexpr double kMarginSeconds = 60;
 
@@ -117,6 +53,7 @@ class ServerPvp : public ::testing::Test {
     o.storageThreads = 4;
     o.database = dir.file("server.db");
     o.configFile = std::string(std::getenv("KEL_SOURCE_DIR")) + "/server/config/server-config.json";
+    o.itemsFile = std::string(std::getenv("KEL_SOURCE_DIR")) + "/bundle/config/items.json";
     o.maxMessageBytes = 4 << 20;
     o.pvp.battleSeconds = kBattleSeconds;
     o.pvp.battleMarginSeconds = kMarginSeconds;
@@ -131,7 +68,7 @@ class ServerPvp : public ::testing::Test {
   // A player with a stored ship and station, ready for PvP unless told otherwise.
   std::unique_ptr<Player> player(const std::string& shipName, bool ready = true) {
     auto p = std::make_unique<Player>(url);
-    p->push(shipRecord(shipName), stationRecord());
+    p->push(stateWith(shipRecord(shipName), stationRecord()));
     if (ready) {
       Reply r = p->call("setPvpReady", Value::record({{"is_ready", true}}), "pvpReadySet");
       EXPECT_EQ(r.record["status"].asNumber(), 1) << json::encode(r.record);
@@ -207,7 +144,7 @@ TEST_F(ServerPvp, PlayersShipsAnswerEveryRequestedId) {
   auto bare = std::make_unique<Player>(url);  // never pushed a state
   // A ship record past 64 KiB is served as none; the station beside it still is.
   auto huge = player("Huge");
-  huge->push(shipRecord(std::string(70 * 1024, 'h')), stationRecord());
+  huge->push(stateWith(shipRecord(std::string(70 * 1024, 'h')), stationRecord()));
 
   auto got = ships(*a, {b->userId, a->userId, bare->userId, "nobody", huge->userId});
   ASSERT_EQ(got.size(), 5u);
@@ -443,12 +380,15 @@ TEST_F(ServerPvp, TheThreeBoardsPages) {
         EXPECT_EQ(text.find(coordinate), std::string::npos) << r.event << ": " << text;
     }
 
-  // Friends: none are linked, so the board is empty and the caller unranked on it.
+  // Friends: none are linked, so the caller is ranked alone; an unranked caller is on no row.
   Value friends = board(*a, "getFriendsLeaderboard", Value::record({{"position", 1}, {"limit", 20}}));
   EXPECT_EQ(friends["filter"].asString(), "friends");
-  EXPECT_EQ(friends["list"].len(), 0u);
-  EXPECT_EQ(friends["player"]["rank"].asNumber(), 0);
+  EXPECT_EQ(names(friends), std::vector<std::string>{"1:Aurora"});
+  EXPECT_EQ(friends["player"]["rank"].asNumber(), 1);
   EXPECT_EQ(friends["player"]["wins"].asNumber(), 2);
+  Value alone = board(*d, "getFriendsLeaderboard", Value::record({{"position", 1}, {"limit", 20}}));
+  EXPECT_EQ(alone["list"].len(), 0u);
+  EXPECT_EQ(alone["player"]["rank"].asNumber(), 0);
 }
 
 TEST_F(ServerPvp, HostilePayloads) {

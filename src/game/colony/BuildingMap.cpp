@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/buildings/Workplace.h"
 #include "game/colony/roads/RoadController.h"
 #include "game/colony/special/ReachController.h"
@@ -159,7 +159,7 @@ void BuildingMap::enableRendering() {
 
 void BuildingMap::startReach(bool multiframe, bool evaluate) {
   _reach->clear();
-  auto warehouse = GameController::instance().getMainWarehouse();
+  auto warehouse = GameWorld::instance().getMainWarehouse();
   auto* workplace = dynamic_cast<Workplace*>(warehouse.get());
   if (!workplace) return;
   // The corner of the ring one step below both footprint axes.

@@ -1,6 +1,6 @@
 #include "game/colony/ColonyClasses.h"
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/colony/ColonyGround.h"
 #include "game/colony/MapController.h"
 #include "game/colony/buildings/BuildingFactory.h"
@@ -13,7 +13,7 @@
 namespace korvane {
 
 std::shared_ptr<Peep> makeColonyPeep() {
-  GameController& game = GameController::instance();
+  GameWorld& game = GameWorld::instance();
   const auto& controller = game.getMapController();
   // Grounds of one map share its path finder and path cache.
   std::shared_ptr<ColonyGround> ground;

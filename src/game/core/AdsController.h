@@ -1,5 +1,5 @@
 #pragma once
-// Picks this run's advertising provider; owned by GameController. Until the advertising services
+// Picks this run's advertising provider; owned by the game root. Until the advertising services
 // arrive, setup is only recorded and no provider serves the run: no placement has an ad, a
 // request shows nothing and never calls back, and there is no rewarded-video button.
 

@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/Player.h"
-#include "game/root/SyncController.h"
+#include "game/core/SyncRequests.h"
 #include "kelmora/achievements/AchievementService.h"
 #include "kelmora/foundation/log/Logging.h"
 #include "platform/core/Clock.h"
@@ -85,7 +85,7 @@ void ColonyStats::initialize(std::weak_ptr<EconomyData> economy) {
 }
 
 void ColonyStats::handleEvent(const std::string& event, const kelmora::Args& args) {
-  if (event != SyncController::EVENTS::TIMESTAMP_UPDATED) return;
+  if (event != SyncRequests::EVENTS::TIMESTAMP_UPDATED) return;
   Value answer = args.empty() ? Value() : args[0];
   Value ts = answer["date_ts"];
   double seconds = ts.isNumber() ? ts.asNumber() : kelmora::Clocks::device().now();
@@ -96,10 +96,10 @@ void ColonyStats::handleEvent(const std::string& event, const kelmora::Args& arg
 }
 
 void ColonyStats::sendData() {
-  if (!_date || !GameController::exists()) return;
-  GameController& game = GameController::instance();
+  if (!_date || !GameWorld::exists()) return;
+  GameWorld& game = GameWorld::instance();
   const auto& player = game.getPlayer();
-  const auto& sync = game.getSyncController();
+  auto* sync = game.getSyncRequests();
   if (!player || !sync) return;
   if (!kelmora::AchievementService::instance().isQuestCompleted(SHIPYARD_QUEST) &&
       !player->getPermanentTrigger(MERCHANT_WAS_PRESENTED).truthy()) {

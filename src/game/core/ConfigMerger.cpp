@@ -1,6 +1,6 @@
 #include "game/core/ConfigMerger.h"
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/log/Logging.h"
@@ -22,8 +22,8 @@ Value ConfigMerger::configVersionFor(const Value& playerGroup) {
 
 void ConfigMerger::mergeConfigsByGroup() {
   Value group;
-  if (GameController::exists() && GameController::instance().getPlayer()) {
-    group = GameController::instance().getPlayer()->getGroup();
+  if (GameWorld::exists() && GameWorld::instance().getPlayer()) {
+    group = GameWorld::instance().getPlayer()->getGroup();
   }
   Value version = configVersionFor(group);
   log->info("+========= forcing config version ==============+");

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/core/ColonyStats.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/core/items/Item.h"
 #include "game/core/items/ItemFactory.h"
@@ -38,7 +38,7 @@ bool asksForRating(double total) { return total >= 30 && std::fmod(total, 15) ==
 // A snapshot: storing and taking fire events whose handlers may change the registry.
 WarehouseList snapshotWarehouses() {
   WarehouseList out;
-  for (const auto& object : GameController::instance().getMapObjectsOfType(Warehouse::TYPE)) {
+  for (const auto& object : GameWorld::instance().getMapObjectsOfType(Warehouse::TYPE)) {
     if (auto warehouse = std::dynamic_pointer_cast<Warehouse>(object)) out.push_back(std::move(warehouse));
   }
   return out;
@@ -73,7 +73,7 @@ std::shared_ptr<EconomyData> EconomyData::create() {
 }
 
 EconomyData* EconomyData::current() {
-  return GameController::exists() ? GameController::instance().getEconomy() : nullptr;
+  return GameWorld::exists() ? GameWorld::instance().getEconomy() : nullptr;
 }
 
 double EconomyData::count(const Value& map, const std::string& key) { return map[key].asNumber(0); }
@@ -92,7 +92,7 @@ void EconomyData::decrementFromOne(const Value& map, const std::string& key) {
 }
 
 double EconomyData::pendingSpaceCount(const std::string& itemType) {
-  GameController& gc = GameController::instance();
+  GameWorld& gc = GameWorld::instance();
   if (!gc.isSpaceMapOpen() || !gc.getSpaceMap()) return 0;
   const auto& inventory = gc.getSpaceMap()->getTemporaryInventory();
   return inventory ? inventory->getItemCount(itemType) : 0;
@@ -124,7 +124,7 @@ double EconomyData::getWeaponCount() const {
 
 double EconomyData::getNumParkedVehicles() const {
   double total = 0;
-  for (const auto& object : GameController::instance().getMapObjectsOfType(Garage::TYPE)) {
+  for (const auto& object : GameWorld::instance().getMapObjectsOfType(Garage::TYPE)) {
     if (auto garage = std::dynamic_pointer_cast<Garage>(object)) {
       if (SlotPtr slot = garage->getVehicleSlot()) total += slot->getNumExistingContent();
     }
@@ -143,7 +143,7 @@ void EconomyData::recalculateItems() {
     countSlots(warehouse.getSlots());
     if (auto* main = dynamic_cast<MainWarehouse*>(&warehouse)) countSlots(main->getCollectablesSlots());
   });
-  GameController::instance().updateUI();
+  GameWorld::instance().updateUI();
 }
 
 // --- materials ------------------------------------------------------------------------------------------
@@ -188,7 +188,7 @@ double EconomyData::getCreditsForMaterials(const Value& desired) const {
 Value EconomyData::addMaterials(const Value& materials) {
   if (!materials.isTable()) return {};
   _leftOverMaterials.tablePtr()->clear();
-  GameController& gc = GameController::instance();
+  GameWorld& gc = GameWorld::instance();
   const auto& player = gc.getPlayer();
   static const Value spaceFood("space_food");
   static const Value fusionCell("fusion_cell");
@@ -233,7 +233,7 @@ Value EconomyData::addMaterials(const Value& materials) {
 
 bool EconomyData::payMaterials(const Value& materials) {
   if (!haveMaterials(materials)) return false;
-  GameController& gc = GameController::instance();
+  GameWorld& gc = GameWorld::instance();
   if (gc.isSpaceMapOpen()) {
     const auto& inventory = gc.getSpaceMap() ? gc.getSpaceMap()->getTemporaryInventory() : nullptr;
     if (inventory && materials.isTable()) {
@@ -326,7 +326,7 @@ void EconomyData::setEnergyDelta(double energy, EnergyType kind) {
 void EconomyData::updateEnergyUserCount() {
   _energyUsers = 0;
   _activeEnergyUsers = 0;
-  for (const auto& object : GameController::instance().getMapObjects()) {
+  for (const auto& object : GameWorld::instance().getMapObjects()) {
     // Counted at each load over every object of the colony: the cast is found once per class.
     const Building* building = kelmora::castOnce<Building>(object.get());
     if (!building || building->getEnergy() >= 0 || !building->isEnabled()) continue;
@@ -339,7 +339,7 @@ void EconomyData::updateEnergyUserCount() {
 
 void EconomyData::setBoostProductivity(std::optional<double> seconds) {
   const double duration = seconds ? *seconds : kelmora::config()["tapjoy"]["default_boost_productivity_time"].asNumber(0);
-  _boostProductivityEndTime = GameController::instance().getTime() + duration;
+  _boostProductivityEndTime = GameWorld::instance().getTime() + duration;
   _boostProductivity = true;
 }
 
@@ -348,12 +348,12 @@ double EconomyData::getProductivityBoost() const {
 }
 
 double EconomyData::getRemainingBoostTime() const {
-  return _boostProductivityEndTime.value_or(0) - GameController::instance().getTime();
+  return _boostProductivityEndTime.value_or(0) - GameWorld::instance().getTime();
 }
 
 void EconomyData::checkBoost() {
   const bool wasRunning = _boostProductivity;
-  if (!_boostProductivityEndTime || *_boostProductivityEndTime <= GameController::instance().getTime()) {
+  if (!_boostProductivityEndTime || *_boostProductivityEndTime <= GameWorld::instance().getTime()) {
     _boostProductivity = false;
     if (wasRunning) kelmora::Events::instance().fire(BOOST_PRODUCTIVITY_CHANGED);
   } else {
@@ -385,8 +385,8 @@ void EconomyData::rollDay(double delta) {
   _consumedLastDay = _consumedPerDay;
   _producedPerDay = Value::table();
   _consumedPerDay = Value::table();
-  if (!GameController::exists()) return;
-  if (const auto& player = GameController::instance().getPlayer()) player->updateLeaderboards();
+  if (!GameWorld::exists()) return;
+  if (const auto& player = GameWorld::instance().getPlayer()) player->updateLeaderboards();
 }
 
 void EconomyData::producedItem(const std::string& itemType) {
@@ -422,7 +422,7 @@ struct ProductionSurvey {
 ProductionSurvey surveyProduction() {
   ProductionSurvey survey;
   OfferedBy<ProductionBuilding> isProduction;
-  for (const auto& object : GameController::instance().getMapObjects()) {
+  for (const auto& object : GameWorld::instance().getMapObjects()) {
     auto* building = isProduction(object.get());
     if (!building || !building->isWorking()) continue;
     const std::string id = building->getId().toString();
@@ -539,7 +539,7 @@ Value EconomyData::simulateMeals(double span, double timeScale) {
   Value reserved = Value::table();
   if (meals >= 1) {
     // A snapshot: a meal may change the registry.
-    const auto units = GameController::instance().getUnits();
+    const auto units = GameWorld::instance().getUnits();
     for (const auto& unit : units) {
       auto* worker = dynamic_cast<OfflineEater*>(unit.get());
       if (!worker) continue;
@@ -616,7 +616,7 @@ void EconomyData::deserialize(const Value& record, const Value& /*parent*/) {
   const Value data = record.isTable() ? record : Value::table();
   _roads = countsOf(data, "roads");
 
-  const double now = GameController::instance().getTime();
+  const double now = GameWorld::instance().getTime();
   _boostProductivityEndTime = data["boostProductivityEndTime"].isNumber() ? data["boostProductivityEndTime"].asNumber() : now;
   _boostProductivity = *_boostProductivityEndTime > now;
   kelmora::Events::instance().fire(BOOST_PRODUCTIVITY_CHANGED);
@@ -647,7 +647,7 @@ void EconomyData::collectSpaceFood() {
   if (!kelmora::config()["sf_transfer"]) return;
   const double food = count(_itemsCount, "space_food");
   if (food <= 0) return;
-  const auto& player = GameController::instance().getPlayer();
+  const auto& player = GameWorld::instance().getPlayer();
   if (!player) return;
   player->removeItemFromWarehouses("space_food", food);
   player->addSpaceFood(food, true);
@@ -675,14 +675,16 @@ void EconomyData::handleEvent(const std::string& event, const kelmora::Args& arg
     const double stock = count(_itemsCount, type) + (placed ? 1 : -1);
     _itemsCount.set(type, stock);
     if (stock < 0) KEL_ASSERT(false, "Stock below 0 in the simulation: " + type);
-  } else if (name == Name(GameController::EVENT_ALL_OBJECTS_DESERIALIZED)) {
+  } else if (name == Name(GameWorld::EVENT_ALL_OBJECTS_DESERIALIZED)) {
     recalculateItems();
   } else if (name == Name(Building::EVENT_BUILDING_BUILT)) {
     const std::string id = idOf(arg(0));
     add(_numConstructedBuildings, id, 1);
     add(_numCurrentBuildings, id, 1);
     decrementFromOne(_numInConstructionBuildings, id);
-    if (asksForRating(getTotalNumConstructedBuildings())) GameController::instance().rateApp();
+    if (asksForRating(getTotalNumConstructedBuildings())) {
+      if (const auto& rate = UiHooks::get().rateApp) rate();
+    }
   } else if (name == Name(Building::EVENT_BUILDING_DEMOLISHED)) {
     decrementFromOne(_numCurrentBuildings, idOf(arg(0)));
   } else if (name == Name("placed_on_map")) {

@@ -9,7 +9,7 @@ struct GameEvents {
   // Registered for by the social controller; never fired.
   static constexpr const char* STARTUP = "startup_event";
   static constexpr const char* NOTIFICATION = "notification_event";
-  // Never fired: the trigger change goes out under GameController::UPDATED_PERMANENT_TRIGGER.
+  // Never fired: the trigger change goes out under GameWorld::UPDATED_PERMANENT_TRIGGER.
   static constexpr const char* UPDATED_PERMANENT_TRIGGER = "UPDATED_PERMANENT_TRIGGER";
   // The player marketplace's offers or shelves changed.
   static constexpr const char* MARKET_UPDATE = "market_update";

@@ -17,6 +17,7 @@
 #include "platform/core/Assert.h"
 #include "platform/core/Cast.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Random.h"
 #include "platform/core/Singleton.h"
 #include "platform/core/Switches.h"
 
@@ -205,6 +206,20 @@ double GameWorld::getTimezone() { return kelmora::Clocks::timeZoneOffset(); }
 void GameWorld::performHapticFeedback(int value) {
   if (!_vibration || !kelmora::System::instance().isMobilePlatform()) return;
   kelmora::PlatformBridges::call(kelmora::PlatformBridges::MOBILE_APP, "performHapticFeedback", {value});
+}
+
+// --- the colony map and the colony's messages ----------------------------------------------------
+
+void GameWorld::setMapController(std::shared_ptr<MapController> controller, std::shared_ptr<kelmora::Map> map) {
+  _mapController = std::move(controller);
+  _colonyMap = std::move(map);
+}
+
+Value GameWorld::randomMessage(const char* bucket) {
+  Value messages = config()["reengagement"][bucket]["msgs"];
+  std::size_t n = messages.len();
+  if (n == 0) return {};
+  return messages[static_cast<int>(kelmora::Random::nextInt(1, static_cast<std::int64_t>(n)))];
 }
 
 // --- the player -------------------------------------------------------------------------------

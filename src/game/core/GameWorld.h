@@ -4,7 +4,7 @@
 // self-moving background layers) and their queries, the game clock, the device's small services,
 // the player, and the handles of the long-lived controllers that the root builds.
 //
-// The game root (GameController, the library on top) is a GameWorld: it builds the controllers in
+// The game root (the library on top) is a GameWorld: it builds the controllers in
 // their fixed order, hands them in here and drives them. A handle's class lives in its own
 // library, and only that library and those above it can include it, so a handle never lets a
 // layer call upward. Where a lower layer must ask a higher one, it asks through an interface
@@ -220,6 +220,13 @@ class GameWorld : public kelmora::Object {
   // --- asked by the game core and the workers ---------------------------------------------------
 
   // --- asked by the colony ---------------------------------------------------------------------------
+  // Keeps the colony's map controller and its map (the controller's own, handed in with it: the
+  // world cannot ask the controller). The root's override also hands the controller the battle
+  // HUD and gives it to the space map.
+  virtual void setMapController(std::shared_ptr<MapController> controller, std::shared_ptr<kelmora::Map> map);
+  // A text drawn from a list of the configuration's re-engagement messages; nothing for an empty
+  // list.
+  static kelmora::Value randomMessage(const char* bucket);
 
   // --- asked by the UI shell and the battles ------------------------------------------------------
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/core/Tapjoy.h"
 #include "game/core/UiHooks.h"
@@ -76,15 +76,15 @@ Merchant::Merchant() {
 
 Value Merchant::section() { return config()["merchant"]; }
 
-double Merchant::now() { return GameController::exists() ? GameController::instance().getTime() : GameController::getUTCTime(); }
+double Merchant::now() { return GameWorld::exists() ? GameWorld::instance().getTime() : GameWorld::getUTCTime(); }
 
 // --- offers ---------------------------------------------------------------------------------------
 
 void Merchant::update() {
   ++_updates;
   if (_tierExpirationTime.asNumber(0) < now()) generateTierItems();
-  if (GameController::exists()) {
-    const auto& space = GameController::instance().getSpaceMap();
+  if (GameWorld::exists()) {
+    const auto& space = GameWorld::instance().getSpaceMap();
     if (space && space->isShowing()) return;
   }
   kelmora::Events::instance().fire(EVENTS::UPDATE_INDICATORS);
@@ -176,8 +176,8 @@ void Merchant::show() {
   auto& hooks = UiHooks::get();
   if (!_merchantPopup && hooks.newMerchantPopup) _merchantPopup = hooks.newMerchantPopup();
   if (_merchantPopup && hooks.pushPopup) hooks.pushPopup(_merchantPopup);
-  if (GameController::exists()) {
-    if (const auto& tapjoy = GameController::instance().getTapjoy()) {
+  if (GameWorld::exists()) {
+    if (const auto& tapjoy = GameWorld::instance().getTapjoy()) {
       tapjoy->requestAd(config()["tapjoy"]["placements"]["merchant_opened"]);
     }
   }
@@ -226,8 +226,8 @@ double Merchant::getPiggybankProgress() const { return std::fmod(_spentCredits, 
 void Merchant::claimPiggybank() {
   Value reward = _piggybankRewards.asTable()->remove(1);
   Value item = rewardItem(reward);
-  if (!item.isNil() && GameController::exists()) {
-    if (const auto& player = GameController::instance().getPlayer()) {
+  if (!item.isNil() && GameWorld::exists()) {
+    if (const auto& player = GameWorld::instance().getPlayer()) {
       player->storeMaximumToWarehouse(item.asString(), reward[item].asNumber(0));
     }
   }
@@ -258,8 +258,8 @@ void Merchant::attemptAppearMerchantShip() {
 }
 
 void Merchant::attemptMakeMerchantShip() {
-  if (!GameController::exists()) return;
-  auto& game = GameController::instance();
+  if (!GameWorld::exists()) return;
+  auto& game = GameWorld::instance();
   kelmora::Map* map = game.getColonyMap();
   Value position = config()["buildings"]["merchant_ship"]["position"];
   if (!map || !position.isTable()) return;

@@ -5,7 +5,7 @@
 // here and pays a reward at each threshold of the ladder in the `merchant` section. Once the
 // quest "mission_fusion_cells" is done, its ship lands on the colony map and stays.
 //
-// GameController builds the one merchant with create(), keeps it for the game, steps it every
+// The game root builds the one merchant with create(), keeps it for the game, steps it every
 // second and saves its plain record (no class tag) under the key "merchant".
 
 #include <memory>

@@ -5,10 +5,10 @@
 
 #include "game/core/ColonyStats.h"
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/ShipInfoHolder.h"
 #include "game/core/ShipPartsInventory.h"
-#include "game/root/SyncController.h"
+#include "game/core/SyncRequests.h"
 #include "game/core/WonderBonusHelper.h"
 #include "game/core/player/FriendManager.h"
 #include "game/core/player/Market.h"
@@ -27,10 +27,15 @@ using kelmora::Value;
 namespace {
 // The space map's inventory while the space map shows; null on the colony.
 TemporaryInventory* spaceInventory() {
-  if (!GameController::exists()) return nullptr;
-  const auto& spaceMap = GameController::instance().getSpaceMap();
+  if (!GameWorld::exists()) return nullptr;
+  const auto& spaceMap = GameWorld::instance().getSpaceMap();
   if (!spaceMap || !spaceMap->isShowing()) return nullptr;
   return spaceMap->getTemporaryInventory().get();
+}
+
+// The world's wonder bonuses; none in a world without the root's controllers.
+WonderBonusHelper* bonusHelper() {
+  return GameWorld::exists() ? GameWorld::instance().getBonusHelper().get() : nullptr;
 }
 
 bool allFree() { return kelmora::Switches::isSet("_ALL_FREE"); }
@@ -164,7 +169,7 @@ double Player::getCreditCostForScrapPurchase(double scraps) const {
 void Player::setPermanentTrigger(const std::string& name, Value value) {
   if (value.isNil()) value = true;
   _permanentTriggers.set(name, value);
-  kelmora::Events::instance().fire(GameController::UPDATED_PERMANENT_TRIGGER, Value(name), value);
+  kelmora::Events::instance().fire(GameWorld::UPDATED_PERMANENT_TRIGGER, Value(name), value);
 }
 
 Value Player::getPermanentTrigger(const std::string& name) const {
@@ -173,7 +178,7 @@ Value Player::getPermanentTrigger(const std::string& name) const {
 }
 
 void Player::setTimeAdjustment(double serverTimestamp) {
-  _timeAdjustment = serverTimestamp - GameController::getUTCTime();
+  _timeAdjustment = serverTimestamp - GameWorld::getUTCTime();
 }
 
 // --- life cycle ---------------------------------------------------------------------------------
@@ -187,14 +192,14 @@ void Player::update(double deltaTime) {
 std::vector<std::pair<kelmora::EventHandlerPtr, Value>> Player::eventRegistrations() const {
   return {{_techTree, Value()},
           {_economy, Value()},
-          {_economy->getColonyStats(), Value::list({SyncController::EVENTS::TIMESTAMP_UPDATED})},
+          {_economy->getColonyStats(), Value::list({SyncRequests::EVENTS::TIMESTAMP_UPDATED})},
           {_friendManager, Value::list({FriendManager::GIFT_EVENT})}};
 }
 
 void Player::setup() {
   auto& events = kelmora::Events::instance();
   for (const auto& [handler, names] : eventRegistrations()) events.addEventHandler(handler, names);
-  if (GameController::exists()) GameController::instance().getBonusHelper()->setTechTree(_techTree);
+  if (auto* bonuses = bonusHelper()) bonuses->setTechTree(_techTree);
   _setUp = true;
 }
 
@@ -202,7 +207,7 @@ void Player::onDestroy() {
   if (_setUp) {
     auto& events = kelmora::Events::instance();
     for (const auto& [handler, names] : eventRegistrations()) events.removeEventHandler(handler);
-    if (GameController::exists()) GameController::instance().getBonusHelper()->setTechTree(nullptr);
+    if (auto* bonuses = bonusHelper()) bonuses->setTechTree(nullptr);
   }
   _setUp = false;
 }

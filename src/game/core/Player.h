@@ -3,7 +3,7 @@
 // (credits, space cash, scraps, fusion cells, space food), the permanent triggers, the group the
 // server assigns, the adjustment of game time to the server clock, and the objects that hold the
 // rest of the player's state (tech tree, friends, marketplace state). Every load builds a new
-// player from the save document; GameController keeps the current one and steps it once a
+// player from the save document; the game root keeps the current one and steps it once a
 // second.
 //
 // While the space map shows, credits, scraps, fusion cells and space food belong to the space
@@ -219,7 +219,7 @@ class Player : public kelmora::Object, public kelmora::Serializable {
   // The player loop's step, once a second.
   void update(double deltaTime);
   // Registers the owned listeners with the event bus and hands the tech tree to the wonder
-  // bonuses; GameController calls it when it takes this player.
+  // bonuses; the world calls it when it takes this player.
   void setup();
   bool isSetUp() const { return _setUp; }
 

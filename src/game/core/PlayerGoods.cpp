@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/Player.h"
-#include "game/root/SyncController.h"
+#include "game/core/SyncRequests.h"
 #include "game/core/UiHooks.h"
 #include "game/core/items/Item.h"
 #include "game/core/items/ItemFactory.h"
@@ -63,12 +63,12 @@ void Player::setProductionBonusConfig(const Value& id) {
 }
 
 void Player::updateProductionBonuses() {
-  if (!GameController::exists()) return;
+  if (!GameWorld::exists()) return;
   // Production buildings all share the type "building", so the mines are found by their id.
   // Asked of every object of the colony at each load, mostly water extensions: the cast is found
   // once per class, and only a building named as a mine is asked whether it is an unbuilt one.
   static constexpr std::string_view mineNames[] = {MINES[0], MINES[1], MINES[2]};
-  for (const auto& object : GameController::instance().getMapObjects()) {
+  for (const auto& object : GameWorld::instance().getMapObjects()) {
     auto* building = kelmora::castOnce<Building>(object.get());
     if (!building) continue;
     const Value id = building->getId();
@@ -278,14 +278,14 @@ void Player::openCollectableBox(const Value& content, std::optional<double> boxC
       view->claim();
     }
   }
-  if (GameController::exists()) GameController::instance().getSyncController()->save();
+  if (auto* sync = GameWorld::exists() ? GameWorld::instance().getSyncRequests() : nullptr) sync->save();
 }
 
 std::pair<std::shared_ptr<Warehouse>, double> Player::_getWarehouseForItem(const std::string& itemType, double amount) {
   std::shared_ptr<Warehouse> best;
   double bestTake = 0;
-  if (!GameController::exists()) return {best, 0};
-  for (const auto& object : GameController::instance().getMapObjects()) {
+  if (!GameWorld::exists()) return {best, 0};
+  for (const auto& object : GameWorld::instance().getMapObjects()) {
     auto warehouse = std::dynamic_pointer_cast<Warehouse>(object);
     if (!warehouse || warehouse->isInstanceOf(&Wreckage::staticClass())) continue;
     double take = std::min(static_cast<double>(warehouse->getFreeSpaceCount(itemType)), amount);
@@ -299,8 +299,8 @@ std::pair<std::shared_ptr<Warehouse>, double> Player::_getWarehouseForItem(const
 }
 
 bool Player::storeMaximumToWarehouse(const std::string& itemType, double amount) {
-  if (!GameController::exists()) return false;
-  auto& game = GameController::instance();
+  if (!GameWorld::exists()) return false;
+  auto& game = GameWorld::instance();
   if (game.isSpaceMapOpen()) {
     game.getSpaceMap()->getTemporaryInventory()->addItemType(itemType, amount);
     return true;
@@ -373,9 +373,9 @@ void Player::storeMatsWithoutLimits(const Value& materials) {
 bool Player::removeItemFromWarehouses(const std::string& itemType, double amount) {
   double left = std::abs(amount);
   if (left <= 0) return true;
-  if (!GameController::exists()) return false;
+  if (!GameWorld::exists()) return false;
   std::vector<std::shared_ptr<Warehouse>> warehouses;
-  for (const auto& object : GameController::instance().getMapObjects()) {
+  for (const auto& object : GameWorld::instance().getMapObjects()) {
     if (auto warehouse = std::dynamic_pointer_cast<Warehouse>(object)) warehouses.push_back(warehouse);
   }
   for (auto it = warehouses.rbegin(); it != warehouses.rend(); ++it) {

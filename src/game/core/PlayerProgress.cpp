@@ -6,9 +6,9 @@
 #include <string>
 
 #include "game/core/AdsController.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/Player.h"
-#include "game/root/SyncController.h"
+#include "game/core/SyncRequests.h"
 #include "game/core/Tapjoy.h"
 #include "game/core/UiHooks.h"
 #include "game/core/player/TechTree.h"
@@ -35,8 +35,8 @@ Value calendarDay(double time) {
 }
 
 Tapjoy* offerWall() {
-  if (!GameController::exists()) return nullptr;
-  return GameController::instance().getTapjoy().get();
+  if (!GameWorld::exists()) return nullptr;
+  return GameWorld::instance().getTapjoy().get();
 }
 
 void trackCount(const char* event, double count) {
@@ -94,8 +94,8 @@ void Player::setDailyReward(double reward, double time) {
 // --- PvP, rating, social ---------------------------------------------------------------------------------
 
 void Player::setPvpState(PVP_STATE state) {
-  if (state == PVP_STATE::QuestDone && GameController::exists()) {
-    if (const auto& sync = GameController::instance().getSyncController()) sync->setPvpReady(true);
+  if (state == PVP_STATE::QuestDone && GameWorld::exists()) {
+    if (auto* sync = GameWorld::instance().getSyncRequests()) sync->setPvpReady(true);
   }
   _pvpState = state;
 }
@@ -153,8 +153,8 @@ void Player::handleTapjoy() {
   Value action = _tapjoyAction;
   Value reward = _tapjoyReward;
   if (action == Value("offerwall")) {
-    if (GameController::exists()) {
-      const auto& ads = GameController::instance().getAdsController();
+    if (GameWorld::exists()) {
+      const auto& ads = GameWorld::instance().getAdsController();
       if (ads && ads->isProviderTapjoy()) increaseOfferwallConversionCount();
     }
   } else if (action == Value("boost")) {
@@ -167,7 +167,7 @@ void Player::handleTapjoy() {
 
 void Player::applyMissingResourcesReward(const Value& reward) {
   Value cell = reward["buildingPos"];
-  kelmora::Map* map = GameController::exists() ? GameController::instance().getColonyMap() : nullptr;
+  kelmora::Map* map = GameWorld::exists() ? GameWorld::instance().getColonyMap() : nullptr;
   std::shared_ptr<kelmora::MapPlaceable> object;
   if (map && cell.isTable()) object = map->getObjectOnCell({cell["x"].asNumber(cell[1].asNumber(0)), cell["y"].asNumber(cell[2].asNumber(0))});
   // A construction site takes the delivered items when the building bases can tell it.

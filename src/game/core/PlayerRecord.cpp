@@ -3,7 +3,6 @@
 // server, so those two keys keep their shapes.
 #include <string>
 
-#include "game/root/GameController.h"
 #include "game/core/Player.h"
 #include "game/core/ShipPartsInventory.h"
 #include "game/core/player/FriendManager.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/core/ShipPartsInventory.h"
 #include "game/core/UiHooks.h"
@@ -56,8 +56,8 @@ Value Player::getRandomShipItemRarity(const Value& rarityList) { return ShipInfo
 double Player::getMaximumUpgradeLevel() const {
   double step = config()["ship_upgrade_every_campaign_levels"].asNumber(10);
   double level = 0;
-  if (GameController::exists()) {
-    if (const auto& campaign = GameController::instance().getCampaignMissionController()) level = campaign->getCurrentLevel();
+  if (GameWorld::exists()) {
+    if (const auto& campaign = GameWorld::instance().getCampaignMissionController()) level = campaign->getCurrentLevel();
   }
   double steps = step > 0 ? std::max(1.0, std::ceil(level / step)) : 1;
   return std::min(steps * step, config()["max_ship_level"].asNumber(50));

@@ -1,5 +1,5 @@
 #pragma once
-// The local notifications that bring the player back; owned by GameController. Messages are
+// The local notifications that bring the player back; owned by the game root. Messages are
 // queued into time buckets of the local-notification cool-down (bucket ceil(delay / cool-down)),
 // one entry per category in a bucket that counts its repeats; scheduling sends, of each bucket,
 // the unscheduled entry with the smallest priority number, the first one not before the initial

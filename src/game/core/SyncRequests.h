@@ -18,6 +18,11 @@ class Credentials;
 
 class SyncRequests {
  public:
+  struct EVENTS {
+    // Fired with the server's time record ({date_ts, ...}) whenever the sync hears it.
+    static constexpr const char* TIMESTAMP_UPDATED = "timestamp_updated";
+  };
+
   virtual ~SyncRequests() = default;
   // Saves now, when saving is possible.
   virtual void save() = 0;

@@ -1,5 +1,5 @@
 #pragma once
-// The offer-wall and video-ad bridge; owned by GameController. Placements and events are only
+// The offer-wall and video-ad bridge; owned by the game root. Placements and events are only
 // recorded until the advertising services arrive.
 
 #include <functional>

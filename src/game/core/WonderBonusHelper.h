@@ -2,7 +2,7 @@
 // Turns the completed wonder stages into one multiplier per bonus type and caches it: workers'
 // speed and hunger and every production and construction duration read the multipliers very
 // often, and they change only when a stage completes or the player (with its tech tree) is
-// replaced. GameController owns the one instance; nothing here is saved (the completed stages
+// replaced. The game root owns the one instance; nothing here is saved (the completed stages
 // live in the player's tech tree).
 //
 // The cache is lazy: a completed stage or a new tech tree only marks every type stale, and the

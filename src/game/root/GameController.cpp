@@ -792,13 +792,6 @@ void GameController::cancelLocalNotifications() {
   _reengagementController->clearQueue();
 }
 
-Value GameController::randomMessage(const char* bucket) {
-  Value messages = config()["reengagement"][bucket]["msgs"];
-  std::size_t n = messages.len();
-  if (n == 0) return {};
-  return messages[static_cast<int>(kelmora::Random::nextInt(1, static_cast<std::int64_t>(n)))];
-}
-
 void GameController::scheduleLocalNotifications() {
   bool offered = PlatformBridges::has(PlatformBridges::NOTIFICATIONS_IOS) ||
                  PlatformBridges::has(PlatformBridges::NOTIFICATIONS_ANDROID);
@@ -842,13 +835,6 @@ void GameController::setCollectablesPackController(std::shared_ptr<CollectablesP
   if (controller) _collectablesPackController = std::move(controller);
 }
 
-void GameController::setMapController(std::shared_ptr<MapController> mapController) {
-  _mapController = std::move(mapController);
-  _colonyMap = _mapController ? _mapController->getMap() : nullptr;
-  if (_mapController) _mapController->setBattleScreen(_battleController->getBattleUI());
-  _spaceMap->setMapController(_mapController);
-}
-
 
 bool GameController::isShipDesignerShowing() const { return _shipDesigner && _shipDesigner->isShowing(); }
 
@@ -865,6 +851,17 @@ std::shared_ptr<CheatPanel> GameController::getCheatPanel() const {
 // --- what the game core and the workers ask of the root
 
 // --- what the colony asks of the root
+
+void GameController::setMapController(std::shared_ptr<MapController> controller, std::shared_ptr<kelmora::Map> map) {
+  GameWorld::setMapController(std::move(controller), std::move(map));
+  if (_mapController) _mapController->setBattleScreen(_battleController->getBattleUI());
+  _spaceMap->setMapController(_mapController);
+}
+
+void GameController::setMapController(std::shared_ptr<MapController> mapController) {
+  auto map = mapController ? mapController->getMap() : nullptr;
+  setMapController(std::move(mapController), std::move(map));
+}
 
 // --- what the UI shell and the battles ask of the root
 

@@ -212,8 +212,6 @@ class GameController : public GameWorld, public kelmora::Serializable, public ke
   // Not reachable through a getter; tests and the loops' owners read them here.
   const std::shared_ptr<DynamicDialogController>& dynamicDialogController() const { return _dynamicDialogController; }
   const std::shared_ptr<ReengagementController>& reengagementController() const { return _reengagementController; }
-  // A text drawn from a list of the re-engagement messages; nothing for an empty list.
-  static kelmora::Value randomMessage(const char* bucket);
 
   // --- references others hand in ------------------------------------------------------------------
   // Also hands the map controller to the space map and its map to the registries.
@@ -235,6 +233,9 @@ class GameController : public GameWorld, public kelmora::Serializable, public ke
   // --- what the game core and the workers ask of the root
 
   // --- what the colony asks of the root
+  // The world keeps the controller and its map; the root also hands the controller the battle
+  // HUD and gives it to the space map.
+  void setMapController(std::shared_ptr<MapController> controller, std::shared_ptr<kelmora::Map> map) override;
 
   // --- what the UI shell and the battles ask of the root
 

@@ -33,8 +33,8 @@ class Credentials;
 class SyncController : public kelmora::Object, public CallLog, public SyncRequests {
   KEL_CLASS(SyncController, "korvane.game.SyncController", kelmora::Object)
  public:
-  struct EVENTS {
-    static constexpr const char* TIMESTAMP_UPDATED = "timestamp_updated";
+  // TIMESTAMP_UPDATED is the requests' (SyncRequests::EVENTS).
+  struct EVENTS : SyncRequests::EVENTS {
     // Fired at the end of every load that found a save record.
     static constexpr const char* BASE_LOADED = "asteroid_loaded";
   };

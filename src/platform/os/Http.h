@@ -32,6 +32,8 @@ struct Request {
   // Set: the request is a POST with this body, of this content type.
   std::optional<std::string> postBody;
   std::string contentType = "text/plain; charset=utf-8";
+  // Set: the CA certificates (PEM) trusted instead of the system's.
+  std::string caFile;
 };
 
 struct Response {

@@ -3,13 +3,15 @@
 // generated art, a player, the map controller with its grid, and the first starting area turned
 // into explored buildable ground around `centre`, its fog cut away (a drawn map shows the fog
 // wherever a window was open when the map was built). Skipped when the bundle is not assembled.
+// Built on a fixture whose game() and player() the map and the player go into: the colony tests'
+// own world (BundledColonyWorldTest) or, for the layers above, the game tests' (BundledColonyTest).
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "game/core/config/GameConfig.h"
-#include "game/core/GameTestSupport.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "game/colony/BuildingMap.h"
 #include "game/colony/ColonyBundle.h"
 #include "game/colony/ColonyGround.h"
@@ -22,7 +24,8 @@
 
 namespace korvane::test {
 
-struct BundledColonyTest : GameTest {
+template <typename Base>
+struct BundledColonyOn : Base {
   void SetUp() override {
     if (!colonyBundleAssembled()) GTEST_SKIP() << "the bundle is not assembled";
     loadGameConfiguration(sourceBundle());
@@ -30,9 +33,9 @@ struct BundledColonyTest : GameTest {
     kelmora::DeckService::instance().loadAtlasMetadataFromConfig(kelmora::config()["atlases"]);
     camera = std::make_shared<kelmora::test::FixedCamera>();
     kelmora::GameObject::setDefaultCamera(camera);
-    player();
+    this->player();
     auto controller = std::make_shared<MapController>();
-    game().setMapController(controller);
+    this->game().setMapController(controller);
     map = controller->getMap().get();
     map->initGrid();
     const Value area = kelmora::config()["default_unfogged_areas"][1];
@@ -45,8 +48,8 @@ struct BundledColonyTest : GameTest {
 
   // A worker of the shipped kind taken on as the site's construction staff.
   std::shared_ptr<Peep> staffWithWorker(colony::Foundation& site) {
-    auto ground = std::make_shared<ColonyGround>(game().getMapController()->getMap());
-    auto builder = std::make_shared<Peep>(ground, game().getMainTaskQueue());
+    auto ground = std::make_shared<ColonyGround>(this->game().getMapController()->getMap());
+    auto builder = std::make_shared<Peep>(ground, this->game().getMainTaskQueue());
     builder->generateIdentity("worker");
     builder->loadConfig("worker", kelmora::config()["peeps"]["worker"]);
     site.placeStaff(site.reserveStaffSlot("worker"), builder);
@@ -57,5 +60,10 @@ struct BundledColonyTest : GameTest {
   BuildingMap* map = nullptr;
   MapPair centre;
 };
+
+// On the colony tests' own world.
+using BundledColonyWorldTest = BundledColonyOn<ColonyTest>;
+// On the game tests' world, for the layers above.
+using BundledColonyTest = BundledColonyOn<GameTest>;
 
 }  // namespace korvane::test

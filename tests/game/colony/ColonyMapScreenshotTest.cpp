@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "game/core/config/GameConfig.h"
-#include "game/core/GameTestSupport.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "game/colony/ColonyBundle.h"
 #include "game/colony/BuildingMap.h"
 #include "kelmora/foundation/config/Config.h"
@@ -25,7 +25,7 @@ namespace {
 using kelmora::config;
 using T = BuildingMap::TILES;
 
-struct ColonyMapScreenshotTest : GameTest {
+struct ColonyMapScreenshotTest : ColonyTest {
   void SetUp() override {
     if (!colonyBundleAssembled()) GTEST_SKIP() << "the bundle is not assembled";
     loadGameConfiguration(sourceBundle());

@@ -10,7 +10,7 @@
 
 #include "game/core/config/GameConfig.h"
 #include "fakes/FakeBuildings.h"
-#include "game/core/GameTestSupport.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "game/colony/ColonyBundle.h"
 #include "game/colony/BuildingMap.h"
 #include "game/colony/roads/RoadController.h"
@@ -94,7 +94,7 @@ TEST(ColonyMarkup, AMarkupWithoutItsKindLayerLeavesTheMapEmptyWithALogLine) {
 }
 
 // The bundled colony map, as the start-up builds it.
-struct BundledColonyMapTest : GameTest {
+struct BundledColonyMapTest : ColonyTest {
   std::shared_ptr<BuildingMap> map = std::make_shared<BuildingMap>();
   void SetUp() override {
     if (!colonyBundleAssembled()) GTEST_SKIP() << "the bundle is not assembled";
@@ -200,7 +200,7 @@ TEST_F(BundledColonyMapTest, RemovingDecorationsHidesThoseInsideTheBoxOnly) {
 }
 
 // A plain colony map of 20 x 20 cells of one kind.
-struct ColonyMapTest : GameTest {
+struct ColonyMapTest : ColonyTest {
   std::shared_ptr<MapController> controller = colony();
   BuildingMap& map = *controller->getMap();
   void setKind(const MapPair& cell, int kind) {

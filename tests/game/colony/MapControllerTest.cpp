@@ -13,8 +13,7 @@
 #include <vector>
 
 #include "fakes/FakeBuildings.h"
-#include "game/battle/BattleController.h"
-#include "game/core/GameTestSupport.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/touches/Touch.h"
 #include "kelmora/foundation/touches/TouchInputService.h"
@@ -39,7 +38,7 @@ struct Camera : kelmora::TouchReceiver {
   std::vector<int> seen;
 };
 
-struct MapControllerTest : test::GameTest {
+struct MapControllerTest : test::ColonyTest {
   std::shared_ptr<MapController> controller = std::make_shared<MapController>();
   std::shared_ptr<BuildingMap> map = controller->getMap();
   std::shared_ptr<Camera> camera = std::make_shared<Camera>();
@@ -118,7 +117,7 @@ TEST_F(MapControllerTest, ASingleFingerGoesToExactlyOneToolInRankOrder) {
   };
   const auto& buyer = controller->getBuildingBuyer();
   const auto& designer = controller->getRoadDesigner();
-  const auto& battle = GameController::instance().getBattleController()->getBattleUI();
+  const auto& battle = game().battleScreen;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string took = c.took;
@@ -134,7 +133,7 @@ TEST_F(MapControllerTest, ASingleFingerGoesToExactlyOneToolInRankOrder) {
       ASSERT_EQ(buyer->getBuilding()->intersects(worldAt(400, 300).x, worldAt(400, 300).y), c.onPreview);
     }
     if (c.designing) designer->start("road_basic");
-    if (c.battle) battle->start(nullptr);
+    battle->inBattle = c.battle;
     camera->seen.clear();
 
     down(1);
@@ -153,7 +152,7 @@ TEST_F(MapControllerTest, ASingleFingerGoesToExactlyOneToolInRankOrder) {
 
     buyer->abort();
     designer->finish();
-    battle->finish(false);
+    battle->inBattle = false;
     controller->getBuildingSelector()->deselect();
     setKind(cellAt(400, 300), T::Buildable);
     if (crate) {

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "game/root/SyncController.h"
-#include "game/core/items/ItemTestSupport.h"
+#include "game/core/SyncRequests.h"
+#include "game/core/items/ItemFixture.h"
 #include "kelmora/achievements/AchievementService.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Json.h"
@@ -25,7 +25,7 @@ struct ColonyStatsTest : ::testing::Test {
   void answer(double seconds) {
     Value a = Value::table();
     a.set("date_ts", seconds);
-    stats->handleEvent(SyncController::EVENTS::TIMESTAMP_UPDATED, {a});
+    stats->handleEvent(SyncRequests::EVENTS::TIMESTAMP_UPDATED, {a});
   }
 };
 
@@ -82,7 +82,7 @@ TEST_F(ColonyStatsTest, RecordRoundTripsThroughJsonUnderNumericKeys) {
   EXPECT_EQ(restored->getMonthData(), stats->getMonthData());
   restored->addItem("wood");
   EXPECT_EQ(restored->getWeekData().at(11), 6);
-  restored->handleEvent(SyncController::EVENTS::TIMESTAMP_UPDATED, {kelmora::json::decode(R"({"date_ts": 1773057600})")});
+  restored->handleEvent(SyncRequests::EVENTS::TIMESTAMP_UPDATED, {kelmora::json::decode(R"({"date_ts": 1773057600})")});
   restored->addItem("wood");
   EXPECT_EQ(restored->getWeekData().at(11), 7);
   EXPECT_EQ(restored->serialize()["weekData"][11], Value(7));
@@ -103,9 +103,10 @@ TEST_F(ColonyStatsTest, RecordRoundTripsThroughJsonUnderNumericKeys) {
 namespace korvane::test {
 namespace {
 
-struct ColonyReportTest : ItemTest {
+struct ColonyReportTest : ItemWorldTest {
   ColonyReportTest() {
     kelmora::config().set("starting_ship", Value::record({{"shipId", "scout"}, {"level", 1}, {"name", "Aurora"}}));
+    game().fakeSync();
     game().setPlayer(std::make_shared<Player>());
     player()->setup();
     player()->setPermanentTrigger("merchant_was_presented");
@@ -114,11 +115,11 @@ struct ColonyReportTest : ItemTest {
   }
   // The server's time answer, as the sync controller fires it.
   static void answer(double seconds) {
-    kelmora::Events::instance().fire(SyncController::EVENTS::TIMESTAMP_UPDATED, Value::record({{"date_ts", seconds}}));
+    kelmora::Events::instance().fire(SyncRequests::EVENTS::TIMESTAMP_UPDATED, Value::record({{"date_ts", seconds}}));
   }
   std::vector<kelmora::Args> reports() {
     std::vector<kelmora::Args> out;
-    for (const auto& call : game().getSyncController()->calls()) {
+    for (const auto& call : game().fakeSync()->calls()) {
       if (call.operation == "logColonyGoods") out.push_back(call.args);
     }
     return out;
@@ -157,7 +158,8 @@ TEST_F(ColonyReportTest, NothingIsSentWithoutTheMerchantMetOrTheShipyardDoneOrWi
   for (const Case& c : {Case{"merchant never met", false, true, true, false, nullptr},
                         Case{"ship without a name", true, false, true, false, nullptr},
                         Case{"debug: an unnamed ship", true, false, true, true, R"(["dev_test",202603,202611,0,0,0,"Munich","DE"])"},
-                        Case{"no location", true, true, false, false, R"(["Aurora",202603,202611,0,0,0,"",""])"},
+                        // No city and no country: the list ends with the week.
+                        Case{"no location", true, true, false, false, R"(["Aurora",202603,202611,0,0,0])"},
                         Case{"debug: no location", true, true, false, true,
                              R"(["Aurora",202603,202611,0,0,0,"dev_city","dev_country"])"},
                         // Last: the quest stays done for the rest of the test.
@@ -176,7 +178,7 @@ TEST_F(ColonyReportTest, NothingIsSentWithoutTheMerchantMetOrTheShipyardDoneOrWi
       kelmora::AchievementService::instance().deserialize(
           Value::record({{"completedQuests", Value::record({{"mission_shipyard", true}})}}), Value());
     if (c.located) player()->setLocation(48.1, 11.6, "Munich", "DE");
-    game().getSyncController()->clearCalls();
+    game().fakeSync()->clearCalls();
     answer(1773057600);  // Monday 9 March 2026, ISO week 11
     if (c.sent) {
       ASSERT_EQ(reports().size(), 1u);

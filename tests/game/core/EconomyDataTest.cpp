@@ -11,12 +11,12 @@
 #include "game/core/items/Slot.h"
 #include "game/core/spacemap/SpaceMap.h"
 #include "game/core/spacemap/TemporaryInventory.h"
-#include "game/core/items/ItemTestSupport.h"
+#include "game/core/items/ItemFixture.h"
 #include "kelmora/foundation/serialization/Deserializer.h"
 #include "kelmora/foundation/serialization/Serializer.h"
 #include "platform/core/Json.h"
+#include "game/core/UiHooks.h"
 #include "support/LogCapture.h"
-#include "game/ui/popups/Popup.h"
 
 namespace korvane::test {
 namespace {
@@ -26,7 +26,7 @@ using fakes::FakeMainWarehouse;
 using fakes::FakeWarehouse;
 using fakes::FakeWreckage;
 
-struct EconomyTest : ItemTest {
+struct EconomyTest : ItemWorldTest {
   EconomyTest() {
     colony();
     player()->setup();
@@ -90,7 +90,7 @@ TEST_F(EconomyTest, PayingTakesAllOrNothing) {
 TEST_F(EconomyTest, WhileTheSpaceMapShowsPaymentsGoToItsInventory) {
   auto main = place<FakeMainWarehouse>("main_warehouse", {2, 2});
   fakes::deliverItems(*main, "dust", 5);
-  game().openSpaceMap();
+  game().setSpaceMapOpen(true);
   ASSERT_TRUE(game().isSpaceMapOpen());
   auto& inventory = *game().getSpaceMap()->getTemporaryInventory();
   EXPECT_TRUE(economy().payMaterials(materials({{"dust", 3}})));
@@ -163,13 +163,15 @@ TEST_F(EconomyTest, BuildingEventsKeepTheCountsAndAskForTheRatingFromTheThirtiet
   events.fire(Building::EVENT_BUILDING_DEMOLISHED, Value(place<FakeWarehouse>("house_1", {3, 3})));
   EXPECT_EQ(economy().getNumCurrentBuildings("house_1"), 0);
 
-  // Unanswered, the rating popup asks again at every step: the 30th, the 45th, ...
-  Popup::shown().clear();
+  // The rating is asked at every step: the 30th, the 45th, ... (the root's popup shows while the
+  // player has not answered).
+  int asks = 0;
+  UiHooks::get().rateApp = [&asks] { ++asks; };
   std::vector<int> askedAt;
   for (int n = 3; n <= 46; ++n) {
     built("block_" + std::to_string(n));
-    if (!Popup::shown().empty()) askedAt.push_back(n);
-    Popup::shown().clear();
+    if (asks > 0) askedAt.push_back(n);
+    asks = 0;
   }
   EXPECT_EQ(economy().getTotalNumConstructedBuildings(), 46);
   EXPECT_EQ(askedAt, (std::vector<int>{30, 45}));
@@ -196,7 +198,7 @@ TEST_F(EconomyTest, WorkerAndRoadEventsAndTheSimulationsSingleSteps) {
   main->reserveOutputSlot("dust");
   EXPECT_EQ(economy().getNumItems("dust"), 10);
   economy().setSimulatingEconomy(false);
-  events.fire(GameController::EVENT_ALL_OBJECTS_DESERIALIZED);
+  events.fire(GameWorld::EVENT_ALL_OBJECTS_DESERIALIZED);
   EXPECT_EQ(economy().getNumItems("dust"), 3);
 }
 
@@ -328,7 +330,7 @@ std::string saveLedger(EconomyData& ledger) {
   kelmora::Serializer serializer;
   return kelmora::json::encode(serializer._serializeObjects(Value::record({{"economy", ledger.shared_from_this()}}))["economy"]);
 }
-std::string now(double offset = 0) { return kelmora::json::encode(Value(GameController::instance().getTime() + offset)); }
+std::string now(double offset = 0) { return kelmora::json::encode(Value(GameWorld::instance().getTime() + offset)); }
 
 TEST_F(EconomyTest, TheSavedLedgerComesBackInItsKeyOrderWithZerosKept) {
   const std::string head = R"({"__id":"class korvane.game.EconomyData","boostProductivityEndTime":)" + now(100);

@@ -6,10 +6,9 @@
 #include "fakes/FakeBuildings.h"
 #include "fakes/FakeWorkers.h"
 #include "game/core/EconomyData.h"
-#include "game/core/items/ItemTestSupport.h"
+#include "game/core/items/ItemFixture.h"
+#include "game/core/UiHooks.h"
 #include "platform/core/Json.h"
-#include "game/ui/WindowController.h"
-#include "game/ui/popups/SimulationPopup.h"
 
 namespace korvane::test {
 namespace {
@@ -22,9 +21,19 @@ Value recipe(double duration, Value input, Value output) {
   return Value::record({{"duration", duration}, {"input", std::move(input)}, {"output", std::move(output)}});
 }
 
-struct EconomySimulationTest : ItemTest {
+// The report as the UI shell's popup would hold it.
+struct Report : kelmora::Object {
+  Report(Value produced, Value eaten) : produced(std::move(produced)), eaten(std::move(eaten)) {}
+  const Value& getProduced() const { return produced; }
+  const Value& getEaten() const { return eaten; }
+  Value produced;
+  Value eaten;
+};
+
+struct EconomySimulationTest : ItemWorldTest {
   std::shared_ptr<FakeMainWarehouse> warehouse;
-  std::shared_ptr<WindowController> popups = std::make_shared<WindowController>();
+  // The popups pushed, in order.
+  std::vector<kelmora::ObjectPtr> popups;
   int cell = 0;
 
   EconomySimulationTest() {
@@ -38,10 +47,14 @@ struct EconomySimulationTest : ItemTest {
                                                   {"engineer", Value::record({{"food", Value::record({{"bread", 2}})}})}}));
     colony();
     player()->setup();
-    game().setPopupController(popups);
     warehouse = place<FakeMainWarehouse>("main_warehouse", {1, 1});
     warehouse->maxItems = 10000;
     warehouse->maxItemsPerType = 1000;
+    auto& hooks = UiHooks::get();
+    hooks.newSimulationPopup = [](const Value& produced, const Value& eaten) {
+      return std::make_shared<Report>(produced, eaten);
+    };
+    hooks.pushPopup = [this](const kelmora::ObjectPtr& popup) { popups.push_back(popup); };
   }
 
   // A working production building of the id with one recipe, the input types its recipe names,
@@ -60,16 +73,13 @@ struct EconomySimulationTest : ItemTest {
   }
   void store(const std::string& type, int n) { economy().addMaterials(Value::record({{type, n}})); }
   double stock(const std::string& type) { return warehouse->getNumUnreservedContent(type); }
-  std::shared_ptr<SimulationPopup> report() const {
-    for (const auto& window : popups->getWindows()) {
-      if (auto popup = std::dynamic_pointer_cast<SimulationPopup>(window)) return popup;
+  std::shared_ptr<Report> report() const {
+    for (const auto& popup : popups) {
+      if (auto r = std::dynamic_pointer_cast<Report>(popup)) return r;
     }
     return nullptr;
   }
-  void freshPopups() {
-    popups = std::make_shared<WindowController>();
-    game().setPopupController(popups);
-  }
+  void freshPopups() { popups.clear(); }
   std::shared_ptr<FakeWorker> worker(const std::string& type) {
     auto unit = std::make_shared<FakeWorker>(type);
     game().addUnit(unit);
@@ -139,8 +149,8 @@ TEST_F(EconomySimulationTest, AChainFeedsLaterPrioritiesAndReportsOnlyTheNetGain
   ASSERT_TRUE(popup);
   EXPECT_EQ(kelmora::json::encode(popup->getProduced()), R"({"titanium":90})") << "dust made and used: no entry";
   EXPECT_EQ(kelmora::json::encode(popup->getEaten()), "{}");
-  EXPECT_EQ(popup->operations(), (std::vector<std::string>{"new", "show"})) << "pushed, the report shows";
-  EXPECT_EQ(popups->getWindows().size(), 1u);
+  EXPECT_EQ(popups.front(), popup) << "the report is pushed";
+  EXPECT_EQ(popups.size(), 1u);
 }
 
 TEST_F(EconomySimulationTest, WithinAPriorityTheLastRegisteredIdIsServedFirstAndAShortInputStopsAnId) {

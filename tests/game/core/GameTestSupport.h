@@ -1,7 +1,7 @@
 #pragma once
-// A fresh game for the core tests: the game controller on demand, a colony map controller whose
-// map takes objects on free cells, typed map objects to register, recording platform bridges,
-// and an event recorder.
+// A fresh game on the game root, for the tests of the layers that may reach it: the game
+// controller on demand, a colony map controller whose map takes objects on free cells, and the
+// helpers of CoreTestSupport.h (typed map objects, recording platform bridges, an event recorder).
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/CoreTestSupport.h"
 #include "game/root/GameController.h"
 #include "game/buildings/MapObjectType.h"
 #include "game/core/Player.h"
@@ -26,62 +27,7 @@
 
 namespace korvane::test {
 
-using kelmora::MapPair;
-using kelmora::Value;
-
-// A map object of some type at a cell, its root prop at a world point.
-class Thing : public kelmora::MapObject, public TypedMapObject {
-  KEL_CLASS(Thing, "tests.game.Thing", kelmora::MapObject)
-  KOR_MAP_OBJECT_TYPE("thing")
- public:
-  Thing(const std::string& id, MapPair cell, MapPair root = {})
-      : kelmora::MapObject(kelmora::RenderService::instance().createLayer()) {
-    _id = id;
-    setCellPos(cell);
-    setCellSize({1, 1});
-    prop = std::make_shared<kelmora::gfx::Prop>();
-    prop->setLoc(root.x, root.y);
-  }
-  void destroy() override {
-    ++destroyed;
-    kelmora::MapObject::destroy();
-  }
-  int destroyed = 0;
-};
-
-using Depot = fakes::FakeWarehouse;
-using MainDepot = fakes::FakeMainWarehouse;
-
-// Every event fired, with its arguments.
-class EventRecorder : public kelmora::EventHandler {
- public:
-  struct Fired {
-    std::string event;
-    kelmora::Args args;
-  };
-  void handleEvent(const std::string& event, const kelmora::Args& args) override { fired.push_back({event, args}); }
-  std::vector<Value> argsOf(const std::string& event) const {
-    std::vector<Value> out;
-    for (const auto& f : fired) {
-      if (f.event == event) out.push_back(f.args.empty() ? Value() : f.args[0]);
-    }
-    return out;
-  }
-  std::size_t count(const std::string& event) const { return argsOf(event).size(); }
-  std::vector<Fired> fired;
-};
-
-struct GameTest : ::testing::Test {
-  std::shared_ptr<kelmora::ManualClock> wall = std::make_shared<kelmora::ManualClock>(1'700'000'000);
-  std::shared_ptr<kelmora::ManualClock> deviceClock = std::make_shared<kelmora::ManualClock>(0);
-  std::shared_ptr<EventRecorder> events = std::make_shared<EventRecorder>();
-
-  GameTest() {
-    kelmora::Clocks::setWall(wall);
-    kelmora::Clocks::setDevice(deviceClock);
-  }
-  ~GameTest() override { kelmora::Clocks::useReal(); }
-
+struct GameTest : ClockedTest {
   GameController& game() { return GameController::instance(); }
   // A player taken by the game controller.
   std::shared_ptr<Player> player() {
@@ -107,26 +53,6 @@ struct GameTest : ::testing::Test {
     // Placing puts the root prop on the cell; the distance tests want it elsewhere.
     if (root.x != 0 || root.y != 0) object->setRootLocation(root.x, root.y);
     return object;
-  }
-  void recordEvents() { kelmora::Events::instance().addEventHandler(events); }
-  // The bridges of a phone, recording, installed as the platform's.
-  std::shared_ptr<kelmora::RecordingBridge> offer(const std::string& platformName) {
-    auto bridge = std::make_shared<kelmora::RecordingBridge>();
-    kelmora::PlatformBridges::offer(platformName, bridge);
-    kelmora::PlatformBridges::installAliases();
-    return bridge;
-  }
-  // Analytics started on a recording bridge.
-  std::shared_ptr<kelmora::RecordingBridge> analytics(const char* platformName = "GoogleAnalyticsBridge.ios") {
-    auto ga = offer(platformName);
-    kelmora::Analytics::instance().start("UA-1");
-    ga->calls.clear();
-    return ga;
-  }
-  static std::vector<std::string> operations(const kelmora::RecordingBridge& bridge) {
-    std::vector<std::string> out;
-    for (const auto& c : bridge.calls) out.push_back(c.operation);
-    return out;
   }
 };
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "game/core/GameTestSupport.h"
+#include "game/core/CoreTestSupport.h"
 #include "game/core/Tapjoy.h"
 #include "game/core/UiHooks.h"
 #include "game/core/spacemap/SpaceMap.h"
@@ -28,7 +28,7 @@ struct StoringPlayer : Player {
   std::vector<std::pair<std::string, double>> stored;
 };
 
-struct MerchantTest : GameTest {
+struct MerchantTest : WorldTest {
   std::shared_ptr<StoringPlayer> p = std::make_shared<StoringPlayer>();
   MerchantTest() {
     const char* src = std::getenv("KEL_SOURCE_DIR");
@@ -209,13 +209,18 @@ TEST_F(MerchantTest, TheRecordRoundTripsAndMissingKeysTakeTheirFallbacks) {
 TEST_F(MerchantTest, ShowingPushesOneWindowAndAsksForThePlacement) {
   config().set("tapjoy", Value::record({{"placements", Value::record({{"merchant_opened", "Merchant opened"}})}}));
   std::vector<std::shared_ptr<kelmora::Object>> pushed;
+  int made = 0;
   UiHooks::get().pushPopup = [&](const std::shared_ptr<kelmora::Object>& popup) { pushed.push_back(popup); };
+  UiHooks::get().newMerchantPopup = [&made] {
+    ++made;
+    return std::make_shared<kelmora::Object>();
+  };
   auto& merchant = *game().getMerchant();
   merchant.show();
   merchant.show();
   ASSERT_EQ(pushed.size(), 2u);
   EXPECT_EQ(pushed[0], pushed[1]) << "built once and kept";
-  EXPECT_EQ(std::string(pushed[0]->className()), "korvane.ui.popups.Popup");
+  EXPECT_EQ(made, 1);
   EXPECT_EQ(game().getTapjoy()->count("requestAd"), 2u);
   EXPECT_EQ(game().getTapjoy()->calls()[0].args[0], Value("Merchant opened"));
 }
@@ -223,13 +228,18 @@ TEST_F(MerchantTest, ShowingPushesOneWindowAndAsksForThePlacement) {
 TEST_F(MerchantTest, TheShipLandsOnceOnItsCellWhenTheQuestIsDone) {
   colony();
   config().set("buildings", Value::record({{"merchant_ship", Value::record({{"position", Value::list({4, 5})}})}}));
+  std::vector<std::shared_ptr<kelmora::MapObject>> made;
+  UiHooks::get().newMerchantShip = [&made]() -> std::shared_ptr<kelmora::MapObject> {
+    made.push_back(std::make_shared<Thing>("merchant_ship", MapPair{0, 0}));
+    return made.back();
+  };
   auto& events = kelmora::Events::instance();
   events.fire("completed_quest", Value::record({{"_id", "another_quest"}}));
   EXPECT_TRUE(game().getMapObjects().empty());
   events.fire("completed_quest", Value::record({{"_id", "mission_fusion_cells"}}));
   ASSERT_EQ(game().getMapObjects().size(), 1u);
   auto ship = game().getMapObjects()[0];
-  EXPECT_EQ(std::string(ship->className()), "korvane.game.map.objects.MerchantShip");
+  EXPECT_EQ(ship, made.at(0)) << "the colony's merchant ship";
   EXPECT_EQ(ship->getCellPos(), (MapPair{4, 5}));
   events.fire("completed_quest", Value::record({{"_id", "mission_fusion_cells"}}));
   EXPECT_EQ(game().getMapObjects().size(), 1u) << "its cell is taken";

@@ -2,13 +2,14 @@
 // into the catalogue and onto the standing mines, and drawn from the configured sets at a load.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <set>
 
 #include "fakes/FakeBuildings.h"
-#include "game/core/GameTestSupport.h"
+#include "game/core/CoreTestSupport.h"
 #include "game/buildings/UnbuiltMine.h"
 #include "game/core/EconomyData.h"
-#include "game/root/SyncController.h"
 #include "game/core/items/ItemFactory.h"
 #include "game/core/items/Slot.h"
 #include "game/core/UiHooks.h"
@@ -17,12 +18,34 @@
 #include "platform/core/Json.h"
 #include "platform/core/Random.h"
 #include "support/LogCapture.h"
-#include "game/ui/popups/ChestClaimPopup.h"
 
 namespace korvane::test {
 namespace {
 
 using kelmora::config;
+
+// The chest claim popup as the crates fill it: the pages' entries in order, each page's first skin.
+class ChestClaimPopup : public kelmora::Object, public ChestClaimView {
+ public:
+  struct Page {
+    Value entries = Value::table();
+    Value skin;
+  };
+  void addToPage(int page, const Value& entries, const Value& skin) override {
+    Page& p = _pages[page];
+    if (p.skin.isNil()) p.skin = skin;
+    for (std::size_t i = 1; i <= entries.len(); ++i) p.entries.append(entries[static_cast<int>(i)]);
+  }
+  void claim() override { ++claims; }
+  void setSkin(const Value&) override {}
+  void setIsLocked(bool, double) override {}
+  void setPack(const std::shared_ptr<ChestPack>&) override {}
+  const std::map<int, Page>& getPages() const { return _pages; }
+  int claims = 0;
+
+ private:
+  std::map<int, Page> _pages;
+};
 
 // A mine spot not yet built, under a mine's id.
 class MineSpot : public UnbuiltMine {
@@ -35,7 +58,7 @@ class MineSpot : public UnbuiltMine {
   }
 };
 
-struct ProductionBonusTest : GameTest {
+struct ProductionBonusTest : WorldTest {
   ProductionBonusTest() {
     config().set("buildings", Value::record({{"copper_mine", Value::table()},
                                              {"silicon_mine", Value::table()},
@@ -81,7 +104,7 @@ TEST_F(ProductionBonusTest, ALoadWithoutSavedBonusesDrawsThemFromTheConfiguredSe
   EXPECT_EQ(events->count("boost_productivity_changed"), 1u);
 }
 
-struct GoodsTest : GameTest {
+struct GoodsTest : WorldTest {
   GoodsTest() {
     config().set("items", Value::record({{"wheat", Value::record({{"category", "food"}})},
                                          {"meat", Value::record({{"category", "food"}})}}));
@@ -134,7 +157,7 @@ TEST_F(GoodsTest, GoodsFillTheWarehouseThatTakesMostThenTheMainWarehouseBeyondIt
 
 TEST_F(GoodsTest, OnTheSpaceMapGoodsWaitInTheTemporaryInventory) {
   auto a = depot("a", {1, 1}, 10);
-  game().openSpaceMap();
+  game().setSpaceMapOpen(true);
   ASSERT_TRUE(game().isSpaceMapOpen());
   EXPECT_TRUE(player()->storeMaximumToWarehouse("wheat", 4));
   EXPECT_EQ(held(a, "wheat"), 0);
@@ -207,7 +230,7 @@ TEST_F(GoodsTest, ProcessionPicksRepeatNoTypeUntilTheLevelRunsOutAndPagesGoToThe
     EXPECT_EQ(firstThree, (std::set<std::string>{"wheat", "meat", "bread"})) << "the boxes of one grant share the candidates";
     EXPECT_EQ(lastThree, firstThree);
   }
-  ChestClaimPopup popup("chest", "s", true, {});
+  ChestClaimPopup popup;
   Value granted = player()->grantCollectables(
       Value::record({{"pages", Value::list({Value::record({{"items", Value::record({{"scraps", 5}})}, {"skin", "one"}}),
                                             Value::record({{"items", Value::record({{"scraps", 7}})}, {"skin", "two"}})})}}),
@@ -226,6 +249,10 @@ TEST_F(GoodsTest, TheFirstShipPartCrateGivesTheFirstTimePartsAndEveryOpeningSave
   config().set("space_qualities", Value::record({{"common", Value::record({{"chance", 1}})}}));
   std::shared_ptr<kelmora::Object> pushed;
   UiHooks::get().pushPopup = [&](const std::shared_ptr<kelmora::Object>& popup) { pushed = popup; };
+  UiHooks::get().newChestClaimPopup = [](const Value&, const Value&, std::function<void()>) {
+    return std::make_shared<ChestClaimPopup>();
+  };
+  auto& sync = *game().fakeSync();
   player()->openCollectableBox(Value::record({{"scraps", 50}}), 1, "ship_parts_reward", "parts", nullptr, {});
   auto popup = std::dynamic_pointer_cast<ChestClaimPopup>(pushed);
   ASSERT_TRUE(popup);
@@ -237,7 +264,7 @@ TEST_F(GoodsTest, TheFirstShipPartCrateGivesTheFirstTimePartsAndEveryOpeningSave
 
   player()->openCollectableBox(Value::record({{"scraps", 50}}), 2, Value(), Value(), nullptr, {});
   EXPECT_EQ(player()->getScraps(), 100);
-  EXPECT_EQ(game().getSyncController()->count("save"), 2u);
+  EXPECT_EQ(sync.count("save"), 2u);
 }
 
 TEST_F(GoodsTest, MaterialsWithoutLimitsTakeSpaceFoodOrFusionCellsAlone) {

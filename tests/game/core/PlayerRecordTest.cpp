@@ -6,9 +6,8 @@
 
 #include "game/core/CoreClasses.h"
 #include "game/core/EconomyData.h"
-#include "game/core/GameTestSupport.h"
+#include "game/core/CoreTestSupport.h"
 #include "game/core/ShipPartsInventory.h"
-#include "game/root/SyncController.h"
 #include "game/core/Tapjoy.h"
 #include "game/core/UiHooks.h"
 #include "game/core/player/TechTree.h"
@@ -16,14 +15,13 @@
 #include "kelmora/foundation/serialization/Serializer.h"
 #include "platform/core/Json.h"
 #include "support/LogCapture.h"
-#include "game/ui/popups/Popup.h"
 
 namespace korvane::test {
 namespace {
 
 using kelmora::config;
 
-struct PlayerRecordTest : GameTest {
+struct PlayerRecordTest : WorldTest {
   PlayerRecordTest() {
     config().set("starting_credits", 250);
     config().set("starting_spacecash", 12);
@@ -163,7 +161,7 @@ TEST_F(PlayerRecordTest, TheDailyRewardStoresTodayAndTomorrowOfTheLocalCalendar)
 }
 
 TEST_F(PlayerRecordTest, QuestDoneAsksTheServerEveryTimeAndReadyNever) {
-  auto& sync = *game().getSyncController();
+  auto& sync = *game().fakeSync();
   player()->setPvpState(Player::PVP_STATE::QuestDone);
   player()->setPvpState(Player::PVP_STATE::QuestDone);
   player()->setPvpState(Player::PVP_STATE::Ready);
@@ -175,6 +173,10 @@ TEST_F(PlayerRecordTest, QuestDoneAsksTheServerEveryTimeAndReadyNever) {
 
 TEST_F(PlayerRecordTest, TheOfferWallPaysOnlyABalanceAboveTheLastOne) {
   auto& tapjoy = *game().getTapjoy();
+  std::vector<std::string> messages;  // the system message popups' texts
+  UiHooks::get().showSystemMessage = [&messages](kelmora::LocalizedStringPtr, kelmora::LocalizedStringPtr text) {
+    messages.push_back(text->get());
+  };
   player()->addCredits(-player()->getCredits());
   for (double answer : {15.0, 15.0, 10.0}) {
     player()->updateRefreshTapjoyBalance();
@@ -182,12 +184,7 @@ TEST_F(PlayerRecordTest, TheOfferWallPaysOnlyABalanceAboveTheLastOne) {
   }
   EXPECT_EQ(player()->getCredits(), 15);
   EXPECT_EQ(player()->getTapjoyBalance(), 15);
-  ASSERT_EQ(Popup::shown().size(), 1u);
-  auto popup = Popup::shown().back();
-  EXPECT_EQ(popup->getLayer(), "system");
-  EXPECT_EQ(popup->getContent()->get(), "You got\ncredits (15) reward.");
-  EXPECT_EQ(popup->getButtons().size(), 1u);
-  popup->close();
+  EXPECT_EQ(messages, std::vector<std::string>{"You got\ncredits (15) reward."});
 
   player()->increaseOfferwallOpenCount();
   player()->setTapjoyAction("offerwall");

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/core/GameTestSupport.h"
+#include "game/core/CoreTestSupport.h"
 #include "game/core/WonderBonusHelper.h"
 #include "game/core/player/FriendManager.h"
 #include "game/core/player/TechTree.h"
@@ -14,7 +14,7 @@ namespace {
 
 using kelmora::config;
 
-struct PlayerTest : GameTest {
+struct PlayerTest : WorldTest {
   PlayerTest() {
     config().set("max_fusion_cells", 5);
     config().set("max_space_food", 150);
@@ -157,7 +157,7 @@ TEST_F(PlayerTest, ScrapPurchasesCostAtLeastOneCredit) {
 
 TEST_F(PlayerTest, TheTimeAdjustmentIsTheServersLead) {
   Player p;
-  p.setTimeAdjustment(GameController::getUTCTime() + 30);
+  p.setTimeAdjustment(GameWorld::getUTCTime() + 30);
   EXPECT_EQ(p.getTimeAdjustment(), 30);
 }
 

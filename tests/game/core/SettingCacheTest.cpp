@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/core/FtueSpeed.h"
-#include "game/core/GameTestSupport.h"
+#include "game/core/CoreTestSupport.h"
 #include "game/core/SettingCache.h"
 #include "platform/core/Json.h"
 
@@ -12,7 +12,7 @@ namespace {
 
 using kelmora::config;
 
-struct SettingCacheTest : GameTest {};
+struct SettingCacheTest : WorldTest {};
 
 TEST_F(SettingCacheTest, ARootSettingFollowsWritesAndANewTree) {
   RootSetting period("resident_hunger_period", 260);

@@ -4,10 +4,10 @@
 
 #include <set>
 
-#include "game/core/GameTestSupport.h"
+#include "game/core/CoreTestSupport.h"
 #include "game/core/ShipPartsInventory.h"
+#include "game/core/UiHooks.h"
 #include "game/core/campaign/CampaignMissionController.h"
-#include "game/core/space/CombatController.h"
 #include "platform/core/Json.h"
 #include "platform/core/Random.h"
 
@@ -16,7 +16,7 @@ namespace {
 
 using kelmora::config;
 
-struct ShipTest : GameTest {
+struct ShipTest : WorldTest {
   ShipTest() {
     config().set("credit_per_repair_time", 150);
     config().set("max_ship_level", 50);
@@ -64,10 +64,10 @@ TEST_F(ShipTest, RepairsOverTimeOnlyWithTheTriggerAndOutOfBattle) {
   player()->setPermanentTrigger("can_repair_ship");
   player()->update(1);
   EXPECT_NEAR(ship().getShipHealth(), 0.502, 1e-12);
-  game().getCombatController()->setInCombatForTest(true);
+  game().fakeSpaceScreens()->inCombat = true;
   player()->update(1);
   EXPECT_NEAR(ship().getShipHealth(), 0.502, 1e-12);
-  game().getCombatController()->setInCombatForTest(false);
+  game().fakeSpaceScreens()->inCombat = false;
   ship().attemptRepairShip(249);
   EXPECT_EQ(ship().getShipHealth(), 1);
   player()->getSpaceStation()->setShipHealth(0.5, true);
@@ -202,9 +202,11 @@ TEST_F(ShipTest, UpgradesReachTheNextTenCampaignLevelsUpToTheShipMaximum) {
 
 TEST_F(ShipTest, TheStationIsBuiltOnTheSixtiethTickOfItsTimer) {
   config().set("misc", Value::record({{"spacestation_build_time", 60}}));
-  auto selector = colony()->getBuildingSelector();
+  // The colony map's selection, as the selection hook clears it.
+  std::shared_ptr<kelmora::MapObject> selected;
+  UiHooks::get().deselectBuilding = [&selected] { selected.reset(); };
   auto shipyard = place<fakes::FakeBuilding>("shipyard", {3, 3});
-  selector->select(shipyard);
+  selected = shipyard;
   recordEvents();
   player()->update(1);
   EXPECT_FALSE(player()->getSpaceStationTimeLeft()) << "the timer waits for the shipyard's button";
@@ -215,16 +217,16 @@ TEST_F(ShipTest, TheStationIsBuiltOnTheSixtiethTickOfItsTimer) {
   EXPECT_EQ(player()->getShipyardProgress(), 1);
   EXPECT_FALSE(player()->getPermanentTrigger("spacestation_built"));
   EXPECT_EQ(events->count("built_spacestation"), 0u);
-  EXPECT_EQ(selector->getSelected(), shipyard) << "the selection stands while the timer runs";
+  EXPECT_EQ(selected, shipyard) << "the selection stands while the timer runs";
   player()->update(1);
   EXPECT_TRUE(player()->getPermanentTrigger("spacestation_built"));
   EXPECT_EQ(events->count("built_spacestation"), 1u);
-  EXPECT_FALSE(selector->getSelected()) << "the finished station drops the selection";
+  EXPECT_FALSE(selected) << "the finished station drops the selection";
   EXPECT_EQ(player()->getPvpState(), Player::PVP_STATE::QuestDone);
-  selector->select(shipyard);
+  selected = shipyard;
   player()->update(1);
   EXPECT_EQ(events->count("built_spacestation"), 1u);
-  EXPECT_EQ(selector->getSelected(), shipyard) << "and only once";
+  EXPECT_EQ(selected, shipyard) << "and only once";
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/core/GameTestSupport.h"
+#include "game/core/CoreTestSupport.h"
 #include "game/core/player/TechTree.h"
 #include "platform/core/Switches.h"
 
@@ -14,7 +14,7 @@ using kelmora::config;
 constexpr const char* kTransmitter = "intergalactic_transmitter_stage_10";
 constexpr const char* kInstitute = "institute_of_extraterrestrial_sciences_stage_10";
 
-struct WonderBonusTest : GameTest {
+struct WonderBonusTest : WorldTest {
   WonderBonusTest() {
     config().set("wonder_bonuses",
                  Value::record({{kTransmitter, Value::record({{"construction_time", -0.1}, {"peep_speed", 0.1}})},

@@ -12,6 +12,7 @@
 #include "game/colony/buildings/Foundation.h"
 #include "game/colony/buildings/MainWarehouse.h"
 #include "game/colony/buildings/WarehouseTestSupport.h"
+#include "game/root/GameController.h"
 #include "kelmora/foundation/serialization/Deserializer.h"
 #include "kelmora/foundation/serialization/Serializer.h"
 #include "platform/core/Json.h"
@@ -37,6 +38,8 @@ struct SelectionRechargeTest : StorageTest {
   std::shared_ptr<MainWarehouse> main;
 
   void SetUp() override {
+    // The root is the world the storage colony stands in.
+    GameController::instance();
     StorageTest::SetUp();
     if (IsSkipped()) return;
     auto& game = GameController::instance();

@@ -1,6 +1,6 @@
 #include "game/colony/bubbles/BubbleBase.h"
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/colony/MapController.h"
 #include "kelmora/map/MapObject.h"
 #include "kelmora/map/camera/Nikon.h"
@@ -67,8 +67,8 @@ void BubbleBase::destroy() {
 void BubbleBase::rememberCell(std::optional<kelmora::MapPair> cell) {
   _cell = cell;
   _map.reset();
-  if (!GameController::exists()) return;
-  if (const auto& controller = GameController::instance().getMapController()) _map = controller->getMap();
+  if (!GameWorld::exists()) return;
+  if (const auto& controller = GameWorld::instance().getMapController()) _map = controller->getMap();
 }
 
 kelmora::MapPair BubbleBase::cellOffset(const kelmora::MapPair& zero) const {
@@ -78,11 +78,11 @@ kelmora::MapPair BubbleBase::cellOffset(const kelmora::MapPair& zero) const {
 }
 
 void BubbleBase::addToBubbleLoop() {
-  if (auto me = self(); me && GameController::exists()) GameController::instance().addMapBubble(me);
+  if (auto me = self(); me && GameWorld::exists()) GameWorld::instance().addMapBubble(me);
 }
 
 void BubbleBase::removeFromBubbleLoop() {
-  if (auto me = self(); me && GameController::exists()) GameController::instance().removeMapBubble(me);
+  if (auto me = self(); me && GameWorld::exists()) GameWorld::instance().removeMapBubble(me);
 }
 
 void BubbleBase::_scaleBubbleSize(std::optional<double> zoomCoefficient, std::optional<double> moveCoefficient,

@@ -11,7 +11,7 @@
 #include <unordered_map>
 
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/UiHooks.h"
 #include "game/workers/items/SlotUtil.h"
 #include "game/core/items/ItemFactory.h"
@@ -71,7 +71,7 @@ struct CatalogueKind {
 namespace {
 kelmora::LoggerHandle log("korvane.game.map.buildings.Building");
 
-EconomyData* economy() { return GameController::instance().getEconomy(); }
+EconomyData* economy() { return GameWorld::instance().getEconomy(); }
 
 void addEnergy(double amount, double ownEnergy) {
   if (EconomyData* ledger = economy()) {
@@ -292,7 +292,7 @@ const CatalogueKind* BuildingOf<Base>::_ownKind() const {
 template <typename Base>
 BuildingOf<Base>::BuildingOf(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue)
     : Base(std::move(layer)), _taskQueue(std::move(taskQueue)) {
-  if (!_taskQueue) _taskQueue = GameController::instance().getMainTaskQueue();
+  if (!_taskQueue) _taskQueue = GameWorld::instance().getMainTaskQueue();
 }
 
 template <typename Base>
@@ -325,7 +325,7 @@ std::shared_ptr<korvane::Building> BuildingOf<Base>::self() {
 template <typename Base>
 kelmora::Map* BuildingOf<Base>::colonyMap() const {
   if (this->getMap()) return this->getMap();
-  return GameController::instance().getColonyMap();
+  return GameWorld::instance().getColonyMap();
 }
 
 // --- Lifecycle.
@@ -966,7 +966,7 @@ Value BuildingOf<Base>::getExtensionId() const {
 
 namespace {
 bool animationsAllowed() {
-  const auto& throttle = GameController::instance().getBuildingAnimationController();
+  const auto& throttle = GameWorld::instance().getBuildingAnimationController();
   return !throttle || throttle->canPlayAnimation();
 }
 }  // namespace

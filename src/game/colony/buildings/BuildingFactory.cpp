@@ -1,6 +1,6 @@
 #include "game/colony/buildings/BuildingFactory.h"
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/colony/buildings/Building.h"
 #include "game/colony/buildings/CarFactory.h"
 #include "game/colony/buildings/ExtensionBuilding.h"
@@ -136,7 +136,7 @@ std::shared_ptr<korvane::Building> BuildingFactory::make(const std::string& clas
     log->error("The class", className, "for the building id", id, "is not built");
     return nullptr;
   }
-  auto queue = takesQueue ? GameController::instance().getMainTaskQueue() : nullptr;
+  auto queue = takesQueue ? GameWorld::instance().getMainTaskQueue() : nullptr;
   auto building = (*maker)(_layer ? _layer : StoryShip::mapLayer(), queue);
   auto* load = dynamic_cast<CatalogueLoad*>(building.get());
   if (!load) {
@@ -183,11 +183,11 @@ void registerBuildingClasses(kelmora::ClassRegistry& registry) {
     const bool queue = takesQueue[className];
     if (const DirectMaker direct = entry.direct) {
       registry.add("class " + className, [direct, queue](const Value&) -> kelmora::ObjectPtr {
-        return direct(StoryShip::mapLayer(), queue ? GameController::instance().getMainTaskQueue() : nullptr);
+        return direct(StoryShip::mapLayer(), queue ? GameWorld::instance().getMainTaskQueue() : nullptr);
       });
     } else {
       registry.add("class " + className, [maker = entry.maker, queue](const Value&) -> kelmora::ObjectPtr {
-        return maker(StoryShip::mapLayer(), queue ? GameController::instance().getMainTaskQueue() : nullptr);
+        return maker(StoryShip::mapLayer(), queue ? GameWorld::instance().getMainTaskQueue() : nullptr);
       });
     }
   }

@@ -1,6 +1,6 @@
 #include "game/colony/buildings/BuildingIndicator.h"
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/buildings/Building.h"
 #include "game/colony/buildings/BuildingStatus.h"
 #include "kelmora/foundation/config/Config.h"
@@ -49,7 +49,7 @@ bool anyHolds(const Answers& answers) {
 }
 
 void stopIfThrottled(BuildingIndicator& indicator) {
-  const auto& throttle = GameController::instance().getBuildingAnimationController();
+  const auto& throttle = GameWorld::instance().getBuildingAnimationController();
   if (throttle && !throttle->canPlayAnimation()) indicator.stopAnimations(0);
 }
 }  // namespace

@@ -1,7 +1,7 @@
 #include "game/colony/buildings/CarFactory.h"
 
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/items/Slot.h"
 #include "game/workers/items/SlotUtil.h"
 #include "game/core/items/SlotDisplay.h"
@@ -15,7 +15,7 @@ using kelmora::Value;
 namespace {
 // The first garage in registry order with room, while the colony has a free vehicle spot.
 std::shared_ptr<Garage> garageWithRoom() {
-  auto& game = GameController::instance();
+  auto& game = GameWorld::instance();
   EconomyData* ledger = game.getEconomy();
   if (!ledger || ledger->getFreeVehicleSpots() <= 0) return nullptr;
   for (const auto& object : game.getMapObjects()) {

@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/workers/items/SlotUtil.h"
 #include "game/core/ReengagementController.h"
 #include "game/core/items/ItemFactory.h"
@@ -109,7 +109,7 @@ void ExpeditionCenter::setState(STATES state) {
 
 bool ExpeditionCenter::canStartExpedition(const std::string& difficulty) {
   const Value expeditioners = kelmora::config()["expeditions"][difficulty]["expeditioners"];
-  EconomyData* ledger = GameController::instance().getEconomy();
+  EconomyData* ledger = GameWorld::instance().getEconomy();
   const auto* types = expeditioners.tablePtr();
   if (!types) return false;
   bool all = true;
@@ -371,7 +371,7 @@ bool ExpeditionCenter::isEmpty(const SlotMap& slots) {
 
 void ExpeditionCenter::attemptAddLocalNotification(ReengagementController& controller) {
   if (_state != STATES::OnExpedition) return;
-  controller.addToQueue(_duration - _progress, "EXPEDITION", 1, GameController::randomMessage("expedition"));
+  controller.addToQueue(_duration - _progress, "EXPEDITION", 1, GameWorld::randomMessage("expedition"));
 }
 
 // --- Items.

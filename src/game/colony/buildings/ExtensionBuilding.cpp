@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/colony/buildings/ExtendableBuilding.h"
 #include "game/colony/MapController.h"
 #include "game/colony/manipulators/BuildingDestroyer.h"
@@ -44,7 +44,7 @@ void ExtensionBuilding::remove() {
   auto me = self();
   if (auto owner = getOwner()) owner->removeExtension(me);
   _owner.reset();
-  const auto& controller = GameController::instance().getMapController();
+  const auto& controller = GameWorld::instance().getMapController();
   if (controller && controller->getBuildingDestroyer()) {
     controller->getBuildingDestroyer()->destroyBuilding(me);
   } else {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/workers/items/SlotUtil.h"
 #include "game/core/WonderBonusHelper.h"
 #include "game/core/items/SlotDisplay.h"
@@ -56,7 +56,7 @@ SlotUtil::CapacityMap capacities(const Value& table) {
 }
 
 std::shared_ptr<BuildingFactory> placementFactory() {
-  const auto& controller = GameController::instance().getMapController();
+  const auto& controller = GameWorld::instance().getMapController();
   if (!controller || !controller->getBuildingBuyer()) return nullptr;
   return controller->getBuildingBuyer()->getBuildingFactory();
 }
@@ -461,7 +461,7 @@ void Foundation::staffLeaves(const PeepPtr& peep) {
 }
 
 double Foundation::getDuration() const {
-  const auto& helper = GameController::instance().getBonusHelper();
+  const auto& helper = GameWorld::instance().getBonusHelper();
   const double bonus = helper ? helper->getBonus("construction_time") : 1;
   return _constructionDuration * bonus;
 }
@@ -511,7 +511,7 @@ std::shared_ptr<korvane::Building> Foundation::finish(bool confirmed) {
     log->error("No building factory to finish the construction site of", getId());
     return nullptr;
   }
-  auto& game = GameController::instance();
+  auto& game = GameWorld::instance();
   auto building = factory->create(getId().asString(), getVariation(), getRotation(), _objectOffset);
   if (!building) {
     log->error("The factory made no building for the construction site of", getId());

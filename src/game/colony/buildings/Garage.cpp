@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/items/Slot.h"
 #include "game/workers/items/SlotUtil.h"
 #include "game/core/items/Vehicle.h"
@@ -18,7 +18,7 @@ using kelmora::Value;
 namespace {
 kelmora::LoggerHandle log("korvane.game.map.buildings.Garage");
 
-EconomyData* economy() { return GameController::instance().getEconomy(); }
+EconomyData* economy() { return GameWorld::instance().getEconomy(); }
 
 double freeSpots() {
   EconomyData* ledger = economy();
@@ -191,10 +191,10 @@ void Garage::updateAnimation() {
 }
 
 void Garage::collectVehicles() {
-  if (!GameController::exists() || _vehicleType.empty()) return;
-  auto& game = GameController::instance();
+  if (!GameWorld::exists() || _vehicleType.empty()) return;
+  auto& game = GameWorld::instance();
   const std::string type = _vehicleType;
-  auto waiting = [type](const GameController::MapObjectPtr& object) {
+  auto waiting = [type](const GameWorld::MapObjectPtr& object) {
     auto* source = dynamic_cast<VehicleSource*>(object.get());
     return source && !object->isDestroyed() && source->hasWaitingVehicle(type);
   };

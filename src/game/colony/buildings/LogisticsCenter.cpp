@@ -1,6 +1,6 @@
 #include "game/colony/buildings/LogisticsCenter.h"
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/core/items/Exoskeleton.h"
 #include "game/colony/BuildingMap.h"
@@ -69,7 +69,7 @@ void LogisticsCenterOf<Base>::explore() {
 template <typename Base>
 void LogisticsCenterOf<Base>::discover(const kelmora::MapPairs& cells, bool buildable) {
   kelmora::Map* map = this->colonyMap();
-  const auto& player = GameController::instance().getPlayer();
+  const auto& player = GameWorld::instance().getPlayer();
   const auto techTree = player ? player->getTechTree() : nullptr;
   if (!map || !techTree) return;
   auto report = [&](const std::string& id) {

@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
+#include "game/core/StoryRequests.h"
 #include "game/workers/items/SlotUtil.h"
 #include "game/core/Player.h"
-#include "game/ui/story/TutorialWrapper.h"
 #include "game/core/items/Exoskeleton.h"
 #include "game/core/items/ItemFactory.h"
 #include "game/core/items/Slot.h"
@@ -40,7 +40,7 @@ std::string progressAnimation(int number) { return "charging_station_" + std::to
 
 std::string voidAnimation(int number) { return "charging_station_" + std::to_string(number) + "_void"; }
 
-const std::shared_ptr<Player>& player() { return GameController::instance().getPlayer(); }
+const std::shared_ptr<Player>& player() { return GameWorld::instance().getPlayer(); }
 
 bool permanentTrigger(const char* name) {
   const auto& p = player();
@@ -50,7 +50,7 @@ bool permanentTrigger(const char* name) {
 
 MainWarehouse::MainWarehouse(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue)
     : LogisticsCenterOf(std::move(layer), std::move(taskQueue)) {
-  GameController::instance().resetMainWarehouse();
+  GameWorld::instance().resetMainWarehouse();
 }
 
 // --- Lifecycle.
@@ -146,7 +146,7 @@ void MainWarehouse::grantDebugMaterials() {
     log->error("The switch", MATERIALS_ON_LOAD_SWITCH, "is no map of item type to count:", *text, error);
     return;
   }
-  if (EconomyData* economy = GameController::instance().getEconomy()) economy->addMaterials(materials);
+  if (EconomyData* economy = GameWorld::instance().getEconomy()) economy->addMaterials(materials);
 }
 
 void MainWarehouse::handleEvent(const std::string& event, const kelmora::Args& args) {
@@ -173,7 +173,7 @@ void MainWarehouse::update(double deltaTime) {
 
 void MainWarehouse::destroy() {
   if (isDestroyed()) return;
-  GameController& game = GameController::instance();
+  GameWorld& game = GameWorld::instance();
   if (auto current = game.getMainWarehouse(); current.get() == static_cast<kelmora::MapObject*>(this)) {
     game.resetMainWarehouse();
   }
@@ -343,7 +343,7 @@ std::optional<MainWarehouse::BayMark> MainWarehouse::getBayMark(int number) cons
 }
 
 bool MainWarehouse::isCarried(const std::shared_ptr<Exoskeleton>& exoskeleton) const {
-  for (const auto& unit : GameController::instance().getUnits()) {
+  for (const auto& unit : GameWorld::instance().getUnits()) {
     auto* peep = dynamic_cast<Peep*>(unit.get());
     if (peep && peep->getCarriedItem() == exoskeleton) return true;
   }
@@ -400,7 +400,7 @@ void MainWarehouse::_updateExoskeletons(double seconds) {
 }
 
 void MainWarehouse::stopNonExoskeletonConstructor() {
-  const auto units = GameController::instance().getUnits();
+  const auto units = GameWorld::instance().getUnits();
   for (const auto& unit : units) {
     auto peep = std::dynamic_pointer_cast<Peep>(unit);
     if (!peep || !peep->isWorking() || peep->getExoskeleton()) continue;
@@ -428,7 +428,7 @@ bool MainWarehouse::verifyFirstTimeRechargeArrow(const std::shared_ptr<Exoskelet
   if (!_arrowPointer) {
     if (!exoskeleton || exoskeleton->isUsable() || !rechargeHintWanted()) return false;
     createArrowPointer();
-    if (const auto& controller = GameController::instance().getMapController()) {
+    if (const auto& controller = GameWorld::instance().getMapController()) {
       if (const auto& buyer = controller->getBuildingBuyer()) buyer->abort();
     }
     return true;
@@ -442,9 +442,7 @@ bool MainWarehouse::verifyFirstTimeRechargeArrow(const std::shared_ptr<Exoskelet
 void MainWarehouse::onCreateSelectionButton(const Value& button, const Value& buttonId) {
   if (buttonId.asInt(0) != BUTTON_RECHARGE_EXOSKELETONS || !rechargeHintWanted()) return;
   if (auto* target = dynamic_cast<ArrowTarget*>(button.asObject().get())) target->createArrowPointer();
-  if (const auto& tutorial = GameController::instance().getTutorialWrapper()) {
-    tutorial->addDialog(Exoskeleton::ONE_TIME_FREE_RECHARGE_HINT());
-  }
+  if (auto* dialogs = GameWorld::instance().getDialogRequests()) dialogs->addDialog(Exoskeleton::ONE_TIME_FREE_RECHARGE_HINT());
 }
 
 void MainWarehouse::onSelected() { destroyArrowPointer(); }
@@ -478,7 +476,7 @@ std::optional<MapPair> MainWarehouse::ftuePeepCell() {
 }
 
 void MainWarehouse::restoreFtuePeeps() {
-  GameController& game = GameController::instance();
+  GameWorld& game = GameWorld::instance();
   if (_ftuePeeps) {
     for (const auto& peep : *_ftuePeeps) {
       peep->_isFtuePeep = true;

@@ -3,7 +3,7 @@
 #include <typeinfo>
 
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/workers/items/StaffDisplay.h"
 #include "game/workers/tasks/Task.h"
@@ -49,7 +49,7 @@ void Powerplant::updatePower() {
 }
 
 bool Powerplant::canExtend() const {
-  const auto& player = GameController::instance().getPlayer();
+  const auto& player = GameWorld::instance().getPlayer();
   // Under _UNLOCKED every trigger reads as set, and every extension may start.
   const bool held = !kelmora::Switches::isSet("_UNLOCKED") && player &&
                     player->getPermanentTrigger(PERMANENT_TRIGGER_DISABLE_EXTENSIONS).truthy();

@@ -4,7 +4,7 @@
 #include <typeinfo>
 
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/core/UiHooks.h"
 #include "game/core/items/ItemFactory.h"
@@ -35,7 +35,7 @@ using kelmora::Value;
 namespace {
 kelmora::LoggerHandle log("korvane.game.map.buildings.Residence");
 
-EconomyData* economy() { return GameController::instance().getEconomy(); }
+EconomyData* economy() { return GameWorld::instance().getEconomy(); }
 
 double priorityOf(const char* key, double fallback) {
   return kelmora::config()["priorities"][key].asNumber(fallback);
@@ -44,7 +44,7 @@ double priorityOf(const char* key, double fallback) {
 // The factory that places buildings on the colony map's object layer.
 BuildingFactory& colonyFactory() {
   static BuildingFactory factory;
-  kelmora::Map* map = GameController::instance().getColonyMap();
+  kelmora::Map* map = GameWorld::instance().getColonyMap();
   factory.initialize(map ? map->getObjectLayer() : nullptr);
   return factory;
 }
@@ -217,7 +217,7 @@ void Residence::initializeAfterUpgrade(const std::shared_ptr<StaffSlots>& oldRes
 
 void Residence::_createDisplays() {
   auto owner = std::dynamic_pointer_cast<kelmora::GameObject>(self());
-  const auto& player = GameController::instance().getPlayer();
+  const auto& player = GameWorld::instance().getPlayer();
   const bool stockInfo = !player || !player->getSettings() || player->getSettings()->isStockInfoEnabled();
   if (_foodDisplay) _foodDisplay->destroy();
   _foodDisplay = std::make_shared<SlotDisplay>();
@@ -343,7 +343,7 @@ void Residence::onDeserialized() {
     peep->onDeserialized();
     peep->setBlocked(!_reachable);
     peep->setShadowVisible(false);
-    GameController::instance().addUnit(peep);
+    GameWorld::instance().addUnit(peep);
     if (ledger) ledger->setOxygenDelta(-1);
   }
   updatePower();
@@ -435,7 +435,7 @@ void Residence::_removePeep(const PeepPtr& peep) {
 
 void Residence::_removeSurplus(const PeepPtr& peep) {
   if (!peep->isDestroyed()) peep->stopTasks(true);
-  GameController::instance().removeUnit(peep);
+  GameWorld::instance().removeUnit(peep);
   _removePeep(peep);
   peep->destroy();
 }
@@ -467,7 +467,7 @@ void Residence::_createResident(const std::string& type) {
       peep->prop->setLoc(at.x, at.y);
     }
   }
-  GameController::instance().addUnit(peep);
+  GameWorld::instance().addUnit(peep);
   slot->reservePlacing();
   slot->placeContent(peep);
   peep->setShadowVisible(false);
@@ -478,7 +478,7 @@ void Residence::_checkResidents() {
   if (!ledger) return;
   double oxygen = ledger->getOxygen();
   if (_reachable && _residents) {
-    GameController& game = GameController::instance();
+    GameWorld& game = GameWorld::instance();
     std::vector<std::pair<std::string, int>> types;
     if (const auto* table = _residentTypes.tablePtr()) {
       table->forEach([&](const Value& type, const Value& places) { types.emplace_back(type.asString(), places.asInt(0)); });
@@ -611,7 +611,7 @@ std::vector<std::shared_ptr<StockDisplay>> Residence::getSlotDisplays() {
 // --- Upgrade.
 
 bool Residence::canUpgrade() const {
-  const auto& player = GameController::instance().getPlayer();
+  const auto& player = GameWorld::instance().getPlayer();
   if (!player || !player->getPermanentTrigger(PERMANENT_TRIGGER_CAN_UPGRADE)) return false;
   return (this->getId() == Value(COUNTED_ID) && questCompleted("mission_engineeringneeds")) ||
          questCompleted("mission_scienceneeds");
@@ -619,7 +619,7 @@ bool Residence::canUpgrade() const {
 
 bool Residence::haveTechForUpgrade() const {
   if (!_nextId) return false;
-  const auto& player = GameController::instance().getPlayer();
+  const auto& player = GameWorld::instance().getPlayer();
   return player && player->getTechTree() && player->getTechTree()->haveTechForBuilding(*_nextId);
 }
 
@@ -671,7 +671,7 @@ void Residence::upgrade() {
 
 void Residence::_finishUpgrade() {
   auto me = self();
-  GameController& game = GameController::instance();
+  GameWorld& game = GameWorld::instance();
   for (const auto& [type, slot] : _upgradeInput) {
     if (slot) slot->consumeAllContent();
   }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/GameEvents.h"
 #include "game/core/Player.h"
 #include "game/core/ShipInfoHolder.h"
@@ -34,11 +34,11 @@ kelmora::LoggerHandle expansionLog("korvane.game.map.buildings.PortExpansion");
 constexpr const char* CAN_REPAIR_SHIP = "can_repair_ship";
 
 std::shared_ptr<BuildingSelector> selector() {
-  const auto& controller = GameController::instance().getMapController();
+  const auto& controller = GameWorld::instance().getMapController();
   return controller ? controller->getBuildingSelector() : nullptr;
 }
 
-Player* player() { return GameController::instance().getPlayer().get(); }
+Player* player() { return GameWorld::instance().getPlayer().get(); }
 
 // "2 Cables" / "1 Part": the count, a space and the item's singular or plural name.
 std::string itemText(const std::string& type, double count) {
@@ -91,7 +91,7 @@ void Shipyard::registerFake(bool on) {
 
 void Shipyard::initializeAfterConstruction(const Value& constructionData, const Value& accessCells) {
   BuildingOf::initializeAfterConstruction(constructionData, accessCells);
-  GameController::instance().removeWreckedShip();
+  if (const auto& removeWreck = UiHooks::get().removeWreckedShip) removeWreck();
   kelmora::Events::instance().fire(EVENTS::Show);
 }
 
@@ -109,7 +109,7 @@ void Shipyard::addExtension(const std::shared_ptr<korvane::Building>& extension)
 void Shipyard::addHoveringShip() {
   Player* p = player();
   if (_hoveringShip || !p || !p->getPermanentTrigger(CAN_REPAIR_SHIP).truthy()) return;
-  auto& game = GameController::instance();
+  auto& game = GameWorld::instance();
   auto port = std::dynamic_pointer_cast<kelmora::GameObject>(game.getMapObjectById(Value(ID)));
   if (!port) port = std::dynamic_pointer_cast<kelmora::GameObject>(self());
   _hoveringShip = HoveringShip::create(StoryShip::mapLayer());
@@ -124,7 +124,7 @@ void Shipyard::addHoveringShip() {
 
 void Shipyard::handleEvent(const std::string& event, const kelmora::Args&) {
   if (!_listening || event != kelmora::AchievementService::EVENTS::Started) return;
-  auto& game = GameController::instance();
+  auto& game = GameWorld::instance();
   if (game.getMapObjectsOfInstance(Hangar::staticClass()).empty()) {
     kelmora::Events::instance().fire(Hangar::EVENT_HANGAR_ANIMATION_ENDED);
   }

@@ -1,6 +1,6 @@
 #include "game/colony/buildings/StoryBuildings.h"
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/GameEvents.h"
 #include "game/core/Player.h"
 #include "game/colony/MapController.h"
@@ -35,11 +35,11 @@ std::vector<kelmora::GameObjectChildPtr> skeletons(const kelmora::GameObject& ob
 }
 
 void setTrigger(const char* name) {
-  if (const auto& player = GameController::instance().getPlayer()) player->setPermanentTrigger(name);
+  if (const auto& player = GameWorld::instance().getPlayer()) player->setPermanentTrigger(name);
 }
 
 std::shared_ptr<BuildingSelector> selector() {
-  const auto& controller = GameController::instance().getMapController();
+  const auto& controller = GameWorld::instance().getMapController();
   return controller ? controller->getBuildingSelector() : nullptr;
 }
 }  // namespace
@@ -117,7 +117,7 @@ void Hangar::handleEvent(const std::string& event, const kelmora::Args&) {
 
 void Hangar::removeFromMap() {
   auto me = self();
-  GameController::instance().removeMapObject(me);
+  GameWorld::instance().removeMapObject(me);
   destroy();
 }
 
@@ -149,7 +149,7 @@ void Hangar::onDeserialized() {
     setTrigger(HANGAR_IDLE_PORT);
   }
   // A quest that waits for the event after a load still goes on.
-  GameController::instance().addEventToQueue(EVENT_HANGAR_ANIMATION_ENDED);
+  GameWorld::instance().addEventToQueue(EVENT_HANGAR_ANIMATION_ENDED);
 }
 
 void Hangar::destroy() {
@@ -163,9 +163,9 @@ void Hangar::destroy() {
 // --- The repair.
 
 std::shared_ptr<Hangar> Hangar::repairCrashedShip() {
-  auto& game = GameController::instance();
+  auto& game = GameWorld::instance();
   const auto& player = game.getPlayer();
-  if (!player || !player->getPermanentTrigger(GameController::PERMANENT_TRIGGERS::ShipyardBuilt).truthy()) {
+  if (!player || !player->getPermanentTrigger(GameWorld::PERMANENT_TRIGGERS::ShipyardBuilt).truthy()) {
     if (const auto& show = UiHooks::get().showMessage) {
       show(kelmora::_T("CRASHED_SHIP_CANT_REPAIR_TITLE", "Crashed Ship"),
            kelmora::_T("CRASHED_SHIP_CANT_REPAIR_TEXT", "We lack resources to repair this ship but soon we should have them"),
@@ -191,7 +191,7 @@ std::shared_ptr<Hangar> Hangar::repairCrashedShip() {
 }
 
 void Hangar::replaceWreckWithPortSite() {
-  auto& game = GameController::instance();
+  auto& game = GameWorld::instance();
   const auto wrecks = game.getMapObjectsOfInstance(CrashedShip::staticClass());
   if (!wrecks.empty()) {
     auto wreck = wrecks.front();
@@ -211,7 +211,7 @@ void Hangar::replaceWreckWithPortSite() {
 }
 
 bool Hangar::hidesSelectionHud(const kelmora::MapObject& object) {
-  const auto& player = GameController::instance().getPlayer();
+  const auto& player = GameWorld::instance().getPlayer();
   if (!player || !player->getPermanentTrigger(HANGAR_BUILT).truthy() || player->getPermanentTrigger(HANGAR_IDLE_PORT).truthy()) {
     return false;
   }

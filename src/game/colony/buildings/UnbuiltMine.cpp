@@ -1,6 +1,6 @@
 #include "game/colony/buildings/UnbuiltMine.h"
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/colony/BuildingMap.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/log/Logging.h"
@@ -77,7 +77,7 @@ void UnbuiltMine::deserialize(const Value& data, const Value& /*parent*/) {
   _data = data["data"].isTable() ? data["data"] : Value();
 
   // A spot's ground starts unexplored; exploration uncovers it.
-  if (auto* map = GameController::instance().getColonyMap()) {
+  if (auto* map = GameWorld::instance().getColonyMap()) {
     using Kinds = BuildingMap::TILES;
     const std::vector<std::pair<int, int>> unexplored = {{Kinds::None, Kinds::UnexploredBuildable},
                                                          {Kinds::Buildable, Kinds::UnexploredBuildable},

@@ -1,6 +1,6 @@
 #include "game/colony/buildings/Wreckage.h"
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/colony/MapController.h"
 #include "game/workers/tasks/TaskQueue.h"
 #include "kelmora/foundation/config/Config.h"
@@ -69,7 +69,7 @@ ItemPtr Wreckage::takeItem(const SlotPtr& slot, SlotKey key) {
   bool empty = true;
   for (const auto& [type, held] : _slots) empty = empty && (!held || held->isEmpty());
   if (empty && !isDestroyed()) {
-    const auto& controller = GameController::instance().getMapController();
+    const auto& controller = GameWorld::instance().getMapController();
     if (controller && controller->getBuildingDestroyer()) {
       controller->getBuildingDestroyer()->destroyBuilding(std::static_pointer_cast<kelmora::MapObject>(self()));
     }

@@ -1,6 +1,6 @@
 #include "game/colony/items/MapItemDisplay.h"
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/items/Slot.h"
 #include "kelmora/map/Map.h"
 #include "kelmora/map/MapObject.h"
@@ -56,7 +56,7 @@ MapItemIndicatorPtr MapItemDisplay::makePile(const std::string& itemType) {
   const Value boxes = owner->getConfig()["resource_boxes_size"];
   if (boxes.isTable()) area = {boxes[1].asNumber(area.x), boxes[2].asNumber(area.y)};
   MapPair half = DEFAULT_CELL_DIAGONAL;
-  kelmora::Map* map = owner->getMap() ? owner->getMap() : GameController::instance().getColonyMap();
+  kelmora::Map* map = owner->getMap() ? owner->getMap() : GameWorld::instance().getColonyMap();
   if (map && map->getCellDiagonalSize().x > 0) half = map->getCellDiagonalSize();
   const auto w = std::max<std::int64_t>(1, static_cast<std::int64_t>(area.x));
   const auto h = std::max<std::int64_t>(1, static_cast<std::int64_t>(area.y));

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/ui/story/DynamicTipController.h"
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
+#include "game/core/StoryRequests.h"
 #include "game/core/Player.h"
 #include "game/core/UiHooks.h"
 #include "game/colony/BuildingMap.h"
@@ -41,7 +41,7 @@ bool isPortBuilding(const std::string& type) {
   return type == "shipyard" || type == "space_food_factory" || type == "fusion_cells_factory";
 }
 
-GameController* game() { return GameController::exists() ? &GameController::instance() : nullptr; }
+GameWorld* game() { return GameWorld::exists() ? &GameWorld::instance() : nullptr; }
 
 colony::Foundation* siteOf(const BuildingBuyer::BuildingRef& building) {
   return dynamic_cast<colony::Foundation*>(building.get());
@@ -562,7 +562,7 @@ bool BuildingBuyer::confirm() {
       }
     }
     if (isMine()) {
-      if (const auto& tips = g->getDynamicTipController()) tips->showQuickTip("cant_build_mine");
+      if (auto* tips = g->getTipRequests()) tips->showQuickTip("cant_build_mine");
     }
     return false;
   }

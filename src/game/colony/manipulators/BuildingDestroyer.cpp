@@ -1,6 +1,6 @@
 #include "game/colony/manipulators/BuildingDestroyer.h"
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/items/Slot.h"
 #include "game/colony/BuildingMap.h"
 #include "game/buildings/Building.h"
@@ -39,7 +39,7 @@ void BuildingDestroyer::destroy() {
 
 void BuildingDestroyer::destroyBuilding(const std::shared_ptr<kelmora::MapObject>& object) {
   if (!object || object->isDestroyed()) return;
-  GameController& game = GameController::instance();
+  GameWorld& game = GameWorld::instance();
   if (auto selector = _selector.lock()) selector->deselect();
   if (const auto& queue = game.getMainTaskQueue()) queue->clearTasksForBuilding(object, nullptr, true);
 

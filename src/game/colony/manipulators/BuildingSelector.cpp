@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
+#include "game/core/UiHooks.h"
 #include "game/colony/BuildingMap.h"
 #include "game/colony/MapController.h"
 #include "game/buildings/Building.h"
@@ -23,7 +24,7 @@ namespace {
 kelmora::LoggerHandle log("korvane.game.map.manipulators.BuildingSelector");
 
 bool inBattle() {
-  const auto& controller = GameController::instance().getMapController();
+  const auto& controller = GameWorld::instance().getMapController();
   return controller && controller->getBattleScreen() && controller->getBattleScreen()->isInBattle();
 }
 
@@ -211,7 +212,8 @@ bool BuildingSelector::handleTouch(const std::shared_ptr<kelmora::Touch>& touch)
 bool BuildingSelector::onTouchUp(const std::shared_ptr<kelmora::Touch>& touch) {
   bool consumed = false;
   auto m = map();
-  if (m && !GameController::instance().isShipDesignerShowing()) {
+  const auto& designerShowing = UiHooks::get().isShipDesignerShowing;
+  if (m && !(designerShowing && designerShowing())) {
     const auto point = touch->getWorldPosition(m->getObjectLayer(), true);
     const kelmora::MapPair world{point.x, point.y};
     const kelmora::MapPair cell = m->getCellPosFromWorld(world);
@@ -292,7 +294,7 @@ bool BuildingSelector::pressFrame(double& simulated) {
     select(_pressedObject);
   } else if (_pressValue >= MAX_PRESSURE_ACTIVATION) {
     if (_selectionController) _selectionController->_onInfoButton();
-    GameController::instance().performHapticFeedback(1);
+    GameWorld::instance().performHapticFeedback(1);
     collapseIndicator();
     _pressedObject.reset();
   }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/GroundBattleRequests.h"
 #include "game/colony/BuildingMap.h"
 #include "kelmora/map/CellsInRadius.h"
@@ -31,7 +31,7 @@ Value unitRecords() { return kelmora::config()["aliens"]["units"]; }
 int figuresWhenShown = 0;
 
 std::shared_ptr<BuildingMap> colonyMap() {
-  const auto& controller = GameController::instance().getMapController();
+  const auto& controller = GameWorld::instance().getMapController();
   return controller ? controller->getMap() : nullptr;
 }
 }  // namespace
@@ -216,7 +216,7 @@ void AlienHive::spawnAlien(const std::string& kind) {
   alien->setHive(std::static_pointer_cast<AlienHive>(shared_from_this()));
   const MapPair at = worldOfCell(*cell);
   if (alien->prop) alien->prop->setLoc(at.x, at.y);
-  GameController::instance().addUnit(alien);
+  GameWorld::instance().addUnit(alien);
   _aliens[kind].push_back(alien);
 }
 
@@ -227,7 +227,7 @@ void AlienHive::destroy() {
   for (auto& [kind, list] : _aliens) {
     (void)kind;
     for (const auto& alien : AlienList(list)) {
-      GameController::instance().removeUnit(alien);
+      GameWorld::instance().removeUnit(alien);
       alien->destroy();
     }
   }
@@ -297,7 +297,7 @@ void AlienHive::alienKilled(const Alien& alien) {
 void AlienHive::onDied() {
   _alive = false;
   battleModule.reset();
-  GameController::instance().performHapticFeedback(2);
+  GameWorld::instance().performHapticFeedback(2);
   checkExterminated();
 }
 

@@ -1,6 +1,6 @@
 #include "game/colony/objects/StoryShips.h"
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/GameEvents.h"
 #include "game/core/Player.h"
 #include "game/colony/MapController.h"
@@ -27,7 +27,7 @@ StoryShip::StoryShip(kelmora::gfx::LayerPtr layer, const char* id) : Building(st
 }
 
 kelmora::gfx::LayerPtr StoryShip::mapLayer() {
-  const auto& controller = GameController::instance().getMapController();
+  const auto& controller = GameWorld::instance().getMapController();
   if (controller && controller->getMap()) return controller->getMap()->getObjectLayer();
   return kelmora::RenderService::instance().createLayer();
 }
@@ -37,7 +37,7 @@ void StoryShip::deserialize(const Value& data, const Value&) {
 }
 
 void CrashedShip::onMapAdd() {
-  const auto& controller = GameController::instance().getMapController();
+  const auto& controller = GameWorld::instance().getMapController();
   if (controller && controller->getBuildingSelector()) controller->getBuildingSelector()->addFakeObject(std::dynamic_pointer_cast<kelmora::MapObject>(shared_from_this()));
 }
 
@@ -45,7 +45,7 @@ void CrashedShip::destroy() {
   if (isDestroyed()) return;
   for (const auto& effect : _crashEffects) effect->destroy();
   _crashEffects.clear();
-  const auto& controller = GameController::instance().getMapController();
+  const auto& controller = GameWorld::instance().getMapController();
   if (controller && controller->getBuildingSelector()) controller->getBuildingSelector()->removeFakeObject(std::dynamic_pointer_cast<kelmora::MapObject>(weak_from_this().lock()));
   StoryShip::destroy();
 }
@@ -57,7 +57,7 @@ HoveringShip::HoveringShip(kelmora::gfx::LayerPtr layer) : StoryShip(std::move(l
 
 std::shared_ptr<HoveringShip> HoveringShip::create(kelmora::gfx::LayerPtr layer) {
   auto ship = std::make_shared<HoveringShip>(std::move(layer));
-  GameController::instance().setHoveringShip(ship);
+  GameWorld::instance().setHoveringShip(ship);
   kelmora::Events::instance().addEventHandler(ship);
   return ship;
 }
@@ -79,7 +79,7 @@ void HoveringShip::play(int track, const std::string& name, bool loop) {
 }
 
 void HoveringShip::updateShipModel() {
-  const auto& player = GameController::instance().getPlayer();
+  const auto& player = GameWorld::instance().getPlayer();
   const double level = player && player->getShip() ? player->getShip()->getLevel() : 1;
   _baseAnim = skinForLevel(level);
   for (std::size_t i = 0; i < ANIMATIONS_TO_SET.size(); ++i) play(static_cast<int>(i) + 1, _baseAnim + ANIMATIONS_TO_SET[i], true);

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "game/core/EconomyData.h"
-#include "game/ui/story/DynamicTipController.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
+#include "game/core/StoryRequests.h"
 #include "game/core/UiHooks.h"
 #include "game/colony/BuildingMap.h"
 #include "game/colony/roads/RoadController.h"
@@ -255,7 +255,7 @@ void RoadDesigner::_showPrice() {
   auto text = kelmora::_T("ROAD_DESIGNER_MATERIALS_NEEDED_FOR_X_TILES", "Materials needed for ${numTiles} tiles");
   text->format(Value::record({{"numTiles", paying}}));
   _view->setStatsText("MATERIALS_NEEDED_FOR_X_TILES", Value(text));
-  const EconomyData* economy = GameController::exists() ? GameController::instance().getEconomy() : nullptr;
+  const EconomyData* economy = GameWorld::exists() ? GameWorld::instance().getEconomy() : nullptr;
   int i = 0;
   if (const auto* items = price.tablePtr()) {
     items->forEach([&](const Value& type, const Value& amount) {
@@ -278,8 +278,8 @@ void RoadDesigner::_showPrice() {
 
 void RoadDesigner::confirmPath() {
   if (!canBuild()) {
-    if (!GameController::exists()) return;
-    if (const auto& tips = GameController::instance().getDynamicTipController()) tips->showQuickTip("not_enough_materials");
+    if (!GameWorld::exists()) return;
+    if (auto* tips = GameWorld::instance().getTipRequests()) tips->showQuickTip("not_enough_materials");
     return;
   }
   const kelmora::MapPath path = *_path;

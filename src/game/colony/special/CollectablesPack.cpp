@@ -1,6 +1,6 @@
 #include "game/colony/special/CollectablesPack.h"
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/colony/BuildingMap.h"
 #include "game/colony/special/CollectablesPackController.h"
@@ -19,8 +19,8 @@ namespace {
 kelmora::LoggerHandle log("korvane.game.map.special.CollectablesPack");
 
 CollectablesPackController* controller() {
-  if (!GameController::exists()) return nullptr;
-  return GameController::instance().getCollectablesPackController().get();
+  if (!GameWorld::exists()) return nullptr;
+  return GameWorld::instance().getCollectablesPackController().get();
 }
 }  // namespace
 
@@ -154,8 +154,8 @@ void CollectablesPack::onSelect(const std::shared_ptr<kelmora::Object>& window) 
 }
 
 void CollectablesPack::unlock(const std::shared_ptr<kelmora::Object>& window) {
-  if (!GameController::exists() || !GameController::instance().getPlayer()) return;
-  Player& player = *GameController::instance().getPlayer();
+  if (!GameWorld::exists() || !GameWorld::instance().getPlayer()) return;
+  Player& player = *GameWorld::instance().getPlayer();
   const double cost = getPackRecord()["unlock_cost"].asNumber(0);
   if (!player.hasCredits(cost)) {
     if (const auto& show = UiHooks::get().showNotEnough) {

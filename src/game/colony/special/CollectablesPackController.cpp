@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/core/UiHooks.h"
 #include "game/colony/BuildingMap.h"
@@ -26,12 +26,12 @@ Value settings() { return kelmora::config()["collectables"]; }
 double setting(const char* key, double fallback) { return settings()[key].asNumber(fallback); }
 
 bool triggerSet(const char* name) {
-  const auto& player = GameController::instance().getPlayer();
+  const auto& player = GameWorld::instance().getPlayer();
   return player && player->getPermanentTrigger(name).truthy();
 }
 
 bool placingBuilding() {
-  const auto& map = GameController::instance().getMapController();
+  const auto& map = GameWorld::instance().getMapController();
   return map && map->getBuildingBuyer() && map->getBuildingBuyer()->isBuying();
 }
 
@@ -48,8 +48,8 @@ bool CollectablesPackController::instantSpawning() {
 
 void CollectablesPackController::update(double dt) {
   _timeSincePackPickup += dt;
-  if (!GameController::exists()) return;
-  auto& game = GameController::instance();
+  if (!GameWorld::exists()) return;
+  auto& game = GameWorld::instance();
   if (game.getSpaceMap() && game.getSpaceMap()->isShowing()) return;
   const bool instant = instantSpawning();
 
@@ -124,13 +124,13 @@ void CollectablesPackController::onCollectablePackSelected(const CollectablesPac
   } else {
     open(crate, window);
   }
-  if (const auto& player = GameController::instance().getPlayer()) player->setChestTouchOnMap(true);
+  if (const auto& player = GameWorld::instance().getPlayer()) player->setChestTouchOnMap(true);
 }
 
 void CollectablesPackController::open(const CollectablesPackPtr& crate, const std::shared_ptr<kelmora::Object>& window) {
   const Value record = crate->getPackRecord();
   const bool shipParts = crate->isInstanceOf(ShipPartsPack::staticClass());
-  if (const auto& player = GameController::instance().getPlayer()) {
+  if (const auto& player = GameWorld::instance().getPlayer()) {
     player->openCollectableBox(record["content"], 1, crate->getChestKind(), record["skin"], window);
   }
   crate->fireOpenEvent();
@@ -155,7 +155,7 @@ void CollectablesPackController::removePack(const CollectablesPackPtr& crate) {
   if (!crate) return;
   eraseFrom(_collectablesPacks, crate);
   eraseFrom(_shipPartsPacks, crate);
-  if (GameController::exists()) GameController::instance().removeMapObject(crate);
+  if (GameWorld::exists()) GameWorld::instance().removeMapObject(crate);
   crate->destroy();
 }
 
@@ -173,7 +173,7 @@ CollectablesPackPtr CollectablesPackController::place(const Value& content, std:
     log->error("No crate record to place:", content);
     return nullptr;
   }
-  auto& game = GameController::instance();
+  auto& game = GameWorld::instance();
   const auto& controller = game.getMapController();
   BuildingMap* map = controller ? controller->getMap().get() : nullptr;
   if (!map) return nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 // Decides when and where crates drop on the colony map, counts the opened ones, opens and removes
-// crates and keeps its counts in the save. Owned by GameController and replaced by the one a
+// crates and keeps its counts in the save. Owned by the game root and replaced by the one a
 // load restores, before the restored crates register with it; stepped every second by the crates
 // loop. The settings are the `collectables` table of the configuration, the drop odds its
 // `crate_drop_order`.

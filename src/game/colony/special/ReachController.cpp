@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/colony/BuildingMap.h"
 #include "game/buildings/Building.h"
 #include "game/workers/peeps/PeepController.h"
@@ -216,7 +216,7 @@ void ReachController::collectAccessCells() {
   // parts, tables and entries ahead can be asked for early, as one after the other each would
   // wait on memory. The table is asked of the building's workplace side, whose vtable pointer
   // lies far into the object, away from the one the class test reads.
-  const auto& objects = GameController::instance().getMapObjects();
+  const auto& objects = GameWorld::instance().getMapObjects();
   for (std::size_t i = 0; i < objects.size(); ++i) {
     if (i + 8 < objects.size()) __builtin_prefetch(objects[i + 8].get());
     auto* building = kelmora::castOnce<Building>(objects[i].get());
@@ -284,7 +284,7 @@ void ReachController::_flood(const MapPair& cell, bool multiframe) {
   ensureTables();
   collectAccessCells();
   _repsPerFrame = std::max(MIN_REPS_PER_FRAME, MAX_REPS_PER_FRAME - REPS_DROP_PER_BUILDING * std::max(0, _buildingCount - 3));
-  if (const auto& peeps = GameController::instance().getPeepController()) peeps->pause();
+  if (const auto& peeps = GameWorld::instance().getPeepController()) peeps->pause();
   _flooding = true;
 
   if (_canWalkOnCell(cell.x, cell.y)) {
@@ -492,7 +492,7 @@ void ReachController::endFlood() {
   stopFlood();
   _buildingCount = buildings;
   if (_evaluate) {
-    const auto objects = GameController::instance().getMapObjects();
+    const auto objects = GameWorld::instance().getMapObjects();
     evaluate(objects, sites.empty() ? nullptr : &sites, siteCells);
     _evaluate = false;
   }
@@ -503,7 +503,7 @@ void ReachController::endFlood() {
     _sites.swap(sites);
     _siteCells.swap(siteCells);
   }
-  if (const auto& peeps = GameController::instance().getPeepController()) peeps->resume();
+  if (const auto& peeps = GameWorld::instance().getPeepController()) peeps->resume();
 }
 
 void ReachController::evaluateBuildings(const std::vector<std::shared_ptr<kelmora::MapObject>>& objects) {

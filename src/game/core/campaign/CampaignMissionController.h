@@ -1,5 +1,5 @@
 #pragma once
-// The campaign's missions, stars and rewards; owned by GameController, its record saved inside
+// The campaign's missions, stars and rewards; owned by the game root, its record saved inside
 // the game controller's. Until the campaign arrives it keeps the record as loaded.
 
 #include <memory>

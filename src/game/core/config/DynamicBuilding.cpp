@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "kelmora/foundation/config/Config.h"
 
 namespace korvane::dynamicbuilding {
@@ -138,7 +138,7 @@ configfunctions::Rule countOnMap() {
 
 double getCount(const std::string& id, const Value& count) {
   if (count.isNumber()) return count.asNumber();
-  EconomyData* economy = GameController::exists() ? GameController::instance().getEconomy() : nullptr;
+  EconomyData* economy = GameWorld::exists() ? GameWorld::instance().getEconomy() : nullptr;
   return economy ? economy->getNumTotalOnMapBuildings(id) : 0;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The game's configuration module: fills the framework's configuration tree with the game's
 // environment keys, constants, sections and data modules. It runs once, when the main entry loads
-// it, after the framework's defaults and before GameController is built and the environment is
+// it, after the framework's defaults and before the game root is built and the environment is
 // picked, so it writes into the environment sections of `configurations` and never into
 // config.game (the pick replaces that record).
 //

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/GameEvents.h"
 #include "game/core/EconomyData.h"
 #include "game/core/dailygoals/DailygoalsController.h"
@@ -23,8 +23,8 @@ double sumOf(const Value& counts) {
 }  // namespace
 
 DailygoalsController* DailygoalTask::seenController() {
-  if (!GameController::exists()) return nullptr;
-  auto* controller = dynamic_cast<DailygoalsController*>(GameController::instance().getDailygoalsController().get());
+  if (!GameWorld::exists()) return nullptr;
+  auto* controller = dynamic_cast<DailygoalsController*>(GameWorld::instance().getDailygoalsController().get());
   return controller && controller->hasSeenDailygoals() ? controller : nullptr;
 }
 

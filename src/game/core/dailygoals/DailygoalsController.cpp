@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/UiHooks.h"
 #include "game/core/dailygoals/DailygoalTasks.h"
 #include "kelmora/achievements/AchievementService.h"
@@ -66,7 +66,7 @@ void pvpRule(kelmora::Achievement& goal, const Value& s) {
 }
 
 void populationRule(kelmora::Achievement& goal, const Value& s) {
-  const auto* economy = GameController::exists() ? GameController::instance().getEconomy() : nullptr;
+  const auto* economy = GameWorld::exists() ? GameWorld::instance().getEconomy() : nullptr;
   const double p = economy ? economy->getPopulation() : 0;
   double x = p * (1 + numberOr(s["min"], 0) + numberOr(s["max"], 0) * kelmora::Random::next());
   if (x < 1) x = 1 + 3 * kelmora::Random::next();
@@ -87,7 +87,7 @@ void productionRule(kelmora::Achievement& goal, const Value& s) {
     });
   }
   const std::string item = items.empty() ? std::string() : pick(items);
-  const auto* economy = GameController::exists() ? GameController::instance().getEconomy() : nullptr;
+  const auto* economy = GameWorld::exists() ? GameWorld::instance().getEconomy() : nullptr;
   const bool producedAny = economy && economy->hasAnyItemsProducedPerDay();
   double base;
   if (task->isAny() || !producedAny || item.empty()) {
@@ -141,11 +141,11 @@ void DailygoalsController::initialize() {
 }
 
 void DailygoalsController::checkDailygoals() {
-  if (!GameController::exists()) return;
-  const double now = GameController::instance().getTime();
+  if (!GameWorld::exists()) return;
+  const double now = GameWorld::instance().getTime();
   if (now < _endTime) return;
   makeSet();
-  _endTime = nextLocalMidnight(now, GameController::getTimezone());
+  _endTime = nextLocalMidnight(now, GameWorld::getTimezone());
   if (UiHooks::get().refreshDailygoalsPopup) UiHooks::get().refreshDailygoalsPopup();
 }
 

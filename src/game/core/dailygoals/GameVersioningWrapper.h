@@ -1,5 +1,5 @@
 #pragma once
-// Which quest data set and fusion-cell recipe a save uses; owned by GameController and saved as
+// Which quest data set and fusion-cell recipe a save uses; owned by the game root and saved as
 // a plain record inside its save record.
 //
 // Stand-in for the set choice: it knows the start-up set (`config.quests` as the configuration

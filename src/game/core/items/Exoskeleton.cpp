@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/Player.h"
-#include "game/ui/story/TutorialWrapper.h"
+#include "game/core/StoryRequests.h"
 #include "game/core/items/ItemLooks.h"
 #include "game/buildings/Warehouse.h"
 #include "kelmora/foundation/config/Config.h"
@@ -25,7 +25,7 @@ Value line(const char* key, const char* text) {
 double minUsablePower() { return kelmora::config()["exoskeleton_min_usable_power"].asNumber(0); }
 
 std::shared_ptr<MainWarehouse> mainWarehouse() {
-  return std::dynamic_pointer_cast<MainWarehouse>(GameController::instance().getMainWarehouse());
+  return std::dynamic_pointer_cast<MainWarehouse>(GameWorld::instance().getMainWarehouse());
 }
 
 }  // namespace
@@ -103,15 +103,15 @@ void Exoskeleton::removeProp(kelmora::GameObject& peep) {
 bool Exoskeleton::usePower(double deltaTime) {
   if (_power <= 0) return false;
   const double before = _power;
-  GameController& gc = GameController::instance();
+  GameWorld& gc = GameWorld::instance();
   const auto& player = gc.getPlayer();
-  if (player && player->getPermanentTrigger(GameController::PERMANENT_TRIGGERS::ShipyardBuilt)) _power -= deltaTime;
+  if (player && player->getPermanentTrigger(GameWorld::PERMANENT_TRIGGERS::ShipyardBuilt)) _power -= deltaTime;
   const double usable = minUsablePower();
   if (before > usable && _power <= usable) {
     auto warehouse = mainWarehouse();
     if (!warehouse || warehouse->getUsableExoskeletonCount() <= 1) {
       if (player && !player->getPermanentTrigger(PERMANENT_TRIGGER_RAN_OUT_OF_POWER)) {
-        if (const auto& tutorial = gc.getTutorialWrapper()) tutorial->addDialog(ONE_TIME_OUT_OF_POWER_DIALOG());
+        if (auto* dialogs = gc.getDialogRequests()) dialogs->addDialog(ONE_TIME_OUT_OF_POWER_DIALOG());
       }
       if (player) player->setPermanentTrigger(PERMANENT_TRIGGER_RAN_OUT_OF_POWER);
       kelmora::Events::instance().fire(EVENT_RAN_OUT_OF_POWER, kelmora::Args{Value(sharedFrom(this))});

@@ -4,7 +4,7 @@
 
 #include "game/core/EconomyData.h"
 #include "game/core/FtueSpeed.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/WonderBonusHelper.h"
 #include "game/core/dailygoals/GameVersioningWrapper.h"
 #include "game/core/items/ItemFactory.h"
@@ -110,7 +110,7 @@ void ProductionBuffer::onDeserialized() {
 double ProductionBuffer::getDuration() const {
   const EconomyData* economy = EconomyData::current();
   const double multiplier = ftueSpeedMultiplier(economy ? economy->getPopulation() : 0);
-  const auto& bonuses = GameController::instance().getBonusHelper();
+  const auto& bonuses = GameWorld::instance().getBonusHelper();
   const double bonus = bonuses ? bonuses->getBonus("production_duration") : 1;
   return _duration * bonus / multiplier;
 }
@@ -163,7 +163,7 @@ bool ProductionBuffer::couldStart(const SlotMap& slotList) {
     auto it = slotList.find(type);
     if (it == slotList.end() || !it->second) {
       auto owner = _owner.lock();
-      const auto& versions = GameController::instance().getGameVersioningWrapper();
+      const auto& versions = GameWorld::instance().getGameVersioningWrapper();
       if (!_inputReplaced && owner && versions && owner->getId().asString("") == FUSION_CELLS_FACTORY) {
         // A factory built under other fusion-cell rules: its slots hold that version's inputs.
         _input = readRecipe(versions->getFusionCellsInput());

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/core/items/Slot.h"
 #include "game/core/player/Settings.h"
@@ -11,7 +11,7 @@ namespace korvane {
 
 namespace {
 bool stockInfoEnabled() {
-  const auto& player = GameController::instance().getPlayer();
+  const auto& player = GameWorld::instance().getPlayer();
   return !player || !player->getSettings() || player->getSettings()->isStockInfoEnabled();
 }
 }  // namespace

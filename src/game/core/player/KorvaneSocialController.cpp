@@ -1,6 +1,6 @@
 #include "game/core/player/KorvaneSocialController.h"
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "kelmora/achievements/Achievement.h"
 #include "kelmora/achievements/AchievementService.h"
 #include "kelmora/foundation/config/Config.h"
@@ -30,7 +30,7 @@ void KorvaneSocialController::handleEvent(const std::string& event, const kelmor
     }
     record("reportAchievement", {kelmora::Value(network), externalId});
   }
-  const double age = GameController::exists() ? GameController::instance().getColonyAge() : 0;
+  const double age = GameWorld::exists() ? GameWorld::instance().getColonyAge() : 0;
   kelmora::Analytics::instance().sendTimings("Achievements", age, "completed_achievement", "v2_" + id);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The game's social controller: the framework's logins plus what the game asks of the social
-// networks. Owned by GameController, which registers it for "completed_achievement". Until the
+// networks. Owned by the game root, which registers it for "completed_achievement". Until the
 // online services arrive, becoming active and score reports are recorded, and a completed
 // achievement is logged, reported only to the networks logged in to (none without their
 // bridges), and timed for analytics.

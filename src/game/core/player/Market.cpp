@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <set>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/GameEvents.h"
 #include "game/core/Player.h"
-#include "game/root/SyncController.h"
+#include "game/core/SyncRequests.h"
 #include "game/core/UiHooks.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/events/Events.h"
@@ -22,13 +22,13 @@ namespace {
 kelmora::LoggerHandle log("korvane.game.player.Market");
 
 Player* player() {
-  if (!GameController::exists()) return nullptr;
-  return GameController::instance().getPlayer().get();
+  if (!GameWorld::exists()) return nullptr;
+  return GameWorld::instance().getPlayer().get();
 }
 
 void save() {
-  if (!GameController::exists()) return;
-  if (const auto& sync = GameController::instance().getSyncController()) sync->save();
+  if (!GameWorld::exists()) return;
+  if (auto* sync = GameWorld::instance().getSyncRequests()) sync->save();
 }
 
 void sendAnalytics(const char* entry, const Value& label, const Value& value) {
@@ -126,7 +126,7 @@ void Market::startBuy(const Value& slotId) {
     list.asTable()->remove(i);
     p->deductSpacecash(price, Value("Buy from market " + entry["itemid"].toString()));
     _transactionItem = entry;
-    const auto& sync = GameController::instance().getSyncController();
+    auto* sync = GameWorld::instance().getSyncRequests();
     if (sync && sync->getClient()) sync->getClient()->buyMarketplaceSlot(entry["slotid"], entry["position"]);
     return;
   }

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/buildings/Building.h"
 #include "kelmora/foundation/system/AudioService.h"
 
@@ -23,13 +23,13 @@ void Settings::enableMusic(bool value) {
 
 void Settings::enableVibration(bool value) {
   _vibration = value;
-  GameController::instance().enableVibration(value);
+  GameWorld::instance().enableVibration(value);
 }
 
 void Settings::enableStockInfo(bool value) {
   _enableStockInfo = value;
   // A display may rebuild badges, never the registry; walk a copy all the same.
-  const auto objects = GameController::instance().getMapObjects();
+  const auto objects = GameWorld::instance().getMapObjects();
   for (const auto& object : objects) {
     auto building = std::dynamic_pointer_cast<Building>(object);
     if (!building) continue;

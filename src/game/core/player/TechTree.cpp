@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/spacemap/SpaceMap.h"
 #include "kelmora/foundation/config/Config.h"
 #include "game/buildings/Building.h"
@@ -19,13 +19,13 @@ namespace {
 // Sends a timing from an entry of the game's analytics table, labelled, timed by colony age.
 void sendTiming(const char* entry, const std::string& label) {
   Value cfg = config()["misc"]["analytics"][entry];
-  double age = GameController::exists() ? GameController::instance().getColonyAge() : 0;
+  double age = GameWorld::exists() ? GameWorld::instance().getColonyAge() : 0;
   kelmora::Analytics::instance().sendTimingsByConfig(cfg, Value::record({{"label", label}, {"timing", age}}));
 }
 
 bool spaceMapShowing() {
-  if (!GameController::exists()) return false;
-  const auto& spaceMap = GameController::instance().getSpaceMap();
+  if (!GameWorld::exists()) return false;
+  const auto& spaceMap = GameWorld::instance().getSpaceMap();
   return spaceMap && spaceMap->isShowing();
 }
 }  // namespace
@@ -48,7 +48,7 @@ void TechTree::unlock(const std::string& tech) {
 
 void TechTree::unlockFromReward(const std::string& tech) {
   if (spaceMapShowing()) {
-    GameController::instance().getSpaceMap()->getTemporaryInventory()->addTech(tech);
+    GameWorld::instance().getSpaceMap()->getTemporaryInventory()->addTech(tech);
     return;
   }
   if (!has(_unlocked, tech)) markUnlocked(tech);
@@ -71,8 +71,8 @@ void TechTree::discoveredVisible(const std::string& id) {
 }
 
 Value TechTree::getPOIOnCell(const kelmora::MapPair& cell) const {
-  if (_pois.empty() || !GameController::exists()) return {};
-  kelmora::Map* map = GameController::instance().getColonyMap();
+  if (_pois.empty() || !GameWorld::exists()) return {};
+  kelmora::Map* map = GameWorld::instance().getColonyMap();
   if (!map) return {};
   auto it = _pois.find(map->getObjectMapIndexFromCell(cell));
   return it == _pois.end() ? Value() : Value(it->second);
@@ -127,8 +127,8 @@ void TechTree::deserialize(const Value& data, const Value& /*parent*/) {
 
 void TechTree::rebuildPointsOfInterest() {
   _pois.clear();
-  if (!GameController::exists()) return;
-  kelmora::Map* map = GameController::instance().getColonyMap();
+  if (!GameWorld::exists()) return;
+  kelmora::Map* map = GameWorld::instance().getColonyMap();
   if (!map) return;
   const kelmora::Table* pois = config()["points_of_interest"].tablePtr();
   if (!pois) return;

@@ -1,5 +1,5 @@
 #pragma once
-// The space map scene; GameController builds the one instance and keeps it for the whole game.
+// The space map scene; the game root builds the one instance and keeps it for the whole game.
 // Besides the scene it offers the full-screen fade, the space-showing test that the player's
 // purse and the tech tree branch on, and the temporary inventory. Until the scene arrives,
 // enable and disable switch the showing state (disabling the showing map first has the sync
@@ -15,8 +15,8 @@
 #include <string>
 
 #include "game/core/CallLog.h"
-#include "game/root/GameController.h"
-#include "game/root/SyncController.h"
+#include "game/core/GameWorld.h"
+#include "game/core/SyncRequests.h"
 #include "game/core/spacemap/SpaceMapObjectSelector.h"
 #include "game/core/spacemap/TemporaryInventory.h"
 #include "kelmora/foundation/events/Events.h"
@@ -82,8 +82,8 @@ class SpaceMap : public kelmora::Object, public CallLog {
   }
   void disable() {
     record("disable");
-    if (_showing && GameController::exists()) {
-      if (const auto& sync = GameController::instance().getSyncController()) sync->saveSpaceMap();
+    if (_showing && GameWorld::exists()) {
+      if (auto* sync = GameWorld::instance().getSyncRequests()) sync->saveSpaceMap();
     }
     _showing = false;
   }

@@ -1,6 +1,6 @@
 #include "game/core/spacemap/TemporaryInventory.h"
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/core/player/TechTree.h"
 #include "kelmora/foundation/events/Events.h"
@@ -11,7 +11,7 @@ using kelmora::Value;
 
 namespace {
 std::shared_ptr<Player> player() {
-  return GameController::exists() ? GameController::instance().getPlayer() : nullptr;
+  return GameWorld::exists() ? GameWorld::instance().getPlayer() : nullptr;
 }
 
 // Fires a count event with the player's count as it reads with the pending change.

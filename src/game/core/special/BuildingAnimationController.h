@@ -1,5 +1,5 @@
 #pragma once
-// The frame-rate guard of building animations; owned by GameController, stepped once a second by
+// The frame-rate guard of building animations; owned by the game root, stepped once a second by
 // its building-animation loop with the interval as the delta. Frames that stay slow stop the
 // skeletal animations of every map object; frames that stay fast start them again. Buildings and
 // their status indicators ask canPlayAnimation before they start or switch animations.

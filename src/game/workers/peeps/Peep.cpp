@@ -7,7 +7,7 @@
 
 #include "game/core/EconomyData.h"
 #include "game/core/FtueSpeed.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/core/SettingCache.h"
 #include "game/core/WonderBonusHelper.h"
@@ -224,7 +224,7 @@ Value eatingText() { return statusText("PEEP_STATUS_EATING", "Eating food"); }
 double setting(const char* key, double fallback) { return kelmora::config()[key].asNumber(fallback); }
 
 std::shared_ptr<MainWarehouse> mainWarehouse() {
-  return std::dynamic_pointer_cast<MainWarehouse>(GameController::instance().getMainWarehouse());
+  return std::dynamic_pointer_cast<MainWarehouse>(GameWorld::instance().getMainWarehouse());
 }
 
 // A cell pair of a record: {x, y}, or a two-element list.
@@ -238,7 +238,7 @@ std::optional<MapPair> cellOf(const Value& v) {
 
 // The ledger that is current (while a save is read, the one the load replaces).
 EconomyData* economy() {
-  const auto& player = GameController::instance().getPlayer();
+  const auto& player = GameWorld::instance().getPlayer();
   return player ? player->getEconomy().get() : nullptr;
 }
 
@@ -466,13 +466,13 @@ bool Peep::removeFtuePeepIfDone() {
   auto self = selfPtr();
   stopTasks(true);
   if (auto main = mainWarehouse()) main->removeFtuePeep(self);
-  GameController::instance().removeUnit(self);
+  GameWorld::instance().removeUnit(self);
   destroy();
   return true;
 }
 
 bool Peep::isDispatchPaused() const {
-  const auto& dispatcher = GameController::instance().getPeepController();
+  const auto& dispatcher = GameWorld::instance().getPeepController();
   return dispatcher && dispatcher->isPaused();
 }
 
@@ -566,13 +566,13 @@ void Peep::_teleport() {
   if (_working) {
     around = getWorkplace();
   } else if (_isFtuePeep) {
-    around = std::dynamic_pointer_cast<Building>(GameController::instance().getMainWarehouse());
+    around = std::dynamic_pointer_cast<Building>(GameWorld::instance().getMainWarehouse());
   } else {
     around = getResidence();
   }
   std::optional<MapPair> cell = around ? around->getRandomSurroundingCell() : std::nullopt;
   if (!cell) {
-    auto main = std::dynamic_pointer_cast<Building>(GameController::instance().getMainWarehouse());
+    auto main = std::dynamic_pointer_cast<Building>(GameWorld::instance().getMainWarehouse());
     if (main) cell = main->getRandomSurroundingCell();
   }
   KEL_ASSERT(cell, "there is no where to teleport this peep");
@@ -680,7 +680,7 @@ std::string Peep::getStatusText() const {
 double Peep::getFtueSpeedMultiplier(double population) { return ftueSpeedMultiplier(population); }
 
 double Peep::getSpeed() const {
-  const auto& bonuses = GameController::instance().getBonusHelper();
+  const auto& bonuses = GameWorld::instance().getBonusHelper();
   const double bonus = bonuses ? bonuses->getBonus("peep_speed") : 1;
   const auto* ledger = economy();
   return _speed * bonus * getFtueSpeedMultiplier(ledger ? ledger->getPopulation() : 0);
@@ -830,7 +830,7 @@ TaskPtr Peep::getVehicleTask(const TaskPtr& parentTask, TaskQueue& queue) {
   auto building = parentTask->getBuilding();
   if (!building) return nullptr;
   const MapPair from = building->getRootLocation();
-  auto garage = GameController::instance().getClosestObject<Garage>(from, [](const GameController::MapObjectPtr& object) {
+  auto garage = GameWorld::instance().getClosestObject<Garage>(from, [](const GameWorld::MapObjectPtr& object) {
     auto g = std::dynamic_pointer_cast<Garage>(object);
     return g && freeCar(*g);
   });
@@ -852,10 +852,10 @@ TaskPtr Peep::chargeVehicleTask() {
 }
 
 TaskPtr Peep::chargeOrReturn(bool charge) {
-  GameController& game = GameController::instance();
+  GameWorld& game = GameWorld::instance();
   TaskQueue* queue = game.getMainTaskQueue().get();
   const MapPair from = getWorldLoc();
-  auto withRoom = game.getClosestObject<Garage>(from, [](const GameController::MapObjectPtr& object) {
+  auto withRoom = game.getClosestObject<Garage>(from, [](const GameWorld::MapObjectPtr& object) {
     auto g = std::dynamic_pointer_cast<Garage>(object);
     return g && g->acceptsVehicle();
   });
@@ -1032,7 +1032,7 @@ void Peep::onDied() {
   auto remains = BattleObject::create(getLayer(), peepData()["death_anim"], 20);
   const MapPair at = getWorldLoc();
   if (remains->prop) remains->prop->setLoc(at.x, at.y);
-  GameController& game = GameController::instance();
+  GameWorld& game = GameWorld::instance();
   game.removeUnit(self);
   if (auto* battles = game.getGroundBattle()) battles->removePeep(self);
   auto residence = std::dynamic_pointer_cast<Residence>(getResidence());
@@ -1046,7 +1046,7 @@ bool Peep::onNoOxygen() {
   if (_isFtuePeep || _item) return false;
   auto self = selfPtr();
   stopTasks(true);
-  GameController::instance().removeUnit(self);
+  GameWorld::instance().removeUnit(self);
   if (auto residence = std::dynamic_pointer_cast<Residence>(getResidence())) residence->_removePeep(self);
   destroy();
   return true;
@@ -1065,7 +1065,7 @@ void Peep::resetHunger() {
 }
 
 bool Peep::isHungry() const {
-  const auto& bonuses = GameController::instance().getBonusHelper();
+  const auto& bonuses = GameWorld::instance().getBonusHelper();
   const double bonus = bonuses ? bonuses->getBonus("hunger_time") : 1;
   static RootSetting hungerPeriod("resident_hunger_period", 260);
   return _timeSinceLastConsumption >= hungerPeriod.get() * bonus;

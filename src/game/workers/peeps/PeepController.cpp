@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/items/Slot.h"
 #include "game/buildings/Warehouse.h"
 #include "game/workers/peeps/Peep.h"
@@ -49,7 +49,7 @@ void PeepController::update(const std::vector<std::shared_ptr<kelmora::GameObjec
                             const std::vector<std::shared_ptr<kelmora::MapObject>>& /*mapObjects*/) {
   ++_updates;
   if (_paused) return;
-  const auto& queue = GameController::instance().getMainTaskQueue();
+  const auto& queue = GameWorld::instance().getMainTaskQueue();
   if (!queue) return;
   queue->update();
   DeliveryTaskData data = _getDeliveryTaskData(units);
@@ -66,7 +66,7 @@ void PeepController::servePeep(const std::shared_ptr<Peep>& peep, DeliveryTaskDa
     deliverCarriedItem(peep);
     return;
   }
-  TaskQueue& queue = *GameController::instance().getMainTaskQueue();
+  TaskQueue& queue = *GameWorld::instance().getMainTaskQueue();
   bool onlyDeliveries = false;
   if (data.deliveries < data.quota) {
     ++data.deliveries;
@@ -84,7 +84,7 @@ void PeepController::servePeep(const std::shared_ptr<Peep>& peep, DeliveryTaskDa
 }
 
 void PeepController::deliverCarriedItem(const std::shared_ptr<Peep>& peep) {
-  GameController& game = GameController::instance();
+  GameWorld& game = GameWorld::instance();
   TaskQueue& queue = *game.getMainTaskQueue();
   const std::string& type = peep->getItem()->getType();
   const auto loc = peep->prop ? peep->prop->getLoc() : kelmora::gfx::Vec2{0, 0};
@@ -96,7 +96,7 @@ void PeepController::deliverCarriedItem(const std::shared_ptr<Peep>& peep) {
   if (chosen) {
     chosen->getSlot()->reservePlacing();
   } else {
-    auto warehouse = game.getClosestObject<Warehouse>(_posTable, [&](const GameController::MapObjectPtr& object) {
+    auto warehouse = game.getClosestObject<Warehouse>(_posTable, [&](const GameWorld::MapObjectPtr& object) {
       auto w = std::dynamic_pointer_cast<Warehouse>(object);
       return w && w->acceptsItem(type);
     });

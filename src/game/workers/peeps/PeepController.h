@@ -1,5 +1,5 @@
 #pragma once
-// The colony's dispatcher, owned by GameController and run every 0.25 s of game time. Each
+// The colony's dispatcher, owned by the game root and run every 0.25 s of game time. Each
 // dispatch surveys the units, fixes how many workers should be steered towards deliveries, and
 // looks at no more than the first MAX_PEEPS_PER_UPDATE free workers in unit order: a served worker
 // gets the queue's best task, whose planned route is loaded reversed into its stack and started.

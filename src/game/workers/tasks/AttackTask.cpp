@@ -1,5 +1,5 @@
 // A worker's walk into a ground battle, and the route that arms it first.
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/items/Exoskeleton.h"
 #include "game/core/items/Slot.h"
 #include "game/core/items/Weapon.h"
@@ -26,7 +26,7 @@ std::string AttackTask::toString() const { return describeTask(*this); }
 std::vector<TaskPtr> AttackTask::getTaskQueue(const PeepPtr& peep) {
   std::vector<TaskPtr> route;
   if (!peep) return route;
-  GameController& game = GameController::instance();
+  GameWorld& game = GameWorld::instance();
   TaskQueue* queue = game.getMainTaskQueue().get();
   const kelmora::MapPair from = peep->getWorldLoc();
 
@@ -34,7 +34,7 @@ std::vector<TaskPtr> AttackTask::getTaskQueue(const PeepPtr& peep) {
   // a task to finish (a delivery under way, a car to return).
   if (ItemPtr item = peep->getItem(); item && peep->getTasks().empty()) {
     const std::string type = item->getType();
-    auto store = game.getClosestObject<Warehouse>(from, [&type](const GameController::MapObjectPtr& object) {
+    auto store = game.getClosestObject<Warehouse>(from, [&type](const GameWorld::MapObjectPtr& object) {
       auto w = std::dynamic_pointer_cast<Warehouse>(object);
       return w && w->acceptsItem(type);
     });
@@ -52,7 +52,7 @@ std::vector<TaskPtr> AttackTask::getTaskQueue(const PeepPtr& peep) {
   }
 
   for (const char* type : {Weapon::TYPES::Blaster}) {
-    auto armoury = game.getClosestObject<Warehouse>(from, [type](const GameController::MapObjectPtr& object) {
+    auto armoury = game.getClosestObject<Warehouse>(from, [type](const GameWorld::MapObjectPtr& object) {
       auto w = std::dynamic_pointer_cast<Warehouse>(object);
       return w && w->hasItem(type);
     });

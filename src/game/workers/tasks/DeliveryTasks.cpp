@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/items/Item.h"
 #include "game/core/items/Slot.h"
 #include "game/buildings/Building.h"
@@ -24,7 +24,7 @@ using kelmora::math::lerp;
 double priorityKey(const char* key) { return kelmora::config()["priorities"][key].asNumber(0); }
 
 double colonyStock(const std::string& itemType) {
-  const EconomyData* economy = GameController::instance().getEconomy();
+  const EconomyData* economy = GameWorld::instance().getEconomy();
   return economy ? economy->getNumItems(itemType) : 0;
 }
 
@@ -90,7 +90,7 @@ std::optional<std::vector<TaskPtr>> InputTask::getTaskOrder(const PeepPtr& peep,
     if (driving) n = std::min({2, units(source->getNumWork()), units(getNumWork())});
     for (int i = 0; i < n; ++i) source->getSlot()->reserveTaking();
   } else {
-    auto warehouse = GameController::instance().getClosestObject<Warehouse>(_buildingLoc, &InputTask::WarehouseHasItem);
+    auto warehouse = GameWorld::instance().getClosestObject<Warehouse>(_buildingLoc, &InputTask::WarehouseHasItem);
     if (!warehouse) {
       setIgnored(true);
       return std::nullopt;
@@ -127,7 +127,7 @@ std::optional<std::vector<TaskPtr>> OutputTask::getTaskOrder(const PeepPtr& peep
     for (int i = 0; i < n; ++i) destination->getSlot()->reservePlacing();
   } else {
     auto warehouse =
-        GameController::instance().getClosestObject<Warehouse>(_buildingLoc, &OutputTask::WarehouseAcceptsItem);
+        GameWorld::instance().getClosestObject<Warehouse>(_buildingLoc, &OutputTask::WarehouseAcceptsItem);
     if (!warehouse) {
       setIgnored(true);
       return std::nullopt;

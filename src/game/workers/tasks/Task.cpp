@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/items/Item.h"
 #include "game/core/items/Slot.h"
 #include "game/buildings/Building.h"
@@ -25,7 +25,7 @@ kelmora::Value text(const char* key, const char* english) { return kelmora::Valu
 // Workers told of a cancellation, gathered while one cancel sweeps its entries. One list serves
 // every task: cancel is not re-entrant (the workers told only call peepCancelingTask).
 TaskQueue* mainQueue() {
-  const auto& queue = GameController::instance().getMainTaskQueue();
+  const auto& queue = GameWorld::instance().getMainTaskQueue();
   return queue.get();
 }
 
@@ -51,7 +51,7 @@ std::string Task::toString() const {
   s += " priority: " + kelmora::formatNumber(_priority);
   s += " count: " + kelmora::formatNumber(_count);
   // The colony's stock of the slot's item, when it is a catalogued item and there is some.
-  const EconomyData* economy = GameController::instance().getEconomy();
+  const EconomyData* economy = GameWorld::instance().getEconomy();
   if (_slot && economy && Item::record(_slot->getType()).isTable()) {
     const double stock = economy->getNumItems(_slot->getType());
     if (stock > 0) s += " #items: " + kelmora::formatNumber(stock);
@@ -74,7 +74,7 @@ bool Task::hasWork() const {
 
 void Task::setIgnored(bool flag) {
   _ignored = flag;
-  if (flag) _ignoredTime = GameController::instance().getTime() + _getSecondsToIgnore();
+  if (flag) _ignoredTime = GameWorld::instance().getTime() + _getSecondsToIgnore();
 }
 
 void Task::setSinglePeepTask(bool flag) {

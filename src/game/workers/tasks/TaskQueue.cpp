@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/items/Slot.h"
 #include "game/buildings/Building.h"
 #include "kelmora/foundation/config/Config.h"
@@ -146,7 +146,7 @@ TaskPtr TaskQueue::_getHighestWorkableTask(const std::shared_ptr<kelmora::MapObj
 }
 
 void TaskQueue::_updateIgnoredTasks() {
-  const double now = GameController::instance().getTime();
+  const double now = GameWorld::instance().getTime();
   for (const auto& task : _tasks.getData()) {
     if (task->isIgnored() && task->getIgnoredTime() < now) task->setIgnored(false);
   }

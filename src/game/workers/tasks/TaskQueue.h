@@ -1,5 +1,5 @@
 #pragma once
-// The colony's one task queue, owned by GameController: every task that waits for workers, the
+// The colony's one task queue, owned by the game root: every task that waits for workers, the
 // standing tasks of the buildings and the route tasks made for one worker. It keeps them ordered
 // by priority, highest first (adding only marks the order stale; the next read sorts; deleting
 // keeps the order of the others), chooses the task a free worker gets next, ends the ignore

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/items/Exoskeleton.h"
 #include "game/workers/items/StaffSlot.h"
 #include "game/buildings/Residence.h"
@@ -110,7 +110,7 @@ std::optional<std::vector<TaskPtr>> ConstructionTask::getTaskOrder(const PeepPtr
     source->getSlot()->reserveTakingUnique(key, freeExoskeleton(source->getSlot()));
   } else {
     // Else the nearest warehouse with one, where a task of its own is made for this builder.
-    auto warehouse = GameController::instance().getClosestObject<Warehouse>(at, [](const std::shared_ptr<kelmora::MapObject>& object) {
+    auto warehouse = GameWorld::instance().getClosestObject<Warehouse>(at, [](const std::shared_ptr<kelmora::MapObject>& object) {
       auto w = std::dynamic_pointer_cast<Warehouse>(object);
       return w && w->hasItem(Exoskeleton::TYPE) && freeExoskeleton(exoskeletonSlotOf(*w));
     });

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/workers/units/HiveArea.h"
 #include "kelmora/render/animation/AnimationController.h"
 #include "platform/core/Engine.h"
@@ -171,7 +171,7 @@ void Alien::onDied() {
   _currentAnimation = "death";
   _refreshAnimation(_animController);
   auto finish = [](const std::shared_ptr<Alien>& alien) {
-    GameController::instance().removeUnit(alien);
+    GameWorld::instance().removeUnit(alien);
     alien->destroy();
   };
   auto body = getAnimationController(_animController);

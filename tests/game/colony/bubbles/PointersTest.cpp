@@ -1,12 +1,12 @@
 // The tutorial's map pointers on the colony map: their lift over what they mark, their size and
-// place at the camera's zoom, showing and hiding through the game controller's bubble loop, with
+// place at the camera's zoom, showing and hiding through the world's map bubbles, with
 // the bundle's placeholder skeletons.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "game/core/GameTestSupport.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "game/colony/bubbles/ArrowPointer.h"
 #include "game/colony/bubbles/FingerPointer.h"
 #include "kelmora/foundation/config/Config.h"
@@ -34,7 +34,7 @@ class Tower : public Thing {
   Tower(const std::string& id, MapPair cell, double verticalSize) : Thing(id, cell) { _verticalSize = verticalSize; }
 };
 
-struct PointersTest : GameTest {
+struct PointersTest : ColonyTest {
   kelmora::gfx::LayerPtr layer;
   kelmora::Nikon& camera = kelmora::Nikon::instance();
 
@@ -173,9 +173,10 @@ TEST_F(PointersTest, ShowingPutsAnArrowInTheBubbleLoopOnceAFingerEachTimeAndHidi
   EXPECT_EQ(inBubbleLoop(arrow), 1u) << "shown twice, registered once";
   EXPECT_TRUE(arrow->isVisible());
 
-  game().startUpdates();
   zoomTo(0.5);
   Engine::get().step(1.0 / 60);
+  // A frame of the bubble loop: every bubble of the world stepped.
+  for (const auto& bubble : std::vector(game().getMapBubbles())) bubble->update(1.0 / 60);
   EXPECT_NEAR(arrow->prop->getScl().x, 2.1, 1e-9) << "the bubble loop scales it every frame";
 
   arrow->hide();

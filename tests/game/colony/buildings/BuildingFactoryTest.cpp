@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/GameTestSupport.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "game/colony/buildings/Building.h"
 #include "game/colony/buildings/BuildingFactory.h"
 #include "game/colony/buildings/BuildingUtil.h"
@@ -23,7 +23,7 @@ using colony::BuildingFactory;
 
 using kelmora::test::rotation;
 
-struct BuildingFactoryTest : GameTest {
+struct BuildingFactoryTest : ColonyTest {
   BuildingFactoryTest() {
     colony();
     player();

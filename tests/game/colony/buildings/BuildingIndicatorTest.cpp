@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/colony/buildings/Building.h"
 #include "game/colony/buildings/BuildingIndicator.h"
 #include "game/colony/buildings/ColonyRecords.h"
-#include "game/workers/peeps/HomeTestSupport.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "kelmora/render/system/RenderService.h"
 #include "platform/gfx/Layer.h"
 #include "support/LogCapture.h"
@@ -48,10 +48,10 @@ struct Step {
   const char* missing = nullptr;
 };
 
-class BuildingIndicatorBatchTest : public test::HomeTest {
+class BuildingIndicatorBatchTest : public test::ColonyHomeTest {
  protected:
   void SetUp() override {
-    HomeTest::SetUp();
+    ColonyHomeTest::SetUp();
     if (IsSkipped()) return;
     kelmora::config().set("buildings", Value::record({{"plaza", Value::record({{"rotations", test::rotation(1, 1)}})},
                                                       {"tower", Value::record({{"rotations", test::rotation(1, 1)},
@@ -67,7 +67,7 @@ class BuildingIndicatorBatchTest : public test::HomeTest {
   Colony colony() {
     Colony c{kelmora::RenderService::instance().createLayer(), {}};
     for (const char* id : {"plaza", "tower", "plaza"}) {
-      auto b = std::make_shared<ScriptedBuilding>(c.layer, GameController::instance().getMainTaskQueue());
+      auto b = std::make_shared<ScriptedBuilding>(c.layer, GameWorld::instance().getMainTaskQueue());
       b->loadConfig(Value(id), kelmora::config()["buildings"][id]);
       b->setMap(map.get());
       c.buildings.push_back(b);

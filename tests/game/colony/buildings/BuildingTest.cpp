@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/workers/items/StaffSlots.h"
 #include "game/colony/ColonyClasses.h"
 #include "game/colony/buildings/Building.h"
@@ -18,7 +18,7 @@
 #include "game/colony/bubbles/ArrowPointer.h"
 #include "game/colony/buildings/BuildingIndicator.h"
 #include "game/colony/buildings/ColonyRecords.h"
-#include "game/workers/peeps/HomeTestSupport.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "game/workers/tasks/TaskQueue.h"
 #include "kelmora/foundation/log/Logging.h"
 #include "support/LogCapture.h"
@@ -42,10 +42,10 @@ using kelmora::Value;
 
 using test::rotation;
 
-class ColonyBuildingTest : public test::HomeTest {
+class ColonyBuildingTest : public test::ColonyHomeTest {
  protected:
   void SetUp() override {
-    HomeTest::SetUp();
+    ColonyHomeTest::SetUp();
     if (IsSkipped()) return;
     kelmora::config().set(
         "buildings",
@@ -67,7 +67,7 @@ class ColonyBuildingTest : public test::HomeTest {
   // access ring generated and staff set up as a finished building has them.
   std::shared_ptr<colony::Building> make(const std::string& id, MapPair cell = {10, 10}) {
     auto b = std::make_shared<colony::Building>(kelmora::RenderService::instance().createLayer(),
-                                                GameController::instance().getMainTaskQueue());
+                                                GameWorld::instance().getMainTaskQueue());
     b->loadConfig(Value(id), kelmora::config()["buildings"][id]);
     b->setCellPos(cell);
     b->setMap(map.get());
@@ -362,7 +362,7 @@ TEST_F(ColonyBuildingTest, SwitchingPlacesOffSendsAWorkerAwayOnlyWhileWorking) {
   auto factory = finished("factory", 1);
   auto staffTasks = [&] {
     int free = 0;
-    for (const auto& task : GameController::instance().getMainTaskQueue()->getTasks()) {
+    for (const auto& task : GameWorld::instance().getMainTaskQueue()->getTasks()) {
       if (task->getBuilding() == factory) free += task->getCount();
     }
     return free;
@@ -397,7 +397,7 @@ TEST_F(ColonyBuildingTest, StoppingWorkEmptiesTheStaffAndTakesTheWorkTasksAway) 
   EXPECT_FALSE(peep->getWorkplace());
   EXPECT_EQ(factory->getStaff()->getNumOccupiedSlots(), 0);
   EXPECT_FALSE(factory->reserveStaffSlot("worker")) << "a switched-off building takes no staff";
-  for (const auto& task : GameController::instance().getMainTaskQueue()->getTasks()) {
+  for (const auto& task : GameWorld::instance().getMainTaskQueue()->getTasks()) {
     EXPECT_NE(task->getBuilding(), factory);
   }
 }
@@ -519,7 +519,7 @@ TEST_F(ColonyBuildingTest, ASavedRecordIsReadByItsExactNamesInAnyOrder) {
 TEST_F(ColonyBuildingTest, ASavedIdWithoutACatalogueRecordIsLeftOutOfTheColonyLoad) {
   kelmora::test::LogCapture sink;
   mainWarehouse();
-  GameController::instance().clearMap();
+  game().clearMap();
   const Value tree = read(R"({"good":{"__id":"class korvane.game.map.buildings.Building","id":"plaza","pos":[3,3]},)"
                           R"("gone":{"__id":"class korvane.game.map.buildings.Building","id":"demolished_kind","pos":[6,6]}})");
   auto good = tree["good"].as<colony::Building>();
@@ -528,8 +528,8 @@ TEST_F(ColonyBuildingTest, ASavedIdWithoutACatalogueRecordIsLeftOutOfTheColonyLo
   EXPECT_TRUE(gone->isDestroyed());
   EXPECT_TRUE(sink.contains("demolished_kind", kelmora::LogLevel::Error)) << "an error line names the id";
 
-  GameController::instance().deserialize(Value::record({{"mapObjects", Value::list({Value(good), Value(gone)})}}), {});
-  const auto& objects = GameController::instance().getMapObjects();
+  game().loadMapObjects(Value::list({Value(good), Value(gone)}));
+  const auto& objects = GameWorld::instance().getMapObjects();
   ASSERT_EQ(objects.size(), 1u);
   EXPECT_EQ(objects[0], good);
 }
@@ -764,7 +764,7 @@ TEST_F(ColonyBuildingLooksTest, TheProgressBarShowsTheClampedShareAboveTheBuildi
 
 TEST_F(ColonyBuildingLooksTest, ANewBuildingClearsTheDecorationsUnderItUnlessItsRecordKeepsThem) {
   mainWarehouse();  // the colony map
-  auto* colonyMap = dynamic_cast<BuildingMap*>(GameController::instance().getColonyMap());
+  auto* colonyMap = dynamic_cast<BuildingMap*>(GameWorld::instance().getColonyMap());
   ASSERT_TRUE(colonyMap);
   // Decorations just inside and just outside the cleared box: the footprint's centre raised by a
   // cell, half extents of 0.65 of the footprint.
@@ -790,7 +790,7 @@ TEST_F(ColonyBuildingLooksTest, ANewBuildingClearsTheDecorationsUnderItUnlessIts
       props.push_back(prop);
       colonyMap->getDecorationTree()->insert({{centre.x + s.dx, centre.y + s.dy}, nullptr, {prop}});
     }
-    GameController::instance().addMapObject(b, cell);
+    GameWorld::instance().addMapObject(b, cell);
     for (std::size_t i = 0; i < props.size(); ++i) {
       EXPECT_EQ(props[i]->getVisible(), kept || !spots[i].cleared) << "spot " << i;
     }
@@ -883,7 +883,7 @@ class WaitingBuilding : public colony::Building, public colony::MissingInputSour
 
 TEST_F(ColonyBuildingLooksTest, TheNoInputIconShowsTheMissingItemAndChangesOnlyWithIt) {
   auto b = std::make_shared<WaitingBuilding>(kelmora::RenderService::instance().createLayer(),
-                                             GameController::instance().getMainTaskQueue());
+                                             GameWorld::instance().getMainTaskQueue());
   b->loadConfig(Value("plaza"), kelmora::config()["buildings"]["plaza"]);
   b->setMap(map.get());
   b->waiting = true;
@@ -929,7 +929,7 @@ TEST_F(ColonyBuildingLooksTest, OnlyABuildingWithAnExpeditionShowsItFinished) {
   plain->refresh();
   EXPECT_FALSE(plain->getIndicator()->holds(BuildingIndicator::ExpeditionFinished));
   auto b = std::make_shared<ExpeditionBuilding>(kelmora::RenderService::instance().createLayer(),
-                                                GameController::instance().getMainTaskQueue());
+                                                GameWorld::instance().getMainTaskQueue());
   b->loadConfig(Value("plaza"), kelmora::config()["buildings"]["plaza"]);
   b->setMap(map.get());
   b->finished = true;

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/items/Slot.h"
 #include "game/core/items/Vehicle.h"
 #include "game/colony/buildings/ColonyRecords.h"
 #include "game/colony/buildings/Garage.h"
-#include "game/workers/peeps/HomeTestSupport.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/tools/TableHelpers.h"
 
@@ -35,10 +35,10 @@ class Factory : public colony::CarFactory {
   }
 };
 
-class CarFactoryTest : public test::HomeTest {
+class CarFactoryTest : public test::ColonyHomeTest {
  protected:
   void SetUp() override {
-    HomeTest::SetUp();
+    ColonyHomeTest::SetUp();
     if (IsSkipped()) return;
     const Value shipped = test::bundleConfig("buildings");
     Value garage = kelmora::_::deepcopy(shipped["garage"]);
@@ -48,7 +48,6 @@ class CarFactoryTest : public test::HomeTest {
     kelmora::config().set("buildings", Value::record({{"garage", garage}, {"car_factory", factory}}));
     mainWarehouse();  // the colony map
   }
-  auto& game() { return GameController::instance(); }
   double spots() { return ledger().getFreeVehicleSpots(); }
   std::shared_ptr<colony::Garage> garage(MapPair cell) {
     auto g = std::make_shared<colony::Garage>(game().getColonyMap()->getObjectLayer(), game().getMainTaskQueue());

@@ -1,33 +1,37 @@
 #pragma once
 // Colony buildings of a test catalogue on the real colony map, with workers on the test map:
-// buildings finished on a cell, and extensions linked to the owner on a cell.
+// buildings finished on a cell, and extensions linked to the owner on a cell. Built on a workers'
+// home fixture whose world the buildings stand in: the colony tests' own world
+// (ColonyBuildingWorldFixture) or, for the layers above, the game tests' (ColonyBuildingFixture).
 
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "game/colony/buildings/ExtensionBuilding.h"
 #include "game/workers/peeps/HomeTestSupport.h"
 #include "kelmora/map/Map.h"
 
 namespace korvane::test {
 
-class ColonyBuildingFixture : public HomeTest {
+template <typename Base>
+class ColonyBuildingFixtureOn : public Base {
  protected:
   // The catalogue's building records, and the colony map they stand on.
   void useCatalogue(const kelmora::Value& buildings) {
     kelmora::config().set("buildings", buildings);
-    mainWarehouse();
+    this->mainWarehouse();
   }
-  kelmora::gfx::LayerPtr layer() { return GameController::instance().getColonyMap()->getObjectLayer(); }
+  kelmora::gfx::LayerPtr layer() { return GameWorld::instance().getColonyMap()->getObjectLayer(); }
 
   // Loaded from its record, on the map at the cell, finished with the construction data.
   template <typename Kind>
   std::shared_ptr<Kind> finishedOn(const std::string& id, MapPair cell, const kelmora::Value& data = {}) {
     auto b = std::make_shared<Kind>(layer());
     b->loadConfig(kelmora::Value(id), kelmora::config()["buildings"][id]);
-    GameController::instance().addMapObject(b, cell);
+    GameWorld::instance().addMapObject(b, cell);
     b->initializeAfterConstruction(data, {});
     return b;
   }
@@ -39,5 +43,10 @@ class ColonyBuildingFixture : public HomeTest {
     return finishedOn<colony::ExtensionBuilding>(id, cell, data);
   }
 };
+
+// On the colony tests' own world.
+using ColonyBuildingWorldFixture = ColonyBuildingFixtureOn<ColonyHomeTest>;
+// On the workers' home tests' world, for the layers above.
+using ColonyBuildingFixture = ColonyBuildingFixtureOn<HomeTest>;
 
 }  // namespace korvane::test

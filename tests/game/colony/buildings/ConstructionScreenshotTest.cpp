@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "game/core/config/GameConfig.h"
-#include "game/core/GameTestSupport.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "game/core/items/ItemFactory.h"
 #include "game/colony/BuildingMap.h"
 #include "game/colony/BundledColonyTest.h"
@@ -26,13 +26,13 @@ namespace {
 
 using kelmora::config;
 
-struct ConstructionScreenshotTest : BundledColonyTest {
+struct ConstructionScreenshotTest : BundledColonyWorldTest {
   static constexpr int W = 1024, H = 768;
 
   void SetUp() override {
     // The window first: the map then builds its fog whether or not an earlier test drew.
     ASSERT_TRUE(kelmora::gfx::Window::get().open("construction", W, H));
-    BundledColonyTest::SetUp();
+    BundledColonyWorldTest::SetUp();
     if (IsSkipped()) return;
     map->fadeInGrid();
   }

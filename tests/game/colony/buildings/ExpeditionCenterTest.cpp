@@ -52,14 +52,14 @@ class ExpeditionCenterTest : public ::testing::Test {
     kelmora::config().set("peeps", configFile("settings/colony.json")["peeps"]);
     kelmora::config().set("reengagement", configFile("settings/advertising.json")["reengagement"]);
     kelmora::config().set("collectables", configFile("settings/collectables.json")["collectables"]["android"]);
-    dispatcher = GameController::instance().getPeepController();
+    dispatcher = GameWorld::instance().getPeepController();
     dispatcher->initialize();
     store = colony->place<fakes::FakeMainWarehouse>("main_warehouse", cell(20, 20));
   }
   void TearDown() override { drop(centre); }
   void drop(const std::shared_ptr<ExpeditionCenter>& c) {
     if (!c) return;
-    GameController::instance().removeMapObject(c);
+    GameWorld::instance().removeMapObject(c);
     c->destroy();
   }
 
@@ -68,9 +68,9 @@ class ExpeditionCenterTest : public ::testing::Test {
 
   // A finished centre standing at the grid cell, every cell of its ring reachable.
   std::shared_ptr<ExpeditionCenter> build(MapPair grid = {12, 12}) {
-    auto c = std::make_shared<ExpeditionCenter>(colony->map->getObjectLayer(), GameController::instance().getMainTaskQueue());
+    auto c = std::make_shared<ExpeditionCenter>(colony->map->getObjectLayer(), GameWorld::instance().getMainTaskQueue());
     c->loadConfig(Value("expedition_center"), kelmora::config()["buildings"]["expedition_center"]);
-    GameController::instance().addMapObject(c, cell(grid.x, grid.y));
+    GameWorld::instance().addMapObject(c, cell(grid.x, grid.y));
     c->deserialize(Value::record({{"building", c->BuildingOf::serialize()}, {"state", 0}}), {});
     Value ring = c->getSurroundingCells();
     ring.tablePtr()->forEach([&](const Value& index, const Value&) { ring.set(index, 1); });
@@ -297,7 +297,7 @@ TEST_F(ExpeditionCenterTest, AnExpeditionAwayDuringTheLoadReturnsAndItsPeopleTak
   drop(centre);
   ASSERT_TRUE(loaded);
   centre = loaded;
-  GameController::instance().addMapObject(centre);
+  GameWorld::instance().addMapObject(centre);
   centre->onDeserialized();
   EXPECT_EQ(centre->getState(), State::OnExpedition);
   EXPECT_DOUBLE_EQ(centre->getProgress(), 1000);
@@ -368,7 +368,7 @@ TEST_F(ExpeditionCenterTest, RestoredStatesTakeUpTheirWork) {
                              R"(,"difficulty":"easy","stateData":)" + c.stateData + "}}";
     auto loaded = readRecord(json);
     ASSERT_TRUE(loaded);
-    GameController::instance().addMapObject(loaded);
+    GameWorld::instance().addMapObject(loaded);
     loaded->onDeserialized();
     EXPECT_EQ(loaded->getState(), c.expected);
     c.check(*loaded);

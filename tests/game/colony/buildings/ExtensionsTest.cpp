@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
-#include "game/core/GameTestSupport.h"
+#include "game/core/GameWorld.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "game/colony/BuildingMap.h"
 #include "game/colony/ColonyClasses.h"
 #include "game/colony/MapController.h"
@@ -33,10 +33,10 @@ using kelmora::Value;
 
 using test::rotation;
 
-class ExtensionsTest : public test::ColonyBuildingFixture {
+class ExtensionsTest : public test::ColonyBuildingWorldFixture {
  protected:
   void SetUp() override {
-    ColonyBuildingFixture::SetUp();
+    test::ColonyBuildingWorldFixture::SetUp();
     if (IsSkipped()) return;
     useCatalogue(Value::record({
             {"farm", Value::record({{"rotations", rotation(2, 2)},
@@ -145,7 +145,7 @@ TEST_F(ExtensionsTest, TheMaximumStopsExtendingUntilOneIsDemolished) {
   EXPECT_EQ(farm->getExtensionPositions(), (std::vector<MapPair>{{10, 10}, {11, 11}}));
   EXPECT_NEAR(farm->getEfficiency(), 1.4, 1e-12);
   EXPECT_TRUE(beds[1]->isDestroyed());
-  EXPECT_EQ(GameController::instance().getColonyMap()->getObjectOnCell({10, 11}), nullptr) << "off the map";
+  EXPECT_EQ(GameWorld::instance().getColonyMap()->getObjectOnCell({10, 11}), nullptr) << "off the map";
   EXPECT_EQ(events->argsOf(Building::EVENT_BUILDING_DEMOLISHED), (std::vector<Value>{Value(beds[1])}))
       << "removal goes through demolition";
 }
@@ -260,7 +260,7 @@ TEST_F(ExtensionsTest, AfterALoadTheOwnerRelinksItsExtensionsByCellWhateverTheOr
       R"({"__id":"class game.map.buildings.ExtensionBuilding","id":"grain_bed","pos":[10,11]})";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GameController::instance().clearMap();
+    game().clearMap();
     const Value tree = read("[" + beds + "]");
     auto farm = std::make_shared<colony::ExtendableBuilding>(layer());
     farm->deserialize(kelmora::json::decode(c.owner), {});
@@ -269,7 +269,7 @@ TEST_F(ExtensionsTest, AfterALoadTheOwnerRelinksItsExtensionsByCellWhateverTheOr
     objects.append(tree[1]);
     objects.append(tree[2]);
     if (!c.ownerFirst) objects.append(Value(farm));
-    GameController::instance().deserialize(Value::record({{"mapObjects", objects}}), {});
+    game().loadMapObjects(objects);
 
     EXPECT_EQ(farm->getExtensionPositions(), c.linked);
     ASSERT_EQ(farm->getExtensions().size(), c.linked.size());

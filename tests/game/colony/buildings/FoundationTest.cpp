@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/core/config/GameConfig.h"
-#include "game/core/GameTestSupport.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "game/core/items/ItemFactory.h"
 #include "game/core/items/Slot.h"
 #include "game/workers/items/StaffSlots.h"
@@ -40,9 +40,9 @@ namespace {
 using colony::Foundation;
 using kelmora::config;
 
-struct FoundationTest : BundledColonyTest {
+struct FoundationTest : BundledColonyWorldTest {
   void SetUp() override {
-    BundledColonyTest::SetUp();
+    BundledColonyWorldTest::SetUp();
     if (IsSkipped()) return;
     recordEvents();
   }

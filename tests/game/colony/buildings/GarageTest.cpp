@@ -12,7 +12,7 @@
 
 #include "game/core/EconomyData.h"
 #include "game/core/CoreClasses.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/colony/ColonyClasses.h"
 #include "kelmora/foundation/serialization/Deserializer.h"
 #include "platform/core/Json.h"
@@ -20,7 +20,7 @@
 #include "game/core/items/Slot.h"
 #include "game/core/items/Vehicle.h"
 #include "game/colony/buildings/ColonyRecords.h"
-#include "game/workers/peeps/HomeTestSupport.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "game/workers/tasks/TaskQueue.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/tools/TableHelpers.h"
@@ -31,10 +31,10 @@ namespace {
 using kelmora::MapPair;
 using kelmora::Value;
 
-class GarageTest : public test::HomeTest {
+class GarageTest : public test::ColonyHomeTest {
  public:
   void SetUp() override {
-    HomeTest::SetUp();
+    ColonyHomeTest::SetUp();
     if (IsSkipped()) return;
     // The shipped garage without its drawing.
     Value garage = kelmora::_::deepcopy(test::bundleConfig("buildings")["garage"]);
@@ -45,10 +45,10 @@ class GarageTest : public test::HomeTest {
 
   double spots() { return ledger().getFreeVehicleSpots(); }
   std::shared_ptr<colony::Garage> garage(MapPair cell = {8, 8}, bool finish = true) {
-    auto g = std::make_shared<colony::Garage>(GameController::instance().getColonyMap()->getObjectLayer(),
-                                              GameController::instance().getMainTaskQueue());
+    auto g = std::make_shared<colony::Garage>(GameWorld::instance().getColonyMap()->getObjectLayer(),
+                                              GameWorld::instance().getMainTaskQueue());
     g->loadConfig(Value("garage"), kelmora::config()["buildings"]["garage"]);
-    GameController::instance().addMapObject(g, cell);
+    GameWorld::instance().addMapObject(g, cell);
     if (finish) g->initializeAfterConstruction({}, {});
     return g;
   }
@@ -110,7 +110,7 @@ TEST_F(GarageTest, TheFreeVehicleSpotsFollowEveryChangeAGarageMakes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    GameController::instance().clearMap();
+    game().clearMap();
     mainWarehouse();
     ledger().decreaseVehicleSpots(spots());
     c.steps(*this);
@@ -126,7 +126,7 @@ TEST_F(GarageTest, ARestoredGarageCountsItsPlacesLessItsParkedCars) {
   const std::string saved = test::writeRecord(Value::record({{"garage", Value(std::static_pointer_cast<kelmora::Object>(g))}}));
   EXPECT_NE(saved.find("\"building\":{"), std::string::npos);
   EXPECT_NE(saved.find("\"vehicle_slot\":{\"car\""), std::string::npos);
-  GameController::instance().clearMap();
+  game().clearMap();
   mainWarehouse();
   ledger().decreaseVehicleSpots(spots());
 
@@ -137,7 +137,7 @@ TEST_F(GarageTest, ARestoredGarageCountsItsPlacesLessItsParkedCars) {
   reader.setCreationTable(classes);
   auto restored = reader.deserialize(kelmora::json::decode(saved))["garage"].as<colony::Garage>();
   ASSERT_TRUE(restored);
-  GameController::instance().addMapObject(restored);
+  GameWorld::instance().addMapObject(restored);
   restored->onDeserialized();
   EXPECT_EQ(spots(), 0) << "one place, one parked car";
   EXPECT_EQ(parked(*restored), 1);
@@ -171,7 +171,7 @@ TEST_F(GarageTest, ItChargesWhileParkedAndAsksForBatteriesOnlyWhileEnabled) {
   EXPECT_EQ(g->getAnimation(), "idle");
   g->addNewCar(car());
   EXPECT_EQ(g->getAnimation(), "charging");
-  auto& queue = *GameController::instance().getMainTaskQueue();
+  auto& queue = *GameWorld::instance().getMainTaskQueue();
   auto ofGarage = [&] { return queue._getTasksOfBuilding(g).size(); };
   EXPECT_EQ(ofGarage(), 1u) << "one battery delivery";
   g->toggleEnable();

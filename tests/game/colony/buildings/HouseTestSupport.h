@@ -2,7 +2,7 @@
 // Houses and other colony buildings on the real colony map with real workers: the shipped
 // catalogue, colony settings, item catalogue and peep data, a player with its ledger, a 40 x 40
 // map controller whose map takes buildings on free cells, and buildings made by the colony's
-// factory and registered with the game controller, every access cell marked reached. Frames are
+// factory and registered with the colony world, every access cell marked reached. Frames are
 // stepped on the engine's manual clock; the random source is the per-test seeded one.
 
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
-#include "game/core/GameTestSupport.h"
+#include "game/core/GameWorld.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "game/core/Player.h"
 #include "game/core/items/ItemFactory.h"
 #include "game/colony/BuildingMap.h"
@@ -30,7 +30,7 @@
 
 namespace korvane::test {
 
-class HouseTest : public GameTest {
+class HouseTest : public ColonyTest {
  protected:
   void SetUp() override {
     if (!kelmora::test::bundleHas("peeps/peeps.atlas")) GTEST_SKIP() << "the bundle is not assembled";
@@ -110,7 +110,7 @@ class HouseTest : public GameTest {
   }
   // Oxygen to the value, whatever it is now.
   void setOxygen(double value) { ledger().setOxygen(value); }
-  // Lets the colony's resident timer run (the game controller's one-second tick does it).
+  // Lets the colony's resident timer run (the world's one-second tick does it).
   void passResidentTime(double seconds) { game().update(seconds); }
 
   std::shared_ptr<kelmora::test::FixedCamera> camera;

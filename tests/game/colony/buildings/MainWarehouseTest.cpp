@@ -237,7 +237,7 @@ TEST_F(MainWarehouseTest, AYoungColonyGetsItsFirstTimeWorkersOnceAndKeepsTheList
       for (const auto& peep : *main->getFtuePeeps()) {
         EXPECT_TRUE(peep->_isFtuePeep);
         EXPECT_TRUE(ring.count(colony->map->getObjectMapIndexFromCell(peep->getCellPos())));
-        const auto& units = GameController::instance().getUnits();
+        const auto& units = GameWorld::instance().getUnits();
         EXPECT_NE(std::find(units.begin(), units.end(), peep), units.end());
       }
     }
@@ -246,7 +246,7 @@ TEST_F(MainWarehouseTest, AYoungColonyGetsItsFirstTimeWorkersOnceAndKeepsTheList
     main = reload(main);
     EXPECT_EQ(lastRecord.tablePtr()->has(Value("ftuePeeps")), c.listSaved);
     EXPECT_EQ(main->getFtuePeeps() ? main->getFtuePeeps()->size() : 0, made > 0 ? made - 1 : 0);
-    for (const auto& unit : std::vector(GameController::instance().getUnits())) GameController::instance().removeUnit(unit);
+    for (const auto& unit : std::vector(GameWorld::instance().getUnits())) GameWorld::instance().removeUnit(unit);
   }
 }
 
@@ -295,7 +295,7 @@ TEST_F(MainWarehouseTest, TheRechargeHintShowsForALowExoskeletonUntilThePlayerLo
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    auto& player = *GameController::instance().getPlayer();
+    auto& player = *GameWorld::instance().getPlayer();
     if (c.ranOutBefore) player.setPermanentTrigger(Exoskeleton::PERMANENT_TRIGGER_RAN_OUT_OF_POWER);
     if (c.paidBefore) player.setPermanentTrigger(MainWarehouse::PAID_RECHARGES_TRIGGER);
     auto main = reload(finishedMain());

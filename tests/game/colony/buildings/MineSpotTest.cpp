@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/colony/BuildingMap.h"
 #include "game/colony/buildings/ColonyBuildingFixture.h"
 #include "game/colony/buildings/ColonyRecords.h"
@@ -21,10 +21,10 @@ using colony::UnbuiltMine;
 using kelmora::MapPair;
 using kelmora::Value;
 
-class MineSpotTest : public test::ColonyBuildingFixture {
+class MineSpotTest : public test::ColonyBuildingWorldFixture {
  protected:
   void SetUp() override {
-    ColonyBuildingFixture::SetUp();
+    test::ColonyBuildingWorldFixture::SetUp();
     if (IsSkipped()) return;
     const Value shipped = test::bundleConfig("buildings");
     Value mine = shipped["silicon_mine"];
@@ -32,7 +32,7 @@ class MineSpotTest : public test::ColonyBuildingFixture {
     useCatalogue(Value::record({{"silicon_mine", shipped["silicon_mine"]}, {"command_center", shipped["command_center"]}}));
     kelmora::config().set("mine_indicator", test::bundleConfig("settings/presentation")["mine_indicator"]);
   }
-  kelmora::Map& colonyMap() { return *GameController::instance().getColonyMap(); }
+  kelmora::Map& colonyMap() { return *GameWorld::instance().getColonyMap(); }
 
   static std::string spot(const std::string& id, const std::string& more = "") {
     return R"({"__id":"class korvane.game.map.buildings.UnbuiltMine","id":")" + id +
@@ -84,11 +84,11 @@ TEST_F(MineSpotTest, TheRecordKeepsTheMineDataAndTheOffsetOnlyWhenThereAreAny) {
 
 TEST_F(MineSpotTest, ASpotWhoseIdNamesNoMineDrawingIsLeftOutOfTheLoad) {
   kelmora::test::LogCapture sink;
-  GameController::instance().clearMap();
+  game().clearMap();
   const Value tree = test::readRecord("[" + spot("silicon_mine") + "," + spot("demolished_kind") + "," +
                                       spot("command_center") + "]");
-  GameController::instance().deserialize(Value::record({{"mapObjects", tree}}), {});
-  const auto& objects = GameController::instance().getMapObjects();
+  game().loadMapObjects(tree);
+  const auto& objects = GameWorld::instance().getMapObjects();
   ASSERT_EQ(objects.size(), 1u);
   EXPECT_EQ(objects[0], tree[1].as<UnbuiltMine>());
   EXPECT_TRUE(sink.contains("demolished_kind", kelmora::LogLevel::Error));

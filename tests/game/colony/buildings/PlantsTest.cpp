@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/colony/buildings/ColonyBuildingFixture.h"
 #include "game/colony/buildings/ColonyRecords.h"
@@ -30,10 +30,10 @@ using kelmora::MapPair;
 using kelmora::Value;
 using test::rotation;
 
-class PlantsTest : public test::ColonyBuildingFixture {
+class PlantsTest : public test::ColonyBuildingWorldFixture {
  protected:
   void SetUp() override {
-    ColonyBuildingFixture::SetUp();
+    test::ColonyBuildingWorldFixture::SetUp();
     if (IsSkipped()) return;
     useCatalogue(Value::record({
             {"power_generator", Value::record({{"type", "powerplant"},
@@ -59,7 +59,7 @@ class PlantsTest : public test::ColonyBuildingFixture {
     return finishedOn<Plant>(id, cell);
   }
   std::shared_ptr<ExtensionBuilding> extension(const std::string& id, MapPair cell) {
-    return ColonyBuildingFixture::extension(id, cell, MapPair{8, 8});
+    return test::ColonyBuildingWorldFixture::extension(id, cell, MapPair{8, 8});
   }
   void setColonyEnergy(double energy) { ledger().setEnergyDelta(energy - ledger().getEnergy()); }
 };
@@ -81,7 +81,7 @@ TEST_F(PlantsTest, PowerOutputIsTheEnergyTimesTheEfficiencyOnTheNextTick) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GameController::instance().clearMap();
+    game().clearMap();
     setColonyEnergy(-50);  // a colony in debt: the plant works all the same
     const double produced = ledger().getProducedEnergy();
     auto generator = plant<Powerplant>("power_generator");
@@ -127,10 +127,10 @@ TEST_F(PlantsTest, TheExtensionTriggerStopsPowerPlantExtensionsOnly) {
   auto generator = plant<Powerplant>("power_generator");
   auto oxygen = plant<Oxygenplant>("oxygen_generator", {14, 14});
   EXPECT_TRUE(generator->canExtend());
-  GameController::instance().getPlayer()->setPermanentTrigger(Powerplant::PERMANENT_TRIGGER_DISABLE_EXTENSIONS);
+  GameWorld::instance().getPlayer()->setPermanentTrigger(Powerplant::PERMANENT_TRIGGER_DISABLE_EXTENSIONS);
   EXPECT_FALSE(generator->canExtend());
   EXPECT_TRUE(oxygen->canExtend());
-  GameController::instance().getPlayer()->setPermanentTrigger(Powerplant::PERMANENT_TRIGGER_DISABLE_EXTENSIONS, false);
+  GameWorld::instance().getPlayer()->setPermanentTrigger(Powerplant::PERMANENT_TRIGGER_DISABLE_EXTENSIONS, false);
   EXPECT_TRUE(generator->canExtend());
 }
 
@@ -178,17 +178,17 @@ TEST_F(PlantsTest, ALoadedOxygenPlantCountsItsExtensionsOnceWhileTheyAreRelinked
       R"({"__id":"class game.map.buildings.ExtensionBuilding","id":"oxygen_extension","pos":[10,11]})";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GameController::instance().clearMap();
+    game().clearMap();
     const double before = ledger().getOxygen();
     const Value tree = test::readRecord(
         R"([{"__id":"class korvane.game.map.buildings.Oxygenplant","building":{"id":"oxygen_generator","pos":[8,8]},)"
         R"("extensions":)" + std::string(c.extensions) + "}," + beds + "]");
-    GameController::instance().deserialize(Value::record({{"mapObjects", tree}}), {});
+    game().loadMapObjects(tree);
     auto generator = tree[1].as<Oxygenplant>();
     ASSERT_TRUE(generator);
     EXPECT_TRUE(generator->isWorking());
     EXPECT_DOUBLE_EQ(ledger().getOxygen(), before + c.oxygen);
-    EXPECT_EQ(GameController::instance().getMapObjectsOfType(Oxygenplant::TYPE).size(), 1u);
+    EXPECT_EQ(GameWorld::instance().getMapObjectsOfType(Oxygenplant::TYPE).size(), 1u);
   }
 }
 
@@ -213,11 +213,11 @@ TEST_F(PlantsTest, ALoadedOxygenPlantsWaitingSkeletonsStandInTheirStartPoseOnceB
   };
   for (const Case& c : {Case{"ordered by the load only", std::nullopt}, Case{"ordered again before shown", 700.0}}) {
     SCOPED_TRACE(c.name);
-    GameController::instance().clearMap();
+    game().clearMap();
     const Value tree = test::readRecord(
         R"([{"__id":"class korvane.game.map.buildings.Oxygenplant","building":{"id":"oxygen_generator","pos":[8,8]},)"
         R"("extensions":[]}])");
-    GameController::instance().deserialize(Value::record({{"mapObjects", tree}}), {});
+    game().loadMapObjects(tree);
     auto generator = tree[1].as<Oxygenplant>();
     ASSERT_TRUE(generator);
     EXPECT_TRUE(generator->hasWaitingLayers()) << "the load builds no look";
@@ -242,7 +242,7 @@ TEST_F(PlantsTest, ALoadedOxygenPlantsWaitingSkeletonsStandInTheirStartPoseOnceB
     spine->forceUpdate();
     EXPECT_EQ(spine->skeleton()->findBone("icon")->worldY, y) << "built in its pose";
   }
-  GameController::instance().clearMap();
+  game().clearMap();
   kelmora::DeckService::instance().skeletons() = kept;
 }
 
@@ -253,8 +253,8 @@ TEST_F(PlantsTest, ALoadedPowerPlantAppliesItsOutputAtOnce) {
       R"("extensions":[[10,10]]},)"
       R"({"__id":"class game.map.buildings.ExtensionBuilding","id":"power_extension","pos":[10,10]},)"
       R"({"__id":"class korvane.game.map.buildings.Powerplant","building":{"id":"power_generator","pos":[14,14],"enabled":false}}])");
-  GameController::instance().clearMap();
-  GameController::instance().deserialize(Value::record({{"mapObjects", tree}}), {});
+  game().clearMap();
+  game().loadMapObjects(tree);
   EXPECT_DOUBLE_EQ(ledger().getEnergy(), 120) << "the switched-off plant adds nothing";
   auto off = tree[3].as<Powerplant>();
   ASSERT_TRUE(off);

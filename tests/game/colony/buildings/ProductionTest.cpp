@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/items/Item.h"
 #include "game/core/items/ItemFactory.h"
 #include "game/core/items/Slot.h"
 #include "game/workers/items/StaffSlots.h"
 #include "game/colony/buildings/ColonyRecords.h"
 #include "game/colony/buildings/ProductionBuilding.h"
-#include "game/workers/peeps/HomeTestSupport.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "game/workers/tasks/Task.h"
 #include "game/workers/tasks/TaskQueue.h"
 #include "kelmora/foundation/events/Events.h"
@@ -34,10 +34,10 @@ Value recipe(Value input, Value output, double duration) {
   return Value::list({Value::record({{"duration", duration}, {"input", std::move(input)}, {"output", std::move(output)}})});
 }
 
-class ProductionTest : public test::HomeTest {
+class ProductionTest : public test::ColonyHomeTest {
  protected:
   void SetUp() override {
-    HomeTest::SetUp();
+    ColonyHomeTest::SetUp();
     if (IsSkipped()) return;
     kelmora::config().set("ftue_speed_multipliers", Value::table());
     kelmora::config().set(
@@ -77,7 +77,7 @@ class ProductionTest : public test::HomeTest {
     mainWarehouse();  // the colony map
   }
 
-  kelmora::gfx::LayerPtr layer() { return GameController::instance().getColonyMap()->getObjectLayer(); }
+  kelmora::gfx::LayerPtr layer() { return GameWorld::instance().getColonyMap()->getObjectLayer(); }
 
   void markReachable(ProductionBuilding& b) {
     Value cells = b.getSurroundingCells();
@@ -87,9 +87,9 @@ class ProductionTest : public test::HomeTest {
 
   // Finished on the cell with every access cell reached.
   std::shared_ptr<ProductionBuilding> finished(const std::string& id, Value data = {}, MapPair cell = {8, 8}) {
-    auto b = std::make_shared<ProductionBuilding>(layer(), GameController::instance().getMainTaskQueue());
+    auto b = std::make_shared<ProductionBuilding>(layer(), GameWorld::instance().getMainTaskQueue());
     b->loadConfig(Value(id), kelmora::config()["buildings"][id]);
-    GameController::instance().addMapObject(b, cell);
+    GameWorld::instance().addMapObject(b, cell);
     b->deserialize(b->serialize(), {});
     Value cells = b->getSurroundingCells();
     cells.tablePtr()->forEach([&](const Value& key, const Value&) { cells.set(key, 1); });
@@ -102,7 +102,7 @@ class ProductionTest : public test::HomeTest {
   std::shared_ptr<ProductionBuilding> loaded(const std::string& record, MapPair cell = {8, 8}) {
     auto b = test::readRecord(R"({"o":)" + record + "}")["o"].as<ProductionBuilding>();
     if (!b || b->isDestroyed()) return nullptr;
-    GameController::instance().addMapObject(b, cell);
+    GameWorld::instance().addMapObject(b, cell);
     b->onDeserialized();
     markReachable(*b);
     return b;
@@ -161,7 +161,7 @@ TEST_F(ProductionTest, TheWorkPriorityFollowsTheInputsTheOutputAndTheColonysStoc
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GameController::instance().clearMap();
+    game().clearMap();
     auto b = loaded(c.record);
     ASSERT_TRUE(b);
     ASSERT_FALSE(b->getWorkTasks().empty());
@@ -300,7 +300,7 @@ TEST_F(ProductionTest, DisablingStopsDeliveriesButKeepsTheFinishedGoodsFetchable
   auto b = loaded(record("bakery", "", slot("bread", 3)));
   ASSERT_TRUE(b);
   ASSERT_EQ(b->getInputTasks().size(), 2u);
-  auto queue = GameController::instance().getMainTaskQueue();
+  auto queue = GameWorld::instance().getMainTaskQueue();
   b->toggleEnable();
   EXPECT_TRUE(b->getInputTasks().empty());
   for (const auto& task : queue->getTasks()) EXPECT_FALSE(isTaskOf<InputTask>(task) && task->getBuilding() == b);

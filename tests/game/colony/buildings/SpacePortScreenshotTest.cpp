@@ -18,11 +18,11 @@ namespace {
 
 using kelmora::config;
 
-struct SpacePortScreenshotTest : BundledColonyTest {
+struct SpacePortScreenshotTest : BundledColonyWorldTest {
   static constexpr int W = 1600, H = 1200;
 
   void SetUp() override {
-    BundledColonyTest::SetUp();
+    BundledColonyWorldTest::SetUp();
     if (IsSkipped()) return;
     ASSERT_TRUE(kelmora::gfx::Window::get().open("port", W, H));
   }
@@ -57,7 +57,7 @@ TEST_F(SpacePortScreenshotTest, TheWreckIsRepairedIntoAPortWithBothExpansionsAnd
   auto wreck = std::make_shared<CrashedShip>(map->getObjectLayer());
   game().addMapObject(wreck, MapPair{wreckCell[1].asNumber(), wreckCell[2].asNumber()});
   ASSERT_TRUE(wreck->isLoaded());
-  player()->setPermanentTrigger(GameController::PERMANENT_TRIGGERS::ShipyardBuilt);
+  player()->setPermanentTrigger(GameWorld::PERMANENT_TRIGGERS::ShipyardBuilt);
   auto hangar = colony::Hangar::repairCrashedShip();
   ASSERT_TRUE(hangar);
   frames(0.5);

@@ -12,7 +12,7 @@
 #include "game/core/CoreClasses.h"
 #include "game/core/EconomyData.h"
 #include "game/core/GameEvents.h"
-#include "game/core/GameTestSupport.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "game/core/ShipInfoHolder.h"
 #include "game/core/SpaceStuffProgressBar.h"
 #include "game/core/UiHooks.h"
@@ -53,10 +53,10 @@ struct Message {
   bool closeControl;
 };
 
-class SpacePortTest : public ColonyBuildingFixture {
+class SpacePortTest : public ColonyBuildingWorldFixture {
  protected:
   void SetUp() override {
-    ColonyBuildingFixture::SetUp();
+    ColonyBuildingWorldFixture::SetUp();
     if (IsSkipped()) return;
     const Value currencies = bundleConfig("settings/currencies");
     currencies.tablePtr()->forEach([](const Value& key, const Value& value) { kelmora::config().set(key, value); });
@@ -73,10 +73,10 @@ class SpacePortTest : public ColonyBuildingFixture {
   }
   void TearDown() override {
     UiHooks::get().showMessage = savedHook;
-    ColonyBuildingFixture::TearDown();
+    ColonyBuildingWorldFixture::TearDown();
   }
 
-  Player& player() { return *GameController::instance().getPlayer(); }
+  Player& player() { return *GameWorld::instance().getPlayer(); }
   void setShipLevel(double level) {
     Value ship = player().getShip()->getConfig();
     ship.set("level", level);
@@ -184,7 +184,7 @@ TEST_F(SpacePortTest, AShipUpgradeMovesTheRecipeUpOnlyAndRebuildsTheInputSide) {
                                             R"(","rLevel":)" + std::to_string(c.savedLevel) +
                                             R"(,"extendableBuilding":{"building":{"id":")" + c.id + R"(","pos":[12,12]}}})");
     ASSERT_TRUE(expansion);
-    GameController::instance().addMapObject(expansion);
+    GameWorld::instance().addMapObject(expansion);
     expansion->onDeserialized();
     // Something delivered for the old recipe, and a worker still carrying one more.
     const std::string oldType = inputSlotTypes(*expansion).front();
@@ -226,7 +226,7 @@ TEST_F(SpacePortTest, AShipUpgradeMovesTheRecipeUpOnlyAndRebuildsTheInputSide) {
     kelmora::Events::instance().fire(GameEvents::SHIP_UPGRADED, Value("ship"), Value(c.shipLevel));
     EXPECT_EQ(expansion->getRecipeLevel(), c.recipe);
     EXPECT_TRUE(messages.empty());
-    GameController::instance().removeMapObject(expansion);
+    GameWorld::instance().removeMapObject(expansion);
     expansion->destroy();
   }
 }
@@ -376,6 +376,7 @@ class PortTest : public SpacePortTest {
     SpacePortTest::SetUp();
     if (IsSkipped()) return;
     smallPort();
+    UiHooks::get().removeWreckedShip = [this] { ++wrecksRemoved; };
   }
   void smallPort() {
     record("shipyard")["rotations"][1].set("size", Value::list({2, 2}));
@@ -383,16 +384,18 @@ class PortTest : public SpacePortTest {
   }
   Value ownedBy(MapPair cell) { return Value::record({{"ownerCell", Value::list({cell.x, cell.y})}}); }
   bool registeredAsFake(const std::shared_ptr<kelmora::MapObject>& object) {
-    const auto& fakes = GameController::instance().getMapController()->getBuildingSelector()->getFakeObjects();
+    const auto& fakes = GameWorld::instance().getMapController()->getBuildingSelector()->getFakeObjects();
     return std::find(fakes.begin(), fakes.end(), object) != fakes.end();
   }
   bool trigger(const char* name) { return player().getPermanentTrigger(name).truthy(); }
+  // How often the port asked for the wrecked ship's decoration to go.
+  int wrecksRemoved = 0;
 };
 
 TEST_F(PortTest, APortWithBothExpansionsComesBackFromASaveLinkedWithTheirRecipesAndTheShipOnTop) {
   auto port = finishedOn<Shipyard>("shipyard", PORT);
   EXPECT_EQ(events->count(Shipyard::EVENTS::Show), 1u) << "construction ended";
-  EXPECT_TRUE(trigger("no_ship")) << "the wreck is declared gone";
+  EXPECT_EQ(wrecksRemoved, 1) << "the wreck is declared gone";
   EXPECT_TRUE(registeredAsFake(port));
   EXPECT_FALSE(port->getHoveringShip()) << "not before the quests let the ship be repaired";
   auto cells = finishedOn<FusionCellFactory>("fusion_cells_factory", {12, 12}, ownedBy(PORT));
@@ -415,7 +418,7 @@ TEST_F(PortTest, APortWithBothExpansionsComesBackFromASaveLinkedWithTheirRecipes
                                               {"food", Value(std::static_pointer_cast<korvane::Building>(food))}}));
   const std::string saved = kelmora::json::encode(writer.serialize());
   for (const std::shared_ptr<korvane::Building>& b : std::vector<std::shared_ptr<korvane::Building>>{port, cells, food}) {
-    GameController::instance().removeMapObject(b);
+    GameWorld::instance().removeMapObject(b);
     b->destroy();
   }
   EXPECT_FALSE(registeredAsFake(port));
@@ -431,7 +434,7 @@ TEST_F(PortTest, APortWithBothExpansionsComesBackFromASaveLinkedWithTheirRecipes
   auto cells2 = loaded["cells"].as<FusionCellFactory>();
   auto food2 = loaded["food"].as<SpaceFoodFactory>();
   ASSERT_TRUE(port2 && cells2 && food2);
-  for (const auto& b : std::vector<std::shared_ptr<kelmora::MapObject>>{port2, cells2, food2}) GameController::instance().addMapObject(b);
+  for (const auto& b : std::vector<std::shared_ptr<kelmora::MapObject>>{port2, cells2, food2}) GameWorld::instance().addMapObject(b);
   port2->onDeserialized();
   cells2->onDeserialized();
   food2->onDeserialized();
@@ -458,7 +461,7 @@ TEST_F(PortTest, APortWithBothExpansionsComesBackFromASaveLinkedWithTheirRecipes
   ASSERT_TRUE(ship->prop);
   const auto main = port2->getPropByName("main_prop");
   EXPECT_EQ(ship->prop->getParent(), main ? main : port2->prop);
-  EXPECT_TRUE(GameController::instance().getMapObjectsOfInstance(HoveringShip::staticClass()).empty());
+  EXPECT_TRUE(GameWorld::instance().getMapObjectsOfInstance(HoveringShip::staticClass()).empty());
   port2->destroy();
   EXPECT_FALSE(ship->isLoaded()) << "it goes with the port";
   cells2->destroy();
@@ -481,13 +484,13 @@ TEST_F(PortTest, APortSavedWithoutExpansionsLoadsWithoutThemAndSavesNoExpansionC
     SCOPED_TRACE(c.name);
     auto port = loadOne<Shipyard>(std::string(R"({"__id":"class korvane.game.map.buildings.Shipyard",)") + c.record + "}");
     ASSERT_TRUE(port);
-    GameController::instance().addMapObject(port);
+    GameWorld::instance().addMapObject(port);
     port->onDeserialized();
     EXPECT_EQ(port->getCellPos(), PORT);
     EXPECT_EQ(port->getExtensions().size(), c.extensions);
     EXPECT_TRUE(port->serialize()["extensions"].isNil());
     EXPECT_FALSE(port->getHoveringShip()) << "no trigger";
-    GameController::instance().removeMapObject(port);
+    GameWorld::instance().removeMapObject(port);
     port->destroy();
   }
 }
@@ -505,7 +508,7 @@ TEST_F(PortTest, WhenTheQuestsStartThePortTellsThemOnceThatNoHangarStands) {
     if (c.hangar) {
       hangar = std::make_shared<Hangar>(layer());
       hangar->loadConfig(Value("hangar"), record("hangar"));
-      GameController::instance().addMapObject(hangar, Hangar::POS);
+      GameWorld::instance().addMapObject(hangar, Hangar::POS);
     }
     events->fired.clear();
     kelmora::Events::instance().fire("achievement_service_started");
@@ -513,10 +516,10 @@ TEST_F(PortTest, WhenTheQuestsStartThePortTellsThemOnceThatNoHangarStands) {
     EXPECT_EQ(events->count(Hangar::EVENT_HANGAR_ANIMATION_ENDED), c.fired);
     EXPECT_FALSE(port->isListening());
     if (hangar) {
-      GameController::instance().removeMapObject(hangar);
+      GameWorld::instance().removeMapObject(hangar);
       hangar->destroy();
     }
-    GameController::instance().removeMapObject(port);
+    GameWorld::instance().removeMapObject(port);
     port->destroy();
   }
 }
@@ -524,9 +527,9 @@ TEST_F(PortTest, WhenTheQuestsStartThePortTellsThemOnceThatNoHangarStands) {
 TEST_F(PortTest, RepairingTheWreckRaisesTheHangarWhoseConstructionPlacesThePortsSite) {
   record("crashed_ship")["variations"][1]["rotations"][1].set("size", Value::list({2, 2}));
   auto wreck = std::make_shared<CrashedShip>(layer());
-  GameController::instance().addMapObject(wreck, MapPair{9, 13});
+  GameWorld::instance().addMapObject(wreck, MapPair{9, 13});
   ASSERT_TRUE(wreck->isLoaded());
-  auto& game = GameController::instance();
+  auto& game = GameWorld::instance();
 
   // Before the quests grant it: a popup, and nothing changes.
   EXPECT_FALSE(Hangar::repairCrashedShip());
@@ -538,7 +541,7 @@ TEST_F(PortTest, RepairingTheWreckRaisesTheHangarWhoseConstructionPlacesThePorts
   EXPECT_FALSE(trigger("hangar_built"));
   EXPECT_FALSE(Hangar::hidesSelectionHud(*wreck));
 
-  player().setPermanentTrigger(GameController::PERMANENT_TRIGGERS::ShipyardBuilt);
+  player().setPermanentTrigger(GameWorld::PERMANENT_TRIGGERS::ShipyardBuilt);
   auto hangar = Hangar::repairCrashedShip();
   ASSERT_TRUE(hangar);
   EXPECT_EQ(hangar->getCellPos(), Hangar::POS);
@@ -566,9 +569,9 @@ TEST_F(PortTest, RepairingTheWreckRaisesTheHangarWhoseConstructionPlacesThePorts
   hangar->endAnimation();
   EXPECT_TRUE(trigger("hangar_idle_port"));
   EXPECT_FALSE(Hangar::hidesSelectionHud(*port));
-  GameController::instance().removeMapObject(port);
+  GameWorld::instance().removeMapObject(port);
   port->destroy();
-  GameController::instance().removeMapObject(hangar);
+  GameWorld::instance().removeMapObject(hangar);
   hangar->destroy();
 }
 

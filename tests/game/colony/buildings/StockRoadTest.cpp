@@ -24,7 +24,7 @@ class StockRoadTest : public test::StorageTest {
   void SetUp() override {
     StorageTest::SetUp();
     if (IsSkipped()) return;
-    dispatcher = GameController::instance().getPeepController();
+    dispatcher = GameWorld::instance().getPeepController();
     dispatcher->initialize();
   }
 
@@ -32,7 +32,7 @@ class StockRoadTest : public test::StorageTest {
   // the map objects each second.
   void frame() {
     fakes::stepGameLoops(*dispatcher, frames, [] {
-      for (const auto& object : std::vector(GameController::instance().getMapObjects())) {
+      for (const auto& object : std::vector(GameWorld::instance().getMapObjects())) {
         if (!object->isDestroyed()) object->update(1);
       }
     });
@@ -43,7 +43,7 @@ class StockRoadTest : public test::StorageTest {
 };
 
 TEST_F(StockRoadTest, AFarmsVegetableIsCarriedToTheMainWarehouseAndCounted) {
-  EconomyData& ledger = *GameController::instance().getEconomy();
+  EconomyData& ledger = *GameWorld::instance().getEconomy();
   // Power for the farm.
   ledger.setEnergyDelta(100, EconomyData::EnergyType::Producer);
   auto main = finished<colony::MainWarehouse>("main_warehouse", {30, 50});

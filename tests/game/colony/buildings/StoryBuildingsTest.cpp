@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/core/GameEvents.h"
-#include "game/core/GameTestSupport.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "game/core/ShipInfoHolder.h"
 #include "game/colony/ColonyClasses.h"
 #include "game/colony/buildings/BuildingFactory.h"
@@ -23,7 +23,7 @@ using colony::JumpDrive;
 
 using kelmora::test::rotation;
 
-class StoryBuildingsTest : public GameTest {
+class StoryBuildingsTest : public ColonyTest {
  protected:
   StoryBuildingsTest() {
     colony();

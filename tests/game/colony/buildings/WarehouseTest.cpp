@@ -77,7 +77,7 @@ TEST_F(WarehouseTest, RoomCountsItemsAndPlacesReservedAgainstBothLimits) {
     EXPECT_EQ(warehouse->acceptsItem(c.type), c.accepts);
     EXPECT_EQ(warehouse->getFreeSpaceCount(c.type), c.free);
     EXPECT_EQ(warehouse->reserveInputSlot(c.type) != nullptr, c.accepts);
-    GameController::instance().removeMapObject(warehouse);
+    GameWorld::instance().removeMapObject(warehouse);
     warehouse->destroy();
   }
 }
@@ -144,15 +144,15 @@ TEST_F(WarehouseTest, TheSavedRecordHoldsTheItemsAndALoadCountsThem) {
   auto loaded = std::dynamic_pointer_cast<colony::Warehouse>(roundTrip(warehouse));
   ASSERT_TRUE(loaded);
   EXPECT_STREQ(loaded->className(), "korvane.game.map.buildings.Warehouse");
-  GameController::instance().removeMapObject(warehouse);
+  GameWorld::instance().removeMapObject(warehouse);
   warehouse->destroy();
-  GameController::instance().addMapObject(loaded);
+  GameWorld::instance().addMapObject(loaded);
   loaded->onDeserialized();
   // Only items come back: the reservations went with the tasks.
   EXPECT_EQ(loaded->getNumUnreservedContent("glass"), 4);
   EXPECT_EQ(loaded->getSlots().at("tool")->getNumOccupiedSlots(), 2);
   EXPECT_EQ(loaded->getMaxItems(), 700);
-  auto& ledger = *GameController::instance().getPlayer()->getEconomy();
+  auto& ledger = *GameWorld::instance().getPlayer()->getEconomy();
   ledger.recalculateItems();
   EXPECT_EQ(ledger.getNumItems("glass"), 4);
 }
@@ -169,9 +169,9 @@ TEST_F(WarehouseTest, EveryStorageKindIsFiledUnderWarehouse) {
   auto main = finished<colony::MainWarehouse>("main_warehouse", {20, 40});
   auto plain = finished<colony::Warehouse>("test_store", {30, 50});
   ASSERT_TRUE(centre && main && plain);
-  const auto& listed = GameController::instance().getMapObjectsOfType(korvane::Warehouse::TYPE);
+  const auto& listed = GameWorld::instance().getMapObjectsOfType(korvane::Warehouse::TYPE);
   EXPECT_EQ(listed.size(), 3u);
-  EXPECT_EQ(GameController::instance().getMainWarehouse(), main);
+  EXPECT_EQ(GameWorld::instance().getMainWarehouse(), main);
   EXPECT_TRUE(centre->isInstanceOf(korvane::LogisticsCenter::staticClass()));
   EXPECT_TRUE(main->isInstanceOf(korvane::LogisticsCenter::staticClass()));
 }
@@ -202,7 +202,7 @@ TEST_F(WarehouseTest, ALogisticsCentreRefusesExoskeletonsAndFillsByItemsPresent)
     for (int i = 0; i < c.reserved; ++i) ASSERT_TRUE(store->reserveInputSlot("glass"));
     EXPECT_EQ(store->isStorageFilled(), c.filled);
     EXPECT_EQ(store->getCurrentAndTotalStorage(), std::make_pair(700, c.held));
-    GameController::instance().removeMapObject(store);
+    GameWorld::instance().removeMapObject(store);
     store->destroy();
   }
 }
@@ -260,7 +260,7 @@ TEST_F(WarehouseTest, TheTerritoryBecomesBuildableAndWhatIsInSightIsDiscovered) 
   }
   logistics->explore();
 
-  const auto& tech = *GameController::instance().getPlayer()->getTechTree();
+  const auto& tech = *GameWorld::instance().getPlayer()->getTechTree();
   struct Sight {
     const char* id;
     const char* unlocks;
@@ -285,7 +285,7 @@ TEST_F(WarehouseTest, GrantsFillTheMainWarehouseFirstAndReturnWhatDoesNotFit) {
   auto centre = finished<colony::LogisticsCenter>("logistics_center", {10, 40});
   auto main = finished<colony::MainWarehouse>("main_warehouse", {30, 50});
   // The starting stock holds 200 blocks already: the main warehouse is full for them.
-  auto& ledger = *GameController::instance().getPlayer()->getEconomy();
+  auto& ledger = *GameWorld::instance().getPlayer()->getEconomy();
   const Value left = ledger.addMaterials(Value::record({{"graphene", 3}, {"building_block", 800}}));
   EXPECT_EQ(main->getNumUnreservedContent("building_block"), 200);
   EXPECT_EQ(centre->getNumUnreservedContent("building_block"), 700);
@@ -300,7 +300,7 @@ TEST_F(WarehouseTest, GrantsFillTheMainWarehouseFirstAndReturnWhatDoesNotFit) {
 TEST_F(WarehouseTest, RewardsGoToTheFirstWithRoomForAllElseTheMostRoomAndOverflowIntoTheMainWarehouse) {
   auto main = finished<colony::MainWarehouse>("main_warehouse", {30, 50});
   auto centre = finished<colony::LogisticsCenter>("logistics_center", {10, 40});
-  auto& player = *GameController::instance().getPlayer();
+  auto& player = *GameWorld::instance().getPlayer();
   // The main warehouse comes first and has room for all 10 (175 left for glass).
   EXPECT_TRUE(player.storeMaximumToWarehouse("glass", 10));
   EXPECT_EQ(main->getNumUnreservedContent("glass"), 25 + 10);
@@ -320,7 +320,7 @@ TEST_F(WarehouseTest, PaymentsTakeInRegistryOrderAndRemovalsFromTheLastBackwards
   auto main = finished<colony::MainWarehouse>("main_warehouse", {30, 50});
   auto centre = finished<colony::LogisticsCenter>("logistics_center", {10, 40});
   store(*centre, "glass", 30);
-  auto& player = *GameController::instance().getPlayer();
+  auto& player = *GameWorld::instance().getPlayer();
   player.getEconomy()->removeMaterials(Value::record({{"glass", 30}}));
   EXPECT_EQ(main->getNumUnreservedContent("glass"), 0);
   EXPECT_EQ(centre->getNumUnreservedContent("glass"), 25);

@@ -12,7 +12,7 @@
 
 #include "game/core/config/ConfigFiles.h"
 #include "fakes/FakeColony.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/core/items/ItemFactory.h"
 #include "game/core/items/Slot.h"
@@ -87,7 +87,7 @@ class StorageTest : public ::testing::Test {
     auto building = std::dynamic_pointer_cast<T>(factory.create(id));
     if (!building) return nullptr;
     building->setCellPos(cell);
-    GameController::instance().addMapObject(building, cell);
+    GameWorld::instance().addMapObject(building, cell);
     // A load of its own record generates the access ring of where it stands.
     building->deserialize(building->serialize(), {});
     Value cells = Value::table();
@@ -104,7 +104,7 @@ class StorageTest : public ::testing::Test {
     kelmora::Serializer writer;
     writer.setSerializationTable(Value::record({{"object", Value(building)}}));
     const Value written = kelmora::json::decode(kelmora::json::encode(writer.serialize()));
-    GameController& game = GameController::instance();
+    GameWorld& game = GameWorld::instance();
     game.removeMapObject(building);
     building->destroy();
     kelmora::Deserializer reader;

@@ -10,7 +10,7 @@
 #include "fakes/Deliveries.h"
 #include "fakes/FakeBuildings.h"
 #include "game/core/CoreClasses.h"
-#include "game/core/GameTestSupport.h"
+#include "game/colony/buildings/WonderTestSupport.h"
 #include "game/core/items/ItemFactory.h"
 #include "game/colony/ColonyClasses.h"
 #include "game/colony/buildings/BuildingFactory.h"
@@ -21,73 +21,9 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Json.h"
 #include "support/LogCapture.h"
-#include "game/ui/hud/buildings/PopupWonder.h"
 
 namespace korvane::test {
 namespace {
-
-using colony::BuildingFactory;
-using colony::Wonder;
-
-// The construction site a wonder shows as its hologram: what look and opacity it was given.
-class Hologram : public fakes::FakeSite {
- public:
-  Hologram() : FakeSite("", MapPair{}) {}
-  void setStage(int s) override { stage = s; }
-  void setTotalAlpha(double a) override { alpha = a; }
-  int stage = 0;
-  double alpha = -1;
-};
-
-Value configFile(const std::string& name) {
-  const char* src = std::getenv("KEL_SOURCE_DIR");
-  return configfiles::read(std::string(src ? src : ".") + "/bundle/config/", name);
-}
-
-constexpr const char* ID = "intergalactic_transmitter";
-
-class WonderTest : public GameTest {
- protected:
-  WonderTest() {
-    kelmora::Engine::resetForTest();
-    colony();
-    player();
-    kelmora::config().set("buildings", configFile("buildings.json"));
-    kelmora::config().set("items", configFile("items.json"));
-    previous = BuildingFactory::findMaker(BuildingFactory::FOUNDATION_CLASS)
-                   ? std::optional<BuildingFactory::Maker>(*BuildingFactory::findMaker(BuildingFactory::FOUNDATION_CLASS))
-                   : std::nullopt;
-    BuildingFactory::registerMaker(BuildingFactory::FOUNDATION_CLASS,
-                                   [](kelmora::gfx::LayerPtr, std::shared_ptr<TaskQueue>) -> std::shared_ptr<korvane::Building> {
-                                     return std::make_shared<Hologram>();
-                                   });
-    recordEvents();
-  }
-  ~WonderTest() override {
-    if (wonder) wonder->destroy();
-    if (previous) BuildingFactory::registerMaker(BuildingFactory::FOUNDATION_CLASS, *previous);
-  }
-
-  std::shared_ptr<Wonder> build() {
-    auto w = std::dynamic_pointer_cast<Wonder>(BuildingFactory().create(ID));
-    if (!w) return nullptr;
-    w->initializeAfterConstruction({}, Value::table());
-    return w;
-  }
-  // Straight into the wonder, as arriving workers do.
-  void deliver(const std::string& type, int n) { fakes::deliverItems(*wonder, type, n); }
-  void fillStage() {
-    for (const auto& [type, count] : SlotUtil::CapacityMap(wonder->getInputTypes())) deliver(type, static_cast<int>(count));
-  }
-  Hologram* hologram() { return dynamic_cast<Hologram*>(wonder->getHologram().get()); }
-  double taskCount(const std::string& type) {
-    auto it = wonder->getInputTasks().find(type);
-    return it == wonder->getInputTasks().end() ? -1 : it->second->getCount();
-  }
-
-  std::optional<BuildingFactory::Maker> previous;
-  std::shared_ptr<Wonder> wonder;
-};
 
 TEST_F(WonderTest, AStageIsReadyOnlyWhenEveryItemIsIn) {
   wonder = build();
@@ -136,24 +72,6 @@ TEST_F(WonderTest, EachClaimUnlocksItsStageAndTheLastCompletesTheWonder) {
   EXPECT_TRUE(wonder->getSlotDisplays().empty());
   for (const char* type : {"water", "pump", "silicon"}) EXPECT_FALSE(wonder->acceptsItem(type));
   EXPECT_FALSE(wonder->canConfirmUpgrade());
-}
-
-TEST_F(WonderTest, ThePopupsClaimPaysTheReadyStagesRewardAndMovesTheWonderOn) {
-  wonder = build();
-  ASSERT_TRUE(wonder);
-  while (wonder->getStage() < 4) {
-    fillStage();
-    wonder->nextStage();
-  }
-  auto popup = std::make_shared<PopupWonder>(wonder);
-  const double scraps = player()->getScraps();
-  popup->claim();
-  EXPECT_EQ(wonder->getStage(), 4) << "not before every item is in";
-  EXPECT_DOUBLE_EQ(player()->getScraps(), scraps);
-  fillStage();
-  popup->claim();
-  EXPECT_EQ(wonder->getStage(), 5);
-  EXPECT_DOUBLE_EQ(player()->getScraps(), scraps + 2000) << "the fourth stage pays 2000 scraps";
 }
 
 TEST_F(WonderTest, ASavedStageComesBackWithItsDeliveriesAndTheRestCalled) {

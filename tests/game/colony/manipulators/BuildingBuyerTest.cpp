@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "game/root/GameController.h"
-#include "game/core/GameTestSupport.h"
+#include "game/core/GameWorld.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "game/core/Player.h"
 #include "game/colony/BuildingMap.h"
 #include "game/colony/MapController.h"
@@ -48,7 +48,7 @@ struct Kinds {
   bool operator==(const Kinds&) const = default;
 };
 
-struct BuyerTest : GameTest {
+struct BuyerTest : ColonyTest {
   static constexpr int N = 20;
   std::shared_ptr<MapController> controller;
   std::shared_ptr<BuildingMap> map;
@@ -169,7 +169,7 @@ TEST_F(BuyerTest, CanBuildAsksItsRulesInOrder) {
     EXPECT_EQ(buyer->isPreviewPlaceable(), c.expected) << "the tint follows the test";
     buyer->abort();
     buyer->resetForceBuildCoordinates();
-    for (const auto& o : std::vector<GameController::MapObjectPtr>(game().getMapObjects())) {
+    for (const auto& o : std::vector<GameWorld::MapObjectPtr>(game().getMapObjects())) {
       game().removeMapObject(o);
       o->destroy();
     }

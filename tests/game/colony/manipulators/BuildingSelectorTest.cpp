@@ -7,13 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "fakes/FakeBuildings.h"
-#include "game/core/GameTestSupport.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "game/colony/BuildingMap.h"
 #include "game/colony/MapController.h"
 #include "game/buildings/UnbuiltMine.h"
 #include "game/colony/manipulators/MiscSelector.h"
-#include "game/battle/BattleController.h"
-#include "game/battle/BattleUI.h"
 #include "game/colony/view/ExplorationFog.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/map/WorldTestSupport.h"
@@ -48,7 +46,7 @@ struct Hud : BuildingSelector::SelectionController {
   CallLog calls;
 };
 
-class SelectorTest : public test::GameTest {
+class SelectorTest : public test::ColonyTest {
  protected:
   void SetUp() override {
     if (!kelmora::test::bundleHas("fog/FOW_cutter.png")) GTEST_SKIP() << "the bundle is not assembled";
@@ -212,7 +210,7 @@ TEST_F(SelectorTest, TheSelectionBlinksUntilABattleStartsAndThenTakesItsDefaultC
   EXPECT_NEAR(lowest, 0.75, 0.01);
   EXPECT_NEAR(alphas[16], 0.75, 0.05) << "at 0.34 s";
   EXPECT_GT(alphas[34], 0.95) << "at 0.70 s";
-  GameController::instance().getBattleController()->getBattleUI()->start(nullptr);
+  game().battleScreen->inBattle = true;
   hold(0.8);
   const auto c = depot->prop->getColor();
   EXPECT_NEAR(c.r, 0.9, 1e-6);

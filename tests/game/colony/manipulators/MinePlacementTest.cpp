@@ -25,11 +25,11 @@ using colony::UnbuiltMine;
 using kelmora::Value;
 using T = BuildingMap::TILES;
 
-struct MinePlacementTest : BundledColonyTest {
+struct MinePlacementTest : BundledColonyWorldTest {
   std::shared_ptr<BuildingBuyer> buyer;
 
   void SetUp() override {
-    BundledColonyTest::SetUp();
+    BundledColonyWorldTest::SetUp();
     if (IsSkipped()) return;
     buyer = game().getMapController()->getBuildingBuyer();
     // A screen over the starting area, for the finger's points.

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/root/GameController.h"
-#include "game/battle/BattleController.h"
+#include "game/core/GameWorld.h"
+#include "fakes/FakeColonyRequests.h"
 #include "game/colony/objects/HiveTestSupport.h"
 #include "game/workers/peeps/ColonyPeepTest.h"
 #include "game/workers/units/Alien.h"
@@ -38,7 +38,9 @@ class AlienHiveTest : public test::ColonyPeepTest {
   }
   static Value small(Value aliens = Value()) { return test::hiveRecord("small_hive", std::move(aliens)); }
   static Value counts(int grunts, int marauders) { return test::alienCounts(grunts, marauders); }
-  BattleController& battles() { return *GameController::instance().getBattleController(); }
+  // The ground battle's asks the colony's world recorded.
+  fakes::ColonyBattles& battles() { return dynamic_cast<fakes::ColonyBattles&>(*GameWorld::instance().getGroundBattle()); }
+  std::size_t exterminations() { return battles().count("hiveExterminated"); }
   static int active(const AlienHive& h, const std::string& kind) {
     auto it = h.getAliens().find(kind);
     return it == h.getAliens().end() ? 0 : static_cast<int>(it->second.size());
@@ -92,7 +94,7 @@ TEST_F(AlienHiveTest, AHiveWhoseIdNamesNoRecordIsLeftOutOfTheLoad) {
     EXPECT_TRUE(h->isDestroyed());
     EXPECT_TRUE(logs.contains("names no hive record", kelmora::LogLevel::Error));
   }
-  EXPECT_TRUE(GameController::instance().getMapObjectsOfType(AlienHive::TYPE).empty());
+  EXPECT_TRUE(GameWorld::instance().getMapObjectsOfType(AlienHive::TYPE).empty());
 }
 
 TEST_F(AlienHiveTest, TheBlockedAreaHoldsTheFreeWalkableCellsInTheRadiusAndTheEntrancesComeFromIt) {
@@ -174,7 +176,7 @@ TEST_F(AlienHiveTest, TheFirstStepFillsTheMapUpToTheActiveLimitFromTheReserve) {
     h->update(0);
     EXPECT_EQ(h->getAlienAmount(), c.expectedActive);
     EXPECT_EQ(h->getTotalAlienAmount(), total);
-    const auto& units = GameController::instance().getUnits();
+    const auto& units = GameWorld::instance().getUnits();
     const auto& area = h->getBlockedCells();
     for (const auto& [kind, list] : h->getAliens()) {
       for (const auto& alien : list) {
@@ -337,21 +339,23 @@ TEST_F(AlienHiveTest, TheHiveIsExterminatedOnceItsBodyAndItsLastAlienAreGone) {
   auto grunt = h->getAliens().at("grunt").front();
   auto marauder = h->getAliens().at("marauder").front();
   grunt->onDied();
-  EXPECT_EQ(battles().getDestroyedHives(), 0);
+  EXPECT_EQ(exterminations(), 0u);
   h->onDied();
   EXPECT_FALSE(h->isAlive());
-  EXPECT_EQ(battles().getDestroyedHives(), 0);  // the marauder still lives
+  EXPECT_EQ(exterminations(), 0u);  // the marauder still lives
   // An alien the hive does not hold changes nothing.
   auto stranger = std::make_shared<Alien>(colony->ground);
   stranger->loadConfig(Value("grunt"), kelmora::config()["aliens"]["units"]["grunt"]);
   h->alienKilled(*stranger);
   EXPECT_EQ(h->getAlienAmount(), 1);
   marauder->onDied();
-  EXPECT_EQ(battles().getDestroyedHives(), 1);
-  EXPECT_TRUE(h->isDestroyed());
-  EXPECT_TRUE(GameController::instance().getMapObjectsOfType(AlienHive::TYPE).empty());
+  ASSERT_EQ(exterminations(), 1u);
+  // The ground battle demolishes the hive it is told of (its own tests show that).
+  for (const auto& call : battles().calls()) {
+    if (call.operation == "hiveExterminated") EXPECT_EQ(call.args[0].asObject(), std::static_pointer_cast<kelmora::Object>(h));
+  }
   marauder->onDied();
-  EXPECT_EQ(battles().getDestroyedHives(), 1);
+  EXPECT_EQ(exterminations(), 1u);
 }
 
 TEST_F(AlienHiveTest, TheRecordKeepsActiveAndReserveAliensTogether) {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/colony/objects/AlienHive.h"
 #include "kelmora/map/Map.h"
 #include "kelmora/render/system/DeckService.h"
@@ -36,7 +36,7 @@ inline std::shared_ptr<AlienHive> restoreHive(kelmora::Map& map, kelmora::Value 
   }
   h->deserialize(record, kelmora::Value());
   if (!place || h->isDestroyed()) return h;
-  GameController::instance().addMapObject(h);
+  GameWorld::instance().addMapObject(h);
   h->onDeserialized();
   return h;
 }

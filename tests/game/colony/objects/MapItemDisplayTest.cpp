@@ -6,7 +6,7 @@
 #include <string>
 
 #include "game/core/config/GameConfig.h"
-#include "game/core/GameTestSupport.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "game/core/items/ItemFactory.h"
 #include "game/colony/items/MapItemDisplay.h"
 #include "game/core/items/Slot.h"
@@ -25,7 +25,7 @@ namespace {
 
 using kelmora::config;
 
-struct MapItemDisplayTest : BundledColonyTest {
+struct MapItemDisplayTest : BundledColonyWorldTest {
   // A farm standing on the map, its priority set.
   std::shared_ptr<korvane::Building> farm(const std::string& id = "grain_farm") {
     colony::BuildingFactory factory;

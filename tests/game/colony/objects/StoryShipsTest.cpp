@@ -1,8 +1,8 @@
-// The ships on the colony map: their catalogue records, the hovering ship's registration with the
-// game, and the records they give back.
+// The ships on the colony map: their catalogue records and the records they give back. The
+// hovering ship flying away for the space map is the root's test (HoveringShipTest).
 #include <gtest/gtest.h>
 
-#include "game/core/GameTestSupport.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "game/colony/ColonyClasses.h"
 #include "game/colony/objects/StoryShips.h"
 #include "kelmora/foundation/serialization/Deserializer.h"
@@ -13,7 +13,7 @@
 namespace korvane::test {
 namespace {
 
-TEST_F(GameTest, ShipsStandWhereTheirCatalogueRecordsSay) {
+TEST_F(ColonyTest, ShipsStandWhereTheirCatalogueRecordsSay) {
   colony();
   kelmora::config().set("buildings", Value::record({{"merchant_ship", Value::record({{"position", Value::list({4, 7})},
                                                                                   {"rotations", kelmora::test::rotation(2, 2)}})}}));
@@ -37,17 +37,6 @@ TEST_F(GameTest, ShipsStandWhereTheirCatalogueRecordsSay) {
   kelmora::Serializer writer;
   writer.setSerializationTable(Value::record({{"o", Value(loaded)}}));
   EXPECT_EQ(kelmora::json::encode(writer.serialize()), saved);
-}
-
-TEST_F(GameTest, TheHoveringShipRegistersItselfAndFliesAwayForTheSpaceMap) {
-  colony();
-  auto ship = HoveringShip::create(StoryShip::mapLayer());
-  ship->hoverWithoutShadow();
-  game().addMapObject(ship, MapPair{6, 6});
-  game().openSpaceMap();
-  EXPECT_EQ(ship->calls(), (std::vector<std::string>{"hoverWithoutShadow", "flyAway"}));
-  auto wreck = std::make_shared<CrashedShip>(StoryShip::mapLayer());
-  EXPECT_EQ(wreck->getId(), Value("crashed_ship"));
 }
 
 }  // namespace

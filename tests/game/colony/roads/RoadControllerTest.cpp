@@ -10,6 +10,7 @@
 
 #include "fakes/Deliveries.h"
 #include "fakes/FakeBuildings.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "game/core/items/ItemTestSupport.h"
 #include "game/colony/BuildingMap.h"
 #include "game/colony/MapController.h"
@@ -27,8 +28,20 @@ namespace {
 using Look = RoadController::Look;
 using kelmora::MapPath;
 
-struct RoadTest : ItemTest {
+// The item fixture's catalogue and settings (ItemTestSupport.h) on the colony tests' world.
+struct RoadTest : ColonyTest {
   RoadTest() {
+    kelmora::config().set("items", fixtureCatalogue());
+    kelmora::config().set(
+        "collectables",
+        Value::record({{"tiers", Value::record({{"common", Value::record({{"rarity", 0.8}})},
+                                                {"rare", Value::record({{"rarity", 0.15}})},
+                                                {"unique", Value::record({{"rarity", 0.05}})},
+                                                {"random", Value::record({{"rarity", 0}})}})}}));
+    kelmora::config().set("exoskeleton_min_usable_power", 4);
+    kelmora::config().set("exoskeleton_power_recharge_per_sec", 0.002361111111111111);
+    kelmora::Random::seed(29);
+    player();
     const Value shipped = bundleConfig("buildings");
     Value roads = Value::table();
     for (const char* type : {"sand_road", "cement_road", "tech_road"}) roads.set(type, shipped[type]);

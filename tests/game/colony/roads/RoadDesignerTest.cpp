@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "fakes/FakeBuildings.h"
-#include "game/ui/story/DynamicTipController.h"
 #include "game/colony/buildings/HouseTestSupport.h"
 #include "game/colony/roads/RoadController.h"
 #include "game/colony/special/ReachController.h"
@@ -206,10 +205,10 @@ TEST_F(RoadDesignerTest, AnEndOnACellWithoutRoadsTurnsItsFlagRedAndKeepsTheLastP
   EXPECT_EQ(preview(), last) << "the preview keeps the last path";
   EXPECT_EQ(view->skins["build"], "disable");
   touch(blocked, Touch::TYPE::Up);
-  auto& tips = *game().getDynamicTipController();
-  kelmora::config().set("dynamic_tips", Value::list({Value::record({{"id", "not_enough_materials"}, {"text", Value::list({"Short."})}})}));
   view->press("build");
-  EXPECT_EQ(tips.getQuickTip(), "not_enough_materials") << "refused with the tip";
+  const auto& tips = *game().tips;
+  ASSERT_EQ(tips.operations(), std::vector<std::string>{"showQuickTip"}) << "refused with the tip";
+  EXPECT_EQ(tips.calls()[0].args[0], Value("not_enough_materials"));
   EXPECT_EQ(designer().getState(), RoadDesigner::STATES::Placed);
   EXPECT_EQ(events->count("build_road"), 0u);
 }

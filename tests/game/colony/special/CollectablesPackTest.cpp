@@ -1,6 +1,6 @@
 // Crates on the colony map with the shipped crate settings: when each family drops, how the lock
-// chance grows with the crates opened, the locked crate's countdown and its chest window, paying
-// the lock, and crates across a save and load.
+// chance grows with the crates opened, where a crate fits, and saved counts and crates read back.
+// The chest window and the time away across a save are the root's tests (CrateWindowsTest).
 #include "game/colony/special/CollectablesPackController.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "game/core/config/GameConfig.h"
-#include "game/core/GameTestSupport.h"
+#include "game/colony/special/CratesTestSupport.h"
 #include "game/core/UiHooks.h"
 #include "game/colony/BuildingMap.h"
 #include "game/colony/ColonyBundle.h"
@@ -24,59 +24,19 @@
 #include "platform/core/Json.h"
 #include "support/LogCapture.h"
 #include "platform/core/Random.h"
-#include "game/ui/WindowController.h"
-#include "game/ui/popups/ChestClaimPopup.h"
 
 namespace korvane::test {
 namespace {
 
 using kelmora::config;
 
-struct CratesTest : GameTest {
-  void SetUp() override {
-    loadGameConfiguration(sourceBundle());
-    kelmora::Random::seed(5);
-    colony();
-    player();
-    place<MainDepot>("main_warehouse", {2, 2});
-    popups = std::make_shared<WindowController>();
-    game().setPopupController(popups);
-    UiHooks::get().pushPopup = [this](const std::shared_ptr<kelmora::Object>& popup) { pushed.push_back(popup); };
-    UiHooks::get().showNotEnough = [this](kelmora::LocalizedStringPtr text) { notEnough.push_back(text->get()); };
-  }
-  CollectablesPackController& crates() { return *game().getCollectablesPackController(); }
-  void counts(int openedShip, int openedResource) {
-    crates().deserialize(Value::record({{"openedShipPartPacks", openedShip}, {"openedResourcePacks", openedResource}}), {});
-  }
-  Value kind(const char* id) { return config()["collectables"][id]; }
-  // Steps the crates loop a second at a time; the second at which the family's first crate lay
-  // on the map, or -1.
-  int secondOfDrop(bool shipParts, int limit) {
-    for (int s = 1; s <= limit; ++s) {
-      crates().update(1);
-      if (!(shipParts ? crates().getShipPartsPacks() : crates().getCollectablesPacks()).empty()) return s;
-    }
-    return -1;
-  }
-  // The colony record written as the save writes it, the map cleared, and the record loaded.
-  void load(const Value& colonyRecord) {
-    kelmora::Serializer serializer;
-    serializer.setSerializationTable(colonyRecord);
-    const Value written = kelmora::json::decode(kelmora::json::encode(serializer.serialize()));
+struct CratesTest : CratesTestOn<ColonyTest> {
+  // The colony's part of a load of the saved map objects, the map cleared first.
+  void load(const Value& objects) {
+    const Value record = written(Value::record({{"mapObjects", objects}}));
     game().clearMap();
-    kelmora::ClassRegistry classes;
-    registerColonyClasses(classes);
-    kelmora::Deserializer deserializer;
-    deserializer.setCreationTable(classes);
-    game().deserialize(deserializer.deserialize(written), {});
+    game().loadMapObjects(readBack(record)["mapObjects"]);
   }
-  std::shared_ptr<ChestClaimPopup> lastChest() {
-    return pushed.empty() ? nullptr : std::dynamic_pointer_cast<ChestClaimPopup>(pushed.back());
-  }
-
-  std::shared_ptr<WindowController> popups;
-  std::vector<std::shared_ptr<kelmora::Object>> pushed;
-  std::vector<std::string> notEnough;
 };
 
 TEST_F(CratesTest, EachFamilyDropsOnItsOwnTimerOnlyWhenItsTriggerIsSetAndNothingElseHoldsItBack) {
@@ -233,110 +193,6 @@ TEST_F(CratesTest, ACrateIsPlacedOnlyWhereItsFootprintIsFree) {
   EXPECT_EQ(crates().getCollectablesPacks().size(), 1u);
 }
 
-TEST_F(CratesTest, ALockedCrateDisappearsUnlessItsChestWindowShows) {
-  counts(0, 41);
-  auto crate = crates()._createCollectablePack(kind("common_resource_pack"), MapPair{8, 8});
-  ASSERT_TRUE(crate && crate->isLocked());
-  ASSERT_TRUE(crate->getPropByName("locked")) << "the lock picture lies over it";
-  for (int s = 0; s < 1000; ++s) crate->update(1);
-  crate->onSelect();
-  auto chest = lastChest();
-  ASSERT_TRUE(chest);
-  EXPECT_TRUE(chest->isLocked());
-  EXPECT_EQ(chest->getUnlockCost(), 1);
-  EXPECT_EQ(chest->getChestType(), Value("map_reward"));
-  EXPECT_EQ(chest->getSkin(), Value("resources_0"));
-  EXPECT_TRUE(player()->getChestTouchOnMap());
-  for (int s = 0; s < 5000; ++s) crate->update(1);
-  EXPECT_FALSE(crate->isDestroyed()) << "the countdown stands while the window shows the crate";
-  chest->hide();
-  EXPECT_FALSE(player()->getChestTouchOnMap()) << "the window clears the mark when it hides";
-  for (int s = 0; s < 799; ++s) crate->update(1);
-  EXPECT_FALSE(crate->isDestroyed());
-  crate->update(1);
-  EXPECT_TRUE(crate->isDestroyed()) << "1800 s of countdown in all";
-  EXPECT_TRUE(crates().getCollectablesPacks().empty());
-  EXPECT_TRUE(game().getMapObjects().size() == 1u) << "only the warehouse is left";
-}
-
-TEST_F(CratesTest, UnlockingPaysTheExactPriceAndOpensTheCrateIntoItsWindow) {
-  recordEvents();
-  counts(8, 0);
-  kelmora::Random::seed(1);
-  CollectablesPackPtr crate;
-  for (int i = 0; i < 200 && !(crate && crate->isLocked()); ++i) {
-    if (crate) crates().removePack(crate);
-    counts(8, 33);
-    crate = crates()._createShipPartsPack(kind("ship_parts_pack_rare"), MapPair{8, 8});
-  }
-  ASSERT_TRUE(crate && crate->isLocked());
-  player()->addCredits(1);
-  crate->onSelect();
-  auto chest = lastChest();
-  ASSERT_TRUE(chest);
-  chest->unlock();
-  EXPECT_EQ(notEnough, (std::vector<std::string>{"Not enough credits for chest unlock"}));
-  EXPECT_TRUE(crate->isLocked());
-  EXPECT_EQ(player()->getCredits(), 1);
-
-  player()->addCredits(1);
-  chest->unlock();
-  EXPECT_EQ(player()->getCredits(), 0) << "exactly its unlock cost of 2";
-  EXPECT_FALSE(chest->isLocked());
-  EXPECT_TRUE(chest->isClaimed()) << "opened into the same window";
-  EXPECT_FALSE(chest->getPages().empty());
-  EXPECT_EQ(pushed.size(), 1u) << "no second window";
-  EXPECT_TRUE(crate->isDestroyed());
-  EXPECT_EQ(crates().getOpenedShipPartPacks(), 9);
-  EXPECT_EQ(events->count(ShipPartsPack::EVENT_OPENED_SHIP_PARTS_PACK), 1u);
-  EXPECT_EQ(events->count(CollectablesPack::EVENT_OPENED_COLLECTABLES_PACK), 0u);
-}
-
-TEST_F(CratesTest, AnUnlockedCrateOpensAtOnceAndCountsAfterTheOpening) {
-  recordEvents();
-  auto crate = crates()._createCollectablePack(kind("common_resource_pack"), MapPair{8, 8});
-  ASSERT_TRUE(crate && !crate->isLocked());
-  crate->onSelect();
-  auto chest = lastChest();
-  ASSERT_TRUE(chest) << "a new chest window with what it granted";
-  EXPECT_EQ(chest->getChestType(), Value("map_reward"));
-  ASSERT_EQ(chest->getPages().count(1), 1u);
-  EXPECT_EQ(chest->getPages().at(1).entries.len(), 3u) << "three drops of the common crate";
-  EXPECT_EQ(crates().getOpenedResourcePacks(), 1);
-  EXPECT_EQ(events->count(CollectablesPack::EVENT_OPENED_COLLECTABLES_PACK), 1u);
-  EXPECT_TRUE(crate->isDestroyed());
-  EXPECT_TRUE(game().getMapObjectsOfType(CollectablesPack::TYPE).empty());
-
-  // A crate the controller does not hold is refused.
-  kelmora::test::LogCapture capture;
-  auto stray = std::make_shared<CollectablesPack>(game().getMapController()->getMap()->getObjectLayer());
-  stray->onSelect();
-  EXPECT_TRUE(capture.contains("Collectables pack touched, but not initialized on collectables pack controller"));
-  EXPECT_EQ(crates().getOpenedResourcePacks(), 1);
-}
-
-TEST_F(CratesTest, ALockedCrateKeepsItsLockAndCountdownAcrossASaveCountingTheTimeAway) {
-  counts(0, 41);
-  auto crate = crates()._createCollectablePack(kind("onyx_resource_pack"), MapPair{8, 8});
-  ASSERT_TRUE(crate && crate->isLocked());
-  for (int s = 0; s < 1700; ++s) crate->update(1);
-  // Saved 30 s ago: 70 s of countdown are left after the load.
-  load(Value::record({{"collectablesPackController", game().getCollectablesPackController()},
-                      {"mapObjects", Value::list({Value(crate)})},
-                      {"deviceTimeAtThisSave", game().getTime() - 30}}));
-  ASSERT_EQ(crates().getCollectablesPacks().size(), 1u) << "the restored crate registered with the restored controller";
-  auto restored = crates().getCollectablesPacks().front();
-  EXPECT_NE(restored, crate);
-  EXPECT_TRUE(restored->isLocked());
-  EXPECT_EQ(restored->getContentId(), Value("onyx_resource_pack"));
-  EXPECT_EQ(restored->getCellPos(), (MapPair{8, 8}));
-  EXPECT_EQ(crates().getOpenedResourcePacks(), 41);
-  for (int s = 0; s < 69; ++s) restored->update(1);
-  EXPECT_FALSE(restored->isDestroyed());
-  restored->update(1);
-  EXPECT_TRUE(restored->isDestroyed());
-}
-
 TEST_F(CratesTest, ASavedCrateNamingNoCrateKindIsLeftOutOfTheLoad) {
   struct Case {
     const char* name;
@@ -356,7 +212,7 @@ TEST_F(CratesTest, ASavedCrateNamingNoCrateKindIsLeftOutOfTheLoad) {
     if (!c.contentId.isNil()) record.set("contentId", c.contentId);
     kelmora::test::LogCapture capture;
     game().setCollectablesPackController(std::make_shared<CollectablesPackController>());
-    load(Value::record({{"mapObjects", Value::list({record})}}));
+    load(Value::list({record}));
     EXPECT_EQ(game().getMapObjectsOfType(CollectablesPack::TYPE).size(), c.loaded ? 1u : 0u);
     EXPECT_EQ(crates().getCollectablesPacks().size(), c.loaded ? 1u : 0u);
     EXPECT_EQ(capture.contains("names no crate kind"), !c.loaded);

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fakes/FakeBuildings.h"
-#include "game/core/GameTestSupport.h"
+#include "game/colony/ColonyTestSupport.h"
 #include "game/colony/BuildingMap.h"
 #include "game/colony/MapController.h"
 #include "game/workers/peeps/PeepController.h"
@@ -29,7 +29,7 @@ namespace {
 using Store = fakes::FakeWarehouse;
 using kelmora::MapIndex;
 
-struct ReachTest : GameTest {
+struct ReachTest : ColonyTest {
   explicit ReachTest(int size = 20) : ReachTest(size, size) {}
   ReachTest(int width, int height) {
     const Value shipped = bundleConfig("buildings");

@@ -1,14 +1,14 @@
 // The exploration fog on a real colony map with real GL: the mask's pixels read back after cuts,
 // the explored cells, the camera bounds a cut widens, the animation on the engine's manual clock,
-// a colony load starting from a clean fog, and a picture of the fogged map
-// (build/screenshots/fog/fogged_map.png).
+// and a picture of the fogged map (build/screenshots/fog/fogged_map.png). A colony load starting
+// from a clean fog is the root's test (ColonyLoadFogTest).
 #include "game/colony/view/ExplorationFog.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "game/core/GameTestSupport.h"
+#include "game/colony/view/FogTestSupport.h"
 #include "game/colony/BuildingMap.h"
 #include "game/colony/MapController.h"
 #include "kelmora/foundation/config/Config.h"
@@ -29,46 +29,7 @@ namespace {
 using kelmora::MapPair;
 using kelmora::Value;
 
-// A colony map of 64 grid columns by 128 rows (8192 by 6144 world units) with the shipped fog
-// settings but a smaller mask, its fog built, in the game's map controller.
-class FogTest : public test::GameTest {
- protected:
-  static constexpr int kResolution = 256;
-  static constexpr double kColumns = 64, kRows = 128;
-
-  void SetUp() override {
-    if (!kelmora::test::bundleHas("fog/FOW_cutter.png")) GTEST_SKIP() << "the bundle is not assembled";
-    // The animation steps on the engine's own clock; the wall clock stays the fixture's.
-    kelmora::Engine::resetForTest();
-    kelmora::Clocks::setWall(wall);
-    ASSERT_TRUE(kelmora::gfx::Window::get().open("fog", 320, 240));
-    kelmora::test::useGeneratedBundle();
-    Value settings = kelmora::test::bundleConfig("settings/presentation");
-    Value fogSettings = settings["exploration_fog"];
-    fogSettings.set("resolution", kResolution);
-    kelmora::config().set("exploration_fog", fogSettings);
-    kelmora::config().set("camera", settings["camera"]);
-    auto controller = std::make_shared<MapController>();
-    map = controller->getMap();
-    map->initMapObjectGrid({}, {kColumns, kRows}, {128, 96}, kelmora::MapBox{{0, 64}, {200, 200}}, 5,
-                           BuildingMap::TILES::Buildable);
-    map->initGrid();
-    game().setMapController(controller);
-    fog = map->getFog();
-    fog->initialize(map->getObjectLayer(), *map);
-  }
-
-  // The mask's red channel (1 fog, 0 explored) at grid coordinates.
-  static double red(const kelmora::gfx::Image& mask, double gx, double gy) {
-    const double x = (gx - 0.5) / (kColumns - 1) * kResolution;
-    const double yUp = (gy - 0.5) / (kRows - 1) * kResolution;
-    return mask.at(static_cast<int>(x), kResolution - 1 - static_cast<int>(yUp)).r;
-  }
-  MapPair grid(const MapPair& cell) const { return map->getCellToGridCoords(cell.x, cell.y); }
-
-  std::shared_ptr<BuildingMap> map;
-  std::shared_ptr<ExplorationFog> fog;
-};
+using FogTest = test::FogTestOn<test::ColonyTest>;
 
 TEST_F(FogTest, ACutClearsAnEllipseOfTheMaskAndTheCellsAroundIt) {
   auto before = fog->getMask()->capture();
@@ -230,25 +191,6 @@ TEST_F(FogTest, TheFogShowsTheStillTileFirstThenStepsThroughTheFramesEveryFrameL
   EXPECT_EQ(fog->getFogProp()->getLayer(), map->getObjectLayer());
   for (int i = 0; i < 3; ++i) engine.step(0.081);
   EXPECT_NE(fog->getFrame(), 2);
-}
-
-TEST_F(FogTest, EachColonyLoadStartsFromACleanFog) {
-  kelmora::config().set("default_unfogged_areas", Value::list({Value::list({3, 20, 80})}));
-  // Another colony's explored ground, and the bounds it widened.
-  fog->cutCell({40, 50}, 5);
-  ASSERT_TRUE(fog->isCut({40, 50}));
-  player();
-  game().deserialize(Value::record({{"deviceTimeAtThisSave", game().getTime()}}), {});
-  EXPECT_FALSE(fog->isCut({40, 50}));
-  const MapPair g = grid({40, 50});
-  auto mask = fog->getMask()->capture();
-  EXPECT_NEAR(red(mask, g.x, g.y), 1, 0.01) << "the old cut is fogged again";
-  EXPECT_TRUE(fog->isCut({20, 80}));
-  EXPECT_NEAR(red(mask, grid({20, 80}).x, grid({20, 80}).y), 0, 0.05);
-  // The configured bounds, widened by the default area only: cell (20, 80) is at (6464, 2904).
-  const auto hard = kelmora::Nikon::instance().getLimits();
-  EXPECT_EQ(hard.leftTop, (kelmora::CameraPair{5080, 12512}));
-  EXPECT_EQ(hard.rightBottom, (kelmora::CameraPair{12576, 1616}));
 }
 
 TEST_F(FogTest, TheFoggedMapShowsTheClearedGroundThroughTheFog) {

@@ -1,14 +1,13 @@
 // The building catalogue as the game loads it from the bundle: readers' defaults, availability,
-// the Extend labels, footprints, the count rules' prices, the crate pages the wonders and the
-// crate bundles share, and the load-time check that leaves a broken record out.
+// the Extend labels, footprints, the crate pages the wonders and the crate bundles share, and the
+// load-time check that leaves a broken record out. (The count rules' prices on the bundled records
+// are the colony's building prices: tests/game/colony/buildings/CataloguePricesTest.cpp.)
 #include "game/core/config/BuildingCatalogue.h"
 
 #include <gtest/gtest.h>
 
 #include "game/core/config/GameConfig.h"
-#include "game/core/config/ListedPrices.h"
-#include "game/colony/buildings/BuildingUtil.h"
-#include "game/core/GameTestSupport.h"
+#include "game/core/CoreTestSupport.h"
 #include "game/core/player/TechTree.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/localization/LocalizedString.h"
@@ -28,7 +27,7 @@ using kelmora::test::sourceBundle;
 
 std::string text(const Value& v) { return kelmora::json::encode(v); }
 
-struct BuildingCatalogueTest : GameTest {
+struct BuildingCatalogueTest : WorldTest {
   BuildingCatalogueTest() {
     loadGameConfiguration(sourceBundle());
     player();
@@ -172,18 +171,6 @@ TEST_F(BuildingCatalogueTest, FootprintsRotationsAndVariations) {
     EXPECT_EQ(layers[1]["name"], Value("foundation")) << id << " has a slab to hide";
     EXPECT_TRUE(catalogue::value(id, "hide_foundation").truthy()) << id;
   }
-}
-
-TEST_F(BuildingCatalogueTest, CountRulesGiveTheListedPrices) {
-  std::vector<ListedPrice> cases = listedPrices();
-  // A first-time price without a count rule.
-  cases.push_back({"veggie_farm", 0, R"({"building_block":2})"});
-  cases.push_back({"veggie_farm", 1, R"({"building_block":30,"graphene":2})"});
-  for (const auto& c : cases) {
-    EXPECT_EQ(text(colony::BuildingUtil::getBuildingCost(c.id, true, c.count)), c.price) << c.id << " n=" << c.count;
-  }
-  EXPECT_EQ(colony::BuildingUtil::getConstructionTime("fruit_farm", 1), Value(3000));
-  EXPECT_EQ(colony::BuildingUtil::getConstructionTime("main_warehouse", 0), Value(0));
 }
 
 TEST_F(BuildingCatalogueTest, CratePagesShareTheCrateContentAndWondersAndBundlesHoldThePages) {

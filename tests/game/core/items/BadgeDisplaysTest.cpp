@@ -7,7 +7,7 @@
 #include <set>
 
 #include "fakes/FakeBuildings.h"
-#include "game/core/GameTestSupport.h"
+#include "game/core/CoreTestSupport.h"
 #include "game/core/items/BufferDisplay.h"
 #include "game/core/items/ItemBox.h"
 #include "game/core/items/ItemFactory.h"
@@ -26,7 +26,7 @@ namespace {
 
 using kelmora::config;
 
-struct BadgeTest : GameTest {
+struct BadgeTest : WorldTest {
   void SetUp() override {
     if (!kelmora::test::bundleHas(ItemBox::FILE)) GTEST_SKIP() << "the bundle is not assembled";
     kelmora::test::useGeneratedBundle();

@@ -11,13 +11,13 @@
 #include "kelmora/foundation/localization/Localization.h"
 #include "game/core/items/Vehicle.h"
 #include "game/core/items/Weapon.h"
-#include "game/core/items/ItemTestSupport.h"
+#include "game/core/items/ItemFixture.h"
 #include "support/LogCapture.h"
 
 namespace korvane::test {
 namespace {
 
-TEST_F(ItemTest, TheFactoryPicksTheKindByIdThenByCategory) {
+TEST_F(ItemWorldTest, TheFactoryPicksTheKindByIdThenByCategory) {
   struct Case {
     const char* id;
     const kelmora::ClassInfo& cls;
@@ -41,7 +41,7 @@ TEST_F(ItemTest, TheFactoryPicksTheKindByIdThenByCategory) {
   EXPECT_EQ(make<Weapon>("blaster")->getBullets(), 3);
 }
 
-TEST_F(ItemTest, TheNextItemOfAnIdFollowsItsRecordWhereverItWasChanged) {
+TEST_F(ItemWorldTest, TheNextItemOfAnIdFollowsItsRecordWhereverItWasChanged) {
   struct Case {
     const char* name;
     std::function<void()> change;
@@ -77,7 +77,7 @@ TEST_F(ItemTest, TheNextItemOfAnIdFollowsItsRecordWhereverItWasChanged) {
 
 // Items made in bulk share what they read of the catalogue: a later change of the record reaches
 // the items made after it, never the ones made before, and an item never initialised reads empty.
-TEST_F(ItemTest, ItemsKeepTheCatalogueTextsTheyWereMadeWith) {
+TEST_F(ItemWorldTest, ItemsKeepTheCatalogueTextsTheyWereMadeWith) {
   std::vector<kelmora::ObjectPtr> made;
   ItemFactory().createInto("dust", 3, made);
   made.push_back(ItemFactory().create("dust"));
@@ -106,7 +106,7 @@ TEST_F(ItemTest, ItemsKeepTheCatalogueTextsTheyWereMadeWith) {
   EXPECT_EQ(blank.getTexture(), "");
 }
 
-TEST_F(ItemTest, TextsOfAnIdFallBackToTheReadableId) {
+TEST_F(ItemWorldTest, TextsOfAnIdFallBackToTheReadableId) {
   EXPECT_EQ(Item::getName("power_tool"), "Power tool");
   EXPECT_EQ(Item::getDescription("power_tool"), "Power tool");
   EXPECT_EQ(Item::getName("sun"), "Sun");
@@ -119,7 +119,7 @@ TEST_F(ItemTest, TextsOfAnIdFallBackToTheReadableId) {
   EXPECT_EQ(Item::getFloatColor("power_tool"), (Color{1.0 * 254 / 255, 186.0 / 255, 0}));
 }
 
-TEST_F(ItemTest, PilesCoverTheDropRangeAndNothingWithoutOne) {
+TEST_F(ItemWorldTest, PilesCoverTheDropRangeAndNothingWithoutOne) {
   std::map<std::size_t, int> sizes;
   for (int i = 0; i < 400; ++i) sizes[ItemFactory().createBulk("dust").size()]++;
   EXPECT_EQ(sizes.begin()->first, 5u);
@@ -128,7 +128,7 @@ TEST_F(ItemTest, PilesCoverTheDropRangeAndNothingWithoutOne) {
   EXPECT_TRUE(ItemFactory().createBulk("titanium").empty());
 }
 
-TEST_F(ItemTest, ATierGivesAPileForResourcesAndOneItemOtherwise) {
+TEST_F(ItemWorldTest, ATierGivesAPileForResourcesAndOneItemOtherwise) {
   ItemFactory factory;
   factory.prepareCollectables();
   auto pile = factory.createRandomCollectableFromTier("resource");
@@ -152,7 +152,7 @@ TEST_F(ItemTest, ATierGivesAPileForResourcesAndOneItemOtherwise) {
   }
 }
 
-TEST_F(ItemTest, TierDrawsFollowWeightsAndRarities) {
+TEST_F(ItemWorldTest, TierDrawsFollowWeightsAndRarities) {
   ItemFactory factory;
   std::map<std::string, int> byWeight;
   for (int i = 0; i < 4000; ++i) byWeight[factory.getRandomTierFromWeights({0, 3, 1, 0})]++;
@@ -185,7 +185,7 @@ TEST_F(ItemTest, TierDrawsFollowWeightsAndRarities) {
   EXPECT_TRUE(capture.contains("Didn't find a random tier properly", kelmora::LogLevel::Warn));
 }
 
-TEST_F(ItemTest, DestroyingAnItemCountsItsConsumptionAndTheSameSeedDrawsTheSame) {
+TEST_F(ItemWorldTest, DestroyingAnItemCountsItsConsumptionAndTheSameSeedDrawsTheSame) {
   auto item = make("dust");
   item->destroy();
   item->destroy();

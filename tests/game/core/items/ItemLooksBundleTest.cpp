@@ -2,7 +2,7 @@
 // animation and particle effects load through the real builders without a complaint.
 #include <gtest/gtest.h>
 
-#include "game/core/items/ItemTestSupport.h"
+#include "game/core/items/ItemFixture.h"
 #include "kelmora/map/WorldTestSupport.h"
 #include "kelmora/render/system/DeckService.h"
 #include "support/LogCapture.h"
@@ -11,7 +11,7 @@
 namespace korvane::test {
 namespace {
 
-TEST_F(ItemTest, ToolLooksLoadFromTheBundle) {
+TEST_F(ItemWorldTest, ToolLooksLoadFromTheBundle) {
   if (!kelmora::test::bundleHas("transports/car3/car3.json")) GTEST_SKIP() << "the bundle is not assembled";
   kelmora::test::useGeneratedBundle();
   kelmora::DeckService::instance().loadAtlasMetadata("peeps/peeps.atlas", false);

@@ -4,7 +4,7 @@
 
 #include "fakes/FakeBuildings.h"
 #include "game/core/CoreClasses.h"
-#include "game/core/items/ItemTestSupport.h"
+#include "game/core/items/ItemFixture.h"
 #include "kelmora/foundation/serialization/Deserializer.h"
 #include "kelmora/foundation/serialization/Serializer.h"
 #include "kelmora/foundation/tools/LogRecorder.h"
@@ -15,7 +15,7 @@
 namespace korvane::test {
 namespace {
 
-struct ProductionBufferTest : ItemTest {
+struct ProductionBufferTest : ItemWorldTest {
   std::shared_ptr<fakes::FakeProductionBuilding> building =
       std::make_shared<fakes::FakeProductionBuilding>("smelter");
 

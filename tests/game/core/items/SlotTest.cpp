@@ -4,7 +4,7 @@
 #include "game/core/CoreClasses.h"
 #include "game/core/items/Exoskeleton.h"
 #include "game/core/items/Slot.h"
-#include "game/core/items/ItemTestSupport.h"
+#include "game/core/items/ItemFixture.h"
 #include "kelmora/foundation/serialization/Deserializer.h"
 #include "kelmora/foundation/serialization/Serializer.h"
 #include "platform/core/Assert.h"
@@ -14,7 +14,7 @@
 namespace korvane::test {
 namespace {
 
-struct SlotTest : ItemTest {
+struct SlotTest : ItemWorldTest {
   std::shared_ptr<Slot> slot = std::make_shared<Slot>();
   SlotTest() { slot->initialize("dust"); }
   ItemPtr place(const std::string& type = "dust") {

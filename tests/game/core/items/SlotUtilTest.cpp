@@ -6,15 +6,15 @@
 #include "game/core/items/Slot.h"
 #include "game/workers/items/SlotUtil.h"
 #include "game/workers/tasks/TaskQueue.h"
-#include "ItemTestSupport.h"
+#include "game/core/items/ItemFixture.h"
 
 namespace korvane {
 namespace {
 
 using kelmora::Value;
-using test::ItemTest;
+using test::ItemWorldTest;
 
-struct SlotUtilTest : ItemTest {
+struct SlotUtilTest : ItemWorldTest {
   SlotUtilTest() {
     kelmora::config().set("priorities", Value::record({{"production_input_max_priority", 25},
                                                        {"production_output_max_priority", 25},

@@ -6,47 +6,44 @@
 
 #include "fakes/FakeBuildings.h"
 #include "game/core/CoreClasses.h"
-#include "game/core/ReengagementController.h"
-#include "game/ui/story/TutorialWrapper.h"
 #include "game/core/items/Exoskeleton.h"
 #include "game/core/items/Slot.h"
 #include "game/core/items/Vehicle.h"
 #include "game/core/items/Weapon.h"
-#include "game/core/items/ItemTestSupport.h"
+#include "game/core/items/ItemFixture.h"
 #include "kelmora/map/WorldTestSupport.h"
 #include "kelmora/foundation/serialization/Deserializer.h"
 #include "kelmora/foundation/serialization/Serializer.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Json.h"
-#include "platform/os/DeviceFacts.h"
 
 namespace korvane::test {
 namespace {
 
 using fakes::FakeMainWarehouse;
 
-TEST_F(ItemTest, ExoskeletonsSpendPowerOnlyOnceTheShipyardStands) {
+TEST_F(ItemWorldTest, ExoskeletonsSpendPowerOnlyOnceTheShipyardStands) {
   recordEvents();
   auto exo = make<Exoskeleton>("exoskeleton");
   for (int i = 0; i < 30; ++i) EXPECT_FALSE(exo->usePower(1));
   EXPECT_EQ(exo->getPower(), 17) << "no shipyard yet: building costs no power";
 
-  player()->setPermanentTrigger(GameController::PERMANENT_TRIGGERS::ShipyardBuilt);
+  player()->setPermanentTrigger(GameWorld::PERMANENT_TRIGGERS::ShipyardBuilt);
   auto warehouse = place<FakeMainWarehouse>("main_warehouse", {2, 2});
-  auto& tutorial = *game().getTutorialWrapper();
+  auto& dialogs = *game().fakeDialogs();
   exo->deserialize(Value::record({{"power", 5}}), {});
   EXPECT_FALSE(exo->usePower(1));
   EXPECT_EQ(exo->getPower(), 4) << "at the usable level, not above it";
   EXPECT_EQ(events->count(Exoskeleton::EVENT_RAN_OUT_OF_POWER), 1u);
   EXPECT_EQ(player()->getPermanentTrigger(Exoskeleton::PERMANENT_TRIGGER_RAN_OUT_OF_POWER), Value(true));
-  ASSERT_EQ(tutorial.getDialogQueue().size(), 1u);
-  EXPECT_EQ(tutorial.getDialogQueue().back()["text"].len(), 2u) << "the two speech lines";
+  ASSERT_EQ(dialogs.count("addDialog"), 1u);
+  EXPECT_EQ(dialogs.calls().back().args[0].len(), 2u) << "the two speech lines";
 
   // The second run-out fires again but queues the dialog no more.
   exo->deserialize(Value::record({{"power", 5}}), {});
   exo->usePower(1);
   EXPECT_EQ(events->count(Exoskeleton::EVENT_RAN_OUT_OF_POWER), 2u);
-  EXPECT_EQ(tutorial.getDialogQueue().size(), 1u);
+  EXPECT_EQ(dialogs.count("addDialog"), 1u);
 
   // With two usable exoskeletons left in the warehouse, running low is no news.
   for (int i = 0; i < 2; ++i) warehouse->onDeserializedExoskeleton(make<Exoskeleton>("exoskeleton"));
@@ -60,7 +57,7 @@ TEST_F(ItemTest, ExoskeletonsSpendPowerOnlyOnceTheShipyardStands) {
   EXPECT_FALSE(exo->usePower(1)) << "empty: nothing more to spend";
 }
 
-TEST_F(ItemTest, RechargingReportsUsableAndFull) {
+TEST_F(ItemWorldTest, RechargingReportsUsableAndFull) {
   recordEvents();
   struct Case {
     double power;
@@ -85,7 +82,7 @@ TEST_F(ItemTest, RechargingReportsUsableAndFull) {
   }
 }
 
-TEST_F(ItemTest, LoadedExoskeletonsJoinTheMainWarehouseList) {
+TEST_F(ItemWorldTest, LoadedExoskeletonsJoinTheMainWarehouseList) {
   auto warehouse = place<FakeMainWarehouse>("main_warehouse", {2, 2});
   auto slot = std::make_shared<Slot>();
   slot->deserialize(Value::record({{"contentType", "exoskeleton"},
@@ -99,35 +96,7 @@ TEST_F(ItemTest, LoadedExoskeletonsJoinTheMainWarehouseList) {
   EXPECT_EQ(warehouse->getUsableExoskeletonCount(), 1);
 }
 
-TEST_F(ItemTest, TheRechargeNoticeWaitsForTheEmptiestExoskeleton) {
-  // A phone, whose platform schedules local notifications.
-  kelmora::platform::ScopedDeviceFacts android{kelmora::platform::FakeDeviceFacts::asAndroid()};
-  offer("NotificationsBridge.android");
-  kelmora::config().set("reengagement", Value::record({}));
-  auto warehouse = place<FakeMainWarehouse>("main_warehouse", {2, 2});
-  auto notices = [&] {
-    game().start(true);
-    game().stop();
-    std::vector<double> delays;
-    for (const auto& e : game().reengagementController()->getQueue()) {
-      if (e.category == "EXOSKELETON_FULL") delays.push_back(e.delay);
-    }
-    return delays;
-  };
-  EXPECT_TRUE(notices().empty()) << "no exoskeleton at all";
-  SlotPtr slot = warehouse->reserveInputSlot(Exoskeleton::TYPE);
-  warehouse->placeItem(slot, make("exoskeleton"));
-  EXPECT_TRUE(notices().empty()) << "every exoskeleton full";
-  auto low = make<Exoskeleton>("exoskeleton");
-  low->deserialize(Value::record({{"power", 16}}), {});
-  slot = warehouse->reserveInputSlot(Exoskeleton::TYPE);
-  warehouse->placeItem(slot, low);
-  auto delays = notices();
-  ASSERT_EQ(delays.size(), 1u);
-  EXPECT_NEAR(delays[0], 1 / 0.002361111111111111, 1e-6) << "about 424 s";
-}
-
-TEST_F(ItemTest, CarsNeedChargeAtTheThresholdAndCarryTheirLoad) {
+TEST_F(ItemWorldTest, CarsNeedChargeAtTheThresholdAndCarryTheirLoad) {
   auto car = make<Vehicle>("car");
   car->deserialize(Value::record({{"charge", 51}}), {});
   EXPECT_FALSE(car->needToCharge());
@@ -164,7 +133,7 @@ std::shared_ptr<T> roundTrip(const std::shared_ptr<T>& object, std::string* json
   return reader.deserialize(kelmora::json::decode(text))["o"].template as<T>();
 }
 
-TEST_F(ItemTest, ToolRecordsRoundTrip) {
+TEST_F(ItemWorldTest, ToolRecordsRoundTrip) {
   auto car = make<Vehicle>("car");
   car->deserialize(Value::record({{"charge", 120}}), {});
   car->addItem(make("dust"));
@@ -206,7 +175,7 @@ TEST_F(ItemTest, ToolRecordsRoundTrip) {
   EXPECT_TRUE(data["s"].as<Slot>()->isEmpty());
 }
 
-TEST_F(ItemTest, SmokeOffsetsFollowTheDirectionAndAreSharedByCars) {
+TEST_F(ItemWorldTest, SmokeOffsetsFollowTheDirectionAndAreSharedByCars) {
   Vehicle::ParticleDirectionData().clear();
   kelmora::test::FakeChildren children;
   auto peep = std::make_shared<kelmora::GameObject>(kelmora::test::layer());
@@ -227,7 +196,7 @@ TEST_F(ItemTest, SmokeOffsetsFollowTheDirectionAndAreSharedByCars) {
   EXPECT_EQ(Vehicle::ParticleDirectionData()[90][0], (Vehicle::Offset{1, 2})) << "the cached offsets are reused";
 }
 
-TEST_F(ItemTest, LooksComeOnTheHolderAndLeaveWithoutATrace) {
+TEST_F(ItemWorldTest, LooksComeOnTheHolderAndLeaveWithoutATrace) {
   kelmora::test::FakeChildren children;
   auto layer = kelmora::test::layer();
   auto peep = std::make_shared<kelmora::GameObject>(layer);

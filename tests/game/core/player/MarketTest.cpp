@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/core/GameTestSupport.h"
+#include "game/core/CoreTestSupport.h"
 #include "platform/core/Json.h"
 
 namespace korvane::test {
@@ -13,7 +13,7 @@ namespace {
 using kelmora::json::decode;
 using kelmora::json::encode;
 
-struct MarketTest : GameTest {
+struct MarketTest : WorldTest {
   static Value listing(const char* list) { return Value::record({{"type", Market::TYPES::ME}, {"list", decode(list)}}); }
 };
 

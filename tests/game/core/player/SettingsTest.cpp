@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/GameTestSupport.h"
+#include "game/core/CoreTestSupport.h"
 #include "game/core/player/TipController.h"
 #include "kelmora/foundation/system/AudioService.h"
 #include "platform/core/Json.h"
@@ -26,7 +26,7 @@ struct SwitchedDisplay : StockDisplay {
   void disable() override { calls.push_back("disable"); }
 };
 
-struct SettingsTest : GameTest {
+struct SettingsTest : WorldTest {
   SettingsTest() {
     // The audio service answers only for what the configuration allows at all.
     config().set("audio", Value::record({{"music_on", true}, {"sounds_on", true}}));

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/core/GameTestSupport.h"
+#include "game/core/CoreTestSupport.h"
 #include "kelmora/achievements/Achievement.h"
 #include "kelmora/achievements/AchievementService.h"
 
@@ -10,7 +10,7 @@ namespace korvane::test {
 namespace {
 
 // Without a network bridge nothing is logged in: the completion is only logged and timed.
-TEST_F(GameTest, ACompletedAchievementIsTimedAtTheColonysAgeUnderItsVersionedLabel) {
+TEST_F(WorldTest, ACompletedAchievementIsTimedAtTheColonysAgeUnderItsVersionedLabel) {
   auto ga = analytics();
   game();
   kelmora::AchievementService::instance().initialize();

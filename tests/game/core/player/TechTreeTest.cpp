@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/core/GameTestSupport.h"
+#include "game/core/CoreTestSupport.h"
 #include "game/core/spacemap/SpaceMap.h"
 #include "kelmora/map/Map.h"
 
@@ -11,7 +11,7 @@ namespace {
 
 using kelmora::config;
 
-struct TechTreeTest : GameTest {
+struct TechTreeTest : WorldTest {
   std::shared_ptr<kelmora::RecordingBridge> ga;
   TechTreeTest() {
     config().set("misc", Value::record({{"analytics", Value::record({{"tech_unlocked", Value::record({{"category", "tech"}, {"name", "unlocked"}})},

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/core/GameTestSupport.h"
+#include "game/core/CoreTestSupport.h"
 #include "game/core/player/TechTree.h"
 #include "game/core/spacemap/SpaceMap.h"
 
@@ -25,7 +25,7 @@ struct StockedPlayer : Player {
   std::vector<std::pair<std::string, double>> stored;
 };
 
-struct TemporaryInventoryTest : GameTest {
+struct TemporaryInventoryTest : WorldTest {
   std::shared_ptr<StockedPlayer> p = std::make_shared<StockedPlayer>();
   TemporaryInventoryTest() {
     config().set("max_fusion_cells", 5);

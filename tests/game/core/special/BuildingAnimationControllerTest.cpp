@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/root/GameController.h"
-#include "game/core/GameTestSupport.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/core/CoreTestSupport.h"
 #include "kelmora/foundation/system/Steps.h"
 #include "platform/core/Engine.h"
 
@@ -37,7 +35,7 @@ class Animated : public Thing {
   int starts = 0;
 };
 
-struct ThrottleTest : GameTest {
+struct ThrottleTest : WorldTest {
   ThrottleTest() {
     // Frame gaps come from the engine's clock, which its frames advance.
     Engine::resetForTest();
@@ -108,38 +106,6 @@ TEST_F(ThrottleTest, StoppingReachesEveryRegisteredObjectButTheHangarAndStarting
   for (int i = 0; i < 5; ++i) second(60);
   EXPECT_TRUE(throttle().canPlayAnimation());
   for (const auto& object : {house, hangar, mine, late}) EXPECT_EQ(object->starts, 1) << object->getId().toString();
-}
-
-TEST_F(ThrottleTest, NothingIsMeasuredWhileTheSpaceMapShowsAndClosingItRestartsEverything) {
-  auto house = place<Animated>("residence_1", {1, 1});
-  for (int i = 0; i < 3; ++i) second(20);
-  game().getSpaceMap()->enable();
-  for (int i = 0; i < 6; ++i) second(20);
-  EXPECT_EQ(throttle().getTimeWindow(), 3) << "the window keeps its value";
-  EXPECT_TRUE(throttle().canPlayAnimation());
-  game().getSpaceMap()->hide();
-  second(20);
-  second(20);
-  ASSERT_FALSE(throttle().canPlayAnimation()) << "counting goes on once the space map is gone";
-
-  second(20);
-  game().closeSpaceMap();
-  EXPECT_TRUE(throttle().canPlayAnimation()) << "even while frames stay slow";
-  EXPECT_EQ(throttle().getTimeWindow(), 0);
-  EXPECT_EQ(house->starts, 1);
-}
-
-TEST_F(ThrottleTest, TheBuildingAnimationLoopSamplesOnceASecond) {
-  auto house = place<Animated>("residence_1", {1, 1});
-  game().startUpdates();
-  Engine::get().stepSeconds(4.5, 1.0 / 20);
-  EXPECT_TRUE(throttle().canPlayAnimation());
-  EXPECT_EQ(throttle().getTimeWindow(), 4);
-  Engine::get().stepSeconds(1, 1.0 / 20);
-  EXPECT_FALSE(throttle().canPlayAnimation()) << "five slow seconds through the loop";
-  EXPECT_EQ(house->stops.size(), 1u);
-  Engine::get().stepSeconds(10, 1.0 / 60);
-  EXPECT_TRUE(throttle().canPlayAnimation());
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/items/ItemTestSupport.h"
+#include "game/core/items/ItemFixture.h"
 #include "fakes/FakeWorkers.h"
 #include "fakes/FakeWorkplaces.h"
 #include "game/core/items/Exoskeleton.h"
@@ -23,7 +23,7 @@ using kelmora::Value;
 
 using fakes::StaffPeep;
 
-struct StaffSlotsTest : test::ItemTest {
+struct StaffSlotsTest : test::ItemWorldTest {
   StaffSlotsTest() {
     kelmora::config().set("peeps", Value::record({{"worker", Value::record({{"level", 1}})},
                                                   {"engineer", Value::record({{"level", 2}})},
@@ -149,7 +149,7 @@ TEST_F(StaffSlotsTest, EfficiencyCountsEmptyPlacesAndHappinessCountsPlacesOnTheW
 }
 
 TEST_F(StaffSlotsTest, ADrainedExoskeletonSendsItsWearerOutOfTheSite) {
-  player()->setPermanentTrigger(GameController::PERMANENT_TRIGGERS::ShipyardBuilt);
+  player()->setPermanentTrigger(GameWorld::PERMANENT_TRIGGERS::ShipyardBuilt);
   auto site = place<fakes::FakeConstructionSite>("site", {4, 4});
   site->setStaff(Value::record({{"worker", 2}}), nullptr);
   auto wearer = peep("worker");

@@ -53,7 +53,7 @@ class ColonyPeepTest : public ::testing::Test {
   }
 
   TaskQueue& queue() { return colony->queue(); }
-  EconomyData& ledger() { return *GameController::instance().getEconomy(); }
+  EconomyData& ledger() { return *GameWorld::instance().getEconomy(); }
   MapPair cell(double gx, double gy) const { return colony->map->getGridToCellCoords(gx, gy); }
 
   std::shared_ptr<Vehicle> car(double charge = 500) {

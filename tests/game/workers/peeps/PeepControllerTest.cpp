@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/root/GameController.h"
+#include "fakes/TestWorld.h"
 #include "game/core/items/Slot.h"
 #include "game/workers/peeps/Peep.h"
 #include "game/workers/peeps/PeepController.h"
@@ -59,11 +59,14 @@ class ChoreTask : public Task {
 
 class PeepControllerTest : public test::WalkingTest {
  protected:
+  // The world the workers ask, with the controllers of the core and the workers.
+  std::shared_ptr<fakes::TestWorld> world = fakes::TestWorld::withControllers();
+
   void SetUp() override {
     WalkingTest::SetUp();
     if (IsSkipped()) return;
     kelmora::config().set("min_deliveries_percentage", 10);
-    queue = GameController::instance().getMainTaskQueue();
+    queue = GameWorld::instance().getMainTaskQueue();
     queue->removeAllTasks();
     dispatcher.initialize();
     site = kelmora::test::mapObject(map->getObjectLayer(), "site");
@@ -230,7 +233,7 @@ TEST_F(PeepControllerTest, WhilePausedNothingIsHandedOutAndNoBackOffEnds) {
   auto peep = addPeep();
   auto task = addTask(1);
   task->setIgnored(true);
-  const double wait = task->getIgnoredTime() - GameController::instance().getTime();
+  const double wait = task->getIgnoredTime() - GameWorld::instance().getTime();
   dispatcher.pause();
   dispatcher.pause();
   kelmora::Engine::get().stepSeconds(wait + 1, 0.25);

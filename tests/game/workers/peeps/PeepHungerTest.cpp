@@ -7,7 +7,7 @@
 
 #include "fakes/FakeWorkplaces.h"
 #include "game/core/items/Exoskeleton.h"
-#include "game/workers/peeps/HomeTestSupport.h"
+#include "game/workers/peeps/HomeFixture.h"
 #include "kelmora/foundation/events/Events.h"
 
 namespace korvane {
@@ -16,7 +16,7 @@ namespace {
 using kelmora::MapPair;
 using kelmora::Value;
 
-class PeepHungerTest : public test::HomeTest {};
+class PeepHungerTest : public test::HomeWorldTest {};
 
 TEST_F(PeepHungerTest, HappinessIsTheMeanOfTheLastMealsAndGivesTheWorkRate) {
   struct Case {
@@ -71,7 +71,7 @@ TEST_F(PeepHungerTest, AWorkerGetsHungryAtThePeriodScaledByTheWonderBonus) {
   };
   for (const Case& c : std::vector<Case>{{"no bonus", 0, 260}, {"hunger_time 1.5", 0.5, 390}}) {
     SCOPED_TRACE(c.name);
-    GameController::instance().setPlayer(std::make_shared<Player>());
+    GameWorld::instance().setPlayer(std::make_shared<Player>());
     kelmora::config().set("wonder_bonuses", Value::record({{"slow_digestion_stage", Value::record({{"hunger_time", c.bonus}})}}));
     if (c.bonus != 0) kelmora::Events::instance().fire("stage_completed", Value("slow_digestion_stage"));
     auto house = home();
@@ -222,7 +222,7 @@ TEST_F(PeepHungerTest, AbortingTheRestOfTheStackKeepsTheOneEatTask) {
 }
 
 TEST_F(PeepHungerTest, AHungryWorkerLeavesItsFactoryAndItsPlaceIsOpenAgain) {
-  auto queue = GameController::instance().getMainTaskQueue();
+  auto queue = GameWorld::instance().getMainTaskQueue();
   queue->removeAllTasks();
   auto house = home();
   house->stock("fruit", 1);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/workers/peeps/HomeTestSupport.h"
+#include "game/workers/peeps/HomeFixture.h"
 #include "platform/gfx/Stage.h"
 #include "platform/gfx/Window.h"
 
@@ -19,7 +19,7 @@ namespace {
 using kelmora::MapPair;
 using kelmora::Value;
 
-class PeepPlacesScreenshotTest : public test::HomeTest {};
+class PeepPlacesScreenshotTest : public test::HomeWorldTest {};
 
 TEST_F(PeepPlacesScreenshotTest, OnlyWorkersOutsideBuildingsAndOnSitesAreDrawn) {
   constexpr int W = 768, H = 384;

@@ -11,7 +11,7 @@
 #include "game/core/CoreClasses.h"
 #include "game/core/items/Exoskeleton.h"
 #include "game/core/items/ItemFactory.h"
-#include "game/workers/peeps/HomeTestSupport.h"
+#include "game/workers/peeps/HomeFixture.h"
 #include "game/workers/peeps/PeepItemIndicator.h"
 #include "kelmora/foundation/serialization/Deserializer.h"
 #include "kelmora/foundation/serialization/Serializer.h"
@@ -23,7 +23,7 @@ namespace {
 using kelmora::MapPair;
 using kelmora::Value;
 
-class PeepRecordTest : public test::HomeTest {
+class PeepRecordTest : public test::HomeWorldTest {
  protected:
   // The save document's text of the objects under their keys.
   std::string save(std::initializer_list<std::pair<Value, Value>> objects) {
@@ -346,7 +346,7 @@ TEST_F(PeepRecordTest, FirstTimeWorkersComeBackFromTheMainWarehousesList) {
   main->onDeserialized();
   ASSERT_EQ(main->ftuePeeps.size(), 10u);
   const std::string text = save({{"main", Value(main)}});
-  GameController::instance().removeMapObject(main);
+  GameWorld::instance().removeMapObject(main);
   const Value read = load(text);
   auto restored = read["main"].as<fakes::FakeFtueWarehouse>();
   ASSERT_TRUE(restored);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
+#include "fakes/TestWorld.h"
 #include "game/core/Player.h"
 #include "game/workers/peeps/Peep.h"
 #include "game/workers/peeps/PeepController.h"
@@ -43,6 +43,9 @@ class Recorder : public kelmora::EventHandler {
 
 class PeepTest : public test::WalkingTest {
  protected:
+  // The world the workers ask, with the controllers of the core and the workers.
+  std::shared_ptr<fakes::TestWorld> world = fakes::TestWorld::withControllers();
+
   void SetUp() override {
     WalkingTest::SetUp();
     if (IsSkipped()) return;
@@ -233,7 +236,7 @@ TEST_F(PeepTest, APausedDispatcherHoldsNewWalksBack) {
   auto peep = makePeep();
   auto home = std::make_shared<GoHomeTask>(nullptr);
   peep->getTasks().push_back(home);
-  auto& dispatcher = *GameController::instance().getPeepController();
+  auto& dispatcher = *GameWorld::instance().getPeepController();
   dispatcher.pause();
   frame(*peep, 0.1);
   EXPECT_FALSE(peep->getCurrentTask());
@@ -259,8 +262,8 @@ TEST_F(PeepTest, AWorkerWithNothingToDoGoesHomeOnceIdlingDurationHasPassed) {
 }
 
 TEST_F(PeepTest, EveryWorkerCountsInThePopulationUntilItIsDestroyed) {
-  GameController::instance().setPlayer(std::make_shared<Player>());
-  auto& ledger = *GameController::instance().getPlayer()->getEconomy();
+  GameWorld::instance().setPlayer(std::make_shared<Player>());
+  auto& ledger = *GameWorld::instance().getPlayer()->getEconomy();
   const double before = ledger.getPopulation();
   kelmora::config().set("ftue_speed_multipliers",
                         kelmora::json::decode(R"([{"population": 1, "multiplier": 1.5}, {"population": 0, "multiplier": 2}])"));

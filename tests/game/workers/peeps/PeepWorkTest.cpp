@@ -10,7 +10,7 @@
 
 #include "game/core/items/Exoskeleton.h"
 #include "game/core/items/ItemFactory.h"
-#include "game/workers/peeps/HomeTestSupport.h"
+#include "game/workers/peeps/HomeFixture.h"
 
 namespace korvane {
 namespace {
@@ -18,7 +18,7 @@ namespace {
 using kelmora::MapPair;
 using kelmora::Value;
 
-class PeepWorkTest : public test::HomeTest {};
+class PeepWorkTest : public test::HomeWorldTest {};
 
 TEST_F(PeepWorkTest, AFactoryHidesItsWorkerAndAConstructionSiteKeepsItInView) {
   struct Case {
@@ -222,13 +222,13 @@ TEST_F(PeepWorkTest, TheMainWarehouseBringsFirstTimeWorkersUntilTheColonyHasHous
   };
   for (const Case& c : std::vector<Case>{{0, 10}, {7, 10}, {8, 0}}) {
     SCOPED_TRACE(c.houses);
-    GameController::instance().setPlayer(std::make_shared<Player>());
+    GameWorld::instance().setPlayer(std::make_shared<Player>());
     ledger().deserialize(Value::record({{"numConstructedBuildings", Value::record({{"house_1", c.houses}})}}), {});
     auto main = mainWarehouse();
-    const auto units = GameController::instance().getUnits().size();
+    const auto units = GameWorld::instance().getUnits().size();
     main->onDeserialized();
     ASSERT_EQ(main->ftuePeeps.size(), c.workers);
-    EXPECT_EQ(GameController::instance().getUnits().size(), units + c.workers);
+    EXPECT_EQ(GameWorld::instance().getUnits().size(), units + c.workers);
     for (const auto& peep : main->ftuePeeps) {
       EXPECT_TRUE(peep->_isFtuePeep);
       EXPECT_EQ(peep->getType(), "worker");
@@ -236,7 +236,7 @@ TEST_F(PeepWorkTest, TheMainWarehouseBringsFirstTimeWorkersUntilTheColonyHasHous
       const MapPair cell = peep->getCellPos();
       EXPECT_TRUE((cell.x == 11 && cell.y == 30) || (cell.x == 10 && cell.y == 31)) << cell.x << "," << cell.y;
     }
-    GameController::instance().removeMapObject(main);
+    GameWorld::instance().removeMapObject(main);
   }
 }
 
@@ -245,7 +245,7 @@ TEST_F(PeepWorkTest, AFirstTimeWorkerLeavesOnceEnoughHousesStandAndItIsFree) {
   auto peep = worker();
   peep->_isFtuePeep = true;
   main->ftuePeeps.push_back(peep);
-  GameController::instance().addUnit(peep);
+  GameWorld::instance().addUnit(peep);
   auto crate = ItemFactory().create("fruit");
   peep->setItem(crate);
   frame(*peep, 0.1);
@@ -257,7 +257,7 @@ TEST_F(PeepWorkTest, AFirstTimeWorkerLeavesOnceEnoughHousesStandAndItIsFree) {
   EXPECT_FALSE(peep->isLoaded());
   EXPECT_TRUE(main->ftuePeeps.empty());
   EXPECT_EQ(main->calls.count("removeFtuePeep"), 1u);
-  const auto& units = GameController::instance().getUnits();
+  const auto& units = GameWorld::instance().getUnits();
   EXPECT_EQ(std::count(units.begin(), units.end(), peep), 0);
 }
 

@@ -8,7 +8,7 @@
 #include "fakes/FakeWorkplaces.h"
 #include "game/core/items/Exoskeleton.h"
 #include "game/core/items/ItemFactory.h"
-#include "game/workers/peeps/HomeTestSupport.h"
+#include "game/workers/peeps/HomeFixture.h"
 #include "game/workers/peeps/PeepController.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
@@ -19,12 +19,12 @@ namespace {
 using kelmora::MapPair;
 using kelmora::Value;
 
-class BuildersWalkTest : public test::HomeTest {
+class BuildersWalkTest : public test::HomeWorldTest {
  protected:
   void TearDown() override {
     if (queue) queue->removeAllTasks();
-    if (warehouse) GameController::instance().removeMapObject(warehouse);
-    HomeTest::TearDown();
+    if (warehouse) GameWorld::instance().removeMapObject(warehouse);
+    HomeWorldTest::TearDown();
   }
   std::shared_ptr<TaskQueue> queue;
   std::shared_ptr<fakes::FakeFtueWarehouse> warehouse;
@@ -32,7 +32,7 @@ class BuildersWalkTest : public test::HomeTest {
 
 TEST_F(BuildersWalkTest, TwoBuildersWalkByTheMainWarehouseAndBuildEachInItsOwnExoskeleton) {
   kelmora::Random::seed(5);
-  queue = GameController::instance().getMainTaskQueue();
+  queue = GameWorld::instance().getMainTaskQueue();
   queue->removeAllTasks();
   warehouse = mainWarehouse();
   std::vector<ItemPtr> suits;

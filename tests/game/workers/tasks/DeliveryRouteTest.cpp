@@ -6,12 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "game/core/items/ItemTestSupport.h"
+#include "game/core/items/ItemFixture.h"
 #include "game/core/items/Slot.h"
-#include "game/colony/ColonyGround.h"
+#include "game/workers/units/WalkingGround.h"
 #include "game/workers/peeps/Peep.h"
 #include "game/workers/peeps/PeepController.h"
 #include "game/workers/tasks/Task.h"
@@ -27,12 +28,26 @@ using fakes::FakeWreckage;
 using kelmora::MapPair;
 using kelmora::Value;
 
-struct DeliveryRouteTest : test::ItemTest {
+// The colony's ground before its reach is known: no cell reached, no roads, no paths.
+class BareGround : public WalkingGround {
+ public:
+  explicit BareGround(std::shared_ptr<kelmora::Map> map) : _map(std::move(map)) {}
+  std::shared_ptr<kelmora::Map> getMap() const override { return _map; }
+  std::shared_ptr<kelmora::Pathfinder> getPathfinder() const override { return nullptr; }
+  std::shared_ptr<kelmora::PathCache> getPathCache() const override { return nullptr; }
+  bool isFilled(const MapPair&) const override { return false; }
+  std::optional<double> getRoadSpeed(const MapPair&) const override { return std::nullopt; }
+
+ private:
+  std::shared_ptr<kelmora::Map> _map;
+};
+
+struct DeliveryRouteTest : test::ItemWorldTest {
   DeliveryRouteTest() { colony(); }
 
   TaskQueue& queue() { return *game().getMainTaskQueue(); }
   PeepPtr peep() {
-    if (!ground) ground = std::make_shared<ColonyGround>(colony()->getMap());
+    if (!ground) ground = std::make_shared<BareGround>(game().sharedColonyMap());
     auto p = std::make_shared<Peep>(ground, game().getMainTaskQueue());
     peeps.push_back(p);
     return p;
@@ -69,7 +84,7 @@ struct DeliveryRouteTest : test::ItemTest {
     EXPECT_EQ(slot->getNumReservedTaking(), taking) << slot->getType();
   }
 
-  std::shared_ptr<ColonyGround> ground;
+  std::shared_ptr<BareGround> ground;
   std::vector<PeepPtr> peeps;
 };
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "game/core/items/ItemTestSupport.h"
+#include "game/core/items/ItemFixture.h"
 #include "game/core/items/Slot.h"
 #include "game/workers/tasks/Task.h"
 #include "game/workers/tasks/TaskQueue.h"
@@ -14,7 +14,7 @@
 namespace korvane {
 namespace {
 
-struct TaskOrderTest : test::ItemTest {
+struct TaskOrderTest : test::ItemWorldTest {
   SlotPtr slot(const std::string& type) {
     auto s = std::make_shared<Slot>();
     s->initialize(type);

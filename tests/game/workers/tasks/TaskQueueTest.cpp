@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fakes/TaskSites.h"
-#include "game/root/GameController.h"
+#include "fakes/TestWorld.h"
 #include "game/core/items/Slot.h"
 #include "game/workers/peeps/Peep.h"
 #include "game/workers/units/UnitTestSupport.h"
@@ -25,6 +25,9 @@ using test::HeldTask;
 
 class TaskQueueTest : public test::WalkingTest {
  protected:
+  // The world the workers ask, with the controllers of the core and the workers.
+  std::shared_ptr<fakes::TestWorld> world = fakes::TestWorld::withControllers();
+
   void SetUp() override {
     WalkingTest::SetUp();
     if (IsSkipped()) return;
@@ -92,7 +95,7 @@ TEST_F(TaskQueueTest, RemovingATaskAWorkerMustFinishLeavesItWithTheKeptUnits) {
 }
 
 TEST_F(TaskQueueTest, FinishedAndAbortedRouteTasksLeaveTheQueue) {
-  auto& main = *GameController::instance().getMainTaskQueue();
+  auto& main = *GameWorld::instance().getMainTaskQueue();
   auto site = building(0);
   auto standing = std::make_shared<HeldTask>(site, nullptr, 1.0);
   auto route = std::make_shared<HeldTask>(site, nullptr, 1.0);
@@ -184,7 +187,7 @@ TEST_F(TaskQueueTest, ABackOffEndsAtTheFirstUpdatePastItsEndInGameTime) {
   kelmora::Random::seed(5);
   t->setIgnored(true);
   const double end = t->getIgnoredTime();
-  const double now = GameController::instance().getTime();
+  const double now = GameWorld::instance().getTime();
   EXPECT_GE(end - now, 3);
   EXPECT_LE(end - now, 11);
   EXPECT_FALSE(t->hasWork());

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/items/ItemTestSupport.h"
+#include "game/core/items/ItemFixture.h"
 #include "fakes/FakeWorkers.h"
 #include "fakes/FakeWorkplaces.h"
 #include "game/core/items/Exoskeleton.h"
@@ -24,7 +24,7 @@ using kelmora::Value;
 
 using fakes::StaffPeep;
 
-struct WorkTasksTest : test::ItemTest {
+struct WorkTasksTest : test::ItemWorldTest {
   WorkTasksTest() {
     kelmora::config().set("peeps", Value::record({{"worker", Value::record({{"level", 1}})},
                                                   {"engineer", Value::record({{"level", 2}})},

@@ -75,6 +75,8 @@ class ColonyRunTest : public ::testing::Test {
     kelmora::config().set("data", Value::record({{"user_data", "user_data.json"}}));
     camera = std::make_shared<kelmora::test::FixedCamera>();
     kelmora::GameObject::setDefaultCamera(camera);
+    // The root is the world the colony stands in.
+    GameController::instance();
     colony = std::make_unique<fakes::FakeColony>(32);
     // The shipped colony settings: the workers' food, hunger, rest and exoskeleton figures.
     const char* src = std::getenv("KEL_SOURCE_DIR");

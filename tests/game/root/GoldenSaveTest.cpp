@@ -6,7 +6,7 @@
 //
 // The fixture is the document as the game writes it. When a saved class gains a field, run this
 // test with KORVANE_GOLDEN_OUT=<file> to have the written document put there, check that the
-// change is the intended one, and copy it over tests/game/core/fixtures/golden_save.json.
+// change is the intended one, and copy it over tests/game/root/fixtures/golden_save.json.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,7 +96,7 @@ void expectSameRecord(const std::string& name, const Value& expected, const Valu
 
 Value goldenSave() {
   const char* src = std::getenv("KEL_SOURCE_DIR");
-  return kelmora::json::decode(readText(std::string(src ? src : ".") + "/tests/game/core/fixtures/golden_save.json"));
+  return kelmora::json::decode(readText(std::string(src ? src : ".") + "/tests/game/root/fixtures/golden_save.json"));
 }
 
 // The nth map object of a class in the document's colony record.

@@ -8,7 +8,7 @@
 #include "game/core/config/ConfigFunctions.h"
 #include "game/core/config/ListedPrices.h"
 #include "game/colony/buildings/BuildingUtil.h"
-#include "game/core/GameTestSupport.h"
+#include "game/core/CoreTestSupport.h"
 #include "kelmora/foundation/config/Config.h"
 #include "platform/core/Json.h"
 #include "support/LogCapture.h"
@@ -58,7 +58,7 @@ Value fixtureBuildings() {
   });
 }
 
-struct DynamicBuildingTest : GameTest {
+struct DynamicBuildingTest : WorldTest {
   DynamicBuildingTest() {
     const char* source = std::getenv("KEL_SOURCE_DIR");
     const std::string bundle = std::string(source ? source : ".") + "/bundle/";

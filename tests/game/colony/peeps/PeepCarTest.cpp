@@ -471,7 +471,7 @@ TEST_F(PeepCarTest, AWorkersDirectRecordIsItsSerializedRecord) {
 }
 
 TEST_F(PeepCarTest, AGarageCarCarriesTwoMinedItemsIntoTheWarehouseInOneTrip) {
-  auto dispatcher = GameController::instance().getPeepController();
+  auto dispatcher = GameWorld::instance().getPeepController();
   dispatcher->initialize();
   dispatcher->pause();
   fakes::Producer* mine = colony->producer("titanium_mine", cell(10, 16), Value::table(),
@@ -487,12 +487,12 @@ TEST_F(PeepCarTest, AGarageCarCarriesTwoMinedItemsIntoTheWarehouseInOneTrip) {
   ASSERT_GE(mine->building->output["titanium_ore"]->getNumExistingContent(), 2);
   dispatcher->resume();
 
-  auto& game = GameController::instance();
+  auto& game = GameWorld::instance();
   bool drove = false;
   std::size_t longest = 0;
   for (int f = 0; f < 30 * 60 && store->slotOf("titanium_ore")->getNumExistingContent() < 2; ++f) {
     kelmora::Engine::get().step(1.0 / 30);
-    for (const auto& unit : std::vector<GameController::UnitPtr>(game.getUnits())) unit->update(1.0 / 30);
+    for (const auto& unit : std::vector<GameWorld::UnitPtr>(game.getUnits())) unit->update(1.0 / 30);
     if (f % 8 == 0) dispatcher->update(game.getUnits(), game.getMapObjects());
     drove = drove || p->isDriving();
     longest = std::max(longest, p->getTasks().size());

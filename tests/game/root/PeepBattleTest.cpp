@@ -6,6 +6,7 @@
 
 #include "fakes/FakeHomes.h"
 #include "game/battle/BattleController.h"
+#include "game/root/GameController.h"
 #include "game/workers/units/BattleObject.h"
 #include "game/core/items/Weapon.h"
 #include "game/colony/objects/HiveTestSupport.h"

@@ -28,7 +28,7 @@ class ColonyDeliveryTest : public ::testing::Test {
     camera = std::make_shared<kelmora::test::FixedCamera>();
     kelmora::GameObject::setDefaultCamera(camera);
     colony = std::make_unique<fakes::FakeColony>(32);
-    dispatcher = GameController::instance().getPeepController();
+    dispatcher = GameWorld::instance().getPeepController();
     dispatcher->initialize();
   }
   void TearDown() override { kelmora::GameObject::setDefaultCamera(nullptr); }
@@ -64,7 +64,7 @@ TEST_F(ColonyDeliveryTest, AMinedItemWalksIntoTheNearestWarehouseThatTakesIt) {
   for (const auto& b : {full, store, far}) colony->mark(b, 70);
   auto placed = std::make_shared<fakes::EventObjects>();
   kelmora::Events::instance().addEventHandler(placed, {Warehouse::EVENT_ITEM_PLACED});
-  EconomyData& ledger = *GameController::instance().getEconomy();
+  EconomyData& ledger = *GameWorld::instance().getEconomy();
   EXPECT_EQ(ledger.getNumItems("titanium_ore"), 0);
 
   // The mine's first item comes out after its run; its output task then offers it.

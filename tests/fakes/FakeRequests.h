@@ -1,0 +1,75 @@
+#pragma once
+// Recording stand-ins of what the lower layers ask of the layers above them (the sync controller,
+// the story's dialogues and tips, the ground battle). A test installs them in a TestWorld and reads
+// the calls in order; none of them does anything else.
+
+#include <memory>
+#include <optional>
+
+#include "game/core/CallLog.h"
+#include "game/core/GroundBattleRequests.h"
+#include "game/core/StoryRequests.h"
+#include "game/core/SyncRequests.h"
+#include "kelmora/foundation/network/GameClient.h"
+#include "platform/core/Value.h"
+
+namespace korvane::fakes {
+
+class FakeSyncRequests : public SyncRequests, public CallLog {
+ public:
+  void save() override { record("save"); }
+  void saveSpaceMap() override { record("saveSpaceMap"); }
+  bool showNotConnectedPopup(const kelmora::Value& text = {}) override {
+    record("showNotConnectedPopup", {text});
+    return offline;
+  }
+  void setPvpReady(bool ready) override { record("setPvpReady", {ready}); }
+  void logColonyGoods(const kelmora::Value& colonyName, double monthPeriod, double weekPeriod, double total, double month,
+                      double week, const kelmora::Value& city, const kelmora::Value& country) override {
+    record("logColonyGoods", {colonyName, monthPeriod, weekPeriod, total, month, week, city, country});
+  }
+  std::optional<double> getLastServerTimestamp() const override { return serverTimestamp; }
+  const std::shared_ptr<kelmora::GameClient>& getClient() const override { return client; }
+  const std::shared_ptr<Credentials>& getCredentials() const override { return credentials; }
+
+  // What the answers are.
+  bool offline = false;
+  std::optional<double> serverTimestamp;
+  std::shared_ptr<kelmora::GameClient> client;
+  std::shared_ptr<Credentials> credentials;
+};
+
+class FakeDialogRequests : public DialogRequests, public CallLog {
+ public:
+  void addDialog(const kelmora::Value& pages, const kelmora::Value& position = {},
+                 const kelmora::Value& inSpace = {}) override {
+    record("addDialog", {pages, position, inSpace});
+  }
+};
+
+class FakeTipRequests : public TipRequests, public CallLog {
+ public:
+  void showQuickTip(const kelmora::Value& tip) override { record("showQuickTip", {tip}); }
+};
+
+class FakeGroundBattle : public GroundBattleRequests, public CallLog {
+ public:
+  void startHiveBattle(const std::shared_ptr<kelmora::MapObject>& hive, int warriorCount) override {
+    record("startHiveBattle", {kelmora::Value(std::static_pointer_cast<kelmora::Object>(hive)), warriorCount});
+  }
+  void hiveExterminated(const std::shared_ptr<kelmora::MapObject>& hive) override {
+    record("hiveExterminated", {kelmora::Value(std::static_pointer_cast<kelmora::Object>(hive))});
+  }
+  void removePeep(const std::shared_ptr<kelmora::GameObject>& peep) override {
+    record("removePeep", {kelmora::Value(std::static_pointer_cast<kelmora::Object>(peep))});
+  }
+  void addBattleObject(const std::shared_ptr<kelmora::GameObject>& object) override {
+    record("addBattleObject", {kelmora::Value(std::static_pointer_cast<kelmora::Object>(object))});
+  }
+  void removeBattleObject(const kelmora::GameObject* /*object*/) override { record("removeBattleObject"); }
+  Figures getBattleFigures() const override { return figures; }
+
+  Figures figures;
+};
+
+}  // namespace korvane::fakes
