@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/battle/BattleModule.h"
 #include "game/colony/MapController.h"
@@ -48,6 +48,10 @@ std::vector<std::shared_ptr<Alien>> activeAliens(const AlienHive& hive) {
 
 }  // namespace
 
+BattleController* BattleController::ofWorld() {
+  return dynamic_cast<BattleController*>(GameWorld::instance().getGroundBattle());
+}
+
 void BattleController::fireWith(const char* event, const std::shared_ptr<kelmora::Object>& subject) {
   kelmora::Events::instance().fire(std::string(event), kelmora::Args{Value(subject)});
 }
@@ -78,7 +82,7 @@ void BattleController::deserialize(const Value& data, const Value& /*parent*/) {
 
 void BattleController::startHiveBattle(const std::shared_ptr<AlienHive>& hive, int warriorCount) {
   if (!hive || _inBattle) return;
-  auto& game = GameController::instance();
+  auto& game = GameWorld::instance();
   _inBattle = true;
   _hive = hive;
   _warriors.clear();
@@ -92,7 +96,7 @@ void BattleController::startHiveBattle(const std::shared_ptr<AlienHive>& hive, i
   const EconomyData* economy = game.getEconomy();
   const double weapons = economy ? economy->getWeaponCount() : 0;
   const auto limit = static_cast<std::size_t>(std::max(0.0, std::min(static_cast<double>(warriorCount), weapons)));
-  for (const auto& unit : std::vector<GameController::UnitPtr>(game.getUnits())) {
+  for (const auto& unit : std::vector<GameWorld::UnitPtr>(game.getUnits())) {
     if (_warriors.size() >= limit) break;
     auto peep = std::dynamic_pointer_cast<Peep>(unit);
     if (peep && peep->isAlive() && !peep->_isFtuePeep && peep->isAllowedToLeave()) _warriors.push_back(peep);
@@ -132,7 +136,7 @@ void BattleController::retreat() {
 void BattleController::hiveExterminated(const std::shared_ptr<AlienHive>& hive) {
   if (!hive) return;
   log->info("Hive exterminated!");
-  auto& game = GameController::instance();
+  auto& game = GameWorld::instance();
   if (const auto& player = game.getPlayer()) player->openCollectableBox(hive->getReward(), 1, Value(kHiveReward), Value());
   const auto& controller = game.getMapController();
   if (controller && controller->getBuildingDestroyer()) {
@@ -166,7 +170,7 @@ void BattleController::finishBattle(bool victory) {
   }
   _warriors.clear();
   if (const auto& ui = _ui) ui->finish(victory);
-  const auto& controller = GameController::instance().getMapController();
+  const auto& controller = GameWorld::instance().getMapController();
   if (controller && controller->getBuildingSelector()) controller->getBuildingSelector()->deselect();
   _inBattle = false;
   _hive.reset();

@@ -1,5 +1,5 @@
 #pragma once
-// The ground battles against alien hives: one object, made by GameController and kept for the
+// The ground battles against alien hives: one object, made by the game root and kept for the
 // game's life, updated every frame by the ground-battle loop. A battle picks the workers that may
 // leave their work (first-time workers never), no more than the colony has weapons, sends them on
 // attack routes, gives every participant a battle module (a worker once it holds its weapon),
@@ -37,6 +37,9 @@ class BattleController : public kelmora::Object, public kelmora::Serializable, p
   static constexpr int BATTLE_FATIGUE_MOD = 50;
   using EVENTS = GroundBattleRequests::EVENTS;
 
+  // The world's ground battle, which is this controller wherever the root installed it; none on a
+  // bare world.
+  static BattleController* ofWorld();
   // Fires a battle event with the participant it is about.
   static void fireWith(const char* event, const std::shared_ptr<kelmora::Object>& subject);
 

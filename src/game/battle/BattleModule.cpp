@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/battle/BattleController.h"
 #include "game/battle/Bullet.h"
 #include "game/core/items/Weapon.h"
@@ -27,7 +27,7 @@ namespace {
 constexpr double kFlashSeconds = 0.05;
 
 kelmora::Map* colonyMap() {
-  const auto& controller = GameController::instance().getMapController();
+  const auto& controller = GameWorld::instance().getMapController();
   return controller ? controller->getMap().get() : nullptr;
 }
 
@@ -133,14 +133,14 @@ void BattleModule::_tryAttack() {
 void BattleModule::_searchTarget() {
   _target.reset();
   _candidates.clear();
-  auto& game = GameController::instance();
+  auto& game = GameWorld::instance();
   for (const auto& unit : game.getUnits()) {
     if (!unit) continue;
     const bool kind = (_targetsPeeps && dynamic_cast<Peep*>(unit.get())) || (_targetsAliens && dynamic_cast<Alien*>(unit.get()));
     if (kind && inBattle(*unit) && of(*unit) && _inRange(*unit)) _candidates.push_back(unit);
   }
   if (_targetsHive) {
-    const auto& battles = game.getBattleController();
+    auto* battles = BattleController::ofWorld();
     auto hive = battles ? battles->getHive() : nullptr;
     if (hive && hive->isAlive() && _inRange(*hive)) _candidates.push_back(hive);
   }

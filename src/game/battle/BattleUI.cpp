@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/battle/BattleController.h"
 #include "game/colony/objects/AlienHive.h"
 #include "kelmora/foundation/localization/Localization.h"
@@ -32,7 +32,7 @@ std::string percentage(double value) {
 
 void BattleUI::start(const std::shared_ptr<AlienHive>& hive) {
   _hive = hive;
-  _hud = GameController::instance().getHudController();
+  _hud = GameWorld::instance().getHudController();
   _inBattle = true;
   show();
   update();
@@ -100,7 +100,7 @@ void BattleUI::update() {
     return;
   }
   if (_stats && _view && _view->isShowing()) _stats->show();
-  const auto& battles = GameController::instance().getBattleController();
+  auto* battles = BattleController::ofWorld();
   auto hive = _hive.lock();
   setText("PEEP_NUMBER", Value(battles ? battles->peepsInBattle() : 0));
   setText("ALIEN_NUMBER", Value(hive ? hive->getTotalAlienAmount() : 0));
@@ -111,7 +111,7 @@ void BattleUI::surrender() {
   std::vector<Popup::Button> buttons = {
       {"", Popup::Style::RED, kelmora::_T("RETREAT_POPUP_NO", "No"), [] { return false; }},
       {"", Popup::Style::GREEN, kelmora::_T("RETREAT_POPUP_YES", "Yes"), [] {
-         if (const auto& battles = GameController::instance().getBattleController()) battles->retreat();
+         if (auto* battles = BattleController::ofWorld()) battles->retreat();
          return false;
        }},
   };
@@ -120,7 +120,7 @@ void BattleUI::surrender() {
                                        std::move(buttons));
   popup->makePopup();
   _retreatPopup = popup;
-  if (const auto& popups = GameController::instance().getPopupController()) popups->push(popup);
+  if (const auto& popups = GameWorld::instance().getPopupController()) popups->push(popup);
 }
 
 void BattleUI::setText(const std::string& tag, const Value& text) {

@@ -229,6 +229,20 @@ class GameWorld : public kelmora::Object {
   static kelmora::Value randomMessage(const char* bucket);
 
   // --- asked by the UI shell and the battles ------------------------------------------------------
+  // The UI root hands in the controllers it builds.
+  void setHudController(std::shared_ptr<HudController> hud) { _hudController = std::move(hud); }
+  void setCombatHud(std::shared_ptr<kelmora::Object> hud) { _combatHud = std::move(hud); }
+  void setWindowController(std::shared_ptr<WindowController> windows) { _windowController = std::move(windows); }
+  void setPopupController(std::shared_ptr<WindowController> popups) { _popupController = std::move(popups); }
+  void setNotificationController(std::shared_ptr<NotificationController> n) { _notificationController = std::move(n); }
+  // The missions window the build menu opened last.
+  void setQuestsPopup(std::shared_ptr<kelmora::Object> popup) { _questsPopup = std::move(popup); }
+  // Switches between the colony and the space map (the build menu's space button). Only the root
+  // switches; a bare world does nothing.
+  virtual void toggleSpaceMap() {}
+  // Draws the colony map with its fog and the parallax layers, or stops drawing them (a cutscene
+  // covers them). Only the root draws them; a bare world does nothing.
+  virtual void setWorldRendering(bool on) { (void)on; }
 
   // --- what lower layers ask of higher ones (installed by the root; absent until then) -----------
   SyncRequests* getSyncRequests() const { return _syncRequests.get(); }

@@ -62,6 +62,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Random.h"
 #include "platform/core/Switches.h"
+#include "game/ui/ShellHooks.h"
 #include "game/ui/ShipDesigner.h"
 #include "game/ui/WindowController.h"
 #include "game/ui/hud/BuildingSelectionInfo.h"
@@ -143,116 +144,14 @@ const GameController::UIStateAction* GameController::findUIStateAction(std::stri
 // The construction order is part of the design: each controller may use only what was built
 // before it, none reads config.game, and none reaches GameController::instance().
 namespace {
-// The live game controller, or null when there is none: what GameController::exists() and
-// instance() answer together. Buildings refresh the selection panel thousands of times in a
-// load; a controller seen in this generation of the services stays the registered one until
-// the next reset, so only the first ask per generation looks it up.
-std::shared_ptr<GameController> liveGameController() {
-  static thread_local std::weak_ptr<GameController> seen;
-  static thread_local std::uint64_t seenGeneration = 0;
-  auto& services = kelmora::Services::get();
-  if (seenGeneration == services.generation()) {
-    if (auto controller = seen.lock()) return controller;
-  }
-  if (!GameController::exists()) return nullptr;
-  auto controller = GameController::shared();
-  seen = controller;
-  seenGeneration = services.generation();
-  return controller;
-}
-
-// The core's reach into the colony map and the popups (see UiHooks); each hook finds the
-// current game controller when it runs.
+// The lower layers' reach into the UI shell, the colony map and the root (see UiHooks): the
+// shell's own entries, then the root's; each hook finds the current game controller when it runs.
 void installUiHooks() {
+  installShellHooks();
   auto& hooks = UiHooks::get();
   hooks.deselectBuilding = [] {
     if (!GameController::exists()) return;
     if (const auto& map = GameController::instance().getMapController()) map->getBuildingSelector()->deselect();
-  };
-  hooks.refreshSelectionPanel = [](const kelmora::MapObject& building) {
-    // Every refresh of every building asks, thousands in a load, and nearly always no panel
-    // shows: the controller seen in this generation is looked at without taking a hold of it,
-    // and held only while its panel is brought up to date.
-    static thread_local std::weak_ptr<GameController> seen;
-    static thread_local GameController* seenAt = nullptr;
-    static thread_local std::uint64_t seenGeneration = 0;
-    const std::uint64_t generation = kelmora::Services::get().generation();
-    if (seenGeneration != generation || seen.expired()) {
-      const auto live = liveGameController();
-      if (!live) return;
-      seen = live;
-      seenAt = live.get();
-      seenGeneration = generation;
-    }
-    const auto& hud = seenAt->getHudController();
-    if (!hud || !hud->getSelectionController()) return;
-    auto& info = hud->getSelectionController()->getBuildingSelectionInfo();
-    if (!info.isVisible()) return;
-    const auto game = seen.lock();
-    if (info.getBuilding().get() == &building) info.updateBuildingPanel();
-  };
-  hooks.showStationTimeLeft = [](double secondsLeft) {
-    if (!GameController::exists()) return;
-    const auto& hud = GameController::instance().getHudController();
-    if (!hud || !hud->getSelectionController()) return;
-    if (auto button = hud->getSelectionController()->getBottomLayout().getButtonById("spacestation_timer"))
-      button->setText(kelmora::_::simpleTime(secondsLeft, 2));
-  };
-  hooks.updateBuildMenuIndicators = [] {
-    if (!GameController::exists()) return;
-    if (auto menu = buildMenuOf(GameController::instance())) menu->updateIndicators();
-  };
-  hooks.refreshMarketplaceItem = [](const Value& slotId) {
-    if (!GameController::exists()) return;
-    auto menu = buildMenuOf(GameController::instance());
-    if (auto window = menu ? std::dynamic_pointer_cast<MarketplaceHud>(menu->getMarketplaceHud()) : nullptr)
-      window->refreshItem(slotId);
-  };
-  hooks.showNotEnoughSpacecash = [](double price, const std::string& reason) {
-    MarketplaceHud::showNotEnoughSpacecash(price, reason);
-  };
-  hooks.pushPopup = [](const std::shared_ptr<kelmora::Object>& popup) {
-    if (!GameController::exists()) return;
-    if (const auto& popups = GameController::instance().getPopupController()) popups->push(popup);
-  };
-  hooks.showSystemMessage = [](kelmora::LocalizedStringPtr title, kelmora::LocalizedStringPtr text) {
-    std::vector<Popup::Button> buttons{{"ok", Popup::Style::GREEN, kelmora::_T("OK", "OK"), {}}};
-    std::make_shared<Popup>(std::move(title), std::move(text), std::move(buttons), true)->show("system");
-  };
-  hooks.showWindowMessage = [](kelmora::LocalizedStringPtr title, kelmora::LocalizedStringPtr text) {
-    std::vector<Popup::Button> buttons{{"ok", Popup::Style::SAND, kelmora::_T("DIALOG_OK", "OK"), {}}};
-    auto popup = std::make_shared<Popup>(std::move(title), std::move(text), std::move(buttons));
-    popup->makeWindow().show();
-  };
-  hooks.newChestClaimPopup = [](const Value& chestType, const Value& skin, std::function<void()> done) {
-    return std::make_shared<ChestClaimPopup>(chestType, skin, true, std::move(done));
-  };
-  hooks.showNotEnough = [](kelmora::LocalizedStringPtr text) { std::make_shared<NotEnoughPopup>(std::move(text))->show(); };
-  hooks.showWarning = [](kelmora::LocalizedStringPtr title, kelmora::LocalizedStringPtr text) {
-    std::vector<Popup::Button> buttons{{"ok", Popup::Style::RED, kelmora::_T("OK", "OK"), {}}};
-    std::make_shared<Popup>(std::move(title), std::move(text), std::move(buttons))->show();
-  };
-  hooks.showMessage = [](kelmora::LocalizedStringPtr title, kelmora::LocalizedStringPtr text, const std::string& style,
-                        bool closeControl) {
-    std::vector<Popup::Button> buttons{{"ok", style, kelmora::_T("OK", "OK"), {}}};
-    std::make_shared<Popup>(std::move(title), std::move(text), std::move(buttons), !closeControl)->show();
-  };
-  hooks.restoreBuildingPlacement = [](const Value& menuState) {
-    if (!GameController::exists()) return;
-    if (auto menu = buildMenuOf(GameController::instance())) menu->restoreMenuState(menuState);
-  };
-  hooks.startBuying = [](const std::string& buildingId) {
-    if (!GameController::exists()) return;
-    if (auto menu = buildMenuOf(GameController::instance())) menu->_startBuying(buildingId);
-  };
-  hooks.newRoadDesignerView = []() -> std::shared_ptr<RoadDesignerView> {
-    if (!GameController::exists()) return nullptr;
-    const auto& hud = GameController::instance().getHudController();
-    return hud ? std::make_shared<RoadDesignerHud>(hud->getLayer(), hud) : nullptr;
-  };
-  hooks.newMerchantPopup = [] { return std::make_shared<MerchantPopup>(); };
-  hooks.newSimulationPopup = [](const Value& produced, const Value& eaten) {
-    return std::make_shared<SimulationPopup>(produced, eaten);
   };
   hooks.newMerchantShip = []() -> std::shared_ptr<kelmora::MapObject> {
     return std::make_shared<MerchantShip>(MerchantShip::mapLayer());
@@ -864,5 +763,20 @@ void GameController::setMapController(std::shared_ptr<MapController> mapControll
 }
 
 // --- what the UI shell and the battles ask of the root
+
+void GameController::setWorldRendering(bool on) {
+  if (on) {
+    enableWorldRendering();
+  } else {
+    disableWorldRendering();
+  }
+  if (_parallaxController) {
+    if (on) {
+      _parallaxController->enableRendering();
+    } else {
+      _parallaxController->disableRendering();
+    }
+  }
+}
 
 }  // namespace korvane

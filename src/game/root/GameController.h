@@ -144,7 +144,6 @@ class GameController : public GameWorld, public kelmora::Serializable, public ke
   double getLastCatchUpTime() const { return _lastCatchUpTime; }
 
   // --- colony and space map -------------------------------------------------------------------
-  void toggleSpaceMap();
   // Saves, hides the tip, switches touches off; lets a hovering ship on the map fly away for
   // 0.6 s; then fades to black, swaps the colony for the space map and fades back.
   void openSpaceMap();
@@ -216,12 +215,6 @@ class GameController : public GameWorld, public kelmora::Serializable, public ke
   // --- references others hand in ------------------------------------------------------------------
   // Also hands the map controller to the space map and its map to the registries.
   void setMapController(std::shared_ptr<MapController> mapController);
-  void setHudController(std::shared_ptr<HudController> hud) { _hudController = std::move(hud); }
-  void setCombatHud(std::shared_ptr<kelmora::Object> hud) { _combatHud = std::move(hud); }
-  void setWindowController(std::shared_ptr<WindowController> windows) { _windowController = std::move(windows); }
-  void setPopupController(std::shared_ptr<WindowController> popups) { _popupController = std::move(popups); }
-  void setNotificationController(std::shared_ptr<NotificationController> n) { _notificationController = std::move(n); }
-  void setQuestsPopup(std::shared_ptr<kelmora::Object> popup) { _questsPopup = std::move(popup); }
 
   // --- derived getters ----------------------------------------------------------------------------
   std::shared_ptr<ShopController> getShopController() const;
@@ -238,6 +231,9 @@ class GameController : public GameWorld, public kelmora::Serializable, public ke
   void setMapController(std::shared_ptr<MapController> controller, std::shared_ptr<kelmora::Map> map) override;
 
   // --- what the UI shell and the battles ask of the root
+  void toggleSpaceMap() override;
+  // The colony map's and the parallax layers' drawing, on or off together.
+  void setWorldRendering(bool on) override;
 
  private:
   void installAndroidListeners();

@@ -54,7 +54,8 @@ std::shared_ptr<kelmora::AchievementService> SyncController::questService() {
 
 SyncController::SyncController(GameController& gameController)
     : _gameController(&gameController),
-      _client(std::make_shared<kelmora::GameClient>()),
+      _eventSink(std::make_unique<kelmora::NetSync>()),
+      _client(std::make_shared<kelmora::GameClient>(_eventSink.get())),
       _credentials(std::make_shared<Credentials>()) {}
 
 SyncController::~SyncController() {
@@ -125,7 +126,7 @@ void SyncController::save() {
 
 bool SyncController::showNotConnectedPopup(const Value& text) {
   record("showNotConnectedPopup", {text});
-  if (_client && _client->isConnected()) return false;
+  if (_client && !_client->isOffline()) return false;
   auto content = kelmora::_T("POPUP_NOT_CONNECTED_CONTENT", "Please check your internet connection and try again.");
   if (text.isString()) content = std::make_shared<kelmora::LocalizedString>(text.asString(), std::string());
   auto popup = std::make_shared<Popup>(kelmora::_T("POPUP_NOT_CONNECTED_TITLE", "Not connected"), content,

@@ -23,6 +23,7 @@ namespace kelmora {
 class GameLoop;
 class AchievementService;
 class GameClient;
+class NetSync;
 }
 
 namespace korvane {
@@ -121,6 +122,8 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
   void storeDocument(const std::string& text);
 
   GameController* _gameController;
+  // Hears the server's events until the sync controller handles them itself.
+  std::unique_ptr<kelmora::NetSync> _eventSink;
   std::shared_ptr<kelmora::GameClient> _client;
   std::shared_ptr<Credentials> _credentials;
   // The record of the last load: the document's text, or the default save's record.

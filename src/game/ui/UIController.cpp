@@ -1,6 +1,6 @@
 #include "game/ui/UIController.h"
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "kelmora/foundation/events/Events.h"
 #include "kelmora/foundation/log/Logging.h"
 #include "kelmora/map/camera/Nikon.h"
@@ -22,7 +22,7 @@ UIController::UIController(const std::shared_ptr<MapController>& mapController) 
   const auto& mainBuffer = render.getMainFrameBuffer();
   kelmora::BlurShader::instance().init("HUD", mainBuffer ? mainBuffer->getBuffer() : nullptr);
 
-  auto& game = GameController::instance();
+  auto& game = GameWorld::instance();
   _hudController = std::make_shared<HudController>(mapController);
   game.setHudController(_hudController);
   _combatHud = std::make_shared<CombatHud>();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "kelmora/ui/nui/panels/Panel.h"
 #include "kelmora/render/system/RenderService.h"
 #include "game/ui/Window.h"
@@ -60,14 +60,14 @@ void WindowController::showTop(const kelmora::gfx::LayerPtr& layer, const kelmor
   const auto top = _windows.back();
   showWindow(top, layer ? layer : _layer, args);
   // Once in the UI loop, however often it comes back to the top.
-  GameController::instance().removeUIObject(top);
-  GameController::instance().addUIObject(top);
+  GameWorld::instance().removeUIObject(top);
+  GameWorld::instance().addUIObject(top);
 }
 
 void WindowController::hideTop() {
   const auto top = _windows.back();
   hideWindow(top);
-  GameController::instance().removeUIObject(top);
+  GameWorld::instance().removeUIObject(top);
 }
 
 void WindowController::push(const kelmora::ObjectPtr& window, const kelmora::gfx::LayerPtr& layer,
@@ -88,7 +88,7 @@ void WindowController::pop() {
 void WindowController::remove(const kelmora::ObjectPtr& window) {
   if (window && std::find(_windows.begin(), _windows.end(), window) != _windows.end()) {
     hideWindow(window);
-    GameController::instance().removeUIObject(window);
+    GameWorld::instance().removeUIObject(window);
     _windows.erase(std::remove(_windows.begin(), _windows.end(), window), _windows.end());
   }
   if (!_windows.empty() && reportsNotShowing(_windows.back())) showTop(ownLayer(_windows.back()));

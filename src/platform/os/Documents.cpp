@@ -14,7 +14,7 @@ namespace kelmora::platform {
 
 std::optional<std::string> FileMedium::load(const std::string& name) const { return files::readText(name); }
 bool FileMedium::loadInto(const std::string& name, std::string& out) const { return files::readTextInto(name, out); }
-bool FileMedium::store(const std::string& name, std::string_view bytes) { return files::writeAtomic(name, bytes); }
+bool FileMedium::store(const std::string& name, std::string_view bytes) { return files::writeAtomic(name, bytes, mode_); }
 bool FileMedium::move(const std::string& from, const std::string& to) {
   if (std::rename(from.c_str(), to.c_str()) != 0) return false;
   files::syncFolder(to);

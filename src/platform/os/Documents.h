@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/os/Files.h"
 #include "platform/os/KeyValueStore.h"
 
 namespace kelmora::platform {
@@ -53,6 +54,8 @@ class DocumentMedium {
 
 class FileMedium : public DocumentMedium {
  public:
+  // Files are written with these permission bits (files::writeAtomic).
+  explicit FileMedium(unsigned mode = files::kPublicMode) : mode_(mode) {}
   std::optional<std::string> load(const std::string& name) const override;
   bool loadInto(const std::string& name, std::string& out) const override;
   bool store(const std::string& name, std::string_view bytes) override;
@@ -61,6 +64,9 @@ class FileMedium : public DocumentMedium {
   bool exists(const std::string& name) const override;
   // A file of another size is told apart without reading it.
   bool holds(const std::string& name, std::string_view bytes) const override;
+
+ private:
+  unsigned mode_;
 };
 
 class KeyValueMedium : public DocumentMedium {

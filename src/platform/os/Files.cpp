@@ -112,7 +112,7 @@ bool holdsBytes(const std::string& path, std::string_view bytes) {
   return same;
 }
 
-bool writeAtomic(const std::string& path, std::string_view bytes) {
+bool writeAtomic(const std::string& path, std::string_view bytes, unsigned mode) {
   if (path.empty()) return false;
   std::error_code ec;
   fs::path parent = fs::path(path).parent_path();
@@ -123,7 +123,9 @@ bool writeAtomic(const std::string& path, std::string_view bytes) {
   int fd = ::mkostemp(templ.data(), O_CLOEXEC);
   if (fd < 0) return false;
   const std::string temp = templ;
-  bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+  // The temporary is made readable by its owner alone and widened only when asked, so a secret
+  // is never readable by others, not even for a moment.
+  bool ok = ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
     ::unlink(temp.c_str());
@@ -152,6 +154,17 @@ std::optional<FileStamp> fileStamp(const std::string& path) {
 bool dirExists(const std::string& path) {
   std::error_code ec;
   return !path.empty() && fs::is_directory(path, ec);
+}
+
+bool restrictToOwner(const std::string& path) {
+  if (!fileExists(path)) return false;
+  return ::chmod(path.c_str(), static_cast<mode_t>(kOwnerOnlyMode)) == 0;
+}
+
+std::optional<unsigned> fileMode(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<unsigned>(st.st_mode & 07777);
 }
 
 bool removeFile(const std::string& path) {

@@ -24,8 +24,16 @@ bool readTextInto(const std::string& path, std::string& out);
 // True when the regular file holds exactly these bytes. It is compared piece by piece through a
 // small buffer, never read whole: a save asks this of a document of megabytes.
 bool holdsBytes(const std::string& path, std::string_view bytes);
-// Replaces (or creates) the file; missing parent folders are created. False on failure.
-bool writeAtomic(const std::string& path, std::string_view bytes);
+// Replaces (or creates) the file with these permission bits (the owner may read and write, all
+// others read, by default); missing parent folders are created. False on failure.
+inline constexpr unsigned kPublicMode = 0644;
+// For files that hold secrets: only the owner may read or write them.
+inline constexpr unsigned kOwnerOnlyMode = 0600;
+bool writeAtomic(const std::string& path, std::string_view bytes, unsigned mode = kPublicMode);
+// Narrows an existing file to kOwnerOnlyMode; false when there is no such file or it cannot be.
+bool restrictToOwner(const std::string& path);
+// The permission bits of a regular file, or nothing when there is none.
+std::optional<unsigned> fileMode(const std::string& path);
 // True when a regular file (symbolic links followed) exists at the path.
 bool fileExists(const std::string& path);
 // True when a folder exists at the path.

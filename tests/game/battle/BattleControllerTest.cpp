@@ -1,5 +1,5 @@
 // Ground battles on the fake colony's map with real workers and hives, headless, seeded, frames
-// stepped by hand: who goes into battle, the start and both ends, the staggered fatigue, the
+// stepped by hand, in the shell's test world: who goes into battle, the start and both ends, the staggered fatigue, the
 // counters and the save record, hits and misses, bullets that arrive too late, the hive's death,
 // the battle effects' lifetimes, the battle HUD's numbers and surrender, and the result window's
 // figures.
@@ -14,7 +14,6 @@
 #include "fakes/FakeBuildings.h"
 #include "fakes/FakeHomes.h"
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
 #include "game/battle/BattleController.h"
 #include "game/battle/BattleModule.h"
 #include "game/workers/units/BattleObject.h"
@@ -23,7 +22,7 @@
 #include "game/core/items/Weapon.h"
 #include "game/colony/MapController.h"
 #include "game/colony/objects/HiveTestSupport.h"
-#include "game/workers/peeps/ColonyPeepTest.h"
+#include "game/battle/BattleWorldTest.h"
 #include "game/battle/BattleUI.h"
 #include "game/workers/units/Alien.h"
 #include "kelmora/foundation/config/Config.h"
@@ -42,17 +41,17 @@ using kelmora::Value;
 struct Heard : kelmora::EventHandler {
   void handleEvent(const std::string& event, const kelmora::Args&) override {
     events.push_back(event);
-    if (event == BattleController::EVENTS::Victory) hivesAtVictory = GameController::instance().getMapObjectsOfType(AlienHive::TYPE).size();
+    if (event == BattleController::EVENTS::Victory) hivesAtVictory = GameWorld::instance().getMapObjectsOfType(AlienHive::TYPE).size();
   }
   std::vector<std::string> events;
   std::size_t hivesAtVictory = 99;
   std::size_t count(const std::string& e) const { return static_cast<std::size_t>(std::count(events.begin(), events.end(), e)); }
 };
 
-class BattleTest : public test::ColonyPeepTest {
+class BattleTest : public test::BattleWorldTest {
  protected:
   void SetUp() override {
-    test::ColonyPeepTest::SetUp();
+    test::BattleWorldTest::SetUp();
     setUpColony();
   }
   // The hives' pictures and the workers' kinds with their battle health, as shipped.
@@ -86,8 +85,7 @@ class BattleTest : public test::ColonyPeepTest {
     return store;
   }
   std::shared_ptr<Weapon> blaster() { return std::dynamic_pointer_cast<Weapon>(ItemFactory().create("blaster")); }
-  BattleController& battles() { return *GameController::instance().getBattleController(); }
-  BattleUI& hud() { return *GameController::instance().getBattleController()->getBattleUI(); }
+  BattleUI& hud() { return *battles().getBattleUI(); }
   // The battle result windows open now.
   static std::size_t resultWindows() {
     std::size_t n = 0;

@@ -12,15 +12,15 @@
 #include "fakes/FakeHomes.h"
 #include "game/core/EconomyData.h"
 #include "game/core/Player.h"
-#include "game/root/GameController.h"
 #include "game/battle/BattleController.h"
 #include "game/battle/BattleModule.h"
 #include "game/workers/units/BattleObject.h"
 #include "game/core/items/ItemFactory.h"
 #include "game/core/items/Weapon.h"
 #include "game/colony/MapController.h"
+#include "game/colony/view/ExplorationFog.h"
 #include "game/colony/objects/HiveTestSupport.h"
-#include "game/workers/peeps/ColonyPeepTest.h"
+#include "game/battle/BattleWorldTest.h"
 #include "game/battle/BattleUI.h"
 #include "game/workers/units/Alien.h"
 #include "kelmora/foundation/config/Config.h"
@@ -39,7 +39,7 @@ namespace {
 using kelmora::MapPair;
 using kelmora::Value;
 
-class GroundBattleScreenshotTest : public test::ColonyPeepTest {};
+class GroundBattleScreenshotTest : public test::BattleWorldTest {};
 
 TEST_F(GroundBattleScreenshotTest, AHiveItsAliensAndArmedWorkersFightOnTheMap) {
   constexpr int W = 1024, H = 640;
@@ -73,13 +73,13 @@ TEST_F(GroundBattleScreenshotTest, AHiveItsAliensAndArmedWorkersFightOnTheMap) {
   auto remains = BattleObject::create(layer, kelmora::config()["peep_data"]["death_anim"], 20);
   remains->prop->setLoc(centre.x - 600, centre.y - 180);
 
-  auto& battles = *GameController::instance().getBattleController();
-  auto& game = GameController::instance();
+  auto& battles = this->battles();
+  auto& game = this->game();
   // A few seconds of fighting, the aliens wandering meanwhile; the picture is taken mid-flight.
   for (int f = 0; f < 75; ++f) {
     const double dt = 1.0 / 30;
     kelmora::Engine::get().step(dt);
-    for (const auto& unit : std::vector<GameController::UnitPtr>(game.getUnits())) unit->update(dt);
+    for (const auto& unit : std::vector<GameWorld::UnitPtr>(game.getUnits())) unit->update(dt);
     for (const auto& p : soldiers) {
       if (p->battleModule) p->battleModule->update(dt);
     }
@@ -112,7 +112,7 @@ TEST_F(GroundBattleScreenshotTest, TheResultWindowOfALostBattleShowsItsFigures) 
   const std::string config = std::string(src ? src : ".") + "/bundle/config/";
   kelmora::config().set("peeps", configfiles::read(config, "settings/colony.json")["peeps"]);
   kelmora::config().set("fonts", configfiles::read(config, "settings/startup.json")["fonts"]);
-  auto root = std::make_shared<UIController>(GameController::instance().getMapController());
+  auto root = std::make_shared<UIController>(game().getMapController());
 
   // Two armed workers against a hive; one falls and the other retreats after 1:05.
   auto store = put<fakes::FakeWarehouse>("armoury", {10, 12});
@@ -121,7 +121,7 @@ TEST_F(GroundBattleScreenshotTest, TheResultWindowOfALostBattleShowsItsFigures) 
     store->slotOf("blaster")->placeContent(ItemFactory().create("blaster"));
   }
   store->maxItems = 2;
-  GameController::instance().getPlayer()->getEconomy()->recalculateItems();
+  game().getPlayer()->getEconomy()->recalculateItems();
   auto home = put<fakes::FakeHome>("house_1", {4, 34});
   std::vector<std::shared_ptr<Peep>> warriors;
   for (int i = 0; i < 2; ++i) {
@@ -132,7 +132,7 @@ TEST_F(GroundBattleScreenshotTest, TheResultWindowOfALostBattleShowsItsFigures) 
   }
   auto hive = test::restoreHive(*colony->map, test::hiveRecord("small_hive", test::alienCounts(1, 0)), {26, 26});
   hive->update(0);
-  auto& battles = *GameController::instance().getBattleController();
+  auto& battles = this->battles();
   battles.startHiveBattle(hive, 2);
   for (const auto& p : warriors) p->setItem(std::dynamic_pointer_cast<Weapon>(ItemFactory().create("blaster")));
   kelmora::Engine::get().step(1.0 / 30);
@@ -141,7 +141,7 @@ TEST_F(GroundBattleScreenshotTest, TheResultWindowOfALostBattleShowsItsFigures) 
   auto alien = hive->getAliens().at("grunt").front();
   for (int i = 0; i < 5 && warriors[0]->isAlive(); ++i) warriors[0]->battleModule->onHit(*alien->battleModule);
   battles.retreat();
-  auto window = std::dynamic_pointer_cast<BattleResultPopup>(GameController::instance().getBattleController()->getBattleUI()->getResultPopup());
+  auto window = std::dynamic_pointer_cast<BattleResultPopup>(battles.getBattleUI()->getResultPopup());
   ASSERT_TRUE(window && window->isOpen());
   EXPECT_EQ(window->getRows()[BattleResultPopup::BattleTime - 1].second, "1:5");
   for (int f = 0; f < 30; ++f) kelmora::Engine::get().step(1.0 / 30);
@@ -158,6 +158,9 @@ TEST_F(GroundBattleScreenshotTest, TheResultWindowOfALostBattleShowsItsFigures) 
     l->setViewport(kelmora::gfx::Viewport::pixels(W, H));
     layers.push_back(l);
   }
+  // The picture is of the window over the map, without the fog a map gets when it is built while
+  // a window is open (an earlier test's).
+  if (const auto& fog = colony->map->getFog()) fog->disable();
   kelmora::test::drawOnce(layers, {0.16f, 0.2f, 0.14f, 1});
   EXPECT_TRUE(kelmora::test::keepScreenshot("battle", "result.png"));
 }

@@ -4,6 +4,8 @@
 // the tutorial-only time, and the choice buttons of a dialogue page.
 #include <gtest/gtest.h>
 
+#include "game/core/GameTestSupport.h"
+
 #include "game/quests/GameFactories.h"
 #include "game/quests/tasks/GuidanceTasks.h"
 #include "game/core/Player.h"
@@ -19,7 +21,7 @@
 namespace korvane::test {
 namespace {
 
-struct GuidanceTaskTest : DialogTest {
+struct GuidanceTaskTest : DialogTestOn<GameTest> {
   AchievementTaskFactory factory;
   kelmora::AchievementTaskPtr make(const std::string& json) {
     auto task = factory.createTask(kelmora::json::decode(json));

@@ -5,6 +5,8 @@
 // skeleton's origin) stands just right of its button, level with it, and the arrow on screen.
 #include <gtest/gtest.h>
 
+#include "game/core/GameTestSupport.h"
+
 #include "game/quests/GameFactories.h"
 #include "game/quests/tasks/TutorialTaskWrapper.h"
 #include "kelmora/ui/nui/NUI.h"
@@ -17,7 +19,7 @@
 namespace korvane::test {
 namespace {
 
-struct TutorialArrowScreenshotTest : ShellTest {};
+struct TutorialArrowScreenshotTest : ShellTestOn<GameTest> {};
 
 TEST_F(TutorialArrowScreenshotTest, EachArrowKindPointsItsWayFromTheButtonBar) {
   ASSERT_TRUE(kelmora::gfx::Window::get().open("tutorial", W, H));

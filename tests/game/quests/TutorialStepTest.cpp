@@ -3,6 +3,8 @@
 // reminder, the finger, the skipped and the unlocked steps, and the wrapped task's save.
 #include <gtest/gtest.h>
 
+#include "game/core/GameTestSupport.h"
+
 #include <functional>
 
 #include "game/quests/GameFactories.h"
@@ -39,12 +41,12 @@ using Wrapper = TutorialTaskWrapper;
 
 using kelmora::test::rotation;
 
-struct TutorialStepTest : ShellTest {
+struct TutorialStepTest : ShellTestOn<GameTest> {
   AchievementTaskFactory factory;
   kelmora::Nikon& camera = kelmora::Nikon::instance();
 
   void SetUp() override {
-    ShellTest::SetUp();
+    ShellTestOn<GameTest>::SetUp();
     if (IsSkipped()) return;
     Value looks = kelmora::test::bundleConfig("settings/presentation");
     kelmora::config().set(ArrowPointer::ID, looks[ArrowPointer::ID]);

@@ -8,6 +8,7 @@
 #include "game/core/GameTestSupport.h"
 #include "game/root/MainShipDecorations.h"
 #include "game/colony/objects/StoryShips.h"
+#include "game/colony/view/ExplorationFog.h"
 #include "game/workers/units/UnitTestSupport.h"
 #include "platform/gfx/Stage.h"
 #include "support/Screenshot.h"
@@ -134,6 +135,8 @@ TEST_F(MainShipCrashTest, TheLandedWreckIsDrawnWithItsDustAndExplosions) {
   const auto at = landed->prop->getLoc();
   view->setLoc(at.x, at.y + 250);
   layer->setCamera(view);
+  // Without the fog a map gets when it is built while a window is open (an earlier test's).
+  if (const auto& fog = game().getMapController()->getMap()->getFog()) fog->disable();
   kelmora::gfx::Image img = kelmora::test::drawOnce({layer});
   // Something other than the background is drawn where the wreck stands.
   int drawn = 0;

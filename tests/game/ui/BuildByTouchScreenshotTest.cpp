@@ -9,10 +9,10 @@
 #include <cmath>
 
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
 #include "game/core/Player.h"
 #include "game/core/items/ItemFactory.h"
 #include "game/colony/BundledColonyTest.h"
+#include "game/ui/UiTestSupport.h"
 #include "game/colony/MapController.h"
 #include "game/colony/buildings/Foundation.h"
 #include "game/colony/manipulators/BuildingBuyer.h"
@@ -35,14 +35,14 @@ namespace {
 using kelmora::config;
 using kelmora::Value;
 
-struct BuildByTouchTest : BundledColonyTest {
+struct BuildByTouchTest : BundledColonyOn<UiTest> {
   static constexpr int W = 1136, H = 640;
 
   void SetUp() override {
     // The window first, so that the map builds its fog as the game's does.
     kelmora::RenderService::instance().createWindow({double(W), double(H)});
     ASSERT_TRUE(kelmora::gfx::Window::get().open("construction", W, H));
-    BundledColonyTest::SetUp();
+    BundledColonyOn<UiTest>::SetUp();
     if (IsSkipped()) return;
     auto half = Value::function([](const kelmora::Args&) { return Value(0.5); }, "half");
     kelmora::Unpacker::instance().initFunctions(Value::record({{"default", half}, {"ui", half}, {"popups", half}}));
@@ -70,7 +70,7 @@ struct BuildByTouchTest : BundledColonyTest {
     touches.removeTouchReceiver(root);
     touches.removeTouchReceiver(controller);
     touches.clearTouches();
-    BundledColonyTest::TearDown();
+    BundledColonyOn<UiTest>::TearDown();
   }
 
   void step(int frames) {

@@ -10,8 +10,7 @@
 #include "game/core/config/ConfigFiles.h"
 #include "game/ui/story/DynamicTipController.h"
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
-#include "game/core/GameTestSupport.h"
+#include "game/ui/UiTestSupport.h"
 #include "game/core/Player.h"
 #include "game/colony/BuildingMap.h"
 #include "game/colony/MapController.h"
@@ -96,6 +95,13 @@ TEST_F(BuildMenuTest, TheRolloutListsWhatMayBeBuiltAndAPickStartsItsPlacement) {
   EXPECT_TRUE(menu->isConfirmShowing());
   menu->_startBuying("tower");
   EXPECT_EQ(buyer()->getBuilding()->getId(), Value("hut")) << "no second pick while placing";
+}
+
+TEST_F(BuildMenuTest, TheSpaceButtonAsksForTheSpaceMap) {
+  menu->showSpaceButton();
+  ASSERT_TRUE(menu->getSpaceMapButton()->isShowing());
+  tap(menu->getSpaceMapButton(), "space_click");
+  EXPECT_EQ(game().spaceMapToggles, 1) << "the switch itself is the root's";
 }
 
 TEST_F(BuildMenuTest, TheBubbleRidesAboveThePreviewAndFollowsThePlacementTest) {

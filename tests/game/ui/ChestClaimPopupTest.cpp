@@ -16,6 +16,7 @@
 #include "game/colony/BuildingMap.h"
 #include "game/colony/ColonyBundle.h"
 #include "game/colony/special/CollectablesPackController.h"
+#include "game/colony/view/StartingAreas.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/map/WorldTestSupport.h"
 #include "kelmora/render/system/DeckService.h"
@@ -35,7 +36,7 @@ namespace {
 using kelmora::config;
 using T = BuildingMap::TILES;
 
-struct ChestWindowTest : GameTest {
+struct ChestWindowTest : UiTest {
   static constexpr int W = 1136, H = 640;
 
   void SetUp() override {
@@ -56,7 +57,7 @@ struct ChestWindowTest : GameTest {
     const Value area = config()["default_unfogged_areas"][1];
     centre = {area[2].asNumber(), area[3].asNumber()};
     map().convertObjectGridAtCells(map().getCellsInRadius(centre, area[1].asNumber() + 3), {{T::UnexploredBuildable, T::Buildable}});
-    game().unfogDefaultArea();
+    unfogStartingAreas(map());
     player();
     place<MainDepot>("main_warehouse", {centre.x - 8, centre.y});
     root = std::make_shared<UIController>(controller);

@@ -59,6 +59,7 @@ TEST_F(CutsceneTest, TheSpaceIntroShowsAtOnceTalksAtTheNextTickAndEndsOnTheButto
   cutscenes().setCutsceneData(CutsceneController::stagesOf("ftue_space_intro"));
   EXPECT_EQ(overlay().count("setTargetAlpha"), 1u) << "no fade to black, only the fade back in";
   ASSERT_TRUE(cutscenes().isShowing());
+  EXPECT_EQ(game().worldRendering, std::vector<bool>{false}) << "the world is not drawn under the cutscene";
   EXPECT_EQ(game().getWindowController()->getWindows().back(), Value(cutscenes().getView()).asObject());
   EXPECT_EQ(cutsceneEvents(), (std::vector<std::string>{"cutscene_started"}));
   EXPECT_TRUE(queue().getStash().size() == 1 && queue().getDialogQueue().size() == 1) << "the earlier dialogue waits";
@@ -82,8 +83,10 @@ TEST_F(CutsceneTest, TheSpaceIntroShowsAtOnceTalksAtTheNextTickAndEndsOnTheButto
                                                         "cutscene_advanced"}))
       << "the end comes before the last advance";
   EXPECT_TRUE(cutscenes().isShowing()) << "until the screen is black";
+  EXPECT_EQ(game().worldRendering, std::vector<bool>{false});
   fade();
   EXPECT_FALSE(cutscenes().isShowing());
+  EXPECT_EQ(game().worldRendering, (std::vector<bool>{false, true})) << "drawn again behind the black";
   EXPECT_TRUE(game().getWindowController()->getWindows().empty());
   fadeIn();
   EXPECT_EQ(overlay().getAlpha(), 0) << "faded back in";

@@ -1,5 +1,7 @@
 #pragma once
-// Speech dialogues on the UI root: the game's dialogue queue, its box, the tick and page helpers.
+// Speech dialogues on the UI root: the game's dialogue queue, its box, the tick and page helpers,
+// on the shell's own world (DialogTest) or, for the root's and the quests' tests, the game root
+// (DialogTestOn<GameTest>).
 
 #include <string>
 
@@ -19,8 +21,9 @@ inline Value page(const char* actor, const char* content, const char* side = nul
   return p;
 }
 
-struct DialogTest : ShellTest {
-  TutorialWrapper& queue() { return *game().getTutorialWrapper(); }
+template <typename Base>
+struct DialogTestOn : ShellTestOn<Base> {
+  TutorialWrapper& queue() { return *this->game().getTutorialWrapper(); }
   DialogBox& box() { return *queue().getDialogBox(); }
   std::shared_ptr<kelmora::spine::SpineObject> speech() { return box().getBoxSkeleton(); }
   std::string text() {
@@ -40,7 +43,9 @@ struct DialogTest : ShellTest {
     ASSERT_TRUE(speech());
     speech()->finishAnimation();
   }
-  std::size_t completions() { return events->count(TutorialWrapper::SPEECH_POPUP_TASK_COMPLETE); }
+  std::size_t completions() { return this->events->count(TutorialWrapper::SPEECH_POPUP_TASK_COMPLETE); }
 };
+
+using DialogTest = DialogTestOn<UiTest>;
 
 }  // namespace korvane::test

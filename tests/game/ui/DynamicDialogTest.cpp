@@ -32,7 +32,7 @@ struct DynamicDialogTest : DialogTest {
                           configfiles::read(std::string(src ? src : ".") + "/bundle/config/", "dynamic_dialogs.json"));
     dialogs().initialize();
   }
-  DynamicDialogController& dialogs() { return *game().dynamicDialogController(); }
+  DynamicDialogController& dialogs() { return game().dynamicDialogs(); }
   void at(double shipLevel, int campaignLevel) {
     player()->getShip()->setConfig(Value::record({{"shipId", "ship"}, {"level", shipLevel}}));
     game().getCampaignMissionController()->setCurrentLevelForTest(campaignLevel);
@@ -160,11 +160,10 @@ TEST_F(DynamicDialogTest, TheShownSetIsSavedAndALoadReplacesIt) {
   dialogs().deserialize(Value::table());
   EXPECT_EQ(dialogs().getCandidates().size(), all - 2) << "a record without the set keeps it";
 
-  // Through the colony record.
+  // An event's dialogue goes into the next record.
   dialogs().initialize();
   kelmora::Events::instance().fire("opened_marketplace");
-  Value colony = game().serialize();
-  EXPECT_EQ(colony["dynamicDialogs"]["shownDialogs"]["marketplace_introduction"], Value(true));
+  EXPECT_EQ(dialogs().serialize()["shownDialogs"]["marketplace_introduction"], Value(true));
 }
 
 }  // namespace

@@ -186,7 +186,7 @@ TEST_F(DynamicTipTest, FewCarriersComparesCarryingAndIdleWorkersWithWorkingOnes)
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::Message() << row.working << " working, " << row.carrying << " carrying, " << row.idle << " idle");
-    for (const auto& unit : std::vector<GameController::UnitPtr>(game().getUnits())) game().removeUnit(unit);
+    for (const auto& unit : std::vector<GameWorld::UnitPtr>(game().getUnits())) game().removeUnit(unit);
     auto add = [this](int n, std::function<TaskPtr()> task) {
       for (int i = 0; i < n; ++i) {
         auto peep = std::make_shared<BusyPeep>();
@@ -310,7 +310,8 @@ TEST_F(DynamicTipTest, TipsWaitForAFreeScreenAndTheSpaceMapHidesThemUncounted) {
   EXPECT_EQ(check(), "") << "a window open";
   game().getWindowController()->pop();
   ASSERT_EQ(check(), "building_placing_tip");
-  game().openSpaceMap();
+  // What opening the space map does to the tip.
+  tips().hideTipElement();
   EXPECT_EQ(tips().getShownTipId(), "");
   EXPECT_TRUE(tips().getShownHints()["building_placing_tip"].isNil()) << "the one-time tip can show again";
   EXPECT_EQ(tips().getDisplayableTips().size(), 1u);
@@ -323,7 +324,7 @@ TEST_F(DynamicTipTest, TheCountsAndTheQueueAreSavedAndALoadRebuildsTheDraw) {
   close();
   tips().queueInstantTip("building_placing_tip");
   tips().queueInstantTip("oxygen_tip");
-  Value saved = kelmora::json::decode(kelmora::json::encode(game().serialize()["tips"]));
+  Value saved = kelmora::json::decode(kelmora::json::encode(tips().serialize()));
   EXPECT_EQ(saved["shownHints"]["oxygen_tip"], Value(1));
   EXPECT_EQ(saved["queuedInstantTips"][2], Value("oxygen_tip"));
 

@@ -16,7 +16,7 @@
 namespace korvane::test {
 namespace {
 
-struct BottomStackTest : GameTest {
+struct BottomStackTest : UiTest {
   std::shared_ptr<Log> log = std::make_shared<Log>();
   std::shared_ptr<HudController> hud = std::make_shared<HudController>(colony());
   std::map<std::string, std::shared_ptr<LoggedBottomHud>> huds;

@@ -2,6 +2,7 @@
 // of a test catalogue: which widgets, in which order, with which entries and skins.
 #include <gtest/gtest.h>
 
+#include "fakes/FakeUiWorld.h"
 #include "game/colony/buildings/ColonyBuildingFixture.h"
 #include "game/colony/buildings/Powerplant.h"
 #include "game/colony/buildings/ProductionBuilding.h"
@@ -27,9 +28,26 @@ struct Host : IconUtil::ProductionDisplay {
   kelmora::nui::PanelPtr list() { return view->find(Value("production_list")).first; }
 };
 
-struct IconUtilChainTest : ColonyBuildingFixture {
+// The workers' home fixture in the shell's test world.
+class ShellHomeTest : public HomeFixture {
+ protected:
+  GameWorld& world() override { return *uiWorld; }
+  void ensureColonyMap() override {
+    if (uiWorld->getMapController()) return;
+    auto controller = std::make_shared<MapController>();
+    auto& colony = *controller->getMap();
+    colony.initMapObjectGrid({}, {20, 20}, {128, 96}, kelmora::MapBox{{0, 20}, {40, 40}}, 5, 1);
+    colony.initGrid();
+    uiWorld->setMapController(controller);
+  }
+  fakes::FakeUiWorld& game() { return *uiWorld; }
+
+  std::shared_ptr<fakes::FakeUiWorld> uiWorld = std::make_shared<fakes::FakeUiWorld>();
+};
+
+struct IconUtilChainTest : ColonyBuildingFixtureOn<ShellHomeTest> {
   void SetUp() override {
-    ColonyBuildingFixture::SetUp();
+    ColonyBuildingFixtureOn<ShellHomeTest>::SetUp();
     if (IsSkipped()) return;
     useCatalogue(Value::record(
         {{"power_generator", Value::record({{"type", "powerplant"}, {"rotations", rotation(2, 2)}, {"energy", 80}})},
@@ -95,7 +113,7 @@ TEST_F(IconUtilChainTest, APortExpansionsChainShowsThePlayersStoreInsteadOfItsOu
                                                              {"duration", 10}})})},
                      {"output_size", 20}}));
   auto food = finishedOn<colony::SpaceFoodFactory>("space_food_factory", {12, 12});
-  GameController::instance().getPlayer()->addSpaceFood(90);
+  game().getPlayer()->addSpaceFood(90);
   auto popup = std::make_shared<Popup>();
   popup->building = food;
   IconUtil::setupProductionDisplay(*popup, food);

@@ -1,6 +1,7 @@
 // The marketplace window over the player's market, fed the server's listings as the sync
-// controller hands them on: the two views, the shelf states, collecting, buying slots and offers,
-// hostile listings, and the spinner's way out when the game is offline or the server is silent.
+// controller hands them on (a recording one, with the game client): the two views, the shelf
+// states, collecting, buying slots and offers, hostile listings, and the spinner's way out when
+// the game is offline or the server is silent.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,12 +11,12 @@
 
 #include "game/core/config/ConfigFiles.h"
 #include "game/core/GameEvents.h"
-#include "game/root/SyncController.h"
 #include "game/workers/units/UnitTestSupport.h"
 #include "game/core/player/Credentials.h"
 #include "game/core/player/Market.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/network/GameClient.h"
+#include "kelmora/foundation/system/ScriptedSocketClient.h"
 #include "platform/core/Json.h"
 #include "support/LogCapture.h"
 #include "support/Screenshot.h"
@@ -36,6 +37,8 @@ using ITEMDATA = MarketplaceHud::ITEMDATA;
 
 struct MarketplaceHudTest : ShellTest {
   std::shared_ptr<MarketplaceHud> window;
+  // The server's side of the game client's connection.
+  std::shared_ptr<kelmora::ScriptedSocketClient> socket = std::make_shared<kelmora::ScriptedSocketClient>();
 
   void SetUp() override {
     ShellTest::SetUp();
@@ -43,18 +46,24 @@ struct MarketplaceHudTest : ShellTest {
     kelmora::config().set("items", configfiles::registerTexts(bundleConfig("items")));
     kelmora::config().set("marketplace", bundleConfig("marketplace"));
     player();
-    client().setConnected(true);
-    game().getSyncController()->getCredentials()->setUserId(Value("u1"));
+    client().setSocketFactory([s = socket] { return s; });
+    client().connect();
+    socket->acceptConnection();
+    step();
+    ASSERT_FALSE(client().isOffline());
+    game().sync->getCredentials()->setUserId(Value("u1"));
   }
+  // What the client sent, in order.
+  std::vector<kelmora::ScriptedSocketClient::Message>& sent() { return socket->sent; }
   // A new player and no window or popup, for the next case of a table.
   void fresh() {
     if (window) game().getWindowController()->remove(window);
     const auto popups = game().getPopupController()->getWindows();
     for (const auto& w : popups) game().getPopupController()->remove(w);
     game().setPlayer(std::make_shared<Player>());
-    client().sent.clear();
+    sent().clear();
   }
-  kelmora::GameClient& client() { return *game().getSyncController()->getClient(); }
+  kelmora::GameClient& client() { return *game().sync->getClient(); }
   Market& market() { return *player()->getMarket(); }
 
   std::shared_ptr<MarketplaceHud> open(const Value& tab = {}) {
@@ -65,7 +74,7 @@ struct MarketplaceHudTest : ShellTest {
     return window;
   }
   bool onWindowStack() const {
-    for (const auto& w : GameController::instance().getWindowController()->getWindows()) {
+    for (const auto& w : game().getWindowController()->getWindows()) {
       if (w == window) return true;
     }
     return false;
@@ -124,14 +133,14 @@ struct MarketplaceHudTest : ShellTest {
 
 TEST_F(MarketplaceHudTest, OpeningAsksForBothListingsAndDrawsEachViewWhenItsListingArrives) {
   open();
-  ASSERT_EQ(client().sent.size(), 2u);
-  EXPECT_EQ(client().sent[0].name, "getMarketPlaceList");
-  EXPECT_EQ(client().sent[0].payload["type"], Value(0));
-  EXPECT_EQ(client().sent[0].payload["userid"], Value("u1"));
-  EXPECT_TRUE(client().sent[0].payload["amount"].isNil());
-  EXPECT_EQ(client().sent[1].payload["type"], Value(2));
-  EXPECT_EQ(client().sent[1].payload["amount"], Value(12));
-  EXPECT_TRUE(client().sent[1].payload["userid"].isNil());
+  ASSERT_EQ(sent().size(), 2u);
+  EXPECT_EQ(sent()[0].name, "getMarketPlaceList");
+  EXPECT_EQ(sent()[0].payload["type"], Value(0));
+  EXPECT_EQ(sent()[0].payload["userid"], Value("u1"));
+  EXPECT_TRUE(sent()[0].payload["amount"].isNil());
+  EXPECT_EQ(sent()[1].payload["type"], Value(2));
+  EXPECT_EQ(sent()[1].payload["amount"], Value(12));
+  EXPECT_TRUE(sent()[1].payload["userid"].isNil());
   EXPECT_EQ(events->count("opened_marketplace"), 1u);
   EXPECT_EQ(window->getCurrentView(), MarketplaceHud::VIEWS::You);
   EXPECT_EQ(shelves(), "------------") << "no own listing yet: not even Create or Expand";
@@ -272,12 +281,12 @@ TEST_F(MarketplaceHudTest, BuyingAnOfferPaysItSendsItAndShowsTheSpinnerUntilTheA
   open(Value("random"));
   answer(Market::TYPES::RANDOM, kGlobal);
   ASSERT_EQ(window->getCurrentView(), MarketplaceHud::VIEWS::Random);
-  client().sent.clear();
+  sent().clear();
   tapShelf(2);
   EXPECT_EQ(player()->getSpacecash(), 38);
-  ASSERT_EQ(client().sent.size(), 1u);
-  EXPECT_EQ(client().sent[0].name, "buyMarketPlaceSlot");
-  EXPECT_EQ(client().sent[0].payload["slotid"], Value(22));
+  ASSERT_EQ(sent().size(), 1u);
+  EXPECT_EQ(sent()[0].name, "buyMarketPlaceSlot");
+  EXPECT_EQ(sent()[0].payload["slotid"], Value(22));
   EXPECT_TRUE(window->isSpinnerShowing());
   kelmora::Events::instance().fire(GameEvents::MARKET_UPDATE);
   EXPECT_FALSE(window->isSpinnerShowing());
@@ -288,11 +297,11 @@ TEST_F(MarketplaceHudTest, AnOfferBeyondTheSpaceCashOpensTheMarketsNotEnoughPopu
   player()->addSpacecash(5);
   open(Value("random"));
   answer(Market::TYPES::RANDOM, kGlobal);
-  client().sent.clear();
+  sent().clear();
   auto popup = notEnoughPopupOf([&] { tapShelf(2); });
   ASSERT_TRUE(popup);
   EXPECT_EQ(popup->getCreditsToSpend(), 1) << "7 space cash missing";
-  EXPECT_TRUE(client().sent.empty());
+  EXPECT_TRUE(sent().empty());
   EXPECT_EQ(player()->getSpacecash(), 5);
   EXPECT_EQ(market().getRandomShelf()["list"].len(), 2u);
   EXPECT_TRUE(window->isSpinnerShowing());
@@ -311,10 +320,10 @@ TEST_F(MarketplaceHudTest, AnOfferOfAnItemNotInTheCatalogueShowsEmptyAndCannotBe
   EXPECT_EQ(shelves(), "oo----------") << "shown as the listing has it";
   EXPECT_EQ(shelfText(1, "RESOURCE_AMOUNT"), "x4");
   EXPECT_TRUE(log.contains("not in the catalogue"));
-  client().sent.clear();
+  sent().clear();
   log.clear();
   for (int p : {1, 2}) tapShelf(p);
-  EXPECT_TRUE(client().sent.empty());
+  EXPECT_TRUE(sent().empty());
   EXPECT_EQ(player()->getSpacecash(), 100);
   EXPECT_FALSE(window->isSpinnerShowing());
   EXPECT_EQ(market().getRandomShelf()["list"].len(), 2u) << "the offers stay listed";
@@ -384,12 +393,12 @@ TEST_F(MarketplaceHudTest, RefreshEmptiesTheGlobalViewAtOnceAndTheNewListingFill
   open(Value("random"));
   answer(Market::TYPES::RANDOM, kGlobal);
   ASSERT_EQ(shelves(), "oo----------");
-  client().sent.clear();
+  sent().clear();
   tapScreen("refresh_click");
   EXPECT_EQ(shelves(), "------------");
   EXPECT_TRUE(market().getRandomShelf().isNil());
-  ASSERT_EQ(client().sent.size(), 1u);
-  EXPECT_EQ(client().sent[0].payload["type"], Value(2));
+  ASSERT_EQ(sent().size(), 1u);
+  EXPECT_EQ(sent()[0].payload["type"], Value(2));
   answer(Market::TYPES::RANDOM, R"([{"slotid": 40, "itemid": "wheat", "name": "n"}])");
   EXPECT_EQ(shelves(), "o-----------");
 }
@@ -400,8 +409,11 @@ TEST_F(MarketplaceHudTest, OfflineATouchThatWouldReachTheServerShowsNotConnected
   answer(Market::TYPES::RANDOM, kGlobal);
   answer(Market::TYPES::ME, "[]");
   ASSERT_EQ(shelves(), "oo----------");
-  client().setConnected(false);
-  auto& sync = *game().getSyncController();
+  socket->drop();
+  step();
+  ASSERT_TRUE(client().isOffline());
+  auto& sync = *game().sync;
+  sync.offline = true;
   struct Case {
     const char* name;
     std::function<void()> touch;
@@ -421,10 +433,7 @@ TEST_F(MarketplaceHudTest, OfflineATouchThatWouldReachTheServerShowsNotConnected
     c.touch();
     EXPECT_EQ(sync.count("showNotConnectedPopup"), asked + 1);
     EXPECT_FALSE(window->isSpinnerShowing());
-    auto& popups = *game().getPopupController();
-    ASSERT_EQ(popups.getWindows().size(), 1u) << "the not-connected popup alone";
-    EXPECT_FALSE(std::dynamic_pointer_cast<CreateSalePopup>(popups.getWindows()[0]));
-    popups.pop();
+    EXPECT_TRUE(game().getPopupController()->getWindows().empty()) << "no sale popup: the notice is the sync's";
   }
   EXPECT_EQ(player()->getSpacecash(), 100);
   EXPECT_EQ(market().getRandomShelf()["list"].len(), 2u) << "neither bought nor cleared";
@@ -490,10 +499,10 @@ TEST_F(MarketplaceHudTest, AHiddenWindowIgnoresUpdatesAndAFreshShowBuildsAndAsks
   EXPECT_FALSE(window->_view);
   kelmora::Events::instance().fire(GameEvents::MARKET_UPDATE);
   window->refreshView();
-  client().sent.clear();
+  sent().clear();
   game().getWindowController()->push(window);
   EXPECT_EQ(window->getTab(), Value("you"));
-  EXPECT_EQ(client().sent.size(), 2u);
+  EXPECT_EQ(sent().size(), 2u);
   EXPECT_EQ(events->count("opened_marketplace"), 2u);
   EXPECT_EQ(shelves(), "ocoe--------") << "drawn from the market's kept listing";
 }

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "game/root/GameController.h"
 #include "game/buildings/MapObjectHooks.h"
 #include "game/colony/BuildingMap.h"
 #include "game/colony/MapController.h"

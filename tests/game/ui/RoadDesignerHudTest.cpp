@@ -13,9 +13,11 @@
 #include "fakes/FakeBuildings.h"
 #include "game/core/items/ItemFactory.h"
 #include "game/colony/BundledColonyTest.h"
+#include "game/ui/UiTestSupport.h"
 #include "game/colony/MapController.h"
 #include "game/colony/roads/RoadController.h"
 #include "game/colony/roads/RoadDesigner.h"
+#include "game/colony/view/StartingAreas.h"
 #include "kelmora/ui/nui/visuals/SkeletonAdapter.h"
 #include "kelmora/render/spine/SpineObject.h"
 #include "kelmora/render/system/RenderService.h"
@@ -36,18 +38,18 @@ namespace {
 using kelmora::Touch;
 using S = RoadDesigner::STATES;
 
-struct RoadDesignerHudTest : BundledColonyTest {
+struct RoadDesignerHudTest : BundledColonyOn<UiTest> {
   // The panels lay themselves out for the screen size the tests run with.
   static constexpr int W = 800, H = 600;
 
   void SetUp() override {
-    BundledColonyTest::SetUp();
+    BundledColonyOn<UiTest>::SetUp();
     if (IsSkipped()) return;
     kelmora::RenderService::instance().createWindow({double(W), double(H)});
     auto half = Value::function([](const kelmora::Args&) { return Value(0.5); }, "half");
     kelmora::Unpacker::instance().initFunctions(Value::record({{"default", half}, {"ui", half}, {"popups", half}}));
     kelmora::Random::seed(5);
-    game().unfogDefaultArea();
+    unfogStartingAreas(*map);
     place<MainDepot>("main_warehouse", {centre.x - 8, centre.y});
     controller = game().getMapController();
     root = std::make_shared<UIController>(controller);

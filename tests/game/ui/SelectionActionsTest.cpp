@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "game/battle/BattleController.h"
 #include "game/colony/buildings/ExpeditionCenter.h"
 #include "game/colony/buildings/ExtensionBuilding.h"
 #include "game/colony/buildings/Foundation.h"
@@ -38,7 +37,7 @@ struct SelectionActionsTest : SelectionColonyTest {
   std::shared_ptr<AlienHive> hive(const std::string& id) { return alienHive(id); }
   // The window on top of the window stack, by its stand-in name; "" when none.
   std::string topWindow() const {
-    const auto& windows = GameController::instance().getWindowController()->getWindows();
+    const auto& windows = game().getWindowController()->getWindows();
     if (windows.empty()) return "";
     auto* standIn = dynamic_cast<StandInPopup*>(windows.back().get());
     return standIn ? standIn->getName() : windows.back()->className();
@@ -285,7 +284,7 @@ TEST_F(SelectionActionsTest, TheAttackCountsFreeSoldiersAgainstWeaponsAndTheCap)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const auto& unit : std::vector<GameController::UnitPtr>(game().getUnits())) game().removeUnit(unit);
+    for (const auto& unit : std::vector<GameWorld::UnitPtr>(game().getUnits())) game().removeUnit(unit);
     addWorkers(c.free, c.ftue);
     stockWeapons(c.weapons);
     auto h = hive(c.hiveId);
@@ -383,7 +382,7 @@ TEST_F(SelectionActionsTest, AShipyardExtensionIsAnnouncedThenPlacedAtItsCatalog
   events->fired.clear();
   row->getBottomLayout().getButtonById("space_food_factory")->press();
   ASSERT_GE(events->fired.size(), 2u);
-  EXPECT_EQ(events->fired[0].event, GameController::EVENTS::SPACE_FOOD_FACTORY_BUILT);
+  EXPECT_EQ(events->fired[0].event, GameWorld::EVENTS::SPACE_FOOD_FACTORY_BUILT);
   EXPECT_EQ(events->count("begin_buying_building"), 1u) << "then the site is placed";
   bool placed = false;
   for (const auto& object : game().getMapObjects()) {

@@ -51,7 +51,7 @@ class Switchable : public fakes::FakeBuilding, public colony::PlayerControls {
   std::vector<BottomButtonPtr> buttons;
 };
 
-struct SelectionRowTest : GameTest {
+struct SelectionRowTest : UiTest {
   std::shared_ptr<HudController> hud = std::make_shared<HudController>(colony());
   std::shared_ptr<SelectionController> row = hud->getSelectionController();
   std::shared_ptr<Switchable> building = std::make_shared<Switchable>("grain_farm");
@@ -134,7 +134,7 @@ TEST_F(SelectionRowTest, TheShipyardExtensionsAreDisabledUnderTheShopsRestrictio
   EXPECT_EQ(layout.getButtonById("space_food_factory")->getSkin(), "off");
   const std::size_t placements = game().getMapObjects().size();
   layout.getButtonById("space_food_factory")->press();
-  EXPECT_EQ(events->count(GameController::EVENTS::SPACE_FOOD_FACTORY_BUILT), 0u) << "the disabled button does nothing";
+  EXPECT_EQ(events->count(GameWorld::EVENTS::SPACE_FOOD_FACTORY_BUILT), 0u) << "the disabled button does nothing";
   EXPECT_EQ(game().getMapObjects().size(), placements) << "and places no site";
   layout.getButtons()[1]->press();
   EXPECT_EQ(closeLastPopup(), "Feature not implemented") << "Info still works: this kind has no information popup";
@@ -186,7 +186,7 @@ TEST_F(SelectionRowTest, TheSwitchRelabelsItselfAndTheDestroyButtonAsks) {
   Popup::shown().back()->close();
 }
 
-struct BottomRowTest : GameTest {
+struct BottomRowTest : UiTest {
   kelmora::gfx::LayerPtr layer = kelmora::RenderService::instance().createLayer("HUD");
   BottomLayout row{layer};
 };

@@ -11,8 +11,8 @@
 #include "game/colony/ColonyClasses.h"
 #include "game/colony/buildings/Foundation.h"
 #include "game/colony/buildings/MainWarehouse.h"
+#include "fakes/FakeUiWorld.h"
 #include "game/colony/buildings/WarehouseTestSupport.h"
-#include "game/root/GameController.h"
 #include "kelmora/foundation/serialization/Deserializer.h"
 #include "kelmora/foundation/serialization/Serializer.h"
 #include "platform/core/Json.h"
@@ -36,20 +36,21 @@ struct SelectionRechargeTest : StorageTest {
   std::shared_ptr<HudController> hud;
   std::shared_ptr<SelectionController> row;
   std::shared_ptr<MainWarehouse> main;
+  std::shared_ptr<fakes::FakeUiWorld> world;
+  fakes::FakeUiWorld& game() { return *world; }
 
   void SetUp() override {
-    // The root is the world the storage colony stands in.
-    GameController::instance();
+    // Before the storage colony, which then stands in this world.
+    world = std::make_shared<fakes::FakeUiWorld>();
     StorageTest::SetUp();
     if (IsSkipped()) return;
-    auto& game = GameController::instance();
-    if (!game.getPlayer()) game.setPlayer(std::make_shared<Player>());
-    game.setPopupController(std::make_shared<WindowController>("DIALOG"));
-    hud = std::make_shared<HudController>(game.getMapController());
+    if (!world->getPlayer()) world->setPlayer(std::make_shared<Player>());
+    world->setPopupController(std::make_shared<WindowController>("DIALOG"));
+    hud = std::make_shared<HudController>(world->getMapController());
     row = hud->getSelectionController();
     // A load registers the starting exoskeletons.
     main = reload(finished<MainWarehouse>("main_warehouse", {30, 50}));
-    game.resetMainWarehouse();
+    world->resetMainWarehouse();
   }
   void TearDown() override {
     while (!Popup::shown().empty()) Popup::shown().back()->close();
@@ -61,10 +62,10 @@ struct SelectionRechargeTest : StorageTest {
       exoskeleton->deserialize(Value::record({{"power", 0}}), {});
     }
   }
-  Player& player() { return *GameController::instance().getPlayer(); }
+  Player& player() { return *game().getPlayer(); }
   BottomButtonPtr recharge() const { return row->getBottomLayout().getButtonById("recharge_bots"); }
   void select(const std::shared_ptr<kelmora::MapObject>& object) {
-    auto selector = GameController::instance().getMapController()->getBuildingSelector();
+    auto selector = game().getMapController()->getBuildingSelector();
     selector->deselect();
     selector->select(object);
   }
@@ -83,7 +84,7 @@ TEST_F(SelectionRechargeTest, TheFirstRechargeIsFreeOnTheMainWarehouseAndTheNext
   EXPECT_EQ(recharge()->getString(BottomButton::TIMER), "Free");
   auto site = std::make_shared<colony::Foundation>(main->getLayer());
   site->loadConfig(Value("logistics_center"), kelmora::config()["buildings"]["logistics_center"], 1, 1);
-  GameController::instance().addMapObject(site, MapPair{40, 40});
+  game().addMapObject(site, MapPair{40, 40});
   select(site);
   EXPECT_FALSE(recharge()) << "the free recharge is offered on the main warehouse only";
 
@@ -97,7 +98,7 @@ TEST_F(SelectionRechargeTest, TheFirstRechargeIsFreeOnTheMainWarehouseAndTheNext
   EXPECT_TRUE(player().getPermanentTrigger(SelectionController::PERMANENT_TRIGGER_PAID_EXOSKELETON_RECHARGES).truthy());
   EXPECT_EQ(recharged->count, 1);
   EXPECT_FALSE(recharge()) << "the row was rebuilt without it";
-  EXPECT_EQ(GameController::instance().getMapController()->getBuildingSelector()->getSelectedBuilding(), main);
+  EXPECT_EQ(game().getMapController()->getBuildingSelector()->getSelectedBuilding(), main);
 
   // Paid from now on, and offered on construction sites too.
   drain();

@@ -12,7 +12,7 @@
 
 #include "game/core/config/ConfigFiles.h"
 #include "fakes/FakeColony.h"
-#include "game/core/GameTestSupport.h"
+#include "game/ui/UiTestSupport.h"
 #include "game/colony/buildings/BuildingFactory.h"
 #include "game/colony/buildings/BuildingStatus.h"
 #include "game/colony/buildings/UnbuiltMine.h"
@@ -71,7 +71,7 @@ inline std::shared_ptr<AlienHive> alienHive(const std::string& id) {
   return hive;
 }
 
-struct SelectionColonyTest : GameTest {
+struct SelectionColonyTest : UiTest {
   std::shared_ptr<HudController> hud;
   std::shared_ptr<SelectionController> row;
 

@@ -1,6 +1,8 @@
 #pragma once
 // The UI root on a headless window with the bundle's placeholder skeletons, and taps on skeleton
-// touch regions through the touch service, as a finger would give them.
+// touch regions through the touch service, as a finger would give them. Built on a fixture whose
+// game(), player() and colony() the UI root goes into: the shell's own world (ShellTest) or, for
+// the root's tests, the game root (ShellTestOn<GameTest>).
 
 #include <gtest/gtest.h>
 
@@ -21,7 +23,8 @@
 
 namespace korvane::test {
 
-struct ShellTest : GameTest {
+template <typename Base>
+struct ShellTestOn : Base {
   static constexpr int W = 1136, H = 640;
   std::shared_ptr<UIController> root;
 
@@ -31,8 +34,8 @@ struct ShellTest : GameTest {
     kelmora::test::useGeneratedBundle();
     auto one = Value::function([](const kelmora::Args&) { return Value(0.5); }, "half");
     kelmora::Unpacker::instance().initFunctions(Value::record({{"default", one}, {"ui", one}, {"popups", one}}));
-    recordEvents();
-    root = std::make_shared<UIController>(colony());
+    this->recordEvents();
+    root = std::make_shared<UIController>(this->colony());
     kelmora::TouchInputService::instance().addTouchReceiver(root);
   }
 
@@ -64,5 +67,7 @@ struct ShellTest : GameTest {
     touches.onTouch(kelmora::Touch::TYPE::Up, Value(7), {x + W / 2.0, H / 2.0 - y});
   }
 };
+
+using ShellTest = ShellTestOn<UiTest>;
 
 }  // namespace korvane::test

@@ -18,7 +18,7 @@ namespace {
 
 using kelmora::Touch;
 
-struct UIRootTest : GameTest {
+struct UIRootTest : UiTest {
   std::shared_ptr<Log> log = std::make_shared<Log>();
   std::shared_ptr<UIController> root;
   UIRootTest() {

@@ -14,7 +14,7 @@ namespace {
 
 using kelmora::Touch;
 
-struct StackTest : GameTest {
+struct StackTest : UiTest {
   std::shared_ptr<Log> log = std::make_shared<Log>();
   std::shared_ptr<WindowController> stack = std::make_shared<WindowController>("DIALOG");
   std::map<std::string, std::shared_ptr<LoggedWindow>> windows;

@@ -29,6 +29,22 @@ TEST(Files, AtomicWritesReplaceWholeAndCreateFolders) {
   EXPECT_FALSE(files::fileExists(dir / "a"));
 }
 
+TEST(Files, ASecretsFileIsNeverReadableByOthers) {
+  TempFolder dir;
+  ASSERT_TRUE(files::writeAtomic(dir / "secret", "s", files::kOwnerOnlyMode));
+  EXPECT_EQ(files::fileMode(dir / "secret"), 0600u);
+  // Replacing a public file with an owner-only one narrows it; rewriting keeps what is asked.
+  ASSERT_TRUE(files::writeAtomic(dir / "plain", "p"));
+  EXPECT_EQ(files::fileMode(dir / "plain"), 0644u);
+  ASSERT_TRUE(files::writeAtomic(dir / "plain", "s", files::kOwnerOnlyMode));
+  EXPECT_EQ(files::fileMode(dir / "plain"), 0600u);
+  ASSERT_TRUE(files::writeAtomic(dir / "old", "o"));
+  EXPECT_TRUE(files::restrictToOwner(dir / "old"));
+  EXPECT_EQ(files::fileMode(dir / "old"), 0600u);
+  EXPECT_FALSE(files::restrictToOwner(dir / "missing"));
+  EXPECT_FALSE(files::fileMode(dir / "missing").has_value());
+}
+
 TEST(Files, ALargeFileReadsBackByteForByte) {
   TempFolder dir;
   std::string big(3 * 1024 * 1024 + 17, '\0');

@@ -93,7 +93,10 @@ void serverAndAnalytics(const Value& configurations) {
   for (const char* env : {"development", "mobile_ios", "mobile_android"}) {
     Value section = configurations[env];
     if (!section.isTable()) configurations.set(env, section = Value::table());
-    section.set("server", Value::record({{"connect_timeout", 10}, {"url", url.isString() ? url : Value("")}}));
+    // offline_timeout is carried for the servers' configurations that name it; nothing reads it.
+    section.set("server", Value::record({{"connect_timeout", 10},
+                                         {"offline_timeout", 15},
+                                         {"url", url.isString() ? url : Value("")}}));
     section.set("google_analytics_track_id", kelmora::platform::setting("google_analytics_track_id", ""));
   }
 }

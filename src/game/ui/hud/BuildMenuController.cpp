@@ -6,10 +6,10 @@
 #include "game/core/AdsController.h"
 #include "game/core/ColonyStats.h"
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/Merchant.h"
 #include "game/core/Player.h"
-#include "game/root/SyncController.h"
+#include "game/core/SyncRequests.h"
 #include "game/core/dailygoals/DailygoalsController.h"
 #include "game/core/items/Item.h"
 #include "game/colony/MapController.h"
@@ -104,7 +104,7 @@ void attachBadge(const kelmora::nui::PanelPtr& badge) {
 
 Value boostPlacement() { return kelmora::config()["tapjoy"]["placements"][kelmora::config()["tapjoy"]["boost_name"]]; }
 
-GameController* gameOrNull() { return GameController::exists() ? &GameController::instance() : nullptr; }
+GameWorld* gameOrNull() { return GameWorld::exists() ? &GameWorld::instance() : nullptr; }
 
 void breadcrumb(const std::string& text) { kelmora::Analytics::instance().crashlyticsLog(text); }
 
@@ -545,7 +545,7 @@ void BuildMenuController::closeStockPanel() {
 void BuildMenuController::onLeaderboardsTap() {
   auto* game = gameOrNull();
   if (!game) return;
-  if (const auto& sync = game->getSyncController(); sync && sync->showNotConnectedPopup()) return;
+  if (SyncRequests* sync = game->getSyncRequests(); sync && sync->showNotConnectedPopup()) return;
   if (game->getEconomy() && game->getEconomy()->getColonyStats()) game->getEconomy()->getColonyStats()->sendData();
   pushPopup(std::make_shared<ColonyLeaderboardsPopup>());
 }
@@ -790,7 +790,7 @@ void BuildMenuController::restoreMenuState(const Value& state) {
 void BuildMenuController::confirm() {
   auto b = buyer();
   if (!b || !b->isBuying()) return;
-  const auto* economy = GameController::instance().getEconomy();
+  const auto* economy = GameWorld::instance().getEconomy();
   const double underConstruction = economy ? economy->getTotalNumInConstructionBuildings() : 0;
   const double limit = kelmora::config()["misc"]["warn_construction_limit"].asNumber(4);
   if (underConstruction >= limit) {

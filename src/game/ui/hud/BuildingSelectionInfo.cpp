@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/items/Item.h"
 #include "game/workers/items/StaffSlots.h"
 #include "game/buildings/UnbuiltMine.h"
@@ -146,7 +146,7 @@ void BuildingSelectionInfo::show(const std::shared_ptr<kelmora::MapObject>& buil
   }
   if (_currentPanel && !_currentPanel->isShowing()) _currentPanel->show(_layer);
   updateBuildingPanel();
-  auto& game = GameController::instance();
+  auto& game = GameWorld::instance();
   auto self = sharedFrom(this);
   game.removeUIObject(self);
   game.addUIObject(self);
@@ -156,7 +156,7 @@ void BuildingSelectionInfo::show(const std::shared_ptr<kelmora::MapObject>& buil
 void BuildingSelectionInfo::hide() {
   if (_currentPanel && _currentPanel->isShowing()) _currentPanel->hide();
   _clearChain();
-  if (GameController::exists()) GameController::instance().removeUIObject(sharedFrom(this));
+  if (GameWorld::exists()) GameWorld::instance().removeUIObject(sharedFrom(this));
   _isShowing = false;
 }
 

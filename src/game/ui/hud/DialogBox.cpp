@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "kelmora/achievements/AchievementFactories.h"
 #include "kelmora/achievements/AchievementService.h"
@@ -312,7 +312,7 @@ void DialogBox::pressButton(const Value& record) {
   }
   if (record["skip"].truthy()) quests.skipStep();
   if (auto t = record["triggers"].tablePtr()) {
-    const auto& player = GameController::exists() ? GameController::instance().getPlayer() : nullptr;
+    const auto& player = GameWorld::exists() ? GameWorld::instance().getPlayer() : nullptr;
     t->forEach([&](const Value&, const Value& name) {
       if (player && name.isString()) player->setPermanentTrigger(name.asString(), true);
     });

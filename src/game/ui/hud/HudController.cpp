@@ -1,6 +1,6 @@
 #include "game/ui/hud/HudController.h"
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/colony/MapController.h"
 #include "game/colony/manipulators/BuildingSelector.h"
 #include "kelmora/ui/nui/panels/Panel.h"
@@ -39,7 +39,7 @@ HudController::HudController(const std::shared_ptr<MapController>& mapController
   _mainBottomHud = std::make_shared<MainBottomHud>(_layer, this);
   _settingsController = SettingsController::create(_layer);
   _resourceController = std::make_shared<ResourceController>(_layer);
-  auto& game = GameController::instance();
+  auto& game = GameWorld::instance();
   const auto& map = game.getMapController() ? game.getMapController() : mapController;
   if (map) _buildingSelector = map->getBuildingSelector();
   _selectionController->setBuildingSelector(_buildingSelector);

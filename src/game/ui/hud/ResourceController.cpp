@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/ui/nui/NUI.h"
@@ -97,7 +97,7 @@ void ResourceController::updateEconomyValues() {
     if (s) s->setAnimation(animation, false, track);
   };
   auto buzz = [] {
-    if (GameController::exists()) GameController::instance().performHapticFeedback(3);
+    if (GameWorld::exists()) GameWorld::instance().performHapticFeedback(3);
   };
   if (energy != _lastEnergy) {
     if (_lastEnergy <= 0 && energy > 0) {
@@ -117,7 +117,7 @@ void ResourceController::updateEconomyValues() {
     }
   }
   if (s) {
-    auto player = GameController::exists() ? GameController::instance().getPlayer() : nullptr;
+    auto player = GameWorld::exists() ? GameWorld::instance().getPlayer() : nullptr;
     s->setString("RESOURCE_PEEP_COUNT", number(economy->getPopulation()));
     s->setString("RESOURCE_ENERGY_COUNT", number(energy));
     s->setString("RESOURCE_O2_COUNT", number(oxygen));
@@ -179,16 +179,16 @@ void ResourceController::hidePanelView() {
 }
 
 void ResourceController::pressDropDown() {
-  if (GameController::exists()) {
-    auto hud = GameController::instance().getHudController();
+  if (GameWorld::exists()) {
+    auto hud = GameWorld::instance().getHudController();
     if (auto main = hud ? hud->getMainBottomHud() : nullptr) main->rolloutDisappear();
   }
   toggleResourcePanel();
 }
 
 void ResourceController::pressPeeps() {
-  if (!kelmora::Switches::isSet("_CHEATS") || !_cheatPanel || !GameController::exists()) return;
-  if (auto popups = GameController::instance().getPopupController()) popups->push(_cheatPanel);
+  if (!kelmora::Switches::isSet("_CHEATS") || !_cheatPanel || !GameWorld::exists()) return;
+  if (auto popups = GameWorld::instance().getPopupController()) popups->push(_cheatPanel);
 }
 
 }  // namespace korvane

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/items/Item.h"
 #include "game/buildings/Warehouse.h"
 #include "kelmora/foundation/config/Config.h"
@@ -145,7 +145,7 @@ void ResourcePanel::showResourcePanel(const kelmora::gfx::LayerPtr& layer, Selec
   } else if (_layer) {
     _view->show(_layer);
   }
-  if (GameController::exists()) GameController::instance().addUIObject(sharedFrom(this));
+  if (GameWorld::exists()) GameWorld::instance().addUIObject(sharedFrom(this));
   update(1);
 }
 
@@ -158,7 +158,7 @@ void ResourcePanel::closeCard() {
 }
 
 void ResourcePanel::hidePanelView() {
-  if (GameController::exists()) GameController::instance().removeUIObject(sharedFrom(this));
+  if (GameWorld::exists()) GameWorld::instance().removeUIObject(sharedFrom(this));
   closeCard();
   if (_view) {
     if (_container) _container->remove(_view);
@@ -175,14 +175,14 @@ void ResourcePanel::hidePanelView() {
 void ResourcePanel::show(const kelmora::gfx::LayerPtr& layer) {
   if (!_view) return;
   _view->show(layer ? layer : _layer);
-  if (GameController::exists()) {
-    GameController::instance().removeUIObject(sharedFrom(this));
-    GameController::instance().addUIObject(sharedFrom(this));
+  if (GameWorld::exists()) {
+    GameWorld::instance().removeUIObject(sharedFrom(this));
+    GameWorld::instance().addUIObject(sharedFrom(this));
   }
 }
 
 void ResourcePanel::hide() {
-  if (GameController::exists()) GameController::instance().removeUIObject(sharedFrom(this));
+  if (GameWorld::exists()) GameWorld::instance().removeUIObject(sharedFrom(this));
   closeCard();
   if (_view) _view->hide();
 }
@@ -244,8 +244,8 @@ void ResourcePanel::onDown(const kelmora::TouchPtr& touch, const std::string& it
   if (isPicker()) return;
   if (_cheatPanel && _cheatPanel->isItemDupingEnabled()) _cheatPanel->tryDupeItem(item);
   Value connections;
-  if (GameController::exists()) {
-    auto hud = GameController::instance().getHudController();
+  if (GameWorld::exists()) {
+    auto hud = GameWorld::instance().getHudController();
     if (auto bar = hud ? hud->getResourceController() : nullptr) connections = bar->getItemConnections(item);
   }
   if (auto* economy = EconomyData::current()) economy->recalculateItems();
@@ -294,8 +294,8 @@ void ResourcePanel::update(double deltaTime) {
   }
   if (deltaTime != 1 || !_header) return;
   long long current = 0, total = 0;
-  if (GameController::exists()) {
-    for (const auto& object : GameController::instance().getMapObjects()) {
+  if (GameWorld::exists()) {
+    for (const auto& object : GameWorld::instance().getMapObjects()) {
       auto* centre = dynamic_cast<const LogisticsCenter*>(object.get());
       if (!centre) continue;
       const auto [capacity, present] = centre->getCurrentAndTotalStorage();

@@ -2,7 +2,7 @@
 // be offered, with its label, skin and id.
 #include <memory>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/core/items/Exoskeleton.h"
 #include "game/colony/buildings/Building.h"
@@ -23,7 +23,7 @@ namespace {
 std::string text(const char* key, const char* def) { return kelmora::_T(key, def)->get(); }
 
 bool trigger(const char* name) {
-  const auto& player = GameController::instance().getPlayer();
+  const auto& player = GameWorld::instance().getPlayer();
   return player && player->getPermanentTrigger(name).truthy();
 }
 
@@ -63,7 +63,7 @@ void SelectionController::_populateLayout() {
   _togglePriorityButton.reset();
   ObjectRef object = getSelected();
   if (!object) return;
-  auto& game = GameController::instance();
+  auto& game = GameWorld::instance();
   std::string id = object->getId().asString("");
   const Value record = kelmora::config()["buildings"][id];
   std::string extension = record.isTable() ? record["extension"].asString("") : "";
@@ -113,7 +113,7 @@ void SelectionController::_addKind(int kind, const ObjectRef& object, const std:
       auto button = _addButton(text("BOTTOM_BUTTON_SPACESTATION_PROGRESS", "Spacestation"), "station_timer",
                                bind([](SelectionController& s) { s._onSpaceStationProgressButton(); }), false,
                                "spacestation_timer", kind);
-      const auto& player = GameController::instance().getPlayer();
+      const auto& player = GameWorld::instance().getPlayer();
       button->setText(kelmora::_::simpleTime(player ? player->getShipyardProgress() : 0, 2));
       return;
     }
@@ -232,7 +232,7 @@ BottomButtonPtr SelectionController::_addButton(const std::string& label, const 
 }
 
 bool SelectionController::_canRechargeExoskeletons() const {
-  auto warehouse = std::dynamic_pointer_cast<colony::MainWarehouse>(GameController::instance().getMainWarehouse());
+  auto warehouse = std::dynamic_pointer_cast<colony::MainWarehouse>(GameWorld::instance().getMainWarehouse());
   if (!warehouse) return false;
   for (const auto& [number, exoskeleton] : warehouse->getExoskeletons()) {
     if (exoskeleton && !exoskeleton->isUsable()) return true;

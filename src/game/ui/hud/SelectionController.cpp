@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/Merchant.h"
 #include "game/core/Player.h"
-#include "game/root/SyncController.h"
+#include "game/core/SyncRequests.h"
+#include "game/core/UiHooks.h"
 #include "game/core/GroundBattleRequests.h"
 #include "game/core/items/Exoskeleton.h"
 #include "game/colony/MapController.h"
@@ -65,7 +66,7 @@ namespace {
 kelmora::LoggerHandle slog("korvane.ui.hud.SelectionController");
 
 bool trigger(const char* name) {
-  const auto& player = GameController::instance().getPlayer();
+  const auto& player = GameWorld::instance().getPlayer();
   return player && player->getPermanentTrigger(name).truthy();
 }
 
@@ -104,13 +105,13 @@ template <typename P>
 void pushInfo(const std::shared_ptr<kelmora::MapObject>& building) {
   auto popup = std::make_shared<P>(building);
   popup->setOnCancelCallback([] {
-    if (const auto& windows = GameController::instance().getWindowController()) windows->pop();
+    if (const auto& windows = GameWorld::instance().getWindowController()) windows->pop();
   });
-  if (const auto& windows = GameController::instance().getWindowController()) windows->push(popup);
+  if (const auto& windows = GameWorld::instance().getWindowController()) windows->push(popup);
 }
 
 std::shared_ptr<BuildingBuyer> buyer() {
-  const auto& map = GameController::instance().getMapController();
+  const auto& map = GameWorld::instance().getMapController();
   return map ? map->getBuildingBuyer() : nullptr;
 }
 
@@ -157,7 +158,7 @@ void SelectionController::show() {
   auto object = getSelected();
   if (!object) return;
   if (isA<MerchantShip>(*object)) {
-    if (const auto& merchant = GameController::instance().getMerchant()) merchant->show();
+    if (const auto& merchant = GameWorld::instance().getMerchant()) merchant->show();
     deselect();
     return;
   }
@@ -224,7 +225,7 @@ void SelectionController::_onInfoButton() {
     // A hive's information is its panel, and the hangar stands for the shipyard: nothing opens.
   } else if (id == "jump_drive") {
     if (_hud && _hud->getResourceController()) _hud->getResourceController()->hidePanelView();
-    if (const auto& popups = GameController::instance().getPopupController()) popups->push(std::make_shared<FriendsPopup>());
+    if (const auto& popups = GameWorld::instance().getPopupController()) popups->push(std::make_shared<FriendsPopup>());
   } else if (id == "command_center") {
     auto popup = std::make_shared<NotImplementedPopup>();
     popup->makePopup();
@@ -255,7 +256,7 @@ void SelectionController::_onInfoButton() {
                                          std::vector<Popup::Button>{button(
                                              Popup::Style::SAND, kelmora::_T("EXTENSION_BUILDING_INFO_POPUP_OK", "OK"))});
     popup->setOnCancelCallback([] {
-      if (const auto& windows = GameController::instance().getWindowController()) windows->pop();
+      if (const auto& windows = GameWorld::instance().getWindowController()) windows->pop();
     });
     popup->makeWindow();
     popup->show();
@@ -271,7 +272,7 @@ void SelectionController::_onDestroyButton() {
   auto object = getSelected();
   if (!object) return;
   auto demolish = [] {
-    const auto& map = GameController::instance().getMapController();
+    const auto& map = GameWorld::instance().getMapController();
     if (!map || !map->getBuildingSelector()) return;
     auto selected = map->getBuildingSelector()->getSelectedBuilding();
     if (auto extension = std::dynamic_pointer_cast<colony::ExtensionBuilding>(selected)) {
@@ -416,27 +417,27 @@ void SelectionController::_onExtendButton(const ObjectRef& owner) {
 
 void SelectionController::_onBuildShipyardExtensionButton(const std::string& id) {
   crumb("clicked _onBuildShipyardExtensionButton: " + id);
-  const auto shipyards = GameController::instance().getMapObjectsOfInstance(colony::Shipyard::staticClass());
+  const auto shipyards = GameWorld::instance().getMapObjectsOfInstance(colony::Shipyard::staticClass());
   if (shipyards.empty()) return;
   const ObjectRef shipyard = shipyards.front();
   const bool food = id == "space_food_factory";
   if (!food && id != "fusion_cells_factory") return;
-  kelmora::Events::instance().fire(food ? GameController::EVENTS::SPACE_FOOD_FACTORY_BUILT
-                                        : GameController::EVENTS::FUSION_CELL_FACTORY_BUILT);
+  kelmora::Events::instance().fire(food ? GameWorld::EVENTS::SPACE_FOOD_FACTORY_BUILT
+                                        : GameWorld::EVENTS::FUSION_CELL_FACTORY_BUILT);
   placeAtCataloguePosition(id, shipyard);
 }
 
 void SelectionController::_onSpaceStationButton() {
   crumb("clicked _onSpaceStationButton");
-  GameController::instance().showSpaceStationDesigner();
+  if (const auto& show = UiHooks::get().showShipDesigner) show(true, Value());
 }
 
 void SelectionController::_onSpaceStationBuildButton() {
   crumb("clicked _onSpaceStationBuildButton");
   deselect();
-  auto& game = GameController::instance();
+  auto& game = GameWorld::instance();
   if (const auto& player = game.getPlayer()) player->setPermanentTrigger("spacestation_started_building");
-  if (const auto& sync = game.getSyncController()) sync->save();
+  if (SyncRequests* sync = game.getSyncRequests()) sync->save();
 }
 
 namespace {
@@ -454,7 +455,7 @@ bool SelectionController::areRestrictionsEnabled() const {
 
 void SelectionController::_onRechargeExoskeletonsButton() {
   crumb("clicked _onRechargeExoskeletonsButton");
-  auto& game = GameController::instance();
+  auto& game = GameWorld::instance();
   const auto& player = game.getPlayer();
   if (!player) return;
   const double price = trigger(PERMANENT_TRIGGER_PAID_EXOSKELETON_RECHARGES)
@@ -508,8 +509,8 @@ void SelectionController::_onRechargeExoskeletonsButton() {
 void SelectionController::_onRepairButton() {
   crumb("clicked _onRepairButton");
   deselect();
-  auto& game = GameController::instance();
-  if (!trigger(GameController::PERMANENT_TRIGGERS::ShipyardBuilt)) {
+  auto& game = GameWorld::instance();
+  if (!trigger(GameWorld::PERMANENT_TRIGGERS::ShipyardBuilt)) {
     message(kelmora::_T("CRASHED_SHIP_CANT_REPAIR_TITLE", "Crashed Ship"),
             kelmora::_T("CRASHED_SHIP_CANT_REPAIR_TEXT", "We lack resources to repair this ship but soon we should have them"),
             {button(Popup::Style::SAND, kelmora::_T("OK", "OK"))});
@@ -522,7 +523,7 @@ void SelectionController::_onRepairButton() {
   game.addMapObject(hangar, colony::Hangar::POS);
   if (const auto& player = game.getPlayer()) player->setPermanentTrigger("hangar_built");
   hangar->setAnimation("construction", false, [] {
-    auto& g = GameController::instance();
+    auto& g = GameWorld::instance();
     for (const auto& object : g.getMapObjectsOfInstance(CrashedShip::staticClass())) {
       g.removeMapObject(object);
       object->destroy();
@@ -544,12 +545,12 @@ bool SelectionController::openShipDesigner() {
   crumb("clicked _onCustomizeShip");
   if (!trigger(PERMANENT_TRIGGER_CAN_HAVE_SHIP_BUTTON)) return false;
   deselect();
-  GameController::instance().showShipDesigner();
+  if (const auto& show = UiHooks::get().showShipDesigner) show(false, Value());
   return true;
 }
 
 int SelectionController::attackStrength() {
-  auto& game = GameController::instance();
+  auto& game = GameWorld::instance();
   int soldiers = 0;
   for (const auto& unit : game.getUnits()) {
     auto peep = std::dynamic_pointer_cast<Peep>(unit);
@@ -583,7 +584,7 @@ int SelectionController::_calculateWinningChance(int n, const std::string& hiveN
 void SelectionController::_onAttack() {
   const int strength = attackStrength();
   auto hive = std::dynamic_pointer_cast<AlienHive>(getSelected());
-  EconomyData* economy = GameController::instance().getEconomy();
+  EconomyData* economy = GameWorld::instance().getEconomy();
   const bool weapons = economy && economy->getWeaponCount() > 0;
   if (strength > 0 && hive) {
     auto content = kelmora::_T("ALIEN_HIVE_POPUP_CONTENT",

@@ -1,6 +1,6 @@
 #include "game/ui/hud/SettingsController.h"
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "kelmora/ui/nui/NUI.h"
 #include "game/ui/WindowController.h"
 #include "game/ui/popup/SettingsPopup.h"
@@ -42,7 +42,7 @@ std::shared_ptr<SettingsController> SettingsController::create(kelmora::gfx::Lay
 
 void SettingsController::openSettings() {
   if (!_settingsPopup) _settingsPopup = std::make_shared<SettingsPopup>();
-  if (const auto& popups = GameController::instance().getPopupController()) popups->push(_settingsPopup);
+  if (const auto& popups = GameWorld::instance().getPopupController()) popups->push(_settingsPopup);
 }
 
 void SettingsController::show() { _settingsView->show(_layer); }

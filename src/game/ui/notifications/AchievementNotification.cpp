@@ -1,6 +1,6 @@
 #include "game/ui/notifications/AchievementNotification.h"
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "kelmora/foundation/localization/Localization.h"
 #include "kelmora/ui/nui/NUI.h"
 #include "kelmora/ui/nui/visuals/SkeletonAdapter.h"
@@ -30,7 +30,7 @@ void AchievementNotification::show(const kelmora::gfx::LayerPtr& layer) {
     _title = kelmora::_T("MISSION_COMPLETE", "Mission complete")->get();
     _description = _level ? _level->getTitle() : std::string();
     icon = _level ? _level->getIcon() : Value();
-    if (GameController::exists()) GameController::instance().performHapticFeedback(2);
+    if (GameWorld::exists()) GameWorld::instance().performHapticFeedback(2);
   }
   if (!icon.isString() || icon.asString().empty()) icon = Value(defaultIcon);
   Value banner = Value::record(

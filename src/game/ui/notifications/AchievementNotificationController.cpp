@@ -1,6 +1,6 @@
 #include "game/ui/notifications/AchievementNotificationController.h"
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "kelmora/achievements/AchievementService.h"
 #include "game/ui/hud/BuildMenuController.h"
 #include "game/ui/hud/HudController.h"
@@ -38,8 +38,8 @@ void AchievementNotificationController::handleEvent(const std::string& event, co
     const auto current = quest ? quest->getCurrentLevel() : nullptr;
     if (current && current->shouldDisplayNotification()) showNotification(quest);
   }
-  if (!GameController::exists()) return;
-  const auto& hud = GameController::instance().getHudController();
+  if (!GameWorld::exists()) return;
+  const auto& hud = GameWorld::instance().getHudController();
   const auto& bottom = hud ? hud->getMainBottomHud() : nullptr;
   if (const auto menu = bottom ? bottom->getBuildMenuController() : nullptr) menu->handleEvent(event, data);
 }

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "kelmora/render/system/RenderService.h"
 #include "game/ui/notifications/AchievementNotificationController.h"
 
 namespace korvane {
 
 Notification::Notification(std::shared_ptr<NotificationController> controller) {
-  if (!controller && GameController::exists()) controller = GameController::instance().getNotificationController();
+  if (!controller && GameWorld::exists()) controller = GameWorld::instance().getNotificationController();
   _controller = controller;
 }
 

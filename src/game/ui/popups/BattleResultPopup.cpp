@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/GroundBattleRequests.h"
 
 namespace korvane {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "platform/core/Object.h"
 
 namespace korvane {
@@ -22,7 +22,7 @@ class CheatPanel : public kelmora::Object {
   // Adds ITEMS_PER_DUPE of the item to the colony and recounts, only while duping is on.
   void tryDupeItem(const std::string& itemType) {
     if (!_itemDuping) return;
-    auto economy = GameController::instance().getEconomy();
+    auto economy = GameWorld::instance().getEconomy();
     if (!economy) return;
     economy->addMaterials(kelmora::Value::record({{itemType, ITEMS_PER_DUPE}}));
     economy->recalculateItems();

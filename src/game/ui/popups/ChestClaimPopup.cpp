@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/ui/story/TutorialWrapper.h"
 #include "kelmora/foundation/config/Config.h"
@@ -73,11 +73,11 @@ void ChestClaimPopup::unlock() {
 
 void ChestClaimPopup::close() {
   record("close");
-  if (!GameController::exists()) {
+  if (!GameWorld::exists()) {
     hide();
     return;
   }
-  auto& game = GameController::instance();
+  auto& game = GameWorld::instance();
   auto self = sharedFrom(this);
   for (const auto& stack : {game.getPopupController(), game.getWindowController()}) {
     if (stack) stack->remove(self);
@@ -151,8 +151,8 @@ void ChestClaimPopup::hide() {
   if (_popup) _popup->hide();
   if (_view) _view->hide();
   if (auto pack = _pack.lock()) pack->setIsBeingInteractedWith(false);
-  if (GameController::exists()) {
-    if (const auto& player = GameController::instance().getPlayer()) player->setChestTouchOnMap(false);
+  if (GameWorld::exists()) {
+    if (const auto& player = GameWorld::instance().getPlayer()) player->setChestTouchOnMap(false);
   }
 }
 

@@ -15,7 +15,7 @@ class DailygoalsPopup : public kelmora::Object, public StandInPopup {
   explicit DailygoalsPopup(const kelmora::Value& args = kelmora::Value::table()) : StandInPopup("DailygoalsPopup", args) {}
 
   void show(const kelmora::gfx::LayerPtr& layer, const kelmora::Value& args = {}) override {
-    auto* goals = dynamic_cast<DailygoalsController*>(GameController::instance().getDailygoalsController().get());
+    auto* goals = dynamic_cast<DailygoalsController*>(GameWorld::instance().getDailygoalsController().get());
     if (goals && !goals->hasSeenDailygoals()) goals->setSeenDailygoals();
     StandInPopup::show(layer, args);
     kelmora::Events::instance().fire(OPENED_EVENT);

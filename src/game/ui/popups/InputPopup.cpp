@@ -1,6 +1,6 @@
 #include "game/ui/popups/InputPopup.h"
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/ui/story/TutorialWrapper.h"
 #include "kelmora/ui/nui/visuals/SkeletonAdapter.h"
 #include "kelmora/render/spine/SpineObject.h"
@@ -63,7 +63,7 @@ void InputPopup::close() {
     if (!self) return;
     if (self->_view) self->_view->destroy();
     self->_view.reset();
-    if (const auto& popups = GameController::instance().getPopupController()) popups->remove(self);
+    if (const auto& popups = GameWorld::instance().getPopupController()) popups->remove(self);
   };
   if (!s) {
     finish();

@@ -4,7 +4,7 @@
 
 #include "game/core/AdsController.h"
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/core/items/Item.h"
 #include "kelmora/foundation/log/Logging.h"
@@ -253,8 +253,8 @@ void NotEnoughPopup::setMissingResourcesText(const Value& value) { setBodyString
 
 void NotEnoughPopup::addAdsButton(const kelmora::LocalizedStringPtr& label, std::function<void()> callback,
                                   double scale) {
-  if (!GameController::exists() || !GameController::instance().getAdsController()) return;
-  auto button = GameController::instance().getAdsController()->createButton(label, std::move(callback));
+  if (!GameWorld::exists() || !GameWorld::instance().getAdsController()) return;
+  auto button = GameWorld::instance().getAdsController()->createButton(label, std::move(callback));
   if (!button || !_view) return;
   if (auto prop = button->getProp()) prop->setScl(scale, scale);
   if (auto placement = _view->find(Value("tapjoy_placement")).first) placement->add(button);
@@ -269,7 +269,7 @@ double NotEnoughPopup::getCreditsToSpend(const Value& missingMaterials) const {
     price += economy->getCreditsForMaterials(missing);
   }
   if (_missingCurrencyCount != 0) {
-    auto player = GameController::exists() ? GameController::instance().getPlayer() : nullptr;
+    auto player = GameWorld::exists() ? GameWorld::instance().getPlayer() : nullptr;
     if (player) price += player->getCreditCostForScrapPurchase(_missingCurrencyCount);
   }
   return price;
@@ -323,7 +323,7 @@ void NotEnoughPopup::closeForGood() {
 }
 
 void NotEnoughPopup::updateUpgradeButton() {
-  auto player = GameController::exists() ? GameController::instance().getPlayer() : nullptr;
+  auto player = GameWorld::exists() ? GameWorld::instance().getPlayer() : nullptr;
   const bool canPay = player && player->hasCredits(getCreditsToSpend());
   const char* state = canPay ? "upgrade_enabled" : "upgrade_disabled";
   // A loop already playing is left running.
@@ -334,10 +334,10 @@ void NotEnoughPopup::show(const kelmora::gfx::LayerPtr& layer, const Value& args
   if (isDone()) return;
   Popup::show(layer, args);
   updateUpgradeButton();
-  if (GameController::exists()) {
+  if (GameWorld::exists()) {
     auto self = sharedFrom(this);
-    GameController::instance().removeUIObject(self);
-    GameController::instance().addUIObject(self);
+    GameWorld::instance().removeUIObject(self);
+    GameWorld::instance().addUIObject(self);
   }
   if (_hasTimer) {
     recount();
@@ -349,13 +349,13 @@ void NotEnoughPopup::show(const kelmora::gfx::LayerPtr& layer, const Value& args
     s->setAnimation(_animation, true, 3);
   }
   updateUpgradeButton();
-  auto player = GameController::exists() ? GameController::instance().getPlayer() : nullptr;
+  auto player = GameWorld::exists() ? GameWorld::instance().getPlayer() : nullptr;
   setBodyString("YOU_HAVE_VALUE", count(player ? player->getCredits() : 0));
 }
 
 void NotEnoughPopup::hide() {
   Popup::hide();
-  if (GameController::exists()) GameController::instance().removeUIObject(sharedFrom(this));
+  if (GameWorld::exists()) GameWorld::instance().removeUIObject(sharedFrom(this));
   if (_materialDisplayUpdateTimer) _materialDisplayUpdateTimer->cancel();
 }
 
@@ -386,10 +386,14 @@ void NotEnoughPopup::pressBuy() {
 void NotEnoughPopup::pressShop() {
   if (isDone()) return;
   hide();
-  if (!GameController::exists()) return;
-  auto& game = GameController::instance();
+  if (!GameWorld::exists()) return;
+  auto& game = GameWorld::instance();
   std::weak_ptr<NotEnoughPopup> weak = sharedFrom(this);
-  auto shop = game.getShopController();
+  // The build menu's shop, as the root hands it out.
+  std::shared_ptr<ShopController> shop;
+  if (const auto& hud = game.getHudController(); hud && hud->getMainBottomHud()) {
+    if (const auto& menu = hud->getMainBottomHud()->getBuildMenuController()) shop = menu->getShopController();
+  }
   if (shop) openShopOn(*shop, [weak] {
       if (auto self = weak.lock()) self->show();
     });

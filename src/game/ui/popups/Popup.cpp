@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "kelmora/foundation/log/Logging.h"
 #include "kelmora/ui/nui/NUI.h"
 #include "kelmora/ui/nui/visuals/SkeletonAdapter.h"
@@ -140,13 +140,13 @@ void Popup::_wire() {
 
 Popup& Popup::makeWindow() {
   _targetsWindows = true;
-  _controller = GameController::instance().getWindowController();
+  _controller = GameWorld::instance().getWindowController();
   return *this;
 }
 
 Popup& Popup::makePopup() {
   _targetsWindows = false;
-  _controller = GameController::instance().getPopupController();
+  _controller = GameWorld::instance().getPopupController();
   return *this;
 }
 
@@ -216,6 +216,9 @@ bool Popup::onStack(const WindowController& controller) const {
 }
 
 void Popup::close() {
+  // Held until it returns: the list of shown popups may hold the popup's last reference, which
+  // hiding drops.
+  const auto self = sharedFrom(this);
   auto controller = _controller.lock();
   if (controller && onStack(*controller)) {
     controller->remove(sharedFrom(this));

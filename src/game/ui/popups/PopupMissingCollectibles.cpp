@@ -1,6 +1,6 @@
 #include "game/ui/popups/PopupMissingCollectibles.h"
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/colony/MapController.h"
 #include "game/colony/manipulators/BuildingBuyer.h"
 #include "game/ui/hud/BuildMenuController.h"
@@ -11,12 +11,12 @@
 namespace korvane {
 
 void PopupMissingCollectibles::abortPlacement() {
-  if (!GameController::exists()) return;
-  const auto& map = GameController::instance().getMapController();
+  if (!GameWorld::exists()) return;
+  const auto& map = GameWorld::instance().getMapController();
   const auto& buyer = map ? map->getBuildingBuyer() : nullptr;
   if (buyer && buyer->isBuying()) buyer->abort();
   // Then the shop rolls out on its crates.
-  const auto& hud = GameController::instance().getHudController();
+  const auto& hud = GameWorld::instance().getHudController();
   const auto& bottom = hud ? hud->getMainBottomHud() : nullptr;
   const auto& menu = bottom ? bottom->getBuildMenuController() : nullptr;
   if (!menu) return;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "game/core/CallLog.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "kelmora/foundation/localization/Localization.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
@@ -50,7 +50,7 @@ class StandInPopup : public Window, public CallLog {
   const std::shared_ptr<Popup>& getPopup() const { return _popup; }
   // Off every stack that holds it.
   void close() {
-    auto& game = GameController::instance();
+    auto& game = GameWorld::instance();
     auto self = asObject();
     for (const auto& stack : {game.getPopupController(), game.getWindowController()}) {
       if (stack && self) stack->remove(self);

@@ -1,6 +1,6 @@
 #include "game/ui/popups/TutorialPopup.h"
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "kelmora/foundation/events/Events.h"
 #include "kelmora/ui/nui/NUI.h"
 #include "kelmora/ui/nui/visuals/SkeletonAdapter.h"
@@ -46,7 +46,7 @@ void TutorialPopup::wire() {
 
 void TutorialPopup::show(const kelmora::gfx::LayerPtr&, const Value&) {
   wire();
-  if (const auto& popups = GameController::instance().getPopupController()) popups->push(_view);
+  if (const auto& popups = GameWorld::instance().getPopupController()) popups->push(_view);
   kelmora::AudioService::instance().playSound("popup_open");
   if (auto s = _main ? kelmora::nui::extendedSkeleton(_main->getSpine()) : nullptr) {
     s->setAnimation("appear", kelmora::spine::SpineObject::SequenceCallback([](kelmora::spine::SpineObject& skeleton, int, int) {
@@ -67,7 +67,7 @@ void TutorialPopup::hide() {
   } else if (view) {
     view->destroy();
   }
-  if (const auto& popups = GameController::instance().getPopupController()) popups->remove(view);
+  if (const auto& popups = GameWorld::instance().getPopupController()) popups->remove(view);
 }
 
 bool TutorialPopup::handleTouch(const kelmora::TouchPtr& touch) { return _view && _view->handleTouch(touch); }

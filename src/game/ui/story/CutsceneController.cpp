@@ -1,7 +1,6 @@
 #include "game/ui/story/CutsceneController.h"
 
-#include "game/root/GameController.h"
-#include "game/root/ParallaxController.h"
+#include "game/core/GameWorld.h"
 #include "game/ui/story/TutorialWrapper.h"
 #include "game/core/spacemap/SpaceMap.h"
 #include "kelmora/foundation/config/Config.h"
@@ -30,25 +29,12 @@ std::map<std::string, CutsceneController::AnimationCallback>& callbacks() {
   return table;
 }
 
-GameController* game() { return GameController::exists() ? &GameController::instance() : nullptr; }
+GameWorld* game() { return GameWorld::exists() ? &GameWorld::instance() : nullptr; }
 
 void touches(bool on) { kelmora::TouchInputService::instance().setHandleTouches(on); }
 
 void worldRendering(bool on) {
-  auto* g = game();
-  if (!g) return;
-  if (on) {
-    g->enableWorldRendering();
-  } else {
-    g->disableWorldRendering();
-  }
-  if (const auto& parallax = g->getParallaxController()) {
-    if (on) {
-      parallax->enableRendering();
-    } else {
-      parallax->disableRendering();
-    }
-  }
+  if (auto* g = game()) g->setWorldRendering(on);
 }
 
 const std::shared_ptr<WindowController>* windowStack() {

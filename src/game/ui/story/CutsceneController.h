@@ -4,8 +4,8 @@
 // conversation through the dialogue queue and wait for what advances it: an event (by default
 // the end of a dialogue), the end of its animation, a delay, or a tap on a region of the view.
 // While one plays, the world and the parallax are not drawn, touches are off except where a stage
-// waits for the player, and dialogues queued before it wait until it ends. Owned by
-// GameController; built before the environment is picked, so nothing here reads the
+// waits for the player, and dialogues queued before it wait until it ends. Owned by the
+// game root; built before the environment is picked, so nothing here reads the
 // configuration until a cutscene starts.
 //
 // Declared with the core so every layer can start one; built with the UI it shows in.

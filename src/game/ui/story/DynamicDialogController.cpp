@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/ui/story/TutorialWrapper.h"
 #include "game/core/campaign/CampaignMissionController.h"
@@ -33,7 +33,7 @@ bool isVictory(const Value& firer) {
 double required(const Value& record, const char* key) { return record[key].asNumber(-1); }
 
 bool isShipLevelReached(const Value& record) {
-  auto& game = GameController::instance();
+  auto& game = GameWorld::instance();
   const auto& player = game.getPlayer();
   if (!player || !player->getShip()) return false;
   const auto& campaign = game.getCampaignMissionController();
@@ -55,7 +55,7 @@ std::map<std::string, DynamicDialogController::Condition>& conditions() {
       {"isLevelCompletedAndShipLevelReached",
        [](const Value& record, const std::string&, const Value& firer) {
          if (missionLevelOf(firer) != required(record, "required_mission_level") || !isShipLevelReached(record)) return false;
-         const auto& player = GameController::instance().getPlayer();
+         const auto& player = GameWorld::instance().getPlayer();
          return player && player->getMaximumUpgradeLevel() > required(record, "required_ship_level");
        }},
   };
@@ -96,7 +96,7 @@ void DynamicDialogController::handleEvent(const std::string& event, const kelmor
   // Marked before the dialogue starts, so an event fired while it starts cannot show it again.
   _shownDialogs.set(record["id"], true);
   _filterValidDialogs();
-  if (const auto& queue = GameController::instance().getTutorialWrapper()) queue->startDialog(record["dialog"]);
+  if (const auto& queue = GameWorld::instance().getTutorialWrapper()) queue->startDialog(record["dialog"]);
 }
 
 Value DynamicDialogController::serialize() const { return Value::record({{"shownDialogs", _shownDialogs}}); }

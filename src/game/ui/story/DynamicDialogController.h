@@ -5,7 +5,7 @@
 // `check_function` names a condition registered here. The ids shown are saved with the colony
 // ("dynamicDialogs" of the game controller's record).
 //
-// Owned by GameController and built with it, before the environment is picked: it reads the
+// Owned by the game root and built with it, before the environment is picked: it reads the
 // top-level `config`, never `config.game`.
 
 #include <functional>

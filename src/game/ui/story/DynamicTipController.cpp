@@ -2,7 +2,7 @@
 
 #include "game/ui/story/CutsceneController.h"
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/ui/story/TutorialWrapper.h"
 #include "game/buildings/ProductionBuilding.h"
@@ -36,7 +36,7 @@ kelmora::LoggerHandle log_{"solvenark.game.FTUEController"};
 double now() { return kelmora::Clocks::device().now(); }
 
 bool triggerSet(const char* name) {
-  const auto& player = GameController::instance().getPlayer();
+  const auto& player = GameWorld::instance().getPlayer();
   return player && player->getPermanentTrigger(name).truthy();
 }
 
@@ -44,7 +44,7 @@ std::map<std::string, DynamicTipController::WeightRule>& rules() {
   static std::map<std::string, DynamicTipController::WeightRule> table = {
       {"ship_level_higher_than_spacestation",
        [](const Value& requirement, double) {
-         const auto& player = GameController::instance().getPlayer();
+         const auto& player = GameWorld::instance().getPlayer();
          if (!player || !player->getShip() || !player->getSpaceStation()) return 0.0;
          double difference = player->getShip()->getLevel() - player->getSpaceStation()->getLevel();
          return difference >= requirement["ship_level_difference"].asNumber(0) && triggerSet("spacestation_built") ? 1.0 : 0.0;
@@ -52,7 +52,7 @@ std::map<std::string, DynamicTipController::WeightRule>& rules() {
       {"few_people_carrying_tip",
        [](const Value& requirement, double) {
          double working = 0, carrying = 0, idle = 0;
-         for (const auto& unit : GameController::instance().getUnits()) {
+         for (const auto& unit : GameWorld::instance().getUnits()) {
            auto* peep = dynamic_cast<const Peep*>(unit.get());
            if (!peep) continue;
            const auto& task = peep->getCurrentTask();
@@ -66,7 +66,7 @@ std::map<std::string, DynamicTipController::WeightRule>& rules() {
       {"many_full_buildings",
        [](const Value& requirement, double) {
          double all = 0, full = 0;
-         for (const auto& object : GameController::instance().getMapObjects()) {
+         for (const auto& object : GameWorld::instance().getMapObjects()) {
            if (!dynamic_cast<const ProductionBuilding*>(object.get())) continue;
            ++all;
            auto* status = dynamic_cast<const colony::BuildingStatus*>(object.get());
@@ -137,7 +137,7 @@ Value DynamicTipController::resolve(const Value& tip) const {
 
 bool DynamicTipController::passesRequirements(const Value& requirement) const {
   if (!requirement.isTable()) return false;
-  auto& game = GameController::instance();
+  auto& game = GameWorld::instance();
   const EconomyData* economy = game.getEconomy();
   double weight = 0;
   auto term = [&](const char* key, auto figure) {
@@ -173,7 +173,7 @@ bool DynamicTipController::passesRequirements(const Value& requirement) const {
 
 bool DynamicTipController::isScreenValidForTip() const {
   if (_panel) return false;
-  auto& game = GameController::instance();
+  auto& game = GameWorld::instance();
   if ((game.getSpaceMap() && game.getSpaceMap()->isShowing()) || game.isSpaceMapOpen()) return false;
   if (const auto& queue = game.getTutorialWrapper(); queue && (queue->isShowingDialog() || !queue->getDialogQueue().empty()))
     return false;
@@ -274,7 +274,7 @@ void DynamicTipController::show(const Value& tip, bool quick) {
   }
   // The render layer "WINDOW" is the window stack's.
   if (_panel) {
-    const auto& windows = GameController::instance().getWindowController();
+    const auto& windows = GameWorld::instance().getWindowController();
     _panel->show(windows ? windows->getLayer() : kelmora::RenderService::instance().getLayer("WINDOW"));
   }
   if (!_inTouchChain) {
@@ -289,7 +289,7 @@ void DynamicTipController::show(const Value& tip, bool quick) {
     _earliestNextTimes[tip["id"].asString("")] = now() + tip["time"].asNumber(0);
     _nextTipTime = now() + TIP_TIME;
   }
-  GameController::instance().performHapticFeedback(3);
+  GameWorld::instance().performHapticFeedback(3);
 }
 
 void DynamicTipController::onTipTapped() { hideTipElement(!_quick); }

@@ -7,7 +7,7 @@
 // shows at a time, and only on a free colony screen. A requirement's `weight_adjust` names a rule
 // registered here.
 //
-// Owned by GameController and built with it, before the environment is picked: it reads the
+// Owned by the game root and built with it, before the environment is picked: it reads the
 // top-level `config`, never `config.game`. Its record is "tips" of the game controller's.
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "game/ui/story/TutorialWrapper.h"
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/spacemap/SpaceMap.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/events/Events.h"
@@ -32,8 +32,8 @@ Value listOf(const std::vector<Value>& pages) {
 }
 
 const std::shared_ptr<WindowController>* popupStack() {
-  if (!GameController::exists()) return nullptr;
-  const auto& popups = GameController::instance().getPopupController();
+  if (!GameWorld::exists()) return nullptr;
+  const auto& popups = GameWorld::instance().getPopupController();
   return popups ? &popups : nullptr;
 }
 
@@ -61,14 +61,14 @@ void TutorialWrapper::reset() {
 }
 
 bool TutorialWrapper::spaceShowing() const {
-  if (!GameController::exists()) return false;
-  const auto& space = GameController::instance().getSpaceMap();
+  if (!GameWorld::exists()) return false;
+  const auto& space = GameWorld::instance().getSpaceMap();
   return space && space->isShowing();
 }
 
 void TutorialWrapper::allowDialogs(bool allowed) {
-  if (!GameController::exists()) return;
-  if (const auto& wrapper = GameController::instance().getTutorialWrapper()) wrapper->setCanShow(allowed);
+  if (!GameWorld::exists()) return;
+  if (const auto& wrapper = GameWorld::instance().getTutorialWrapper()) wrapper->setCanShow(allowed);
 }
 
 void TutorialWrapper::stashDialogs() {
@@ -148,7 +148,7 @@ void TutorialWrapper::updatePopup(const Value& shownPage) {
     _dialogBox->initialize();
     _dialogBox->setOnCloseCallback(getNextCallback());
   }
-  if (GameController::exists()) GameController::instance().performHapticFeedback(1);
+  if (GameWorld::exists()) GameWorld::instance().performHapticFeedback(1);
   _dialogBox->createDialog(page);
   if (const auto& view = _dialogBox->getView(); view && _view) {
     _view->add(view);

@@ -4,7 +4,7 @@
 // the popup stack (system layer), waits between dialogues, shows each only in the scene it was
 // queued for (colony or space map), holds new ones back while certain popups are open or a
 // cutscene plays, and fires "SPEECH_POPUP_TASK_COMPLETE" when the last page of a dialogue closes.
-// Owned by GameController, ticked by its one-second loop. Built before the environment is
+// Owned by the game root, ticked by its one-second loop. Built before the environment is
 // picked, so nothing here reads the configuration until a dialogue starts.
 //
 // Declared with the core so every layer can queue a dialogue; built with the UI it shows in.

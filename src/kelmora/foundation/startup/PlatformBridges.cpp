@@ -57,6 +57,7 @@ const std::vector<Source>& sources() {
       {B::NOTIFICATIONS_IOS, {std::string(B::NOTIFICATIONS) + ".ios"}},
       {B::NOTIFICATIONS_ANDROID, {std::string(B::NOTIFICATIONS) + ".android"}},
       {B::JIT, own(B::JIT)},
+      {B::SECURE_STORAGE, mobile(B::SECURE_STORAGE)},
   };
   return s;
 }

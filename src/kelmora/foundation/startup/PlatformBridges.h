@@ -65,6 +65,9 @@ class PlatformBridges {
   static constexpr const char* NOTIFICATIONS_IOS = "NotificationsIOSBridge";
   static constexpr const char* NOTIFICATIONS_ANDROID = "NotificationsAndroidBridge";
   static constexpr const char* JIT = "JitBridge";                   // the script compiler
+  // Protected storage for secrets (the keychain on iOS, the keystore on Android): operations
+  // "get" (key) -> text or nil, "set" (key, text) -> true when stored, "remove" (key).
+  static constexpr const char* SECURE_STORAGE = "SecureStorageBridge";
 
   // Every bridge global, in the order they are normalised.
   static const std::vector<std::string>& names();

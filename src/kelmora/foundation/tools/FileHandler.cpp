@@ -5,6 +5,7 @@
 
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/log/Logging.h"
+#include "kelmora/foundation/startup/PlatformBridges.h"
 #include "kelmora/foundation/system/BundleFiles.h"
 #include "kelmora/foundation/tools/MathHelpers.h"
 #include "platform/core/Engine.h"
@@ -40,7 +41,9 @@ bool storeOn(platform::DocumentMedium& medium, const std::string& name, int path
 
 Logger& FileHandler::logger() { return log.get(); }
 
-FileHandler::FileHandler() : _files(std::make_unique<platform::FileMedium>()) {
+FileHandler::FileHandler()
+    : _files(std::make_unique<platform::FileMedium>()),
+      _ownerOnlyFiles(std::make_unique<platform::FileMedium>(platform::files::kOwnerOnlyMode)) {
   setKeyValueStorage(platform::platformKeyValueStore());
 }
 
@@ -164,6 +167,108 @@ std::optional<FileHandler::DocumentWrite> FileHandler::writeDocument(const std::
     return std::nullopt;
   }
   return out;
+}
+
+// --- documents that hold secrets -------------------------------------------------------------
+
+namespace {
+// The platform's protected storage, reached through its bridge.
+class SecureStorageBridgeStore : public platform::KeyValueStore {
+ public:
+  std::optional<std::string> get(const std::string& key) const override {
+    Value v = PlatformBridges::call(PlatformBridges::SECURE_STORAGE, "get", {Value(key)});
+    if (!v.isString()) return std::nullopt;
+    return v.asString();
+  }
+  bool set(const std::string& key, const std::string& value) override {
+    return PlatformBridges::call(PlatformBridges::SECURE_STORAGE, "set", {Value(key), Value(value)}).asBool();
+  }
+  void remove(const std::string& key) override { PlatformBridges::call(PlatformBridges::SECURE_STORAGE, "remove", {Value(key)}); }
+};
+}  // namespace
+
+FileHandler::ProtectedPlace FileHandler::protectedPlaceOf(const std::string& filename) {
+  ProtectedPlace place;
+  place.store = _protectedStorage;
+  if (!place.store && PlatformBridges::has(PlatformBridges::SECURE_STORAGE)) {
+    place.store = std::make_shared<SecureStorageBridgeStore>();
+  }
+  if (place.store) {
+    place.keyValue = std::make_unique<platform::KeyValueMedium>(place.store);
+    place.medium = place.keyValue.get();
+    place.name = filename;
+    return place;
+  }
+  auto full = _getFilePath(filename, PATH_TYPE::Documents);
+  if (!full) return place;
+  place.medium = _ownerOnlyFiles.get();
+  place.name = *full;
+  place.ordinaryPlace = !inKeyValueStorage(PATH_TYPE::Documents);
+  return place;
+}
+
+std::optional<std::string> FileHandler::readProtectedDocument(const std::string& filename) {
+  ProtectedPlace place = protectedPlaceOf(filename);
+  if (!place.medium) return std::nullopt;
+  {
+    std::lock_guard<std::mutex> lock(docs::lock());
+    auto stored = place.medium->load(place.name);
+    if (stored) {
+      if (!docs::verifiedChecksum(*place.medium, place.name, *stored)) {
+        log->error("Incorrect checksum when reading from file", filename);
+        return std::nullopt;
+      }
+      if (place.medium == _ownerOnlyFiles.get()) {
+        // An older document of this place may have been readable by others.
+        platform::files::restrictToOwner(place.name);
+        platform::files::restrictToOwner(docs::sidecarName(place.name));
+      }
+      return stored;
+    }
+  }
+  if (place.ordinaryPlace) return std::nullopt;
+  auto ordinary = readFile(filename, PATH_TYPE::Documents);
+  if (!ordinary) return std::nullopt;
+  if (writeProtectedDocument(filename, *ordinary)) {
+    log->info("Moved", filename, "to the protected storage");
+  } else {
+    log->warn("Could not move", filename, "to the protected storage; it stays where it is");
+  }
+  return ordinary;
+}
+
+bool FileHandler::writeProtectedDocument(const std::string& filename, std::string_view data) {
+  ProtectedPlace place = protectedPlaceOf(filename);
+  if (!place.medium) return false;
+  bool ok;
+  {
+    std::lock_guard<std::mutex> lock(docs::lock());
+    ok = docs::commit(*place.medium, place.name, data, docs::checksum(data));
+  }
+  if (!ok) {
+    log->error("Could not write file", filename);
+    return false;
+  }
+  if (!place.ordinaryPlace) removeOrdinaryDocument(filename);
+  return true;
+}
+
+void FileHandler::removeOrdinaryDocument(const std::string& filename) {
+  auto full = _getFilePath(filename, PATH_TYPE::Documents);
+  if (!full) return;
+  Place place = placeOf(*full, filename, PATH_TYPE::Documents);
+  std::lock_guard<std::mutex> lock(docs::lock());
+  // The sidecar and any pending checksum go with it, in key-value storage too.
+  docs::remove(*place.medium, place.name);
+}
+
+void FileHandler::deleteProtectedDocument(const std::string& filename) {
+  ProtectedPlace place = protectedPlaceOf(filename);
+  if (place.medium) {
+    std::lock_guard<std::mutex> lock(docs::lock());
+    docs::remove(*place.medium, place.name);
+  }
+  if (!place.ordinaryPlace) removeOrdinaryDocument(filename);
 }
 
 Value FileHandler::readJsonFile(const std::string& filename, int pathType) {

@@ -117,6 +117,22 @@ class FileHandler : public Object, public Singleton<FileHandler> {
   void setKeyValueStorage(std::shared_ptr<platform::KeyValueStore> storage);
   bool usesKeyValueStorage() const { return static_cast<bool>(_storage); }
 
+  // --- documents that hold secrets ---
+  // A protected document has the text and the sidecar of an ordinary document, but lives in the
+  // platform's protected storage for secrets (the bridge PlatformBridges::SECURE_STORAGE: the
+  // keychain or the keystore) where the platform has one, and otherwise in a file of the
+  // documents folder that only its owner may read or write. A protected document that is not
+  // there yet but is among the ordinary documents is still read, and moved: written to the
+  // protected storage, then deleted from the ordinary one (a file that already is in the place is
+  // narrowed to its owner). Nothing about a protected document's text is logged.
+  std::optional<std::string> readProtectedDocument(const std::string& filename);
+  bool writeProtectedDocument(const std::string& filename, std::string_view data);
+  // Removes it from the protected and from the ordinary storage.
+  void deleteProtectedDocument(const std::string& filename);
+  // Test seam: the protected storage to use in place of the bridge; null goes back to the bridge
+  // (or the owner-only files without one).
+  void setProtectedStorage(std::shared_ptr<platform::KeyValueStore> storage) { _protectedStorage = std::move(storage); }
+
   static Logger& logger();
 
  private:
@@ -126,11 +142,24 @@ class FileHandler : public Object, public Singleton<FileHandler> {
     std::string name;
   };
   Place placeOf(const std::string& fullPath, const std::string& filename, int pathType);
+  // Where a protected document lives: its storage (kept alive by `store` or the owner-only file
+  // medium), its name there, and whether that is the very place of the ordinary document.
+  struct ProtectedPlace {
+    std::shared_ptr<platform::KeyValueStore> store;
+    std::unique_ptr<platform::DocumentMedium> keyValue;
+    platform::DocumentMedium* medium = nullptr;
+    std::string name;
+    bool ordinaryPlace = false;
+  };
+  ProtectedPlace protectedPlaceOf(const std::string& filename);
+  void removeOrdinaryDocument(const std::string& filename);
   bool inKeyValueStorage(int pathType) const { return pathType == PATH_TYPE::Documents && _storage; }
 
   std::shared_ptr<platform::KeyValueStore> _storage;
   std::unique_ptr<platform::DocumentMedium> _files;
   std::unique_ptr<platform::DocumentMedium> _keyValue;
+  std::shared_ptr<platform::KeyValueStore> _protectedStorage;
+  std::unique_ptr<platform::DocumentMedium> _ownerOnlyFiles;
 };
 
 }  // namespace kelmora

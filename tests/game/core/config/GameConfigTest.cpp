@@ -95,8 +95,10 @@ TEST(GameConfig, ServerOfTheGameIsThePickedEnvironmentsRecordAlone) {
     Value server = pickedGame()["server"];
     EXPECT_EQ(server["connect_timeout"], Value(10)) << k.name;
     EXPECT_TRUE(server["url"].isString()) << k.name;
-    EXPECT_TRUE(server["offline_timeout"].isNil()) << k.name << ": never mixed with the framework's record";
-    EXPECT_EQ(server.tablePtr()->count(), 2u) << k.name;
+    EXPECT_EQ(server["offline_timeout"], Value(15)) << k.name;
+    EXPECT_EQ(server.tablePtr()->count(), 3u) << k.name;
+    EXPECT_NE(server.identity(), config()["configurations"]["all"]["server"].identity())
+        << k.name << ": the environment's own record, never mixed with the framework's";
   }
 }
 

@@ -7,11 +7,12 @@
 #include <memory>
 
 #include "game/colony/buildings/WonderTestSupport.h"
+#include "game/ui/UiTestSupport.h"
 
 namespace korvane::test {
 namespace {
 
-using PopupWonderTest = WonderTestOn<GameTest>;
+using PopupWonderTest = WonderTestOn<UiTest>;
 
 TEST_F(PopupWonderTest, ThePopupsClaimPaysTheReadyStagesRewardAndMovesTheWonderOn) {
   wonder = build();

@@ -6,10 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <map>
 #include <random>
 #include <stdexcept>
 
 #include "kelmora/foundation/config/Config.h"
+#include "kelmora/foundation/startup/PlatformBridges.h"
 #include "kelmora/foundation/tools/LogRecorder.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Json.h"
@@ -406,4 +409,95 @@ TEST_F(FileHandlerTest, ASaveKilledAtAnyInstantStillReadsBack) {
     ASSERT_TRUE(back.has_value()) << "trial " << trial;
     EXPECT_GE(std::atoi(back->c_str()), finished) << "trial " << trial;
   }
+}
+
+namespace {
+// The phone's keychain or keystore, as its bridge offers it.
+class KeychainBridge : public PlatformBridge {
+ public:
+  Value invoke(const std::string& operation, const Args& args) override {
+    const std::string key = args.empty() ? std::string() : args[0].asString();
+    if (operation == "get") return items.count(key) ? Value(items[key]) : Value();
+    if (operation == "set") {
+      items[key] = args.size() > 1 ? args[1].asString() : std::string();
+      return true;
+    }
+    if (operation == "remove") items.erase(key);
+    return {};
+  }
+  std::map<std::string, std::string> items;
+};
+
+std::string modeOf(const std::string& path) {
+  auto mode = files::fileMode(path);
+  if (!mode) return "none";
+  char text[8];
+  std::snprintf(text, sizeof text, "%o", *mode);
+  return text;
+}
+}  // namespace
+
+TEST_F(FileHandlerTest, AProtectedDocumentGoesToTheKeychainAndAnOrdinaryOneIsMovedThere) {
+  auto keychain = std::make_shared<KeychainBridge>();
+  PlatformBridges::offer("SecureStorageBridge.ios", keychain);
+  PlatformBridges::installAliases();
+
+  ASSERT_TRUE(fh().writeProtectedDocument("creds", R"({"secret":"k"})"));
+  EXPECT_EQ(keychain->items["creds"], R"({"secret":"k"})");
+  EXPECT_EQ(keychain->items["creds.checksum"], platform::documents::checksum(R"({"secret":"k"})"));
+  EXPECT_FALSE(files::fileExists(doc("creds"))) << "nothing among the documents";
+  EXPECT_EQ(fh().readProtectedDocument("creds"), std::string(R"({"secret":"k"})"));
+
+  // A document of an earlier version, among the ordinary documents, is read and moved.
+  keychain->items.clear();
+  fh().writeFile("creds", R"({"secret":"old"})", PT::Documents);
+  EXPECT_EQ(fh().readProtectedDocument("creds"), std::string(R"({"secret":"old"})"));
+  EXPECT_EQ(keychain->items["creds"], R"({"secret":"old"})");
+  EXPECT_FALSE(fh().fileExists("creds", PT::Documents));
+  EXPECT_FALSE(files::fileExists(doc("creds.checksum")));
+  EXPECT_EQ(fh().readProtectedDocument("creds"), std::string(R"({"secret":"old"})"));
+
+  // An altered one reads as missing, quietly about its text.
+  auto rec = LogRecorder::attach(FileHandler::logger());
+  keychain->items["creds"] = R"({"secret":"forged"})";
+  EXPECT_FALSE(fh().readProtectedDocument("creds").has_value());
+  EXPECT_TRUE(rec->contains("Incorrect checksum when reading from file creds", Logger::ERROR));
+  EXPECT_FALSE(rec->contains("forged"));
+
+  fh().deleteProtectedDocument("creds");
+  EXPECT_TRUE(keychain->items.empty());
+}
+
+TEST_F(FileHandlerTest, WithoutAKeychainAProtectedDocumentIsAFileOnlyItsOwnerReads) {
+  ASSERT_TRUE(fh().writeProtectedDocument("creds", "one"));
+  EXPECT_EQ(modeOf(doc("creds")), "600");
+  EXPECT_EQ(modeOf(doc("creds.checksum")), "600");
+  EXPECT_EQ(fh().readProtectedDocument("creds"), std::string("one"));
+  EXPECT_EQ(fh().readFile("creds", PT::Documents), std::string("one")) << "the same document form";
+
+  // One written before, readable by others, is narrowed when read.
+  fh().writeFile("creds", "two", PT::Documents);
+  ASSERT_EQ(modeOf(doc("creds")), "644");
+  EXPECT_EQ(fh().readProtectedDocument("creds"), std::string("two"));
+  EXPECT_EQ(modeOf(doc("creds")), "600");
+  EXPECT_EQ(modeOf(doc("creds.checksum")), "600");
+}
+
+TEST_F(FileHandlerTest, WhereDocumentsLiveInKeyValueStorageTheSecretLeavesItForTheOwnerOnlyFile) {
+  auto store = std::make_shared<platform::MemoryKeyValueStore>();
+  fh().setKeyValueStorage(store);
+  fh().writeFile("creds", "kept", PT::Documents);
+  ASSERT_TRUE(store->get("creds").has_value());
+  EXPECT_EQ(fh().readProtectedDocument("creds"), std::string("kept"));
+  EXPECT_FALSE(store->get("creds").has_value()) << "moved out of the ordinary storage";
+  EXPECT_FALSE(store->get("creds.checksum").has_value());
+  EXPECT_EQ(modeOf(doc("creds")), "600");
+  EXPECT_EQ(fh().readProtectedDocument("creds"), std::string("kept"));
+
+  // A test's own protected storage stands in for the bridge.
+  auto vault = std::make_shared<platform::MemoryKeyValueStore>();
+  fh().setProtectedStorage(vault);
+  EXPECT_FALSE(fh().readProtectedDocument("creds").has_value()) << "neither in the vault nor in the ordinary storage";
+  ASSERT_TRUE(fh().writeProtectedDocument("creds", "vaulted"));
+  EXPECT_EQ(vault->get("creds"), std::string("vaulted"));
 }

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/colony/MapController.h"
 #include "game/colony/buildings/BuildingStatus.h"
 #include "game/colony/manipulators/BuildingSelector.h"
@@ -25,8 +25,8 @@ std::shared_ptr<kelmora::spine::SpineObject> skeletonOf(const kelmora::nui::Pane
 
 // The selected object's extension id, nil when nothing is selected or it has none.
 Value selectedExtensionId() {
-  if (!GameController::exists()) return {};
-  const auto& map = GameController::instance().getMapController();
+  if (!GameWorld::exists()) return {};
+  const auto& map = GameWorld::instance().getMapController();
   auto selected = map && map->getBuildingSelector() ? map->getBuildingSelector()->getSelectedBuilding() : nullptr;
   auto* controls = dynamic_cast<colony::PlayerControls*>(selected.get());
   return controls ? controls->getExtensionId() : Value();

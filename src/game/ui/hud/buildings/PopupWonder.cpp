@@ -1,6 +1,6 @@
 #include "game/ui/hud/buildings/PopupWonder.h"
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/colony/buildings/Wonder.h"
 #include "game/core/player/TechTree.h"
@@ -17,7 +17,7 @@ kelmora::LoggerHandle log("korvane.ui.hud.buildings.PopupWonder");
 
 void PopupWonder::claim() {
   auto wonder = std::dynamic_pointer_cast<colony::Wonder>(getBuilding());
-  const auto& player = GameController::instance().getPlayer();
+  const auto& player = GameWorld::instance().getPlayer();
   if (!wonder || !player || !wonder->canConfirmUpgrade()) return;
   const Value reward = wonder->getConfig()["stages"][wonder->getStage()]["rewards"];
   const Value id = reward["id"];

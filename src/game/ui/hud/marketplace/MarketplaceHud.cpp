@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/GameEvents.h"
 #include "game/core/Player.h"
-#include "game/root/SyncController.h"
+#include "game/core/SyncRequests.h"
 #include "game/core/items/Item.h"
 #include "game/core/player/Credentials.h"
 #include "game/core/player/Market.h"
@@ -35,7 +35,7 @@ kelmora::LoggerHandle log("korvane.ui.hud.MarketplaceHud");
 
 constexpr const char* MARKET_UPDATE = GameEvents::MARKET_UPDATE;
 
-GameController* game() { return GameController::exists() ? &GameController::instance() : nullptr; }
+GameWorld* game() { return GameWorld::exists() ? &GameWorld::instance() : nullptr; }
 Player* player() {
   auto* g = game();
   return g ? g->getPlayer().get() : nullptr;
@@ -46,12 +46,12 @@ Market* market() {
 }
 kelmora::GameClient* client() {
   auto* g = game();
-  const auto& sync = g ? g->getSyncController() : nullptr;
+  SyncRequests* sync = g ? g->getSyncRequests() : nullptr;
   return sync ? sync->getClient().get() : nullptr;
 }
 Value userId() {
   auto* g = game();
-  const auto& sync = g ? g->getSyncController() : nullptr;
+  SyncRequests* sync = g ? g->getSyncRequests() : nullptr;
   return sync && sync->getCredentials() ? sync->getCredentials()->getUserId() : Value();
 }
 Value settings() { return kelmora::config()["marketplace"]; }
@@ -455,7 +455,7 @@ void MarketplaceHud::_buyItem(const Value& offer) {
 
 bool MarketplaceHud::_offline() const {
   auto* g = game();
-  const auto& sync = g ? g->getSyncController() : nullptr;
+  SyncRequests* sync = g ? g->getSyncRequests() : nullptr;
   return sync && sync->showNotConnectedPopup();
 }
 

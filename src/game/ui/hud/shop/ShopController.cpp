@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "game/core/EconomyData.h"
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/core/items/Item.h"
 #include "game/buildings/Building.h"
@@ -260,7 +260,7 @@ void ShopController::_setTab(const Value& tabValue, bool startup) {
 bool ShopController::_atMaximum(const std::string& id) const {
   const Value maximum = kelmora::config()["buildings"][id]["maximum_buildings"];
   if (!maximum.isNumber()) return false;
-  const auto* economy = GameController::exists() ? GameController::instance().getEconomy() : nullptr;
+  const auto* economy = GameWorld::exists() ? GameWorld::instance().getEconomy() : nullptr;
   return (economy ? economy->getNumTotalOnMapBuildings(id) : 0) >= maximum.asNumber();
 }
 
@@ -312,8 +312,8 @@ bool ShopController::_isItemAllowed(const std::string& id) const {
   if (_restrictedToNum) {
     if (_restrictedToNum->first != id) return false;
     double standing = 0;
-    if (GameController::exists()) {
-      for (const auto& object : GameController::instance().getMapObjectsOfInstance(Building::staticClass())) {
+    if (GameWorld::exists()) {
+      for (const auto& object : GameWorld::instance().getMapObjectsOfInstance(Building::staticClass())) {
         if (object && object->getId() == Value(id)) ++standing;
       }
     }
@@ -375,7 +375,7 @@ PanelPtr ShopController::_createNewIndicator(const Value& id, double x, double y
 
 PanelPtr ShopController::_createShopItemUI(const std::string& id, bool locked, Card& card) {
   const Value record = kelmora::config()["buildings"][id];
-  const auto* economy = GameController::exists() ? GameController::instance().getEconomy() : nullptr;
+  const auto* economy = GameWorld::exists() ? GameWorld::instance().getEconomy() : nullptr;
   const std::string type = record["type"].asString("");
   const double energy = record["energy"].asNumber(0);
   Value tags = Value::record({{"ITEM_NAME", plainText(record["name"])},
@@ -441,7 +441,7 @@ PanelPtr ShopController::_createShopItemUI(const std::string& id, bool locked, C
     prices.push_back(_createResourceItem(Item::record(item.asString())["texture"], type == "road" ? perCells : amount));
   });
   _addPriceRows(card, prices);
-  const auto& player = GameController::exists() ? GameController::instance().getPlayer() : nullptr;
+  const auto& player = GameWorld::exists() ? GameWorld::instance().getPlayer() : nullptr;
   if (!locked && type != "parts" && type != "resource" && player && !player->hasSeenBuilding(id)) panel->add(_createNewIndicator(Value(0)));
   std::weak_ptr<ShopController> weak = sharedFrom(this);
   std::weak_ptr<kelmora::nui::Panel> weakPanel = panel;
@@ -471,7 +471,7 @@ bool ShopController::_onCardTouch(const std::string& id, bool locked, const Pane
   }
   auto s = skeletonOf(panel);
   if (locked || !_onBuy || !s || s->getCurrentAnimation(1) != "idle") return false;
-  if (GameController::exists() && GameController::instance().getPlayer()) GameController::instance().getPlayer()->seenBuilding(id);
+  if (GameWorld::exists() && GameWorld::instance().getPlayer()) GameWorld::instance().getPlayer()->seenBuilding(id);
   kelmora::Events::instance().fire(START_BUYING_EVENT, {Value(id)});
   if (auto buy = _onBuy) buy(id);
   return true;
@@ -480,7 +480,7 @@ bool ShopController::_onCardTouch(const std::string& id, bool locked, const Pane
 // --- tab badges --------------------------------------------------------------------------------
 
 void ShopController::_setTabIndicators() {
-  const auto& player = GameController::exists() ? GameController::instance().getPlayer() : nullptr;
+  const auto& player = GameWorld::exists() ? GameWorld::instance().getPlayer() : nullptr;
   const auto* tech = techTree();
   if (!player) return;
   for (int tab = TABS::Food; tab <= TABS::Residences; ++tab) {

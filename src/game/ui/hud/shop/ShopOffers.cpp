@@ -1,7 +1,7 @@
 // The shop's two tabs that sell no buildings: crate packs for credits, and the offer wall.
 #include <algorithm>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/core/Tapjoy.h"
 #include "game/colony/special/CollectablesPackController.h"
@@ -42,7 +42,7 @@ void analytics(const char* entry, const Value& label = {}) {
 
 Value placement(const char* name) { return kelmora::config()["tapjoy"]["placements"][name]; }
 
-Player* playerOrNull() { return GameController::exists() ? GameController::instance().getPlayer().get() : nullptr; }
+Player* playerOrNull() { return GameWorld::exists() ? GameWorld::instance().getPlayer().get() : nullptr; }
 
 void messagePopup(const char* titleKey, const char* title, const char* textKey, const char* content,
                   std::function<bool()> onOk = {}) {
@@ -91,7 +91,7 @@ std::pair<std::string, bool> ShopController::_checkCurrencySymbol(const std::str
 
 void ShopController::_populateCrates() {
   analytics("opened_shop");
-  const auto* packs = GameController::exists() ? GameController::instance().getCollectablesPackController().get() : nullptr;
+  const auto* packs = GameWorld::exists() ? GameWorld::instance().getCollectablesPackController().get() : nullptr;
   const Value list = kelmora::config()["resource_conversion_packs"];
   for (std::size_t i = 1; i <= list.len(); ++i) {
     const Value cfg = list[static_cast<int>(i)];
@@ -195,12 +195,12 @@ void ShopController::_showChestInfo(const Value& type) {
   if (popup->getSpine()) {
     popup->getSpine()->onTouch("cancel", Value(), Value(), [weak](const kelmora::TouchPtr&) {
       auto self = weak.lock();
-      if (self && GameController::exists() && GameController::instance().getPopupController())
-        GameController::instance().getPopupController()->remove(self);
+      if (self && GameWorld::exists() && GameWorld::instance().getPopupController())
+        GameWorld::instance().getPopupController()->remove(self);
       return Value(true);
     });
   }
-  if (GameController::exists() && GameController::instance().getPopupController()) GameController::instance().getPopupController()->push(popup);
+  if (GameWorld::exists() && GameWorld::instance().getPopupController()) GameWorld::instance().getPopupController()->push(popup);
 }
 
 void ShopController::_populateChestItems(const PanelPtr& element, const Value& type) {
@@ -297,8 +297,8 @@ void ShopController::_onBuyPack(const Value& cfg) {
   if (!player->hasCredits(price)) {
     messagePopup("RESOURCE_EXCHANGE_NOT_ENOUGH_CREDITS", "Not enough credits", "RESOURCE_EXCHANGE_NOT_ENOUGH_CREDITS_DESCRIPTION",
                  "Can't make the purchase due to lack of credits.", [] {
-                   if (GameController::exists() && GameController::instance().getTapjoy())
-                     GameController::instance().getTapjoy()->requestAd(placement("not_enough_credits"));
+                   if (GameWorld::exists() && GameWorld::instance().getTapjoy())
+                     GameWorld::instance().getTapjoy()->requestAd(placement("not_enough_credits"));
                    return false;
                  });
     return;
@@ -392,7 +392,7 @@ void ShopController::_onBuyCrates(const Value& cfg, std::optional<double> cost) 
 
 void ShopController::_populateCredits() {
   analytics("opened_shop");
-  const auto& tapjoy = GameController::exists() ? GameController::instance().getTapjoy() : nullptr;
+  const auto& tapjoy = GameWorld::exists() ? GameWorld::instance().getTapjoy() : nullptr;
   if (!_creditsTabAd) {
     _creditsTabAd = true;
     if (tapjoy) tapjoy->requestAd(placement("open_shop_inapps"));
@@ -443,8 +443,8 @@ void ShopController::_addCollectableShopItem(const Value& element) {
   if (panel->getSpine()) {
     panel->getSpine()->onTouch("background", Value(), Value(), [weakPanel](const kelmora::TouchPtr&) {
       auto s = skeletonOf(weakPanel.lock());
-      if (!s || s->getCurrentAnimation(1) != "idle" || !GameController::exists()) return Value(false);
-      const auto& tapjoy = GameController::instance().getTapjoy();
+      if (!s || s->getCurrentAnimation(1) != "idle" || !GameWorld::exists()) return Value(false);
+      const auto& tapjoy = GameWorld::instance().getTapjoy();
       if (!tapjoy) return Value(true);
       tapjoy->requestAd(
           placement("shop_item_id"),

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "game/root/GameController.h"
+#include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/core/player/TechTree.h"
 #include "kelmora/achievements/Achievement.h"
@@ -51,8 +51,8 @@ inline kelmora::Value firstKey(const kelmora::Value& table) {
 }
 
 inline const TechTree* techTree() {
-  if (!GameController::exists()) return nullptr;
-  const auto& player = GameController::instance().getPlayer();
+  if (!GameWorld::exists()) return nullptr;
+  const auto& player = GameWorld::instance().getPlayer();
   return player ? player->getTechTree().get() : nullptr;
 }
 

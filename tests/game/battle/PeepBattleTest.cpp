@@ -1,16 +1,15 @@
 // The worker's side of a ground battle on the colony map, against a small hive without aliens: the
 // route that stores what it carries and arms it, the walk in by an entrance and about the hive,
 // the shot's visuals during a walk, leaving battle, a used-up weapon, death and the lack of
-// oxygen. Headless, frames stepped on the engine's manual clock.
+// oxygen. Headless, frames stepped on the engine's manual clock, in the shell's test world.
 #include <gtest/gtest.h>
 
 #include "fakes/FakeHomes.h"
 #include "game/battle/BattleController.h"
-#include "game/root/GameController.h"
 #include "game/workers/units/BattleObject.h"
 #include "game/core/items/Weapon.h"
 #include "game/colony/objects/HiveTestSupport.h"
-#include "game/workers/peeps/ColonyPeepTest.h"
+#include "game/battle/BattleWorldTest.h"
 #include "kelmora/foundation/events/Events.h"
 
 namespace korvane {
@@ -29,7 +28,7 @@ struct Heard : kelmora::EventHandler {
   std::vector<kelmora::ObjectPtr> with;
 };
 
-class PeepBattleTest : public test::ColonyPeepTest {
+class PeepBattleTest : public test::BattleWorldTest {
  protected:
   // A small hive without aliens anchored at the grid cell, as after a load.
   std::shared_ptr<AlienHive> hive(MapPair at = {30, 30}) {
@@ -59,7 +58,6 @@ class PeepBattleTest : public test::ColonyPeepTest {
     p->setResidence(h);
     return h;
   }
-  BattleController& battles() { return *GameController::instance().getBattleController(); }
   std::shared_ptr<BattleObject> lastBattleObject() {
     const auto& objects = battles().getBattleObjects();
     return objects.empty() ? nullptr : std::dynamic_pointer_cast<BattleObject>(objects.back());
@@ -314,7 +312,7 @@ TEST_F(PeepBattleTest, ADeadWorkerGivesUpItsTasksLeavesItsRemainsAndIsGoneOnce) 
   ASSERT_EQ(route.size(), 2u);
   const auto loc = p->prop->getLoc();
   const double population = ledger().getPopulation();
-  auto& game = GameController::instance();
+  auto& game = this->game();
   ASSERT_NE(std::find(game.getUnits().begin(), game.getUnits().end(), p), game.getUnits().end());
 
   p->onDied();
@@ -368,7 +366,7 @@ TEST_F(PeepBattleTest, OnlyAnEmptyHandedColonistLeavesWhenTheOxygenRunsOut) {
     EXPECT_EQ(p->isLoaded(), !c.leaves);
     EXPECT_EQ(h->residents.empty(), c.leaves);
     EXPECT_EQ(h->oxygenBack, c.leaves ? 1 : 0);
-    auto& units = GameController::instance().getUnits();
+    auto& units = game().getUnits();
     EXPECT_EQ(std::find(units.begin(), units.end(), p) != units.end(), !c.leaves);
   }
 }

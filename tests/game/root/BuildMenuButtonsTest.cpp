@@ -1,10 +1,12 @@
-// The build menu's buttons and badges on the real HUD: the UI state flags through their
-// operations, the side buttons that only change while the menu shows, the badges that appear with
-// the first loaded save and hide while another bottom HUD is on top, the boost button, and the
-// buttons that explain instead of opening.
+// The build menu's buttons and badges on the real HUD over the game root: the root's UI state
+// flags through the menu's operations, the side buttons that only change while the menu shows,
+// the badges that appear with the first loaded save and hide while another bottom HUD is on top,
+// the boost button, and the buttons that explain instead of opening (offline: the sync
+// controller's notice).
 #include <gtest/gtest.h>
 
 #include "game/core/EconomyData.h"
+#include "game/core/GameTestSupport.h"
 #include "game/core/player/Market.h"
 #include "kelmora/achievements/AchievementService.h"
 #include "kelmora/foundation/events/Events.h"
@@ -18,11 +20,11 @@
 namespace korvane::test {
 namespace {
 
-struct BuildMenuButtonsTest : ShellTest {
+struct BuildMenuButtonsTest : ShellTestOn<GameTest> {
   std::shared_ptr<HudController> hud;
   std::shared_ptr<BuildMenuController> menu;
   void SetUp() override {
-    ShellTest::SetUp();
+    ShellTestOn<GameTest>::SetUp();
     if (IsSkipped()) return;
     player();
     hud = game().getHudController();
