@@ -22,6 +22,7 @@
 #include "game/ui/story/DynamicTipController.h"
 #include "game/ui/story/TutorialWrapper.h"
 #include "kelmora/foundation/network/GameClient.h"
+#include "kelmora/foundation/network/NetSync.h"
 
 namespace korvane::fakes {
 
@@ -49,7 +50,8 @@ class FakeUiWorld : public ColonyWorld {
   // controller has them; offline only when told.
   std::shared_ptr<FakeSyncRequests> sync = [] {
     auto fake = std::make_shared<FakeSyncRequests>();
-    fake->client = std::make_shared<kelmora::GameClient>();
+    static kelmora::NetSync quietSink;  // the client's events go nowhere, as before a sync sink
+    fake->client = std::make_shared<kelmora::GameClient>(&quietSink);
     fake->credentials = std::make_shared<Credentials>();
     return fake;
   }();

@@ -1,5 +1,5 @@
 #pragma once
-// What GameController asks of the colony's map objects and units beyond the building bases: the
+// What the game world asks of the colony's map objects and units beyond the building bases: the
 // charge of the exoskeletons an object holds in its exoskeleton slot or a worker carries, the
 // hovering ship's leave, and the meals the economy's offline catch-up feeds the workers. The
 // classes they apply to implement them.

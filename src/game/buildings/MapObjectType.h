@@ -1,7 +1,7 @@
 #pragma once
 // The type text of a colony map object: "building" for the building base and the building
 // classes that declare none, "warehouse" for every warehouse kind, "residence", "garage",
-// "foundation" and so on. GameController indexes its map objects by it, so the nearest-object
+// "foundation" and so on. The game world indexes its map objects by it, so the nearest-object
 // searches scan the objects of one type only.
 //
 // A class declares its type with KOR_MAP_OBJECT_TYPE inside its body; subclasses that declare

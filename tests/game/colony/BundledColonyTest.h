@@ -63,7 +63,5 @@ struct BundledColonyOn : Base {
 
 // On the colony tests' own world.
 using BundledColonyWorldTest = BundledColonyOn<ColonyTest>;
-// On the game tests' world, for the layers above.
-using BundledColonyTest = BundledColonyOn<GameTest>;
 
 }  // namespace korvane::test

@@ -13,16 +13,16 @@
 #include <string>
 
 #include "fakes/FakeColony.h"
-#include "game/core/GameTestSupport.h"
+#include "game/core/CoreTestSupport.h"
 #include "game/core/Player.h"
 #include "game/colony/MapController.h"
-#include "game/workers/peeps/HomeTestSupport.h"
+#include "game/workers/peeps/HomeFixture.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/map/Map.h"
 
 namespace korvane::test {
 
-struct ColonyTest : GameTest {
+struct ColonyTest : ClockedTest {
   std::shared_ptr<fakes::ColonyWorld> colonyWorld = std::make_shared<fakes::ColonyWorld>();
 
   fakes::ColonyWorld& game() { return *colonyWorld; }
@@ -53,36 +53,22 @@ struct ColonyTest : GameTest {
   }
 };
 
-class ColonyHomeTest : public HomeTest {
+class ColonyHomeTest : public HomeFixture {
  protected:
   void SetUp() override {
-    WalkingTest::SetUp();
-    if (IsSkipped()) return;
     colonyWorld = std::make_shared<fakes::ColonyWorld>();
-    const Value colonySettings = bundleConfig("settings/colony");
-    colonySettings.tablePtr()->forEach([](const Value& key, const Value& value) { kelmora::config().set(key, value); });
-    kelmora::config().set("items", bundleConfig("items"));
-    colonyWorld->setPlayer(std::make_shared<Player>());
+    HomeFixture::SetUp();
+  }
+  GameWorld& world() override { return *colonyWorld; }
+  void ensureColonyMap() override {
+    if (game().getMapController()) return;
+    auto controller = std::make_shared<MapController>();
+    auto& colony = *controller->getMap();
+    colony.initMapObjectGrid({}, {20, 20}, {128, 96}, kelmora::MapBox{{0, 20}, {40, 40}}, 5, 1);
+    colony.initGrid();
+    game().setMapController(controller);
   }
   fakes::ColonyWorld& game() { return *colonyWorld; }
-  EconomyData& ledger() { return *game().getPlayer()->getEconomy(); }
-
-  // The colony's main warehouse, registered with the world (on a colony map of its own: the
-  // workers' cells stay on the test map).
-  std::shared_ptr<fakes::FakeFtueWarehouse> mainWarehouse() {
-    if (!game().getMapController()) {
-      auto controller = std::make_shared<MapController>();
-      auto& colony = *controller->getMap();
-      colony.initMapObjectGrid({}, {20, 20}, {128, 96}, kelmora::MapBox{{0, 20}, {40, 40}}, 5, 1);
-      colony.initGrid();
-      game().setMapController(controller);
-    }
-    auto main = building<fakes::FakeFtueWarehouse>("main_warehouse", MapPair{3, 3});
-    main->surroundingCells = cellsAround({{{11, 30}, 1}, {{10, 31}, 1}, {{12, 33}, 0}});
-    main->makePeep = [this] { return std::make_shared<Peep>(ground, nullptr); };
-    game().addMapObject(main);
-    return main;
-  }
 
   std::shared_ptr<fakes::ColonyWorld> colonyWorld;
 };

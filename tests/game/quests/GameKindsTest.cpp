@@ -5,7 +5,7 @@
 #include "game/quests/GameFactories.h"
 #include "game/quests/rewards/GameRewards.h"
 #include "game/core/EconomyData.h"
-#include "game/core/GameTestSupport.h"
+#include "game/root/GameTestSupport.h"
 #include "game/core/Player.h"
 #include "game/buildings/Building.h"
 #include "game/core/player/TechTree.h"

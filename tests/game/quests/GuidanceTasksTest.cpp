@@ -4,7 +4,7 @@
 // the tutorial-only time, and the choice buttons of a dialogue page.
 #include <gtest/gtest.h>
 
-#include "game/core/GameTestSupport.h"
+#include "game/root/GameTestSupport.h"
 
 #include "game/quests/GameFactories.h"
 #include "game/quests/tasks/GuidanceTasks.h"

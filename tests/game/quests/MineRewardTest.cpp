@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/quests/GameFactories.h"
-#include "game/colony/buildings/ColonyBuildingFixture.h"
+#include "game/root/ColonyOnRoot.h"
 #include "game/colony/buildings/ColonyRecords.h"
 #include "game/colony/buildings/ProductionBuilding.h"
 #include "platform/core/Json.h"

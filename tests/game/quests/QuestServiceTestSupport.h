@@ -7,7 +7,7 @@
 #include "game/quests/GameFactories.h"
 #include "game/core/config/ConfigTestSupport.h"
 #include "game/core/config/GameConfig.h"
-#include "game/core/GameTestSupport.h"
+#include "game/root/GameTestSupport.h"
 #include "game/core/Player.h"
 #include "kelmora/achievements/AchievementService.h"
 #include "kelmora/foundation/config/Config.h"

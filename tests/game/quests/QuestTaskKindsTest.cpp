@@ -18,7 +18,7 @@
 #include "game/core/EconomyData.h"
 #include "game/core/Player.h"
 #include "game/battle/BattleController.h"
-#include "game/core/items/ItemTestSupport.h"
+#include "game/root/ItemTestSupport.h"
 #include "game/core/items/Slot.h"
 #include "game/colony/buildings/ExpeditionCenter.h"
 #include "game/workers/peeps/Peep.h"

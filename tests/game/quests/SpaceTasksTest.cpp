@@ -8,7 +8,7 @@
 
 #include "game/quests/GameFactories.h"
 #include "game/quests/tasks/SpaceTasks.h"
-#include "game/core/GameTestSupport.h"
+#include "game/root/GameTestSupport.h"
 #include "game/core/Player.h"
 #include "kelmora/render/system/RenderService.h"
 #include "game/core/ShipInfoHolder.h"

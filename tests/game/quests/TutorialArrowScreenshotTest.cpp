@@ -5,7 +5,7 @@
 // skeleton's origin) stands just right of its button, level with it, and the arrow on screen.
 #include <gtest/gtest.h>
 
-#include "game/core/GameTestSupport.h"
+#include "game/root/GameTestSupport.h"
 
 #include "game/quests/GameFactories.h"
 #include "game/quests/tasks/TutorialTaskWrapper.h"

@@ -14,7 +14,7 @@
 #include "game/core/config/GameConfig.h"
 #include "fakes/FakeBattle.h"
 #include "game/core/EconomyData.h"
-#include "game/core/GameTestSupport.h"
+#include "game/root/GameTestSupport.h"
 #include "game/core/Player.h"
 #include "game/core/ShipInfoHolder.h"
 #include "game/core/campaign/CampaignMissionController.h"

@@ -3,7 +3,7 @@
 // reminder, the finger, the skipped and the unlocked steps, and the wrapped task's save.
 #include <gtest/gtest.h>
 
-#include "game/core/GameTestSupport.h"
+#include "game/root/GameTestSupport.h"
 
 #include <functional>
 

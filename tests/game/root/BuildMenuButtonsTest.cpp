@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "game/core/EconomyData.h"
-#include "game/core/GameTestSupport.h"
+#include "game/root/GameTestSupport.h"
 #include "game/core/player/Market.h"
 #include "kelmora/achievements/AchievementService.h"
 #include "kelmora/foundation/events/Events.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/root/GameController.h"
-#include "game/core/GameTestSupport.h"
+#include "game/root/GameTestSupport.h"
 #include "game/core/spacemap/SpaceMap.h"
 #include "kelmora/foundation/system/Steps.h"
 #include "platform/core/Engine.h"

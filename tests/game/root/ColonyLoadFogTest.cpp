@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/colony/view/FogTestSupport.h"
-#include "game/core/GameTestSupport.h"
+#include "game/root/GameTestSupport.h"
 #include "game/root/GameController.h"
 #include "kelmora/map/camera/Nikon.h"
 

@@ -16,7 +16,7 @@
 
 #include "game/core/CoreClasses.h"
 #include "game/root/GameController.h"
-#include "game/core/GameTestSupport.h"
+#include "game/root/GameTestSupport.h"
 #include "game/root/SyncController.h"
 #include "kelmora/achievements/AchievementService.h"
 #include "game/battle/BattleController.h"

@@ -11,7 +11,7 @@
 #include "fakes/FakeBuildings.h"
 #include "game/buildings/Building.h"
 #include "game/colony/MapController.h"
-#include "game/core/GameTestSupport.h"
+#include "game/root/GameTestSupport.h"
 #include "game/core/Merchant.h"
 #include "game/core/Tapjoy.h"
 #include "game/core/UiHooks.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/colony/special/CratesTestSupport.h"
-#include "game/core/GameTestSupport.h"
+#include "game/root/GameTestSupport.h"
 #include "game/root/GameController.h"
 #include "support/LogCapture.h"
 #include "game/ui/WindowController.h"

@@ -6,7 +6,7 @@
 #include "fakes/FakeBuildings.h"
 #include "game/core/ReengagementController.h"
 #include "game/core/items/Exoskeleton.h"
-#include "game/core/items/ItemTestSupport.h"
+#include "game/root/ItemTestSupport.h"
 #include "game/core/items/Slot.h"
 #include "game/root/GameController.h"
 #include "kelmora/foundation/config/Config.h"

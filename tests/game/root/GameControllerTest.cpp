@@ -32,7 +32,7 @@
 #include "platform/core/Assert.h"
 #include "platform/core/Switches.h"
 #include "support/LogCapture.h"
-#include "game/core/GameTestSupport.h"
+#include "game/root/GameTestSupport.h"
 #include "game/ui/hud/HudController.h"
 #include "game/ui/hud/SpaceHud.h"
 #include "game/ui/popups/Popup.h"

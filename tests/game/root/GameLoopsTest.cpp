@@ -9,7 +9,7 @@
 #include "game/core/ConfigMerger.h"
 #include "game/ui/story/DynamicTipController.h"
 #include "game/root/GameController.h"
-#include "game/core/GameTestSupport.h"
+#include "game/root/GameTestSupport.h"
 #include "game/buildings/MapObjectHooks.h"
 #include "game/core/Merchant.h"
 #include "game/root/SyncController.h"

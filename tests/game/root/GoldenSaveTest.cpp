@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "game/colony/BundledColonyTest.h"
+#include "game/root/ColonyOnRoot.h"
 #include "game/core/CoreClasses.h"
 #include "game/root/SyncController.h"
 #include "game/colony/ColonyClasses.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/colony/objects/StoryShips.h"
-#include "game/core/GameTestSupport.h"
+#include "game/root/GameTestSupport.h"
 #include "game/root/GameController.h"
 
 namespace korvane::test {

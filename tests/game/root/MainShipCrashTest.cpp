@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "game/core/GameTestSupport.h"
+#include "game/root/GameTestSupport.h"
 #include "game/root/MainShipDecorations.h"
 #include "game/colony/objects/StoryShips.h"
 #include "game/colony/view/ExplorationFog.h"

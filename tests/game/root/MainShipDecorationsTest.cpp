@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/ui/story/DynamicTipController.h"
-#include "game/core/GameTestSupport.h"
+#include "game/root/GameTestSupport.h"
 #include "game/root/MainShipDecorations.h"
 #include "game/colony/objects/StoryShips.h"
 #include "game/core/spacemap/SpaceMap.h"

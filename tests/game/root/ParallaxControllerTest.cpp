@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "game/core/GameTestSupport.h"
+#include "game/root/GameTestSupport.h"
 #include "game/root/ParallaxController.h"
 #include "game/core/spacemap/ParallaxBase.h"
 #include "game/core/spacemap/RealtimeParallax.h"

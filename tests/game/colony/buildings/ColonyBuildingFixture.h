@@ -11,7 +11,6 @@
 #include "game/core/GameWorld.h"
 #include "game/colony/ColonyTestSupport.h"
 #include "game/colony/buildings/ExtensionBuilding.h"
-#include "game/workers/peeps/HomeTestSupport.h"
 #include "kelmora/map/Map.h"
 
 namespace korvane::test {
@@ -46,7 +45,5 @@ class ColonyBuildingFixtureOn : public Base {
 
 // On the colony tests' own world.
 using ColonyBuildingWorldFixture = ColonyBuildingFixtureOn<ColonyHomeTest>;
-// On the workers' home tests' world, for the layers above.
-using ColonyBuildingFixture = ColonyBuildingFixtureOn<HomeTest>;
 
 }  // namespace korvane::test

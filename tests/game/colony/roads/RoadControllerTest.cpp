@@ -11,7 +11,7 @@
 #include "fakes/Deliveries.h"
 #include "fakes/FakeBuildings.h"
 #include "game/colony/ColonyTestSupport.h"
-#include "game/core/items/ItemTestSupport.h"
+#include "game/core/items/ItemFixture.h"
 #include "game/colony/BuildingMap.h"
 #include "game/colony/MapController.h"
 #include "game/workers/units/UnitTestSupport.h"
@@ -28,7 +28,7 @@ namespace {
 using Look = RoadController::Look;
 using kelmora::MapPath;
 
-// The item fixture's catalogue and settings (ItemTestSupport.h) on the colony tests' world.
+// The item fixture's catalogue and settings (ItemFixture.h) on the colony tests' world.
 struct RoadTest : ColonyTest {
   RoadTest() {
     kelmora::config().set("items", fixtureCatalogue());
