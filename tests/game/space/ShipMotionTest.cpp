@@ -270,3 +270,40 @@ TEST_F(ShipMotion, ReplayStatesFloorToThousandthsAndSetMaxHealthNeedsAValue) {
 
 }  // namespace
 }  // namespace korvane::test
+
+namespace korvane::test {
+namespace {
+
+TEST_F(ShipMotion, TheThrustersFollowTheTargetSpeedAndTheSpaceMapsLook) {
+  auto s = ship("scout");
+  ASSERT_TRUE(s->getThrusters());
+  EXPECT_EQ(s->getThrusters()->getCurrentAnimation(1), "idle");
+  s->moveTo(5000, 0);
+  fly(1);
+  EXPECT_EQ(s->getThrusters()->getCurrentAnimation(1), "fly_100") << "full speed ahead";
+  auto limited = ship("scout", 0, 3000);
+  limited->moveTo(200, 3200);  // inside the left circle: 209 of 500
+  fly(1);
+  EXPECT_EQ(limited->getThrusters()->getCurrentAnimation(1), "fly_50");
+  auto stopping = ship("scout", 0, -3000);
+  stopping->moveTo(5000, -3000);
+  fly(30);
+  ASSERT_EQ(stopping->getThrusters()->getCurrentAnimation(1), "fly_100");
+  const auto at = stopping->getPosition();
+  stopping->moveTo(at.x + 10, at.y);  // reached at once: down to the minimum speed, 0
+  fly(1);
+  EXPECT_EQ(stopping->getTargetSpeed(), 0);
+  EXPECT_EQ(stopping->getThrusters()->getCurrentAnimation(1), "idle");
+
+  auto preview = ship("scout", 0, 6000);
+  preview->enableThrusters(50);
+  EXPECT_EQ(preview->getThrusters()->getCurrentAnimation(2), "fly_50");
+  EXPECT_EQ(preview->getThrusters()->getCurrentAnimation(1), "idle_space_map");
+  EXPECT_TRUE(preview->getThrusters()->root()->getVisible());
+  preview->enableThrusters(std::nullopt);
+  EXPECT_FALSE(preview->getThrusters()->root()->getVisible());
+  EXPECT_EQ(preview->getThrusters()->getCurrentAnimation(1), "idle");
+}
+
+}  // namespace
+}  // namespace korvane::test
