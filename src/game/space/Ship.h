@@ -103,7 +103,7 @@ class Ship : public kelmora::GameObject {
   // an unknown kind are skipped (logged).
   void loadItems(const kelmora::Value& items);
   // True when the target lies outside both turning circles (no speed limit). Ignored (false)
-  // while warping out. `retarget`: the ship's own re-issue of its order.
+  // while warping out. `retarget`: the ship renewing its own order.
   bool moveTo(double x, double y, bool retarget = false);
   // A turn in place to the angle: the move target is dropped (the pilots' and replays' order).
   void setRotationTarget(double angle);
