@@ -1,14 +1,17 @@
 #pragma once
-// A running space battle posed on the combat controller's stand-in: the player's main ship first,
-// then the enemies at their places, on a battle layer of their own.
+// A running space battle loaded on the combat controller, past its countdown: the player's ship
+// first, then the enemies at their places, on a battle layer of its own. The ships are the ship
+// catalogue's "adventurer_1" and "enemy_adventurer" (the configuration must hold the catalogue).
+// Header only: a test program that includes it links the space game.
 
 #include <memory>
 #include <vector>
 
-#include "game/core/space/CombatController.h"
-#include "game/core/space/Ship.h"
+#include "game/space/CombatController.h"
+#include "game/space/Ship.h"
 #include "kelmora/map/MapTypes.h"
 #include "kelmora/render/system/RenderService.h"
+#include "platform/core/Value.h"
 
 namespace korvane::fakes {
 
@@ -20,18 +23,19 @@ struct FakeBattle {
   static FakeBattle pose(CombatController& combat, const std::vector<kelmora::MapPair>& enemyPlaces) {
     FakeBattle battle;
     battle.layer = kelmora::RenderService::instance().createLayer();
-    auto own = std::make_shared<Ship>();
-    own->setPlayerShipForTest(true);
-    own->setTeamForTest(CombatController::TEAMS::PLAYER);
-    battle.ships.push_back(own);
+    combat.setLayer(battle.layer);
+    kelmora::Value enemies = kelmora::Value::table();
     for (const auto& place : enemyPlaces) {
-      auto enemy = std::make_shared<Ship>();
-      enemy->setTeamForTest(CombatController::TEAMS::ENEMY);
-      enemy->prop->setLoc(place.x, place.y);
-      battle.ships.push_back(enemy);
+      enemies.append(kelmora::Value::record(
+          {{"shipId", "enemy_adventurer"}, {"pos", kelmora::Value::list({place.x, place.y})}}));
     }
-    combat.setInCombatForTest(true);
-    combat.setObjectsForTest(battle.ships, battle.layer);
+    combat.loadConfig(kelmora::Value::record({{"shipId", "adventurer_1"}, {"items", kelmora::Value::table()}}),
+                      kelmora::Value::record({{"time", 120},
+                                              {"player_pos", kelmora::Value::list({0, 0})},
+                                              {"player_no_anim", true},
+                                              {"enemies", enemies}}));
+    combat.update(CombatController::COUNTDOWN);
+    battle.ships = combat.getObjects();
     return battle;
   }
 };

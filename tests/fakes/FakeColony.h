@@ -41,7 +41,6 @@
 #include "game/core/dailygoals/GameVersioningWrapper.h"
 #include "game/core/player/KorvaneSocialController.h"
 #include "game/core/player/TipController.h"
-#include "game/core/space/CombatController.h"
 #include "game/core/space/PvpController.h"
 #include "game/core/spacemap/SpaceMap.h"
 #include "game/core/special/BuildingAnimationController.h"
@@ -88,7 +87,6 @@ class ColonyWorld : public GameWorld {
     _adsController = std::make_shared<AdsController>();
     _mainTaskQueue = std::make_shared<TaskQueue>();
     _peepController = std::make_shared<PeepController>();
-    _combatController = std::make_shared<CombatController>();
     _pvpController = std::make_shared<PvpController>();
     _tipController = std::make_shared<TipController>();
     _collectablesPackController = std::make_shared<CollectablesPackController>();

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "fakes/FakeRequests.h"
+#include "fakes/FakeSpaceScreens.h"
 #include "game/core/AdsController.h"
 #include "game/core/GameWorld.h"
 #include "game/core/Merchant.h"
@@ -24,7 +25,6 @@
 #include "game/core/dailygoals/GameVersioningWrapper.h"
 #include "game/core/player/KorvaneSocialController.h"
 #include "game/core/player/TipController.h"
-#include "game/core/space/CombatController.h"
 #include "game/core/space/PvpController.h"
 #include "game/core/spacemap/SpaceMap.h"
 #include "game/core/special/BuildingAnimationController.h"
@@ -79,7 +79,6 @@ class TestWorld : public GameWorld {
     _adsController = std::make_shared<AdsController>();
     _mainTaskQueue = std::make_shared<TaskQueue>();
     _peepController = std::make_shared<PeepController>();
-    _combatController = std::make_shared<CombatController>();
     _pvpController = std::make_shared<PvpController>();
     _tipController = std::make_shared<TipController>();
     _socialController = std::make_shared<KorvaneSocialController>();
@@ -97,7 +96,6 @@ class TestWorld : public GameWorld {
   void setAdsController(std::shared_ptr<AdsController> c) { _adsController = std::move(c); }
   void setMainTaskQueue(std::shared_ptr<TaskQueue> c) { _mainTaskQueue = std::move(c); }
   void setPeepController(std::shared_ptr<PeepController> c) { _peepController = std::move(c); }
-  void setCombatController(std::shared_ptr<CombatController> c) { _combatController = std::move(c); }
   void setCampaignMissionController(std::shared_ptr<CampaignMissionController> c) {
     _campaignMissionController = std::move(c);
   }
@@ -110,11 +108,14 @@ class TestWorld : public GameWorld {
   void setDialogRequests(std::shared_ptr<DialogRequests> r) { _dialogRequests = std::move(r); }
   void setTipRequests(std::shared_ptr<TipRequests> r) { _tipRequests = std::move(r); }
   void setGroundBattle(std::shared_ptr<GroundBattleRequests> r) { _groundBattle = std::move(r); }
+  void setSpaceScreens(std::shared_ptr<SpaceScreens> r) { _spaceScreens = std::move(r); }
   // Recording requests, installed.
   std::shared_ptr<FakeSyncRequests> fakeSync() { return install(&TestWorld::setSyncRequests, _fakeSync); }
   std::shared_ptr<FakeDialogRequests> fakeDialogs() { return install(&TestWorld::setDialogRequests, _fakeDialogs); }
   std::shared_ptr<FakeTipRequests> fakeTips() { return install(&TestWorld::setTipRequests, _fakeTips); }
   std::shared_ptr<FakeGroundBattle> fakeGroundBattle() { return install(&TestWorld::setGroundBattle, _fakeBattle); }
+  // The space game's battle, posed (the space game itself sits above the core).
+  std::shared_ptr<FakeSpaceScreens> fakeSpaceScreens() { return install(&TestWorld::setSpaceScreens, _fakeSpace); }
 
   // --- the plain state the root keeps up to date ------------------------------------------------------
   // As the root's switch to the space map sets it at once (before its fade).
@@ -140,6 +141,7 @@ class TestWorld : public GameWorld {
   std::shared_ptr<FakeDialogRequests> _fakeDialogs;
   std::shared_ptr<FakeTipRequests> _fakeTips;
   std::shared_ptr<FakeGroundBattle> _fakeBattle;
+  std::shared_ptr<FakeSpaceScreens> _fakeSpace;
 };
 
 }  // namespace korvane::fakes

@@ -174,3 +174,45 @@ TEST(Bundlegen, WritesASkeletonForEveryBuildingSkeletonTheBundleLacks) {
   EXPECT_TRUE(atlas["frames"]["b/mine_mask_mine.png"].isTable());
   fs::remove_all(dir);
 }
+
+TEST(Bundlegen, ShipSkeletonsHaveTheSlotsAndAnimationsTheBattleAndTheCatalogueName) {
+  fs::path dir = fs::temp_directory_path() / ("bundlegen_ships_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "manifest.json") << R"({"ship_skeletons": [
+    {"file": "spacecrafts/ship.json", "kind": "hull"},
+    {"file": "spacecrafts/pirate_ships.json", "kind": "hull", "look": "pirate"},
+    {"file": "spacecrafts/thrusters.json", "kind": "thrusters"}]})";
+  std::string cmd = std::string(KEL_BUNDLEGEN) + " " + (dir / "manifest.json").string() + " " + (dir / "out").string() +
+                    " /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf > /dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  auto names = [](const Value& table) {
+    std::set<std::string> out;
+    if (auto t = table.tablePtr()) t->forEach([&](const Value& k, const Value&) { out.insert(k.toString()); });
+    return out;
+  };
+  for (const char* file : {"ship.json", "pirate_ships.json"}) {
+    Value doc = kelmora::json::decode(slurp(dir / "out/spacecrafts" / file));
+    ASSERT_TRUE(doc.isTable()) << file;
+    std::set<std::string> slots;
+    for (std::size_t i = 1; i <= doc["slots"].len(); ++i) slots.insert(doc["slots"][static_cast<int>(i)]["name"].asString());
+    for (const char* slot : {"ship_colour", "thrusters", "slot_1"}) EXPECT_TRUE(slots.count(slot)) << file << " " << slot;
+    const auto animations = names(doc["animations"]);
+    for (const char* a : {"warp_in", "appear", "warp_out", "hit", "hide", "idle", "player_glow_none", "player_glow_station"}) {
+      EXPECT_TRUE(animations.count(a)) << file << " " << a;
+    }
+    for (int c = 1; c <= 5; ++c) {
+      EXPECT_TRUE(animations.count("ship_0" + std::to_string(c) + "_switch")) << file << " " << c;
+      EXPECT_TRUE(animations.count("player_glow_ship_0" + std::to_string(c))) << file << " " << c;
+    }
+    // Every attachment's image was written.
+    doc["skins"]["default"].tablePtr()->forEach([&](const Value& slot, const Value& attachments) {
+      attachments.tablePtr()->forEach([&](const Value&, const Value& region) {
+        EXPECT_EQ(slurp(dir / "out" / (region["name"].asString() + ".png")).substr(1, 3), "PNG") << slot.toString();
+      });
+    });
+  }
+  Value thrusters = kelmora::json::decode(slurp(dir / "out/spacecrafts/thrusters.json"));
+  EXPECT_EQ(names(thrusters["animations"]), (std::set<std::string>{"fly_100", "fly_50", "idle", "idle_space_map"}));
+  fs::remove_all(dir);
+}

@@ -64,6 +64,18 @@
 //              short swell of the whole, so it has an end; one given as a record takes the boxes
 //              of its "hide" slots away and puts those of its "show" slots back. A text given
 //              "hidden" is see-through until a record shows its slot ("_text_" + tag + options).
+//   "ship_skeletons": [{"file": "spacecrafts/ship.json", "kind": "hull", "hull": "8c96a0", "look": "ship"},
+//                       {"file": "spacecrafts/thrusters.json", "kind": "thrusters", "color": "ffa040"}]
+//              Space ship skeletons. A "hull" skeleton points along +x and has the five hull
+//              classes' looks (class n drawn n-th larger), each in the slots "hull" (its
+//              silhouette in the "hull" colour), "ship_colour" (white markings over it, for the
+//              team's tint), "glow" (a halo, see-through until a glow animation), "thrusters" (at
+//              the tail, where the thruster skeleton hangs) and "slot_1" (where the parts hang);
+//              the animations warp_in, appear, warp_out, hit, hide, idle, the switches
+//              ship_0n_switch (that class's look) and the glows player_glow_ship_0n,
+//              player_glow_station and player_glow_none. "look": "pirate" draws the raiders'
+//              jagged silhouettes. A "thrusters" skeleton is a flame pointing along -x, short
+//              in "idle", longer in "fly_50", "idle_space_map" and "fly_100".
 // "label" defaults to the file or frame name. Files are rewritten only when their bytes change,
 // so the build stays incremental.
 
@@ -669,6 +681,215 @@ bool writeUiSkeleton(const fs::path& source, const fs::path& out, const Value& r
   return ok && writeIfChanged(out / file, kelmora::json::encode(doc, {.pretty = true}));
 }
 
+
+// --- ship skeletons ---------------------------------------------------------------------------
+
+// Whether (x, y) lies inside the polygon (even-odd rule).
+bool insidePolygon(const std::vector<std::pair<double, double>>& poly, double x, double y) {
+  bool in = false;
+  for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+    const auto [xi, yi] = poly[i];
+    const auto [xj, yj] = poly[j];
+    if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+  }
+  return in;
+}
+
+// Fills polygons given in hull units (u from the tail 0 to the nose 1, v across from -1 to 1)
+// into the image, with a darker rim `rim` pixels wide when rim > 0.
+void fillHull(Image& img, const std::vector<std::vector<std::pair<double, double>>>& polys, const std::string& color,
+              int rim) {
+  unsigned r, g, b;
+  parseColor(color, r, g, b);
+  std::vector<std::vector<std::pair<double, double>>> pixels;
+  for (const auto& poly : polys) {
+    std::vector<std::pair<double, double>> p;
+    for (const auto& [u, v] : poly) p.emplace_back(u * (img.w - 1), (1 - (v + 1) / 2) * (img.h - 1));
+    pixels.push_back(p);
+  }
+  auto in = [&](double x, double y) {
+    for (const auto& p : pixels) {
+      if (insidePolygon(p, x, y)) return true;
+    }
+    return false;
+  };
+  for (int y = 0; y < img.h; ++y) {
+    for (int x = 0; x < img.w; ++x) {
+      if (!in(x + 0.5, y + 0.5)) continue;
+      const bool edge = rim > 0 && (!in(x + 0.5 - rim, y + 0.5) || !in(x + 0.5 + rim, y + 0.5) ||
+                                    !in(x + 0.5, y + 0.5 - rim) || !in(x + 0.5, y + 0.5 + rim));
+      if (edge) img.put(x, y, r * 3 / 5, g * 3 / 5, b * 3 / 5, 255);
+      else img.put(x, y, r, g, b, 255);
+    }
+  }
+}
+
+using Polygon = std::vector<std::pair<double, double>>;
+
+Polygon mirrored(const Polygon& half) {
+  Polygon all = half;
+  for (auto it = half.rbegin(); it != half.rend(); ++it) {
+    if (it->second != 0) all.emplace_back(it->first, -it->second);
+  }
+  return all;
+}
+
+// The silhouette of a hull class (1 to 5): a nose, a body and swept wings; raiders' are jagged.
+Polygon hullShape(int hullClass, bool pirate) {
+  const double sweep = 0.05 * (hullClass - 1);
+  if (pirate) {
+    return mirrored({{1.0, 0}, {0.75, 0.3}, {0.6, 0.25}, {0.45, 1.0 - sweep}, {0.35, 0.55}, {0.12, 0.95}, {0.18, 0.35},
+                     {0.0, 0.45}, {0.05, 0}});
+  }
+  return mirrored({{1.0, 0}, {0.7, 0.25}, {0.45, 0.3}, {0.35 - sweep, 1.0}, {0.15 - sweep, 1.0}, {0.2, 0.35},
+                   {0.0, 0.3}, {0.0, 0}});
+}
+
+// The team's markings over a hull: a stripe on each wing and one down the spine.
+std::vector<Polygon> markings(int hullClass, bool pirate) {
+  const double sweep = pirate ? 0 : 0.05 * (hullClass - 1);
+  Polygon wing = {{0.2 - sweep / 2, 0.5}, {0.36 - sweep / 2, 0.5}, {0.34 - sweep, 0.9}, {0.18 - sweep, 0.9}};
+  Polygon other;
+  for (const auto& [u, v] : wing) other.emplace_back(u, -v);
+  Polygon spine = {{0.45, 0.07}, {0.88, 0.03}, {0.88, -0.03}, {0.45, -0.07}};
+  return {wing, other, spine};
+}
+
+Value keyColor(double time, const char* color) { return Value::record({{"time", time}, {"color", color}}); }
+Value keyScale(double time, double x, double y) { return Value::record({{"time", time}, {"x", x}, {"y", y}}); }
+
+bool writeShipSkeleton(const fs::path& source, const fs::path& out, const Value& rec, TTF_Font* font, int& written) {
+  const std::string file = rec["file"].asString("");
+  // A skeleton the bundle ships is the real one.
+  if (file.empty() || fs::exists(source / file)) return true;
+  const std::string prefix = fs::path(file).replace_extension().generic_string();
+  auto region = [](const std::string& name, double x, double y, int w, int h) {
+    return Value::record({{"name", name}, {"x", x}, {"y", y}, {"width", w}, {"height", h}});
+  };
+  bool ok = true;
+  auto image = [&](const std::string& name, const Image& img) {
+    ++written;
+    ok = ok && writeIfChanged(out / (name + ".png"), encodePng(img));
+  };
+  Value animations = Value::table();
+  Value doc;
+  if (rec["kind"] == Value("thrusters")) {
+    const int w = 140, h = 56;
+    Image flame(w, h);
+    unsigned r, g, b;
+    parseColor(rec["color"].asString("ffa040"), r, g, b);
+    // Bright at the nozzle (the right edge), thinning to a tip on the left.
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const double t = static_cast<double>(x) / (w - 1);
+        const double half = (h / 2.0) * (0.25 + 0.75 * t);
+        const double dy = std::abs(y + 0.5 - h / 2.0);
+        if (dy > half) continue;
+        const double core = 1 - dy / half;
+        const unsigned a = static_cast<unsigned>(255 * std::min(1.0, t * 1.6) * (0.35 + 0.65 * core));
+        flame.put(x, y, std::min(255u, r + static_cast<unsigned>(80 * core)), std::min(255u, g + static_cast<unsigned>(90 * core)),
+                  std::min(255u, b + static_cast<unsigned>(60 * core)), a);
+      }
+    }
+    image(prefix + "/flame", flame);
+    struct Length {
+      const char* name;
+      double scale;
+    };
+    for (const Length l : {Length{"idle", 0.25}, Length{"fly_50", 0.6}, Length{"fly_100", 1.0}, Length{"idle_space_map", 0.45}}) {
+      Value scale = Value::list({keyScale(0, l.scale, 1), keyScale(0.15, l.scale * 0.9, 0.95), keyScale(0.3, l.scale, 1)});
+      animations.set(l.name, Value::record({{"bones", Value::record({{"root", Value::record({{"scale", scale}})}})}}));
+    }
+    doc = Value::record(
+        {{"skeleton", Value::record({{"spine", "2.1.27"}, {"width", w}, {"height", h}})},
+         {"bones", Value::list({Value::record({{"name", "root"}})})},
+         {"slots", Value::list({Value::record({{"name", "flame"}, {"bone", "root"}, {"attachment", "flame"}})})},
+         {"skins", Value::record({{"default", Value::record({{"flame", Value::record({{"flame", region(prefix + "/flame", -w / 2.0, 0, w, h)}})}})}})},
+         {"animations", animations}});
+  } else {
+    const bool pirate = rec["look"] == Value("pirate");
+    const std::string hullColor = rec["hull"].asString(pirate ? "5c4a44" : "8c96a0");
+    const int lengths[] = {220, 270, 290, 340, 400};
+    const int widths[] = {130, 150, 170, 190, 210};
+    Value hullSkin = Value::table(), colourSkin = Value::table();
+    for (int c = 1; c <= 5; ++c) {
+      const int w = lengths[c - 1], h = widths[c - 1];
+      const std::string n = std::string(pirate ? "pirate_0" : "ship_0") + std::to_string(c);
+      Image hull(w, h);
+      fillHull(hull, {hullShape(c, pirate)}, hullColor, 2);
+      drawLabel(hull, w / 2, h / 3, w / 3, h / 3, n, font);
+      image(prefix + "/" + n, hull);
+      Image colour(w, h);
+      fillHull(colour, markings(c, pirate), "ffffff", 0);
+      image(prefix + "/" + n + "_colour", colour);
+      hullSkin.set(n, region(prefix + "/" + n, 0, 0, w, h));
+      colourSkin.set(n + "_colour", region(prefix + "/" + n + "_colour", 0, 0, w, h));
+      // The class's look: its hull, its markings and the thrusters at its tail.
+      const std::string sw = "ship_0" + std::to_string(c) + "_switch";
+      Value slots = Value::record(
+          {{"hull", Value::record({{"attachment", Value::list({Value::record({{"time", 0}, {"name", n}})})}})},
+           {"ship_colour", Value::record({{"attachment", Value::list({Value::record({{"time", 0}, {"name", n + "_colour"}})})}})}});
+      Value engine = Value::list({Value::record({{"time", 0}, {"x", -(w - lengths[0]) / 2.0}, {"y", 0}}),
+                                  Value::record({{"time", 0.1}, {"x", -(w - lengths[0]) / 2.0}, {"y", 0}})});
+      animations.set(sw, Value::record({{"slots", slots}, {"bones", Value::record({{"engine", Value::record({{"translate", engine}})}})}}));
+      animations.set("player_glow_ship_0" + std::to_string(c),
+                     Value::record({{"slots", Value::record({{"glow", Value::record({{"color", Value::list({keyColor(0, "7fdcff30"), keyColor(0.75, "7fdcff90"), keyColor(1.5, "7fdcff30")})}})}})}}));
+    }
+    animations.set("player_glow_station",
+                   Value::record({{"slots", Value::record({{"glow", Value::record({{"color", Value::list({keyColor(0, "7fdcff30"), keyColor(0.75, "7fdcff90"), keyColor(1.5, "7fdcff30")})}})}})}}));
+    animations.set("player_glow_none",
+                   Value::record({{"slots", Value::record({{"glow", Value::record({{"color", Value::list({keyColor(0, "ffffff00"), keyColor(0.1, "ffffff00")})}})}})}}));
+    // The halo: soft white, brightest at the middle.
+    const int gw = 520, gh = 300;
+    Image glow(gw, gh);
+    for (int y = 0; y < gh; ++y) {
+      for (int x = 0; x < gw; ++x) {
+        const double dx = (x + 0.5 - gw / 2.0) / (gw / 2.0), dy = (y + 0.5 - gh / 2.0) / (gh / 2.0);
+        const double d = std::sqrt(dx * dx + dy * dy);
+        if (d < 1) glow.put(x, y, 255, 255, 255, static_cast<unsigned>(255 * (1 - d) * (1 - d)));
+      }
+    }
+    image(prefix + "/glow", glow);
+    Image marker(8, 8);
+    image(prefix + "/empty", marker);
+    auto fade = [&](std::initializer_list<std::pair<double, const char*>> keys) {
+      Value list = Value::table();
+      for (const auto& [t, c] : keys) list.append(keyColor(t, c));
+      return Value::record({{"hull", Value::record({{"color", list}})}, {"ship_colour", Value::record({{"color", list}})}});
+    };
+    auto rootScale = [&](Value keys) { return Value::record({{"root", Value::record({{"scale", keys}})}}); };
+    animations.set("warp_in", Value::record({{"bones", rootScale(Value::list({keyScale(0, 0.05, 0.05), keyScale(0.6, 1.15, 1.15), keyScale(1, 1, 1)}))},
+                                             {"slots", fade({{0, "ffffff00"}, {0.5, "ffffffff"}})}}));
+    animations.set("appear", Value::record({{"bones", rootScale(Value::list({keyScale(0, 1, 1), keyScale(0.1, 1, 1)}))},
+                                            {"slots", fade({{0, "ffffffff"}, {0.1, "ffffffff"}})}}));
+    animations.set("warp_out", Value::record({{"bones", rootScale(Value::list({keyScale(0, 1, 1), keyScale(0.3, 0.9, 0.9), keyScale(1, 3, 0.02)}))},
+                                              {"slots", fade({{0, "ffffffff"}, {0.5, "ffffffff"}, {1, "ffffff00"}})}}));
+    animations.set("hide", Value::record({{"slots", fade({{0, "ffffffff"}, {0.5, "ffffff00"}})}}));
+    animations.set("hit", Value::record({{"slots", Value::record({{"hull", Value::record({{"color", Value::list({keyColor(0, "ffffffff"), keyColor(0.1, "ff9090ff"), keyColor(0.3, "ffffffff")})}})}})}}));
+    Value bob = Value::list({Value::record({{"time", 0}, {"x", 0}, {"y", 0}}), Value::record({{"time", 1}, {"x", 0}, {"y", 3}}),
+                             Value::record({{"time", 2}, {"x", 0}, {"y", 0}})});
+    animations.set("idle", Value::record({{"bones", Value::record({{"hull", Value::record({{"translate", bob}})}})}}));
+    const std::string first = pirate ? "pirate_01" : "ship_01";
+    Value skin = Value::record({{"glow", Value::record({{"glow", region(prefix + "/glow", 0, 0, gw, gh)}})},
+                                {"thrusters", Value::record({{"thrusters", region(prefix + "/empty", 0, 0, 8, 8)}})},
+                                {"hull", hullSkin},
+                                {"ship_colour", colourSkin},
+                                {"slot_1", Value::record({{"slot_1", region(prefix + "/empty", 0, 0, 8, 8)}})}});
+    doc = Value::record(
+        {{"skeleton", Value::record({{"spine", "2.1.27"}, {"width", lengths[4]}, {"height", widths[4]}})},
+         {"bones", Value::list({Value::record({{"name", "root"}}), Value::record({{"name", "hull"}, {"parent", "root"}}),
+                                Value::record({{"name", "engine"}, {"parent", "hull"}, {"x", -lengths[0] / 2.0 + 8}})})},
+         {"slots", Value::list({Value::record({{"name", "glow"}, {"bone", "root"}, {"attachment", "glow"}, {"color", "ffffff00"}}),
+                                Value::record({{"name", "thrusters"}, {"bone", "engine"}, {"attachment", "thrusters"}}),
+                                Value::record({{"name", "hull"}, {"bone", "hull"}, {"attachment", first}}),
+                                Value::record({{"name", "ship_colour"}, {"bone", "hull"}, {"attachment", first + "_colour"}}),
+                                Value::record({{"name", "slot_1"}, {"bone", "hull"}, {"attachment", "slot_1"}})})},
+         {"skins", Value::record({{"default", skin}})},
+         {"animations", animations}});
+  }
+  ++written;
+  return ok && writeIfChanged(out / file, kelmora::json::encode(doc, {.pretty = true}));
+}
 }  // namespace
 
 // A diamond filling a w x h box at (ox, oy), with an edge a shade darker.
@@ -925,6 +1146,10 @@ int main(int argc, char** argv) {
     if (!writeUiSkeleton(fs::path(argv[1]).parent_path(), out, uiSkeletons[static_cast<int>(i)], font, written)) return 1;
   }
 
+  Value shipSkeletons = manifest["ship_skeletons"];
+  for (std::size_t i = 1; i <= shipSkeletons.len(); ++i) {
+    if (!writeShipSkeleton(fs::path(argv[1]).parent_path(), out, shipSkeletons[static_cast<int>(i)], font, written)) return 1;
+  }
   Value sounds = manifest["sounds"];
   for (std::size_t i = 1; i <= sounds.len(); ++i) {
     Value rec = sounds[static_cast<int>(i)];

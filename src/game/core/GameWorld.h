@@ -44,6 +44,7 @@ class SyncRequests;
 class DialogRequests;
 class TipRequests;
 class GroundBattleRequests;
+class SpaceScreens;
 // Handles of controllers the root builds; each class lives in its own library.
 class GameVersioningWrapper;
 class Tapjoy;
@@ -248,6 +249,8 @@ class GameWorld : public kelmora::Object {
   DialogRequests* getDialogRequests() const { return _dialogRequests.get(); }
   TipRequests* getTipRequests() const { return _tipRequests.get(); }
   GroundBattleRequests* getGroundBattle() const { return _groundBattle.get(); }
+  // The space game's battle and screens (game/core/SpaceScreens.h).
+  SpaceScreens* getSpaceScreens() const { return _spaceScreens.get(); }
 
  protected:
   // Enters a placed object in the registries.
@@ -313,6 +316,7 @@ class GameWorld : public kelmora::Object {
   std::shared_ptr<DialogRequests> _dialogRequests;
   std::shared_ptr<TipRequests> _tipRequests;
   std::shared_ptr<GroundBattleRequests> _groundBattle;
+  std::shared_ptr<SpaceScreens> _spaceScreens;
 
  private:
   [[gnu::noinline]] static GameWorld& bareWorld();

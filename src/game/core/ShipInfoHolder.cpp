@@ -8,7 +8,7 @@
 #include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/core/ShipPartsInventory.h"
-#include "game/core/space/CombatController.h"
+#include "game/core/SpaceScreens.h"
 #include "game/core/space/ShipInfoHelper.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/log/Logging.h"
@@ -23,9 +23,8 @@ namespace {
 kelmora::LoggerHandle log("game.ShipInfoHolder");
 
 bool inCombat() {
-  if (!GameWorld::exists()) return false;
-  const auto& combat = GameWorld::instance().getCombatController();
-  return combat && combat->isInCombat();
+  const auto* space = GameWorld::instance().getSpaceScreens();
+  return space && space->isInCombat();
 }
 }  // namespace
 

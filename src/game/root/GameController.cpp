@@ -39,8 +39,10 @@
 #include "game/colony/special/CollectablesPackController.h"
 #include "game/core/player/KorvaneSocialController.h"
 #include "game/core/player/TipController.h"
-#include "game/core/space/CombatController.h"
 #include "game/core/space/PvpController.h"
+#include "game/space/CombatController.h"
+#include "game/space/ReplayController.h"
+#include "game/space/SpaceGame.h"
 #include "game/core/spacemap/SpaceMap.h"
 #include "game/workers/tasks/TaskQueue.h"
 #include "kelmora/foundation/config/Config.h"
@@ -218,6 +220,10 @@ GameController::GameController() {
   _dialogRequests = _tutorialWrapper;
   _tipRequests = _dynamicTipController;
   _groundBattle = _battleController;
+  // The space game: its battle pauses by stopping the loops, and the layers below ask it through
+  // its screens.
+  _combatController->setHost({[this] { stopUpdates(); }, [this] { startUpdates(); }});
+  _spaceScreens = std::make_shared<SpaceGame>(_combatController);
   _timeSinceLastResidentCreation = 0;
 }
 

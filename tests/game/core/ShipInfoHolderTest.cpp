@@ -8,7 +8,6 @@
 #include "game/core/ShipPartsInventory.h"
 #include "game/core/UiHooks.h"
 #include "game/core/campaign/CampaignMissionController.h"
-#include "game/core/space/CombatController.h"
 #include "platform/core/Json.h"
 #include "platform/core/Random.h"
 
@@ -65,10 +64,10 @@ TEST_F(ShipTest, RepairsOverTimeOnlyWithTheTriggerAndOutOfBattle) {
   player()->setPermanentTrigger("can_repair_ship");
   player()->update(1);
   EXPECT_NEAR(ship().getShipHealth(), 0.502, 1e-12);
-  game().getCombatController()->setInCombatForTest(true);
+  game().fakeSpaceScreens()->inCombat = true;
   player()->update(1);
   EXPECT_NEAR(ship().getShipHealth(), 0.502, 1e-12);
-  game().getCombatController()->setInCombatForTest(false);
+  game().fakeSpaceScreens()->inCombat = false;
   ship().attemptRepairShip(249);
   EXPECT_EQ(ship().getShipHealth(), 1);
   player()->getSpaceStation()->setShipHealth(0.5, true);

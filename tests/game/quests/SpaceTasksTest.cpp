@@ -10,13 +10,15 @@
 #include "game/quests/tasks/SpaceTasks.h"
 #include "game/root/GameTestSupport.h"
 #include "game/core/Player.h"
+#include "kelmora/render/system/RenderService.h"
 #include "game/core/ShipInfoHolder.h"
 #include "game/core/campaign/CampaignMission.h"
 #include "game/core/campaign/CampaignMissionController.h"
-#include "game/core/space/CombatController.h"
+#include "game/space/CombatController.h"
 #include "game/ui/WindowController.h"
 #include "game/ui/popups/ShipNamingPopup.h"
-#include "game/core/space/Ship.h"
+#include "game/space/Ship.h"
+#include "kelmora/foundation/config/Config.h"
 #include "platform/core/Json.h"
 
 namespace korvane::test {
@@ -29,11 +31,13 @@ struct Step {
   kelmora::Args args;
 };
 
+// A ship of a bare hull of that maximum health, at that health.
 Value ship(int team, double health = 1, double maxHealth = 1, bool players = false) {
-  auto s = std::make_shared<Ship>();
-  s->setTeamForTest(team);
-  s->setHealthForTest(health, maxHealth);
-  s->setPlayerShipForTest(players);
+  auto s = Ship::create(nullptr, Value::record({{"health", maxHealth}, {"mass", 100}}), team, true);
+  if (players) s->setIsPlayerShip();
+  auto state = s->getReplayState();
+  state[3] = health;
+  s->setReplayState(state);
   return Value(std::static_pointer_cast<kelmora::Object>(s));
 }
 
@@ -198,16 +202,22 @@ TEST_F(SpaceTasksTest, PartsStarsAndLevelsAreReadFromThePlayerAndTheCampaign) {
 TEST_F(SpaceTasksTest, StartsWarpAnEnemyIntoARunningBattleAndAskForTheShipsName) {
   auto combat = game().getCombatController();
   ASSERT_TRUE(combat);
+  kelmora::config().set("ships", Value::record({{"drone", Value::record({{"mass", 50}, {"health", 10}})}}));
+  combat->setLayer(kelmora::RenderService::instance().createLayer());
   // No battle: nothing is made, and the step is passed.
   auto idle = run(R"({"id":"warp_in_enemy","config":{"shipId":"drone"}})", {});
   EXPECT_TRUE(idle->isDone());
-  EXPECT_TRUE(combat->calls().empty());
-  combat->setInCombatForTest(true);
+  EXPECT_TRUE(combat->getObjects().empty());
+  combat->loadConfig(Value::record({{"shipId", "drone"}}), kelmora::json::decode(R"({"time": 60, "player_pos": [0, 0]})"));
+  combat->update(CombatController::COUNTDOWN);
+  ASSERT_TRUE(combat->isInCombat());
   auto warp = run(R"({"id":"warp_in_enemy","config":{"shipId":"drone","team":3}})", {});
   EXPECT_TRUE(warp->isDone());
-  ASSERT_EQ(combat->calls().size(), 1u);
-  EXPECT_EQ(combat->calls()[0].operation, "createShip");
-  EXPECT_EQ(combat->calls()[0].args[1], Value(3));
+  ASSERT_EQ(combat->getObjects().size(), 2u);
+  const auto& warped = combat->getObjects()[1];
+  EXPECT_EQ(warped->getTeam(), 3);
+  EXPECT_TRUE(warped->getAI()) << "with a pilot";
+  combat->close();
   EXPECT_EQ(kelmora::json::encode(warp->serialize()), R"({"is_done":true})");
   // A skipped step is done without a start and keeps its mark.
   auto skipped = factory.createTask(kelmora::json::decode(R"({"id":"warp_in_enemy","config":{}})"));

@@ -1,6 +1,6 @@
 // A tutorial step's space, ship and battle settings on the bundle's configuration: each row starts
 // a step with one group of settings, checks what it did, ends the step and checks what the end
-// undid and what it kept. The battle is a posed one on the combat stand-in (tests/fakes).
+// undid and what it kept. The battle is one loaded past its countdown (tests/fakes/FakeBattle.h).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,7 +23,7 @@
 #include "game/colony/MapController.h"
 #include "game/colony/bubbles/ArrowPointer.h"
 #include "game/colony/special/CollectablesPackController.h"
-#include "game/core/space/CombatController.h"
+#include "game/space/CombatController.h"
 #include "game/core/spacemap/SpaceMap.h"
 #include "game/core/spacemap/TapHereIcon.h"
 #include "kelmora/achievements/AchievementService.h"
@@ -336,14 +336,14 @@ TEST_F(SpaceStepTest, ASecondEndUndoesNothingMore) {
   battle.ships[1]->disable();
   designer()->setDisabledShipPartDrags(true);
   spaceMap().getObjectSelector()->setDesiredObjectID(Value("lock_all"));
-  combat().clearCalls();
   wrapper->onFinish(true);
   EXPECT_FALSE(combat().canPause());
   EXPECT_TRUE(combat().isTimeLeftFrozen());
   EXPECT_FALSE(battle.ships[1]->isEnabled());
   EXPECT_TRUE(designer()->areSlotsLocked());
   EXPECT_EQ(spaceMap().getObjectSelector()->getDesiredObjectID(), Value("lock_all"));
-  EXPECT_TRUE(combat().calls().empty());
+  EXPECT_TRUE(combat().isPlayerInputEnabled());
+  EXPECT_FALSE(combat().getTargetShipPosition());
 }
 
 TEST_F(SpaceStepTest, BattleHoldsCarryOverFromStepToStepInASequenceAndTheTapTargetEndsWithItsStep) {

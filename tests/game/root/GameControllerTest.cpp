@@ -24,7 +24,7 @@
 #include "game/core/dailygoals/GameVersioningWrapper.h"
 #include "game/colony/special/CollectablesPackController.h"
 #include "game/core/player/KorvaneSocialController.h"
-#include "game/core/space/CombatController.h"
+#include "game/space/CombatController.h"
 #include "game/core/spacemap/SpaceMap.h"
 #include "game/workers/tasks/TaskQueue.h"
 #include "kelmora/map/camera/Nikon.h"
@@ -350,10 +350,14 @@ TEST_F(GameTest, AndroidBackAndExitListenersAreInstalledOnceByAReadyStart) {
   EXPECT_EQ(dialogs->calls[0].args[0].toString(), "Leave");
   EXPECT_EQ(dialogs->calls[0].args[1].toString(), "Are you sure you want to leave?");
 
-  game().getCombatController()->setInCombatForTest(true);
+  auto& combat = *game().getCombatController();
+  combat.loadConfig({}, Value::record({{"time", 60}, {"pvp", true}}));
+  combat.update(CombatController::COUNTDOWN);
+  ASSERT_TRUE(combat.isInCombat());
   EXPECT_EQ(back.call(), Value(true));
-  EXPECT_EQ(game().getCombatController()->count("handleBackButton"), 1u);
+  EXPECT_TRUE(combat.isPausedByPopup()) << "the combat's pause popup";
   EXPECT_EQ(dialogs->calls.size(), 1u) << "in a battle the back button goes to the combat";
+  combat.close();
 
   app->calls.clear();
   game().getSyncController()->clearCalls();

@@ -21,7 +21,7 @@
 #include "game/workers/peeps/PeepController.h"
 #include "game/colony/view/ExplorationFog.h"
 #include "game/colony/special/CollectablesPackController.h"
-#include "game/core/space/CombatController.h"
+#include "game/space/CombatController.h"
 #include "game/core/special/BuildingAnimationController.h"
 #include "game/core/spacemap/SpaceMap.h"
 #include "kelmora/foundation/localization/LocalizedString.h"
@@ -132,10 +132,32 @@ TEST_F(LoopsTest, EveryStartMakesTheFifteenLoopsAnewInTableOrder) {
   EXPECT_EQ(ticks(), 1) << "the stopped loop runs no more";
 }
 
+TEST_F(LoopsTest, APausedCampaignBattleStopsTheLoopsAndItsResumeStartsThemAgain) {
+  auto& combat = *game().getCombatController();
+  combat.loadConfig({}, Value::record({{"time", 60}}));
+  start();
+  seconds(5);
+  ASSERT_TRUE(combat.isInCombat());
+  EXPECT_TRUE(game().getSpaceScreens()->isInCombat()) << "what the layers below are told";
+  combat.pause(true);
+  EXPECT_TRUE(game().getLoops().empty());
+  const double left = combat.getTimeLeft();
+  seconds(3);
+  EXPECT_EQ(combat.getTimeLeft(), left);
+  combat.unpause();
+  EXPECT_EQ(game().getLoops().size(), 15u);
+  seconds(1);
+  EXPECT_LT(combat.getTimeLeft(), left);
+  combat.close();
+}
+
 TEST_F(LoopsTest, EachLoopStepsAtItsOwnRate) {
   auto goals = std::make_shared<UIThing>();
   game().setDailygoalsController(goals);
   player();
+  // A battle without ships, ticked by the combat loop: 4 s of countdown, then its clock.
+  auto& combat = *game().getCombatController();
+  combat.loadConfig({}, Value::record({{"time", 100}, {"pvp", true}}));
   start();
   seconds(20);
   EXPECT_EQ(ticks(), 20);
@@ -143,7 +165,8 @@ TEST_F(LoopsTest, EachLoopStepsAtItsOwnRate) {
   EXPECT_EQ(game().getMerchant()->getUpdateCount(), 21);
   EXPECT_EQ(game().getPeepController()->getUpdateCount(), 80);
   EXPECT_EQ(game().getBattleController()->getUpdateCount(), 1201) << "every frame, the first one included";
-  EXPECT_EQ(game().getCombatController()->getUpdateCount(), 1201);
+  EXPECT_NEAR(combat.getCombatTime(), 16, 1e-6) << "the battle every frame";
+  combat.close();
   EXPECT_EQ(game().getCollectablesPackController()->getTimeSincePackPickup(), 20);
   EXPECT_EQ(game().getDynamicTipController()->getUpdateCount(), 1);
   EXPECT_EQ(game().getBuildingAnimationController()->getTimeWindow(), 0) << "fast frames leave the throttle's window empty";

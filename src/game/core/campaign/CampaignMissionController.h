@@ -27,12 +27,19 @@ class CampaignMissionController : public kelmora::Object, public CallLog {
   }
   // Forgets the running mission.
   void clean() { record("clean"); }
+  // Whether a mission's battle was started by the campaign; none is until the campaign arrives.
+  bool isDoingMission() const { return _doingMission; }
+  // The battle of the running mission has ended (after the battle's hand-over delay); the
+  // campaign judges it. Recorded with the forced-victory flag.
+  void onCombatFinished(bool forcedVictory = false) { record("onCombatFinished", {forcedVictory}); }
   // 10 x (unlocked chapters - 1) + the last unlocked mission; 0 until the campaign arrives.
   int getCurrentLevel() const { return _currentLevel; }
   // The campaign-wide level of a chapter's mission.
   static int getMissionLevel(int chapter, int mission) { return (chapter - 1) * 10 + mission; }
   // The open mission briefing, or none; none is ever opened until the campaign arrives.
   const std::shared_ptr<CampaignMissionConfirmationWindow>& getConfirmationWindow() const { return _confirmationWindow; }
+  // Test seam until the campaign exists: poses as a running mission.
+  void setDoingMissionForTest(bool doing) { _doingMission = doing; }
   // Test seam until the campaign exists: poses as a player at that campaign level.
   void setCurrentLevelForTest(int level) { _currentLevel = level; }
   // Test seam until the campaign exists: poses as an open briefing.
@@ -44,6 +51,7 @@ class CampaignMissionController : public kelmora::Object, public CallLog {
   std::shared_ptr<CampaignMissionConfirmationWindow> _confirmationWindow;
   kelmora::Value _record = kelmora::Value::table();
   int _currentLevel = 0;
+  bool _doingMission = false;
 };
 
 }  // namespace korvane

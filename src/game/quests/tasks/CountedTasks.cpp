@@ -15,8 +15,8 @@
 #include "game/workers/peeps/Peep.h"
 #include "game/workers/units/Alien.h"
 #include "game/core/player/TechTree.h"
-#include "game/core/space/CombatController.h"
-#include "game/core/space/Ship.h"
+#include "game/space/CombatController.h"
+#include "game/space/Ship.h"
 #include "kelmora/map/MapObject.h"
 
 namespace korvane {

@@ -5,8 +5,8 @@
 #include "game/core/Player.h"
 #include "game/core/ShipInfoHolder.h"
 #include "game/core/campaign/CampaignMission.h"
-#include "game/core/space/CombatController.h"
-#include "game/core/space/Ship.h"
+#include "game/space/CombatController.h"
+#include "game/space/Ship.h"
 #include "kelmora/foundation/log/Logging.h"
 #include "game/ui/WindowController.h"
 #include "game/ui/popups/ShipNamingPopup.h"
@@ -175,13 +175,13 @@ void WarpInEnemyAchievementTask::initConfig(const Value& cfg) {
 }
 
 void WarpInEnemyAchievementTask::onStart() {
-  const auto* combat = GameController::exists() ? GameController::instance().getCombatController().get() : nullptr;
+  auto* combat = GameController::exists() ? GameController::instance().getCombatController().get() : nullptr;
   if (!combat || !combat->isInCombat()) {
     // Only a running battle takes the ship; the step is passed all the same.
     log->warn("No space battle is running: no enemy is warped in");
-  } else if (auto ship = GameController::instance().getCombatController()->createShip(
-                 _entry, static_cast<int>(numberOr(_entry["team"], ENEMY_TEAM)))) {
+  } else if (auto ship = combat->createShip(_entry, static_cast<int>(numberOr(_entry["team"], ENEMY_TEAM)))) {
     ship->enableAI();
+    combat->createShipPointer(ship, false);
   }
   _completed = true;
 }

@@ -491,6 +491,56 @@ Value SpineObject::setAttachment(const std::string& slot, const std::optional<st
   return prop;
 }
 
+bool SpineObject::setAttachment(const std::string& slot, const std::shared_ptr<SpineObject>& skeleton) {
+  if (!skeleton || skeleton.get() == this || !skeleton->initialized()) {
+    log_->error("No skeleton to attach to slot", slot);
+    return false;
+  }
+  auto att = getInternalAttachment(slot, std::nullopt);
+  if (!att) {
+    log_->error("No internal attachment in", slot, "(current) found: the skeleton is not attached.");
+    return false;
+  }
+  // It leaves the layer it was shown in: from now on it goes in and out with this one.
+  skeleton->removeFromLayer();
+  auto root = skeleton->root();
+  // Laid out y-up like any root; under the attachment it is turned back.
+  root->setScl(1, -1);
+  root->setLoc(0, 0);
+  if (!root->getShader() && objectShader_) root->setShader(objectShader_);
+  if (_scissorRect) skeleton->setScissorRect(_scissorRect);
+  setSlotOverride(att, root, skeleton);
+  overrideProps_[att.get()] = root;
+  nestedObjects_[att.get()] = skeleton;
+  _internalAttachments[att.get()] = Value(std::static_pointer_cast<Object>(skeleton));
+  forceUpdate();
+  return true;
+}
+
+SlotActionPtr SpineObject::getSlotAction(const std::string& slot) {
+  if (auto it = slotActions_.find(slot); it != slotActions_.end()) return it->second;
+  auto s = skeleton();
+  if (!s || !s->findSlot(slot)) return nullptr;
+  auto action = std::make_shared<SlotAction>(
+      std::static_pointer_cast<NativeSkeleton>(shared_from_this()), slot);
+  slotActions_[slot] = action;
+  return action;
+}
+
+SlotAction& SlotAction::setColor(double r, double g, double b, double a) {
+  if (auto s = skeleton_.lock()) {
+    auto t = s->getSlotActionTransform(slot_);
+    t.color = gfx::Color{float(r), float(g), float(b), float(a)};
+    s->setSlotActionTransform(slot_, t);
+  }
+  return *this;
+}
+
+gfx::Color SlotAction::getColor() const {
+  auto s = skeleton_.lock();
+  return s ? s->getSlotActionTransform(slot_).color : gfx::Color{1, 1, 1, 1};
+}
+
 gfx::PropPtr SpineObject::getAttachmentProp(const std::string& slot, const std::optional<std::string>& attachment) {
   auto att = getInternalAttachment(slot, attachment);
   if (!att) return nullptr;

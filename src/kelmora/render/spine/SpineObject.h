@@ -33,6 +33,23 @@
 
 namespace kelmora::spine {
 
+// The colour handle of one slot: what setColor writes is multiplied into the slot's drawing (the
+// skeleton's slot action transform, its scale kept) from the next pose on. The handle holds its
+// skeleton weakly: once the skeleton is gone it does nothing.
+class SlotAction {
+ public:
+  SlotAction(std::weak_ptr<NativeSkeleton> skeleton, std::string slot)
+      : skeleton_(std::move(skeleton)), slot_(std::move(slot)) {}
+  SlotAction& setColor(double r, double g, double b, double a = 1);
+  gfx::Color getColor() const;
+  const std::string& getSlot() const { return slot_; }
+
+ private:
+  std::weak_ptr<NativeSkeleton> skeleton_;
+  std::string slot_;
+};
+using SlotActionPtr = std::shared_ptr<SlotAction>;
+
 class SpineObject : public NativeSkeleton {
   KEL_CLASS(SpineObject, "kelmora.spine.SpineObject", NativeSkeleton)
  public:
@@ -113,6 +130,14 @@ class SpineObject : public NativeSkeleton {
   // description (a table with `spine`) or a prop. Null when the attachment does not exist.
   Value setAttachment(const std::string& slot, const Value& prop);
   Value setAttachment(const std::string& slot, const std::optional<std::string>& attachment, const Value& prop);
+  // Hangs a skeleton object made elsewhere in the slot's current attachment: it is drawn in the
+  // slot's place, moves with the slot's bone and goes into and out of the layer with this one.
+  // The caller keeps it and still plays its animations. False (logged) when the slot has no
+  // attachment, the skeleton is this one, or it has no drawing.
+  bool setAttachment(const std::string& slot, const std::shared_ptr<SpineObject>& skeleton);
+  // The slot's colour handle, the same one for every call; null for a slot the skeleton lacks
+  // (or a skeleton without data).
+  SlotActionPtr getSlotAction(const std::string& slot);
   gfx::PropPtr getAttachmentProp(const std::string& slot, const std::optional<std::string>& attachment = std::nullopt);
   NativeAttachmentPtr getInternalAttachment(const std::string& slot,
                                             const std::optional<std::string>& attachment = std::nullopt,
@@ -209,6 +234,7 @@ class SpineObject : public NativeSkeleton {
   std::map<NativeAttachment*, Value> _internalAttachments;
   std::map<NativeAttachment*, gfx::PropPtr> overrideProps_;
   std::map<NativeAttachment*, std::shared_ptr<SpineObject>> nestedObjects_;
+  std::map<std::string, SlotActionPtr> slotActions_;
   // The layers that hold the text slots' boxes, with the attachment objects they stand in for.
   std::vector<std::pair<NativeAttachmentPtr, gfx::LayerPtr>> textContainers_;
   void releaseTextContainers();

@@ -437,3 +437,35 @@ TEST_F(Spine, AnImageDescriptionOverrideKeepsItsOwnKeysAndStandsUpright) {
   auto own = std::dynamic_pointer_cast<gfx::Prop>(o->getInternalAttachment("icon")->getParent());
   EXPECT_EQ(upright(p), upright(own));
 }
+
+TEST_F(Spine, ASlotsColourHandleTintsOnlyItsSlotAndKeepsItsScale) {
+  auto o = make();
+  auto icon = o->getSlotAction("icon");
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(o->getSlotAction("icon"), icon) << "one handle per slot";
+  EXPECT_FALSE(o->getSlotAction("no_such_slot"));
+  o->setSlotActionTransform("icon", {gfx::Color{1, 1, 1, 1}, 2, 3});
+  icon->setColor(0.25, 0.5, 0.75, 0.5);
+  const auto t = o->getSlotActionTransform("icon");
+  EXPECT_EQ(t.color, (gfx::Color{0.25f, 0.5f, 0.75f, 0.5f}));
+  EXPECT_EQ(t.scaleX, 2) << "the scale stays";
+  EXPECT_EQ(o->getSlotActionTransform("frame").color, (gfx::Color{1, 1, 1, 1}));
+  o->destroy();
+  o.reset();
+  icon->setColor(0, 0, 0, 0);  // its skeleton gone: nothing
+  EXPECT_EQ(icon->getColor(), (gfx::Color{1, 1, 1, 1}));
+}
+
+TEST_F(Spine, ASkeletonHungInASlotFollowsItsBoneAndTheLayer) {
+  auto outer = make({}, true);
+  auto inner = SpineObject::create(layer, badge());
+  ASSERT_TRUE(outer->setAttachment("icon", inner));
+  EXPECT_EQ(inner->root()->getParent(), outer->getInternalAttachment("icon")) << "moves with the slot";
+  EXPECT_EQ(inner->layer(), layer);
+  outer->removeFromLayer();
+  EXPECT_FALSE(inner->layer()) << "leaves the layer with the outer one";
+  test::LogCapture logs;
+  EXPECT_FALSE(outer->setAttachment("no_such_slot", inner));
+  EXPECT_FALSE(outer->setAttachment("icon", outer));
+  EXPECT_TRUE(logs.contains("no_such_slot"));
+}

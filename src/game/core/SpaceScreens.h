@@ -1,0 +1,17 @@
+#pragma once
+// What the colony's layers and the game root ask of the space game: its battle and, as they
+// arrive, its screens (the combat HUD, the space map and its HUD, the campaign and PvP popups,
+// the ship designer). The space game sits above the colony's UI, so the layers below reach it only
+// through this interface; the space game implements it and the root installs it in the world.
+// Until then (a lower layer's tests on a bare world) nobody asks and no battle runs.
+
+namespace korvane {
+
+class SpaceScreens {
+ public:
+  virtual ~SpaceScreens() = default;
+  // Whether a space battle is under way: from the end of its countdown until it finishes.
+  virtual bool isInCombat() const = 0;
+};
+
+}  // namespace korvane
