@@ -33,10 +33,10 @@ void setUp() {
 
 void BM_WorkersWalking(benchmark::State& state) {
   setUp();
-  auto layer = std::make_shared<gfx::Layer>();
+  auto layer = std::make_shared<platform::gfx::Layer>();
   std::vector<AnimationControllerPtr> workers;
   for (int i = 0; i < kWorkers; ++i) {
-    auto prop = std::make_shared<gfx::Prop>();
+    auto prop = std::make_shared<platform::gfx::Prop>();
     prop->fields().set("size", Value::list({96, 76}));
     prop->fields().set("offset", Value::list({0, 30}));
     layer->insertProp(prop);

@@ -33,7 +33,7 @@ struct Screen {
   std::shared_ptr<Rows> rows;
   std::shared_ptr<Scroll> scroll;
   std::shared_ptr<ListView> view;
-  gfx::LayerPtr layer = std::make_shared<gfx::Layer>(gfx::Viewport::pixels(400, 800));
+  platform::gfx::LayerPtr layer = std::make_shared<platform::gfx::Layer>(platform::gfx::Viewport::pixels(400, 800));
 
   explicit Screen(int n) : rows(std::make_shared<Rows>(n)) {
     Value viewDescription = Value::record({{"type", "ListView"}, {"id", "view"}, {"flow", NUI::Flow::Down},

@@ -9,7 +9,7 @@
 #include "platform/gfx/Window.h"
 
 using namespace kelmora;
-using namespace kelmora::gfx;
+using namespace kelmora::platform::gfx;
 
 namespace {
 

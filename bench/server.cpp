@@ -50,7 +50,7 @@
 #include "platform/os/Crypto.h"
 
 using namespace kelmora;
-using net::SocketIoClient;
+using platform::net::SocketIoClient;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
@@ -388,16 +388,16 @@ double nodeJsonMs(const std::string& frame) {
 }
 
 void BM_JsonPushFrame(benchmark::State& st) {
-  std::string frame = net::encodeEvent("pushState", Value::record({{"data", Value(makeState())}, {"checksum", "bench"}}));
+  std::string frame = platform::net::encodeEvent("pushState", Value::record({{"data", Value(makeState())}, {"checksum", "bench"}}));
   Value record;
   for (auto _ : st) {
-    auto f = net::decodeFrame(frame);
+    auto f = platform::net::decodeFrame(frame);
     benchmark::DoNotOptimize(f);
     record = f->payload;
   }
   auto t0 = Clock::now();
   constexpr int kEncodes = 200;
-  for (int i = 0; i < kEncodes; ++i) benchmark::DoNotOptimize(net::encodeEvent("pushState", record));
+  for (int i = 0; i < kEncodes; ++i) benchmark::DoNotOptimize(platform::net::encodeEvent("pushState", record));
   double encodeMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / kEncodes;
   st.counters["frame_bytes"] = static_cast<double>(frame.size());
   st.counters["encode_ms"] = encodeMs;
@@ -413,7 +413,7 @@ class EncodingPeer : public korvane::server::Peer {
   std::uint64_t id() const override { return id_; }
   void send(std::string_view event, const Value& record) override {
     last = record;
-    frame = net::encodeEvent(event, record);
+    frame = platform::net::encodeEvent(event, record);
   }
   Value last;
   std::string frame;

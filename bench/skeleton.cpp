@@ -29,9 +29,9 @@ const std::string& skeletonFile() {
 // Plain quads, as the builder's images are.
 struct Quads : AttachmentLoader {
   AttachmentImage createImage(const AttachmentPtr& att, Slot&, Skeleton&) override {
-    auto deck = std::make_shared<gfx::QuadDeck>();
+    auto deck = std::make_shared<platform::gfx::QuadDeck>();
     deck->setRect(-att->width / 2, att->height / 2, att->width / 2, -att->height / 2);
-    auto p = std::make_shared<gfx::Prop>();
+    auto p = std::make_shared<platform::gfx::Prop>();
     p->setDeck(deck);
     return AttachmentImage{p};
   }

@@ -20,8 +20,8 @@ constexpr int kObjects = 2000;
 // Sees a 1136 x 640 window of the world.
 class WindowCamera : public CullingCamera {
  public:
-  bool isVisible(const gfx::TransformPtr& prop) const override {
-    const gfx::Vec2 p = prop->worldLoc();
+  bool isVisible(const platform::gfx::TransformPtr& prop) const override {
+    const platform::gfx::Vec2 p = prop->worldLoc();
     return p.x > cx - 568 && p.x < cx + 568 && p.y > cy - 320 && p.y < cy + 320;
   }
   double cx = kGrid * 64, cy = kGrid * 24;

@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
   } else {
     engine.run(keepGoing);
   }
-  if (!options.screenshot.empty() && !kelmora::gfx::Window::get().saveScreenshot(options.screenshot)) {
+  if (!options.screenshot.empty() && !kelmora::platform::gfx::Window::get().saveScreenshot(options.screenshot)) {
     std::fprintf(stderr, "could not save the screenshot %s\n", options.screenshot.c_str());
   }
   engine.scheduler().clear();

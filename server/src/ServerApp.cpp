@@ -13,7 +13,7 @@
 
 namespace korvane::server {
 
-using kelmora::net::SocketIoServer;
+using kelmora::platform::net::SocketIoServer;
 namespace platform = kelmora::platform;
 
 namespace {

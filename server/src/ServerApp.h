@@ -83,7 +83,7 @@ class ServerApp {
   std::unique_ptr<GameServer> game_;
   std::shared_ptr<Peers> peers_;
   std::shared_ptr<boost::asio::thread_pool> calls_;
-  std::unique_ptr<kelmora::net::SocketIoServer> net_;
+  std::unique_ptr<kelmora::platform::net::SocketIoServer> net_;
 };
 
 }  // namespace korvane::server

@@ -13,7 +13,7 @@
 using namespace korvane::server;
 
 int main(int argc, char** argv) {
-  kelmora::net::SocketIoServer::blockStopSignals();
+  kelmora::platform::net::SocketIoServer::blockStopSignals();
   int minLevel = 20;
   std::string level = kelmora::platform::setting("server_log_level", "20");
   try {
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   }
   std::printf("listening on %s:%u\n", options.address.c_str(), static_cast<unsigned>(app.port()));
   std::fflush(stdout);
-  kelmora::net::SocketIoServer::waitForStopSignal();
+  kelmora::platform::net::SocketIoServer::waitForStopSignal();
   app.stop();
   return 0;
 }

@@ -101,7 +101,7 @@ class BundleCheck : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!fs::exists(bundleRoot())) GTEST_SKIP() << "no built bundle at " << bundleRoot();
-    ASSERT_TRUE(gfx::Window::get().open("bundle check", 320, 240));
+    ASSERT_TRUE(platform::gfx::Window::get().open("bundle check", 320, 240));
     Value game = config()["game"];
     if (!game.isTable()) {
       game = Value::table();
@@ -171,7 +171,7 @@ TEST_F(BundleCheck, TextureAtlases) {
 }
 
 TEST_F(BundleCheck, Skeletons) {
-  auto layer = std::make_shared<gfx::Layer>();
+  auto layer = std::make_shared<platform::gfx::Layer>();
   check(Kind::Skeleton, [&](const fs::path& file) {
     EXPECT_TRUE(DeckService::instance().skeletons().spineSkeleton(nameOf(file), layer)) << nameOf(file);
   });
@@ -251,11 +251,11 @@ TEST_F(BundleCheck, FrameAnimations) {
 }
 
 TEST_F(BundleCheck, TileMaps) {
-  auto layer = std::make_shared<gfx::Layer>();
+  auto layer = std::make_shared<platform::gfx::Layer>();
   check(Kind::TileMap, [&](const fs::path& file) {
     auto grid = std::make_shared<TileGrid>(layer);
     Value doc = FileHandler::instance().readJsonFile(file.string(), FileHandler::PATH_TYPE::Absolute);
-    grid->load(std::make_shared<gfx::Prop>(), doc, nameOf(file.parent_path()) + "/", {});
+    grid->load(std::make_shared<platform::gfx::Prop>(), doc, nameOf(file.parent_path()) + "/", {});
   });
 }
 
@@ -267,11 +267,11 @@ TEST_F(BundleCheck, ParticleEffects) {
 }
 
 TEST_F(BundleCheck, Images) {
-  check(Kind::Image, [](const fs::path& file) { EXPECT_TRUE(gfx::Texture::fromFile(file.string())) << nameOf(file); });
+  check(Kind::Image, [](const fs::path& file) { EXPECT_TRUE(platform::gfx::Texture::fromFile(file.string())) << nameOf(file); });
 }
 
 TEST_F(BundleCheck, Fonts) {
-  check(Kind::Font, [](const fs::path& file) { EXPECT_TRUE(gfx::Font::open(file.string(), 16)) << nameOf(file); });
+  check(Kind::Font, [](const fs::path& file) { EXPECT_TRUE(platform::gfx::Font::open(file.string(), 16)) << nameOf(file); });
 }
 
 TEST_F(BundleCheck, Sounds) {

@@ -17,7 +17,7 @@ namespace korvane::fakes {
 
 struct FakeBattle {
   std::vector<std::shared_ptr<Ship>> ships;
-  kelmora::gfx::LayerPtr layer;
+  kelmora::platform::gfx::LayerPtr layer;
 
   // Object 1 is the player's ship at the origin; object k + 1 the enemy at places[k].
   static FakeBattle pose(CombatController& combat, const std::vector<kelmora::MapPair>& enemyPlaces) {

@@ -9,7 +9,7 @@
 
 namespace korvane::fakes {
 
-kelmora::gfx::LayerPtr fakeLayer() { return kelmora::RenderService::instance().createLayer(); }
+kelmora::platform::gfx::LayerPtr fakeLayer() { return kelmora::RenderService::instance().createLayer(); }
 
 template <typename Base>
 void FakeStorage<Base>::fire(const char* event, const SlotPtr& slot) {

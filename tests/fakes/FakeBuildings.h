@@ -37,7 +37,7 @@ namespace korvane::fakes {
 using kelmora::MapPair;
 using kelmora::Value;
 
-kelmora::gfx::LayerPtr fakeLayer();
+kelmora::platform::gfx::LayerPtr fakeLayer();
 
 // The staff side and the bookkeeping of every fake building, and its save record: the id, the
 // cell and the listed surrounding cells, to which each kind adds what it holds (saveInto,
@@ -49,7 +49,7 @@ class Placed : public Base, public kelmora::Serializable {
     this->_id = id;
     this->setCellPos(cell);
     this->setCellSize(size);
-    this->prop = std::make_shared<kelmora::gfx::Prop>();
+    this->prop = std::make_shared<kelmora::platform::gfx::Prop>();
   }
   void destroy() override {
     ++destroyed;
@@ -398,7 +398,7 @@ class FakeCrate : public kelmora::MapObject, public TapAnswering {
     _id = id;
     setCellPos(cell);
     setCellSize({1, 1});
-    prop = std::make_shared<kelmora::gfx::Prop>();
+    prop = std::make_shared<kelmora::platform::gfx::Prop>();
   }
   void onSelect() override { ++opened; }
   int opened = 0;

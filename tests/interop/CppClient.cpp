@@ -13,7 +13,7 @@
 #include "platform/os/Settings.h"
 
 using namespace kelmora;
-using net::SocketIoClient;
+using platform::net::SocketIoClient;
 
 namespace {
 

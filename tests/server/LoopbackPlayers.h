@@ -25,7 +25,7 @@ struct Reply {
 // One device: a client that records every event it gets.
 class Device {
  public:
-  explicit Device(const std::string& url) : client(kelmora::net::SocketIoClient::create({})) {
+  explicit Device(const std::string& url) : client(kelmora::platform::net::SocketIoClient::create({})) {
     static const char* const events[] = {
         "credentials", "loggedIn",      "statePushed",   "currentTime",     "error",           "loggedInOtherDevice",
         "pvpReadySet", "enemies",       "playersShips",  "battleStarted",   "battleSaved",     "battles",
@@ -50,7 +50,7 @@ class Device {
     });
     return found;
   }
-  std::unique_ptr<kelmora::net::SocketIoClient> client;
+  std::unique_ptr<kelmora::platform::net::SocketIoClient> client;
   std::vector<Reply> got;
   bool disconnected = false;
   std::string failure;

@@ -17,7 +17,7 @@
 
 using namespace korvane::server;
 using namespace kelmora;
-using net::SocketIoClient;
+using platform::net::SocketIoClient;
 
 namespace {
 

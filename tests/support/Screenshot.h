@@ -12,18 +12,18 @@
 
 namespace kelmora::test {
 
-inline gfx::Image drawOnce(std::vector<gfx::LayerPtr> layers, gfx::Color clear = {0.1f, 0.12f, 0.1f, 1}) {
-  auto& stage = gfx::Stage::instance();
+inline platform::gfx::Image drawOnce(std::vector<platform::gfx::LayerPtr> layers, platform::gfx::Color clear = {0.1f, 0.12f, 0.1f, 1}) {
+  auto& stage = platform::gfx::Stage::instance();
   stage.setRenderTable(std::move(layers));
   stage.setClearColor(clear);
   stage.render();
-  return gfx::Window::get().capture();
+  return platform::gfx::Window::get().capture();
 }
 
 inline bool keepScreenshot(const std::string& subject, const std::string& file) {
   const auto dir = binaryDir() / "screenshots" / subject;
   std::filesystem::create_directories(dir);
-  return gfx::Window::get().saveScreenshot((dir / file).string());
+  return platform::gfx::Window::get().saveScreenshot((dir / file).string());
 }
 
 }  // namespace kelmora::test

@@ -212,7 +212,7 @@ void BattleModule::_playHitSound(const BattleModule& attacker) const {
 void BattleModule::_flash(GameObject& unit, bool fadeBack) {
   if (!unit.prop) return;
   auto fade = unit.prop->seekColor(1, 1, 1, 0.5, kFlashSeconds);
-  std::weak_ptr<kelmora::gfx::Prop> weak = unit.prop;
+  std::weak_ptr<kelmora::platform::gfx::Prop> weak = unit.prop;
   fade->setListener([weak, fadeBack] {
     auto p = weak.lock();
     if (!p) return;

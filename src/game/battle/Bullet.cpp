@@ -13,11 +13,11 @@ namespace {
 constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
 }
 
-Bullet::Bullet(const kelmora::gfx::LayerPtr& layer, const Value& description) : GameObject(layer) {
+Bullet::Bullet(const kelmora::platform::gfx::LayerPtr& layer, const Value& description) : GameObject(layer) {
   if (description["layers"].isTable()) {
     loadConfig(Value("bullet"), description);
   } else {
-    prop = std::make_shared<kelmora::gfx::Prop>();
+    prop = std::make_shared<kelmora::platform::gfx::Prop>();
   }
   _speed = description["speed"].asNumber(1);
   if (_speed <= 0) _speed = 1;
@@ -36,7 +36,7 @@ void Bullet::shoot(double startX, double startY, double targetX, double targetY)
     prop->setRot(std::atan2(_scratch.y, _scratch.x) * kDegreesPerRadian);
   }
   const double distance = std::hypot(targetX - from.x, targetY - from.y);
-  auto move = prop->seekLoc(targetX, targetY, distance / (_speed * 100), kelmora::gfx::Ease::Linear);
+  auto move = prop->seekLoc(targetX, targetY, distance / (_speed * 100), kelmora::platform::gfx::Ease::Linear);
   _move = move;
   // The flight keeps the bullet alive: the stage holds the move, the move its end.
   auto self = std::static_pointer_cast<Bullet>(shared_from_this());

@@ -16,18 +16,18 @@ class Bullet : public kelmora::GameObject {
   KEL_CLASS(Bullet, "korvane.game.battle.Bullet", kelmora::GameObject)
  public:
   // A game object on the layer, its props from the description's layers (loaded as "bullet").
-  Bullet(const kelmora::gfx::LayerPtr& layer, const kelmora::Value& description);
+  Bullet(const kelmora::platform::gfx::LayerPtr& layer, const kelmora::Value& description);
 
   void shoot(double startX, double startY, double targetX, double targetY);
   void setOnFinishCallback(std::function<void()> callback) { _onFinish = std::move(callback); }
-  kelmora::gfx::ActionPtr getMove() const { return _move.lock(); }
+  kelmora::platform::gfx::ActionPtr getMove() const { return _move.lock(); }
   double getSpeed() const { return _speed; }
 
  private:
   double _speed = 1;
   bool _alignToTarget = false;
   kelmora::MapPair _extraPos;
-  std::weak_ptr<kelmora::gfx::Action> _move;
+  std::weak_ptr<kelmora::platform::gfx::Action> _move;
   std::function<void()> _onFinish;
   // The angle's vector, shared by every shot.
   static kelmora::MapPair _scratch;

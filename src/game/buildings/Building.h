@@ -37,7 +37,7 @@ class Building : public kelmora::MapObject, public TypedMapObject, public Workpl
   static constexpr const char* EVENT_BUILDING_DEMOLISHED = "building_demolished";
   static constexpr const char* FOUNDATION_DEMOLISHED = "foundation_demolished";
 
-  explicit Building(kelmora::gfx::LayerPtr layer) : MapObject(std::move(layer)) {}
+  explicit Building(kelmora::platform::gfx::LayerPtr layer) : MapObject(std::move(layer)) {}
 
   // getId() is the catalogue id, also the text of log lines.
   // The display name; the id until a class knows better.

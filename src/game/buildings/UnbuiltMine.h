@@ -10,7 +10,7 @@ class UnbuiltMine : public kelmora::MapObject, public TypedMapObject {
   KEL_CLASS(UnbuiltMine, "korvane.game.map.buildings.UnbuiltMine", kelmora::MapObject)
   KOR_MAP_OBJECT_TYPE("unbuilt_mine")
  public:
-  explicit UnbuiltMine(kelmora::gfx::LayerPtr layer) : MapObject(std::move(layer)) {}
+  explicit UnbuiltMine(kelmora::platform::gfx::LayerPtr layer) : MapObject(std::move(layer)) {}
 
   // Whether a touch at the world point hits the spot; the colony's spot answers for its marker
   // only.

@@ -20,10 +20,10 @@ MapController::MapController()
       _roadDesigner(std::make_shared<RoadDesigner>(_map)),
       _background(kelmora::RenderService::instance().createLayer()) {}
 
-std::vector<kelmora::gfx::LayerPtr> MapController::getMapLayers() const { return _map->getLayers(); }
+std::vector<kelmora::platform::gfx::LayerPtr> MapController::getMapLayers() const { return _map->getLayers(); }
 
-std::vector<kelmora::gfx::LayerPtr> MapController::getLayers() const {
-  std::vector<kelmora::gfx::LayerPtr> out{_background};
+std::vector<kelmora::platform::gfx::LayerPtr> MapController::getLayers() const {
+  std::vector<kelmora::platform::gfx::LayerPtr> out{_background};
   for (auto& l : _map->getLayers()) out.push_back(l);
   return out;
 }

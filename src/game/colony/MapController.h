@@ -46,12 +46,12 @@ class MapController : public kelmora::Object, public kelmora::TouchReceiver {
   const std::shared_ptr<BattleScreen>& getBattleScreen() const { return _battleScreen; }
   void setBattleScreen(std::shared_ptr<BattleScreen> screen) { _battleScreen = std::move(screen); }
   // The layer beneath the map on which the colony's parallax background is drawn.
-  const kelmora::gfx::LayerPtr& getBgLayer() const { return _background; }
+  const kelmora::platform::gfx::LayerPtr& getBgLayer() const { return _background; }
 
   // The background layer followed by the map's layers; the renderer draws these below the UI.
-  std::vector<kelmora::gfx::LayerPtr> getLayers() const;
+  std::vector<kelmora::platform::gfx::LayerPtr> getLayers() const;
   // The map's layers alone; the camera moves these.
-  std::vector<kelmora::gfx::LayerPtr> getMapLayers() const;
+  std::vector<kelmora::platform::gfx::LayerPtr> getMapLayers() const;
 
   // Unloads the colony map while the space map replaces it: its drawing stays off until
   // enableRendering. The controller and its tools stay.
@@ -71,7 +71,7 @@ class MapController : public kelmora::Object, public kelmora::TouchReceiver {
   std::shared_ptr<BuildingBuyer> _buildingBuyer;
   std::shared_ptr<RoadDesigner> _roadDesigner;
   std::shared_ptr<BattleScreen> _battleScreen;
-  kelmora::gfx::LayerPtr _background;
+  kelmora::platform::gfx::LayerPtr _background;
   // Cleared by an event that came while more or fewer than one finger was down.
   bool _canBeTouched = true;
   bool _loaded = true;

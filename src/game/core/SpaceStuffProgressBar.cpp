@@ -14,7 +14,7 @@ void SpaceStuffProgressBar::initialize() {
   const kelmora::Value record = kelmora::config()[ID];
   if (!record.isTable()) {
     log->error("No", ID, "record in the configuration; the gauge draws nothing");
-    prop = std::make_shared<kelmora::gfx::Prop>();
+    prop = std::make_shared<kelmora::platform::gfx::Prop>();
     return;
   }
   loadConfig(kelmora::Value(ID), record);

@@ -17,7 +17,7 @@ class SpaceStuffProgressBar : public kelmora::GameObject {
   static constexpr const char* ID = "space_stuff_progress_bar";
   static constexpr const char* PROGRESS_ANIMATION = "progress";
 
-  explicit SpaceStuffProgressBar(kelmora::gfx::LayerPtr layer) : GameObject(std::move(layer)) {}
+  explicit SpaceStuffProgressBar(kelmora::platform::gfx::LayerPtr layer) : GameObject(std::move(layer)) {}
 
   // Loads the drawing from the configuration (nothing drawn, logged, without the record).
   void initialize();

@@ -52,7 +52,7 @@ bool startCrashEffect(CrashedShip& wreck, int row) {
   if (row < 1 || row > static_cast<int>(CRASH_EFFECTS().size()) || !wreck.isLoaded()) return false;
   const CrashEffect& effect = CRASH_EFFECTS()[row - 1];
   const auto& skeletons = wreck.getSpineSkeletons();
-  kelmora::gfx::PropPtr attachment;
+  kelmora::platform::gfx::PropPtr attachment;
   if (skeletons && !skeletons->empty()) {
     attachment = skeletons->front()->getInternalAttachment(CRASH_EFFECT_SLOT, CRASH_EFFECT_ATTACHMENT);
   }

@@ -62,7 +62,7 @@ void ParallaxController::setParallaxConfig(const Value& list, bool create) {
 void ParallaxController::createParallaxObjects() {
   if (!_parallaxObjects.empty()) destroyParallaxObjects();
   auto& game = GameController::instance();
-  kelmora::gfx::LayerPtr layer;
+  kelmora::platform::gfx::LayerPtr layer;
   if (const auto& map = game.getMapController()) layer = map->getBgLayer();
   auto records = _parallaxConfig.tablePtr();
   if (!records) return;
@@ -120,7 +120,7 @@ void ParallaxController::createParallaxObjects() {
         object->setScaleDependency(rec["camera_scale_dependency"].asNumber());
       if (object->prop) {
         if (!skipPivot) object->prop->setPiv(-px, -py);
-        if (rec["additive"].truthy()) object->prop->setBlendMode(kelmora::gfx::BlendMode::Add);
+        if (rec["additive"].truthy()) object->prop->setBlendMode(kelmora::platform::gfx::BlendMode::Add);
         if (Value c = rec["color"]; c.isTable()) {
           Value r = c[1].isNumber() ? c[1] : c["r"];
           Value g = c[2].isNumber() ? c[2] : c["g"];

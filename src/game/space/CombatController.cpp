@@ -71,7 +71,7 @@ kelmora::NikonMove::Easing easingOf(const Value& ease) {
 }
 }  // namespace
 
-kelmora::gfx::Color CombatController::teamTint(int team) {
+kelmora::platform::gfx::Color CombatController::teamTint(int team) {
   if (team == TEAMS::PLAYER) return {0.396f, 0.859f, 0.922f, 1};
   return {0.922f, 0.322f, 0.314f, 1};
 }
@@ -287,7 +287,7 @@ void CombatController::removeMiscObject(const std::shared_ptr<Updatable>& object
   if (it != _miscObjects.end()) _miscObjects.erase(it);
 }
 
-kelmora::gfx::LayerPtr CombatController::getLayer() const {
+kelmora::platform::gfx::LayerPtr CombatController::getLayer() const {
   if (_layer) return _layer;
   if (auto* map = GameWorld::instance().getColonyMap()) {
     const auto layers = map->getLayers();

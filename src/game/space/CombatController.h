@@ -71,7 +71,7 @@ class CombatController : public kelmora::Object, public kelmora::TouchReceiver {
     static constexpr double ShipPointer = 1000;
   };
   // The tint laid on a new ship's colour slots by its team (team 1, else team 2).
-  static kelmora::gfx::Color teamTint(int team);
+  static kelmora::platform::gfx::Color teamTint(int team);
   // Minimum x, minimum y, maximum x, maximum y; the edges are inside.
   using Bounds = FightingArea;
   static constexpr Bounds DEFAULT_FIGHTING_AREA_BOUNDS{};
@@ -142,9 +142,9 @@ class CombatController : public kelmora::Object, public kelmora::TouchReceiver {
   void addMiscObject(const std::shared_ptr<Updatable>& object);
   void removeMiscObject(const std::shared_ptr<Updatable>& object);
   // The world layer battle objects are drawn on: the colony map's first layer.
-  kelmora::gfx::LayerPtr getLayer() const;
+  kelmora::platform::gfx::LayerPtr getLayer() const;
   // Tests and the space map's scenes draw a battle on a layer of their own.
-  void setLayer(kelmora::gfx::LayerPtr layer) { _layer = std::move(layer); }
+  void setLayer(kelmora::platform::gfx::LayerPtr layer) { _layer = std::move(layer); }
   const std::shared_ptr<Ship>& getPlayer() const { return _playerShip; }
   const std::shared_ptr<Ship>& getPlayerSpaceStation() const { return _playerStation; }
   const Bounds& getBounds() const { return _bounds; }
@@ -241,7 +241,7 @@ class CombatController : public kelmora::Object, public kelmora::TouchReceiver {
   bool _playerInputEnabled = true;
   std::optional<TargetPosition> _target;
   std::weak_ptr<Ship> _clickableShip;
-  kelmora::gfx::LayerPtr _layer;
+  kelmora::platform::gfx::LayerPtr _layer;
   std::shared_ptr<ReplayController> _replayController;
   kelmora::TimerPtr _handOver;
   bool _inTouchChain = false;

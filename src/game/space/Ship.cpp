@@ -76,13 +76,13 @@ std::vector<ScaleScratch>& scratch() {
 }
 }  // namespace
 
-std::shared_ptr<Ship> Ship::create(const kelmora::gfx::LayerPtr& layer, const Value& record, int team, bool noAppear) {
+std::shared_ptr<Ship> Ship::create(const kelmora::platform::gfx::LayerPtr& layer, const Value& record, int team, bool noAppear) {
   auto ship = std::make_shared<Ship>(layer, record);
   ship->build(team, noAppear);
   return ship;
 }
 
-Ship::Ship(kelmora::gfx::LayerPtr layer, Value record) : GameObject(std::move(layer)), _config(std::move(record)) {}
+Ship::Ship(kelmora::platform::gfx::LayerPtr layer, Value record) : GameObject(std::move(layer)), _config(std::move(record)) {}
 
 Ship::~Ship() = default;
 
@@ -277,7 +277,7 @@ void Ship::setIsEnemyTargetShip() {
   if (_spine) _spine->setAnimation("glow", true, TRACKS::GLOW);
 }
 
-void Ship::setColor(const kelmora::gfx::Color& color) {
+void Ship::setColor(const kelmora::platform::gfx::Color& color) {
   if (!_spine) return;
   if (auto slot = _spine->getSlotAction("ship_colour")) slot->setColor(color.r, color.g, color.b, color.a);
 }

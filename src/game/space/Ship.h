@@ -82,10 +82,10 @@ class Ship : public kelmora::GameObject {
   using ReplayState = std::array<double, 6>;
 
   // A ship of the catalogue entry in the team, on the layer; it warps in unless noAppear.
-  static std::shared_ptr<Ship> create(const kelmora::gfx::LayerPtr& layer, const kelmora::Value& record, int team,
+  static std::shared_ptr<Ship> create(const kelmora::platform::gfx::LayerPtr& layer, const kelmora::Value& record, int team,
                                       bool noAppear = false);
   // Use create: the construction's steps need the ship's own handle.
-  Ship(kelmora::gfx::LayerPtr layer, kelmora::Value record);
+  Ship(kelmora::platform::gfx::LayerPtr layer, kelmora::Value record);
   ~Ship() override;
 
   // --- the battle ---------------------------------------------------------------------------------
@@ -128,7 +128,7 @@ class Ship : public kelmora::GameObject {
   void setIsEnemyTargetShip();
   bool isEnemyTargetShip() const { return _enemyTarget; }
   // The tint of the ship's side on its colour slots.
-  virtual void setColor(const kelmora::gfx::Color& color);
+  virtual void setColor(const kelmora::platform::gfx::Color& color);
   // Parts + 1, thruster skeleton − 1, thruster particles − 10, status bars + 5.
   void setPriority(double priority, bool force = false) override;
   // The mission id of the battle entry (hides the world object's own id).
@@ -263,14 +263,14 @@ class Ship : public kelmora::GameObject {
   double _thrusterBaseVolume = 1;
   std::shared_ptr<kelmora::spine::SpineObject> _spine;
   std::shared_ptr<kelmora::spine::SpineObject> _thrusters;
-  kelmora::gfx::PropPtr _thrustersProp;
+  kelmora::platform::gfx::PropPtr _thrustersProp;
   std::shared_ptr<kelmora::particles::Particle> _thrustersParticles;
-  kelmora::gfx::PropPtr _thrustersParticlesProp;
+  kelmora::platform::gfx::PropPtr _thrustersParticlesProp;
   std::shared_ptr<ShipAI> _ai;
   kelmora::Value _aiCfg;
   kelmora::Value _missionId;
   std::function<void()> _finishWarpInCallback;
-  std::vector<kelmora::gfx::PropPtr> _debugCircles;
+  std::vector<kelmora::platform::gfx::PropPtr> _debugCircles;
   kelmora::TimerPtr _warpInSound;
 };
 

@@ -4,14 +4,14 @@
 
 namespace korvane {
 
-std::shared_ptr<Station> Station::create(const kelmora::gfx::LayerPtr& layer, const kelmora::Value& record, int team,
+std::shared_ptr<Station> Station::create(const kelmora::platform::gfx::LayerPtr& layer, const kelmora::Value& record, int team,
                                          bool noAppear) {
   auto station = std::make_shared<Station>(layer, record);
   station->build(team, noAppear);
   return station;
 }
 
-void Station::setColor(const kelmora::gfx::Color& color) {
+void Station::setColor(const kelmora::platform::gfx::Color& color) {
   if (!_spine) return;
   auto tint = [&](const std::string& slot) {
     if (auto action = _spine->getSlotAction(slot)) action->setColor(color.r, color.g, color.b, color.a);

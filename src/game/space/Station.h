@@ -16,12 +16,12 @@ class Station : public Ship {
   static constexpr int STATION_COLOUR_SLOTS = 4;
   static constexpr int MODULE_COLOUR_SLOTS = 7;
 
-  static std::shared_ptr<Station> create(const kelmora::gfx::LayerPtr& layer, const kelmora::Value& record, int team,
+  static std::shared_ptr<Station> create(const kelmora::platform::gfx::LayerPtr& layer, const kelmora::Value& record, int team,
                                          bool noAppear = false);
-  Station(kelmora::gfx::LayerPtr layer, kelmora::Value record) : Ship(std::move(layer), std::move(record)) {}
+  Station(kelmora::platform::gfx::LayerPtr layer, kelmora::Value record) : Ship(std::move(layer), std::move(record)) {}
 
   // "station_colour_1" to "_4" and "module_1_colour" to "module_7_colour".
-  void setColor(const kelmora::gfx::Color& color) override;
+  void setColor(const kelmora::platform::gfx::Color& color) override;
   double shieldRadiusFactor() const override { return SHIELD_RADIUS_FACTOR; }
   bool isStation() const override { return true; }
 };

@@ -130,7 +130,7 @@ void InputScript::runFrame(long frame) {
       log()->info("Frame", static_cast<double>(frame), "quests:", questState());
     } else if (type == "screenshot") {
       std::string path = step["path"].asString("screenshot.png");
-      if (!kelmora::gfx::Window::get().saveScreenshot(path)) log()->warn("Could not save the screenshot", path);
+      if (!kelmora::platform::gfx::Window::get().saveScreenshot(path)) log()->warn("Could not save the screenshot", path);
     } else {
       --done_;
       log()->warn("Unknown input script step", type, "at frame", static_cast<double>(at));

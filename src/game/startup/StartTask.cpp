@@ -173,7 +173,7 @@ void loadGame() {
 
   uiRoot = std::make_shared<UIController>(mapController);
 
-  std::vector<kelmora::gfx::LayerPtr> layers = mapController->getLayers();
+  std::vector<kelmora::platform::gfx::LayerPtr> layers = mapController->getLayers();
   for (auto& l : uiRoot->getLayers()) layers.push_back(l);
   render.setLayers(layers);
 

@@ -22,7 +22,7 @@ class ShipDesigner : public kelmora::Object, public BottomHud, public CallLog {
     static constexpr int SpaceStation = 2;
   };
   // On the bottom-HUD stack it only keeps whether it shows.
-  void show(const kelmora::gfx::LayerPtr&) override { _showing = true; }
+  void show(const kelmora::platform::gfx::LayerPtr&) override { _showing = true; }
   void hide() override { _showing = false; }
   bool handleTouch(const kelmora::TouchPtr&) override { return false; }
   bool isShowing() const { return _showing; }

@@ -36,8 +36,8 @@ UIController::UIController(const std::shared_ptr<MapController>& mapController) 
   handleDuringLoading = true;
 }
 
-std::vector<kelmora::gfx::LayerPtr> UIController::getLayers() const {
-  std::vector<kelmora::gfx::LayerPtr> layers = _hudController->getLayers();
+std::vector<kelmora::platform::gfx::LayerPtr> UIController::getLayers() const {
+  std::vector<kelmora::platform::gfx::LayerPtr> layers = _hudController->getLayers();
   for (const auto& l : _combatHud->getLayers()) layers.push_back(l);
   layers.push_back(_windowController->getLayer());
   layers.push_back(_popupController->getLayer());

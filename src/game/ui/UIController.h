@@ -24,7 +24,7 @@ class UIController : public kelmora::Object, public kelmora::TouchReceiver {
  public:
   explicit UIController(const std::shared_ptr<MapController>& mapController);
 
-  std::vector<kelmora::gfx::LayerPtr> getLayers() const;
+  std::vector<kelmora::platform::gfx::LayerPtr> getLayers() const;
   // Shows the settings button and the resource bar; the build menu shows from the start.
   void showHud();
 

@@ -17,14 +17,14 @@ class Window {
  public:
   virtual ~Window() = default;
   // Shows the window on the layer; `args` are the further arguments given to push.
-  virtual void show(const kelmora::gfx::LayerPtr& layer, const kelmora::Value& args = {}) = 0;
+  virtual void show(const kelmora::platform::gfx::LayerPtr& layer, const kelmora::Value& args = {}) = 0;
   virtual void hide() = 0;
   virtual bool handleTouch(const kelmora::TouchPtr& touch) = 0;
   // Whether the window shows, when it can tell; nothing when it cannot.
   virtual std::optional<bool> isShowing() const { return std::nullopt; }
 
   // The layer on which a stack shows the window again after a removal above it; none: the stack's.
-  kelmora::gfx::LayerPtr _layer;
+  kelmora::platform::gfx::LayerPtr _layer;
   // The root panel, asked whether it shows when the window cannot tell itself.
   kelmora::nui::PanelPtr _view;
   // True: the stack answers a touch with the window's own answer instead of always true.

@@ -13,7 +13,7 @@ namespace {
 
 using kelmora::nui::Panel;
 
-void showWindow(const kelmora::ObjectPtr& window, const kelmora::gfx::LayerPtr& layer, const kelmora::Value& args) {
+void showWindow(const kelmora::ObjectPtr& window, const kelmora::platform::gfx::LayerPtr& layer, const kelmora::Value& args) {
   if (auto* w = dynamic_cast<Window*>(window.get())) {
     w->show(layer, args);
   } else if (auto panel = std::dynamic_pointer_cast<Panel>(window)) {
@@ -39,7 +39,7 @@ bool reportsNotShowing(const kelmora::ObjectPtr& window) {
   return false;
 }
 
-kelmora::gfx::LayerPtr ownLayer(const kelmora::ObjectPtr& window) {
+kelmora::platform::gfx::LayerPtr ownLayer(const kelmora::ObjectPtr& window) {
   if (auto* w = dynamic_cast<Window*>(window.get())) return w->_layer;
   if (auto panel = std::dynamic_pointer_cast<Panel>(window)) return panel->getLayer();
   return nullptr;
@@ -56,7 +56,7 @@ bool passesTouches(const kelmora::ObjectPtr& window) {
 WindowController::WindowController(const std::string& category)
     : _layer(kelmora::RenderService::instance().createLayer(category)) {}
 
-void WindowController::showTop(const kelmora::gfx::LayerPtr& layer, const kelmora::Value& args) {
+void WindowController::showTop(const kelmora::platform::gfx::LayerPtr& layer, const kelmora::Value& args) {
   const auto top = _windows.back();
   showWindow(top, layer ? layer : _layer, args);
   // Once in the UI loop, however often it comes back to the top.
@@ -70,7 +70,7 @@ void WindowController::hideTop() {
   GameWorld::instance().removeUIObject(top);
 }
 
-void WindowController::push(const kelmora::ObjectPtr& window, const kelmora::gfx::LayerPtr& layer,
+void WindowController::push(const kelmora::ObjectPtr& window, const kelmora::platform::gfx::LayerPtr& layer,
                             const kelmora::Value& args) {
   if (!window) return;
   if (!_windows.empty()) hideTop();

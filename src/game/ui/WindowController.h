@@ -27,7 +27,7 @@ class WindowController : public kelmora::Object {
   explicit WindowController(const std::string& category = "WINDOW");
 
   // Hides the current top and shows `window` on `layer` (the stack's when none), passing `args`.
-  void push(const kelmora::ObjectPtr& window, const kelmora::gfx::LayerPtr& layer = nullptr,
+  void push(const kelmora::ObjectPtr& window, const kelmora::platform::gfx::LayerPtr& layer = nullptr,
             const kelmora::Value& args = {});
   // Takes the top off; the window below shows again, on the stack's own layer.
   void pop();
@@ -36,18 +36,18 @@ class WindowController : public kelmora::Object {
   void remove(const kelmora::ObjectPtr& window);
 
   const std::vector<kelmora::ObjectPtr>& getWindows() const { return _windows; }
-  const kelmora::gfx::LayerPtr& getLayer() const { return _layer; }
-  std::vector<kelmora::gfx::LayerPtr> getLayers() const { return {_layer}; }
+  const kelmora::platform::gfx::LayerPtr& getLayer() const { return _layer; }
+  std::vector<kelmora::platform::gfx::LayerPtr> getLayers() const { return {_layer}; }
 
   // False on an empty stack; otherwise the top window has the touch and the stack takes it,
   // unless that window passes touches on.
   bool handleTouch(const kelmora::TouchPtr& touch);
 
  private:
-  void showTop(const kelmora::gfx::LayerPtr& layer, const kelmora::Value& args = {});
+  void showTop(const kelmora::platform::gfx::LayerPtr& layer, const kelmora::Value& args = {});
   void hideTop();
 
-  kelmora::gfx::LayerPtr _layer;
+  kelmora::platform::gfx::LayerPtr _layer;
   std::vector<kelmora::ObjectPtr> _windows;
 };
 

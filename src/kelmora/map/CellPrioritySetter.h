@@ -17,11 +17,11 @@ class CellPrioritySetter : public Object {
  public:
   static inline bool DEBUG_MODE = false;
 
-  CellPrioritySetter(const MapPair& cell, Map* map, gfx::LayerPtr layer);
+  CellPrioritySetter(const MapPair& cell, Map* map, platform::gfx::LayerPtr layer);
   void setPriority(double priority);
   double getPriority() const { return _priority; }
   const MapPair& getCell() const { return _cell; }
-  const std::shared_ptr<gfx::TextBox>& getTextBox() const { return _textBox; }
+  const std::shared_ptr<platform::gfx::TextBox>& getTextBox() const { return _textBox; }
   void destroy();
 
  private:
@@ -31,8 +31,8 @@ class CellPrioritySetter : public Object {
   MapPair _cell;
   Map* _map;
   double _priority = 0;
-  std::shared_ptr<gfx::TextBox> _textBox;
-  gfx::LayerPtr _layer;
+  std::shared_ptr<platform::gfx::TextBox> _textBox;
+  platform::gfx::LayerPtr _layer;
 };
 
 }  // namespace kelmora

@@ -37,7 +37,7 @@ GameObjectChildFactory& GameObjectChildFactory::instance() {
 std::shared_ptr<CullingCamera> GameObject::DEFAULT_CAMERA() { return DefaultCamera::get(); }
 void GameObject::setDefaultCamera(const std::shared_ptr<CullingCamera>& camera) { DefaultCamera::set(camera); }
 
-std::shared_ptr<GameObject> GameObject::fromProp(const gfx::PropPtr& p) {
+std::shared_ptr<GameObject> GameObject::fromProp(const platform::gfx::PropPtr& p) {
   if (!p) return nullptr;
   auto handle = p->fields()["gameObject"].as<GameObjectHandle>();
   return handle ? handle->object.lock() : nullptr;
@@ -48,13 +48,13 @@ std::weak_ptr<GameObject> GameObject::weakSelf() const {
   return std::static_pointer_cast<GameObject>(std::const_pointer_cast<Object>(weak_from_this().lock()));
 }
 
-GameObject::GameObject(gfx::LayerPtr layer) : _layer(std::move(layer)), _camera(DEFAULT_CAMERA()) {}
+GameObject::GameObject(platform::gfx::LayerPtr layer) : _layer(std::move(layer)), _camera(DEFAULT_CAMERA()) {}
 
 GameObject::~GameObject() {
   for (auto& t : _timers) t->cancel();
 }
 
-void GameObject::tag(const gfx::PropPtr& p, const Value& id) const {
+void GameObject::tag(const platform::gfx::PropPtr& p, const Value& id) const {
   if (!p) return;
   Value f = p->fields();
   f.set("id", id);
@@ -74,7 +74,7 @@ void GameObject::tag(const gfx::PropPtr& p, const Value& id) const {
 }
 
 void GameObject::loadConfig(const Value& id, const Value& cfg) {
-  prop = std::make_shared<gfx::Prop>();
+  prop = std::make_shared<platform::gfx::Prop>();
   if (_layer) _layer->insertProp(prop);
   _id = id;
   _waitingLayers.reset();
@@ -110,7 +110,7 @@ void GameObject::buildLayers(const Value& id, const Value& cfg, const std::optio
   for (std::size_t i = 1; i <= layers.len(); ++i) {
     const Value layerCfg = layers[static_cast<int>(i)];
     if (!layerCfg.isTable()) continue;
-    gfx::PropPtr child;
+    platform::gfx::PropPtr child;
     if (layerCfg["spine"]) {
       if (auto s = createSkeletonProp(id, layerCfg)) {
         child = s->mainProp();
@@ -281,7 +281,7 @@ void GameObject::whenLayersBuilt(std::function<void()> fn) {
   }
 }
 
-void GameObject::insertProp(const Value& id, const gfx::PropPtr& p, double priority, const Value& name,
+void GameObject::insertProp(const Value& id, const platform::gfx::PropPtr& p, double priority, const Value& name,
                             GameObjectChildPtr animated) {
   if (!p) return;
   built();
@@ -298,7 +298,7 @@ void GameObject::insertProp(const Value& id, const gfx::PropPtr& p, double prior
   _props.push_back({p, std::move(animated), priority});
 }
 
-gfx::PropPtr GameObject::getPropByName(const std::string& name) const {
+platform::gfx::PropPtr GameObject::getPropByName(const std::string& name) const {
   built();
   if (!_namedProps) return nullptr;
   for (const auto& [n, p] : *_namedProps) {
@@ -307,7 +307,7 @@ gfx::PropPtr GameObject::getPropByName(const std::string& name) const {
   return nullptr;
 }
 
-void GameObject::removeProp(const gfx::PropPtr& p) {
+void GameObject::removeProp(const platform::gfx::PropPtr& p) {
   built();
   _props.erase(std::remove_if(_props.begin(), _props.end(), [&](const Child& c) { return c.prop == p; }), _props.end());
   if (_namedProps) {
@@ -323,13 +323,13 @@ void GameObject::removeProp(const gfx::PropPtr& p) {
   }
 }
 
-gfx::PropPtr GameObject::createImageProp(const Value& id, const Value& layerCfg) {
+platform::gfx::PropPtr GameObject::createImageProp(const Value& id, const Value& layerCfg) {
   built();
   if (!layerCfg["size"].isTable()) {
     log->error("Image layer without a size:", id);
     return nullptr;
   }
-  gfx::PropPtr image = PropFactory::instance().imageObject(_layer, layerCfg);
+  platform::gfx::PropPtr image = PropFactory::instance().imageObject(_layer, layerCfg);
   if (!image) return nullptr;
   image->setParent(prop);
   if (!_cachedImages) _cachedImages.emplace();
@@ -338,7 +338,7 @@ gfx::PropPtr GameObject::createImageProp(const Value& id, const Value& layerCfg)
   return image;
 }
 
-gfx::PropPtr GameObject::createAnimationProp(const Value& id, const Value& layerCfg, const Value& partsMap) {
+platform::gfx::PropPtr GameObject::createAnimationProp(const Value& id, const Value& layerCfg, const Value& partsMap) {
   built();
   auto& make = GameObjectChildFactory::instance().frameAnimation;
   if (!make) {
@@ -355,7 +355,7 @@ gfx::PropPtr GameObject::createAnimationProp(const Value& id, const Value& layer
   }
   GameObjectChildPtr anim = make(_layer, layerCfg, args);
   if (!anim || !anim->mainProp()) return nullptr;
-  gfx::PropPtr p = anim->mainProp();
+  platform::gfx::PropPtr p = anim->mainProp();
   p->setParent(prop);
   insertProp(id, p, layerCfg["priority"].asNumber(0), layerCfg["name"], anim);
   if (!frameId.isNil()) {
@@ -442,7 +442,7 @@ bool GameObject::updatePlaceholder() {
   return any;
 }
 
-gfx::PropPtr GameObject::createParticleProp(const Value& id, const Value& layerCfg, std::optional<double> scale) {
+platform::gfx::PropPtr GameObject::createParticleProp(const Value& id, const Value& layerCfg, std::optional<double> scale) {
   built();
   auto& make = GameObjectChildFactory::instance().particle;
   if (!make) {
@@ -491,7 +491,7 @@ void GameObject::setFlip(bool flipX, bool flipY) {
   if (_cachedSkeletons) for (auto& s : *_cachedSkeletons) s->setFlip(flipX, flipY);
 }
 
-void GameObject::setShader(const gfx::ShaderPtr& shader) {
+void GameObject::setShader(const platform::gfx::ShaderPtr& shader) {
   built();
   if (_cachedSkeletons) for (auto& s : *_cachedSkeletons) s->setShader(shader);
 }
@@ -632,7 +632,7 @@ void GameObject::setVisible(bool value) {
   if (value) setPriority(_pastPriority);
 }
 
-void GameObject::setParent(const gfx::TransformPtr& parent) {
+void GameObject::setParent(const platform::gfx::TransformPtr& parent) {
   if (prop) prop->setParent(parent);
 }
 

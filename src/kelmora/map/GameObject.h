@@ -49,7 +49,7 @@ class GameObject : public Object {
  public:
   // One child: its prop, the animated part when it has one, its priority offset.
   struct Child {
-    gfx::PropPtr prop;
+    platform::gfx::PropPtr prop;
     GameObjectChildPtr animated;
     double offsetPriority = 0;
     bool isImage() const { return !animated; }
@@ -60,9 +60,9 @@ class GameObject : public Object {
   static std::shared_ptr<CullingCamera> DEFAULT_CAMERA();
   static void setDefaultCamera(const std::shared_ptr<CullingCamera>& camera);
   // The object a tagged prop belongs to (none when it is gone or the prop is not tagged).
-  static std::shared_ptr<GameObject> fromProp(const gfx::PropPtr& prop);
+  static std::shared_ptr<GameObject> fromProp(const platform::gfx::PropPtr& prop);
 
-  explicit GameObject(gfx::LayerPtr layer);
+  explicit GameObject(platform::gfx::LayerPtr layer);
   ~GameObject() override;
 
   virtual void loadConfig(const Value& id, const Value& cfg);
@@ -75,20 +75,20 @@ class GameObject : public Object {
   // subclass's onWaitingLayersBuilt); never once the object is destroyed. What hangs on the
   // object (badges) is then made with its look, not for every object of a load.
   void whenLayersBuilt(std::function<void()> fn);
-  void insertProp(const Value& id, const gfx::PropPtr& prop, double priority, const Value& name,
+  void insertProp(const Value& id, const platform::gfx::PropPtr& prop, double priority, const Value& name,
                   GameObjectChildPtr animated = nullptr);
-  gfx::PropPtr getPropByName(const std::string& name) const;
-  void removeProp(const gfx::PropPtr& prop);
+  platform::gfx::PropPtr getPropByName(const std::string& name) const;
+  void removeProp(const platform::gfx::PropPtr& prop);
 
-  virtual gfx::PropPtr createImageProp(const Value& id, const Value& layerCfg);
-  virtual gfx::PropPtr createAnimationProp(const Value& id, const Value& layerCfg, const Value& partsMap);
+  virtual platform::gfx::PropPtr createImageProp(const Value& id, const Value& layerCfg);
+  virtual platform::gfx::PropPtr createAnimationProp(const Value& id, const Value& layerCfg, const Value& partsMap);
   virtual GameObjectChildPtr createSkeletonProp(const Value& id, const Value& layerCfg, const Value& uniqueId = {});
   void removeSkeletonProp(const GameObjectChildPtr& skeleton, bool skipDestruction = false);
   virtual bool updatePlaceholder();
-  virtual gfx::PropPtr createParticleProp(const Value& id, const Value& layerCfg, std::optional<double> scale = {});
+  virtual platform::gfx::PropPtr createParticleProp(const Value& id, const Value& layerCfg, std::optional<double> scale = {});
 
   void setFlip(bool flipX, bool flipY);
-  void setShader(const gfx::ShaderPtr& shader);
+  void setShader(const platform::gfx::ShaderPtr& shader);
   void setPriorityOffset(double offset) { _priorityOffset = offset; }
   double getPriorityOffset() const { return _priorityOffset; }
   void setSkin(const std::string& skin);
@@ -107,10 +107,10 @@ class GameObject : public Object {
   virtual void startAnimations();
   virtual void setVisible(bool value);
   bool isVisible() const { return _visible; }
-  void setParent(const gfx::TransformPtr& parent);
+  void setParent(const platform::gfx::TransformPtr& parent);
 
   // Nothing until the first child of the kind.
-  const std::optional<std::vector<gfx::PropPtr>>& getImages() const {
+  const std::optional<std::vector<platform::gfx::PropPtr>>& getImages() const {
     built();
     return _cachedImages;
   }
@@ -130,14 +130,14 @@ class GameObject : public Object {
     built();
     return _props;
   }
-  const gfx::LayerPtr& getLayer() const { return _layer; }
+  const platform::gfx::LayerPtr& getLayer() const { return _layer; }
   const std::shared_ptr<CullingCamera>& getCamera() const { return _camera; }
   // Whether the object was made and not destroyed.
   bool isLoaded() const { return static_cast<bool>(prop); }
 
   virtual void destroy();
 
-  gfx::PropPtr prop;
+  platform::gfx::PropPtr prop;
 
  protected:
   // Per layer (from 0): a start time given to its skeleton, if any. A description has a layer or
@@ -206,12 +206,12 @@ class GameObject : public Object {
   void _setupSkeletonProp(const GameObjectChildPtr& skeleton, const Value& id, const Value& uniqueId);
   // Starts, angles and schedules the stop and destruction of a new particle child.
   void _setupParticleTimers(const GameObjectChildPtr& particle, const Value& record);
-  void tag(const gfx::PropPtr& p, const Value& id) const;
+  void tag(const platform::gfx::PropPtr& p, const Value& id) const;
   std::weak_ptr<GameObject> weakSelf() const;
   // Whether a frame-animation child is the one its frame id indexes.
   bool isIndexedAnimation(const GameObjectChildPtr& animation) const;
 
-  gfx::LayerPtr _layer;
+  platform::gfx::LayerPtr _layer;
   std::vector<Child> _props;
   Value _id;
   std::shared_ptr<CullingCamera> _camera;
@@ -224,11 +224,11 @@ class GameObject : public Object {
   bool _deferNextLayers = false;
   std::unique_ptr<WaitingLayers> _waitingLayers;
   std::vector<std::function<void()>> _whenLayersBuilt;
-  std::optional<std::vector<gfx::PropPtr>> _cachedImages;
+  std::optional<std::vector<platform::gfx::PropPtr>> _cachedImages;
   std::optional<std::vector<GameObjectChildPtr>> _cachedSkeletons;
   std::optional<std::vector<GameObjectChildPtr>> _cachedParticles;
   std::optional<std::vector<std::pair<Value, GameObjectChildPtr>>> _cachedAnimControllers;
-  std::optional<std::vector<std::pair<std::string, gfx::PropPtr>>> _namedProps;
+  std::optional<std::vector<std::pair<std::string, platform::gfx::PropPtr>>> _namedProps;
   std::vector<TimerPtr> _timers;
   // The culling answer last written into the root prop's fields, with those fields (held) and
   // their write count just after: an unchanged answer is not written again every frame.

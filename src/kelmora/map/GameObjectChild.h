@@ -30,9 +30,9 @@ class GameObjectChild {
   virtual Kind kind() const = 0;
   // The prop that hangs from the object (an animation's transform, a skeleton's main prop, a
   // particle carrier).
-  virtual gfx::PropPtr mainProp() const = 0;
+  virtual platform::gfx::PropPtr mainProp() const = 0;
   // Further props of a skeleton (slot props drawn separately), tagged like the main prop.
-  virtual std::vector<gfx::PropPtr> extraProps() const { return {}; }
+  virtual std::vector<platform::gfx::PropPtr> extraProps() const { return {}; }
 
   virtual void update(double /*dt*/) {}
   virtual void setPriority(double priority) = 0;
@@ -45,7 +45,7 @@ class GameObjectChild {
 
   // Skeletons.
   virtual void setFlip(bool /*x*/, bool /*y*/) {}
-  virtual void setShader(const gfx::ShaderPtr& /*shader*/) {}
+  virtual void setShader(const platform::gfx::ShaderPtr& /*shader*/) {}
   virtual void setSkin(const std::string& /*skin*/) {}
   // Forces the animation time and poses the skeleton once at it.
   virtual void setAnimationTime(double /*time*/) {}
@@ -70,7 +70,7 @@ class GameObjectChild {
   // The prop that follows the slot's attachment of that name (what hangs from it moves with the
   // bone); nothing when the skeleton has no such attachment or its runtime keeps no attachment
   // objects.
-  virtual gfx::PropPtr getInternalAttachment(const std::string& /*slot*/, const std::string& /*attachment*/) {
+  virtual platform::gfx::PropPtr getInternalAttachment(const std::string& /*slot*/, const std::string& /*attachment*/) {
     return nullptr;
   }
   // The extended-runtime skeleton object itself, for per-track control (end times, time scales,
@@ -93,10 +93,10 @@ struct GameObjectChildFactory {
     Value shaders;
     GameObject* owner = nullptr;
   };
-  std::function<GameObjectChildPtr(const gfx::LayerPtr&, const Value& layerCfg, const FrameAnimationArgs&)> frameAnimation;
-  std::function<GameObjectChildPtr(const gfx::LayerPtr&, const Value& layerCfg)> skeleton;
+  std::function<GameObjectChildPtr(const platform::gfx::LayerPtr&, const Value& layerCfg, const FrameAnimationArgs&)> frameAnimation;
+  std::function<GameObjectChildPtr(const platform::gfx::LayerPtr&, const Value& layerCfg)> skeleton;
   // The particle record (a file path or a table) at the scale given.
-  std::function<GameObjectChildPtr(const gfx::LayerPtr&, const Value& particle, double scale)> particle;
+  std::function<GameObjectChildPtr(const platform::gfx::LayerPtr&, const Value& particle, double scale)> particle;
 
   // The builders in use; at first the defaults.
   static GameObjectChildFactory& instance();

@@ -15,10 +15,10 @@ LoggerHandle log("kelmora.map.GameObject");
 
 class FrameAnimationChild : public GameObjectChild {
  public:
-  FrameAnimationChild(gfx::PropPtr prop, AnimationControllerPtr controller)
+  FrameAnimationChild(platform::gfx::PropPtr prop, AnimationControllerPtr controller)
       : prop_(std::move(prop)), controller_(std::move(controller)) {}
   Kind kind() const override { return Kind::FrameAnimation; }
-  gfx::PropPtr mainProp() const override { return prop_; }
+  platform::gfx::PropPtr mainProp() const override { return prop_; }
   void update(double dt) override { controller_->update(dt); }
   void setPriority(double p) override { controller_->setPriority(p); }
   void setVisible(bool v) override { controller_->setVisible(v); }
@@ -26,15 +26,15 @@ class FrameAnimationChild : public GameObjectChild {
   const AnimationControllerPtr& controller() const { return controller_; }
 
  private:
-  gfx::PropPtr prop_;
+  platform::gfx::PropPtr prop_;
   AnimationControllerPtr controller_;
 };
 
 class ParticleChild : public GameObjectChild {
  public:
-  ParticleChild(gfx::PropPtr prop, particles::ParticlePtr particle) : prop_(std::move(prop)), particle_(std::move(particle)) {}
+  ParticleChild(platform::gfx::PropPtr prop, particles::ParticlePtr particle) : prop_(std::move(prop)), particle_(std::move(particle)) {}
   Kind kind() const override { return Kind::Particle; }
-  gfx::PropPtr mainProp() const override { return prop_; }
+  platform::gfx::PropPtr mainProp() const override { return prop_; }
   void setPriority(double p) override { particle_->setPriority(p); }
   void setVisible(bool v) override { particle_->setVisible(v); }
   void start() override { particle_->start(); }
@@ -43,7 +43,7 @@ class ParticleChild : public GameObjectChild {
   void stopEmission() override { particle_->stopEmitting(); }
 
  private:
-  gfx::PropPtr prop_;
+  platform::gfx::PropPtr prop_;
   particles::ParticlePtr particle_;
 };
 
@@ -52,8 +52,8 @@ class SpineChild : public GameObjectChild {
  public:
   explicit SpineChild(std::shared_ptr<spine::SpineObject> s) : s_(std::move(s)) {}
   Kind kind() const override { return Kind::Skeleton; }
-  gfx::PropPtr mainProp() const override { return s_->getMainProp(); }
-  std::vector<gfx::PropPtr> extraProps() const override { return s_->getExtraProps(); }
+  platform::gfx::PropPtr mainProp() const override { return s_->getMainProp(); }
+  std::vector<platform::gfx::PropPtr> extraProps() const override { return s_->getExtraProps(); }
   void setPriority(double p) override { s_->setPriority(p); }
   void setVisible(bool v) override {
     if (v) s_->show();
@@ -63,7 +63,7 @@ class SpineChild : public GameObjectChild {
   void stop() override { s_->stop(); }
   void destroy() override { s_->destroy(); }
   void setFlip(bool x, bool y) override { s_->setFlip(x, y); }
-  void setShader(const gfx::ShaderPtr& shader) override { s_->setShader(shader); }
+  void setShader(const platform::gfx::ShaderPtr& shader) override { s_->setShader(shader); }
   void setSkin(const std::string& skin) override { s_->setSkin(skin); }
   void setAnimationTime(double time) override {
     s_->setForcedTime(1, time);
@@ -80,7 +80,7 @@ class SpineChild : public GameObjectChild {
   }
   void setAnimation(const std::string& name, bool loop) override { s_->setAnimation(name, loop); }
   void forceUpdate() override { s_->forceUpdate(); }
-  gfx::PropPtr getInternalAttachment(const std::string& slot, const std::string& attachment) override {
+  platform::gfx::PropPtr getInternalAttachment(const std::string& slot, const std::string& attachment) override {
     return s_->getInternalAttachment(slot, attachment);
   }
   std::shared_ptr<spine::SpineObject> spineObject() const override { return s_; }
@@ -98,8 +98,8 @@ class SkeletonObjectChild : public GameObjectChild {
  public:
   explicit SkeletonObjectChild(std::shared_ptr<spine::SkeletonObject> s) : s_(std::move(s)) {}
   Kind kind() const override { return Kind::Skeleton; }
-  gfx::PropPtr mainProp() const override { return s_->getMainProp(); }
-  std::vector<gfx::PropPtr> extraProps() const override { return s_->getExtraProps(); }
+  platform::gfx::PropPtr mainProp() const override { return s_->getMainProp(); }
+  std::vector<platform::gfx::PropPtr> extraProps() const override { return s_->getExtraProps(); }
   void update(double dt) override { s_->update(dt); }
   void setPriority(double p) override {
     if (auto m = s_->getMainProp()) m->setPriority(p);
@@ -109,7 +109,7 @@ class SkeletonObjectChild : public GameObjectChild {
   void stop() override { s_->stop(); }
   void destroy() override { s_->destroy(); }
   void setFlip(bool x, bool y) override { s_->setFlip(x, y); }
-  void setShader(const gfx::ShaderPtr& shader) override { s_->setShader(shader); }
+  void setShader(const platform::gfx::ShaderPtr& shader) override { s_->setShader(shader); }
   void setSkin(const std::string& skin) override { s_->setSkin(skin); }
   void setAnimationTime(double time) override {
     s_->setForceTime(time);
@@ -121,7 +121,7 @@ class SkeletonObjectChild : public GameObjectChild {
   void playPasses(const std::string& name, PassCallback onPass) override { playPass(s_, name, std::move(onPass), 1); }
   void forceUpdate() override { s_->forceUpdate(); }
   // Only the native runtime keeps attachment objects.
-  gfx::PropPtr getInternalAttachment(const std::string& slot, const std::string& attachment) override {
+  platform::gfx::PropPtr getInternalAttachment(const std::string& slot, const std::string& attachment) override {
     auto native = std::dynamic_pointer_cast<spine::NativeSkeletonObject>(s_);
     return native && native->skeleton ? native->skeleton->getInternalAttachment(slot, attachment) : nullptr;
   }
@@ -139,16 +139,16 @@ class SkeletonObjectChild : public GameObjectChild {
 
   std::shared_ptr<spine::SkeletonObject> s_;
 };
-GameObjectChildPtr defaultSkeleton(const gfx::LayerPtr& layer, const Value& cfg) {
+GameObjectChildPtr defaultSkeleton(const platform::gfx::LayerPtr& layer, const Value& cfg) {
   return GameObjectChildFactory::skeletonChild(PropFactory::instance().skeletonObject(layer, cfg));
 }
 }  // namespace
 
 GameObjectChildFactory GameObjectChildFactory::defaults() {
   GameObjectChildFactory f;
-  f.frameAnimation = [](const gfx::LayerPtr& layer, const Value& cfg, const FrameAnimationArgs& args) -> GameObjectChildPtr {
+  f.frameAnimation = [](const platform::gfx::LayerPtr& layer, const Value& cfg, const FrameAnimationArgs& args) -> GameObjectChildPtr {
     if (!layer) return nullptr;
-    gfx::PropPtr prop = PropFactory::instance().frameAnimation(layer, cfg, args.parts, args.colors, args.shaders);
+    platform::gfx::PropPtr prop = PropFactory::instance().frameAnimation(layer, cfg, args.parts, args.colors, args.shaders);
     if (!prop) return nullptr;
     auto controller = prop->fields()["animationController"].as<AnimationController>();
     if (!controller) return nullptr;
@@ -157,8 +157,8 @@ GameObjectChildFactory GameObjectChildFactory::defaults() {
     }
     return std::make_shared<FrameAnimationChild>(prop, controller);
   };
-  f.particle = [](const gfx::LayerPtr& layer, const Value& particle, double scale) -> GameObjectChildPtr {
-    gfx::PropPtr prop = PropFactory::instance().particleObject(layer, Value::record({{"particle", particle}}), scale);
+  f.particle = [](const platform::gfx::LayerPtr& layer, const Value& particle, double scale) -> GameObjectChildPtr {
+    platform::gfx::PropPtr prop = PropFactory::instance().particleObject(layer, Value::record({{"particle", particle}}), scale);
     if (!prop) return nullptr;
     auto p = prop->fields()["particle"].as<particles::Particle>();
     if (!p) return nullptr;
@@ -169,7 +169,7 @@ GameObjectChildFactory GameObjectChildFactory::defaults() {
 }
 
 bool GameObjectChildFactory::makesDefaultSkeletons() const {
-  using Builder = GameObjectChildPtr (*)(const gfx::LayerPtr&, const Value&);
+  using Builder = GameObjectChildPtr (*)(const platform::gfx::LayerPtr&, const Value&);
   const Builder* builder = skeleton.target<Builder>();
   return builder && *builder == &defaultSkeleton;
 }

@@ -56,7 +56,7 @@ const std::vector<MapPair>& Map::Offsets::All() {
 Map::Map(ZOrderAlgorithm zOrderAlgorithm)
     : _zOrderAlgorithm(zOrderAlgorithm),
       _layer(RenderService::instance().createLayer()),
-      _origin(std::make_shared<gfx::Prop>()) {
+      _origin(std::make_shared<platform::gfx::Prop>()) {
   _origin->setLoc(0, 0);
   _origin->setScl(1);
   _layer->insertProp(_origin);
@@ -100,7 +100,7 @@ void Map::initMapObjectGrid(const Value& gridData, MapPair gridSize, MapPair cel
   _layer->insertProp(_objectGridProp);
 }
 
-void Map::initGridTexture(gfx::TexturePtr texture, int xTiles, int yTiles) {
+void Map::initGridTexture(platform::gfx::TexturePtr texture, int xTiles, int yTiles) {
   if (!_objectGridProp) {
     log->warn("No object grid yet to give a texture to");
     return;
@@ -111,12 +111,12 @@ void Map::initGridTexture(gfx::TexturePtr texture, int xTiles, int yTiles) {
 void Map::fadeGridTo(double r, double g, double b, double a) {
   if (!_objectGridProp) return;
   if (_fadeAction) _fadeAction->stop();
-  _fadeAction = _objectGridProp->seekColor(r, g, b, a, GRID_FADE_SECONDS, gfx::Ease::Linear);
+  _fadeAction = _objectGridProp->seekColor(r, g, b, a, GRID_FADE_SECONDS, platform::gfx::Ease::Linear);
 }
 
 namespace {
 MapBackgroundFactory& defaultBackgroundFactory() {
-  static MapBackgroundFactory factory = [](const gfx::LayerPtr& layer) { return std::make_shared<TileGrid>(layer); };
+  static MapBackgroundFactory factory = [](const platform::gfx::LayerPtr& layer) { return std::make_shared<TileGrid>(layer); };
   return factory;
 }
 }  // namespace

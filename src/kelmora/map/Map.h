@@ -101,15 +101,15 @@ class Map : public Object {
   bool isReady() const { return _ready; }
 
   // --- scene ----------------------------------------------------------------------------
-  std::vector<gfx::LayerPtr> getLayers() const { return {_layer}; }
-  const gfx::LayerPtr& getObjectLayer() const { return _layer; }
-  const gfx::PropPtr& getOrigin() const { return _origin; }
-  const gfx::PropPtr& getProp() const { return _origin; }
+  std::vector<platform::gfx::LayerPtr> getLayers() const { return {_layer}; }
+  const platform::gfx::LayerPtr& getObjectLayer() const { return _layer; }
+  const platform::gfx::PropPtr& getOrigin() const { return _origin; }
+  const platform::gfx::PropPtr& getProp() const { return _origin; }
   // The tile-value overlay (none before the object grid is built).
   std::shared_ptr<MapGridProp> getObjectGridProp() const { return _objectGridProp; }
   // Gives the overlay a tile deck of xTiles x yTiles tiles of the texture; may be called again to
   // switch textures.
-  void initGridTexture(gfx::TexturePtr texture, int xTiles = 3, int yTiles = 1);
+  void initGridTexture(platform::gfx::TexturePtr texture, int xTiles = 3, int yTiles = 1);
   // Fade the overlay in to white or out to transparent, stopping a fade that still runs.
   void fadeInGrid();
   void fadeOutGrid();
@@ -430,10 +430,10 @@ class Map : public Object {
 
   ZOrderAlgorithm _zOrderAlgorithm;
   bool _ready = false;
-  gfx::LayerPtr _layer;
-  gfx::PropPtr _origin;
+  platform::gfx::LayerPtr _layer;
+  platform::gfx::PropPtr _origin;
   std::shared_ptr<MapGridProp> _objectGridProp;
-  gfx::ActionPtr _fadeAction;
+  platform::gfx::ActionPtr _fadeAction;
   MapBackgroundPtr _backgroundGrid;
   double _ylocBasePriority = 0;
   bool _hasPlacementFilter = true;

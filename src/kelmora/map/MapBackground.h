@@ -27,16 +27,16 @@ class MapBackground {
   virtual void setPropTree(std::shared_ptr<Object> tree) = 0;
   // The priority of a world height, for props ordered by y.
   virtual void setCustomOrderFunc(std::function<double(double y)> order) = 0;
-  virtual void load(const gfx::PropPtr& parent, const Value& data, const std::string& folder, const Order& order) = 0;
+  virtual void load(const platform::gfx::PropPtr& parent, const Value& data, const std::string& folder, const Order& order) = 0;
   // The final order after loading: the priority above which the map draws.
   virtual double getOrder() const = 0;
   virtual void disableRendering() = 0;
   virtual void enableRendering() = 0;
-  virtual gfx::PropPtr getMainProp() const = 0;
+  virtual platform::gfx::PropPtr getMainProp() const = 0;
 };
 
 using MapBackgroundPtr = std::shared_ptr<MapBackground>;
 // Builds a background on the map's layer.
-using MapBackgroundFactory = std::function<MapBackgroundPtr(const gfx::LayerPtr& layer)>;
+using MapBackgroundFactory = std::function<MapBackgroundPtr(const platform::gfx::LayerPtr& layer)>;
 
 }  // namespace kelmora

@@ -31,7 +31,7 @@ std::shared_ptr<Object> asNode(const Map::ObjectRef& o) {
 
 // --- CellPrioritySetter ---------------------------------------------------------------------
 
-CellPrioritySetter::CellPrioritySetter(const MapPair& cell, Map* map, gfx::LayerPtr layer)
+CellPrioritySetter::CellPrioritySetter(const MapPair& cell, Map* map, platform::gfx::LayerPtr layer)
     : _cell(cell), _map(map), _layer(std::move(layer)) {
   if (DEBUG_MODE) _setupDebugText();
 }
@@ -44,7 +44,7 @@ void CellPrioritySetter::setPriority(double priority) {
 
 void CellPrioritySetter::_setupDebugText() {
   if (!_map || !_layer) return;
-  _textBox = std::make_shared<gfx::TextBox>();
+  _textBox = std::make_shared<platform::gfx::TextBox>();
   const Value fontFile = config()["fonts"]["kelmora"];
   if (fontFile.isNil()) {
     setterLog->warn("No kelmora font for the cell priority labels");

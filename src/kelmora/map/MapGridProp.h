@@ -13,8 +13,8 @@
 
 namespace kelmora {
 
-class MapGridProp : public gfx::Prop {
-  KEL_CLASS(MapGridProp, "kelmora.map.MapGridProp", gfx::Prop)
+class MapGridProp : public platform::gfx::Prop {
+  KEL_CLASS(MapGridProp, "kelmora.map.MapGridProp", platform::gfx::Prop)
  public:
   MapGridProp(const std::vector<int>& values, int columns, int rows, double cellWidth, double cellHeight)
       : values_(&values), columns_(columns), rows_(rows), cw_(cellWidth), ch_(cellHeight) {}
@@ -23,16 +23,16 @@ class MapGridProp : public gfx::Prop {
   static constexpr std::uint8_t FLIP_Y = 2;
 
   // A tile deck of columns x rows tiles of the texture, each drawn cw x ch.
-  void setTileTexture(gfx::TexturePtr texture, int columns, int rows);
+  void setTileTexture(platform::gfx::TexturePtr texture, int columns, int rows);
   // Per-tile flip flags, read at draw time like the values; none draws every tile unflipped.
   void setFlips(const std::vector<std::uint8_t>* flips) { flips_ = flips; }
   int getColumns() const { return columns_; }
   int getRows() const { return rows_; }
   // Centre of tile (gx, gy) in the prop's own space.
-  gfx::Vec2 tileCentre(int gx, int gy) const;
+  platform::gfx::Vec2 tileCentre(int gx, int gy) const;
 
-  std::optional<gfx::Rect> localBounds() const override;
-  void draw(gfx::DrawContext& ctx) override;
+  std::optional<platform::gfx::Rect> localBounds() const override;
+  void draw(platform::gfx::DrawContext& ctx) override;
 
  private:
   const std::vector<int>* values_;

@@ -18,7 +18,7 @@ LoggerHandle log("kelmora.map.MapObject");
 MapPair pairOf(const Value& v) { return {v[1].asNumber(), v[2].asNumber()}; }
 }  // namespace
 
-MapObject::MapObject(gfx::LayerPtr layer) : GameObject(std::move(layer)) {}
+MapObject::MapObject(platform::gfx::LayerPtr layer) : GameObject(std::move(layer)) {}
 
 namespace {
 
@@ -118,7 +118,7 @@ void MapObject::_setPropsToGridTransform() {
   // now, as it waits for the next placement.
   _gridTransform.reset();
   if (_waitingLayers && !_map) return;
-  _gridTransform = std::make_shared<gfx::Prop>();
+  _gridTransform = std::make_shared<platform::gfx::Prop>();
   if (_layer) _layer->insertProp(_gridTransform);
   _gridTransform->setParent(prop);
   for (const auto& c : _props) {
@@ -126,16 +126,16 @@ void MapObject::_setPropsToGridTransform() {
   }
 }
 
-const gfx::PropPtr& MapObject::makeGridTransform() {
+const platform::gfx::PropPtr& MapObject::makeGridTransform() {
   if (_gridTransform || !prop) return _gridTransform;
-  _gridTransform = std::make_shared<gfx::Prop>();
+  _gridTransform = std::make_shared<platform::gfx::Prop>();
   if (_layer) _layer->insertProp(_gridTransform);
   _gridTransform->setParent(prop);
   placeGridTransform();
   return _gridTransform;
 }
 
-void MapObject::pushToGridTransform(const gfx::PropPtr& p) {
+void MapObject::pushToGridTransform(const platform::gfx::PropPtr& p) {
   if (p && makeGridTransform()) p->setParent(_gridTransform);
 }
 
@@ -244,10 +244,10 @@ void MapObject::destroy() {
   GameObject::destroy();
 }
 
-ParticleObject::ParticleObject(gfx::LayerPtr layer, double particleScale)
+ParticleObject::ParticleObject(platform::gfx::LayerPtr layer, double particleScale)
     : GameObject(std::move(layer)), _particleScale(particleScale) {}
 
-gfx::PropPtr ParticleObject::createParticleProp(const Value& id, const Value& layerCfg, std::optional<double> scale) {
+platform::gfx::PropPtr ParticleObject::createParticleProp(const Value& id, const Value& layerCfg, std::optional<double> scale) {
   auto& make = GameObjectChildFactory::instance().particle;
   if (!make) {
     log->warn("No particle builder; layer skipped:", id);

@@ -21,7 +21,7 @@ class MapObject : public GameObject, public MapPlaceable {
  public:
   static constexpr double DEFAULT_VERTICAL_SIZE = 5;
 
-  explicit MapObject(gfx::LayerPtr layer);
+  explicit MapObject(platform::gfx::LayerPtr layer);
 
   // Variation and rotation count from 1; a rotation past the list's end loads rotation 1.
   void loadConfig(const Value& id, const Value& cfg, int variation, int rotation = 1);
@@ -52,7 +52,7 @@ class MapObject : public GameObject, public MapPlaceable {
   void onMapRemoval() override {}
   bool updatePlaceholder() override;
   void _randomizeSpineAnimations();
-  void pushToGridTransform(const gfx::PropPtr& p);
+  void pushToGridTransform(const platform::gfx::PropPtr& p);
   void _updateAABB(const MapPair& centre, double halfWidth, double halfHeight);
 
   void setPriority(double priority, bool force = false) override { GameObject::setPriority(priority, force); }
@@ -64,11 +64,11 @@ class MapObject : public GameObject, public MapPlaceable {
   void destroy() override;
 
   // The transform the children hang from; made on demand while the layers wait.
-  const gfx::PropPtr& getGridTransform() const { return const_cast<MapObject*>(this)->makeGridTransform(); }
+  const platform::gfx::PropPtr& getGridTransform() const { return const_cast<MapObject*>(this)->makeGridTransform(); }
 
  protected:
   void _setPropsToGridTransform();
-  const gfx::PropPtr& makeGridTransform();
+  const platform::gfx::PropPtr& makeGridTransform();
   // The grid transform's place on the map (from the object's footprint), when there is one.
   void placeGridTransform();
   // Built layers hang from the grid transform, as at a load.
@@ -83,7 +83,7 @@ class MapObject : public GameObject, public MapPlaceable {
   int _rotation = 0;
   MapPair _cellPos;
   MapPair _cellSize;
-  gfx::PropPtr _gridTransform;
+  platform::gfx::PropPtr _gridTransform;
   std::shared_ptr<AABB> _AABB;
 };
 
@@ -92,8 +92,8 @@ class MapObject : public GameObject, public MapPlaceable {
 class ParticleObject : public GameObject {
   KEL_CLASS(ParticleObject, "kelmora.map.ParticleObject", GameObject)
  public:
-  explicit ParticleObject(gfx::LayerPtr layer, double particleScale = 1);
-  gfx::PropPtr createParticleProp(const Value& id, const Value& layerCfg, std::optional<double> scale = {}) override;
+  explicit ParticleObject(platform::gfx::LayerPtr layer, double particleScale = 1);
+  platform::gfx::PropPtr createParticleProp(const Value& id, const Value& layerCfg, std::optional<double> scale = {}) override;
 
  private:
   double _particleScale = 1;

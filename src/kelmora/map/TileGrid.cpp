@@ -63,16 +63,16 @@ bool tooManyTiles(int w, int h) {
 int floorDiv(int a, int b) { return static_cast<int>(std::floor(static_cast<double>(a) / b)); }
 
 // Captures the quads of the wrapped image to redraw them at other corners.
-class CornerSink : public gfx::QuadSink {
+class CornerSink : public platform::gfx::QuadSink {
  public:
-  CornerSink(gfx::QuadSink& out, const std::array<gfx::Vec2, 4>& corners) : out_(out), corners_(corners) {}
-  void pushQuad(const std::array<gfx::Vec2, 4>&, const std::array<float, 8>& uv, std::uint32_t rgba) override {
+  CornerSink(platform::gfx::QuadSink& out, const std::array<platform::gfx::Vec2, 4>& corners) : out_(out), corners_(corners) {}
+  void pushQuad(const std::array<platform::gfx::Vec2, 4>&, const std::array<float, 8>& uv, std::uint32_t rgba) override {
     out_.pushQuad(corners_, uv, rgba);
   }
 
  private:
-  gfx::QuadSink& out_;
-  const std::array<gfx::Vec2, 4>& corners_;
+  platform::gfx::QuadSink& out_;
+  const std::array<platform::gfx::Vec2, 4>& corners_;
 };
 }  // namespace
 
@@ -82,9 +82,9 @@ BackgroundDeck::BackgroundDeck(ImageDeckPtr image) : image_(std::move(image)) {
   if (image_) setTextures(image_->textures());
 }
 
-gfx::Rect BackgroundDeck::bounds(int index) const {
-  if (!corners_) return image_ ? image_->bounds(index) : gfx::Rect{};
-  gfx::Rect r{corners_->at(0).x, corners_->at(0).y, corners_->at(0).x, corners_->at(0).y};
+platform::gfx::Rect BackgroundDeck::bounds(int index) const {
+  if (!corners_) return image_ ? image_->bounds(index) : platform::gfx::Rect{};
+  platform::gfx::Rect r{corners_->at(0).x, corners_->at(0).y, corners_->at(0).x, corners_->at(0).y};
   for (const auto& c : *corners_) {
     r.xMin = std::min(r.xMin, c.x);
     r.yMin = std::min(r.yMin, c.y);
@@ -94,13 +94,13 @@ gfx::Rect BackgroundDeck::bounds(int index) const {
   return r;
 }
 
-void BackgroundDeck::emit(gfx::QuadSink& sink, const gfx::Affine& m, const gfx::Color& color, int index) const {
+void BackgroundDeck::emit(platform::gfx::QuadSink& sink, const platform::gfx::Affine& m, const platform::gfx::Color& color, int index) const {
   if (!image_) return;
   if (!corners_) {
     image_->emit(sink, m, color, index);
     return;
   }
-  std::array<gfx::Vec2, 4> at;
+  std::array<platform::gfx::Vec2, 4> at;
   for (std::size_t i = 0; i < 4; ++i) at[i] = m.apply((*corners_)[i]);
   CornerSink corners(sink, at);
   image_->emit(corners, m, color, index);
@@ -108,7 +108,7 @@ void BackgroundDeck::emit(gfx::QuadSink& sink, const gfx::Affine& m, const gfx::
 
 // --- TileGrid ---------------------------------------------------------------------------------
 
-TileGrid::TileGrid(gfx::LayerPtr layer) : _layer(std::move(layer)) {}
+TileGrid::TileGrid(platform::gfx::LayerPtr layer) : _layer(std::move(layer)) {}
 
 TileGrid::~TileGrid() {
   for (auto& t : _windTasks) t->stop();
@@ -265,7 +265,7 @@ BackgroundDeckPtr TileGrid::_prepareObjectDeck(std::uint32_t gid) {
   return deck;
 }
 
-std::shared_ptr<gfx::TileDeck> TileGrid::_prepareGridDeck(const Value& ts) {
+std::shared_ptr<platform::gfx::TileDeck> TileGrid::_prepareGridDeck(const Value& ts) {
   const std::string name = ts["name"].asString();
   if (auto it = _gridDecks.find(name); it != _gridDecks.end()) return it->second;
   const double tw = ts["tilewidth"].asNumber(), th = ts["tileheight"].asNumber();
@@ -275,7 +275,7 @@ std::shared_ptr<gfx::TileDeck> TileGrid::_prepareGridDeck(const Value& ts) {
     log->error("Tileset cannot be cut into tiles; its tile layers are skipped:", ts["name"]);
     return nullptr;
   }
-  auto deck = std::make_shared<gfx::TileDeck>();
+  auto deck = std::make_shared<platform::gfx::TileDeck>();
   if (auto texture = DeckService::instance().getTextureData(_imagePath + ts["image"].asString()).texture) {
     deck->setTexture(texture);
   }
@@ -287,9 +287,9 @@ std::shared_ptr<gfx::TileDeck> TileGrid::_prepareGridDeck(const Value& ts) {
 
 std::pair<double, double> TileGrid::_getPropScale(const Value&, const BackgroundDeck&) const { return {1, 1}; }
 
-bool TileGrid::beginLoad(const gfx::PropPtr& origin, const Value& document, const std::string& imagePath) {
+bool TileGrid::beginLoad(const platform::gfx::PropPtr& origin, const Value& document, const std::string& imagePath) {
   _imagePath = imagePath;
-  _prop = std::make_shared<gfx::Prop>();
+  _prop = std::make_shared<platform::gfx::Prop>();
   _prop->setLoc(0, 0);
   _prop->setScl(1);
   _prop->setParent(origin);
@@ -302,7 +302,7 @@ bool TileGrid::beginLoad(const gfx::PropPtr& origin, const Value& document, cons
   return true;
 }
 
-void TileGrid::load(const gfx::PropPtr& origin, const Value& document, const std::string& imagePath, const Order& customOrder) {
+void TileGrid::load(const platform::gfx::PropPtr& origin, const Value& document, const std::string& imagePath, const Order& customOrder) {
   if (!beginLoad(origin, document, imagePath)) return;
   std::optional<MapPair> renderOffset;
   if (document["renderorder"].asString() == "right-down" && document["orientation"].asString() == "staggered") {
@@ -353,7 +353,7 @@ double TileGrid::_addObjects(const std::string& layerName, const Value& objects,
       if (renderOffset->y > 0) y = renderOffset->y - y;
     }
     if (object["visible"] == Value(false) || !object["gid"].isNumber()) continue;
-    gfx::PropPtr p;
+    platform::gfx::PropPtr p;
     GameObjectPtr decoration;
     if (layerName == "spine_objects") {
       decoration = _makeSpineObject(object);
@@ -482,7 +482,7 @@ void TileGrid::clear() {
   _gridDecks.clear();
 }
 
-gfx::PropPtr TileGrid::getPropByName(const std::string& suffix) const {
+platform::gfx::PropPtr TileGrid::getPropByName(const std::string& suffix) const {
   for (const auto& p : _props) {
     auto deck = std::dynamic_pointer_cast<BackgroundDeck>(p->getDeck());
     if (deck && !deck->name.empty() && endsWith(deck->name, suffix)) return p;
@@ -538,7 +538,7 @@ void TileGrid::setupWindAnimations(const std::vector<std::string>& suffixes) {
             time += Steps::instance().getDelta();
             const double k = std::sin(time + phase) * 0.1;
             const double W = d->realSize.x, H = d->realSize.y;
-            d->setQuad({gfx::Vec2{-s * W + k * W, H}, gfx::Vec2{s * W + k * W, H}, gfx::Vec2{s * W, 0}, gfx::Vec2{-s * W, 0}});
+            d->setQuad({platform::gfx::Vec2{-s * W + k * W, H}, platform::gfx::Vec2{s * W + k * W, H}, platform::gfx::Vec2{s * W, 0}, platform::gfx::Vec2{-s * W, 0}});
             grid.reset();
             d.reset();
             Scheduler::yield();
@@ -576,12 +576,12 @@ BackgroundDeckPtr OrderedTileGrid::_prepareObjectDeck(std::uint32_t gid) {
   BackgroundDeckPtr deck = TileGrid::_prepareObjectDeck(gid);
   if (!deck || !_shiftedDecks.insert(gid).second) return deck;
   const double shift = deck->tile ? deck->tilewidth * 0.5 : deck->realSize.x * 0.5;
-  const gfx::Rect r = deck->image()->rect();
+  const platform::gfx::Rect r = deck->image()->rect();
   deck->image()->setRect(r.xMin + shift, r.yMin, r.xMax + shift, r.yMax);
   return deck;
 }
 
-void OrderedTileGrid::load(const gfx::PropPtr& origin, const Value& document, const std::string& imagePath, const Order&) {
+void OrderedTileGrid::load(const platform::gfx::PropPtr& origin, const Value& document, const std::string& imagePath, const Order&) {
   if (!beginLoad(origin, document, imagePath)) return;
   const MapPair renderOffset{0, document["height"].asNumber() * (document["tileheight"].asNumber() + 1) * 0.5};
   _convertStaggeredToInternalStaggered(document);
@@ -614,7 +614,7 @@ double OrderedTileGrid::_addOrderedObjects(const std::string& layerName, const V
     const Value object = objects[static_cast<int>(i)];
     if (object["visible"] == Value(false) || !object["gid"].isNumber()) continue;
     const double x = object["x"].asNumber(), y = renderOffset.y - object["y"].asNumber();
-    gfx::PropPtr p;
+    platform::gfx::PropPtr p;
     GameObjectPtr decoration;
     if (layerName == "spine_objects") {
       // Built as the plain background builds them, at the offset position.
@@ -626,7 +626,7 @@ double OrderedTileGrid::_addOrderedObjects(const std::string& layerName, const V
       p = _makeImageDecoration(object, x, y, opacity);
       if (!p) continue;
     }
-    const gfx::Vec2 world = p->worldLoc();
+    const platform::gfx::Vec2 world = p->worldLoc();
     const double q = top - world.y;
     if (decoration) decoration->setPriority(order + q);
     else p->setPriority(order + q);
@@ -642,10 +642,10 @@ double OrderedTileGrid::_addOrderedObjects(const std::string& layerName, const V
   return result;
 }
 
-gfx::PropPtr TileGrid::_makeImageDecoration(const Value& object, double x, double y, double opacity) {
+platform::gfx::PropPtr TileGrid::_makeImageDecoration(const Value& object, double x, double y, double opacity) {
   BackgroundDeckPtr deck = _prepareObjectDeck(gidOf(object["gid"]));
   if (!deck) return nullptr;
-  auto p = std::make_shared<gfx::Prop>();
+  auto p = std::make_shared<platform::gfx::Prop>();
   p->setDeck(deck);
   p->setLoc(x, y);
   p->setRot(-object["rotation"].asNumber());

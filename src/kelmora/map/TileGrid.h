@@ -35,26 +35,26 @@ namespace kelmora {
 
 // An image deck of the background: the image quad, its name and whole-image size, and, while it
 // sways, the four corners it is drawn with instead of its rectangle.
-class BackgroundDeck : public gfx::Deck {
-  KEL_CLASS(BackgroundDeck, "kelmora.map.BackgroundDeck", gfx::Deck)
+class BackgroundDeck : public platform::gfx::Deck {
+  KEL_CLASS(BackgroundDeck, "kelmora.map.BackgroundDeck", platform::gfx::Deck)
  public:
   explicit BackgroundDeck(ImageDeckPtr image);
   const ImageDeckPtr& image() const { return image_; }
   // Corners in the order upper left, upper right, lower right, lower left.
-  void setQuad(const std::array<gfx::Vec2, 4>& corners) { corners_ = corners; }
-  const std::optional<std::array<gfx::Vec2, 4>>& getQuad() const { return corners_; }
-  gfx::Rect bounds(int index) const override;
-  void emit(gfx::QuadSink& sink, const gfx::Affine& m, const gfx::Color& color, int index) const override;
+  void setQuad(const std::array<platform::gfx::Vec2, 4>& corners) { corners_ = corners; }
+  const std::optional<std::array<platform::gfx::Vec2, 4>>& getQuad() const { return corners_; }
+  platform::gfx::Rect bounds(int index) const override;
+  void emit(platform::gfx::QuadSink& sink, const platform::gfx::Affine& m, const platform::gfx::Color& color, int index) const override;
 
   std::string name;
-  gfx::Vec2 realSize;
+  platform::gfx::Vec2 realSize;
   bool tile = false;
   double tilewidth = 0;
   double tileheight = 0;
 
  private:
   ImageDeckPtr image_;
-  std::optional<std::array<gfx::Vec2, 4>> corners_;
+  std::optional<std::array<platform::gfx::Vec2, 4>> corners_;
 };
 using BackgroundDeckPtr = std::shared_ptr<BackgroundDeck>;
 
@@ -62,7 +62,7 @@ using BackgroundDeckPtr = std::shared_ptr<BackgroundDeck>;
 struct BackgroundPropItem {
   MapPair pos;
   GameObjectPtr decoration;
-  std::vector<gfx::PropPtr> props;
+  std::vector<platform::gfx::PropPtr> props;
   bool operator==(const BackgroundPropItem& o) const {
     return pos == o.pos && decoration == o.decoration && props == o.props;
   }
@@ -96,22 +96,22 @@ class TileGrid : public Object, public MapBackground {
   };
   using GridPtr = std::shared_ptr<Grid>;
 
-  explicit TileGrid(gfx::LayerPtr layer);
+  explicit TileGrid(platform::gfx::LayerPtr layer);
   ~TileGrid() override;
 
   void setPropTree(std::shared_ptr<Object> tree) override;
   void setCustomOrderFunc(std::function<double(double y)> order) override { _customOrderFunc = std::move(order); }
-  void load(const gfx::PropPtr& origin, const Value& document, const std::string& imagePath, const Order& customOrder) override;
+  void load(const platform::gfx::PropPtr& origin, const Value& document, const std::string& imagePath, const Order& customOrder) override;
   void setBaseLayerPriority(const std::string& layerName, double priority) { _baseLayerPriority[layerName] = priority; }
   void clear();
   MapPair getSize() const { return _size; }
   const GridPtr& getMainGrid() const { return _grid; }
-  gfx::PropPtr getMainProp() const override { return _prop; }
-  const std::vector<gfx::PropPtr>& getProps() const { return _props; }
+  platform::gfx::PropPtr getMainProp() const override { return _prop; }
+  const std::vector<platform::gfx::PropPtr>& getProps() const { return _props; }
   double getOrder() const override { return _order; }
   const std::map<std::string, GridPtr>& getGrids() const { return _grids; }
   const std::vector<GameObjectPtr>& getSpineObjects() const { return _spineObjects; }
-  gfx::PropPtr getPropByName(const std::string& suffix) const;
+  platform::gfx::PropPtr getPropByName(const std::string& suffix) const;
 
   // Staggered column (from 1) and row (from 0) of isometric tile (x, y) of a map `size` tiles high.
   static std::pair<int, int> _getIsoToStagCoords(int x, int y, int size);
@@ -130,32 +130,32 @@ class TileGrid : public Object, public MapBackground {
  protected:
   // The grid's root prop under `origin` (in the layer) and the document kept; false, with a log
   // line, when the document is not a table.
-  bool beginLoad(const gfx::PropPtr& origin, const Value& document, const std::string& imagePath);
+  bool beginLoad(const platform::gfx::PropPtr& origin, const Value& document, const std::string& imagePath);
   void _generateGids(const Value& document);
   virtual BackgroundDeckPtr _prepareObjectDeck(std::uint32_t gid);
-  std::shared_ptr<gfx::TileDeck> _prepareGridDeck(const Value& tileset);
+  std::shared_ptr<platform::gfx::TileDeck> _prepareGridDeck(const Value& tileset);
   virtual std::pair<double, double> _getPropScale(const Value& object, const BackgroundDeck& deck) const;
   // An image decoration of an object layer at (x, y), in the layer under the background's prop;
   // nothing when its tile has no deck.
-  gfx::PropPtr _makeImageDecoration(const Value& object, double x, double y, double opacity);
+  platform::gfx::PropPtr _makeImageDecoration(const Value& object, double x, double y, double opacity);
   double _addObjects(const std::string& layerName, const Value& objects, double order, double opacity,
                      const std::string& drawOrder, const std::optional<MapPair>& renderOffset, const Order& customOrder);
   GameObjectPtr _makeSpineObject(const Value& object);
   void _addTileset(const Value& layer, double order);
   Value tilesetOf(std::uint32_t gid) const;
 
-  gfx::LayerPtr _layer;
-  gfx::PropPtr _prop;
-  std::vector<gfx::PropPtr> _props;
+  platform::gfx::LayerPtr _layer;
+  platform::gfx::PropPtr _prop;
+  std::vector<platform::gfx::PropPtr> _props;
   std::vector<GameObjectPtr> _spineObjects;
   std::map<std::string, GridPtr> _grids;
   GridPtr _grid;
-  gfx::PropPtr _gridProp;
+  platform::gfx::PropPtr _gridProp;
   MapPair _size;
   double _order = 0;
   std::map<std::uint32_t, Value> _gids;
   std::map<std::uint32_t, BackgroundDeckPtr> _objectDecks;
-  std::map<std::string, std::shared_ptr<gfx::TileDeck>> _gridDecks;
+  std::map<std::string, std::shared_ptr<platform::gfx::TileDeck>> _gridDecks;
   std::map<std::string, double> _baseLayerPriority;
   std::shared_ptr<BackgroundPropTree> _propTree;
   std::function<double(double)> _customOrderFunc;
@@ -174,7 +174,7 @@ class OrderedTileGrid : public TileGrid {
   KEL_CLASS(OrderedTileGrid, "kelmora.map.OrderedTileGrid", TileGrid)
  public:
   using TileGrid::TileGrid;
-  void load(const gfx::PropPtr& origin, const Value& document, const std::string& imagePath, const Order& customOrder) override;
+  void load(const platform::gfx::PropPtr& origin, const Value& document, const std::string& imagePath, const Order& customOrder) override;
   // The order at which the layer started; nothing for a layer the document does not have.
   std::optional<double> getLayerOrder(const std::string& layerName) const;
   static void _convertStaggeredToInternalStaggered(const Value& document);

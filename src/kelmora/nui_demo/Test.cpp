@@ -55,12 +55,12 @@ const std::vector<std::string>& Test::entryNames() {
   return names;
 }
 
-PanelPtr Test::open(const gfx::LayerPtr& layer) {
+PanelPtr Test::open(const platform::gfx::LayerPtr& layer) {
   std::vector<Entry> entries(entryNames().begin(), entryNames().end());
   return open(layer, entries);
 }
 
-PanelPtr Test::open(const gfx::LayerPtr& layer, const std::vector<Entry>& entries) {
+PanelPtr Test::open(const platform::gfx::LayerPtr& layer, const std::vector<Entry>& entries) {
   Value t = NUI::tables();
   auto root = NUI::create(Value::record(
       {{"scaler", NUI::Scaler::UI},
@@ -122,7 +122,7 @@ PanelPtr Test::open(const gfx::LayerPtr& layer, const std::vector<Entry>& entrie
 }
 
 void install() {
-  NUI::setGalleryOpener([](const gfx::LayerPtr& layer) { return Test::open(layer); });
+  NUI::setGalleryOpener([](const platform::gfx::LayerPtr& layer) { return Test::open(layer); });
 }
 
 }  // namespace kelmora::nui::demo

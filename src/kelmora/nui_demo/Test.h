@@ -20,8 +20,8 @@ class Test {
   // The gallery's own entries, in menu order.
   static const std::vector<std::string>& entryNames();
   // Builds the gallery, shows it on the layer and returns its root.
-  static PanelPtr open(const gfx::LayerPtr& layer);
-  static PanelPtr open(const gfx::LayerPtr& layer, const std::vector<Entry>& entries);
+  static PanelPtr open(const platform::gfx::LayerPtr& layer);
+  static PanelPtr open(const platform::gfx::LayerPtr& layer, const std::vector<Entry>& entries);
 };
 
 // Makes NUI::test() open this gallery (the loader calls it; the kit itself knows no gallery).

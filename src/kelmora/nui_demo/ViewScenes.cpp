@@ -64,7 +64,7 @@ PanelPtr scrollermove() {
   auto root = NUI::create(
       screenRoot(controlBar({"move start", "move mid", "move end"}), group(Fl::Down, Value::list({rowA, rowB}))));
   std::weak_ptr<Panel> weak = root;
-  auto mover = [weak](double fraction, std::optional<gfx::Curve> curve) {
+  auto mover = [weak](double fraction, std::optional<platform::gfx::Curve> curve) {
     return [weak, fraction, curve] {
       auto r = weak.lock();
       if (!r) return;
@@ -78,7 +78,7 @@ PanelPtr scrollermove() {
       }
     };
   };
-  tap(root, "move start", mover(0, gfx::Curve(gfx::Ease::SoftSmooth)));
+  tap(root, "move start", mover(0, platform::gfx::Curve(platform::gfx::Ease::SoftSmooth)));
   tap(root, "move mid", mover(0.5, std::nullopt));
   tap(root, "move end", mover(1, std::nullopt));
   return root;

@@ -19,7 +19,7 @@ UIElementPtr elementOf(const Value& override) {
 
 }  // namespace
 
-gfx::PropPtr skeletonElementProp(const Value& override) {
+platform::gfx::PropPtr skeletonElementProp(const Value& override) {
   UIElementPtr element = elementOf(override);
   if (!element) return nullptr;
   if (auto spine = std::dynamic_pointer_cast<Spine>(element)) {

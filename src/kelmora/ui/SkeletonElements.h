@@ -16,6 +16,6 @@ namespace kelmora::ui {
 
 void installSkeletonElements();
 // The prop an attachment override shows when it is (or describes) an element; null otherwise.
-gfx::PropPtr skeletonElementProp(const Value& override);
+platform::gfx::PropPtr skeletonElementProp(const Value& override);
 
 }  // namespace kelmora::ui

@@ -25,11 +25,11 @@ class UIFactory : public Object {
   // A factory without a layer.
   static UIFactory& Instance();
 
-  explicit UIFactory(gfx::LayerPtr layer = nullptr) : layer_(std::move(layer)) { installSkeletonElements(); }
-  static std::shared_ptr<UIFactory> create(gfx::LayerPtr layer = nullptr) { return std::make_shared<UIFactory>(std::move(layer)); }
+  explicit UIFactory(platform::gfx::LayerPtr layer = nullptr) : layer_(std::move(layer)) { installSkeletonElements(); }
+  static std::shared_ptr<UIFactory> create(platform::gfx::LayerPtr layer = nullptr) { return std::make_shared<UIFactory>(std::move(layer)); }
 
-  void setLayer(gfx::LayerPtr layer) { layer_ = std::move(layer); }
-  const gfx::LayerPtr& getLayer() const { return layer_; }
+  void setLayer(platform::gfx::LayerPtr layer) { layer_ = std::move(layer); }
+  const platform::gfx::LayerPtr& getLayer() const { return layer_; }
   // The tree of `config`, or null when its type names no class.
   UIElementPtr createUI(const Value& config);
   UIElementPtr createUIById(const Value& typeId);
@@ -37,7 +37,7 @@ class UIFactory : public Object {
  private:
   void _createChildren(const UIElementPtr& parent, const Value& children);
 
-  gfx::LayerPtr layer_;
+  platform::gfx::LayerPtr layer_;
 };
 
 }  // namespace kelmora::ui

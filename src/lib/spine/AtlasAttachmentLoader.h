@@ -21,35 +21,35 @@
 namespace spine {
 
 // A deck of many textured quads over one texture; item k (from 1) is entry k.
-class AtlasDeck : public kelmora::gfx::Deck {
-  KEL_CLASS(AtlasDeck, "kelmora.spine.AtlasDeck", kelmora::gfx::Deck)
+class AtlasDeck : public kelmora::platform::gfx::Deck {
+  KEL_CLASS(AtlasDeck, "kelmora.spine.AtlasDeck", kelmora::platform::gfx::Deck)
  public:
   // Adds an entry with the UV rectangle (upright: v downwards from the image's top row) and the
   // default geometry; gives its number.
   int addEntry(double uMin, double vMin, double uMax, double vMax);
   void setRect(int index, double xMin, double yMin, double xMax, double yMax);
   int count() const { return static_cast<int>(entries_.size()); }
-  const kelmora::gfx::QuadDeck* entry(int index) const;
+  const kelmora::platform::gfx::QuadDeck* entry(int index) const;
 
-  kelmora::gfx::Rect bounds(int index) const override;
-  void emit(kelmora::gfx::QuadSink& sink, const kelmora::gfx::Affine& toTarget, const kelmora::gfx::Color& color,
+  kelmora::platform::gfx::Rect bounds(int index) const override;
+  void emit(kelmora::platform::gfx::QuadSink& sink, const kelmora::platform::gfx::Affine& toTarget, const kelmora::platform::gfx::Color& color,
             int index) const override;
 
  private:
-  std::vector<std::shared_ptr<kelmora::gfx::QuadDeck>> entries_;
+  std::vector<std::shared_ptr<kelmora::platform::gfx::QuadDeck>> entries_;
 };
 
 class AtlasAttachmentLoader : public AttachmentLoader {
  public:
-  AtlasAttachmentLoader(AtlasPtr atlas, const std::string& textureName, kelmora::gfx::LayerPtr layer);
+  AtlasAttachmentLoader(AtlasPtr atlas, const std::string& textureName, kelmora::platform::gfx::LayerPtr layer);
 
   // A new prop showing the attachment's region, inserted into the layer; none for an unknown
   // region.
-  kelmora::gfx::PropPtr createImage(const RegionAttachment& attachment);
+  kelmora::platform::gfx::PropPtr createImage(const RegionAttachment& attachment);
   AttachmentImage createImage(const AttachmentPtr& attachment, Slot& slot, Skeleton& skeleton) override;
 
   AtlasPtr atlas;
-  kelmora::gfx::LayerPtr layer;
+  kelmora::platform::gfx::LayerPtr layer;
   std::shared_ptr<AtlasDeck> deck;
   std::map<std::string, int> names;  // region name -> entry number (the first region of a name)
 };

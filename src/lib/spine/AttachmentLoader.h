@@ -22,7 +22,7 @@ class Slot;
 // skeleton), or the FAILED marker (no image by design). Either way without a prop the skeleton
 // skips that attachment from then on.
 struct AttachmentImage {
-  kelmora::gfx::PropPtr prop;
+  kelmora::platform::gfx::PropPtr prop;
   bool failed = false;
   static AttachmentImage FAILED() { return AttachmentImage{nullptr, true}; }
 };

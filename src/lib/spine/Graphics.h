@@ -11,16 +11,16 @@
 
 namespace spine {
 
-class Graphics : public kelmora::gfx::Deck {
-  KEL_CLASS(Graphics, "lib.spine.Graphics", kelmora::gfx::Deck)
+class Graphics : public kelmora::platform::gfx::Deck {
+  KEL_CLASS(Graphics, "lib.spine.Graphics", kelmora::platform::gfx::Deck)
  public:
   static constexpr int DEFAULT_STEPS = 32;
 
   // Makes the surface and a prop showing it, inserted into `layer` when given.
-  static std::shared_ptr<Graphics> create(double width, double height, const kelmora::gfx::LayerPtr& layer);
+  static std::shared_ptr<Graphics> create(double width, double height, const kelmora::platform::gfx::LayerPtr& layer);
 
   double width = 0, height = 0;
-  kelmora::gfx::PropPtr prop;
+  kelmora::platform::gfx::PropPtr prop;
 
   Graphics& setPenColor(double r, double g, double b, double a = 1);
   // A line through the points x1, y1, x2, y2, ...
@@ -29,8 +29,8 @@ class Graphics : public kelmora::gfx::Deck {
   Graphics& fillCircle();
   std::size_t commandCount() const { return commands_.size(); }
 
-  kelmora::gfx::Rect bounds(int index) const override;
-  void emit(kelmora::gfx::QuadSink& sink, const kelmora::gfx::Affine& toTarget, const kelmora::gfx::Color& color,
+  kelmora::platform::gfx::Rect bounds(int index) const override;
+  void emit(kelmora::platform::gfx::QuadSink& sink, const kelmora::platform::gfx::Affine& toTarget, const kelmora::platform::gfx::Color& color,
             int index) const override;
 
  private:

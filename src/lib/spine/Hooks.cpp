@@ -5,7 +5,7 @@ namespace spine {
 namespace {
 Hooks& installed() {
   static Hooks h{
-      [](const std::string&) { return kelmora::gfx::TexturePtr(); },
+      [](const std::string&) { return kelmora::platform::gfx::TexturePtr(); },
       [](const kelmora::Value&) { return true; },
       [](const kelmora::Value&) {},
   };

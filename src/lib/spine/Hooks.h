@@ -18,7 +18,7 @@ namespace spine {
 
 struct Hooks {
   // The texture of a bundle image, or null.
-  std::function<kelmora::gfx::TexturePtr(const std::string& name)> texture;
+  std::function<kelmora::platform::gfx::TexturePtr(const std::string& name)> texture;
   // Whether a prop labelled with a slot name may take touches now (the tutorial's filter).
   std::function<bool(const kelmora::Value& slotName)> canTouchLabel;
   // A slot's up action claimed a tap ("touch_slot" with the slot's name).
@@ -40,7 +40,7 @@ class TouchInput {
   virtual ~TouchInput() = default;
   virtual int getType() const = 0;
   // Window coordinates.
-  virtual kelmora::gfx::Vec2 getScreenPosition() const = 0;
+  virtual kelmora::platform::gfx::Vec2 getScreenPosition() const = 0;
   // The prop the touch went down on (null: none took it).
   virtual kelmora::ObjectPtr getInitialTouchUI() const = 0;
   virtual void setInitialTouchUI(const kelmora::ObjectPtr& prop) = 0;

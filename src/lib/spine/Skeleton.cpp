@@ -92,7 +92,7 @@ std::shared_ptr<Skeleton> Skeleton::create(SkeletonDataPtr data, Error* err) {
   return std::make_shared<Skeleton>(std::move(data));
 }
 
-Skeleton::Skeleton(SkeletonDataPtr data_) : data(std::move(data_)), prop(std::make_shared<kelmora::gfx::Prop>()) {
+Skeleton::Skeleton(SkeletonDataPtr data_) : data(std::move(data_)), prop(std::make_shared<kelmora::platform::gfx::Prop>()) {
   bones.reserve(data->bones.size());
   for (const auto& bd : data->bones) {
     bones.push_back(std::make_unique<Bone>(*bd, boneOf(bd->parent)));
@@ -109,7 +109,7 @@ Skeleton::Skeleton(SkeletonDataPtr data_) : data(std::move(data_)), prop(std::ma
 Skeleton::~Skeleton() {
   // A shadowed text box and its shadow hold each other; the skeleton owns both.
   for (auto& [tag, box] : textboxes) {
-    if (auto text = std::dynamic_pointer_cast<kelmora::gfx::TextBox>(box)) text->releaseShadow();
+    if (auto text = std::dynamic_pointer_cast<kelmora::platform::gfx::TextBox>(box)) text->releaseShadow();
   }
 }
 
@@ -202,13 +202,13 @@ namespace {
 const kelmora::Value kColorOverride("colorOverride"), kBone("bone"), kLinkedProp("linkedProp"), kIsTextbox("isTextbox"),
     kSclOverride("sclOverride"), kTbProxy("tbProxy"), kShadowProp("shadowProp"), kMaskShader("maskShader");
 
-bool flag(const kelmora::gfx::PropPtr& p, const kelmora::Value& key) { return p->fields()[key].truthy(); }
-kelmora::gfx::PropPtr propField(const kelmora::gfx::PropPtr& p, const kelmora::Value& key) {
-  return p->fields()[key].as<kelmora::gfx::Prop>();
+bool flag(const kelmora::platform::gfx::PropPtr& p, const kelmora::Value& key) { return p->fields()[key].truthy(); }
+kelmora::platform::gfx::PropPtr propField(const kelmora::platform::gfx::PropPtr& p, const kelmora::Value& key) {
+  return p->fields()[key].as<kelmora::platform::gfx::Prop>();
 }
 }  // namespace
 
-const Skeleton::ImageFields& Skeleton::fieldsOf(const kelmora::gfx::PropPtr& image) {
+const Skeleton::ImageFields& Skeleton::fieldsOf(const kelmora::platform::gfx::PropPtr& image) {
   ImageFields& kept = imageFields_[image.get()];
   const kelmora::Value& table = image->fields();
   const kelmora::Table* now = table.tablePtr();
@@ -218,18 +218,18 @@ const Skeleton::ImageFields& Skeleton::fieldsOf(const kelmora::gfx::PropPtr& ima
   kept.colorOverride = table[kColorOverride].truthy();
   kept.isTextbox = table[kIsTextbox].truthy();
   kept.sclOverride = table[kSclOverride].truthy();
-  kept.bone = table[kBone].as<kelmora::gfx::Prop>();
-  kept.linked = table[kLinkedProp].as<kelmora::gfx::Prop>();
-  kept.tbProxy = table[kTbProxy].as<kelmora::gfx::Prop>();
-  kept.shadow = table[kShadowProp].as<kelmora::gfx::Prop>();
+  kept.bone = table[kBone].as<kelmora::platform::gfx::Prop>();
+  kept.linked = table[kLinkedProp].as<kelmora::platform::gfx::Prop>();
+  kept.tbProxy = table[kTbProxy].as<kelmora::platform::gfx::Prop>();
+  kept.shadow = table[kShadowProp].as<kelmora::platform::gfx::Prop>();
   return kept;
 }
 
-kelmora::gfx::PropPtr Skeleton::boneProxyOf(const kelmora::gfx::PropPtr& image) {
+kelmora::platform::gfx::PropPtr Skeleton::boneProxyOf(const kelmora::platform::gfx::PropPtr& image) {
   return image ? propField(image, kBone) : nullptr;
 }
 
-kelmora::gfx::PropPtr Skeleton::imageFor(Slot& slot) {
+kelmora::platform::gfx::PropPtr Skeleton::imageFor(Slot& slot) {
   const RegionAttachment* key = slot.attachment.get();
   auto it = images.find(key);
   if (it != images.end()) return it->second;
@@ -242,10 +242,10 @@ kelmora::gfx::PropPtr Skeleton::imageFor(Slot& slot) {
     images[key] = nullptr;
     return nullptr;
   }
-  auto boneProxy = std::make_shared<kelmora::gfx::Prop>();
+  auto boneProxy = std::make_shared<kelmora::platform::gfx::Prop>();
   boneProxy->setParent(prop);
   if (flag(made.prop, kIsTextbox)) {
-    auto textProxy = std::make_shared<kelmora::gfx::Prop>();
+    auto textProxy = std::make_shared<kelmora::platform::gfx::Prop>();
     textProxy->setParent(boneProxy);
     made.prop->setParent(textProxy);
     made.prop->fields().set("tbProxy", kelmora::Value(textProxy));
@@ -262,7 +262,7 @@ void Skeleton::updateWorldTransform(std::optional<double> dt) {
   for (std::size_t i = 0; i < drawOrder.size(); ++i) {
     Slot& slot = *drawOrder[i];
     if (!slot.attachment) continue;
-    kelmora::gfx::PropPtr image = imageFor(slot);
+    kelmora::platform::gfx::PropPtr image = imageFor(slot);
     if (!image) continue;
     // Ordering and showing write no fields: what place reads holds for both.
     const ImageFields& fields = fieldsOf(image);
@@ -277,7 +277,7 @@ void Skeleton::updateWorldTransform(std::optional<double> dt) {
   if (debugBones) drawBones();
 }
 
-void Skeleton::place(Slot& slot, const kelmora::gfx::PropPtr& image, const ImageFields& fields,
+void Skeleton::place(Slot& slot, const kelmora::platform::gfx::PropPtr& image, const ImageFields& fields,
                      std::optional<double> dt) {
   const bool colorOverride = fields.colorOverride;
   const bool transparent = slot.a == 0 && !colorOverride;
@@ -287,25 +287,25 @@ void Skeleton::place(Slot& slot, const kelmora::gfx::PropPtr& image, const Image
   } else {
     image->setVisible(true);
   }
-  if (slot.data.additive) image->setBlendMode(kelmora::gfx::BlendMode::Add);
+  if (slot.data.additive) image->setBlendMode(kelmora::platform::gfx::BlendMode::Add);
 
   const Bone& bone = slot.bone;
   const RegionAttachment& att = *slot.attachment;
-  if (const kelmora::gfx::PropPtr& proxy = fields.bone) {
+  if (const kelmora::platform::gfx::PropPtr& proxy = fields.bone) {
     double fx = flipX ? -1 : 1;
     double fy = flipY ? 1 : -1;
     double sx = bone.worldScaleX * fx, sy = -bone.worldScaleY * fy;
     proxy->setRot(bone.worldRotation);
     if (dt) {
-      proxy->seekLoc(bone.worldX, -bone.worldY, *dt, kelmora::gfx::Ease::Linear);
-      proxy->seekScl(sx, sy, *dt, kelmora::gfx::Ease::Linear);
+      proxy->seekLoc(bone.worldX, -bone.worldY, *dt, kelmora::platform::gfx::Ease::Linear);
+      proxy->seekScl(sx, sy, *dt, kelmora::platform::gfx::Ease::Linear);
     } else {
       proxy->setLoc(bone.worldX, -bone.worldY);
       proxy->setScl(sx, sy);
     }
   }
 
-  if (const kelmora::gfx::PropPtr& linked = fields.linked) {
+  if (const kelmora::platform::gfx::PropPtr& linked = fields.linked) {
     if (auto mask = linked->fields()[kMaskShader].as<SlotMask>()) {
       mask->setMaskSize(float(att.width), float(att.height), float(bone.worldScaleX), float(bone.worldScaleY));
     }
@@ -319,11 +319,11 @@ void Skeleton::place(Slot& slot, const kelmora::gfx::PropPtr& image, const Image
       image->setRot(-att.rotation);
       if (!sclOverride) image->setScl(att.scaleX, att.scaleY);
     } else {
-      image->seekLoc(std::floor(att.x), std::floor(-att.y), *dt, kelmora::gfx::Ease::Linear);
-      image->seekRot(-att.rotation, *dt, kelmora::gfx::Ease::Linear);
-      if (!sclOverride) image->seekScl(att.scaleX, att.scaleY, *dt, kelmora::gfx::Ease::Linear);
+      image->seekLoc(std::floor(att.x), std::floor(-att.y), *dt, kelmora::platform::gfx::Ease::Linear);
+      image->seekRot(-att.rotation, *dt, kelmora::platform::gfx::Ease::Linear);
+      if (!sclOverride) image->seekScl(att.scaleX, att.scaleY, *dt, kelmora::platform::gfx::Ease::Linear);
     }
-  } else if (const kelmora::gfx::PropPtr& textProxy = fields.tbProxy) {
+  } else if (const kelmora::platform::gfx::PropPtr& textProxy = fields.tbProxy) {
     textProxy->setLoc(std::floor(att.x), std::floor(-att.y));
     textProxy->setRot(-att.rotation);
     if (!sclOverride) textProxy->setScl(att.scaleX, att.scaleY);
@@ -347,14 +347,14 @@ void Skeleton::place(Slot& slot, const kelmora::gfx::PropPtr& image, const Image
     slot.cleanDirty();
   }
   if (dt) {
-    image->seekColor(r, g, b, a, *dt, kelmora::gfx::Ease::Linear);
+    image->seekColor(r, g, b, a, *dt, kelmora::platform::gfx::Ease::Linear);
   } else {
     image->setColor(r, g, b, a);
   }
 }
 
 void Skeleton::drawBones() {
-  kelmora::gfx::Vec2 root = prop->getLoc();
+  kelmora::platform::gfx::Vec2 root = prop->getLoc();
   for (auto& b : bones) {
     Bone& bone = *b;
     if (!bone.line) {
@@ -387,7 +387,7 @@ void Skeleton::setPriority(double base) {
   updateWorldTransform(0.0);
 }
 
-void Skeleton::addToLayer(const kelmora::gfx::LayerPtr& target) {
+void Skeleton::addToLayer(const kelmora::platform::gfx::LayerPtr& target) {
   layer = target;
   if (!layer) return;
   for (const auto& p : props) {
@@ -412,17 +412,17 @@ void Skeleton::removeFromLayer() {
 
 namespace {
 // A prop without a slot name is refused by no filter.
-bool refused(const kelmora::gfx::PropPtr& p) {
+bool refused(const kelmora::platform::gfx::PropPtr& p) {
   kelmora::Value label = p->fields()["slotName"];
   return !label.isNil() && !hooks().canTouchLabel(label);
 }
 }  // namespace
 
-const std::vector<kelmora::gfx::PropPtr>& Skeleton::propsAtPoint(const kelmora::gfx::Vec2& point) {
+const std::vector<kelmora::platform::gfx::PropPtr>& Skeleton::propsAtPoint(const kelmora::platform::gfx::Vec2& point) {
   hits_.clear();
   if (!layer) return hits_;
-  kelmora::gfx::Vec2 world = layer->wndToWorld(point.x, point.y);
-  std::vector<kelmora::gfx::PropPtr> under = layer->propListForPoint(world.x, world.y);
+  kelmora::platform::gfx::Vec2 world = layer->wndToWorld(point.x, point.y);
+  std::vector<kelmora::platform::gfx::PropPtr> under = layer->propListForPoint(world.x, world.y);
   for (const auto& p : props) {
     if (p && std::find(under.begin(), under.end(), p) != under.end()) hits_.push_back(p);
   }
@@ -431,7 +431,7 @@ const std::vector<kelmora::gfx::PropPtr>& Skeleton::propsAtPoint(const kelmora::
 
 bool Skeleton::handleTouch(TouchInput& touch, const kelmora::Value& cameFrom) {
   const auto& hits = propsAtPoint(touch.getScreenPosition());
-  kelmora::gfx::PropPtr taker;
+  kelmora::platform::gfx::PropPtr taker;
   for (const auto& p : hits) {
     if (p->fields()["actions"].truthy()) {
       taker = p;
@@ -454,7 +454,7 @@ bool Skeleton::handleTouch(TouchInput& touch, const kelmora::Value& cameFrom) {
   return false;
 }
 
-bool Skeleton::handlePropTouch(const kelmora::gfx::PropPtr& p, TouchInput& touch, const kelmora::Value& cameFrom) {
+bool Skeleton::handlePropTouch(const kelmora::platform::gfx::PropPtr& p, TouchInput& touch, const kelmora::Value& cameFrom) {
   kelmora::Value actions = p->fields()["actions"];
   if (!actions.truthy()) return false;
   auto run = [&](const kelmora::Value& action) { return action.call({touch.value(), cameFrom}).truthy(); };

@@ -88,14 +88,14 @@ class Slot {
   bool isDirty() const { return dirty_; }
   void cleanDirty() { dirty_ = false; }
   // Given to the attachment's prop at the next update after an attachment change.
-  void setShader(kelmora::gfx::ShaderPtr s) { shader_ = std::move(s); }
-  const kelmora::gfx::ShaderPtr& getShader() const { return shader_; }
+  void setShader(kelmora::platform::gfx::ShaderPtr s) { shader_ = std::move(s); }
+  const kelmora::platform::gfx::ShaderPtr& getShader() const { return shader_; }
   void setAttachmentTime(double time);
   double getAttachmentTime() const;
 
  private:
   bool dirty_ = false;
-  kelmora::gfx::ShaderPtr shader_;
+  kelmora::platform::gfx::ShaderPtr shader_;
 };
 
 
@@ -128,10 +128,10 @@ class Skeleton {
   double time = 0;  // the skeleton clock
 
   // Drawing.
-  kelmora::gfx::PropPtr prop;  // the root; its fields may hold "actions" for the whole skeleton
+  kelmora::platform::gfx::PropPtr prop;  // the root; its fields may hold "actions" for the whole skeleton
   // Attachment -> the prop that shows it; null when no image could be made (skipped from then on).
-  std::unordered_map<const RegionAttachment*, kelmora::gfx::PropPtr> images;
-  kelmora::gfx::LayerPtr layer;
+  std::unordered_map<const RegionAttachment*, kelmora::platform::gfx::PropPtr> images;
+  kelmora::platform::gfx::LayerPtr layer;
   std::optional<double> priority;  // base priority; none leaves priorities alone
   // Priority distance between draw-order positions (a skeleton drawn inside one slot of another
   // takes a fraction, so that it stays below the next slot).
@@ -141,11 +141,11 @@ class Skeleton {
   // invisible slots under their transform.
   bool placeHiddenSlots = false;
   bool debugBones = false;
-  kelmora::gfx::LayerPtr debugLayer;
+  kelmora::platform::gfx::LayerPtr debugLayer;
   // Kept by whoever builds the skeleton (its loader's image factory fills them).
-  std::vector<kelmora::gfx::PropPtr> props;                            // in the order made
-  std::unordered_map<std::string, kelmora::gfx::PropPtr> propsBySlot;  // slot name -> prop
-  std::unordered_map<std::string, kelmora::gfx::PropPtr> textboxes;    // text tag -> text box
+  std::vector<kelmora::platform::gfx::PropPtr> props;                            // in the order made
+  std::unordered_map<std::string, kelmora::platform::gfx::PropPtr> propsBySlot;  // slot name -> prop
+  std::unordered_map<std::string, kelmora::platform::gfx::PropPtr> textboxes;    // text tag -> text box
   std::string cacheKey;    // pool key of the builder ("file-scale"); empty: never pooled
   kelmora::Value options;  // the builder's options of the first build
 
@@ -159,11 +159,11 @@ class Skeleton {
   // Stores the base priority and runs updateWorldTransform(0).
   void setPriority(double base);
   // Inserts every made prop (with its shadow), then the root, and remembers the layer.
-  void addToLayer(const kelmora::gfx::LayerPtr& layer);
+  void addToLayer(const kelmora::platform::gfx::LayerPtr& layer);
   // Removes every recorded image prop (with its shadow), then the root; keeps the layer.
   void removeFromLayer();
   // The bone proxy and text proxy of an attachment's prop (null until made).
-  static kelmora::gfx::PropPtr boneProxyOf(const kelmora::gfx::PropPtr& image);
+  static kelmora::platform::gfx::PropPtr boneProxyOf(const kelmora::platform::gfx::PropPtr& image);
 
   // Touches: the first prop under the touch (in `props` order) that has actions takes it,
   // unless the tutorial's label filter (Hooks::canTouchLabel) refuses its slot (then the touch is
@@ -174,8 +174,8 @@ class Skeleton {
   bool handleTouch(TouchInput& touch, const kelmora::Value& cameFrom = kelmora::Value());
   // The skeleton's props under a window point, in `props` order; the list is reused by the next
   // lookup.
-  const std::vector<kelmora::gfx::PropPtr>& propsAtPoint(const kelmora::gfx::Vec2& windowPoint);
-  bool handlePropTouch(const kelmora::gfx::PropPtr& prop, TouchInput& touch, const kelmora::Value& cameFrom);
+  const std::vector<kelmora::platform::gfx::PropPtr>& propsAtPoint(const kelmora::platform::gfx::Vec2& windowPoint);
+  bool handlePropTouch(const kelmora::platform::gfx::PropPtr& prop, TouchInput& touch, const kelmora::Value& cameFrom);
   void setToBindPose();
   void setBonesToBindPose();
   void setSlotsToBindPose();
@@ -200,20 +200,20 @@ class Skeleton {
 
  private:
   Bone* boneOf(const BoneData* boneData) const;
-  kelmora::gfx::PropPtr imageFor(Slot& slot);
+  kelmora::platform::gfx::PropPtr imageFor(Slot& slot);
   // What placing reads of an image's fields, kept until the fields table is written again: every
   // visible figure places every slot each frame.
   struct ImageFields {
     kelmora::Value table;  // held, so a new table is never taken for this one
     std::uint64_t version = 0;
     bool colorOverride = false, isTextbox = false, sclOverride = false;
-    kelmora::gfx::PropPtr bone, linked, tbProxy, shadow;
+    kelmora::platform::gfx::PropPtr bone, linked, tbProxy, shadow;
   };
-  const ImageFields& fieldsOf(const kelmora::gfx::PropPtr& image);
-  void place(Slot& slot, const kelmora::gfx::PropPtr& image, const ImageFields& fields, std::optional<double> dt);
+  const ImageFields& fieldsOf(const kelmora::platform::gfx::PropPtr& image);
+  void place(Slot& slot, const kelmora::platform::gfx::PropPtr& image, const ImageFields& fields, std::optional<double> dt);
   void drawBones();
-  std::vector<kelmora::gfx::PropPtr> hits_;
-  std::unordered_map<const kelmora::gfx::Prop*, ImageFields> imageFields_;
+  std::vector<kelmora::platform::gfx::PropPtr> hits_;
+  std::unordered_map<const kelmora::platform::gfx::Prop*, ImageFields> imageFields_;
 };
 using SkeletonPtr = std::shared_ptr<Skeleton>;
 

@@ -5,7 +5,7 @@
 #include "platform/core/Engine.h"
 #include "platform/gfx/Stage.h"
 
-namespace kelmora::gfx {
+namespace kelmora::platform::gfx {
 
 void Action::stop() { done_ = true; }
 
@@ -66,4 +66,4 @@ bool Tween::step(double) {
   return t >= 1.0;
 }
 
-}  // namespace kelmora::gfx
+}  // namespace kelmora::platform::gfx

@@ -14,7 +14,7 @@
 #include "platform/core/Object.h"
 #include "platform/gfx/Easing.h"
 
-namespace kelmora::gfx {
+namespace kelmora::platform::gfx {
 
 class Action;
 using ActionPtr = std::shared_ptr<Action>;
@@ -78,4 +78,4 @@ class Tween : public Action {
   double progress_ = 0;
 };
 
-}  // namespace kelmora::gfx
+}  // namespace kelmora::platform::gfx

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kelmora::gfx {
+namespace kelmora::platform::gfx {
 
 std::uint32_t packPremultiplied(const Color& c) {
   auto q = [](double v) {
@@ -65,4 +65,4 @@ void TileDeck::emit(QuadSink& sink, const Affine& m, const Color& color, int ind
   emitQuad(sink, m, rect_, uv, color);
 }
 
-}  // namespace kelmora::gfx
+}  // namespace kelmora::platform::gfx

@@ -15,7 +15,7 @@
 #include "platform/gfx/Math.h"
 #include "platform/gfx/Texture.h"
 
-namespace kelmora::gfx {
+namespace kelmora::platform::gfx {
 
 // Where decks emit their quads: the renderer's batch, or a test's recorder.
 class QuadSink {
@@ -98,4 +98,4 @@ class TileDeck : public Deck {
   Rect rect_{-0.5, -0.5, 0.5, 0.5};
 };
 
-}  // namespace kelmora::gfx
+}  // namespace kelmora::platform::gfx

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kelmora::gfx {
+namespace kelmora::platform::gfx {
 
 namespace {
 double bounceOut(double t) {
@@ -44,4 +44,4 @@ double applyEase(Ease ease, double t) {
   return t;
 }
 
-}  // namespace kelmora::gfx
+}  // namespace kelmora::platform::gfx

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace kelmora::gfx {
+namespace kelmora::platform::gfx {
 
 enum class Ease {
   Linear,
@@ -37,4 +37,4 @@ struct Curve {
   double operator()(double t) const { return custom ? custom(t) : applyEase(ease, t); }
 };
 
-}  // namespace kelmora::gfx
+}  // namespace kelmora::platform::gfx

@@ -8,7 +8,7 @@
 
 #include "platform/core/CoreLog.h"
 
-namespace kelmora::gfx {
+namespace kelmora::platform::gfx {
 
 namespace {
 constexpr const char* kLog = "kelmora.platform.gfx";
@@ -232,4 +232,4 @@ TexturePtr Font::page(int index) {
   return p.texture;
 }
 
-}  // namespace kelmora::gfx
+}  // namespace kelmora::platform::gfx

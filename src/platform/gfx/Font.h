@@ -15,7 +15,7 @@
 #include "platform/core/Object.h"
 #include "platform/gfx/Texture.h"
 
-namespace kelmora::gfx {
+namespace kelmora::platform::gfx {
 
 class Font;
 using FontPtr = std::shared_ptr<Font>;
@@ -82,4 +82,4 @@ class Font : public Object {
   std::vector<Page> pages_;
 };
 
-}  // namespace kelmora::gfx
+}  // namespace kelmora::platform::gfx

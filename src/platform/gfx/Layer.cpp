@@ -5,7 +5,7 @@
 #include "platform/gfx/Renderer.h"
 #include "platform/gfx/Window.h"
 
-namespace kelmora::gfx {
+namespace kelmora::platform::gfx {
 
 Affine Viewport::projection() const {
   double sx = scaleX != 0 ? 2.0 / scaleX : 0, sy = scaleY != 0 ? 2.0 / scaleY : 0;
@@ -161,4 +161,4 @@ void Layer::drawNested(DrawContext& ctx) {
   ctx.layerShader = outerShader;
 }
 
-}  // namespace kelmora::gfx
+}  // namespace kelmora::platform::gfx

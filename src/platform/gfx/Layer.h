@@ -21,7 +21,7 @@
 
 #include "platform/gfx/Prop.h"
 
-namespace kelmora::gfx {
+namespace kelmora::platform::gfx {
 
 struct Viewport {
   // Pixel rectangle on the target, from its bottom left.
@@ -96,4 +96,4 @@ class Layer : public Prop {
   bool selfMade_ = false;
 };
 
-}  // namespace kelmora::gfx
+}  // namespace kelmora::platform::gfx

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace kelmora::gfx {
+namespace kelmora::platform::gfx {
 
 Rect Rect::intersect(const Rect& o) const {
   Rect r{std::max(xMin, o.xMin), std::max(yMin, o.yMin), std::min(xMax, o.xMax), std::min(yMax, o.yMax)};
@@ -68,4 +68,4 @@ Vec2 Affine::scale() const {
   return {sx, sy};
 }
 
-}  // namespace kelmora::gfx
+}  // namespace kelmora::platform::gfx

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace kelmora::gfx {
+namespace kelmora::platform::gfx {
 
 struct Vec2 {
   double x = 0, y = 0;
@@ -60,4 +60,4 @@ struct Affine {
 constexpr double kPi = 3.14159265358979323846;
 inline double toRadians(double deg) { return deg * kPi / 180.0; }
 
-}  // namespace kelmora::gfx
+}  // namespace kelmora::platform::gfx

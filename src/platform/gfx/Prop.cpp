@@ -5,7 +5,7 @@
 #include "platform/gfx/Layer.h"
 #include "platform/gfx/Renderer.h"
 
-namespace kelmora::gfx {
+namespace kelmora::platform::gfx {
 
 // ---- Transform
 
@@ -239,4 +239,4 @@ void Prop::draw(DrawContext& ctx) {
   deck_->emit(ctx, ctx.toClip * worldMatrix(), c, index_);
 }
 
-}  // namespace kelmora::gfx
+}  // namespace kelmora::platform::gfx

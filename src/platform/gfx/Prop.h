@@ -29,7 +29,7 @@
 #include "platform/gfx/Math.h"
 #include "platform/gfx/Shader.h"
 
-namespace kelmora::gfx {
+namespace kelmora::platform::gfx {
 
 class Layer;
 class Prop;
@@ -226,4 +226,4 @@ class Prop : public Transform {
   void relinkColor();
 };
 
-}  // namespace kelmora::gfx
+}  // namespace kelmora::platform::gfx

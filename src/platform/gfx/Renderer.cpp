@@ -8,7 +8,7 @@
 
 #include "platform/gfx/Window.h"
 
-namespace kelmora::gfx {
+namespace kelmora::platform::gfx {
 
 namespace {
 
@@ -284,4 +284,4 @@ void Renderer::drawFullQuad(Texture& texture, int width, int height) {
   b.end();
 }
 
-}  // namespace kelmora::gfx
+}  // namespace kelmora::platform::gfx

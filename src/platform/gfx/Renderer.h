@@ -16,7 +16,7 @@
 #include "platform/gfx/Shader.h"
 #include "platform/gfx/Texture.h"
 
-namespace kelmora::gfx {
+namespace kelmora::platform::gfx {
 
 class DrawContext : public QuadSink {
  public:
@@ -64,4 +64,4 @@ class Renderer {
   RenderStats stats_;
 };
 
-}  // namespace kelmora::gfx
+}  // namespace kelmora::platform::gfx

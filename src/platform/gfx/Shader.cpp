@@ -5,7 +5,7 @@
 #include "platform/core/CoreLog.h"
 #include "platform/gfx/Window.h"
 
-namespace kelmora::gfx {
+namespace kelmora::platform::gfx {
 
 namespace {
 constexpr const char* kLog = "kelmora.platform.gfx";
@@ -143,4 +143,4 @@ bool Shader::apply() {
   return true;
 }
 
-}  // namespace kelmora::gfx
+}  // namespace kelmora::platform::gfx

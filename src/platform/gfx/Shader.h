@@ -19,7 +19,7 @@
 
 #include "platform/core/Object.h"
 
-namespace kelmora::gfx {
+namespace kelmora::platform::gfx {
 
 class ShaderProgram;
 using ShaderProgramPtr = std::shared_ptr<ShaderProgram>;
@@ -96,4 +96,4 @@ class Shader : public Object {
   std::map<std::string, int> ints_;
 };
 
-}  // namespace kelmora::gfx
+}  // namespace kelmora::platform::gfx

@@ -5,7 +5,7 @@
 #include "platform/core/Engine.h"
 #include "platform/gfx/Window.h"
 
-namespace kelmora::gfx {
+namespace kelmora::platform::gfx {
 
 Stage::Stage() {
   callbackId_ = Engine::get().addFrameCallback([this](double dt) {
@@ -48,4 +48,4 @@ void Stage::stopAllActions() {
   actions_.clear();
 }
 
-}  // namespace kelmora::gfx
+}  // namespace kelmora::platform::gfx

@@ -16,7 +16,7 @@
 #include "platform/gfx/Renderer.h"
 #include "platform/gfx/Texture.h"
 
-namespace kelmora::gfx {
+namespace kelmora::platform::gfx {
 
 class Stage : public Object, public Singleton<Stage> {
   KEL_CLASS(Stage, "kelmora.platform.gfx.Stage", Object)
@@ -55,4 +55,4 @@ class Stage : public Object, public Singleton<Stage> {
   RenderStats lastStats_;
 };
 
-}  // namespace kelmora::gfx
+}  // namespace kelmora::platform::gfx

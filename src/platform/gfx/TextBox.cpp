@@ -5,7 +5,7 @@
 
 #include "platform/gfx/Renderer.h"
 
-namespace kelmora::gfx {
+namespace kelmora::platform::gfx {
 
 namespace {
 
@@ -390,4 +390,4 @@ void TextBox::draw(DrawContext& ctx) {
   }
 }
 
-}  // namespace kelmora::gfx
+}  // namespace kelmora::platform::gfx

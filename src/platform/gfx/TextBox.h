@@ -27,7 +27,7 @@
 #include "platform/gfx/Font.h"
 #include "platform/gfx/Prop.h"
 
-namespace kelmora::gfx {
+namespace kelmora::platform::gfx {
 
 class TextBox;
 using TextBoxPtr = std::shared_ptr<TextBox>;
@@ -155,4 +155,4 @@ class TextBox : public Prop {
   ObjectPtr textEntry_;
 };
 
-}  // namespace kelmora::gfx
+}  // namespace kelmora::platform::gfx

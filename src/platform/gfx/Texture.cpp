@@ -12,7 +12,7 @@
 
 #include "platform/gfx/StbImage.h"
 
-namespace kelmora::gfx {
+namespace kelmora::platform::gfx {
 
 namespace {
 constexpr const char* kLog = "kelmora.platform.gfx";
@@ -270,4 +270,4 @@ Image FrameBufferTexture::capture() {
   return img;
 }
 
-}  // namespace kelmora::gfx
+}  // namespace kelmora::platform::gfx

@@ -15,7 +15,7 @@
 #include "platform/core/Object.h"
 #include "platform/gfx/Math.h"
 
-namespace kelmora::gfx {
+namespace kelmora::platform::gfx {
 
 class Layer;
 using LayerPtr = std::shared_ptr<Layer>;
@@ -142,4 +142,4 @@ class FrameBufferTexture : public Texture {
   std::vector<LayerPtr> renderTable_;
 };
 
-}  // namespace kelmora::gfx
+}  // namespace kelmora::platform::gfx

@@ -8,7 +8,7 @@
 #include "platform/core/CoreLog.h"
 #include "platform/gfx/Renderer.h"
 
-namespace kelmora::gfx {
+namespace kelmora::platform::gfx {
 
 namespace {
 constexpr const char* kLog = "kelmora.platform.gfx";
@@ -107,4 +107,4 @@ bool Window::saveScreenshot(const std::string& path) {
   return img.savePng(path);
 }
 
-}  // namespace kelmora::gfx
+}  // namespace kelmora::platform::gfx

@@ -9,7 +9,7 @@
 
 #include "platform/gfx/Texture.h"
 
-namespace kelmora::gfx {
+namespace kelmora::platform::gfx {
 
 class Window {
  public:
@@ -52,4 +52,4 @@ class Window {
   FrameBufferTexturePtr screen_;
 };
 
-}  // namespace kelmora::gfx
+}  // namespace kelmora::platform::gfx

@@ -23,7 +23,7 @@
 #include "platform/net/TlsGroups.h"
 #include "platform/os/Settings.h"
 
-namespace kelmora::net {
+namespace kelmora::platform::net {
 
 namespace asio = boost::asio;
 namespace ssl = boost::asio::ssl;
@@ -593,4 +593,4 @@ std::size_t SocketIoClient::executeQueue() {
 
 bool SocketIoClient::waitForQueue(std::chrono::milliseconds timeout) { return impl_->wait(timeout); }
 
-}  // namespace kelmora::net
+}  // namespace kelmora::platform::net

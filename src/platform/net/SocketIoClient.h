@@ -29,7 +29,7 @@
 
 #include "platform/core/Value.h"
 
-namespace kelmora::net {
+namespace kelmora::platform::net {
 
 class SocketIoClient {
  public:
@@ -87,4 +87,4 @@ class SocketIoClient {
   std::unordered_map<std::string, EventHandler> handlers_;
 };
 
-}  // namespace kelmora::net
+}  // namespace kelmora::platform::net

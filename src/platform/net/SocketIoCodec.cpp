@@ -2,7 +2,7 @@
 
 #include "platform/core/Json.h"
 
-namespace kelmora::net {
+namespace kelmora::platform::net {
 
 namespace {
 
@@ -154,4 +154,4 @@ std::string encodeEvent(std::string_view name, const Value& record, std::string_
   return prefix('2', nsp) + json::encode(args);
 }
 
-}  // namespace kelmora::net
+}  // namespace kelmora::platform::net

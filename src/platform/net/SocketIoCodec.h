@@ -17,7 +17,7 @@
 
 #include "platform/core/Value.h"
 
-namespace kelmora::net {
+namespace kelmora::platform::net {
 
 enum class EioType : char {
   Open = '0',
@@ -71,4 +71,4 @@ std::string encodeDisconnect(std::string_view nsp = "/");
 // An event with its one record; a nil record is sent as the empty record.
 std::string encodeEvent(std::string_view name, const Value& record, std::string_view nsp = "/");
 
-}  // namespace kelmora::net
+}  // namespace kelmora::platform::net

@@ -24,7 +24,7 @@
 #include "platform/net/TlsGroups.h"
 #include "platform/os/Crypto.h"
 
-namespace kelmora::net {
+namespace kelmora::platform::net {
 
 namespace asio = boost::asio;
 namespace ssl = boost::asio::ssl;
@@ -626,4 +626,4 @@ void SocketIoServer::stop() {
   impl_->stop();
 }
 
-}  // namespace kelmora::net
+}  // namespace kelmora::platform::net

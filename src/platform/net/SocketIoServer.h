@@ -36,7 +36,7 @@
 
 #include "platform/core/Value.h"
 
-namespace kelmora::net {
+namespace kelmora::platform::net {
 
 class SocketIoServer {
  public:
@@ -105,4 +105,4 @@ class SocketIoServer {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace kelmora::net
+}  // namespace kelmora::platform::net

@@ -6,7 +6,7 @@
 
 #include "platform/core/CoreLog.h"
 
-namespace kelmora::net {
+namespace kelmora::platform::net {
 
 bool useTlsGroups(boost::asio::ssl::context& context) {
   if (SSL_CTX_set1_groups_list(context.native_handle(), kTlsGroups) == 1) return true;
@@ -14,4 +14,4 @@ bool useTlsGroups(boost::asio::ssl::context& context) {
   return false;
 }
 
-}  // namespace kelmora::net
+}  // namespace kelmora::platform::net

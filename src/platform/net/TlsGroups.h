@@ -8,11 +8,11 @@ namespace boost::asio::ssl {
 class context;
 }
 
-namespace kelmora::net {
+namespace kelmora::platform::net {
 
 inline constexpr const char* kTlsGroups = "X25519:P-256:P-384:P-521";
 
 // Sets kTlsGroups on the context; false (logged, the host's order stays) when OpenSSL refuses.
 bool useTlsGroups(boost::asio::ssl::context& context);
 
-}  // namespace kelmora::net
+}  // namespace kelmora::platform::net

@@ -19,14 +19,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   std::string error;
-  auto frame = kelmora::net::decodeFrame(text, &error);
+  auto frame = kelmora::platform::net::decodeFrame(text, &error);
   if (!frame) {
     if (error.empty()) std::abort();  // a refusal always says why
     return 0;
   }
-  if (frame->eio == kelmora::net::EioType::Message && frame->sio == kelmora::net::SioType::Event) {
-    std::string again = kelmora::net::encodeEvent(frame->event, frame->payload, frame->nsp);
-    auto back = kelmora::net::decodeFrame(again, &error);
+  if (frame->eio == kelmora::platform::net::EioType::Message && frame->sio == kelmora::platform::net::SioType::Event) {
+    std::string again = kelmora::platform::net::encodeEvent(frame->event, frame->payload, frame->nsp);
+    auto back = kelmora::platform::net::decodeFrame(again, &error);
     if (!back || back->event != frame->event || back->nsp != frame->nsp) std::abort();
     kelmora::json::encode(back->payload);
   }

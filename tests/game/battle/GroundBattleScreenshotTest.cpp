@@ -43,12 +43,12 @@ class GroundBattleScreenshotTest : public test::BattleWorldTest {};
 
 TEST_F(GroundBattleScreenshotTest, AHiveItsAliensAndArmedWorkersFightOnTheMap) {
   constexpr int W = 1024, H = 640;
-  if (!kelmora::gfx::Window::get().open("battle", W, H)) GTEST_SKIP() << "no headless window";
+  if (!kelmora::platform::gfx::Window::get().open("battle", W, H)) GTEST_SKIP() << "no headless window";
   test::loadHiveAtlas();
   const char* src = std::getenv("KEL_SOURCE_DIR");
   kelmora::config().set("peeps", configfiles::read(std::string(src ? src : ".") + "/bundle/config/", "settings/colony.json")["peeps"]);
   const auto& layer = colony->map->getObjectLayer();
-  layer->setViewport(kelmora::gfx::Viewport::pixels(W, H));
+  layer->setViewport(kelmora::platform::gfx::Viewport::pixels(W, H));
 
   auto hive = test::restoreHive(*colony->map, test::hiveRecord("small_hive", test::alienCounts(6, 2)), {22, 22});
   hive->update(0);
@@ -92,7 +92,7 @@ TEST_F(GroundBattleScreenshotTest, AHiveItsAliensAndArmedWorkersFightOnTheMap) {
   }
   EXPECT_GT(battles.getShotsFired(), 0);
 
-  auto cam = std::make_shared<kelmora::gfx::Camera>();
+  auto cam = std::make_shared<kelmora::platform::gfx::Camera>();
   // Zoomed out so the whole hive, its aliens and the workers show.
   cam->setLoc(centre.x, centre.y + 60);
   cam->setScl(2.2, 2.2);
@@ -104,7 +104,7 @@ TEST_F(GroundBattleScreenshotTest, AHiveItsAliensAndArmedWorkersFightOnTheMap) {
 TEST_F(GroundBattleScreenshotTest, TheResultWindowOfALostBattleShowsItsFigures) {
   constexpr int W = 1136, H = 640;
   kelmora::RenderService::instance().createWindow({double(W), double(H)});
-  if (!kelmora::gfx::Window::get().open("battle", W, H)) GTEST_SKIP() << "no headless window";
+  if (!kelmora::platform::gfx::Window::get().open("battle", W, H)) GTEST_SKIP() << "no headless window";
   auto half = Value::function([](const kelmora::Args&) { return Value(0.5); }, "half");
   kelmora::Unpacker::instance().initFunctions(Value::record({{"default", half}, {"ui", half}, {"popups", half}}));
   test::loadHiveAtlas();
@@ -147,15 +147,15 @@ TEST_F(GroundBattleScreenshotTest, TheResultWindowOfALostBattleShowsItsFigures) 
   for (int f = 0; f < 30; ++f) kelmora::Engine::get().step(1.0 / 30);
 
   const auto& layer = colony->map->getObjectLayer();
-  layer->setViewport(kelmora::gfx::Viewport::pixels(W, H));
-  auto cam = std::make_shared<kelmora::gfx::Camera>();
+  layer->setViewport(kelmora::platform::gfx::Viewport::pixels(W, H));
+  auto cam = std::make_shared<kelmora::platform::gfx::Camera>();
   const MapPair centre = colony->map->getWorldPosFromCell(hive->getCenterCellPos());
   cam->setLoc(centre.x, centre.y + 60);
   cam->setScl(2.2, 2.2);
   layer->setCamera(cam);
-  std::vector<kelmora::gfx::LayerPtr> layers{layer};
+  std::vector<kelmora::platform::gfx::LayerPtr> layers{layer};
   for (const auto& l : root->getLayers()) {
-    l->setViewport(kelmora::gfx::Viewport::pixels(W, H));
+    l->setViewport(kelmora::platform::gfx::Viewport::pixels(W, H));
     layers.push_back(l);
   }
   // The picture is of the window over the map, without the fog a map gets when it is built while

@@ -167,7 +167,7 @@ TEST_F(PeepBattleTest, AShotDuringAWalkPlaysTheAttackOnceThenWalksOnInTheKeptHea
   EXPECT_FALSE(bodyShown(*p));
   auto figure = p->getAnimationController(Weapon::ANIM_CONTROLLER);
   ASSERT_TRUE(figure);
-  auto target = std::make_shared<kelmora::gfx::Prop>();
+  auto target = std::make_shared<kelmora::platform::gfx::Prop>();
   const auto here = p->prop->getLoc();
 
   // Standing, a shot only turns the worker.
@@ -237,7 +237,7 @@ TEST_F(PeepBattleTest, EveryWorkerLeavingBattleSitsOutItsFatigueAndWalksInByAnEn
     for (int f = 0; f < 3; ++f) frame(*p);
     ASSERT_TRUE(p->isWalkingIntoBattle());
     if (c.shot) {
-      auto target = std::make_shared<kelmora::gfx::Prop>();
+      auto target = std::make_shared<kelmora::platform::gfx::Prop>();
       p->doAttackVisual(target);
       ASSERT_TRUE(p->getMuzzleFlashProp());
     }

@@ -49,7 +49,7 @@ bool roomFor(BuildingMap& map, const MapPair& anchor, const MapPair& size) {
 
 TEST_F(ColonyMapScreenshotTest, EveryBuildingOfTheCatalogueStandsOnTheColonyMap) {
   constexpr int W = 2048, H = 1280;
-  ASSERT_TRUE(kelmora::gfx::Window::get().open("colony", W, H));
+  ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("colony", W, H));
   auto controller = std::make_shared<MapController>();
   game().setMapController(controller);
   BuildingMap& map = *controller->getMap();
@@ -106,13 +106,13 @@ TEST_F(ColonyMapScreenshotTest, EveryBuildingOfTheCatalogueStandsOnTheColonyMap)
     yMax = std::max(yMax, at.y + 900);
   }
   const auto& layer = map.getObjectLayer();
-  layer->setViewport(kelmora::gfx::Viewport::pixels(W, H));
-  auto view = std::make_shared<kelmora::gfx::Camera>();
+  layer->setViewport(kelmora::platform::gfx::Viewport::pixels(W, H));
+  auto view = std::make_shared<kelmora::platform::gfx::Camera>();
   view->setLoc((xMin + xMax) / 2, (yMin + yMax) / 2);
   const double scale = std::max((xMax - xMin) / W, (yMax - yMin) / H);
   view->setScl(scale);
   layer->setCamera(view);
-  kelmora::gfx::Image img = kelmora::test::drawOnce({layer});
+  kelmora::platform::gfx::Image img = kelmora::test::drawOnce({layer});
   int drawn = 0;
   for (int y = 0; y < H; y += 8) {
     for (int x = 0; x < W; x += 8) {

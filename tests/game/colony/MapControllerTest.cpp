@@ -57,8 +57,8 @@ struct MapControllerTest : test::ColonyTest {
     map->initGrid();
     game().setMapController(controller);
     const auto& layer = map->getObjectLayer();
-    layer->setViewport(kelmora::gfx::Viewport::pixels(800, 600));
-    auto view = std::make_shared<kelmora::gfx::Camera>();
+    layer->setViewport(kelmora::platform::gfx::Viewport::pixels(800, 600));
+    auto view = std::make_shared<kelmora::platform::gfx::Camera>();
     const auto middle = map->getWorldPosFromCell(map->getGridToCellCoords(20, 20));
     view->setLoc(middle.x, middle.y);
     layer->setCamera(view);

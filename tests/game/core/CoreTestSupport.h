@@ -39,7 +39,7 @@ class Thing : public kelmora::MapObject, public TypedMapObject {
     _id = id;
     setCellPos(cell);
     setCellSize({1, 1});
-    prop = std::make_shared<kelmora::gfx::Prop>();
+    prop = std::make_shared<kelmora::platform::gfx::Prop>();
     prop->setLoc(root.x, root.y);
   }
   void destroy() override {

@@ -22,7 +22,7 @@ namespace {
 struct TutorialArrowScreenshotTest : ShellTestOn<GameTest> {};
 
 TEST_F(TutorialArrowScreenshotTest, EachArrowKindPointsItsWayFromTheButtonBar) {
-  ASSERT_TRUE(kelmora::gfx::Window::get().open("tutorial", W, H));
+  ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("tutorial", W, H));
   root->showHud();
   player();
   AchievementTaskFactory factory;

@@ -407,7 +407,7 @@ TEST_F(SpaceStepTest, AShipPartsCrateWithNoFreeBuildableCellGivesUpWithNothingPl
 TEST_F(SpaceStepTest, TheShipPartsCrateAndItsArrowStandOnTheBundledColony) {
   if (!colonyBundleAssembled()) GTEST_SKIP() << "the bundle is not assembled";
   constexpr int W = 1024, H = 768;
-  ASSERT_TRUE(kelmora::gfx::Window::get().open("tutorial", W, H));
+  ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("tutorial", W, H));
   kelmora::test::useGeneratedBundle();
   kelmora::DeckService::instance().loadAtlasMetadataFromConfig(kelmora::config()["atlases"]);
   auto culling = std::make_shared<kelmora::test::FixedCamera>();
@@ -436,13 +436,13 @@ TEST_F(SpaceStepTest, TheShipPartsCrateAndItsArrowStandOnTheBundledColony) {
     for (const auto& bubble : game().getMapBubbles()) bubble->update(1.0 / 60);
   }
   const auto& layer = map.getObjectLayer();
-  layer->setViewport(kelmora::gfx::Viewport::pixels(W, H));
-  auto view = std::make_shared<kelmora::gfx::Camera>();
+  layer->setViewport(kelmora::platform::gfx::Viewport::pixels(W, H));
+  auto view = std::make_shared<kelmora::platform::gfx::Camera>();
   const auto at = crates.front()->prop->getLoc();
   view->setLoc(at.x, at.y + 400);
   view->setScl(1.6);
   layer->setCamera(view);
-  kelmora::gfx::Image img = kelmora::test::drawOnce({layer});
+  kelmora::platform::gfx::Image img = kelmora::test::drawOnce({layer});
   // The arrow's placeholder, still fading in, is the one yellowish thing over the bluish ground.
   int yellow = 0;
   for (int y = 0; y < H; y += 2) {

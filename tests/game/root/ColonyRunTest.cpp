@@ -287,7 +287,7 @@ class ColonyRunTest : public ::testing::Test {
   }
 
   void picture(const char* file) {
-    auto cam = std::make_shared<kelmora::gfx::Camera>();
+    auto cam = std::make_shared<kelmora::platform::gfx::Camera>();
     const auto a = main->getRootLocation(), b = store->getRootLocation();
     const auto c = smelter->building->getRootLocation();
     cam->setLoc((a.x + b.x) / 2, (a.y + c.y) / 2);
@@ -295,7 +295,7 @@ class ColonyRunTest : public ::testing::Test {
     if (const auto& fog = colony->map->getFog()) fog->disable();
     // The load draws the colony anew: the layer is set up for every picture.
     const auto& layer = colony->map->getObjectLayer();
-    layer->setViewport(kelmora::gfx::Viewport::pixels(kW, kH));
+    layer->setViewport(kelmora::platform::gfx::Viewport::pixels(kW, kH));
     layer->setCamera(cam);
     kelmora::test::drawOnce({layer});
     EXPECT_TRUE(kelmora::test::keepScreenshot("colony", file));
@@ -324,7 +324,7 @@ class ColonyRunTest : public ::testing::Test {
 };
 
 TEST_F(ColonyRunTest, HalfAnHourOfTheColonyMovesGoodsFeedsTheResidentsAndFinishesTheSite) {
-  ASSERT_TRUE(kelmora::gfx::Window::get().open("colony", kW, kH));
+  ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("colony", kW, kH));
   camera->answer = true;
   build();
   if (HasFatalFailure()) return;

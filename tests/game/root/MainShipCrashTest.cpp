@@ -118,7 +118,7 @@ TEST_F(MainShipCrashTest, TheHoveringShipBeforeTheCrashHasItsSkeletonAndGoesWhen
 
 TEST_F(MainShipCrashTest, TheLandedWreckIsDrawnWithItsDustAndExplosions) {
   constexpr int W = 1024, H = 640;
-  ASSERT_TRUE(kelmora::gfx::Window::get().open("wreck", W, H));
+  ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("wreck", W, H));
   game().checkWreckedShipDecoration();
   // Landed, its crash animation played out, the effects a second and a half old.
   for (int i = 0; i < 165; ++i) {
@@ -130,14 +130,14 @@ TEST_F(MainShipCrashTest, TheLandedWreckIsDrawnWithItsDustAndExplosions) {
   ASSERT_EQ(landed->getCrashEffects().size(), CRASH_EFFECTS().size());
 
   const auto& layer = game().getMapController()->getMap()->getObjectLayer();
-  layer->setViewport(kelmora::gfx::Viewport::pixels(W, H));
-  auto view = std::make_shared<kelmora::gfx::Camera>();
+  layer->setViewport(kelmora::platform::gfx::Viewport::pixels(W, H));
+  auto view = std::make_shared<kelmora::platform::gfx::Camera>();
   const auto at = landed->prop->getLoc();
   view->setLoc(at.x, at.y + 250);
   layer->setCamera(view);
   // Without the fog a map gets when it is built while a window is open (an earlier test's).
   if (const auto& fog = game().getMapController()->getMap()->getFog()) fog->disable();
-  kelmora::gfx::Image img = kelmora::test::drawOnce({layer});
+  kelmora::platform::gfx::Image img = kelmora::test::drawOnce({layer});
   // Something other than the background is drawn where the wreck stands.
   int drawn = 0;
   for (int y = 0; y < H; y += 8) {

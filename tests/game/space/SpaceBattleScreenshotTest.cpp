@@ -25,7 +25,7 @@ using kelmora::Value;
 TEST(SpaceBattleScreenshot, ThreeShipsFlyToTheirOrders) {
   constexpr int W = 1024, H = 640;
   if (!kelmora::test::bundleHas("spacecrafts/ship.json")) GTEST_SKIP() << "the bundle is not assembled";
-  if (!kelmora::gfx::Window::get().open("space", W, H)) GTEST_SKIP() << "no headless window";
+  if (!kelmora::platform::gfx::Window::get().open("space", W, H)) GTEST_SKIP() << "no headless window";
   Value game = Value::table();
   game.set("bundle_path", kelmora::test::assembledBundle().string());
   kelmora::config().set("game", game);
@@ -36,7 +36,7 @@ TEST(SpaceBattleScreenshot, ThreeShipsFlyToTheirOrders) {
   auto world = std::make_shared<BattleWorld>();
   world->getPlayer()->getShip()->initialize(Value::record({{"shipId", "adventurer_10"}, {"level", 10}}), 1);
   auto layer = kelmora::RenderService::instance().createLayer();
-  layer->setViewport(kelmora::gfx::Viewport::pixels(W, H));
+  layer->setViewport(kelmora::platform::gfx::Viewport::pixels(W, H));
   auto combat = std::make_shared<CombatController>();
   combat->setLayer(layer);
   combat->loadConfig(world->getPlayer()->getShip()->getConfig(), kelmora::json::decode(R"({
@@ -68,7 +68,7 @@ TEST(SpaceBattleScreenshot, ThreeShipsFlyToTheirOrders) {
   EXPECT_GT(ships[0]->getPosition().y, -150) << "flying toward its order";
   EXPECT_LT(ships[1]->getPosition().x, 650);
 
-  auto camera = std::make_shared<kelmora::gfx::Camera>();
+  auto camera = std::make_shared<kelmora::platform::gfx::Camera>();
   camera->setLoc(0, 60);
   camera->setScl(2.1, 2.1);
   layer->setCamera(camera);

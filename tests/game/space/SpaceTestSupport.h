@@ -138,7 +138,7 @@ struct SpaceTest : ::testing::Test {
   }
 
   std::shared_ptr<kelmora::spinetest::DataSource> skeletons;
-  kelmora::gfx::LayerPtr layer;
+  kelmora::platform::gfx::LayerPtr layer;
   std::shared_ptr<CombatController> combat;
   int stops = 0, starts = 0;
 };

@@ -41,7 +41,7 @@ struct BuildByTouchTest : BundledColonyOn<UiTest> {
   void SetUp() override {
     // The window first, so that the map builds its fog as the game's does.
     kelmora::RenderService::instance().createWindow({double(W), double(H)});
-    ASSERT_TRUE(kelmora::gfx::Window::get().open("construction", W, H));
+    ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("construction", W, H));
     BundledColonyOn<UiTest>::SetUp();
     if (IsSkipped()) return;
     auto half = Value::function([](const kelmora::Args&) { return Value(0.5); }, "half");
@@ -54,14 +54,14 @@ struct BuildByTouchTest : BundledColonyOn<UiTest> {
     touches.addTouchReceiver(controller);
     // The map seen through a camera over the starting area, every layer on one screen.
     const auto& objects = map->getObjectLayer();
-    view = std::make_shared<kelmora::gfx::Camera>();
+    view = std::make_shared<kelmora::platform::gfx::Camera>();
     const auto at = map->getWorldPosFromCell(centre);
     view->setLoc(at.x, at.y + 300);
     view->setScl(1.0);
     objects->setCamera(view);
     layers = {objects};
     for (const auto& l : root->getLayers()) layers.push_back(l);
-    for (const auto& l : layers) l->setViewport(kelmora::gfx::Viewport::pixels(W, H));
+    for (const auto& l : layers) l->setViewport(kelmora::platform::gfx::Viewport::pixels(W, H));
     root->showHud();
     step(30);
   }
@@ -80,11 +80,11 @@ struct BuildByTouchTest : BundledColonyOn<UiTest> {
     }
   }
   // A finger at a world point of a layer.
-  static void touch(int type, const kelmora::gfx::LayerPtr& layer, double x, double y) {
+  static void touch(int type, const kelmora::platform::gfx::LayerPtr& layer, double x, double y) {
     const auto screen = layer->worldToWnd(x, y);
     kelmora::TouchInputService::instance().onTouch(type, Value(3), {screen.x, screen.y});
   }
-  static void tap(const kelmora::gfx::LayerPtr& layer, double x, double y) {
+  static void tap(const kelmora::platform::gfx::LayerPtr& layer, double x, double y) {
     touch(kelmora::Touch::TYPE::Down, layer, x, y);
     touch(kelmora::Touch::TYPE::Up, layer, x, y);
   }
@@ -122,8 +122,8 @@ struct BuildByTouchTest : BundledColonyOn<UiTest> {
 
   std::shared_ptr<MapController> controller;
   std::shared_ptr<UIController> root;
-  std::shared_ptr<kelmora::gfx::Camera> view;
-  std::vector<kelmora::gfx::LayerPtr> layers;
+  std::shared_ptr<kelmora::platform::gfx::Camera> view;
+  std::vector<kelmora::platform::gfx::LayerPtr> layers;
 };
 
 TEST_F(BuildByTouchTest, AFarmPickedDraggedAndConfirmedByFingerIsBuiltUnderItsShader) {

@@ -137,7 +137,7 @@ TEST_F(ChestWindowTest, ALockedCratesWindowUnlocksOrCancelsThroughItsControls) {
 
 TEST_F(ChestWindowTest, AnOpenedCrateShowsItsWindowOverTheColony) {
   constexpr int SW = 1136, SH = 640;
-  ASSERT_TRUE(kelmora::gfx::Window::get().open("crates", SW, SH));
+  ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("crates", SW, SH));
   auto common = crate("common_resource_pack", -3);
   auto locked = crate("pristine_resource_pack", 0);
   auto parts = crate("ship_parts_pack_rare", 3, true);
@@ -146,13 +146,13 @@ TEST_F(ChestWindowTest, AnOpenedCrateShowsItsWindowOverTheColony) {
   for (const auto& c : {common, locked, parts}) c->update(0);
   step(120);
   const auto& layer = map().getObjectLayer();
-  layer->setViewport(kelmora::gfx::Viewport::pixels(SW, SH));
-  auto view = std::make_shared<kelmora::gfx::Camera>();
+  layer->setViewport(kelmora::platform::gfx::Viewport::pixels(SW, SH));
+  auto view = std::make_shared<kelmora::platform::gfx::Camera>();
   const auto at = locked->prop->getLoc();
   view->setLoc(at.x, at.y + 100);
   view->setScl(1.2);
   layer->setCamera(view);
-  std::vector<kelmora::gfx::LayerPtr> layers{layer};
+  std::vector<kelmora::platform::gfx::LayerPtr> layers{layer};
   for (const auto& l : root->getLayers()) layers.push_back(l);
   kelmora::test::drawOnce(layers);
   EXPECT_TRUE(kelmora::test::keepScreenshot("crates", "on_the_map.png"));

@@ -21,7 +21,7 @@ struct DynamicTipScreenshotTest : ShellTest {
 };
 
 TEST_F(DynamicTipScreenshotTest, AnInstantTipShowsAtTheTopRight) {
-  ASSERT_TRUE(kelmora::gfx::Window::get().open("tips", W, H));
+  ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("tips", W, H));
   root->showHud();
   player();
   auto& tips = *game().getDynamicTipController();

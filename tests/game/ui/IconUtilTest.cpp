@@ -26,7 +26,7 @@ struct IconUtilTest : ShellTest {
     auto v = box->getString();
     return v.isString() ? v.asString() : v.toString();
   }
-  kelmora::gfx::LayerPtr layer() { return root->getHudController()->getLayer(); }
+  kelmora::platform::gfx::LayerPtr layer() { return root->getHudController()->getLayer(); }
   // Texts are set up once a widget is shown.
   PanelPtr shown(PanelPtr panel) {
     if (panel) panel->show(layer());

@@ -525,7 +525,7 @@ TEST_F(MarketplaceHudTest, TheBuildMenuOpensItAndTheOwnListingBringsBackTheOpeni
 // A person looks at build/screenshots/market/marketplace_you.png and marketplace_global.png: the
 // window over the colony with its title, space cash and tabs, and the shelves of each view.
 TEST_F(MarketplaceHudTest, Screenshots) {
-  ASSERT_TRUE(kelmora::gfx::Window::get().open("market", W, H));
+  ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("market", W, H));
   player()->addSpacecash(345);
   open();
   answer(Market::TYPES::ME, kOwnTwo);

@@ -52,7 +52,7 @@ struct NotificationsTest : ShellTest {
     s->finishAnimation(2);
   }
   static kelmora::TouchPtr touchAt(double x, double y) {
-    return std::make_shared<kelmora::Touch>(Value(3), kelmora::gfx::Vec2{x, y}, kelmora::Touch::TYPE::Down);
+    return std::make_shared<kelmora::Touch>(Value(3), kelmora::platform::gfx::Vec2{x, y}, kelmora::Touch::TYPE::Down);
   }
 };
 
@@ -112,7 +112,7 @@ TEST_F(NotificationsTest, ABlockingSpinnerTakesEveryTouchUntilItIsHidden) {
   spinner->setTouchBlock(true);
   spinner->enableTint(true);
   spinner->queue();
-  for (const auto& at : {kelmora::gfx::Vec2{10, 10}, kelmora::gfx::Vec2{W - 5.0, H - 5.0}}) {
+  for (const auto& at : {kelmora::platform::gfx::Vec2{10, 10}, kelmora::platform::gfx::Vec2{W - 5.0, H - 5.0}}) {
     EXPECT_TRUE(root->handleTouch(touchAt(at.x, at.y))) << "the UI root swallows it wherever it lands";
   }
   ASSERT_TRUE(spinner->getLayout()->find(Value("tint")).first);

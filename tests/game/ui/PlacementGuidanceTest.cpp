@@ -45,8 +45,8 @@ struct PlacementGuidanceTest : ShellTest {
     player();
     // The map seen through a screen of its own, for taps on the bubble over the preview.
     const auto& objects = colony()->getMap()->getObjectLayer();
-    objects->setViewport(kelmora::gfx::Viewport::pixels(W, H));
-    auto view = std::make_shared<kelmora::gfx::Camera>();
+    objects->setViewport(kelmora::platform::gfx::Viewport::pixels(W, H));
+    auto view = std::make_shared<kelmora::platform::gfx::Camera>();
     const auto middle = colony()->getMap()->getWorldPosFromCell({8, 18});
     view->setLoc(middle.x, middle.y);
     objects->setCamera(view);

@@ -56,8 +56,8 @@ struct RoadDesignerHudTest : BundledColonyOn<UiTest> {
     hud = root->getHudController();
     // The map's layer looks at the middle of the explored area, as the colony's camera would.
     const auto& layer = map->getObjectLayer();
-    layer->setViewport(kelmora::gfx::Viewport::pixels(W, H));
-    eye = std::make_shared<kelmora::gfx::Camera>();
+    layer->setViewport(kelmora::platform::gfx::Viewport::pixels(W, H));
+    eye = std::make_shared<kelmora::platform::gfx::Camera>();
     const MapPair middle = map->getWorldPosFromCell(centre);
     eye->setLoc(middle.x, middle.y);
     layer->setCamera(eye);
@@ -103,7 +103,7 @@ struct RoadDesignerHudTest : BundledColonyOn<UiTest> {
   std::shared_ptr<MapController> controller;
   std::shared_ptr<UIController> root;
   std::shared_ptr<HudController> hud;
-  std::shared_ptr<kelmora::gfx::Camera> eye;
+  std::shared_ptr<kelmora::platform::gfx::Camera> eye;
   std::shared_ptr<fakes::FakeWarehouse> store;
 };
 
@@ -210,7 +210,7 @@ TEST_F(RoadDesignerHudTest, AFingerOnTheMapDrawsThePathAndTheHudShowsItsPriceInC
 }
 
 TEST_F(RoadDesignerHudTest, ARoadBeingDrawnShowsItsGreenPathFlagsAndHud) {
-  ASSERT_TRUE(kelmora::gfx::Window::get().open("roads", W, H));
+  ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("roads", W, H));
   stock("dust", 4);
   designer().start("sand_road");
   // An L: three cells along x, then up along y past the flag of the start.
@@ -224,9 +224,9 @@ TEST_F(RoadDesignerHudTest, ARoadBeingDrawnShowsItsGreenPathFlagsAndHud) {
   ASSERT_TRUE(designer().getPath());
   EXPECT_EQ(designer().getPath()->size(), 7u);
   step(30);
-  std::vector<kelmora::gfx::LayerPtr> layers{map->getObjectLayer()};
+  std::vector<kelmora::platform::gfx::LayerPtr> layers{map->getObjectLayer()};
   for (const auto& l : root->getLayers()) layers.push_back(l);
-  const kelmora::gfx::Image img = kelmora::test::drawOnce(layers);
+  const kelmora::platform::gfx::Image img = kelmora::test::drawOnce(layers);
   EXPECT_TRUE(kelmora::test::keepScreenshot("roads", "road_designer.png"));
   // The path shows green over the ground; cells beside it do not.
   auto greenAt = [&](const MapPair& cell) {
@@ -253,7 +253,7 @@ TEST_F(RoadDesignerHudTest, ARoadBeingDrawnShowsItsGreenPathFlagsAndHud) {
             "One of the ends of the path are in unreachable location. Fix it to continue drawing the path");
   EXPECT_EQ(designer().getPreviewPath(), path);
   step(1);
-  const kelmora::gfx::Image refused = kelmora::test::drawOnce(layers);
+  const kelmora::platform::gfx::Image refused = kelmora::test::drawOnce(layers);
   EXPECT_TRUE(kelmora::test::keepScreenshot("roads", "road_designer_illegal_end.png"));
   const auto pole = screenOf(rock);
   const auto cloth = refused.at(static_cast<int>(pole.x) + 25, static_cast<int>(pole.y) - 78);

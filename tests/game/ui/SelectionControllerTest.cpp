@@ -187,7 +187,7 @@ TEST_F(SelectionRowTest, TheSwitchRelabelsItselfAndTheDestroyButtonAsks) {
 }
 
 struct BottomRowTest : UiTest {
-  kelmora::gfx::LayerPtr layer = kelmora::RenderService::instance().createLayer("HUD");
+  kelmora::platform::gfx::LayerPtr layer = kelmora::RenderService::instance().createLayer("HUD");
   BottomLayout row{layer};
 };
 

@@ -28,7 +28,7 @@ struct SelectionScreenshotTest : ShellTest {
 };
 
 TEST_F(SelectionScreenshotTest, AProductionBuildingShowsItsRowAndChain) {
-  ASSERT_TRUE(kelmora::gfx::Window::get().open("selection", W, H));
+  ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("selection", W, H));
   root->showHud();
   player();
   auto farm = std::make_shared<colony::ProductionBuilding>(colony()->getMap()->getObjectLayer());

@@ -54,7 +54,7 @@ struct UiTest : ClockedTest {
 
 using Log = std::vector<std::string>;
 
-inline std::string layerName(const kelmora::gfx::LayerPtr& layer) {
+inline std::string layerName(const kelmora::platform::gfx::LayerPtr& layer) {
   auto name = kelmora::RenderService::layerName(layer);
   return layer ? name.value_or("unnamed") : "none";
 }
@@ -63,7 +63,7 @@ class LoggedWindow : public kelmora::Object, public Window {
   KEL_CLASS(LoggedWindow, "tests.ui.LoggedWindow", kelmora::Object)
  public:
   LoggedWindow(std::string name, std::shared_ptr<Log> log) : name(std::move(name)), log(std::move(log)) {}
-  void show(const kelmora::gfx::LayerPtr& layer, const kelmora::Value& = {}) override {
+  void show(const kelmora::platform::gfx::LayerPtr& layer, const kelmora::Value& = {}) override {
     log->push_back("show " + name + " " + layerName(layer));
     shownOn = layer;
     _layer = layer;
@@ -83,7 +83,7 @@ class LoggedWindow : public kelmora::Object, public Window {
   }
   std::string name;
   std::shared_ptr<Log> log;
-  kelmora::gfx::LayerPtr shownOn;
+  kelmora::platform::gfx::LayerPtr shownOn;
   bool showing = false;
   bool tellsShowing = true;
   bool answer = false;
@@ -93,7 +93,7 @@ class LoggedBottomHud : public kelmora::Object, public BottomHud {
   KEL_CLASS(LoggedBottomHud, "tests.ui.LoggedBottomHud", kelmora::Object)
  public:
   LoggedBottomHud(std::string name, std::shared_ptr<Log> log) : name(std::move(name)), log(std::move(log)) {}
-  void show(const kelmora::gfx::LayerPtr&) override { log->push_back("show " + name); }
+  void show(const kelmora::platform::gfx::LayerPtr&) override { log->push_back("show " + name); }
   void hide() override { log->push_back("hide " + name); }
   bool handleTouch(const kelmora::TouchPtr&) override {
     log->push_back("touch " + name);

@@ -18,7 +18,7 @@ struct StackTest : UiTest {
   std::shared_ptr<Log> log = std::make_shared<Log>();
   std::shared_ptr<WindowController> stack = std::make_shared<WindowController>("DIALOG");
   std::map<std::string, std::shared_ptr<LoggedWindow>> windows;
-  kelmora::gfx::LayerPtr other = kelmora::RenderService::instance().createLayer("WINDOW");
+  kelmora::platform::gfx::LayerPtr other = kelmora::RenderService::instance().createLayer("WINDOW");
 
   std::shared_ptr<LoggedWindow> window(const std::string& name) {
     auto& w = windows[name];

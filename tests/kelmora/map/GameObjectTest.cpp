@@ -21,7 +21,7 @@ Value image(const char* name, double priority = 0, double x = 0, double y = 0) {
 
 Value config(std::initializer_list<Value> layers) { return Value::record({{"layers", Value::list(layers)}}); }
 
-std::shared_ptr<GameObject> make(const gfx::LayerPtr& layer, const Value& cfg, const Value& id = "obj") {
+std::shared_ptr<GameObject> make(const platform::gfx::LayerPtr& layer, const Value& cfg, const Value& id = "obj") {
   auto o = std::make_shared<GameObject>(layer);
   o->loadConfig(id, cfg);
   return o;
@@ -224,7 +224,7 @@ TEST(GameObject, TheCullingAnswerIsWrittenWhenItChangesAndReadBackAsTheFieldHold
   EXPECT_EQ(o->prop->fields()["_isVisible"], Value(false));
 
   // A new root prop gets the answer at its first update.
-  o->prop = std::make_shared<kelmora::gfx::Prop>();
+  o->prop = std::make_shared<kelmora::platform::gfx::Prop>();
   EXPECT_FALSE(o->isSeenByCamera());
   camera->answer = true;
   o->update(0.5);
@@ -336,7 +336,7 @@ TEST(GameObject, DefaultBuildersTakeMissingFilesQuietly) {
   o->setVisible(false);
   o->setVisible(true);
   ASSERT_TRUE(o->getImages());
-  EXPECT_EQ((*o->getImages())[0]->getBlendMode(), gfx::BlendMode::Add);
+  EXPECT_EQ((*o->getImages())[0]->getBlendMode(), platform::gfx::BlendMode::Add);
   EXPECT_EQ((*o->getImages())[0]->getColor().g, 0);
   o->destroy();
   EXPECT_EQ(layer->propCount(), 0u);

@@ -16,12 +16,12 @@ using namespace kelmora;
 namespace {
 
 // Collects the centres of the quads a prop emits.
-class RecordingContext : public gfx::DrawContext {
+class RecordingContext : public platform::gfx::DrawContext {
  public:
-  void setState(const std::vector<gfx::TexturePtr>&, gfx::Shader*, gfx::BlendMode, const std::optional<gfx::Rect>&) override {
+  void setState(const std::vector<platform::gfx::TexturePtr>&, platform::gfx::Shader*, platform::gfx::BlendMode, const std::optional<platform::gfx::Rect>&) override {
     ++states;
   }
-  void pushQuad(const std::array<gfx::Vec2, 4>& corners, const std::array<float, 8>& uv, std::uint32_t) override {
+  void pushQuad(const std::array<platform::gfx::Vec2, 4>& corners, const std::array<float, 8>& uv, std::uint32_t) override {
     double x = 0, y = 0;
     for (const auto& c : corners) {
       x += c.x / 4;
@@ -58,12 +58,12 @@ TEST(MapScene, GridTextureDefaultsToThreeByOneTiles) {
   test::OpenMap map;
   test::initGrid(map, 4, 8);
   map.initGridTexture(nullptr);
-  auto deck = std::dynamic_pointer_cast<gfx::TileDeck>(map.getObjectGridProp()->getDeck());
+  auto deck = std::dynamic_pointer_cast<platform::gfx::TileDeck>(map.getObjectGridProp()->getDeck());
   ASSERT_TRUE(deck);
   EXPECT_EQ(deck->columns(), 3);
   EXPECT_EQ(deck->rows(), 1);
   map.initGridTexture(nullptr, 6, 1);
-  deck = std::dynamic_pointer_cast<gfx::TileDeck>(map.getObjectGridProp()->getDeck());
+  deck = std::dynamic_pointer_cast<platform::gfx::TileDeck>(map.getObjectGridProp()->getDeck());
   EXPECT_EQ(deck->columns(), 6);
 }
 
@@ -117,10 +117,10 @@ namespace {
 
 class FakeBackground : public MapBackground {
  public:
-  explicit FakeBackground(gfx::LayerPtr layer) : layer(std::move(layer)), main(std::make_shared<gfx::Prop>()) {}
+  explicit FakeBackground(platform::gfx::LayerPtr layer) : layer(std::move(layer)), main(std::make_shared<platform::gfx::Prop>()) {}
   void setPropTree(std::shared_ptr<Object> t) override { tree = std::move(t); }
   void setCustomOrderFunc(std::function<double(double)> f) override { orderFunc = std::move(f); }
-  void load(const gfx::PropPtr& p, const Value& d, const std::string& f, const Order& o) override {
+  void load(const platform::gfx::PropPtr& p, const Value& d, const std::string& f, const Order& o) override {
     parent = p;
     data = d;
     folder = f;
@@ -129,13 +129,13 @@ class FakeBackground : public MapBackground {
   double getOrder() const override { return 40; }
   void disableRendering() override { rendering = false; }
   void enableRendering() override { rendering = true; }
-  gfx::PropPtr getMainProp() const override { return main; }
+  platform::gfx::PropPtr getMainProp() const override { return main; }
 
-  gfx::LayerPtr layer;
-  gfx::PropPtr main;
+  platform::gfx::LayerPtr layer;
+  platform::gfx::PropPtr main;
   std::shared_ptr<Object> tree;
   std::function<double(double)> orderFunc;
-  gfx::PropPtr parent;
+  platform::gfx::PropPtr parent;
   Value data = "unset";
   std::string folder;
   Order order;
@@ -147,7 +147,7 @@ namespace {
 // later tests in the same run load their backgrounds as usual.
 struct DefaultBackgroundGuard {
   ~DefaultBackgroundGuard() {
-    Map::setDefaultBackgroundFactory([](const gfx::LayerPtr& l) { return std::make_shared<TileGrid>(l); });
+    Map::setDefaultBackgroundFactory([](const platform::gfx::LayerPtr& l) { return std::make_shared<TileGrid>(l); });
   }
 };
 }  // namespace
@@ -157,7 +157,7 @@ TEST(MapScene, BackgroundLoadsBeneathTheOverlay) {
   test::OpenMap map;
   test::initGrid(map, 4, 8);
   std::shared_ptr<FakeBackground> made;
-  auto factory = [&](const gfx::LayerPtr& layer) {
+  auto factory = [&](const platform::gfx::LayerPtr& layer) {
     made = std::make_shared<FakeBackground>(layer);
     return made;
   };

@@ -23,8 +23,8 @@ Value doc(const std::string& text) { return json::decode(text); }
 
 struct Loaded {
   Loaded() { test::useGeneratedBundle(); }
-  gfx::LayerPtr layer = test::layer();
-  gfx::PropPtr origin = std::make_shared<gfx::Prop>();
+  platform::gfx::LayerPtr layer = test::layer();
+  platform::gfx::PropPtr origin = std::make_shared<platform::gfx::Prop>();
   std::shared_ptr<TileGrid> grid = std::make_shared<TileGrid>(layer);
   void load(const Value& d, MapBackground::Order order = {}) { grid->load(origin, d, "maps/worldtest/", order); }
 };
@@ -251,7 +251,7 @@ TEST(TileGrid, GridsReadRowsFromTheBottomAndShareTheirTilesetDeck) {
   EXPECT_EQ(a.prop->getLoc().x, 3);
   EXPECT_EQ(a.prop->getLoc().y, 4);
   EXPECT_EQ(a.prop->getDeck(), l.grid->getGrids().at("b")->prop->getDeck());
-  auto deck = std::dynamic_pointer_cast<gfx::TileDeck>(a.prop->getDeck());
+  auto deck = std::dynamic_pointer_cast<platform::gfx::TileDeck>(a.prop->getDeck());
   ASSERT_TRUE(deck);
   EXPECT_EQ(deck->columns(), 2);
   EXPECT_EQ(l.grid->getPropByName("ground.png"), nullptr);  // grid decks have no name
@@ -372,7 +372,7 @@ TEST(TileGrid, HugeTileLayersAreRefused) {
 TEST(OrderedTileGrid, EachLayerStartsAboveTheLayerBefore) {
   test::useGeneratedBundle();
   auto layer = test::layer();
-  auto origin = std::make_shared<gfx::Prop>();
+  auto origin = std::make_shared<platform::gfx::Prop>();
   auto grid = std::make_shared<OrderedTileGrid>(layer);
   auto tree = std::make_shared<BackgroundPropTree>(AABB({0, 0}, {5000, 5000}));
   grid->setPropTree(tree);

@@ -38,7 +38,7 @@ Value kind(std::initializer_list<Value> layers) {
 
 // Made as a colony load makes its buildings: loaded, start times drawn, ordered on the map, then
 // hidden by the culling's first pass.
-std::shared_ptr<MapObject> loaded(const gfx::LayerPtr& layer, const Value& cfg, bool wait, double& nextDraw) {
+std::shared_ptr<MapObject> loaded(const platform::gfx::LayerPtr& layer, const Value& cfg, bool wait, double& nextDraw) {
   Random::seed(7);
   auto o = std::make_shared<Offset>(layer);
   if (wait) o->deferLayers();
@@ -125,7 +125,7 @@ TEST(WaitingLayers, TheirGridTransformIsMadeWhenNeededWhereTheMapPlacedTheObject
   hung->setMap(&map);
 
   shown->setVisible(true);
-  auto extra = std::make_shared<gfx::Prop>();
+  auto extra = std::make_shared<platform::gfx::Prop>();
   hung->pushToGridTransform(extra);
   EXPECT_TRUE(hung->hasWaitingLayers());
   for (const auto& o : {shown, hung}) {

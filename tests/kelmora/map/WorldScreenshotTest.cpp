@@ -25,14 +25,14 @@ Value building(const char* texture, double w, double h) {
 
 TEST(WorldScreenshot, ObjectsAreDrawnFrontOverBack) {
   constexpr int S = 256;
-  ASSERT_TRUE(gfx::Window::get().open("world", S, S));
+  ASSERT_TRUE(platform::gfx::Window::get().open("world", S, S));
   test::useGeneratedBundle();
 
   test::OrderMap map(Map::ZOrderAlgorithm::YLoc);
   map.initMapObjectGrid({}, {4, 8}, {64, 32}, MapBox{{0, 6}, {12, 12}}, 5, 1);
   const auto& layer = map.getObjectLayer();
-  layer->setViewport(gfx::Viewport::pixels(S, S));
-  auto camera = std::make_shared<gfx::Camera>();
+  layer->setViewport(platform::gfx::Viewport::pixels(S, S));
+  auto camera = std::make_shared<platform::gfx::Camera>();
   camera->setLoc(176, 16);
   layer->setCamera(camera);
 
@@ -59,36 +59,36 @@ TEST(WorldScreenshot, ObjectsAreDrawnFrontOverBack) {
   ASSERT_GT(front->getPriority(), back->getPriority());
   ASSERT_GT(back->getPriority(), background->getMainGrid()->prop->getPriority());
 
-  auto& stage = gfx::Stage::instance();
+  auto& stage = platform::gfx::Stage::instance();
   stage.setRenderTable({layer});
   stage.setClearColor({0, 0, 0, 1});
   stage.render();
-  gfx::Image img = gfx::Window::get().capture();
-  auto at = [&](const gfx::Vec2& world) {
+  platform::gfx::Image img = platform::gfx::Window::get().capture();
+  auto at = [&](const platform::gfx::Vec2& world) {
     return img.at(static_cast<int>(S / 2 + world.x - 176), static_cast<int>(S / 2 - 1 - (world.y - 16)));
   };
-  const gfx::Vec2 f = (*front->getImages())[0]->worldLoc();
-  const gfx::Vec2 b = (*back->getImages())[0]->worldLoc();
-  const gfx::Vec2 overlap{(f.x + b.x) / 2, (f.y + b.y) / 2};
-  const gfx::Color blue = at(overlap);
+  const platform::gfx::Vec2 f = (*front->getImages())[0]->worldLoc();
+  const platform::gfx::Vec2 b = (*back->getImages())[0]->worldLoc();
+  const platform::gfx::Vec2 overlap{(f.x + b.x) / 2, (f.y + b.y) / 2};
+  const platform::gfx::Color blue = at(overlap);
   // building.png is 3050d0, rock.png 808080, ground.png 3a8a3a, tree_01.png c03030.
   EXPECT_NEAR(blue.b, 0xd0 / 255.0, 0.03);
   EXPECT_NEAR(blue.r, 0x30 / 255.0, 0.03);
-  const gfx::Color grey = at({b.x + 26, b.y + 20});
+  const platform::gfx::Color grey = at({b.x + 26, b.y + 20});
   EXPECT_NEAR(grey.r, 0x80 / 255.0, 0.03);
   EXPECT_NEAR(grey.b, 0x80 / 255.0, 0.03);
-  const gfx::Color ground = at({f.x - 60, f.y + 70});
+  const platform::gfx::Color ground = at({f.x - 60, f.y + 70});
   EXPECT_NEAR(ground.g, 0x8a / 255.0, 0.03);
   EXPECT_NEAR(ground.r, 0x3a / 255.0, 0.03);
-  const gfx::PropPtr tree = background->getPropByName("tree_01.png");
+  const platform::gfx::PropPtr tree = background->getPropByName("tree_01.png");
   ASSERT_TRUE(tree);
-  const gfx::Vec2 t = tree->worldLoc();
-  const gfx::Color red = at({t.x, t.y + 32});
+  const platform::gfx::Vec2 t = tree->worldLoc();
+  const platform::gfx::Color red = at({t.x, t.y + 32});
   EXPECT_NEAR(red.r, 0xc0 / 255.0, 0.03);
   EXPECT_NEAR(red.g, 0x30 / 255.0, 0.03);
 
   const char* bin = std::getenv("KEL_BINARY_DIR");
   const std::filesystem::path dir = std::filesystem::path(bin ? bin : "build") / "screenshots";
   std::filesystem::create_directories(dir);
-  EXPECT_TRUE(gfx::Window::get().saveScreenshot((dir / "world_map.png").string()));
+  EXPECT_TRUE(platform::gfx::Window::get().saveScreenshot((dir / "world_map.png").string()));
 }

@@ -19,12 +19,12 @@ namespace kelmora::test {
 
 class FakeChild : public GameObjectChild {
  public:
-  FakeChild(Kind k, const gfx::LayerPtr& layer) : kind_(k), layer_(layer), prop_(std::make_shared<gfx::Prop>()) {
+  FakeChild(Kind k, const platform::gfx::LayerPtr& layer) : kind_(k), layer_(layer), prop_(std::make_shared<platform::gfx::Prop>()) {
     if (layer_) layer_->insertProp(prop_);
   }
   Kind kind() const override { return kind_; }
-  gfx::PropPtr mainProp() const override { return prop_; }
-  std::vector<gfx::PropPtr> extraProps() const override { return extras; }
+  platform::gfx::PropPtr mainProp() const override { return prop_; }
+  std::vector<platform::gfx::PropPtr> extraProps() const override { return extras; }
   void update(double dt) override { advanced += dt; }
   void setPriority(double p) override { priority = p; }
   void setVisible(bool v) override {
@@ -56,9 +56,9 @@ class FakeChild : public GameObjectChild {
   void setEmitterAngle(double mn, double mx) override { angle = {mn, mx}; }
 
   Kind kind_;
-  gfx::LayerPtr layer_;
-  gfx::PropPtr prop_;
-  std::vector<gfx::PropPtr> extras;
+  platform::gfx::LayerPtr layer_;
+  platform::gfx::PropPtr prop_;
+  std::vector<platform::gfx::PropPtr> extras;
   double advanced = 0;
   double priority = -999;
   bool visible = true;
@@ -83,20 +83,20 @@ class FakeChildren {
  public:
   FakeChildren() {
     auto& f = GameObjectChildFactory::instance();
-    f.frameAnimation = [this](const gfx::LayerPtr& l, const Value& cfg, const GameObjectChildFactory::FrameAnimationArgs& a) {
+    f.frameAnimation = [this](const platform::gfx::LayerPtr& l, const Value& cfg, const GameObjectChildFactory::FrameAnimationArgs& a) {
       auto c = make(GameObjectChild::Kind::FrameAnimation, l, cfg);
       parts.push_back(a.parts);
       return c;
     };
-    f.skeleton = [this](const gfx::LayerPtr& l, const Value& cfg) { return make(GameObjectChild::Kind::Skeleton, l, cfg); };
-    f.particle = [this](const gfx::LayerPtr& l, const Value& cfg, double scale) {
+    f.skeleton = [this](const platform::gfx::LayerPtr& l, const Value& cfg) { return make(GameObjectChild::Kind::Skeleton, l, cfg); };
+    f.particle = [this](const platform::gfx::LayerPtr& l, const Value& cfg, double scale) {
       auto c = make(GameObjectChild::Kind::Particle, l, cfg);
       c->scale = scale;
       return c;
     };
   }
   ~FakeChildren() { GameObjectChildFactory::instance() = GameObjectChildFactory::defaults(); }
-  std::shared_ptr<FakeChild> make(GameObjectChild::Kind k, const gfx::LayerPtr& l, const Value& cfg) {
+  std::shared_ptr<FakeChild> make(GameObjectChild::Kind k, const platform::gfx::LayerPtr& l, const Value& cfg) {
     auto c = std::make_shared<FakeChild>(k, l);
     c->cfg = cfg;
     made.push_back(c);
@@ -108,7 +108,7 @@ class FakeChildren {
 
 class FixedCamera : public CullingCamera {
  public:
-  bool isVisible(const gfx::TransformPtr&) const override { return answer; }
+  bool isVisible(const platform::gfx::TransformPtr&) const override { return answer; }
   bool answer = true;
 };
 
@@ -130,10 +130,10 @@ inline void useGeneratedBundle() {
   DeckService::instance().initService();
 }
 
-inline gfx::LayerPtr layer() { return std::make_shared<gfx::Layer>(); }
+inline platform::gfx::LayerPtr layer() { return std::make_shared<platform::gfx::Layer>(); }
 
 // A map object with one image layer and the given footprint.
-inline std::shared_ptr<MapObject> mapObject(const gfx::LayerPtr& l, const std::string& id, double w = 1, double h = 1,
+inline std::shared_ptr<MapObject> mapObject(const platform::gfx::LayerPtr& l, const std::string& id, double w = 1, double h = 1,
                                             double verticalSize = 5) {
   auto o = std::make_shared<MapObject>(l);
   Value size = Value::list({w, h});

@@ -35,7 +35,7 @@ class Gallery : public ::testing::Test {
  protected:
   static constexpr int W = 1136, H = 640;
   void SetUp() override {
-    ASSERT_TRUE(gfx::Window::get().open("nui demo", W, H));
+    ASSERT_TRUE(platform::gfx::Window::get().open("nui demo", W, H));
     demo::install();
     const char* bin = std::getenv("KEL_BINARY_DIR");
     binary = bin ? bin : "build";
@@ -48,7 +48,7 @@ class Gallery : public ::testing::Test {
     config()["fonts"].set("kelmora", "fonts/arial.ttf");
     config()["fonts"].set("default", "fonts/DIN_Condensed_Bold.ttf");
     DeckService::instance().initService();
-    layer = std::make_shared<gfx::Layer>(gfx::Viewport::pixels(W, H));
+    layer = std::make_shared<platform::gfx::Layer>(platform::gfx::Viewport::pixels(W, H));
     Unpacker::instance().initFunctions(Value::record({{"default", test::multiplier(1)}, {"ui", test::multiplier(0.5)}}));
     setConsoleHook([this](const std::string& line) { lines.push_back(line); });
   }
@@ -79,18 +79,18 @@ class Gallery : public ::testing::Test {
     return v.isString() ? v.asString() : v.toString();
   }
   void shoot(const std::string& name) {
-    auto& stage = gfx::Stage::instance();
+    auto& stage = platform::gfx::Stage::instance();
     stage.setRenderTable({layer});
     stage.setClearColor({0.1, 0.1, 0.15, 1});
     stage.render();
     auto dir = std::filesystem::path(binary) / "screenshots" / "nui-demo";
     std::filesystem::create_directories(dir);
-    EXPECT_TRUE(gfx::Window::get().saveScreenshot((dir / (name + ".png")).string())) << name;
+    EXPECT_TRUE(platform::gfx::Window::get().saveScreenshot((dir / (name + ".png")).string())) << name;
   }
   static void step(double dt = 1.0 / 60) { Engine::get().step(dt); }
 
   std::string binary;
-  gfx::LayerPtr layer;
+  platform::gfx::LayerPtr layer;
   std::vector<std::string> lines;
 };
 
@@ -333,7 +333,7 @@ TEST_F(Gallery, ClippingCutsNestedAndSparesUnclipped) {
   auto root = open("clipping");
   step();
   shoot("clipping");
-  gfx::Image img = gfx::Window::get().capture();
+  platform::gfx::Image img = platform::gfx::Window::get().capture();
   auto at = [&](const PanelPtr& p, double dx, double dy) {
     auto w = p->getProp()->worldLoc();
     return img.at(int(W / 2.0 + w.x + dx), int(H / 2.0 - 1 - (w.y + dy)));
@@ -343,7 +343,7 @@ TEST_F(Gallery, ClippingCutsNestedAndSparesUnclipped) {
   EXPECT_GT(at(noClip, 0, 0).g, 0.4);
   EXPECT_GT(at(noClip, -20, 20).g, 0.4);
   // "double clip" shows only inside "single clip".
-  auto redness = [](const gfx::Color& c) { return c.r - c.g; };
+  auto redness = [](const platform::gfx::Color& c) { return c.r - c.g; };
   EXPECT_GT(redness(at(doubleClip, -12, 12)), 0.2);
   EXPECT_LT(redness(at(doubleClip, 12, -12)), 0.05);
 }
@@ -654,7 +654,7 @@ TEST_F(Gallery, SpineTouchTestOnlyTheFirstButtonOwnsItsSlot) {
 
   struct Case {
     const char* what;
-    gfx::Vec2 point;
+    platform::gfx::Vec2 point;
     int selected;        // index into panels
     std::vector<int> downs;
   };

@@ -11,21 +11,21 @@ namespace {
 struct RecordingSource : SkeletonPropSource {
   std::vector<std::string> images;
   std::string pathForBundleFile(const std::string& name) override { return "tests/kelmora/render/spine/data/" + name; }
-  std::shared_ptr<gfx::QuadDeck> deckForImage(const std::string& image) override {
+  std::shared_ptr<platform::gfx::QuadDeck> deckForImage(const std::string& image) override {
     images.push_back(image);
-    return std::make_shared<gfx::QuadDeck>();
+    return std::make_shared<platform::gfx::QuadDeck>();
   }
 };
 
 struct Built {
   std::shared_ptr<RecordingSource> source = std::make_shared<RecordingSource>();
   ::spine::SkeletonPtr skeleton;
-  Built(const gfx::LayerPtr& layer, const Value& options) {
+  Built(const platform::gfx::LayerPtr& layer, const Value& options) {
     SkeletonBuilder builder(source);
     skeleton = builder.spineSkeleton("badge.json", layer, options);
     if (skeleton) skeleton->updateWorldTransform();
   }
-  gfx::PropPtr slot(const std::string& name) const { return skeleton->propsBySlot.at(name); }
+  platform::gfx::PropPtr slot(const std::string& name) const { return skeleton->propsBySlot.at(name); }
 };
 
 }  // namespace

@@ -29,7 +29,7 @@ class UiTest : public ::testing::Test {
   }
   static void frame(double dt = 1.0 / 60) { Engine::get().step(dt); }
   static Value json(const char* text) { return json::decode(text); }
-  gfx::LayerPtr layer;
+  platform::gfx::LayerPtr layer;
   kelmora::test::TestBundle bundle;
 };
 

@@ -78,13 +78,13 @@ class AtlasLoaderTest : public ::testing::Test {
 };
 
 TEST_F(AtlasLoaderTest, OneDeckEntryPerRegionAndImagesSizedToTheirAttachment) {
-  auto layer = std::make_shared<gfx::Layer>();
+  auto layer = std::make_shared<platform::gfx::Layer>();
   AtlasAttachmentLoader loader(Atlas::create("tests/lib/spine/data/hero.atlas"), "hero.png", layer);
   ASSERT_EQ(loader.deck->count(), 3);
   EXPECT_EQ(loader.names.at("head"), 1);
   EXPECT_EQ(loader.names.at("arm"), 2);
   ASSERT_TRUE(loader.deck->texture());
-  EXPECT_EQ(loader.deck->texture()->filter(), gfx::Texture::Filter::Linear);
+  EXPECT_EQ(loader.deck->texture()->filter(), platform::gfx::Texture::Filter::Linear);
 
   // Region "arm" (32, 0, 32 × 16) of the 64 × 32 page, shown upright: top left u 0.5, v 0.
   const auto& uv = loader.deck->entry(2)->uvQuad();
@@ -98,7 +98,7 @@ TEST_F(AtlasLoaderTest, OneDeckEntryPerRegionAndImagesSizedToTheirAttachment) {
   ASSERT_TRUE(prop);
   EXPECT_TRUE(layer->hasProp(prop));
   EXPECT_EQ(prop->getIndex(), 2);
-  gfx::Rect r = loader.deck->bounds(2);
+  platform::gfx::Rect r = loader.deck->bounds(2);
   EXPECT_EQ(r.xMin, 0);
   EXPECT_EQ(r.yMin, 0);
   EXPECT_EQ(r.xMax, 40);
@@ -112,8 +112,8 @@ TEST_F(AtlasLoaderTest, OneDeckEntryPerRegionAndImagesSizedToTheirAttachment) {
 
 TEST_F(AtlasLoaderTest, ANearestPageGivesANearestTexture) {
   auto atlas = Atlas::fromText(page("Nearest,Nearest"));
-  AtlasAttachmentLoader loader(atlas, "hero.png", std::make_shared<gfx::Layer>());
-  EXPECT_EQ(loader.deck->texture()->filter(), gfx::Texture::Filter::Nearest);
+  AtlasAttachmentLoader loader(atlas, "hero.png", std::make_shared<platform::gfx::Layer>());
+  EXPECT_EQ(loader.deck->texture()->filter(), platform::gfx::Texture::Filter::Nearest);
 }
 
 }  // namespace

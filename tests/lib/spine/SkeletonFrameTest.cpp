@@ -22,7 +22,7 @@ const char* kFigure = R"({"bones":[{"name":"root"},{"name":"body","parent":"root
     "raise":{"bones":{"body":{"rotate":[{"time":0,"angle":0},{"time":1,"angle":90}]}}},
     "fade":{"slots":{"hand":{"color":[{"time":0,"color":"00ff00ff"},{"time":1,"color":"00ff0000"}]}}}}})";
 
-class SkeletonFrame : public gfx::test::RenderFixture {};
+class SkeletonFrame : public platform::gfx::test::RenderFixture {};
 
 }  // namespace
 

@@ -27,7 +27,7 @@ struct Drawn {
     s = posed(readInline(json, loader));
     s->flipY = true;
   }
-  gfx::PropPtr of(const std::string& slot) { return s->propsBySlot[slot]; }
+  platform::gfx::PropPtr of(const std::string& slot) { return s->propsBySlot[slot]; }
 };
 
 }  // namespace
@@ -71,12 +71,12 @@ TEST(SkeletonProps, ColoursAreStraightAndAClearSlotHidesUnlessOverridden) {
   d.loader->texts = {"b"};
   d.s->findSlot("b")->setColor(255, 128, 0, 128);
   d.s->updateWorldTransform();
-  gfx::Color image = d.of("c")->getColor();
+  platform::gfx::Color image = d.of("c")->getColor();
   EXPECT_NEAR(image.r, 1, 1e-6);
   EXPECT_NEAR(image.g, 0.502, 1e-3);
   EXPECT_NEAR(image.b, 0, 1e-6);
   EXPECT_NEAR(image.a, 0.502, 1e-3);
-  gfx::Color text = d.of("b")->getColor();
+  platform::gfx::Color text = d.of("b")->getColor();
   EXPECT_NEAR(text.g, 0.502, 1e-3);
   EXPECT_NEAR(text.a, 0.502, 1e-3);
 
@@ -135,14 +135,14 @@ TEST(SkeletonProps, ChildOfARotatedRootAndAdditiveSlots) {
   auto proxy = Skeleton::boneProxyOf(d.of("s"));
   EXPECT_NEAR(proxy->getLoc().x, 0, 1e-9);
   EXPECT_NEAR(proxy->getLoc().y, 10, 1e-9);
-  EXPECT_EQ(d.of("s")->getBlendMode(), gfx::BlendMode::Add);
+  EXPECT_EQ(d.of("s")->getBlendMode(), platform::gfx::BlendMode::Add);
   d.s->flipY = false;
   d.s->updateWorldTransform();
   EXPECT_NEAR(proxy->getLoc().y, -10, 1e-9);
 }
 
 TEST(SkeletonProps, ZeroStepPlacesImagesAtOnceAndEasesProxiesAndColoursNextFrame) {
-  gfx::Stage::instance();
+  platform::gfx::Stage::instance();
   Drawn d;
   d.s->updateWorldTransform();
   auto a = d.of("a");
@@ -187,13 +187,13 @@ TEST(SkeletonProps, ImagesThatCannotBeMadeAreSkippedForGood) {
 TEST(SkeletonProps, LayersTextProxiesAndMaskSizes) {
   Drawn d;
   d.loader->texts = {"b"};
-  auto layer = std::make_shared<gfx::Layer>();
+  auto layer = std::make_shared<platform::gfx::Layer>();
   d.s->updateWorldTransform();
-  auto masked = std::make_shared<gfx::Prop>();
+  auto masked = std::make_shared<platform::gfx::Prop>();
   auto mask = std::make_shared<kelmora::spine::MaskShader>();
   masked->fields().set("maskShader", Value(mask));
   d.of("a")->fields().set("linkedProp", Value(masked));
-  auto shadow = std::make_shared<gfx::Prop>();
+  auto shadow = std::make_shared<platform::gfx::Prop>();
   d.of("b")->fields().set("shadowProp", Value(shadow));
   d.s->updateWorldTransform();
   EXPECT_EQ(mask->getSizeColor().r, 10);
@@ -202,7 +202,7 @@ TEST(SkeletonProps, LayersTextProxiesAndMaskSizes) {
 
   // A text box is placed through a text proxy under its bone proxy.
   auto text = d.of("b");
-  auto textProxy = text->fields()["tbProxy"].as<gfx::Prop>();
+  auto textProxy = text->fields()["tbProxy"].as<platform::gfx::Prop>();
   ASSERT_TRUE(textProxy);
   EXPECT_EQ(text->getParent(), textProxy);
   EXPECT_EQ(textProxy->getParent(), Skeleton::boneProxyOf(text));
@@ -219,7 +219,7 @@ TEST(SkeletonProps, LayersTextProxiesAndMaskSizes) {
 
 TEST(SkeletonProps, DebugBonesDrawALineAndACirclePerBone) {
   Drawn d;
-  auto debug = std::make_shared<gfx::Layer>();
+  auto debug = std::make_shared<platform::gfx::Layer>();
   d.s->debugBones = true;
   d.s->debugLayer = debug;
   d.s->prop->setLoc(100, 0);

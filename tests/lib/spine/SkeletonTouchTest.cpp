@@ -25,7 +25,7 @@ struct SlotEvents : EventHandler {
   void handleEvent(const std::string&, const Args& args) override { slots.push_back(args.empty() ? "" : args[0].toString()); }
 };
 
-class SkeletonTouch : public gfx::test::RenderFixture {
+class SkeletonTouch : public platform::gfx::test::RenderFixture {
  protected:
   void SetUp() override {
     RenderFixture::SetUp();

@@ -27,9 +27,9 @@ class QuadLoader : public AttachmentLoader {
     for (const auto& r : refuse) {
       if (r == att->name) return failMarked ? AttachmentImage::FAILED() : AttachmentImage{};
     }
-    auto deck = std::make_shared<kelmora::gfx::QuadDeck>();
+    auto deck = std::make_shared<kelmora::platform::gfx::QuadDeck>();
     deck->setRect(-att->width / 2, att->height / 2, att->width / 2, -att->height / 2);
-    auto p = std::make_shared<kelmora::gfx::Prop>();
+    auto p = std::make_shared<kelmora::platform::gfx::Prop>();
     p->setDeck(deck);
     p->fields().set("slotName", slot.name());
     for (const auto& t : texts) {

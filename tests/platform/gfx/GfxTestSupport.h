@@ -8,7 +8,7 @@
 #include "platform/gfx/Stage.h"
 #include "platform/gfx/Window.h"
 
-namespace kelmora::gfx::test {
+namespace kelmora::platform::gfx::test {
 
 inline PropPtr quad(double w, double h, Color c = {1, 1, 1, 1}, TexturePtr tex = nullptr) {
   auto deck = std::make_shared<QuadDeck>();
@@ -50,11 +50,11 @@ class RenderFixture : public ::testing::Test {
 
 #define EXPECT_COLOR_NEAR(actual, R, G, B, A, tol)   \
   do {                                               \
-    ::kelmora::gfx::Color c_ = (actual);             \
+    ::kelmora::platform::gfx::Color c_ = (actual);             \
     EXPECT_NEAR(c_.r, (R), (tol)) << "red";          \
     EXPECT_NEAR(c_.g, (G), (tol)) << "green";        \
     EXPECT_NEAR(c_.b, (B), (tol)) << "blue";         \
     EXPECT_NEAR(c_.a, (A), (tol)) << "alpha";        \
   } while (0)
 
-}  // namespace kelmora::gfx::test
+}  // namespace kelmora::platform::gfx::test

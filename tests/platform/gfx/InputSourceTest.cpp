@@ -19,7 +19,7 @@ using K = InputEvent::Kind;
 class Input : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(gfx::Window::get().open("input", 400, 200));
+    ASSERT_TRUE(platform::gfx::Window::get().open("input", 400, 200));
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     listener = InputSource::instance().addListener([this](const InputEvent& e) { seen.push_back(e); });
   }
@@ -92,7 +92,7 @@ TEST_F(Input, SdlEventsBecomeRecordsAtTheNextFrame) {
   EXPECT_EQ(seen[6].kind, K::Quit);
 
   auto& input = InputSource::instance();
-  EXPECT_EQ(input.pointerLocation(), (gfx::Vec2{31, 41}));
+  EXPECT_EQ(input.pointerLocation(), (platform::gfx::Vec2{31, 41}));
   EXPECT_TRUE(input.isKeyDown(InputSource::KEY_TAB));
   EXPECT_TRUE(input.quitRequested());
 

@@ -8,7 +8,7 @@
 #include "platform/core/Engine.h"
 #include "platform/gfx/GfxTestSupport.h"
 
-namespace kelmora::gfx {
+namespace kelmora::platform::gfx {
 namespace {
 using test::quad;
 
@@ -250,4 +250,4 @@ TEST_F(GfxRender, EngineFramesDrawAndBatchByState) {
 }
 
 }  // namespace
-}  // namespace kelmora::gfx
+}  // namespace kelmora::platform::gfx

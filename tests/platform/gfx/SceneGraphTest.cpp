@@ -9,7 +9,7 @@
 #include "platform/gfx/Stage.h"
 #include "platform/gfx/GfxTestSupport.h"
 
-namespace kelmora::gfx {
+namespace kelmora::platform::gfx {
 namespace {
 using test::quad;
 
@@ -432,4 +432,4 @@ TEST(GfxTexture, SharedPixelsStayTheSameWhenOneTextureIsQuantised) {
 }
 
 }  // namespace
-}  // namespace kelmora::gfx
+}  // namespace kelmora::platform::gfx

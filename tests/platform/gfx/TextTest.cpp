@@ -7,7 +7,7 @@
 #include "platform/gfx/GfxTestSupport.h"
 #include "platform/gfx/TextBox.h"
 
-namespace kelmora::gfx {
+namespace kelmora::platform::gfx {
 namespace {
 
 std::string fontPath(const char* file = "DejaVuSans.ttf") {
@@ -213,4 +213,4 @@ TEST_F(GfxTextRender, GlyphsDrawInTheirRunColourInsideTheirBounds) {
 }
 
 }  // namespace
-}  // namespace kelmora::gfx
+}  // namespace kelmora::platform::gfx

@@ -5,7 +5,7 @@
 #include "support/LogCapture.h"
 
 using namespace kelmora;
-using namespace kelmora::net;
+using namespace kelmora::platform::net;
 
 TEST(SocketIoCodec, DecodesEnginePackets) {
   auto open = decodeFrame(R"(0{"sid":"abc","pingInterval":25000})");

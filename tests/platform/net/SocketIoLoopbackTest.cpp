@@ -29,7 +29,7 @@
 #include "platform/net/TestNet.h"
 
 using namespace kelmora;
-using namespace kelmora::net;
+using namespace kelmora::platform::net;
 using namespace std::chrono_literals;
 
 namespace {

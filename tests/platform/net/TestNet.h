@@ -74,7 +74,7 @@ inline bool writeSelfSignedCert(const std::string& certFile, const std::string& 
 }
 
 // Delivers the client's queue until `done` holds or `timeout` passes; true when it held.
-inline bool pumpUntil(net::SocketIoClient& client, const std::function<bool()>& done,
+inline bool pumpUntil(platform::net::SocketIoClient& client, const std::function<bool()>& done,
                       std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
   auto until = std::chrono::steady_clock::now() + timeout;
   for (;;) {

@@ -10,7 +10,7 @@ namespace korvane {
 
 using kelmora::Value;
 
-BubbleBase::BubbleBase(kelmora::gfx::LayerPtr layer) : GameObject(std::move(layer)) { setPriorityOffset(PRIORITY_OFFSET); }
+BubbleBase::BubbleBase(kelmora::platform::gfx::LayerPtr layer) : GameObject(std::move(layer)) { setPriorityOffset(PRIORITY_OFFSET); }
 
 void BubbleBase::initialize(const std::shared_ptr<kelmora::GameObject>& structure, const Value& configID,
                             const Value& layerConfig, const Value& specialCase) {

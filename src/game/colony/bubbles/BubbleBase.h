@@ -38,7 +38,7 @@ class BubbleBase : public kelmora::GameObject {
   // Added to every draw priority the bubble is given, so it draws above what it marks.
   static constexpr double PRIORITY_OFFSET = 100000;
 
-  explicit BubbleBase(kelmora::gfx::LayerPtr layer);
+  explicit BubbleBase(kelmora::platform::gfx::LayerPtr layer);
 
   // Builds the bubble from a deep copy of the layer description: its first layer is raised by
   // 90 times (the structure's vertical size + 1) over its own offset, or put at 0 without a
@@ -64,7 +64,7 @@ class BubbleBase : public kelmora::GameObject {
  protected:
   // A bubble of the class made on the layer and initialized with the rest.
   template <typename T, typename... Args>
-  static std::shared_ptr<T> make(kelmora::gfx::LayerPtr layer, Args&&... args) {
+  static std::shared_ptr<T> make(kelmora::platform::gfx::LayerPtr layer, Args&&... args) {
     auto bubble = std::make_shared<T>(std::move(layer));
     bubble->initialize(std::forward<Args>(args)...);
     return bubble;

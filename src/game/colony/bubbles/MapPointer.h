@@ -31,7 +31,7 @@ class MapPointer : public BubbleBase {
     bool once = false;
   };
 
-  MapPointer(kelmora::gfx::LayerPtr layer, const Looks& looks) : BubbleBase(std::move(layer)), _looks(looks) {}
+  MapPointer(kelmora::platform::gfx::LayerPtr layer, const Looks& looks) : BubbleBase(std::move(layer)), _looks(looks) {}
 
   void initialize(const std::shared_ptr<kelmora::GameObject>& structure, const kelmora::Value& kind,
                   std::optional<kelmora::MapPair> cell, const kelmora::Value& specialCase = {});
@@ -55,14 +55,14 @@ template <typename Self>
 class MapPointerOf : public MapPointer {
  public:
   // A hidden pointer on the layer over the structure, else over the cell of the colony map.
-  static std::shared_ptr<Self> create(kelmora::gfx::LayerPtr layer,
+  static std::shared_ptr<Self> create(kelmora::platform::gfx::LayerPtr layer,
                                       const std::shared_ptr<kelmora::GameObject>& structure,
                                       const kelmora::Value& kind = {},
                                       std::optional<kelmora::MapPair> cell = std::nullopt,
                                       const kelmora::Value& specialCase = {}) {
     return make<Self>(std::move(layer), structure, kind, cell, specialCase);
   }
-  explicit MapPointerOf(kelmora::gfx::LayerPtr layer) : MapPointer(std::move(layer), Self::LOOKS) {}
+  explicit MapPointerOf(kelmora::platform::gfx::LayerPtr layer) : MapPointer(std::move(layer), Self::LOOKS) {}
 };
 
 }  // namespace korvane

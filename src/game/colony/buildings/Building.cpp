@@ -290,7 +290,7 @@ const CatalogueKind* BuildingOf<Base>::_ownKind() const {
 }
 
 template <typename Base>
-BuildingOf<Base>::BuildingOf(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue)
+BuildingOf<Base>::BuildingOf(kelmora::platform::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue)
     : Base(std::move(layer)), _taskQueue(std::move(taskQueue)) {
   if (!_taskQueue) _taskQueue = GameWorld::instance().getMainTaskQueue();
 }
@@ -1070,7 +1070,7 @@ template <typename Base>
 void BuildingOf<Base>::createProgressBar(std::optional<double> value, std::optional<double> maximum) {
   if (!_progressBar) {
     _progressBar = std::make_shared<kelmora::GameObject>(this->_layer);
-    _progressBar->prop = std::make_shared<kelmora::gfx::Prop>();
+    _progressBar->prop = std::make_shared<kelmora::platform::gfx::Prop>();
     if (this->_layer) this->_layer->insertProp(_progressBar->prop);
     const Value spine = kelmora::config()["construction_progress_bar"]["layers"][1]["spine"];
     if (spine.isTable()) {

@@ -77,7 +77,7 @@ class BuildingOf : public Base,
   static constexpr double ARROW_CAMERA_ZOOM = 0.25;
 
   // Without a queue the building takes the colony's main task queue.
-  explicit BuildingOf(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue = nullptr);
+  explicit BuildingOf(kelmora::platform::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue = nullptr);
 
   // --- Lifecycle, in calling order.
   // The map object's footprint and layers of the variation and rotation (1-based), then the

@@ -30,10 +30,10 @@ kelmora::LoggerHandle log("korvane.game.map.buildings.BuildingFactory");
 
 constexpr const char* PLAIN = "korvane.game.map.buildings.Building";
 
-using DirectMaker = std::shared_ptr<korvane::Building> (*)(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> queue);
+using DirectMaker = std::shared_ptr<korvane::Building> (*)(kelmora::platform::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> queue);
 
 template <typename Kind>
-std::shared_ptr<korvane::Building> makeBuilding(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> queue) {
+std::shared_ptr<korvane::Building> makeBuilding(kelmora::platform::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> queue) {
   return std::make_shared<Kind>(std::move(layer), std::move(queue));
 }
 

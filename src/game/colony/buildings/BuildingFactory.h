@@ -29,7 +29,7 @@ class BuildingFactory : public kelmora::Object {
   KEL_CLASS(BuildingFactory, "korvane.game.map.buildings.BuildingFactory", kelmora::Object)
  public:
   // Makes a building of one class on the layer, with the task queue when its kind takes one.
-  using Maker = std::function<std::shared_ptr<korvane::Building>(kelmora::gfx::LayerPtr layer,
+  using Maker = std::function<std::shared_ptr<korvane::Building>(kelmora::platform::gfx::LayerPtr layer,
                                                                  std::shared_ptr<TaskQueue> taskQueue)>;
   struct Kind {
     std::string className;
@@ -45,8 +45,8 @@ class BuildingFactory : public kelmora::Object {
   static Kind kindOf(const kelmora::Value& kind);
 
   // The colony map's object layer.
-  void initialize(kelmora::gfx::LayerPtr layer) { _layer = std::move(layer); }
-  const kelmora::gfx::LayerPtr& getLayer() const { return _layer; }
+  void initialize(kelmora::platform::gfx::LayerPtr layer) { _layer = std::move(layer); }
+  const kelmora::platform::gfx::LayerPtr& getLayer() const { return _layer; }
 
   // The building of the id's kind, the object offset set before the catalogue record is loaded,
   // then loaded with the record, variation and rotation (1 when absent). Nothing for an id that
@@ -74,7 +74,7 @@ class BuildingFactory : public kelmora::Object {
                                           std::optional<int> variation, std::optional<int> rotation,
                                           std::optional<std::pair<double, double>> objectOffset);
 
-  kelmora::gfx::LayerPtr _layer;
+  kelmora::platform::gfx::LayerPtr _layer;
 };
 
 // Files every building class of the colony under its class string in the registry, made on the

@@ -64,7 +64,7 @@ void BuildingIndicator::Batch::apply() {
   if (--heldIcons().depth == 0) applyHeld();
 }
 
-void BuildingIndicator::initialize(kelmora::gfx::LayerPtr layer, const std::shared_ptr<korvane::Building>& building,
+void BuildingIndicator::initialize(kelmora::platform::gfx::LayerPtr layer, const std::shared_ptr<korvane::Building>& building,
                                    BuildingStatus* status) {
   _layer = std::move(layer);
   _building = building;
@@ -261,7 +261,7 @@ void BuildingIndicator::makeIcon(korvane::Building& building, int kind) {
   auto icon = std::make_shared<kelmora::GameObject>(_layer);
   const Value entry = kelmora::config()["building_indicators"][CONFIG_ENTRIES[kind - 1]];
   if (entry.isTable()) icon->loadConfig(Value(kind), entry);
-  if (!icon->prop) icon->prop = std::make_shared<kelmora::gfx::Prop>();
+  if (!icon->prop) icon->prop = std::make_shared<kelmora::platform::gfx::Prop>();
   if (building.prop) icon->setParent(building.prop);
   icon->setVisible(_visible);
   _indicators[kind] = icon;

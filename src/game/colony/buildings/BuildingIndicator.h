@@ -94,7 +94,7 @@ class BuildingIndicator : public kelmora::Object {
 
   // The building's answers are looked up once here; `status` may be given by a caller that holds
   // it already (the building itself), else it is found from the building.
-  void initialize(kelmora::gfx::LayerPtr layer, const std::shared_ptr<korvane::Building>& building,
+  void initialize(kelmora::platform::gfx::LayerPtr layer, const std::shared_ptr<korvane::Building>& building,
                   BuildingStatus* status = nullptr);
   // Asks the building and updates the icons. A building that shows no icon and gets none needs
   // no placing: most of a colony's buildings are fine.
@@ -114,7 +114,7 @@ class BuildingIndicator : public kelmora::Object {
   // The missing input's item type the no-input icon shows.
   const kelmora::Value& getShownInputType() const { return _missingType; }
   // The item images hung in the no-input icon's skeletons.
-  const std::vector<kelmora::gfx::PropPtr>& getInputImages() const { return _inputImages; }
+  const std::vector<kelmora::platform::gfx::PropPtr>& getInputImages() const { return _inputImages; }
 
  protected:
   void onDestroy() override;
@@ -147,7 +147,7 @@ class BuildingIndicator : public kelmora::Object {
   // The missing input's picture in each of the no-input icon's skeletons.
   void hangInputImages(kelmora::GameObject& icon);
 
-  kelmora::gfx::LayerPtr _layer;
+  kelmora::platform::gfx::LayerPtr _layer;
   std::weak_ptr<korvane::Building> _building;
   // What _building points at, for use only while it has not expired.
   korvane::Building* _buildingAt = nullptr;
@@ -164,7 +164,7 @@ class BuildingIndicator : public kelmora::Object {
   double _stackedAt = 0;
   std::map<int, kelmora::GameObjectPtr> _indicators;
   kelmora::Value _missingType;
-  std::vector<kelmora::gfx::PropPtr> _inputImages;
+  std::vector<kelmora::platform::gfx::PropPtr> _inputImages;
   bool _visible = true;
   // Inside a batch: whether this indicator is in the batch's list, when each kind's icon would
   // have been made (0: not during the batch), the missing input the images would show, when and

@@ -12,7 +12,7 @@ namespace korvane::colony {
 
 using kelmora::Value;
 
-ExtensionBuilding::ExtensionBuilding(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> /*taskQueue*/)
+ExtensionBuilding::ExtensionBuilding(kelmora::platform::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> /*taskQueue*/)
     : BuildingOf(std::move(layer)) {}
 
 void ExtensionBuilding::loadConfig(const Value& id, const Value& record, int variation, int rotation) {

@@ -15,7 +15,7 @@ class ExtensionBuilding : public BuildingOf<korvane::Building> {
   KEL_CLASS(ExtensionBuilding, "game.map.buildings.ExtensionBuilding", korvane::Building)
  public:
   // The task queue is accepted and ignored: an extension has no work.
-  explicit ExtensionBuilding(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue = nullptr);
+  explicit ExtensionBuilding(kelmora::platform::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue = nullptr);
 
   // The building's load, then the catalogue bonus.
   void loadConfig(const kelmora::Value& id, const kelmora::Value& record, int variation, int rotation) override;

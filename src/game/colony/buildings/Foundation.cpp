@@ -71,10 +71,10 @@ Value Foundation::PLACEMENT_PARTICLE_CONFIG() {
                                                                                             {"scale", 1.5}})}})})}});
 }
 
-Foundation::Foundation(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue)
+Foundation::Foundation(kelmora::platform::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue)
     : BuildingOf(std::move(layer), std::move(taskQueue)) {
-  _progressTransform = std::make_shared<kelmora::gfx::Transform>();
-  _timeTransform = std::make_shared<kelmora::gfx::Transform>();
+  _progressTransform = std::make_shared<kelmora::platform::gfx::Transform>();
+  _timeTransform = std::make_shared<kelmora::platform::gfx::Transform>();
 }
 
 std::shared_ptr<Foundation> Foundation::selfSite() { return std::dynamic_pointer_cast<Foundation>(self()); }
@@ -151,7 +151,7 @@ void Foundation::createShader(const Value& record, int rotation) {
   _shader.reset();
   if (!program) return;
   program->declareSampler("sampler", 1);
-  _shader = std::make_shared<kelmora::gfx::Shader>(program);
+  _shader = std::make_shared<kelmora::platform::gfx::Shader>(program);
   const Value offset = settings["offset"];
   const Value rect = shaderSourceRect(getId(), getVariation());
   _shader->setUniform("maskStartOffsetX", static_cast<float>(offset[1].asNumber(0.5)));
@@ -182,9 +182,9 @@ void Foundation::createShader(const Value& record, int rotation) {
 void Foundation::bindShaderInputs() {
   // The shader's "progress" and "time" follow the x of their transforms, which the tick moves
   // smoothly; the copy is made once per frame, before the frame is drawn.
-  std::weak_ptr<kelmora::gfx::Shader> shader = _shader;
-  std::weak_ptr<kelmora::gfx::Transform> progress = _progressTransform;
-  std::weak_ptr<kelmora::gfx::Transform> time = _timeTransform;
+  std::weak_ptr<kelmora::platform::gfx::Shader> shader = _shader;
+  std::weak_ptr<kelmora::platform::gfx::Transform> progress = _progressTransform;
+  std::weak_ptr<kelmora::platform::gfx::Transform> time = _timeTransform;
   _shaderBinding = kelmora::Engine::startTask(
       [shader, progress, time] {
         while (true) {
@@ -480,13 +480,13 @@ void Foundation::update(double deltaTime) {
     time -= SHADER_TIME_TURN;
     _timeTransform->setLoc(time, 0);
   }
-  _timeTransform->seekLoc(time + deltaTime * SHADER_ANIMATION_SPEED, 0, deltaTime, kelmora::gfx::Ease::Linear);
+  _timeTransform->seekLoc(time + deltaTime * SHADER_ANIMATION_SPEED, 0, deltaTime, kelmora::platform::gfx::Ease::Linear);
   if (_state != CONSTRUCTING || !_working) return;
   _constructionProgress += deltaTime * _efficiency;
   if (_staff && _staff->useExoskeletonsPower(deltaTime)) _recalculateEfficiency();
   const double duration = getDuration();
   const double share = duration > 0 ? std::min(1.0, _constructionProgress / duration) : 1.0;
-  _progressTransform->seekLoc(share, 0, deltaTime, kelmora::gfx::Ease::Linear);
+  _progressTransform->seekLoc(share, 0, deltaTime, kelmora::platform::gfx::Ease::Linear);
   if (_constructionProgress >= duration) {
     finish(true);
     return;

@@ -48,7 +48,7 @@ class Foundation : public BuildingOf<korvane::Foundation> {
   static constexpr const char* VERTEX_SHADER = "shaders/foundation.vsh";
   static constexpr const char* FRAGMENT_SHADER = "shaders/foundation.fsh";
 
-  Foundation(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue = nullptr);
+  Foundation(kelmora::platform::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue = nullptr);
 
   // --- Set-up, in calling order (after the factory's load).
   void loadConfig(const kelmora::Value& id, const kelmora::Value& record, int variation, int rotation) override;
@@ -114,9 +114,9 @@ class Foundation : public BuildingOf<korvane::Foundation> {
   void destroy() override;
 
   // --- Presentation.
-  const kelmora::gfx::ShaderPtr& getShader() const { return _shader; }
-  const kelmora::gfx::TransformPtr& getProgressTransform() const { return _progressTransform; }
-  const kelmora::gfx::TransformPtr& getTimeTransform() const { return _timeTransform; }
+  const kelmora::platform::gfx::ShaderPtr& getShader() const { return _shader; }
+  const kelmora::platform::gfx::TransformPtr& getProgressTransform() const { return _progressTransform; }
+  const kelmora::platform::gfx::TransformPtr& getTimeTransform() const { return _timeTransform; }
   const std::shared_ptr<MapItemDisplay>& getMapItemDisplay() const { return _mapItemDisplay; }
   const std::shared_ptr<SlotDisplay>& getSlotDisplay() const { return _slotDisplay; }
   // The dust emitters of the placement still alive.
@@ -152,9 +152,9 @@ class Foundation : public BuildingOf<korvane::Foundation> {
   kelmora::Value _constructionStaff = kelmora::Value::table();
   std::shared_ptr<SlotDisplay> _slotDisplay;
   std::shared_ptr<MapItemDisplay> _mapItemDisplay;
-  kelmora::gfx::ShaderPtr _shader;
-  kelmora::gfx::TransformPtr _progressTransform;
-  kelmora::gfx::TransformPtr _timeTransform;
+  kelmora::platform::gfx::ShaderPtr _shader;
+  kelmora::platform::gfx::TransformPtr _progressTransform;
+  kelmora::platform::gfx::TransformPtr _timeTransform;
   kelmora::TaskPtr _shaderBinding;
   std::vector<std::shared_ptr<kelmora::particles::Particle>> _dust;
   kelmora::Value _buildingData;

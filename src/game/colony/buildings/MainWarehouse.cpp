@@ -48,7 +48,7 @@ bool permanentTrigger(const char* name) {
 }
 }  // namespace
 
-MainWarehouse::MainWarehouse(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue)
+MainWarehouse::MainWarehouse(kelmora::platform::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue)
     : LogisticsCenterOf(std::move(layer), std::move(taskQueue)) {
   GameWorld::instance().resetMainWarehouse();
 }

@@ -51,7 +51,7 @@ class MainWarehouse : public LogisticsCenterOf<korvane::MainWarehouse>, public k
   enum class BayMark { Charging, NotCharging };
 
   // Clears the game controller's pointer, so its next look-up finds this object.
-  explicit MainWarehouse(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue = nullptr);
+  explicit MainWarehouse(kelmora::platform::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue = nullptr);
 
   // --- Lifecycle.
   // The logistics centre's load, the catch-all registration, then every bay plays "state_hidden".

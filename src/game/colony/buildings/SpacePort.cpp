@@ -114,7 +114,7 @@ void Shipyard::addHoveringShip() {
   if (!port) port = std::dynamic_pointer_cast<kelmora::GameObject>(self());
   _hoveringShip = HoveringShip::create(StoryShip::mapLayer());
   _hoveringShip->hoverWithShadow();
-  kelmora::gfx::PropPtr main = port->getPropByName("main_prop");
+  kelmora::platform::gfx::PropPtr main = port->getPropByName("main_prop");
   if (!main) main = port->prop;
   if (_hoveringShip->prop && main) {
     _hoveringShip->prop->setParent(main);
@@ -180,7 +180,7 @@ void Shipyard::destroy() {
 
 // --- The expansions.
 
-PortExpansion::PortExpansion(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue, std::string type)
+PortExpansion::PortExpansion(kelmora::platform::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue, std::string type)
     : ProductionBuilding(layer, std::move(taskQueue)), _type(std::move(type)) {
   _progressIndicator = std::make_shared<SpaceStuffProgressBar>(layer);
   _progressIndicator->initialize();

@@ -105,7 +105,7 @@ class PortExpansion : public ProductionBuilding, public kelmora::EventHandler {
   static constexpr const char* NOTICE_TITLE_KEY = "POPUP_GAME_VERSIONING_ADJUST_EXPANSION";
   static constexpr const char* NOTICE_TEXT_KEY = "POPUP_GAME_VERSIONING_ADJUST_EXPANSION_DESC";
 
-  PortExpansion(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue, std::string type);
+  PortExpansion(kelmora::platform::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue, std::string type);
 
   // The production load; the recipes of the record; the first time also listens to events.
   void loadConfig(const kelmora::Value& id, const kelmora::Value& record, int variation, int rotation) override;
@@ -178,7 +178,7 @@ class FusionCellFactory : public PortExpansion {
   KEL_CLASS(FusionCellFactory, "korvane.game.map.buildings.FusionCellFactory", korvane::ProductionBuilding)
   KOR_MAP_OBJECT_TYPE("fusion_cells_factory")
  public:
-  explicit FusionCellFactory(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue = nullptr)
+  explicit FusionCellFactory(kelmora::platform::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue = nullptr)
       : PortExpansion(std::move(layer), std::move(taskQueue), std::string(TYPE)) {}
 
   // The production steps, then the port on the construction data's owner cell links it.
@@ -204,7 +204,7 @@ class SpaceFoodFactory : public PortExpansion {
   KEL_CLASS(SpaceFoodFactory, "korvane.game.map.buildings.SpaceFoodFactory", korvane::ProductionBuilding)
   KOR_MAP_OBJECT_TYPE("space_food_factory")
  public:
-  explicit SpaceFoodFactory(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue = nullptr)
+  explicit SpaceFoodFactory(kelmora::platform::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue = nullptr)
       : PortExpansion(std::move(layer), std::move(taskQueue), std::string(TYPE)) {}
 
   double getStore() const override;

@@ -18,7 +18,7 @@ kelmora::LoggerHandle log("korvane.game.map.buildings.Warehouse");
 }  // namespace
 
 template <typename Base>
-WarehouseOf<Base>::WarehouseOf(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue)
+WarehouseOf<Base>::WarehouseOf(kelmora::platform::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue)
     : BuildingOf<Base>(std::move(layer), std::move(taskQueue)) {}
 
 // --- Lifecycle.

@@ -34,7 +34,7 @@ class WarehouseOf : public BuildingOf<Base> {
   // Where the count badges of the slots start, from the building's anchor.
   static constexpr std::pair<double, double> SLOT_DISPLAY_OFFSET{-200, 400};
 
-  explicit WarehouseOf(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue = nullptr);
+  explicit WarehouseOf(kelmora::platform::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue = nullptr);
 
   // --- Lifecycle.
   // The building's load, then `max_items` and `max_items_per_type`, each kept when absent.

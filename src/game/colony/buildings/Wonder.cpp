@@ -29,7 +29,7 @@ std::string twoDigits(int n) {
 }
 }  // namespace
 
-Wonder::Wonder(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue)
+Wonder::Wonder(kelmora::platform::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue)
     : Building(std::move(layer), std::move(taskQueue)) {}
 
 std::string Wonder::stageTechId(const std::string& id, int stage) { return id + "_stage_" + twoDigits(stage); }

@@ -28,7 +28,7 @@ class Wonder : public Building, public ItemHolder {
   static constexpr double HOLOGRAM_PRIORITY = 20;
   static constexpr double BLINK_INTERVAL = 1;
 
-  Wonder(kelmora::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue = nullptr);
+  Wonder(kelmora::platform::gfx::LayerPtr layer, std::shared_ptr<TaskQueue> taskQueue = nullptr);
 
   // "<id>_stage_NN": the stage written with at least two digits.
   static std::string stageTechId(const std::string& id, int stage);

@@ -21,7 +21,7 @@ void Wreckage::loadConfig(const Value& id, const Value& record, int variation, i
   shown.set("hide_foundation", false);
   WarehouseOf::loadConfig(id, shown, variation, rotation);
   const auto foundation = this->getPropByName("foundation");
-  std::vector<kelmora::gfx::PropPtr> others;
+  std::vector<kelmora::platform::gfx::PropPtr> others;
   for (const auto& child : this->getChildren()) {
     if (child.prop && child.prop != foundation) others.push_back(child.prop);
   }

@@ -21,7 +21,7 @@ constexpr MapPair DEFAULT_CELL_DIAGONAL{64, 48};
 
 }  // namespace
 
-void MapItemDisplay::initialize(const kelmora::gfx::LayerPtr& layer, const std::shared_ptr<kelmora::MapObject>& owner,
+void MapItemDisplay::initialize(const kelmora::platform::gfx::LayerPtr& layer, const std::shared_ptr<kelmora::MapObject>& owner,
                                 const SlotMap& slots) {
   _layer = layer;
   _owner = owner;

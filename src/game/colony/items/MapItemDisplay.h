@@ -32,7 +32,7 @@ class MapItemDisplay : public kelmora::Object {
 
   // `slots` is the owner's own table, read at every refresh: it must live as long as the display
   // is used (owners destroy the display with themselves).
-  void initialize(const kelmora::gfx::LayerPtr& layer, const std::shared_ptr<kelmora::MapObject>& owner,
+  void initialize(const kelmora::platform::gfx::LayerPtr& layer, const std::shared_ptr<kelmora::MapObject>& owner,
                   const SlotMap& slots);
   // That type's pile, made on first need; without a type every type of the slot table. Nothing
   // after destroy.
@@ -55,7 +55,7 @@ class MapItemDisplay : public kelmora::Object {
   // One teardown step: false once no pile shows a crate.
   bool removeOneBox();
 
-  kelmora::gfx::LayerPtr _layer;
+  kelmora::platform::gfx::LayerPtr _layer;
   std::weak_ptr<kelmora::MapObject> _owner;
   const SlotMap* _slots = nullptr;
   std::map<std::string, MapItemIndicatorPtr, std::less<>> _itemIndicators;

@@ -30,7 +30,7 @@ bool inBattle() {
 
 // Fades the object's colour and waits for the fade; false when the object went meanwhile.
 bool fade(const std::weak_ptr<kelmora::MapObject>& object, double r, double g, double b, double a) {
-  std::weak_ptr<kelmora::gfx::Action> action;
+  std::weak_ptr<kelmora::platform::gfx::Action> action;
   {
     auto o = object.lock();
     if (!o || !o->prop) return false;

@@ -39,7 +39,7 @@ std::shared_ptr<BuildingMap> colonyMap() {
 AlienHive::FiguresWhenShown::FiguresWhenShown() { ++figuresWhenShown; }
 AlienHive::FiguresWhenShown::~FiguresWhenShown() { --figuresWhenShown; }
 
-AlienHive::AlienHive(kelmora::gfx::LayerPtr layer) : MapObject(std::move(layer)), _colonyMap(colonyMap()) {}
+AlienHive::AlienHive(kelmora::platform::gfx::LayerPtr layer) : MapObject(std::move(layer)), _colonyMap(colonyMap()) {}
 
 std::shared_ptr<AlienHive> AlienHive::create() {
   auto map = colonyMap();

@@ -49,7 +49,7 @@ class AlienHive : public kelmora::MapObject,
   using KindCounts = std::vector<std::pair<std::string, int>>;
 
   // On the layer, standing on the map controller's colony map.
-  explicit AlienHive(kelmora::gfx::LayerPtr layer);
+  explicit AlienHive(kelmora::platform::gfx::LayerPtr layer);
   // On the colony map's object layer.
   static std::shared_ptr<AlienHive> create();
 

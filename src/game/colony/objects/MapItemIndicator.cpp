@@ -11,8 +11,8 @@ namespace korvane {
 
 namespace {
 
-kelmora::gfx::PropPtr imageProp(const std::string& texture, double halfWidth, double halfHeight) {
-  auto p = std::make_shared<kelmora::gfx::Prop>();
+kelmora::platform::gfx::PropPtr imageProp(const std::string& texture, double halfWidth, double halfHeight) {
+  auto p = std::make_shared<kelmora::platform::gfx::Prop>();
   if (!texture.empty()) {
     auto deck = kelmora::DeckService::instance().deckForImage(texture).first;
     if (deck) {
@@ -34,13 +34,13 @@ int MapItemIndicator::boxesFor(int items) {
   return b;
 }
 
-void MapItemIndicator::initialize(const kelmora::gfx::LayerPtr& layer, const std::shared_ptr<kelmora::GameObject>& building,
+void MapItemIndicator::initialize(const kelmora::platform::gfx::LayerPtr& layer, const std::shared_ptr<kelmora::GameObject>& building,
                                   const std::string& itemType) {
   _layer = layer;
   _building = building;
   _itemType = itemType;
   _diagonal = kelmora::Random::looks().nextInt(0, 1) == 1;
-  prop = std::make_shared<kelmora::gfx::Prop>();
+  prop = std::make_shared<kelmora::platform::gfx::Prop>();
   if (building && building->prop) prop->setParent(building->prop);
   if (_layer) _layer->insertProp(prop);
   // One of the building's props: reordered and taken out with its own drawing.

@@ -42,7 +42,7 @@ class MapItemIndicator : public kelmora::Object {
 
   // Picks the diagonal look (one draw of the shared random source) and takes the building's
   // current priority.
-  void initialize(const kelmora::gfx::LayerPtr& layer, const std::shared_ptr<kelmora::GameObject>& building,
+  void initialize(const kelmora::platform::gfx::LayerPtr& layer, const std::shared_ptr<kelmora::GameObject>& building,
                   const std::string& itemType);
   // The root's place relative to the building's root prop.
   void setPos(double x, double y);
@@ -56,9 +56,9 @@ class MapItemIndicator : public kelmora::Object {
   void setPriority(double priority);
   // destroy() (idempotent) takes the root, the icon and every crate out of the layer.
 
-  const kelmora::gfx::PropPtr& getRoot() const { return prop; }
-  const std::vector<kelmora::gfx::PropPtr>& getBoxProps() const { return _boxProps; }
-  const kelmora::gfx::PropPtr& getItemProp() const { return _itemProp; }
+  const kelmora::platform::gfx::PropPtr& getRoot() const { return prop; }
+  const std::vector<kelmora::platform::gfx::PropPtr>& getBoxProps() const { return _boxProps; }
+  const kelmora::platform::gfx::PropPtr& getItemProp() const { return _itemProp; }
   bool isDiagonal() const { return _diagonal; }
   const std::string& getItemType() const { return _itemType; }
 
@@ -69,13 +69,13 @@ class MapItemIndicator : public kelmora::Object {
   double buildingPriority() const;
   void placeIcon();
 
-  kelmora::gfx::PropPtr prop;
-  std::vector<kelmora::gfx::PropPtr> _boxProps;
-  kelmora::gfx::PropPtr _itemProp;
+  kelmora::platform::gfx::PropPtr prop;
+  std::vector<kelmora::platform::gfx::PropPtr> _boxProps;
+  kelmora::platform::gfx::PropPtr _itemProp;
   int _numBoxes = 0;
   std::weak_ptr<kelmora::GameObject> _building;
   std::string _itemType;
-  kelmora::gfx::LayerPtr _layer;
+  kelmora::platform::gfx::LayerPtr _layer;
   bool _diagonal = false;
   bool _aboveHologram = false;
 };

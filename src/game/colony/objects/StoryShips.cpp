@@ -13,20 +13,20 @@ namespace korvane {
 
 using kelmora::Value;
 
-StoryShip::StoryShip(kelmora::gfx::LayerPtr layer, const char* id) : Building(std::move(layer)) {
+StoryShip::StoryShip(kelmora::platform::gfx::LayerPtr layer, const char* id) : Building(std::move(layer)) {
   Value record = kelmora::config()["buildings"][id];
   if (record.isTable()) {
     loadConfig(id, record);
   } else {
     _id = id;
     setCellSize({1, 1});
-    prop = std::make_shared<kelmora::gfx::Prop>();
+    prop = std::make_shared<kelmora::platform::gfx::Prop>();
   }
   Value position = record["position"];
   if (position.isTable()) setCellPos({position[1].asNumber(0), position[2].asNumber(0)});
 }
 
-kelmora::gfx::LayerPtr StoryShip::mapLayer() {
+kelmora::platform::gfx::LayerPtr StoryShip::mapLayer() {
   const auto& controller = GameWorld::instance().getMapController();
   if (controller && controller->getMap()) return controller->getMap()->getObjectLayer();
   return kelmora::RenderService::instance().createLayer();
@@ -50,12 +50,12 @@ void CrashedShip::destroy() {
   StoryShip::destroy();
 }
 
-HoveringShip::HoveringShip(kelmora::gfx::LayerPtr layer) : StoryShip(std::move(layer), ID) {
+HoveringShip::HoveringShip(kelmora::platform::gfx::LayerPtr layer) : StoryShip(std::move(layer), ID) {
   setPriority(PRIORITY);
   updateShipModel();
 }
 
-std::shared_ptr<HoveringShip> HoveringShip::create(kelmora::gfx::LayerPtr layer) {
+std::shared_ptr<HoveringShip> HoveringShip::create(kelmora::platform::gfx::LayerPtr layer) {
   auto ship = std::make_shared<HoveringShip>(std::move(layer));
   GameWorld::instance().setHoveringShip(ship);
   kelmora::Events::instance().addEventHandler(ship);

@@ -20,9 +20,9 @@ namespace korvane {
 // class of the tree: each ship is a Building.
 class StoryShip : public Building, public kelmora::Serializable {
  public:
-  StoryShip(kelmora::gfx::LayerPtr layer, const char* id);
+  StoryShip(kelmora::platform::gfx::LayerPtr layer, const char* id);
   // The colony map's object layer, where the ships stand.
-  static kelmora::gfx::LayerPtr mapLayer();
+  static kelmora::platform::gfx::LayerPtr mapLayer();
 
   void placeStaff(const StaffSlotPtr&, const PeepPtr&) override {}
   void staffLeaves(const PeepPtr&) override {}
@@ -53,7 +53,7 @@ class CrashedShip : public StoryShip, public FakeSelectable {
   static constexpr const char* ID = "crashed_ship";
   static constexpr double PRIORITY = 9999999;
   static constexpr CellBox FAKE_OBJ_POS{{{-32, -31}, {180, 193}}};
-  explicit CrashedShip(kelmora::gfx::LayerPtr layer) : StoryShip(std::move(layer), ID) { setPriority(PRIORITY); }
+  explicit CrashedShip(kelmora::platform::gfx::LayerPtr layer) : StoryShip(std::move(layer), ID) { setPriority(PRIORITY); }
 
   CellBox getFakeObjPos() const override { return FAKE_OBJ_POS; }
   // The map's decorations under the wreck stay; a touch in its box selects it.
@@ -80,9 +80,9 @@ class HoveringShip : public StoryShip, public FlyingAway, public kelmora::EventH
       {{"ship_5_", 40}, {"ship_4_", 30}, {"ship_3_", 20}, {"ship_2_", 10}, {"ship_1_", 0}}};
   static constexpr std::array<const char*, 3> ANIMATIONS_TO_SET = {"work", "levitating", "engine"};
 
-  explicit HoveringShip(kelmora::gfx::LayerPtr layer);
+  explicit HoveringShip(kelmora::platform::gfx::LayerPtr layer);
   // The registration needs the object's own shared handle, so the maker calls it once it has one.
-  static std::shared_ptr<HoveringShip> create(kelmora::gfx::LayerPtr layer);
+  static std::shared_ptr<HoveringShip> create(kelmora::platform::gfx::LayerPtr layer);
   static const char* skinForLevel(double level);
 
   void updateShipModel();
@@ -112,7 +112,7 @@ class MerchantShip : public StoryShip {
  public:
   static constexpr const char* ID = "merchant_ship";
   static constexpr double PRIORITY = 90000;
-  explicit MerchantShip(kelmora::gfx::LayerPtr layer) : StoryShip(std::move(layer), ID) { setPriority(PRIORITY); }
+  explicit MerchantShip(kelmora::platform::gfx::LayerPtr layer) : StoryShip(std::move(layer), ID) { setPriority(PRIORITY); }
 };
 
 }  // namespace korvane

@@ -119,7 +119,7 @@ RoadController::~RoadController() {
   if (_gridProp && _layer) _layer->removeProp(_gridProp);
 }
 
-void RoadController::initialize(BuildingMap& map, kelmora::gfx::LayerPtr layer, MapPair objectGridSize,
+void RoadController::initialize(BuildingMap& map, kelmora::platform::gfx::LayerPtr layer, MapPair objectGridSize,
                                 MapPair cellSize) {
   _map = &map;
   readKinds();
@@ -144,7 +144,7 @@ void RoadController::readKinds() {
   }
 }
 
-void RoadController::buildGrid(const kelmora::gfx::LayerPtr& layer, MapPair gridSize, MapPair cellSize) {
+void RoadController::buildGrid(const kelmora::platform::gfx::LayerPtr& layer, MapPair gridSize, MapPair cellSize) {
   if (_gridProp && _layer) _layer->removeProp(_gridProp);
   _gridProp.reset();
   _layer = layer;
@@ -158,7 +158,7 @@ void RoadController::buildGrid(const kelmora::gfx::LayerPtr& layer, MapPair grid
   if (tiles == 0) return;
   _gridProp = std::make_shared<kelmora::MapGridProp>(_tiles, _w, _h, cellSize.x, cellSize.y);
   _gridProp->setFlips(&_flips);
-  kelmora::gfx::TexturePtr texture;
+  kelmora::platform::gfx::TexturePtr texture;
   const std::string name = kelmora::config()["map"]["road_texture"].asString("");
   if (!name.empty()) texture = kelmora::DeckService::instance().getTextureData(name).texture;
   _gridProp->setTileTexture(texture, ROAD_TILES_X, ROAD_TILES_Y);

@@ -93,7 +93,7 @@ class RoadController : public kelmora::Object {
   ~RoadController() override;
 
   // Empty road map, the id map from the catalogue, and the road tile grid with its prop in the layer.
-  void initialize(BuildingMap& map, kelmora::gfx::LayerPtr layer, kelmora::MapPair objectGridSize,
+  void initialize(BuildingMap& map, kelmora::platform::gfx::LayerPtr layer, kelmora::MapPair objectGridSize,
                   kelmora::MapPair cellSize);
 
   // The "roads" record: the object-map index as decimal text -> the road's roadId.
@@ -146,7 +146,7 @@ class RoadController : public kelmora::Object {
   std::int64_t slotOfCell(double x, double y) const;
   // Sizes the per-tile tables and the tile grid after the map's grid when it has changed since.
   void ensureGrid();
-  void buildGrid(const kelmora::gfx::LayerPtr& layer, kelmora::MapPair gridSize, kelmora::MapPair cellSize);
+  void buildGrid(const kelmora::platform::gfx::LayerPtr& layer, kelmora::MapPair gridSize, kelmora::MapPair cellSize);
   // The road kinds and the id map from the catalogue.
   void readKinds();
   const Kind* kindOf(const std::string& roadType) const;
@@ -157,7 +157,7 @@ class RoadController : public kelmora::Object {
   BuildingMap* _map;
   std::vector<Kind> _kinds;
   kelmora::Value _idMap = kelmora::Value::table();
-  kelmora::gfx::LayerPtr _layer;
+  kelmora::platform::gfx::LayerPtr _layer;
   // Per tile slot: the road kind (1-based position in _kinds, 0 none), the tile and its flips.
   int _w = 0;
   int _h = 0;

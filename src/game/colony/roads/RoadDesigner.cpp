@@ -85,7 +85,7 @@ void RoadDesigner::initialize() {
   _previewTiles.assign(static_cast<std::size_t>(std::max(0, w) * std::max(0, h)), 0);
   if (_previewGrid && map->getObjectLayer()) map->getObjectLayer()->removeProp(_previewGrid);
   _previewGrid = std::make_shared<kelmora::MapGridProp>(_previewTiles, w, h, map->getCellSize().x, map->getCellSize().y);
-  kelmora::gfx::TexturePtr texture;
+  kelmora::platform::gfx::TexturePtr texture;
   const std::string name = kelmora::config()["map"]["road_designer_grid"].asString("general/building_grid_road_designer.png");
   if (!name.empty()) texture = kelmora::DeckService::instance().getTextureData(name).texture;
   _previewGrid->setTileTexture(texture, GRID_TILES_X, GRID_TILES_Y);

@@ -29,7 +29,7 @@ class CollectablesPack : public kelmora::MapObject,
   // The lock picture laid over a locked crate.
   static kelmora::Value LOCKED_DISPLAY();
 
-  explicit CollectablesPack(kelmora::gfx::LayerPtr layer) : MapObject(std::move(layer)) {}
+  explicit CollectablesPack(kelmora::platform::gfx::LayerPtr layer) : MapObject(std::move(layer)) {}
 
   // The crate record of an id in the crate settings; nil when the id names none.
   static kelmora::Value packRecord(const kelmora::Value& contentId);
@@ -74,7 +74,7 @@ class CollectablesPack : public kelmora::MapObject,
   bool _locked = false;
   std::optional<double> _disappearTime;
   bool _beingInteractedWith = false;
-  kelmora::gfx::PropPtr _lockedProp;
+  kelmora::platform::gfx::PropPtr _lockedProp;
 };
 
 class ShipPartsPack : public CollectablesPack {

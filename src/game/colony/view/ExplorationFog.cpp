@@ -42,8 +42,8 @@ ExplorationFog::~ExplorationFog() {
   if (_loop) _loop->stop();
 }
 
-void ExplorationFog::initialize(const kelmora::gfx::LayerPtr& layer, kelmora::Map& map) {
-  using namespace kelmora::gfx;
+void ExplorationFog::initialize(const kelmora::platform::gfx::LayerPtr& layer, kelmora::Map& map) {
+  using namespace kelmora::platform::gfx;
   teardown();
   _map = &map;
   _layer = layer;
@@ -113,18 +113,18 @@ void ExplorationFog::initialize(const kelmora::gfx::LayerPtr& layer, kelmora::Ma
   }
 }
 
-kelmora::gfx::TexturePtr ExplorationFog::texture(const std::string& name) {
+kelmora::platform::gfx::TexturePtr ExplorationFog::texture(const std::string& name) {
   auto texture = name.empty() ? nullptr : kelmora::DeckService::instance().getTextureData(name).texture;
   // The shared default texture keeps its own modes.
-  if (!texture || texture == kelmora::gfx::Texture::defaultTexture()) return kelmora::gfx::Texture::defaultTexture();
+  if (!texture || texture == kelmora::platform::gfx::Texture::defaultTexture()) return kelmora::platform::gfx::Texture::defaultTexture();
   texture->setWrap(true);
   return texture;
 }
 
-kelmora::gfx::TexturePtr ExplorationFog::cutterTexture(const std::string& name) {
+kelmora::platform::gfx::TexturePtr ExplorationFog::cutterTexture(const std::string& name) {
   auto cutter = texture(name);
   // Unblended edges: painting the same cut twice leaves the mask as it was.
-  if (cutter != kelmora::gfx::Texture::defaultTexture()) cutter->setFilter(kelmora::gfx::Texture::Filter::Nearest);
+  if (cutter != kelmora::platform::gfx::Texture::defaultTexture()) cutter->setFilter(kelmora::platform::gfx::Texture::Filter::Nearest);
   return cutter;
 }
 
@@ -148,7 +148,7 @@ void ExplorationFog::cutCell(const kelmora::MapPair& cell, double length, bool i
   const auto& grid = _map->getObjectGridSize();
 
   // Paint the cutter over the mask.
-  kelmora::gfx::TexturePtr cutter = _cutter;
+  kelmora::platform::gfx::TexturePtr cutter = _cutter;
   if (mask.isString() && !mask.asString().empty()) {
     auto& known = _cutters[mask.asString()];
     if (!known) known = cutterTexture(mask.asString());
@@ -236,7 +236,7 @@ void ExplorationFog::update(double) {
   _fogDeck->setTextures({frame, _mask});
 }
 
-kelmora::gfx::TexturePtr ExplorationFog::getFogTexture() const { return _fogDeck ? _fogDeck->texture(1) : nullptr; }
+kelmora::platform::gfx::TexturePtr ExplorationFog::getFogTexture() const { return _fogDeck ? _fogDeck->texture(1) : nullptr; }
 
 void ExplorationFog::disable() {
   _enabled = false;

@@ -49,7 +49,7 @@ class ExplorationFog : public kelmora::Object {
   // animation loop, which starts at once. The map must have its object grid; the fog keeps a
   // reference to it (the map owns the fog). A second call rebuilds everything for the map's
   // current grid.
-  void initialize(const kelmora::gfx::LayerPtr& layer, kelmora::Map& map);
+  void initialize(const kelmora::platform::gfx::LayerPtr& layer, kelmora::Map& map);
   bool isInitialized() const { return _map != nullptr; }
 
   // Cuts an explored area of radius `length` cells at the cell: paints the cutter (`mask` names
@@ -74,12 +74,12 @@ class ExplorationFog : public kelmora::Object {
   void reset();
 
   // --- what tests and the screenshot look at ------------------------------------------------
-  const kelmora::gfx::FrameBufferTexturePtr& getMask() const { return _mask; }
-  const kelmora::gfx::PropPtr& getFogProp() const { return _fogProp; }
-  const kelmora::gfx::PropPtr& getCutterProp() const { return _cutterProp; }
-  const kelmora::gfx::LayerPtr& getMaskLayer() const { return _maskLayer; }
+  const kelmora::platform::gfx::FrameBufferTexturePtr& getMask() const { return _mask; }
+  const kelmora::platform::gfx::PropPtr& getFogProp() const { return _fogProp; }
+  const kelmora::platform::gfx::PropPtr& getCutterProp() const { return _cutterProp; }
+  const kelmora::platform::gfx::LayerPtr& getMaskLayer() const { return _maskLayer; }
   // The fog texture now on unit 1.
-  kelmora::gfx::TexturePtr getFogTexture() const;
+  kelmora::platform::gfx::TexturePtr getFogTexture() const;
   int getFrame() const { return _frame; }
   std::size_t getExploredCount() const { return _exploredList.size(); }
   const std::shared_ptr<kelmora::GameLoop>& getAnimationLoop() const { return _loop; }
@@ -90,24 +90,24 @@ class ExplorationFog : public kelmora::Object {
 
  private:
   void teardown();
-  kelmora::gfx::TexturePtr texture(const std::string& name);
-  kelmora::gfx::TexturePtr cutterTexture(const std::string& name);
+  kelmora::platform::gfx::TexturePtr texture(const std::string& name);
+  kelmora::platform::gfx::TexturePtr cutterTexture(const std::string& name);
   void fillMask();
   void clearExplored();
 
   kelmora::Map* _map = nullptr;
-  kelmora::gfx::LayerPtr _layer;
-  kelmora::gfx::FrameBufferTexturePtr _mask;
-  kelmora::gfx::LayerPtr _maskLayer;
-  kelmora::gfx::PropPtr _fogProp;
-  std::shared_ptr<kelmora::gfx::QuadDeck> _fogDeck;
-  kelmora::gfx::ShaderPtr _shader;
-  kelmora::gfx::PropPtr _cutterProp;
-  std::shared_ptr<kelmora::gfx::QuadDeck> _cutterDeck;
-  kelmora::gfx::TexturePtr _cutter;
+  kelmora::platform::gfx::LayerPtr _layer;
+  kelmora::platform::gfx::FrameBufferTexturePtr _mask;
+  kelmora::platform::gfx::LayerPtr _maskLayer;
+  kelmora::platform::gfx::PropPtr _fogProp;
+  std::shared_ptr<kelmora::platform::gfx::QuadDeck> _fogDeck;
+  kelmora::platform::gfx::ShaderPtr _shader;
+  kelmora::platform::gfx::PropPtr _cutterProp;
+  std::shared_ptr<kelmora::platform::gfx::QuadDeck> _cutterDeck;
+  kelmora::platform::gfx::TexturePtr _cutter;
   // Frame textures (1-based) loaded so far, and cutters other than the default one.
-  std::map<int, kelmora::gfx::TexturePtr> _frames;
-  std::map<std::string, kelmora::gfx::TexturePtr> _cutters;
+  std::map<int, kelmora::platform::gfx::TexturePtr> _frames;
+  std::map<std::string, kelmora::platform::gfx::TexturePtr> _cutters;
   std::vector<std::string> _frameNames;
   int _frame = 1;
   std::shared_ptr<kelmora::GameLoop> _loop;

@@ -8,7 +8,7 @@ namespace korvane {
 using kelmora::Value;
 using kelmora::spine::SpineObject;
 
-std::shared_ptr<SpineObject> BadgeSkeleton::make(kelmora::GameObject& owner, const kelmora::gfx::LayerPtr& layer,
+std::shared_ptr<SpineObject> BadgeSkeleton::make(kelmora::GameObject& owner, const kelmora::platform::gfx::LayerPtr& layer,
                                                  Value spine) {
   if (!owner.prop || !layer) return nullptr;
   spine.set("runtime", SpineObject::RUNTIME);

@@ -18,7 +18,7 @@ struct BadgeSkeleton {
 
   // `spine` is the settings' spine record; its runtime is set here. Null (the failure logged by
   // the skeleton object) when the file cannot be read, or without an owner's root prop.
-  static std::shared_ptr<kelmora::spine::SpineObject> make(kelmora::GameObject& owner, const kelmora::gfx::LayerPtr& layer,
+  static std::shared_ptr<kelmora::spine::SpineObject> make(kelmora::GameObject& owner, const kelmora::platform::gfx::LayerPtr& layer,
                                                            kelmora::Value spine);
   // Takes the badge out of the owner's props and destroys it.
   static void remove(kelmora::GameObject& owner, const std::shared_ptr<kelmora::spine::SpineObject>& skeleton);

@@ -51,7 +51,7 @@ void BufferDisplay::makeBadge() {
   if (!_initialized) return;
   // Made late: what was set meanwhile, as the calls made on a badge made at once left it.
   prop->setString(COUNT_TAG, _text);
-  prop->getMainProp()->setColor(_visible ? kelmora::gfx::Color{1, 1, 1, 1} : kelmora::gfx::Color{0, 0, 0, 0});
+  prop->getMainProp()->setColor(_visible ? kelmora::platform::gfx::Color{1, 1, 1, 1} : kelmora::platform::gfx::Color{0, 0, 0, 0});
   if (_pos) prop->setLoc(_pos->first, _pos->second);
   poseProgress();
 }

@@ -65,7 +65,7 @@ class BufferDisplay : public kelmora::Object {
   bool _visible = true;
   double _progress = 0;
   kelmora::spine::SpineObjectPtr prop;
-  kelmora::gfx::LayerPtr _layer;
+  kelmora::platform::gfx::LayerPtr _layer;
   static inline kelmora::LoggerHandle log_{"korvane.game.items.BufferDisplay"};
 };
 

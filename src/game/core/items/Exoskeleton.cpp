@@ -67,7 +67,7 @@ void Exoskeleton::onDeserialized() {
   setSparks(false);
 }
 
-kelmora::gfx::PropPtr Exoskeleton::insertProp(kelmora::GameObject& peep) {
+kelmora::platform::gfx::PropPtr Exoskeleton::insertProp(kelmora::GameObject& peep) {
   if (!_prop) {
     const Value id = peep.getId();
     _sparks = peep.createParticleProp(

@@ -37,7 +37,7 @@ class Exoskeleton : public Item, public kelmora::Serializable {
   double getMaxPower() const { return _maxPower; }
   std::optional<std::string> getAnimController() const override { return ANIM_CONTROLLER; }
 
-  kelmora::gfx::PropPtr insertProp(kelmora::GameObject& peep) override;
+  kelmora::platform::gfx::PropPtr insertProp(kelmora::GameObject& peep) override;
   void removeProp(kelmora::GameObject& peep) override;
 
   // Spends power for the time built; true on the call that empties it.
@@ -54,9 +54,9 @@ class Exoskeleton : public Item, public kelmora::Serializable {
   kelmora::Value _data;
   double _power = 0;
   double _maxPower = 0;
-  kelmora::gfx::PropPtr _prop;
-  kelmora::gfx::PropPtr _glowProp;
-  kelmora::gfx::PropPtr _sparks;
+  kelmora::platform::gfx::PropPtr _prop;
+  kelmora::platform::gfx::PropPtr _glowProp;
+  kelmora::platform::gfx::PropPtr _sparks;
   std::weak_ptr<kelmora::GameObjectChild> _sparksEffect;
   kelmora::Value _animations;
 };

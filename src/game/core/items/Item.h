@@ -60,7 +60,7 @@ class Item : public kelmora::Object {
 
   // The look on the worker that holds the item (kinds with a look only): built the first time,
   // put back into the worker's layer afterwards; returns the animation prop.
-  virtual kelmora::gfx::PropPtr insertProp(kelmora::GameObject& /*holder*/) { return nullptr; }
+  virtual kelmora::platform::gfx::PropPtr insertProp(kelmora::GameObject& /*holder*/) { return nullptr; }
   virtual void removeProp(kelmora::GameObject& /*holder*/) {}
   virtual void updateDirection(double /*direction*/) {}
 

@@ -7,7 +7,7 @@ namespace korvane {
 
 using kelmora::Value;
 
-void ItemBox::initialize(const kelmora::gfx::LayerPtr& layer, const std::shared_ptr<kelmora::GameObject>& owner,
+void ItemBox::initialize(const kelmora::platform::gfx::LayerPtr& layer, const std::shared_ptr<kelmora::GameObject>& owner,
                          const std::string& itemType, std::optional<int> count) {
   _layer = layer;
   _owner = owner;

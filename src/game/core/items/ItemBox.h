@@ -23,7 +23,7 @@ class ItemBox : public kelmora::Object {
   static constexpr std::array<double, 3> White = {255, 255, 255};
 
   // Builds the badge on the layer, above the owner; a given count is written at once.
-  void initialize(const kelmora::gfx::LayerPtr& layer, const std::shared_ptr<kelmora::GameObject>& owner,
+  void initialize(const kelmora::platform::gfx::LayerPtr& layer, const std::shared_ptr<kelmora::GameObject>& owner,
                   const std::string& itemType, std::optional<int> count = std::nullopt);
   void setCount(int count);
   // In the owner's coordinates.
@@ -44,7 +44,7 @@ class ItemBox : public kelmora::Object {
   bool _written = false;
   std::weak_ptr<kelmora::GameObject> _owner;
   kelmora::spine::SpineObjectPtr prop;
-  kelmora::gfx::LayerPtr _layer;
+  kelmora::platform::gfx::LayerPtr _layer;
 };
 using ItemBoxPtr = std::shared_ptr<ItemBox>;
 

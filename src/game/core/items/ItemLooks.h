@@ -7,11 +7,11 @@
 
 namespace korvane::looks {
 
-void dropAnimation(kelmora::GameObject& holder, const kelmora::gfx::PropPtr& prop, const char* controllerId);
-void dropParticle(kelmora::GameObject& holder, const kelmora::gfx::PropPtr& prop);
+void dropAnimation(kelmora::GameObject& holder, const kelmora::platform::gfx::PropPtr& prop, const char* controllerId);
+void dropParticle(kelmora::GameObject& holder, const kelmora::platform::gfx::PropPtr& prop);
 // Puts an existing look's animation prop back into the worker's layer.
-void reinsert(kelmora::GameObject& holder, const kelmora::gfx::PropPtr& prop);
+void reinsert(kelmora::GameObject& holder, const kelmora::platform::gfx::PropPtr& prop);
 // The animated child of one of the holder's props.
-kelmora::GameObjectChildPtr childOf(const kelmora::GameObject& holder, const kelmora::gfx::PropPtr& prop);
+kelmora::GameObjectChildPtr childOf(const kelmora::GameObject& holder, const kelmora::platform::gfx::PropPtr& prop);
 
 }  // namespace korvane::looks

@@ -16,7 +16,7 @@ bool stockInfoEnabled() {
 }
 }  // namespace
 
-void SlotDisplay::initialize(const kelmora::gfx::LayerPtr& layer, const std::shared_ptr<kelmora::GameObject>& owner,
+void SlotDisplay::initialize(const kelmora::platform::gfx::LayerPtr& layer, const std::shared_ptr<kelmora::GameObject>& owner,
                              const SlotMap& slots, std::pair<double, double> offset) {
   _layer = layer;
   _owner = owner;

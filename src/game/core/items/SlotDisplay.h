@@ -31,7 +31,7 @@ class SlotDisplay : public kelmora::Object, public StockDisplay {
 
   // `slots` is the owner's own slot map, read at every refresh: it must live as long as the
   // owner (it is read only while the owner does). `offset` places the first badge.
-  void initialize(const kelmora::gfx::LayerPtr& layer, const std::shared_ptr<kelmora::GameObject>& owner,
+  void initialize(const kelmora::platform::gfx::LayerPtr& layer, const std::shared_ptr<kelmora::GameObject>& owner,
                   const SlotMap& slots, std::pair<double, double> offset);
   void setSlots(const SlotMap& slots);
   // Makes the missing badges, sets every badge's count to its slot's held items and places it.
@@ -62,7 +62,7 @@ class SlotDisplay : public kelmora::Object, public StockDisplay {
   bool _waitingForOwner = false;
   const SlotMap* _slots = nullptr;
   std::pair<double, double> _offset;
-  kelmora::gfx::LayerPtr _layer;
+  kelmora::platform::gfx::LayerPtr _layer;
   std::weak_ptr<kelmora::GameObject> _owner;
   std::map<std::string, ItemBoxPtr, std::less<>> _itemBoxes;
   bool _disabled = true;

@@ -107,7 +107,7 @@ ItemPtr Vehicle::getItem(std::optional<int> index) const {
 
 void Vehicle::useCharge() { _charge = std::max(0.0, _charge - 1); }
 
-kelmora::gfx::PropPtr Vehicle::insertProp(kelmora::GameObject& peep) {
+kelmora::platform::gfx::PropPtr Vehicle::insertProp(kelmora::GameObject& peep) {
   if (_prop) {
     looks::reinsert(peep, _prop);
     return _prop;

@@ -54,7 +54,7 @@ class Vehicle : public Item, public kelmora::Serializable {
   const std::vector<ItemPtr>& getItems() const { return _items; }
   std::optional<std::string> getAnimController() const override { return ANIM_CONTROLLER; }
 
-  kelmora::gfx::PropPtr insertProp(kelmora::GameObject& peep) override;
+  kelmora::platform::gfx::PropPtr insertProp(kelmora::GameObject& peep) override;
   void removeProp(kelmora::GameObject& peep) override;
   // Places the two smokes for the direction (degrees) of the car's animation.
   void updateDirection(double direction) override;
@@ -62,7 +62,7 @@ class Vehicle : public Item, public kelmora::Serializable {
   void stopParticles();
 
  private:
-  kelmora::GameObjectChildPtr particleChild(kelmora::GameObject& peep, const kelmora::gfx::PropPtr& prop) const;
+  kelmora::GameObjectChildPtr particleChild(kelmora::GameObject& peep, const kelmora::platform::gfx::PropPtr& prop) const;
 
   kelmora::Value _data;
   double _maxCharge = 0;
@@ -72,11 +72,11 @@ class Vehicle : public Item, public kelmora::Serializable {
   int _maxItems = 0;
   std::string _chargerType;
   double _chargeThreshold = 0;
-  kelmora::gfx::PropPtr _prop;
+  kelmora::platform::gfx::PropPtr _prop;
   kelmora::Value _animations;
   // The smokes in position order (left, right), with their effects.
   struct Smoke {
-    kelmora::gfx::PropPtr prop;
+    kelmora::platform::gfx::PropPtr prop;
     kelmora::GameObjectChildPtr effect;
   };
   std::vector<Smoke> _particles;

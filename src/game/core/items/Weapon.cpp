@@ -29,7 +29,7 @@ void Weapon::deserialize(const Value& data, const Value&) {
 
 Value Weapon::getAttackGfxConfig() const { return record(_type)["data"]["attack_gfx"]; }
 
-kelmora::gfx::PropPtr Weapon::insertProp(kelmora::GameObject& peep) {
+kelmora::platform::gfx::PropPtr Weapon::insertProp(kelmora::GameObject& peep) {
   if (_prop) {
     looks::reinsert(peep, _prop);
     return _prop;

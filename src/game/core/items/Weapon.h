@@ -26,7 +26,7 @@ class Weapon : public Item, public kelmora::Serializable {
   bool hasSaveRecord() const override { return true; }
   std::optional<std::string> getAnimController() const override { return ANIM_CONTROLLER; }
 
-  kelmora::gfx::PropPtr insertProp(kelmora::GameObject& peep) override;
+  kelmora::platform::gfx::PropPtr insertProp(kelmora::GameObject& peep) override;
   void removeProp(kelmora::GameObject& peep) override;
 
   double getAttackInterval() const { return _attackInterval; }
@@ -48,7 +48,7 @@ class Weapon : public Item, public kelmora::Serializable {
   double _accuracy = 0;
   double _attackInterval = 0;
   kelmora::Value _animations;
-  kelmora::gfx::PropPtr _prop;
+  kelmora::platform::gfx::PropPtr _prop;
 };
 
 }  // namespace korvane

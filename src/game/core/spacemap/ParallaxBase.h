@@ -13,7 +13,7 @@ namespace korvane {
 class ParallaxBase : public kelmora::GameObject, public CallLog {
   KEL_CLASS(ParallaxBase, "korvane.game.spacemap.ParallaxBase", kelmora::GameObject)
  public:
-  explicit ParallaxBase(kelmora::gfx::LayerPtr layer) : kelmora::GameObject(std::move(layer)) {}
+  explicit ParallaxBase(kelmora::platform::gfx::LayerPtr layer) : kelmora::GameObject(std::move(layer)) {}
 
   void loadConfig(const kelmora::Value& type, const kelmora::Value& texture) override {
     record("loadConfig", {type, texture});

@@ -70,7 +70,7 @@ class SpaceMap : public kelmora::Object, public CallLog {
   bool canSetTargetAlpha() const { return !_fadeCallback; }
   double getAlpha() const { return _alpha; }
   // The cover, made on the first fade request; shown while its alpha is above 0.
-  const kelmora::gfx::PropPtr& getFadeOverlay() const { return _fadeOverlay; }
+  const kelmora::platform::gfx::PropPtr& getFadeOverlay() const { return _fadeOverlay; }
   struct EVENTS {
     static constexpr const char* ShowingSpaceMap = "showing_space_map";
   };
@@ -119,10 +119,10 @@ class SpaceMap : public kelmora::Object, public CallLog {
     const auto& screen = kelmora::System::instance().getScreenSize();
     // Twice the screen each way, so no layer scale or offset uncovers an edge.
     const double w = std::max(1.0, double(screen.width)), h = std::max(1.0, double(screen.height));
-    auto deck = std::make_shared<kelmora::gfx::QuadDeck>();
+    auto deck = std::make_shared<kelmora::platform::gfx::QuadDeck>();
     deck->setRect(-w, -h, w, h);
-    deck->setTexture(kelmora::gfx::Texture::defaultTexture());
-    _fadeOverlay = std::make_shared<kelmora::gfx::Prop>();
+    deck->setTexture(kelmora::platform::gfx::Texture::defaultTexture());
+    _fadeOverlay = std::make_shared<kelmora::platform::gfx::Prop>();
     _fadeOverlay->setDeck(deck);
     _fadeOverlay->setPriority(FADE_PRIORITY);
     _fadeOverlay->setColor(0, 0, 0, _alpha);
@@ -135,7 +135,7 @@ class SpaceMap : public kelmora::Object, public CallLog {
   double _targetAlpha = 1;
   std::function<void()> _fadeCallback;
   int _fadeFrame = 0;
-  kelmora::gfx::PropPtr _fadeOverlay;
+  kelmora::platform::gfx::PropPtr _fadeOverlay;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
   std::weak_ptr<MapController> _mapController;
   std::shared_ptr<SpaceHud> _spaceHud;

@@ -12,7 +12,7 @@ namespace korvane {
 class TapHereIcon : public kelmora::Object, public CallLog {
   KEL_CLASS(TapHereIcon, "korvane.game.spacemap.TapHereIcon", kelmora::Object)
  public:
-  explicit TapHereIcon(kelmora::gfx::LayerPtr layer) : _layer(std::move(layer)) {}
+  explicit TapHereIcon(kelmora::platform::gfx::LayerPtr layer) : _layer(std::move(layer)) {}
   void setPriority(double priority) {
     record("setPriority", {priority});
     _priority = priority;
@@ -21,12 +21,12 @@ class TapHereIcon : public kelmora::Object, public CallLog {
     record("setPosition", {x, y});
     _position = {x, y};
   }
-  const kelmora::gfx::LayerPtr& getLayer() const { return _layer; }
+  const kelmora::platform::gfx::LayerPtr& getLayer() const { return _layer; }
   double getPriority() const { return _priority; }
   const kelmora::MapPair& getPosition() const { return _position; }
 
  private:
-  kelmora::gfx::LayerPtr _layer;
+  kelmora::platform::gfx::LayerPtr _layer;
   double _priority = 0;
   kelmora::MapPair _position{0, 0};
 };

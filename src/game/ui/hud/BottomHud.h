@@ -10,7 +10,7 @@ namespace korvane {
 class BottomHud {
  public:
   virtual ~BottomHud() = default;
-  virtual void show(const kelmora::gfx::LayerPtr& layer) = 0;
+  virtual void show(const kelmora::platform::gfx::LayerPtr& layer) = 0;
   virtual void hide() = 0;
   virtual bool handleTouch(const kelmora::TouchPtr& touch) = 0;
 

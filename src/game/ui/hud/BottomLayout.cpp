@@ -10,7 +10,7 @@ namespace korvane {
 using kelmora::Value;
 using kelmora::nui::NUI;
 
-BottomLayout::BottomLayout(kelmora::gfx::LayerPtr layer, kelmora::nui::PanelPtr viewToManage)
+BottomLayout::BottomLayout(kelmora::platform::gfx::LayerPtr layer, kelmora::nui::PanelPtr viewToManage)
     : _layer(std::move(layer)), _viewToManage(std::move(viewToManage)) {
   _createLayout();
 }
@@ -40,7 +40,7 @@ BottomButtonPtr BottomLayout::addButton(double depth, const std::string& text, c
   return button;
 }
 
-void BottomLayout::show(const kelmora::gfx::LayerPtr& layer, HudController* hud) {
+void BottomLayout::show(const kelmora::platform::gfx::LayerPtr& layer, HudController* hud) {
   if (_buttons.empty()) return;
   const auto& target = layer ? layer : _layer;
   if (hud) {

@@ -28,14 +28,14 @@ class BottomLayout : public kelmora::Object {
   static constexpr const char* BACKGROUND = "ui/main_screen/building_selection_bg.json";
 
   // `viewToManage`, when given, is offered every touch before the row.
-  explicit BottomLayout(kelmora::gfx::LayerPtr layer, kelmora::nui::PanelPtr viewToManage = nullptr);
+  explicit BottomLayout(kelmora::platform::gfx::LayerPtr layer, kelmora::nui::PanelPtr viewToManage = nullptr);
 
   // Callers pass the depth 2000; it does not change the layout.
   BottomButtonPtr addButton(double depth, const std::string& text, const std::string& skin,
                             BottomButton::Callback callback, const std::string& uniqueId = {});
   // Nothing when the row has no buttons. With a HUD the row's view is pushed on its bottom-HUD
   // stack (which shows it); without one it shows on `layer`, or with the panel it was added to.
-  void show(const kelmora::gfx::LayerPtr& layer = nullptr, HudController* hud = nullptr);
+  void show(const kelmora::platform::gfx::LayerPtr& layer = nullptr, HudController* hud = nullptr);
   void hide() { clear(); }
   // Hides every button (taking its arrow) and drops it with its panel.
   void clear();
@@ -50,7 +50,7 @@ class BottomLayout : public kelmora::Object {
  private:
   void _createLayout();
 
-  kelmora::gfx::LayerPtr _layer;
+  kelmora::platform::gfx::LayerPtr _layer;
   kelmora::nui::PanelPtr _view;
   kelmora::nui::PanelPtr _buttonList;
   kelmora::nui::PanelPtr _viewToManage;

@@ -114,7 +114,7 @@ void pushPopup(const kelmora::ObjectPtr& popup) {
 
 }  // namespace
 
-BuildMenuController::BuildMenuController(kelmora::gfx::LayerPtr layer, HudController* hud)
+BuildMenuController::BuildMenuController(kelmora::platform::gfx::LayerPtr layer, HudController* hud)
     : _layer(std::move(layer)), _hudController(hud) {
   _shopController = std::make_shared<ShopController>(this, _layer);
   _setupLayout();
@@ -255,7 +255,7 @@ bool BuildMenuController::isButtonHidden(const std::string& name) const {
 
 // --- bottom-HUD contract -----------------------------------------------------------------------
 
-void BuildMenuController::show(const kelmora::gfx::LayerPtr&) {
+void BuildMenuController::show(const kelmora::platform::gfx::LayerPtr&) {
   if (_bottomView) _bottomView->show(_layer);
   if (!_wired && _bottomView) {
     // The controls are bound once the menu is owned; the bindings hold it weakly.
@@ -431,7 +431,7 @@ void BuildMenuController::hideSpaceButton() {
 
 namespace {
 
-void setBadge(const kelmora::nui::PanelPtr& badge, double count, bool mayShow, const kelmora::gfx::LayerPtr& layer) {
+void setBadge(const kelmora::nui::PanelPtr& badge, double count, bool mayShow, const kelmora::platform::gfx::LayerPtr& layer) {
   if (!badge) return;
   if (mayShow && count > 0) {
     if (auto s = skeletonOf(badge)) s->setString("NUMBER", kelmora::formatNumber(count));

@@ -48,11 +48,11 @@ class BuildMenuController : public kelmora::Object, public BottomHud {
 
   // Without a layer there is no layout (tests of the UI state only).
   BuildMenuController() = default;
-  BuildMenuController(kelmora::gfx::LayerPtr layer, HudController* hud);
+  BuildMenuController(kelmora::platform::gfx::LayerPtr layer, HudController* hud);
   ~BuildMenuController() override;
 
   // --- the bottom-HUD contract: it always shows on the HUD layer.
-  void show(const kelmora::gfx::LayerPtr& = nullptr) override;
+  void show(const kelmora::platform::gfx::LayerPtr& = nullptr) override;
   void hide() override;
   // While a building is placed only the bubble takes touches.
   bool handleTouch(const kelmora::TouchPtr& touch) override;
@@ -159,7 +159,7 @@ class BuildMenuController : public kelmora::Object, public BottomHud {
   void onMissionsTap();
   void closeStockPanel();
 
-  kelmora::gfx::LayerPtr _layer;
+  kelmora::platform::gfx::LayerPtr _layer;
   HudController* _hudController = nullptr;
   std::shared_ptr<ShopController> _shopController;
   kelmora::nui::PanelPtr _bottomView, _buttonsPanel, _boostButton;

@@ -52,7 +52,7 @@ std::string name(const kelmora::MapObject& object) {
 
 }  // namespace
 
-void BuildingSelectionInfo::initialize(kelmora::gfx::LayerPtr layer) {
+void BuildingSelectionInfo::initialize(kelmora::platform::gfx::LayerPtr layer) {
   _layer = std::move(layer);
   const auto size = kelmora::RenderService::instance().getWindowSize();
   _scale = size.y != 0 && size.x / size.y == 0.75 ? 0.9 : 1;

@@ -40,7 +40,7 @@ class BuildingSelectionInfo : public kelmora::Object,
 
   BuildingSelectionInfo() = default;
   // Keeps the layer, builds the building panel and listens to every event.
-  void initialize(kelmora::gfx::LayerPtr layer);
+  void initialize(kelmora::platform::gfx::LayerPtr layer);
   void show(const std::shared_ptr<kelmora::MapObject>& building);
   void hide();
   void updateBuildingPanel();
@@ -85,7 +85,7 @@ class BuildingSelectionInfo : public kelmora::Object,
   void setText(const kelmora::nui::PanelPtr& panel, const std::string& tag, const std::string& text);
   void setTipIcon(int place, const kelmora::Value& icon);
 
-  kelmora::gfx::LayerPtr _layer;
+  kelmora::platform::gfx::LayerPtr _layer;
   double _scale = 1;
   std::weak_ptr<kelmora::MapObject> _building;
   kelmora::nui::PanelPtr _buildingPanel;

@@ -16,12 +16,12 @@ class CombatHud : public kelmora::Object {
   KEL_CLASS(CombatHud, "korvane.ui.hud.CombatHud", kelmora::Object)
  public:
   CombatHud() : _layer(kelmora::RenderService::instance().createLayer("HUD")) {}
-  std::vector<kelmora::gfx::LayerPtr> getLayers() const { return {_layer}; }
+  std::vector<kelmora::platform::gfx::LayerPtr> getLayers() const { return {_layer}; }
   // The panel's answer; false without a panel.
   bool handleTouch(const kelmora::TouchPtr& touch) { return _panel && _panel->handleTouch(touch); }
 
  private:
-  kelmora::gfx::LayerPtr _layer;
+  kelmora::platform::gfx::LayerPtr _layer;
   kelmora::nui::PanelPtr _panel;
 };
 

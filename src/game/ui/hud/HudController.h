@@ -42,8 +42,8 @@ class HudController : public kelmora::Object {
   const std::shared_ptr<SelectionController>& getSelectionController() const { return _selectionController; }
   const std::shared_ptr<ResourceController>& getResourceController() const { return _resourceController; }
   const std::shared_ptr<MainBottomHud>& getMainBottomHud() const { return _mainBottomHud; }
-  std::vector<kelmora::gfx::LayerPtr> getLayers() const { return {_layer}; }
-  const kelmora::gfx::LayerPtr& getLayer() const { return _layer; }
+  std::vector<kelmora::platform::gfx::LayerPtr> getLayers() const { return {_layer}; }
+  const kelmora::platform::gfx::LayerPtr& getLayer() const { return _layer; }
 
   // The resource bar, the top bottom HUD, the selection buttons, then the settings button; a
   // touch one of them takes is marked handled, so the map and the camera leave it alone.
@@ -54,7 +54,7 @@ class HudController : public kelmora::Object {
   void hideBottomHud(const kelmora::ObjectPtr& hud);
   void setSelectionEnabled(bool enabled);
 
-  kelmora::gfx::LayerPtr _layer;
+  kelmora::platform::gfx::LayerPtr _layer;
   std::shared_ptr<SelectionController> _selectionController;
   std::shared_ptr<MainBottomHud> _mainBottomHud;
   std::shared_ptr<SettingsController> _settingsController;

@@ -15,10 +15,10 @@ class HudController;
 class MainBottomHud : public kelmora::Object, public BottomHud {
   KEL_CLASS(MainBottomHud, "korvane.ui.hud.MainBottomHud", kelmora::Object)
  public:
-  MainBottomHud(kelmora::gfx::LayerPtr layer, HudController* hud)
+  MainBottomHud(kelmora::platform::gfx::LayerPtr layer, HudController* hud)
       : _layer(layer), _buildMenuController(std::make_shared<BuildMenuController>(std::move(layer), hud)) {}
 
-  void show(const kelmora::gfx::LayerPtr&) override {
+  void show(const kelmora::platform::gfx::LayerPtr&) override {
     if (_buildMenuController) _buildMenuController->show(_layer);
   }
   void hide() override {
@@ -35,7 +35,7 @@ class MainBottomHud : public kelmora::Object, public BottomHud {
   }
 
  private:
-  kelmora::gfx::LayerPtr _layer;
+  kelmora::platform::gfx::LayerPtr _layer;
   std::shared_ptr<BuildMenuController> _buildMenuController;
 };
 

@@ -30,7 +30,7 @@ Value number(double n) {
 
 }  // namespace
 
-ResourceController::ResourceController(kelmora::gfx::LayerPtr layer) : _layer(std::move(layer)) {
+ResourceController::ResourceController(kelmora::platform::gfx::LayerPtr layer) : _layer(std::move(layer)) {
   Value tags = Value::record({{"RESOURCE_PEEP_COUNT", Value::record({{"string", "0"}})},
                               {"RESOURCE_ENERGY_COUNT", Value::record({{"string", "+0"}})},
                               {"RESOURCE_O2_COUNT", Value::record({{"string", "+0"}})},

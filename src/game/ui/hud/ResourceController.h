@@ -32,7 +32,7 @@ class ResourceController : public kelmora::Object, public Updatable {
   static kelmora::Value IGNORE_LIST() { return kelmora::Value::list({"global"}); }
 
   // Builds the bar on the HUD layer; the cheat panel only with the cheat switch.
-  explicit ResourceController(kelmora::gfx::LayerPtr layer = nullptr);
+  explicit ResourceController(kelmora::platform::gfx::LayerPtr layer = nullptr);
 
   // Shows the bar, rebuilds the item graph and writes the values.
   void show();
@@ -64,7 +64,7 @@ class ResourceController : public kelmora::Object, public Updatable {
  private:
   void _buildItemConnections();
 
-  kelmora::gfx::LayerPtr _layer;
+  kelmora::platform::gfx::LayerPtr _layer;
   kelmora::nui::PanelPtr _view;
   kelmora::nui::PanelPtr _resourceSpine;
   std::shared_ptr<ResourcePanel> _panelView;

@@ -120,7 +120,7 @@ void ResourcePanel::_createPanelLayout() {
   _header = _view->find(Value("header")).first;
 }
 
-void ResourcePanel::showResourcePanel(const kelmora::gfx::LayerPtr& layer, SelectionCallback selectionCallback,
+void ResourcePanel::showResourcePanel(const kelmora::platform::gfx::LayerPtr& layer, SelectionCallback selectionCallback,
                                       const Value& ignoreList) {
   if (_view) return;
   _ignore = ignoreList;
@@ -172,7 +172,7 @@ void ResourcePanel::hidePanelView() {
   _list->clear();
 }
 
-void ResourcePanel::show(const kelmora::gfx::LayerPtr& layer) {
+void ResourcePanel::show(const kelmora::platform::gfx::LayerPtr& layer) {
   if (!_view) return;
   _view->show(layer ? layer : _layer);
   if (GameWorld::exists()) {

@@ -43,11 +43,11 @@ class ResourcePanel : public kelmora::Object, public Updatable, public ResourceG
   void hideNotSellableItems(bool hide) { _hideNotSellableItems = hide; }
 
   // Builds the panel once: fills it, adds it to the container and enters the UI loop.
-  void showResourcePanel(const kelmora::gfx::LayerPtr& layer, SelectionCallback selectionCallback = {},
+  void showResourcePanel(const kelmora::platform::gfx::LayerPtr& layer, SelectionCallback selectionCallback = {},
                          const kelmora::Value& ignoreList = {});
   // Takes the panel down for good; showResourcePanel can build it again.
   void hidePanelView();
-  void show(const kelmora::gfx::LayerPtr& layer);
+  void show(const kelmora::platform::gfx::LayerPtr& layer);
   void hide();
 
   // Builds the grid's list from item type -> count.
@@ -78,7 +78,7 @@ class ResourcePanel : public kelmora::Object, public Updatable, public ResourceG
   void closeCard();
 
   kelmora::nui::PanelPtr _container;
-  kelmora::gfx::LayerPtr _layer;
+  kelmora::platform::gfx::LayerPtr _layer;
   kelmora::nui::PanelPtr _view;
   kelmora::nui::PanelPtr _header;
   SelectionCallback _callback;

@@ -38,7 +38,7 @@ Value statsTags() {
 
 }  // namespace
 
-RoadDesignerHud::RoadDesignerHud(kelmora::gfx::LayerPtr layer, const std::shared_ptr<HudController>& hud)
+RoadDesignerHud::RoadDesignerHud(kelmora::platform::gfx::LayerPtr layer, const std::shared_ptr<HudController>& hud)
     : _layer(std::move(layer)), _hud(hud), _row(std::make_shared<BottomLayout>(_layer)) {
   Value stats = Value::record(
       {{"id", "stats"},
@@ -123,7 +123,7 @@ void RoadDesignerHud::setStatsIcon(const std::string& attachment, const std::str
     return;
   }
   // No material on the row: an empty prop in place of the icon.
-  auto none = std::make_shared<kelmora::gfx::Prop>();
+  auto none = std::make_shared<kelmora::platform::gfx::Prop>();
   none->setVisible(false);
   s->setAttachment(attachment, Value(std::static_pointer_cast<kelmora::Object>(none)));
 }

@@ -28,7 +28,7 @@ class RoadDesignerHud : public kelmora::Object, public RoadDesignerView {
 
   // `hud` owns the bottom-HUD stack and `layer` is its layer; without a HUD the view shows on the
   // layer itself.
-  RoadDesignerHud(kelmora::gfx::LayerPtr layer, const std::shared_ptr<HudController>& hud);
+  RoadDesignerHud(kelmora::platform::gfx::LayerPtr layer, const std::shared_ptr<HudController>& hud);
 
   void show() override;
   void hide() override;
@@ -50,7 +50,7 @@ class RoadDesignerHud : public kelmora::Object, public RoadDesignerView {
   std::string getStatsIcon(const std::string& attachment) const;
 
  private:
-  kelmora::gfx::LayerPtr _layer;
+  kelmora::platform::gfx::LayerPtr _layer;
   std::weak_ptr<HudController> _hud;
   kelmora::nui::PanelPtr _container;
   kelmora::nui::PanelPtr _stats;

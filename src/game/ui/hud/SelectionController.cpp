@@ -134,7 +134,7 @@ void placeAtCataloguePosition(const std::string& id, const std::shared_ptr<kelmo
 
 }  // namespace
 
-SelectionController::SelectionController(kelmora::gfx::LayerPtr layer, HudController* hud)
+SelectionController::SelectionController(kelmora::platform::gfx::LayerPtr layer, HudController* hud)
     : _layer(std::move(layer)), _hud(hud), _buildingSelectionInfo(std::make_shared<BuildingSelectionInfo>()),
       _bottomLayout(std::make_shared<BottomLayout>(_layer)) {
   _buildingSelectionInfo->initialize(_layer);

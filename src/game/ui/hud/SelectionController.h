@@ -66,7 +66,7 @@ class SelectionController : public kelmora::Object, public BuildingSelector::Sel
   // Exact class string -> the kinds its row may hold, in order.
   static std::map<std::string, ButtonKinds, std::less<>>& BUILDING_BUTTONS();
 
-  SelectionController(kelmora::gfx::LayerPtr layer, HudController* hud);
+  SelectionController(kelmora::platform::gfx::LayerPtr layer, HudController* hud);
 
   // The selector whose selection the row shows; the HUD attaches it.
   void setBuildingSelector(std::weak_ptr<BuildingSelector> selector) { _buildingSelector = std::move(selector); }
@@ -135,7 +135,7 @@ class SelectionController : public kelmora::Object, public BuildingSelector::Sel
   template <typename Action>
   BottomButton::Callback bind(Action action);
 
-  kelmora::gfx::LayerPtr _layer;
+  kelmora::platform::gfx::LayerPtr _layer;
   HudController* _hud;
   std::weak_ptr<BuildingSelector> _buildingSelector;
   std::shared_ptr<BuildingSelectionInfo> _buildingSelectionInfo;

@@ -10,7 +10,7 @@ namespace korvane {
 using kelmora::Value;
 using kelmora::nui::NUI;
 
-SettingsController::SettingsController(kelmora::gfx::LayerPtr layer) : _layer(std::move(layer)) {
+SettingsController::SettingsController(kelmora::platform::gfx::LayerPtr layer) : _layer(std::move(layer)) {
   Value touch = Value::record({{"settings", Value::record({{"alpha", "settings_additive"},
                                                            {"expand", Value::list({"settings", "settings_additive", "icon"})},
                                                            {"expandvalue", 0.2},
@@ -27,7 +27,7 @@ SettingsController::SettingsController(kelmora::gfx::LayerPtr layer) : _layer(st
       {{"size", NUI::ScreenSize()}, {"scaler", NUI::Scaler::UI}, {"children", Value::list({button})}}));
 }
 
-std::shared_ptr<SettingsController> SettingsController::create(kelmora::gfx::LayerPtr layer) {
+std::shared_ptr<SettingsController> SettingsController::create(kelmora::platform::gfx::LayerPtr layer) {
   auto controller = std::make_shared<SettingsController>(std::move(layer));
   auto panel = controller->_settingsView->find("settings").first;
   if (auto spine = panel ? panel->getSpine() : nullptr) {

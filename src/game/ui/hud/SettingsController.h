@@ -17,8 +17,8 @@ class SettingsController : public kelmora::Object {
   KEL_CLASS(SettingsController, "korvane.ui.hud.SettingsController", kelmora::Object)
  public:
   // Builds the button on the layer; its tap reaches the controller through a weak reference.
-  static std::shared_ptr<SettingsController> create(kelmora::gfx::LayerPtr layer);
-  explicit SettingsController(kelmora::gfx::LayerPtr layer);
+  static std::shared_ptr<SettingsController> create(kelmora::platform::gfx::LayerPtr layer);
+  explicit SettingsController(kelmora::platform::gfx::LayerPtr layer);
 
   void show();
   void hide();
@@ -31,7 +31,7 @@ class SettingsController : public kelmora::Object {
   void openSettings();
 
  private:
-  kelmora::gfx::LayerPtr _layer;
+  kelmora::platform::gfx::LayerPtr _layer;
   kelmora::nui::PanelPtr _settingsView;
   std::shared_ptr<SettingsPopup> _settingsPopup;
 };

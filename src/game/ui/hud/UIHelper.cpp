@@ -298,7 +298,7 @@ PanelPtr UIHelper::createItemCard(const std::string& item, std::array<double, 2>
   for (const char* list : {"produced_from", "used_for"}) {
     // An empty prop draws nothing in the slot.
     for (int i = 1; i <= 5; ++i)
-      s->setAttachment(std::string(list) + "_" + std::to_string(i) + "_icon", Value(std::make_shared<kelmora::gfx::Prop>()));
+      s->setAttachment(std::string(list) + "_" + std::to_string(i) + "_icon", Value(std::make_shared<kelmora::platform::gfx::Prop>()));
   }
   if (!connectionInfo.isTable()) return card;
   struct Heading {

@@ -19,7 +19,7 @@ AchievementNotification::AchievementNotification(std::shared_ptr<NotificationCon
                                                  kelmora::AchievementPtr quest)
     : Notification(std::move(controller)), _quest(std::move(quest)), _isNewMission(true) {}
 
-void AchievementNotification::show(const kelmora::gfx::LayerPtr& layer) {
+void AchievementNotification::show(const kelmora::platform::gfx::LayerPtr& layer) {
   Value icon;
   if (_isNewMission) {
     _title = kelmora::_T("NEW_MISSION", "New mission")->get();

@@ -19,7 +19,7 @@ class AchievementNotification : public Notification {
   AchievementNotification(std::shared_ptr<NotificationController> controller, kelmora::AchievementLevelPtr level);
   AchievementNotification(std::shared_ptr<NotificationController> controller, kelmora::AchievementPtr quest);
 
-  void show(const kelmora::gfx::LayerPtr& layer) override;
+  void show(const kelmora::platform::gfx::LayerPtr& layer) override;
   void hide() override;
 
   bool isNewMission() const { return _isNewMission; }

@@ -21,7 +21,7 @@ class Notification : public kelmora::Object {
   bool isBlockingTouches() const { return _blockTouches; }
   // Hands the notification to its queue: shown at once when nothing else shows.
   void queue();
-  virtual void show(const kelmora::gfx::LayerPtr& /*layer*/) {}
+  virtual void show(const kelmora::platform::gfx::LayerPtr& /*layer*/) {}
   // Done: the queue shows the next one. A notification still waiting leaves unseen.
   virtual void hide();
 

@@ -25,8 +25,8 @@ class NotificationController : public kelmora::Object {
   void queue(const NotificationPtr& notification);
   // The current one done: the oldest waiting one shows. A waiting one leaves the queue unseen.
   void pop(const Notification* notification);
-  const kelmora::gfx::LayerPtr& getLayer() const { return _layer; }
-  std::vector<kelmora::gfx::LayerPtr> getLayers() const { return {_layer}; }
+  const kelmora::platform::gfx::LayerPtr& getLayer() const { return _layer; }
+  std::vector<kelmora::platform::gfx::LayerPtr> getLayers() const { return {_layer}; }
   // The current notification's touch block; the touch never reaches the notification itself.
   bool handleTouch(const kelmora::TouchPtr& touch);
 
@@ -37,7 +37,7 @@ class NotificationController : public kelmora::Object {
   }
 
  private:
-  kelmora::gfx::LayerPtr _layer;
+  kelmora::platform::gfx::LayerPtr _layer;
   std::deque<NotificationPtr> _queue;
   NotificationPtr _current;
   std::shared_ptr<AchievementNotificationController> _achievementNotification;

@@ -21,7 +21,7 @@ SpinnerNotification::~SpinnerNotification() {
   if (_autoCloseTimer) _autoCloseTimer->cancel();
 }
 
-void SpinnerNotification::show(const kelmora::gfx::LayerPtr& layer) {
+void SpinnerNotification::show(const kelmora::platform::gfx::LayerPtr& layer) {
   if (!_layout) {
     Value children = Value::list({Value::record({{"id", "spinner"},
                                                  {"priority", 2},

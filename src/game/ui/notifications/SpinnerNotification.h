@@ -25,7 +25,7 @@ class SpinnerNotification : public Notification {
   // Both shape the panel, which the first show builds.
   void enableTint(bool tint) { _tint = tint; }
   void setAutoCloseCallback(Callback callback) { _autoCloseCallback = std::move(callback); }
-  void show(const kelmora::gfx::LayerPtr& layer) override;
+  void show(const kelmora::platform::gfx::LayerPtr& layer) override;
   void hide() override;
   const kelmora::nui::PanelPtr& getLayout() const { return _layout; }
   bool isTimerRunning() const { return _autoCloseTimer != nullptr; }

@@ -131,7 +131,7 @@ void ChestClaimPopup::refresh() {
   _popup->showOn(_host);
 }
 
-void ChestClaimPopup::show(const kelmora::gfx::LayerPtr& layer, const Value& /*args*/) {
+void ChestClaimPopup::show(const kelmora::platform::gfx::LayerPtr& layer, const Value& /*args*/) {
   record("show");
   // No dialogue starts over the claim.
   TutorialWrapper::allowDialogs(false);

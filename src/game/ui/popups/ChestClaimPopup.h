@@ -46,7 +46,7 @@ class ChestClaimPopup : public kelmora::Object, public Window, public ChestClaim
   // The cancel control and the claim button: off every stack that holds the window.
   void close();
 
-  void show(const kelmora::gfx::LayerPtr& layer, const kelmora::Value& args = {}) override;
+  void show(const kelmora::platform::gfx::LayerPtr& layer, const kelmora::Value& args = {}) override;
   // Clears the crate's interaction mark and the player's mark that a crate on the map was touched.
   void hide() override;
   bool handleTouch(const kelmora::TouchPtr& touch) override;

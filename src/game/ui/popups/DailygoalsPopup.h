@@ -14,7 +14,7 @@ class DailygoalsPopup : public kelmora::Object, public StandInPopup {
   static constexpr const char* OPENED_EVENT = "opened_dailygoals";
   explicit DailygoalsPopup(const kelmora::Value& args = kelmora::Value::table()) : StandInPopup("DailygoalsPopup", args) {}
 
-  void show(const kelmora::gfx::LayerPtr& layer, const kelmora::Value& args = {}) override {
+  void show(const kelmora::platform::gfx::LayerPtr& layer, const kelmora::Value& args = {}) override {
     auto* goals = dynamic_cast<DailygoalsController*>(GameWorld::instance().getDailygoalsController().get());
     if (goals && !goals->hasSeenDailygoals()) goals->setSeenDailygoals();
     StandInPopup::show(layer, args);

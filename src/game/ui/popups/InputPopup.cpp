@@ -33,7 +33,7 @@ void InputPopup::initialize(const std::string& id) {
   };
 }
 
-void InputPopup::show(const kelmora::gfx::LayerPtr& layer, const kelmora::Value&) {
+void InputPopup::show(const kelmora::platform::gfx::LayerPtr& layer, const kelmora::Value&) {
   if (!_view) return;
   if (_holdsDialogsBack) TutorialWrapper::allowDialogs(false);
   _view->show(layer);
@@ -80,7 +80,7 @@ void InputPopup::_displacePopup(bool upwards) {
   _action.reset();
   if (!_view || !_view->getProp()) return;
   const double y = upwards ? VERTICAL_OFFSET_AMOUNT() : _homeY;
-  _action = _view->getProp()->seekLoc(_homeX, y, 0.5, kelmora::gfx::Ease::SoftEaseIn);
+  _action = _view->getProp()->seekLoc(_homeX, y, 0.5, kelmora::platform::gfx::Ease::SoftEaseIn);
 }
 
 }  // namespace korvane

@@ -21,7 +21,7 @@ class InputPopup : public kelmora::Object, public Window {
   // 175 "popups" units, the first time it is asked.
   static double VERTICAL_OFFSET_AMOUNT();
 
-  void show(const kelmora::gfx::LayerPtr& layer, const kelmora::Value& args = {}) override;
+  void show(const kelmora::platform::gfx::LayerPtr& layer, const kelmora::Value& args = {}) override;
   void hide() override;
   bool handleTouch(const kelmora::TouchPtr& touch) override;
   virtual void close();
@@ -44,7 +44,7 @@ class InputPopup : public kelmora::Object, public Window {
   bool _holdsDialogsBack = false;
   std::function<void()> _beginTextEntryCallback;
   std::function<void()> _finishTextEntryCallback;
-  kelmora::gfx::ActionPtr _action;
+  kelmora::platform::gfx::ActionPtr _action;
   double _homeX = 0, _homeY = 0;
 };
 

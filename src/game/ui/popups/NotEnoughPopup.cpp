@@ -138,7 +138,7 @@ void NotEnoughPopup::_createLayout() {
   _popup = _view->find(Value(_id)).first;
   if (_removeCancelButton) {
     // An empty prop draws nothing in the slot.
-    if (auto s = UIHelper::skeletonOf(_popup)) s->setAttachment("cancel", Value(std::make_shared<kelmora::gfx::Prop>()));
+    if (auto s = UIHelper::skeletonOf(_popup)) s->setAttachment("cancel", Value(std::make_shared<kelmora::platform::gfx::Prop>()));
   }
 }
 
@@ -330,7 +330,7 @@ void NotEnoughPopup::updateUpgradeButton() {
   if (auto s = UIHelper::skeletonOf(_popup); s && s->getCurrentAnimation(2) != state) s->setAnimation(state, true, 2);
 }
 
-void NotEnoughPopup::show(const kelmora::gfx::LayerPtr& layer, const Value& args) {
+void NotEnoughPopup::show(const kelmora::platform::gfx::LayerPtr& layer, const Value& args) {
   if (isDone()) return;
   Popup::show(layer, args);
   updateUpgradeButton();

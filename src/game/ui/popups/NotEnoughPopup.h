@@ -67,7 +67,7 @@ class NotEnoughPopup : public Popup, public Updatable {
   // counted now) at their `credit_per`, plus the missing scrap.
   double getCreditsToSpend(const kelmora::Value& missingMaterials = {}) const;
 
-  void show(const kelmora::gfx::LayerPtr& layer = nullptr, const kelmora::Value& args = {}) override;
+  void show(const kelmora::platform::gfx::LayerPtr& layer = nullptr, const kelmora::Value& args = {}) override;
   void hide() override;
   // Drops the recount timer and every element.
   void onDestroy() override;

@@ -150,7 +150,7 @@ Popup& Popup::makePopup() {
   return *this;
 }
 
-void Popup::show(const kelmora::gfx::LayerPtr& layer, const kelmora::Value&) {
+void Popup::show(const kelmora::platform::gfx::LayerPtr& layer, const kelmora::Value&) {
   _wire();
   // The stacks may have been built after the popup.
   auto controller = _controller.lock();

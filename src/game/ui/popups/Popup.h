@@ -68,7 +68,7 @@ class Popup : public kelmora::Object, public Window {
   Popup& makePopup();
 
   // Pushes the root panel on the target stack (on `layer` when given) and plays "popup_open".
-  void show(const kelmora::gfx::LayerPtr& layer = nullptr, const kelmora::Value& args = {}) override;
+  void show(const kelmora::platform::gfx::LayerPtr& layer = nullptr, const kelmora::Value& args = {}) override;
   // The same on a named layer: "system" is the renderer's system layer, above everything.
   void show(const std::string& layerName);
   // Adds the root panel to another panel instead of a stack.

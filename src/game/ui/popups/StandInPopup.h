@@ -29,7 +29,7 @@ class StandInPopup : public Window, public CallLog {
     _view = _popup->getView();
   }
 
-  void show(const kelmora::gfx::LayerPtr& layer, const kelmora::Value& = {}) override {
+  void show(const kelmora::platform::gfx::LayerPtr& layer, const kelmora::Value& = {}) override {
     record("show");
     bind();
     if (_view) _view->show(layer);

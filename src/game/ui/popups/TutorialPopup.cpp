@@ -44,7 +44,7 @@ void TutorialPopup::wire() {
   });
 }
 
-void TutorialPopup::show(const kelmora::gfx::LayerPtr&, const Value&) {
+void TutorialPopup::show(const kelmora::platform::gfx::LayerPtr&, const Value&) {
   wire();
   if (const auto& popups = GameWorld::instance().getPopupController()) popups->push(_view);
   kelmora::AudioService::instance().playSound("popup_open");

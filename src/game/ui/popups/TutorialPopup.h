@@ -24,7 +24,7 @@ class TutorialPopup : public kelmora::Object, public Window {
 
   // Pushes the page on the popup stack (the layer is not used), plays "appear", then loops
   // "tutorial".
-  void show(const kelmora::gfx::LayerPtr& layer = nullptr, const kelmora::Value& args = {}) override;
+  void show(const kelmora::platform::gfx::LayerPtr& layer = nullptr, const kelmora::Value& args = {}) override;
   // Plays "disappear" (the page is destroyed when it ends) and leaves the popup stack at once.
   void hide() override;
   bool handleTouch(const kelmora::TouchPtr& touch) override;

@@ -17,13 +17,13 @@ UIBlurShader::UIBlurShader() {
   if (scale.isNumber() && scale.asNumber() > 0) _divisor = scale.asNumber();
 }
 
-void UIBlurShader::init(kelmora::gfx::TexturePtr source, kelmora::gfx::TexturePtr mask) {
+void UIBlurShader::init(kelmora::platform::gfx::TexturePtr source, kelmora::platform::gfx::TexturePtr mask) {
   auto& rs = kelmora::RenderService::instance();
   if (!source) {
     if (auto top = rs.getTopFrameBuffer()) source = top->getBuffer();
   }
   const auto& screen = kelmora::System::instance().getScreenSize();
-  const kelmora::gfx::Vec2 size{double(screen.width), double(screen.height)};
+  const kelmora::platform::gfx::Vec2 size{double(screen.width), double(screen.height)};
   _first = kelmora::FrameBuffer::create(size, {source}, _divisor);
   _first->setOffscreen(true);
   _first->setShader(kelmora::BlurShader::horizontalPass(screen.width > 0 ? _divisor / screen.width : 0));

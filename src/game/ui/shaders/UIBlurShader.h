@@ -21,7 +21,7 @@ class UIBlurShader : public kelmora::Object {
 
   // Prepares the passes over `source` (default: the render service's top frame buffer) and the
   // compositing quad that shows it sharp where `mask` is clear.
-  void init(kelmora::gfx::TexturePtr source = nullptr, kelmora::gfx::TexturePtr mask = nullptr);
+  void init(kelmora::platform::gfx::TexturePtr source = nullptr, kelmora::platform::gfx::TexturePtr mask = nullptr);
   void start();
   // Refused below zero.
   void stop();

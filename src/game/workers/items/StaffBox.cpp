@@ -12,7 +12,7 @@ std::string emptyPlaceIcon(const std::string& staffType) {
 }
 }  // namespace
 
-void StaffBox::initialize(const kelmora::gfx::LayerPtr& layer, const std::shared_ptr<kelmora::GameObject>& owner,
+void StaffBox::initialize(const kelmora::platform::gfx::LayerPtr& layer, const std::shared_ptr<kelmora::GameObject>& owner,
                           const std::string& staffType, int countMax, int count) {
   _layer = layer;
   _owner = owner;
@@ -20,13 +20,13 @@ void StaffBox::initialize(const kelmora::gfx::LayerPtr& layer, const std::shared
   _countMax = countMax;
   _count = count;
   const double priority = (owner ? owner->getPriority() : 0) + PRIORITY_OFFSET;
-  prop = std::make_shared<kelmora::gfx::Prop>();
+  prop = std::make_shared<kelmora::platform::gfx::Prop>();
   if (owner) prop->setParent(owner->prop);
   prop->setPriority(priority);
   if (_layer) _layer->insertProp(prop);
   const std::string empty = emptyPlaceIcon(staffType);
   for (int i = 1; i <= countMax; ++i) {
-    auto icon = std::make_shared<kelmora::gfx::Prop>();
+    auto icon = std::make_shared<kelmora::platform::gfx::Prop>();
     icon->setParent(prop);
     icon->setLoc(SIZE * (i - 1), 0);
     icon->setPriority(priority);

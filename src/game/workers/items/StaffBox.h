@@ -24,7 +24,7 @@ class StaffBox : public kelmora::Object {
   static constexpr double PRIORITY_OFFSET = 1000000;
 
   // A root prop hung from the owner's root prop, and one empty-place icon per place, SIZE apart.
-  void initialize(const kelmora::gfx::LayerPtr& layer, const std::shared_ptr<kelmora::GameObject>& owner,
+  void initialize(const kelmora::platform::gfx::LayerPtr& layer, const std::shared_ptr<kelmora::GameObject>& owner,
                   const std::string& staffType, int countMax, int count = 0);
   // Shows the faces of the workers the slot holds, in place order, on empty-place icons.
   void setStaff(const StaffSlotPtr& slot);
@@ -33,13 +33,13 @@ class StaffBox : public kelmora::Object {
   void setPriority(double priority);
   // destroy() (idempotent) takes the icons and the root off the layer.
 
-  const kelmora::gfx::PropPtr& getRoot() const { return prop; }
-  const std::vector<kelmora::gfx::PropPtr>& getIcons() const { return _props; }
+  const kelmora::platform::gfx::PropPtr& getRoot() const { return prop; }
+  const std::vector<kelmora::platform::gfx::PropPtr>& getIcons() const { return _props; }
   // The image an icon shows: a face or the empty-place icon.
   const std::vector<std::string>& getIconImages() const { return _images; }
 
   // The root of the row.
-  kelmora::gfx::PropPtr prop;
+  kelmora::platform::gfx::PropPtr prop;
 
  protected:
   void onDestroy() override;
@@ -51,9 +51,9 @@ class StaffBox : public kelmora::Object {
   std::weak_ptr<kelmora::GameObject> _owner;
   int _count = 0;
   int _countMax = 0;
-  std::vector<kelmora::gfx::PropPtr> _props;
+  std::vector<kelmora::platform::gfx::PropPtr> _props;
   std::vector<std::string> _images;
-  kelmora::gfx::LayerPtr _layer;
+  kelmora::platform::gfx::LayerPtr _layer;
 };
 using StaffBoxPtr = std::shared_ptr<StaffBox>;
 

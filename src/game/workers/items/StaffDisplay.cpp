@@ -8,7 +8,7 @@ namespace korvane {
 
 using kelmora::Value;
 
-void StaffDisplay::initialize(const kelmora::gfx::LayerPtr& layer, const std::shared_ptr<kelmora::GameObject>& owner,
+void StaffDisplay::initialize(const kelmora::platform::gfx::LayerPtr& layer, const std::shared_ptr<kelmora::GameObject>& owner,
                               const StaffSlotsPtr& staffSlots, const Value& staffCfg, std::pair<double, double> offset,
                               bool disabled) {
   _disabled = disabled;

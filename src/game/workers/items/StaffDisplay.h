@@ -21,7 +21,7 @@ class StaffDisplay : public kelmora::Object {
   KEL_CLASS(StaffDisplay, "korvane.game.items.StaffDisplay", kelmora::Object)
  public:
   // `staffCfg`: worker type -> number of places.
-  void initialize(const kelmora::gfx::LayerPtr& layer, const std::shared_ptr<kelmora::GameObject>& owner,
+  void initialize(const kelmora::platform::gfx::LayerPtr& layer, const std::shared_ptr<kelmora::GameObject>& owner,
                   const StaffSlotsPtr& staffSlots, const kelmora::Value& staffCfg, std::pair<double, double> offset,
                   bool disabled = false);
   // Each row shows its type's staff slot of the group.
@@ -40,7 +40,7 @@ class StaffDisplay : public kelmora::Object {
   StaffSlotsPtr _staffSlots;
   kelmora::Value _staffCfg;
   std::pair<double, double> _offset;
-  kelmora::gfx::LayerPtr _layer;
+  kelmora::platform::gfx::LayerPtr _layer;
   std::weak_ptr<kelmora::GameObject> _owner;
   std::map<std::string, StaffBoxPtr, std::less<>> _staffBoxes;
   // The types of the staff record in row order.

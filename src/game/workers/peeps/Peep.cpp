@@ -695,18 +695,18 @@ MapUnit::StepSpeed Peep::_getFinalSpeed(const MapPair& goalCell) {
   const auto road = _ground ? _ground->getRoadSpeed(goalCell) : std::nullopt;
   _speedMultiplier = road.value_or(1);
   auto car = getVehicle();
-  if (!car) return {getSpeed() * _speedMultiplier, kelmora::gfx::Ease::Linear};
+  if (!car) return {getSpeed() * _speedMultiplier, kelmora::platform::gfx::Ease::Linear};
   // A car spends one charge a step, slows into the goal and starts its first real move (the path's
   // second cell; the first is its own) slowly; on a path of two cells the slowing wins.
   car->useCharge();
   double speed = getDrivingSpeed() * _speedMultiplier;
-  kelmora::gfx::Ease ease = kelmora::gfx::Ease::Linear;
+  kelmora::platform::gfx::Ease ease = kelmora::platform::gfx::Ease::Linear;
   if (_path && _currentPath == _path->size()) {
     speed /= 2;
-    ease = kelmora::gfx::Ease::SoftEaseOut;
+    ease = kelmora::platform::gfx::Ease::SoftEaseOut;
   } else if (_currentPath == 2) {
     speed /= 2;
-    ease = kelmora::gfx::Ease::SoftEaseIn;
+    ease = kelmora::platform::gfx::Ease::SoftEaseIn;
   }
   return {speed, ease};
 }
@@ -950,7 +950,7 @@ void Peep::setInBattle(bool attacking, int fatigue) {
   _fatigue = fatigue;
 }
 
-void Peep::doAttackVisual(const kelmora::gfx::PropPtr& targetProp) {
+void Peep::doAttackVisual(const kelmora::platform::gfx::PropPtr& targetProp) {
   if (!prop || !targetProp) return;
   _lastDirAngle = _directionAngle;
   const auto here = prop->getLoc();

@@ -180,7 +180,7 @@ class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
   double getIdlingTimer() const { return _idlingTimer; }
   double getSpeedMultiplier() const { return _speedMultiplier; }
   const std::shared_ptr<kelmora::PathCache>& getPathCache() const { return _pathCache; }
-  kelmora::gfx::PropPtr getShadowProp() const {
+  kelmora::platform::gfx::PropPtr getShadowProp() const {
     built();
     return _shadowProp;
   }
@@ -258,7 +258,7 @@ class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
   void setInBattle(bool attacking, int fatigue = 0);
   bool isWalkingIntoBattle() const { return _walkingIntoBattle; }
   // One shot at the target: the worker turns to it, plays its attack during a walk, and flashes.
-  void doAttackVisual(const kelmora::gfx::PropPtr& targetProp);
+  void doAttackVisual(const kelmora::platform::gfx::PropPtr& targetProp);
   // A weapon with no shots left (or any weapon at death) goes; the living drop it on the ground.
   void checkIfWeaponUsedUp(bool death);
   // Health is gone: every task aborted, the remains on the map, out of the battle, the residence
@@ -267,7 +267,7 @@ class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
   // The colony's oxygen is negative: a worker that carries nothing and is not a first-time
   // worker leaves the colony (true); anyone else stays for now.
   bool onNoOxygen();
-  const kelmora::gfx::PropPtr& getMuzzleFlashProp() const { return _muzzleFlashProp; }
+  const kelmora::platform::gfx::PropPtr& getMuzzleFlashProp() const { return _muzzleFlashProp; }
   // The combat state the ground battle keeps on the worker.
   std::shared_ptr<BattleModule> battleModule;
   // The crates drawn over the worker (made with the figure).
@@ -330,7 +330,7 @@ class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
   double _idlingTimer = 0;
   kelmora::Value _status;
   double _speedMultiplier = 1;
-  kelmora::gfx::PropPtr _shadowProp;
+  kelmora::platform::gfx::PropPtr _shadowProp;
   kelmora::Value _identity;
   // The worker type the identity's look was drawn for.
   std::string _identityType;
@@ -340,7 +340,7 @@ class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
   bool _goingToEat = false;
   bool _alive = true;
   std::weak_ptr<HiveArea> _targetHive;
-  kelmora::gfx::PropPtr _muzzleFlashProp;
+  kelmora::platform::gfx::PropPtr _muzzleFlashProp;
   std::optional<double> _lastDirAngle;
   ItemPtr _item;
   std::shared_ptr<PeepItemIndicator> _itemIndicator;

@@ -87,7 +87,7 @@ void PeepController::deliverCarriedItem(const std::shared_ptr<Peep>& peep) {
   GameWorld& game = GameWorld::instance();
   TaskQueue& queue = *game.getMainTaskQueue();
   const std::string& type = peep->getItem()->getType();
-  const auto loc = peep->prop ? peep->prop->getLoc() : kelmora::gfx::Vec2{0, 0};
+  const auto loc = peep->prop ? peep->prop->getLoc() : kelmora::platform::gfx::Vec2{0, 0};
   _posTable = {loc.x, loc.y};
   const auto& wanting = queue.getTasksByType(InputTask::staticClass(), [&](const TaskPtr& task) {
     return task->getSlot() && task->getSlot()->getType() == type;

@@ -11,7 +11,7 @@
 namespace korvane {
 
 using kelmora::Value;
-using kelmora::gfx::PropPtr;
+using kelmora::platform::gfx::PropPtr;
 
 namespace {
 
@@ -38,7 +38,7 @@ PeepItemIndicator::DirectionRow* rowOf(PeepItemIndicator::DirectionTable& table,
   return it == table.end() ? nullptr : &it->second;
 }
 
-std::shared_ptr<kelmora::gfx::Deck> imageDeck(const std::string& image, double halfW, double halfH) {
+std::shared_ptr<kelmora::platform::gfx::Deck> imageDeck(const std::string& image, double halfW, double halfH) {
   auto deck = kelmora::DeckService::instance().deckForImage(image).first;
   if (deck) deck->setRect(-halfW, -halfH, halfW, halfH);
   return deck;
@@ -73,7 +73,7 @@ void PeepItemIndicator::resetForTest() {
   BoxOffsetsBaked() = false;
 }
 
-kelmora::gfx::LayerPtr PeepItemIndicator::layer() const {
+kelmora::platform::gfx::LayerPtr PeepItemIndicator::layer() const {
   auto peep = _peep.lock();
   return peep ? peep->getLayer() : nullptr;
 }
@@ -82,9 +82,9 @@ void PeepItemIndicator::initialize(const std::shared_ptr<Peep>& peep) {
   _peep = peep;
   if (!peep || !peep->prop) return;
   const auto& l = peep->getLayer();
-  prop = std::make_shared<kelmora::gfx::Prop>();
+  prop = std::make_shared<kelmora::platform::gfx::Prop>();
   prop->setParent(peep->prop);
-  _itemProp = std::make_shared<kelmora::gfx::Prop>();
+  _itemProp = std::make_shared<kelmora::platform::gfx::Prop>();
   _itemProp->setParent(prop);
   _itemProp->setLoc(0, ICON_HEIGHT);
   if (l) {
@@ -100,7 +100,7 @@ void PeepItemIndicator::initialize(const std::shared_ptr<Peep>& peep) {
   if (!BoxOffsetsBaked()) _bakeBoxOffsets();
 }
 
-std::shared_ptr<kelmora::gfx::Deck> PeepItemIndicator::crateDeck() const {
+std::shared_ptr<kelmora::platform::gfx::Deck> PeepItemIndicator::crateDeck() const {
   return imageDeck(_diagonal ? DIAGONAL_IMAGE : STRAIGHT_IMAGE, BOX_SIZE, BOX_SIZE);
 }
 
@@ -120,7 +120,7 @@ void PeepItemIndicator::updateBoxes() {
   if (n > _numBoxes) {
     const auto rgb = Item::getFloatColor(_itemType);
     for (int i = _numBoxes + 1; i <= n; ++i) {
-      auto box = std::make_shared<kelmora::gfx::Prop>();
+      auto box = std::make_shared<kelmora::platform::gfx::Prop>();
       box->setDeck(crateDeck());
       box->setParent(prop);
       box->setLoc(0, BOX_STACKING_HEIGHT * (i - 1));
@@ -157,7 +157,7 @@ void PeepItemIndicator::updateDirection(double direction) {
     const double a = (direction + 90) * M_PI / 180;
     const double distance = driving ? Vehicle::BOX_DISTANCE : BOX_DISTANCE;
     const double height = driving ? Vehicle::BOX_HEIGHT : BOX_HEIGHT;
-    row->offset = kelmora::gfx::Vec2{std::cos(a) * distance, std::sin(a) * distance + height};
+    row->offset = kelmora::platform::gfx::Vec2{std::cos(a) * distance, std::sin(a) * distance + height};
   }
   _directionOffset = *row->offset;
   prop->setLoc(_directionOffset.x, _directionOffset.y);

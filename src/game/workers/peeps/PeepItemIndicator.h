@@ -51,7 +51,7 @@ class PeepItemIndicator : public kelmora::Object {
     double depth = 0;
     bool diagonal = false;
     // The anchor's offset, computed on the first turn to the direction.
-    std::optional<kelmora::gfx::Vec2> offset;
+    std::optional<kelmora::platform::gfx::Vec2> offset;
     // The 9 frame offsets of the carry walk (walking rows only), once read.
     std::vector<BoxOffset> box;
   };
@@ -76,32 +76,32 @@ class PeepItemIndicator : public kelmora::Object {
   void updatePosition();
   // destroy() (idempotent) takes the anchor, the icon and every crate off the worker's layer.
 
-  const kelmora::gfx::PropPtr& getAnchor() const { return prop; }
-  const kelmora::gfx::PropPtr& getIcon() const { return _itemProp; }
-  const std::vector<kelmora::gfx::PropPtr>& getBoxes() const { return _boxProps; }
+  const kelmora::platform::gfx::PropPtr& getAnchor() const { return prop; }
+  const kelmora::platform::gfx::PropPtr& getIcon() const { return _itemProp; }
+  const std::vector<kelmora::platform::gfx::PropPtr>& getBoxes() const { return _boxProps; }
   int getNumBoxes() const { return _numBoxes; }
   bool isDiagonal() const { return _diagonal; }
   double getDepth() const { return _depth; }
   std::optional<int> getDirection() const { return _direction; }
 
   // The anchor.
-  kelmora::gfx::PropPtr prop;
+  kelmora::platform::gfx::PropPtr prop;
 
  protected:
   void onDestroy() override;
 
  private:
   void _bakeBoxOffsets();
-  std::shared_ptr<kelmora::gfx::Deck> crateDeck() const;
-  kelmora::gfx::LayerPtr layer() const;
+  std::shared_ptr<kelmora::platform::gfx::Deck> crateDeck() const;
+  kelmora::platform::gfx::LayerPtr layer() const;
 
-  std::vector<kelmora::gfx::PropPtr> _boxProps;
-  kelmora::gfx::PropPtr _itemProp;
+  std::vector<kelmora::platform::gfx::PropPtr> _boxProps;
+  kelmora::platform::gfx::PropPtr _itemProp;
   std::weak_ptr<Peep> _peep;
   double _depth = 0;
   bool _diagonal = false;
   std::optional<int> _direction;
-  kelmora::gfx::Vec2 _directionOffset{0, 0};
+  kelmora::platform::gfx::Vec2 _directionOffset{0, 0};
   int _numBoxes = 0;
   std::string _itemType;
   double _priority = 0;

@@ -76,7 +76,7 @@ TaskPtr TaskQueue::getBestTask(const PeepPtr& peep, bool onlyDeliveries) {
                                  [&](const TaskPtr& t) { return t->getPriority() < desired || !t->doesMeetRequirements(peep); }),
                   _curTasks.end());
   if (_curTasks.empty()) return nullptr;
-  const auto loc = peep->prop ? peep->prop->getLoc() : kelmora::gfx::Vec2{0, 0};
+  const auto loc = peep->prop ? peep->prop->getLoc() : kelmora::platform::gfx::Vec2{0, 0};
   _peepPos = {loc.x, loc.y};
   TaskPtr winner = nearestTask(_curTasks, _peepPos.x, _peepPos.y);
   _clearTaskTable();

@@ -19,13 +19,13 @@ constexpr double kHoverRise = 30;
 constexpr double kHoverSeconds = 1.5;
 constexpr double kShadowBreath = 0.35;
 
-kelmora::gfx::Curve inOutSine() {
-  return kelmora::gfx::Curve([](double t) { return -(std::cos(kPi * t) - 1) / 2; });
+kelmora::platform::gfx::Curve inOutSine() {
+  return kelmora::platform::gfx::Curve([](double t) { return -(std::cos(kPi * t) - 1) / 2; });
 }
 
 // Waits for the action to end; false when the alien went meanwhile.
-bool waitFor(const kelmora::gfx::ActionPtr& action) {
-  std::weak_ptr<kelmora::gfx::Action> weak = action;
+bool waitFor(const kelmora::platform::gfx::ActionPtr& action) {
+  std::weak_ptr<kelmora::platform::gfx::Action> weak = action;
   return kelmora::Scheduler::waitUntil([weak] {
     auto a = weak.lock();
     return !a || a->isDone();
@@ -138,7 +138,7 @@ void Alien::update(double deltaTime) {
   }
 }
 
-void Alien::doAttackVisual(const kelmora::gfx::PropPtr& targetProp) {
+void Alien::doAttackVisual(const kelmora::platform::gfx::PropPtr& targetProp) {
   if (_unitId != "grunt" || !prop || !targetProp || _dying) return;
   _lastDirAngle = _directionAngle;
   const auto here = prop->getLoc();
@@ -208,7 +208,7 @@ void Alien::startHovering() {
   _hoverTask = kelmora::Engine::startTask(
       [weak, base, firstMs] {
         auto step = [&](double dy, double seconds, double shadowGrowth) {
-          kelmora::gfx::ActionPtr move;
+          kelmora::platform::gfx::ActionPtr move;
           {
             auto self = weak.lock();
             if (!self || !self->prop) return false;

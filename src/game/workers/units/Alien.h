@@ -40,7 +40,7 @@ class Alien : public MapUnit {
 
   void update(double deltaTime) override;
   // The battle module fired at the target: a grunt turns to it and plays its attack.
-  void doAttackVisual(const kelmora::gfx::PropPtr& targetProp);
+  void doAttackVisual(const kelmora::platform::gfx::PropPtr& targetProp);
   // Health gone: the hive is told, "death" plays, and at its end the alien leaves the units.
   void onDied();
   void destroy() override;

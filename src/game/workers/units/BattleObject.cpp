@@ -9,7 +9,7 @@ namespace {
 constexpr double kFadeSeconds = 1;
 }
 
-std::shared_ptr<BattleObject> BattleObject::create(const kelmora::gfx::LayerPtr& layer, const kelmora::Value& description,
+std::shared_ptr<BattleObject> BattleObject::create(const kelmora::platform::gfx::LayerPtr& layer, const kelmora::Value& description,
                                                    std::optional<double> timeToLive) {
   auto object = std::make_shared<BattleObject>(layer);
   object->_timeToLive = timeToLive;
@@ -17,7 +17,7 @@ std::shared_ptr<BattleObject> BattleObject::create(const kelmora::gfx::LayerPtr&
   if (description.isTable()) {
     object->loadConfig(kelmora::Value("BattleObject"), description);
   } else {
-    object->prop = std::make_shared<kelmora::gfx::Prop>();
+    object->prop = std::make_shared<kelmora::platform::gfx::Prop>();
   }
   if (const auto& battles = GameWorld::instance().getGroundBattle()) battles->addBattleObject(object);
   return object;

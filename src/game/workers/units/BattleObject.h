@@ -19,7 +19,7 @@ class BattleObject : public kelmora::GameObject {
  public:
   using GameObject::GameObject;
   // Built from the description (when one is given, loaded as "BattleObject") and registered.
-  static std::shared_ptr<BattleObject> create(const kelmora::gfx::LayerPtr& layer, const kelmora::Value& description,
+  static std::shared_ptr<BattleObject> create(const kelmora::platform::gfx::LayerPtr& layer, const kelmora::Value& description,
                                               std::optional<double> timeToLive);
 
   // Advances the object and its lifetime.

@@ -61,7 +61,7 @@ bool MapUnit::_walkNextStep() {
   return false;
 }
 
-MapUnit::StepSpeed MapUnit::_getFinalSpeed(const MapPair&) { return {_speed, kelmora::gfx::Ease::Linear}; }
+MapUnit::StepSpeed MapUnit::_getFinalSpeed(const MapPair&) { return {_speed, kelmora::platform::gfx::Ease::Linear}; }
 
 void MapUnit::_recalculateDirectionAngle(double fromX, double fromY, double toX, double toY) {
   double vx = fromX - toX, vy = fromY - toY;

@@ -49,7 +49,7 @@ class MapUnit : public kelmora::GameObject, public kelmora::AnimationOwner {
   double getDirectionAngle() const { return _directionAngle; }
   const std::optional<kelmora::MapPath>& getPath() const { return _path; }
   std::size_t getCurrentPathStep() const { return _currentPath; }
-  const kelmora::gfx::ActionPtr& getWalkAction() const { return _walkAction; }
+  const kelmora::platform::gfx::ActionPtr& getWalkAction() const { return _walkAction; }
   bool isWalking() const { return _path.has_value(); }
 
   // The animation controller of a frame-animation layer, or none.
@@ -70,7 +70,7 @@ class MapUnit : public kelmora::GameObject, public kelmora::AnimationOwner {
  protected:
   struct StepSpeed {
     double speed;
-    kelmora::gfx::Curve curve;
+    kelmora::platform::gfx::Curve curve;
   };
   // Speed and easing of the step towards goalCell; the base walks at _speed, linearly.
   virtual StepSpeed _getFinalSpeed(const kelmora::MapPair& goalCell);
@@ -85,7 +85,7 @@ class MapUnit : public kelmora::GameObject, public kelmora::AnimationOwner {
   WalkingGroundPtr _ground;
   std::shared_ptr<kelmora::Map> _map;
   std::shared_ptr<kelmora::Pathfinder> _pathfinder;
-  kelmora::gfx::ActionPtr _walkAction;
+  kelmora::platform::gfx::ActionPtr _walkAction;
   std::optional<kelmora::MapPath> _path;
   std::size_t _currentPath = 0;
   double _directionAngle = 0;

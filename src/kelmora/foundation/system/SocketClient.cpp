@@ -27,11 +27,11 @@ class PlatformSocketClient : public SocketClient {
   bool waitForQueue(std::chrono::milliseconds timeout) override { return client_ && client_->waitForQueue(timeout); }
 
  private:
-  net::SocketIoClient& client() {
-    if (!client_) client_ = net::SocketIoClient::create();
+  platform::net::SocketIoClient& client() {
+    if (!client_) client_ = platform::net::SocketIoClient::create();
     return *client_;
   }
-  std::unique_ptr<net::SocketIoClient> client_;
+  std::unique_ptr<platform::net::SocketIoClient> client_;
 };
 
 }  // namespace

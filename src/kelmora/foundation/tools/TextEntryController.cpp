@@ -42,7 +42,7 @@ std::optional<std::string> colorSetting(const Value& v) {
 }
 }  // namespace
 
-void TextEntryController::initialize(const gfx::TextBoxPtr& textbox) { _textbox = textbox; }
+void TextEntryController::initialize(const platform::gfx::TextBoxPtr& textbox) { _textbox = textbox; }
 
 void TextEntryController::show(const std::string& text) {
   if (auto box = _textbox.lock()) box->setString(Value(text));
@@ -116,7 +116,7 @@ bool TextEntryController::canEnterSymbol(const std::string& symbol) {
     auto box = _textbox.lock();
     if (!box) return true;
     box->setString(Value(_enteredText + symbol));
-    gfx::Vec2 size = box->getStringSize();
+    platform::gfx::Vec2 size = box->getStringSize();
     box->setString(Value(applyTextColor(_enteredText)));
     if (_maxTextWidth && size.x > *_maxTextWidth) return false;
     if (_maxTextHeight && size.y > *_maxTextHeight) return false;
@@ -205,7 +205,7 @@ void TextEntryController::applySettings(const Value& settings) {
   if (h.isNumber()) _maxTextHeight = h.asNumber();
 }
 
-TextEntryControllerPtr initTextEntry(const gfx::TextBoxPtr& textbox) {
+TextEntryControllerPtr initTextEntry(const platform::gfx::TextBoxPtr& textbox) {
   if (!textbox) return nullptr;
   if (auto existing = std::dynamic_pointer_cast<TextEntryController>(textbox->getTextEntryController())) return existing;
   auto controller = std::make_shared<TextEntryController>();
@@ -214,7 +214,7 @@ TextEntryControllerPtr initTextEntry(const gfx::TextBoxPtr& textbox) {
   return controller;
 }
 
-std::pair<bool, TextEntryControllerPtr> beginTextEntry(const gfx::TextBoxPtr& textbox,
+std::pair<bool, TextEntryControllerPtr> beginTextEntry(const platform::gfx::TextBoxPtr& textbox,
                                                        TextEntryController::TextCallback enterCallback,
                                                        TextEntryController::TextCallback finishCallback) {
   auto controller = initTextEntry(textbox);
@@ -223,7 +223,7 @@ std::pair<bool, TextEntryControllerPtr> beginTextEntry(const gfx::TextBoxPtr& te
   return {began, controller};
 }
 
-TextEntryControllerPtr getTextEntryController(const gfx::TextBoxPtr& textbox) {
+TextEntryControllerPtr getTextEntryController(const platform::gfx::TextBoxPtr& textbox) {
   if (!textbox) return nullptr;
   return std::dynamic_pointer_cast<TextEntryController>(textbox->getTextEntryController());
 }

@@ -36,8 +36,8 @@ class TextEntryController : public Object {
 
   TextEntryController() = default;
   // Binds the controller to the box (held weakly: the box owns its controller).
-  void initialize(const gfx::TextBoxPtr& textbox);
-  gfx::TextBoxPtr getTextbox() const { return _textbox.lock(); }
+  void initialize(const platform::gfx::TextBoxPtr& textbox);
+  platform::gfx::TextBoxPtr getTextbox() const { return _textbox.lock(); }
 
   // The placeholder; unless `noUpdate` its coloured form is rebuilt; `forceSwitch` shows it at once.
   void setGhostText(const std::string& text, bool forceSwitch = false, bool noUpdate = false);
@@ -100,7 +100,7 @@ class TextEntryController : public Object {
   void onKeyboardText(const std::string& text, const TextCallback& enterCallback);
   void show(const std::string& text);
 
-  std::weak_ptr<gfx::TextBox> _textbox;
+  std::weak_ptr<platform::gfx::TextBox> _textbox;
   std::string _ghostText;
   std::optional<std::string> _ghostColor;
   std::string _coloredGhostText;
@@ -117,12 +117,12 @@ class TextEntryController : public Object {
 using TextEntryControllerPtr = std::shared_ptr<TextEntryController>;
 
 // The box's controller, made on first use.
-TextEntryControllerPtr initTextEntry(const gfx::TextBoxPtr& textbox);
+TextEntryControllerPtr initTextEntry(const platform::gfx::TextBoxPtr& textbox);
 // initTextEntry, then the controller's begin: begin's result and the controller.
-std::pair<bool, TextEntryControllerPtr> beginTextEntry(const gfx::TextBoxPtr& textbox,
+std::pair<bool, TextEntryControllerPtr> beginTextEntry(const platform::gfx::TextBoxPtr& textbox,
                                                        TextEntryController::TextCallback enterCallback = nullptr,
                                                        TextEntryController::TextCallback finishCallback = nullptr);
 // The box's controller, or null before initTextEntry.
-TextEntryControllerPtr getTextEntryController(const gfx::TextBoxPtr& textbox);
+TextEntryControllerPtr getTextEntryController(const platform::gfx::TextBoxPtr& textbox);
 
 }  // namespace kelmora

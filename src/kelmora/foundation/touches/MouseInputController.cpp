@@ -12,7 +12,7 @@ void MouseInputController::initialize(TouchCallback onTouchCallback) {
   _wheelScrollTouch = std::make_shared<Touch>(Value("wheelmove"), TouchPoint{0, 0}, Touch::TYPE::WheelMove);
   _onTouchCallback = std::move(onTouchCallback);
   _touchPosition.clear();
-  auto& window = gfx::Window::get();
+  auto& window = platform::gfx::Window::get();
   if (window.isOpen()) {
     _multiTouchPosition = {window.width() / 2.0, window.height() / 2.0};
   } else {

@@ -70,22 +70,22 @@ Touch& Touch::update(int touchType, TouchPoint screenPosition) {
   return *this;
 }
 
-TouchPoint Touch::worldOf(const gfx::LayerPtr& layer) const {
+TouchPoint Touch::worldOf(const platform::gfx::LayerPtr& layer) const {
   if (!layer) return _screenPosition;
   return layer->wndToWorld(_screenPosition.x, _screenPosition.y);
 }
 
-const TouchPoint& Touch::getWorldPosition(const gfx::LayerPtr& layer) {
+const TouchPoint& Touch::getWorldPosition(const platform::gfx::LayerPtr& layer) {
   _worldPos = worldOf(layer);
   return _worldPos;
 }
 
-TouchPoint Touch::getWorldPosition(const gfx::LayerPtr& layer, bool newTable) {
+TouchPoint Touch::getWorldPosition(const platform::gfx::LayerPtr& layer, bool newTable) {
   if (newTable) return worldOf(layer);
   return getWorldPosition(layer);
 }
 
-std::pair<double, double> Touch::getLayerPosition(const gfx::LayerPtr& layer) {
+std::pair<double, double> Touch::getLayerPosition(const platform::gfx::LayerPtr& layer) {
   if (!layer) return {_screenPosition.x, _screenPosition.y};
   const TouchPoint& p = getWorldPosition(layer);
   return {p.x, p.y};

@@ -23,7 +23,7 @@ namespace kelmora {
 
 class Touch;
 using TouchPtr = std::shared_ptr<Touch>;
-using TouchPoint = gfx::Vec2;
+using TouchPoint = platform::gfx::Vec2;
 
 class Touch : public Object {
   KEL_CLASS(Touch, "kelmora.touches.Touch", Object)
@@ -104,17 +104,17 @@ class Touch : public Object {
 
   // The screen position in the layer's world; the record's scratch table, overwritten by the next
   // call. Without a layer, the screen position.
-  const TouchPoint& getWorldPosition(const gfx::LayerPtr& layer);
+  const TouchPoint& getWorldPosition(const platform::gfx::LayerPtr& layer);
   // Same, as a fresh value when `newTable` (the scratch table is left alone), else the scratch.
-  TouchPoint getWorldPosition(const gfx::LayerPtr& layer, bool newTable);
+  TouchPoint getWorldPosition(const platform::gfx::LayerPtr& layer, bool newTable);
   // The world position in the layer, or the screen position without a layer.
-  std::pair<double, double> getLayerPosition(const gfx::LayerPtr& layer);
+  std::pair<double, double> getLayerPosition(const platform::gfx::LayerPtr& layer);
 
   // Logs the record at level info.
   void printInfo() const;
 
  private:
-  TouchPoint worldOf(const gfx::LayerPtr& layer) const;
+  TouchPoint worldOf(const platform::gfx::LayerPtr& layer) const;
 
   Value _id;
   int _touchType = TYPE::Down;

@@ -54,7 +54,7 @@ void TouchInputService::startPointer() {
     if (!s || !s->_mouseInputController) return;
     auto& source = platform::InputSource::instance();
     auto readLocation = [&] {
-      gfx::Vec2 at = source.pointerLocation();
+      platform::gfx::Vec2 at = source.pointerLocation();
       s->_mousePos = {at.x, at.y};
     };
     switch (e.kind) {

@@ -16,7 +16,7 @@ struct CameraController::Listener : EventHandler {
 };
 
 CameraController::CameraController() {
-  _camera = std::make_shared<gfx::Camera>();
+  _camera = std::make_shared<platform::gfx::Camera>();
   _zoom = std::make_shared<CameraZoomState>(_camera);
   _listener = std::make_shared<Listener>(this);
   Events::instance().addEventHandler(_listener, {"start_loading", "finish_loading"});
@@ -46,22 +46,22 @@ void CameraController::forceCameraPosition(double x, double y) {
   _zoom->setRenderBounds();
 }
 
-gfx::ActionPtr CameraController::seekZoomOut(double time, std::optional<Point> point, gfx::Curve ease) {
+platform::gfx::ActionPtr CameraController::seekZoomOut(double time, std::optional<Point> point, platform::gfx::Curve ease) {
   return seekZoom(getZoomMax(), time, point.value_or(getCameraPosition()), std::move(ease));
 }
 
-gfx::ActionPtr CameraController::seekZoomIn(double time, std::optional<Point> point, gfx::Curve ease) {
+platform::gfx::ActionPtr CameraController::seekZoomIn(double time, std::optional<Point> point, platform::gfx::Curve ease) {
   return seekZoom(getZoomMin(), time, point.value_or(getCameraPosition()), std::move(ease));
 }
 
-gfx::ActionPtr CameraController::seekZoomPercentage(double zoom, double time, std::optional<Point> point,
-                                                    gfx::Curve ease) {
+platform::gfx::ActionPtr CameraController::seekZoomPercentage(double zoom, double time, std::optional<Point> point,
+                                                    platform::gfx::Curve ease) {
   double f = zoom > 1 ? 1 : zoom;
   double level = getZoomMin() + f * (getZoomMax() - getZoomMin());
   return seekZoom(level, time, point.value_or(getCameraPosition()), std::move(ease));
 }
 
-gfx::ActionPtr CameraController::seekZoom(std::optional<double> zoom, double time, Point point, gfx::Curve ease) {
+platform::gfx::ActionPtr CameraController::seekZoom(std::optional<double> zoom, double time, Point point, platform::gfx::Curve ease) {
   _zoom->stopAllCoroutines();
   double level = math::clamp(zoom.value_or(getZoomValue()), 0, getZoomMax());
   if (_action) _action->stop();
@@ -74,7 +74,7 @@ gfx::ActionPtr CameraController::seekZoom(std::optional<double> zoom, double tim
     double x = 0, y = 0, rot = 0, scale = 1;
   };
   auto start = std::make_shared<Start>();
-  std::weak_ptr<gfx::Camera> weakCamera = _camera;
+  std::weak_ptr<platform::gfx::Camera> weakCamera = _camera;
   double tx = point[0], ty = point[1];
   auto begin = [weakCamera, start] {
     if (auto cam = weakCamera.lock()) {
@@ -90,11 +90,11 @@ gfx::ActionPtr CameraController::seekZoom(std::optional<double> zoom, double tim
     double s = start->scale + (level - start->scale) * progress;
     cam->setScl(s, s);
   };
-  auto tween = std::make_shared<gfx::Tween>(time, std::move(ease), _camera, begin, apply);
+  auto tween = std::make_shared<platform::gfx::Tween>(time, std::move(ease), _camera, begin, apply);
   _action = tween->start();
   _zoom->setRenderBounds();
   if (_action) {
-    std::weak_ptr<gfx::Action> weakAction = _action;
+    std::weak_ptr<platform::gfx::Action> weakAction = _action;
     _seekTask = Engine::startTask(
         [this, weakAction] {
           for (;;) {
@@ -117,7 +117,7 @@ gfx::ActionPtr CameraController::seekZoom(std::optional<double> zoom, double tim
   return _action;
 }
 
-void CameraController::setLayers(const std::vector<gfx::LayerPtr>& layers) {
+void CameraController::setLayers(const std::vector<platform::gfx::LayerPtr>& layers) {
   for (auto& layer : _layers) {
     if (!layer) continue;
     layer->setCamera(nullptr);
@@ -153,7 +153,7 @@ Fictional3DPos CameraController::getFictional3DPos() const {
   return {loc.x, loc.y, _fictionalBaseHeight * getTrueZoom()};
 }
 
-bool CameraController::isVisible(const gfx::TransformPtr& prop) const {
+bool CameraController::isVisible(const platform::gfx::TransformPtr& prop) const {
   if (!prop) return false;
   // Before anything has asked for it, the rectangle is taken from the camera as it stands.
   if (!_zoom->getRenderBounds()) _zoom->setRenderBounds();

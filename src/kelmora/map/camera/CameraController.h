@@ -43,7 +43,7 @@ class CameraController : public Object,
   void stopAllCoroutines();
   void setLocked(bool locked) { _zoom->setLocked(locked); }
   CameraZoomState& getState() { return *_zoom; }
-  const gfx::CameraPtr& getCamera() const { return _camera; }
+  const platform::gfx::CameraPtr& getCamera() const { return _camera; }
   int addZoomCallback(CameraZoomState::ZoomCallback callback) { return _zoom->addZoomCallback(std::move(callback)); }
   void removeZoomCallback(int id) { _zoom->removeZoomCallback(id); }
   void reset();
@@ -58,20 +58,20 @@ class CameraController : public Object,
   double getZoomMax() const { return _zoom->getZoomMax(); }
 
   using Point = std::array<double, 2>;
-  gfx::ActionPtr seekZoomOut(double time, std::optional<Point> point = {}, gfx::Curve ease = gfx::Ease::SmoothStep);
-  gfx::ActionPtr seekZoomIn(double time, std::optional<Point> point = {}, gfx::Curve ease = gfx::Ease::SmoothStep);
+  platform::gfx::ActionPtr seekZoomOut(double time, std::optional<Point> point = {}, platform::gfx::Curve ease = platform::gfx::Ease::SmoothStep);
+  platform::gfx::ActionPtr seekZoomIn(double time, std::optional<Point> point = {}, platform::gfx::Curve ease = platform::gfx::Ease::SmoothStep);
   // minimum + zoom × (maximum − minimum); a fraction above 1 counts as 1.
-  gfx::ActionPtr seekZoomPercentage(double zoom, double time, std::optional<Point> point = {},
-                                    gfx::Curve ease = gfx::Ease::SmoothStep);
+  platform::gfx::ActionPtr seekZoomPercentage(double zoom, double time, std::optional<Point> point = {},
+                                    platform::gfx::Curve ease = platform::gfx::Ease::SmoothStep);
   // An eased move to the point with the zoom (the current one when none), never below 0 or
   // above the maximum. The timed move, or none.
-  gfx::ActionPtr seekZoom(std::optional<double> zoom, double time, Point point, gfx::Curve ease = gfx::Ease::SmoothStep);
-  const gfx::ActionPtr& getSeekAction() const { return _action; }
+  platform::gfx::ActionPtr seekZoom(std::optional<double> zoom, double time, Point point, platform::gfx::Curve ease = platform::gfx::Ease::SmoothStep);
+  const platform::gfx::ActionPtr& getSeekAction() const { return _action; }
 
   Vector getCenter() const { return _zoom->getCenter(); }
   // Takes the camera from the previous layers and gives it to these.
-  void setLayers(const std::vector<gfx::LayerPtr>& layers);
-  const std::vector<gfx::LayerPtr>& getLayers() const { return _layers; }
+  void setLayers(const std::vector<platform::gfx::LayerPtr>& layers);
+  const std::vector<platform::gfx::LayerPtr>& getLayers() const { return _layers; }
   // {minX, minY, minZ, maxX, maxY, maxZ}.
   void setBounds(const std::array<double, 6>& bounds);
   // {minX, minY, maxX, maxY}.
@@ -85,7 +85,7 @@ class CameraController : public Object,
   void setFictionalBaseHeight(double height) { _fictionalBaseHeight = height; }
   Fictional3DPos getFictional3DPos() const override;
   // Strictly inside the visible rectangle widened by the prop's `cullSize` field; false for none.
-  bool isVisible(const gfx::TransformPtr& prop) const override;
+  bool isVisible(const platform::gfx::TransformPtr& prop) const override;
   // Chooses the active state from the tracked touches.
   void refresh();
   void handleEvent(const std::string& event, const Args& args);
@@ -105,11 +105,11 @@ class CameraController : public Object,
   bool isTracked(const TouchPtr& touch) const;
   void forget(const TouchPtr& touch);
 
-  gfx::CameraPtr _camera;
-  gfx::ActionPtr _action;
+  platform::gfx::CameraPtr _camera;
+  platform::gfx::ActionPtr _action;
   TaskPtr _seekTask;
   std::shared_ptr<CameraZoomState> _zoom;
-  std::vector<gfx::LayerPtr> _layers;
+  std::vector<platform::gfx::LayerPtr> _layers;
   std::vector<std::pair<Value, TouchPtr>> _touches;  // by id, in the order they came
   CameraZoomState* _state = nullptr;
   bool _enabled = true;

@@ -16,10 +16,10 @@ namespace kelmora {
 class CameraState : public Object {
   KEL_CLASS(CameraState, "kelmora.map.camera.CameraState", Object)
  public:
-  explicit CameraState(gfx::CameraPtr camera) : _camera(std::move(camera)) {}
+  explicit CameraState(platform::gfx::CameraPtr camera) : _camera(std::move(camera)) {}
 
-  void setLayers(const std::vector<gfx::LayerPtr>& layers) { _layers = layers; }
-  const std::vector<gfx::LayerPtr>& getLayers() const { return _layers; }
+  void setLayers(const std::vector<platform::gfx::LayerPtr>& layers) { _layers = layers; }
+  const std::vector<platform::gfx::LayerPtr>& getLayers() const { return _layers; }
   // Keeps the list, marks every touch handled, then enters the state.
   void setTouches(const std::vector<TouchPtr>& touches);
   // Keeps the list without entering (the candidates of a refresh that chose no state).
@@ -43,8 +43,8 @@ class CameraState : public Object {
   virtual void _setCameraPosition(double x, double y);
 
  protected:
-  gfx::CameraPtr _camera;
-  std::vector<gfx::LayerPtr> _layers;
+  platform::gfx::CameraPtr _camera;
+  std::vector<platform::gfx::LayerPtr> _layers;
   std::vector<TouchPtr> _touches;
   std::vector<Vector> _vectors;
 };

@@ -30,7 +30,7 @@ double planarLength(const Vector& v) { return std::hypot(v.x, v.y); }
 
 }  // namespace
 
-CameraZoomState::CameraZoomState(gfx::CameraPtr camera) : CameraState(std::move(camera)) {
+CameraZoomState::CameraZoomState(platform::gfx::CameraPtr camera) : CameraState(std::move(camera)) {
   const auto& size = System::instance().getScreenSize();
   _W = size.width;
   _H = size.height > 0 ? size.height : 1;

@@ -39,7 +39,7 @@ class CameraZoomState : public CameraState {
   static constexpr std::size_t SAMPLE_SIZE = 2;
   static constexpr int TIME = 30;
 
-  explicit CameraZoomState(gfx::CameraPtr camera);
+  explicit CameraZoomState(platform::gfx::CameraPtr camera);
   ~CameraZoomState() override;
 
   int addZoomCallback(ZoomCallback callback);

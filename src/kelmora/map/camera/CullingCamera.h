@@ -8,7 +8,7 @@ namespace kelmora {
 class CullingCamera {
  public:
   virtual ~CullingCamera() = default;
-  virtual bool isVisible(const gfx::TransformPtr& prop) const = 0;
+  virtual bool isVisible(const platform::gfx::TransformPtr& prop) const = 0;
 };
 
 }  // namespace kelmora

@@ -47,7 +47,7 @@ const std::vector<Nikon::UpdateHook>& Nikon::UPDATE_HOOKS() {
 Nikon::Nikon() {
   // The frame delta comes from Steps, whose task must run before ours within a frame.
   Steps::instance();
-  camera_ = std::make_shared<gfx::Camera>();
+  camera_ = std::make_shared<platform::gfx::Camera>();
   screenScale_ = calculateScreenScale();
   const auto& size = System::instance().getScreenSize();
   halfScreen_ = {size.width / 2.0, size.height / 2.0};
@@ -138,7 +138,7 @@ void Nikon::setSoftBoundaries(double left, double top, double right, double bott
 
 void Nikon::setZoomSoftLimits(double min, double max) { softZoomLimits_ = {min * screenScale_, max * screenScale_}; }
 
-Nikon& Nikon::setLayers(const std::vector<gfx::LayerPtr>& layers) {
+Nikon& Nikon::setLayers(const std::vector<platform::gfx::LayerPtr>& layers) {
   for (auto& layer : layers_) {
     if (!layer) continue;
     layer->setCamera(nullptr);
@@ -170,7 +170,7 @@ const CameraPair& Nikon::getCameraPosition() {
   return position_;
 }
 
-RenderBounds Nikon::getRenderBounds(std::optional<double> scale, const gfx::CameraPtr& otherCamera) const {
+RenderBounds Nikon::getRenderBounds(std::optional<double> scale, const platform::gfx::CameraPtr& otherCamera) const {
   auto loc = otherCamera ? otherCamera->getLoc() : camera_->getLoc();
   double k = scale ? *scale : getZoomValue();
   double w = halfScreen_[0] * k;
@@ -201,7 +201,7 @@ void Nikon::removePostUpdateCallback(int id) {
   std::erase_if(postUpdateCallbacks_, [id](const auto& entry) { return entry.first == id; });
 }
 
-bool Nikon::isVisible(const gfx::TransformPtr& prop) const {
+bool Nikon::isVisible(const platform::gfx::TransformPtr& prop) const {
   if (!prop) return false;
   auto p = prop->worldLoc();
   auto b = getRenderBounds();

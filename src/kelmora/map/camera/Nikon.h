@@ -83,9 +83,9 @@ class Nikon : public Object,
 
   // Detaches the camera from the layers it had and attaches it to these, in order; each driven
   // layer carries the camera in its field `camera`.
-  Nikon& setLayers(const std::vector<gfx::LayerPtr>& layers);
-  const std::vector<gfx::LayerPtr>& getLayers() const { return layers_; }
-  const gfx::CameraPtr& getCamera() const { return camera_; }
+  Nikon& setLayers(const std::vector<platform::gfx::LayerPtr>& layers);
+  const std::vector<platform::gfx::LayerPtr>& getLayers() const { return layers_; }
+  const platform::gfx::CameraPtr& getCamera() const { return camera_; }
 
   Fictional3DPos getFictional3DPos() const override;
   void setFictionalBaseHeight(double height) { fictionalBaseHeight_ = height; }
@@ -104,7 +104,7 @@ class Nikon : public Object,
   double getScreenScale() const { return screenScale_; }
   const CameraPair& getCameraPosition();
   // With no scale, the camera's own; with another camera, its location (and still this scale).
-  RenderBounds getRenderBounds(std::optional<double> scale = {}, const gfx::CameraPtr& otherCamera = nullptr) const;
+  RenderBounds getRenderBounds(std::optional<double> scale = {}, const platform::gfx::CameraPtr& otherCamera = nullptr) const;
 
   Nikon& enableTouches(bool value);
   Nikon& enableVelocity(bool value);
@@ -117,7 +117,7 @@ class Nikon : public Object,
   void removePostUpdateCallback(int id);
 
   // Within the render bounds, edges included; false for no prop.
-  bool isVisible(const gfx::TransformPtr& prop) const override;
+  bool isVisible(const platform::gfx::TransformPtr& prop) const override;
 
   void update(double delta);
 
@@ -164,7 +164,7 @@ class Nikon : public Object,
  private:
   void panAndPinch();
 
-  gfx::CameraPtr camera_;
+  platform::gfx::CameraPtr camera_;
   CameraPair boundLeftTop_{200, 8000};
   CameraPair boundRightBottom_{9000, 200};
   CameraPair zoomLimits_{0.8, 6};
@@ -175,7 +175,7 @@ class Nikon : public Object,
   std::optional<CameraPair> zoomAdjust_;
   double elasticSpeed_ = 1;
   double falloffRatio_ = 5;
-  std::vector<gfx::LayerPtr> layers_;
+  std::vector<platform::gfx::LayerPtr> layers_;
   std::vector<TouchPtr> touches_;
   int maxTouchCount_ = 0;
   std::vector<double> moveSamples_;

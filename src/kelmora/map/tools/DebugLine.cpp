@@ -13,10 +13,10 @@ Value DebugLine::CONFIG() {
                                               {"size", Value::list({1, 4})}})})}});
 }
 
-DebugLine::DebugLine(gfx::LayerPtr layer, gfx::Color color, double width)
+DebugLine::DebugLine(platform::gfx::LayerPtr layer, platform::gfx::Color color, double width)
     : GameObject(std::move(layer)), _color(color), _width(width) {}
 
-std::shared_ptr<DebugLine> DebugLine::create(gfx::LayerPtr layer, gfx::Color color, double width) {
+std::shared_ptr<DebugLine> DebugLine::create(platform::gfx::LayerPtr layer, platform::gfx::Color color, double width) {
   auto line = std::make_shared<DebugLine>(std::move(layer), color, width);
   // Built after construction: the children's tags hold a weak handle to the finished object.
   line->loadConfig("debug_line", CONFIG());

@@ -19,16 +19,16 @@ class DebugLine : public GameObject {
   static Value CONFIG();
   static constexpr double PRIORITY = 100000000;
 
-  explicit DebugLine(gfx::LayerPtr layer, gfx::Color color = {1, 1, 1, 1}, double width = 1);
-  static std::shared_ptr<DebugLine> create(gfx::LayerPtr layer, gfx::Color color = {1, 1, 1, 1}, double width = 1);
+  explicit DebugLine(platform::gfx::LayerPtr layer, platform::gfx::Color color = {1, 1, 1, 1}, double width = 1);
+  static std::shared_ptr<DebugLine> create(platform::gfx::LayerPtr layer, platform::gfx::Color color = {1, 1, 1, 1}, double width = 1);
 
   void worldPos(double x1, double y1, double x2, double y2);
 
-  const gfx::Color& color() const { return _color; }
+  const platform::gfx::Color& color() const { return _color; }
   double width() const { return _width; }
 
  private:
-  gfx::Color _color;
+  platform::gfx::Color _color;
   double _width;
 };
 

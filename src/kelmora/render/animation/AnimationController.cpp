@@ -27,15 +27,15 @@ double component(const Value& list, int i, double fallback) {
 }
 
 // {x, y} of a prop field, when it is one.
-std::optional<gfx::Vec2> pointField(const Value& v) {
+std::optional<platform::gfx::Vec2> pointField(const Value& v) {
   if (!v.isTable()) return std::nullopt;
-  return gfx::Vec2{component(v, 1, 0), component(v, 2, 0)};
+  return platform::gfx::Vec2{component(v, 1, 0), component(v, 2, 0)};
 }
 
-std::optional<gfx::Color> colorOf(const Value& v) {
-  if (v.isString()) return gfx::Color::fromHex(v.asString());
+std::optional<platform::gfx::Color> colorOf(const Value& v) {
+  if (v.isString()) return platform::gfx::Color::fromHex(v.asString());
   if (!v.isTable()) return std::nullopt;
-  return gfx::Color{static_cast<float>(component(v, 1, 1)), static_cast<float>(component(v, 2, 1)),
+  return platform::gfx::Color{static_cast<float>(component(v, 1, 1)), static_cast<float>(component(v, 2, 1)),
                     static_cast<float>(component(v, 3, 1)), static_cast<float>(component(v, 4, 1))};
 }
 
@@ -43,20 +43,20 @@ std::optional<gfx::Color> colorOf(const Value& v) {
 
 AnimationController::~AnimationController() = default;
 
-AnimationControllerPtr AnimationController::create(const Value& cfg, const gfx::PropPtr& prop, const Value& parts,
+AnimationControllerPtr AnimationController::create(const Value& cfg, const platform::gfx::PropPtr& prop, const Value& parts,
                                                    const Value& partColors, const Value& partShader) {
   auto c = std::make_shared<AnimationController>();
   c->initialize(cfg, prop, parts, partColors, partShader);
   return c;
 }
 
-void AnimationController::initialize(const Value& cfg, const gfx::PropPtr& prop, const Value& parts,
+void AnimationController::initialize(const Value& cfg, const platform::gfx::PropPtr& prop, const Value& parts,
                                      const Value& partColors, const Value& partShader) {
-  _prop = prop ? prop : std::make_shared<gfx::Prop>();
-  _transformProp = std::make_shared<gfx::Prop>();
+  _prop = prop ? prop : std::make_shared<platform::gfx::Prop>();
+  _transformProp = std::make_shared<platform::gfx::Prop>();
   _prop->setParent(_transformProp);
   _layer = _prop->getLayer();
-  if (!_layer) _layer = _prop->fields()["layer"].as<gfx::Layer>();
+  if (!_layer) _layer = _prop->fields()["layer"].as<platform::gfx::Layer>();
   if (!_layer) log->warn("Frame animation prop without a layer:", cfg["frame_animation"]);
 
   _parts = AnimationService::partNames(parts);
@@ -68,7 +68,7 @@ void AnimationController::initialize(const Value& cfg, const gfx::PropPtr& prop,
     Part part;
     part.name = _parts[i];
     part.depth = k;
-    part.prop = std::make_shared<gfx::Prop>();
+    part.prop = std::make_shared<platform::gfx::Prop>();
     part.prop->setParent(_prop);
     part.prop->setPriority(_prop->getPriority() + k);
     part.drawDeck = std::make_shared<ImageDeck>();
@@ -82,7 +82,7 @@ void AnimationController::initialize(const Value& cfg, const gfx::PropPtr& prop,
 
 void AnimationController::applyShader(Part& part, const Value& colorValue, const Value& shaderValue,
                                       const Value& cfg) {
-  gfx::Color color = colorOf(colorValue).value_or(FALLBACK_COLORS);
+  platform::gfx::Color color = colorOf(colorValue).value_or(FALLBACK_COLORS);
   std::string shader = shaderValue.isString() ? lower(shaderValue.asString()) : std::string();
   if (shader == "hsv") {
     part.prop->setShader(HSVShader::instance().getShader());
@@ -215,11 +215,11 @@ void AnimationController::showFrame(Part& part, const ImageDeckPtr& frame) {
   d.setUVRect(uv[0], uv[1], uv[2], uv[3]);
 
   Value fields = _prop->fields();
-  gfx::Vec2 size = pointField(fields["size"]).value_or(gfx::Vec2{0, 0});
+  platform::gfx::Vec2 size = pointField(fields["size"]).value_or(platform::gfx::Vec2{0, 0});
   d.setRect(-size.x / 2, -size.y / 2, size.x / 2, size.y / 2);
 
-  std::optional<gfx::Vec2> extra = _current->extraOffset ? pointField(fields["extra_offset"]) : std::nullopt;
-  gfx::Vec2 at = extra.value_or(pointField(fields["offset"]).value_or(gfx::Vec2{0, 0}));
+  std::optional<platform::gfx::Vec2> extra = _current->extraOffset ? pointField(fields["extra_offset"]) : std::nullopt;
+  platform::gfx::Vec2 at = extra.value_or(pointField(fields["offset"]).value_or(platform::gfx::Vec2{0, 0}));
   at.x += _current->offset[0];
   at.y += _current->offset[1];
   if (frame->flipRectOffsetX) at.x = -at.x;
@@ -263,7 +263,7 @@ void AnimationController::setPriority(double p) {
   for (auto& part : _partProps) part.prop->setPriority(p + part.depth);
 }
 
-void AnimationController::setColor(const gfx::Color& color) {
+void AnimationController::setColor(const platform::gfx::Color& color) {
   if (_prop) _prop->setColor(color);
 }
 
@@ -313,7 +313,7 @@ const AnimationController::Part* AnimationController::findPart(const std::string
   return nullptr;
 }
 
-gfx::PropPtr AnimationController::getPartProp(const std::string& part) const {
+platform::gfx::PropPtr AnimationController::getPartProp(const std::string& part) const {
   const Part* p = findPart(part);
   return p ? p->prop : nullptr;
 }

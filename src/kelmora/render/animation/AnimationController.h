@@ -62,20 +62,20 @@ class AnimationController : public Object {
   using FinishCallback = std::function<void(AnimationController& controller)>;
 
   // The colour of a part without its own.
-  static constexpr gfx::Color FALLBACK_COLORS{1, 1, 1, 1};
+  static constexpr platform::gfx::Color FALLBACK_COLORS{1, 1, 1, 1};
 
   AnimationController() = default;
   ~AnimationController() override;
 
   // A controller built by initialize.
-  static AnimationControllerPtr create(const Value& cfg, const gfx::PropPtr& prop, const Value& parts = {},
+  static AnimationControllerPtr create(const Value& cfg, const platform::gfx::PropPtr& prop, const Value& parts = {},
                                        const Value& partColors = {}, const Value& partShader = {});
 
   // Builds the transform and part props and loads cfg.frame_animation. `parts`: list of part
   // names ({"1"} when none); `partColors[k]`: {r, g, b, a[, map]} or hex text for the k-th part;
   // `partShader[k]`: "hsv", "lightness", "saturation" (any case) or nothing. cfg may also set
   // `strong_shader_cache` (colour maps in the strong texture cache).
-  void initialize(const Value& cfg, const gfx::PropPtr& prop, const Value& parts = {}, const Value& partColors = {},
+  void initialize(const Value& cfg, const platform::gfx::PropPtr& prop, const Value& parts = {}, const Value& partColors = {},
                   const Value& partShader = {});
   // Loads the file through the service, takes its named animations and prepares every part on
   // every one of them.
@@ -110,20 +110,20 @@ class AnimationController : public Object {
   // Every part prop's priority becomes p plus its 1-based position; the main prop keeps its own.
   void setPriority(double p);
   // The main prop's colour; the part props follow through their colour link.
-  void setColor(const gfx::Color& color);
+  void setColor(const platform::gfx::Color& color);
   void setColor(const Value& color);
   void setVisible(bool visible);
   // Takes the main and part props out of their layer and drops the transform prop. The
   // controller plays nothing afterwards; calling it again does nothing.
   void destroy();
 
-  const gfx::PropPtr& getTransformProp() const { return _transformProp; }
-  const gfx::PropPtr& getMainProp() const { return _prop; }
+  const platform::gfx::PropPtr& getTransformProp() const { return _transformProp; }
+  const platform::gfx::PropPtr& getMainProp() const { return _prop; }
   double getTime() const { return _elapsedTime; }
   const AnimationDataPtr& getCurrentAnimation() const { return _current; }
   const std::string& getLastAnimation() const { return _lastAnimation; }
   const std::vector<std::string>& getParts() const { return _parts; }
-  gfx::PropPtr getPartProp(const std::string& part) const;
+  platform::gfx::PropPtr getPartProp(const std::string& part) const;
   // The frame deck last shown on the part, or none.
   ImageDeckPtr getShownFrame(const std::string& part) const;
   // The deck the part draws through (it takes over the shown frame's placement).
@@ -134,9 +134,9 @@ class AnimationController : public Object {
   struct Part {
     std::string name;
     int depth = 0;
-    gfx::PropPtr prop;
+    platform::gfx::PropPtr prop;
     ImageDeckPtr drawDeck;         // what the part prop shows
-    gfx::TexturePtr colorMap;      // slot 2 of a two-texture part, else none
+    platform::gfx::TexturePtr colorMap;      // slot 2 of a two-texture part, else none
     ImageDeckPtr shown;            // the frame deck last shown
   };
 
@@ -148,9 +148,9 @@ class AnimationController : public Object {
   Part* findPart(const std::string& name);
   const Part* findPart(const std::string& name) const;
 
-  gfx::PropPtr _prop;
-  gfx::PropPtr _transformProp;
-  gfx::LayerPtr _layer;
+  platform::gfx::PropPtr _prop;
+  platform::gfx::PropPtr _transformProp;
+  platform::gfx::LayerPtr _layer;
   std::vector<std::string> _parts;
   std::vector<Part> _partProps;
   NamedAnimationsPtr _animations;

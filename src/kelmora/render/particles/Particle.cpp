@@ -11,15 +11,15 @@ namespace {
 LoggerHandle log("kelmora.particles.Particle");
 }  // namespace
 
-ParticlePtr Particle::create(const gfx::LayerPtr& layer) {
+ParticlePtr Particle::create(const platform::gfx::LayerPtr& layer) {
   auto p = std::make_shared<Particle>();
   p->initialize(layer);
   return p;
 }
 
-void Particle::initialize(const gfx::LayerPtr& layer) {
+void Particle::initialize(const platform::gfx::LayerPtr& layer) {
   _layer = layer;
-  prop = std::make_shared<gfx::Prop>();
+  prop = std::make_shared<platform::gfx::Prop>();
   prop->fields().set("particle", Value(sharedFrom(this)));
 }
 
@@ -42,7 +42,7 @@ void Particle::load(const std::string& filename, double scale) {
   if (!_plugin->getTextureName().empty()) {
     _deck = DeckService::instance().deckForImage(_plugin->getTextureName(), false, true).first;
   } else {
-    _deck = std::make_shared<gfx::QuadDeck>();
+    _deck = std::make_shared<platform::gfx::QuadDeck>();
   }
   _deck->setRect(-0.5, -0.5, 0.5, 0.5);
   _particle->setDeck(_deck);

@@ -31,10 +31,10 @@ class Particle : public Object {
   KEL_CLASS(Particle, "kelmora.particles.Particle", Object)
  public:
   // A particle made for the layer (initialize done).
-  static ParticlePtr create(const gfx::LayerPtr& layer);
+  static ParticlePtr create(const platform::gfx::LayerPtr& layer);
 
   // Keeps the layer and makes the carrier prop.
-  void initialize(const gfx::LayerPtr& layer);
+  void initialize(const platform::gfx::LayerPtr& layer);
   void load(const std::string& filename, double scale = 1);
 
   void setEmitterAngle(double minDegrees, double maxDegrees);
@@ -52,10 +52,10 @@ class Particle : public Object {
   bool handleTouch() const { return false; }
   void setVisible(bool visible);
 
-  const gfx::PropPtr& getProp() const { return prop; }
+  const platform::gfx::PropPtr& getProp() const { return prop; }
   const ParticleSystemPtr& getSystem() const { return _particle; }
   const ParticlePluginPtr& getPlugin() const { return _plugin; }
-  const std::shared_ptr<gfx::QuadDeck>& getDeck() const { return _deck; }
+  const std::shared_ptr<platform::gfx::QuadDeck>& getDeck() const { return _deck; }
   // The pending duration timer, if any.
   const TimerPtr& getDurationTimer() const { return _durationTimer; }
 
@@ -65,13 +65,13 @@ class Particle : public Object {
  private:
   void cancelDurationTimer();
 
-  gfx::PropPtr prop;
-  std::weak_ptr<gfx::Layer> _layer;
+  platform::gfx::PropPtr prop;
+  std::weak_ptr<platform::gfx::Layer> _layer;
   ParticlePluginPtr _plugin;
   std::string _particleFile;
   ParticleSystemPtr _particle;
   ParticleEmitterPtr _emitter;
-  std::shared_ptr<gfx::QuadDeck> _deck;
+  std::shared_ptr<platform::gfx::QuadDeck> _deck;
   TimerPtr _durationTimer;
 };
 

@@ -108,8 +108,8 @@ ParticlePluginPtr ParticlePlugin::parse(const std::string& text, const std::stri
     auto it = v.find(key);
     return it == v.end() ? fallback : it->second;
   };
-  auto color = [&](const std::string& key, gfx::Color fallback) {
-    return gfx::Color{static_cast<float>(get((key + "red").c_str(), fallback.r)),
+  auto color = [&](const std::string& key, platform::gfx::Color fallback) {
+    return platform::gfx::Color{static_cast<float>(get((key + "red").c_str(), fallback.r)),
                       static_cast<float>(get((key + "green").c_str(), fallback.g)),
                       static_cast<float>(get((key + "blue").c_str(), fallback.b)),
                       static_cast<float>(get((key + "alpha").c_str(), fallback.a))};
@@ -153,9 +153,9 @@ ParticlePluginPtr ParticlePlugin::parse(const std::string& text, const std::stri
   p->blendDestination = static_cast<int>(get("blendfuncdestination", 771));
   // Textures are premultiplied on load, so the usual "source alpha, one minus source alpha"
   // pair is the normal mode; a destination of one adds, a destination-colour source multiplies.
-  if (p->blendDestination == GL_ONE) p->blend = gfx::BlendMode::Add;
-  else if (p->blendSource == GL_DST_COLOR) p->blend = gfx::BlendMode::Multiply;
-  else p->blend = gfx::BlendMode::Normal;
+  if (p->blendDestination == GL_ONE) p->blend = platform::gfx::BlendMode::Add;
+  else if (p->blendSource == GL_DST_COLOR) p->blend = platform::gfx::BlendMode::Multiply;
+  else p->blend = platform::gfx::BlendMode::Normal;
   if (!texture.empty()) p->texture = texture.front() == '/' ? texture : folder + texture;
   p->valid_ = true;
   return p;
@@ -166,12 +166,12 @@ double ParticlePlugin::getFrequency() const {
   return lifespan / maxParticles;
 }
 
-void ParticlePlugin::init(ParticleState& p, gfx::Vec2 at, double direction) const {
+void ParticlePlugin::init(ParticleState& p, platform::gfx::Vec2 at, double direction) const {
   p = ParticleState{};
   p.origin = at;
   p.pos = at;
   p.life = std::max(1e-3, vary(lifespan, lifespanVariance));
-  double heading = gfx::toRadians(vary(angle, angleVariance) + direction);
+  double heading = platform::gfx::toRadians(vary(angle, angleVariance) + direction);
   if (mode == Mode::Gravity) {
     double s = vary(speed, speedVariance);
     p.vel = {std::cos(heading) * s, std::sin(heading) * s};
@@ -186,9 +186,9 @@ void ParticlePlugin::init(ParticleState& p, gfx::Vec2 at, double direction) cons
     p.degreesPerSecond = vary(rotatePerSecond, rotatePerSecondVariance);
     p.pos = {at.x + std::cos(heading) * from, at.y + std::sin(heading) * from};
   }
-  gfx::Color c0{clamp01(vary(startColor.r, startColorVariance.r)), clamp01(vary(startColor.g, startColorVariance.g)),
+  platform::gfx::Color c0{clamp01(vary(startColor.r, startColorVariance.r)), clamp01(vary(startColor.g, startColorVariance.g)),
                 clamp01(vary(startColor.b, startColorVariance.b)), clamp01(vary(startColor.a, startColorVariance.a))};
-  gfx::Color c1{clamp01(vary(finishColor.r, finishColorVariance.r)),
+  platform::gfx::Color c1{clamp01(vary(finishColor.r, finishColorVariance.r)),
                 clamp01(vary(finishColor.g, finishColorVariance.g)),
                 clamp01(vary(finishColor.b, finishColorVariance.b)),
                 clamp01(vary(finishColor.a, finishColorVariance.a))};
@@ -206,16 +206,16 @@ bool ParticlePlugin::step(ParticleState& p, double dt) const {
   p.age += dt;
   if (p.age >= p.life) return false;
   if (mode == Mode::Gravity) {
-    gfx::Vec2 radial{p.pos.x - p.origin.x, p.pos.y - p.origin.y};
+    platform::gfx::Vec2 radial{p.pos.x - p.origin.x, p.pos.y - p.origin.y};
     double len = std::hypot(radial.x, radial.y);
     if (len > 0) radial = {radial.x / len, radial.y / len};
-    gfx::Vec2 tangential{-radial.y, radial.x};
+    platform::gfx::Vec2 tangential{-radial.y, radial.x};
     p.vel.x += (gravity.x + radial.x * p.radialAccel + tangential.x * p.tangentialAccel) * dt;
     p.vel.y += (gravity.y + radial.y * p.radialAccel + tangential.y * p.tangentialAccel) * dt;
     p.pos.x += p.vel.x * dt;
     p.pos.y += p.vel.y * dt;
   } else {
-    p.angle += gfx::toRadians(p.degreesPerSecond) * dt;
+    p.angle += platform::gfx::toRadians(p.degreesPerSecond) * dt;
     p.radius = std::max(0.0, p.radius + p.radiusDelta * dt);
     p.pos = {p.origin.x + std::cos(p.angle) * p.radius, p.origin.y + std::sin(p.angle) * p.radius};
   }

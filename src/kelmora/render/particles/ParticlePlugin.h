@@ -26,12 +26,12 @@ namespace kelmora::particles {
 
 // One live particle.
 struct ParticleState {
-  gfx::Vec2 pos{0, 0};       // layer space
-  gfx::Vec2 origin{0, 0};    // where it was emitted (radial accelerations and radial mode)
-  gfx::Vec2 vel{0, 0};
+  platform::gfx::Vec2 pos{0, 0};       // layer space
+  platform::gfx::Vec2 origin{0, 0};    // where it was emitted (radial accelerations and radial mode)
+  platform::gfx::Vec2 vel{0, 0};
   double radialAccel = 0, tangentialAccel = 0;
   double angle = 0, radius = 0, radiusDelta = 0, degreesPerSecond = 0;  // radial mode
-  gfx::Color color, colorDelta;  // colour and its change per second
+  platform::gfx::Color color, colorDelta;  // colour and its change per second
   double size = 0, sizeDelta = 0;
   double rotation = 0, rotationDelta = 0;
   double age = 0, life = 1;
@@ -53,19 +53,19 @@ class ParticlePlugin {
   int getMaxParticles() const { return maxParticles; }
   // Numbers of per-particle state (the size of ParticleState in doubles).
   static int getStateSize() { return static_cast<int>(sizeof(ParticleState) / sizeof(double)); }
-  gfx::BlendMode getBlendMode() const { return blend; }
+  platform::gfx::BlendMode getBlendMode() const { return blend; }
   // The longest a particle lives (lifespan plus its variance).
   double getLifespan() const { return lifespan + lifespanVariance; }
   int getEmission() const { return 1; }
   double getFrequency() const;
   // xMin, yMin, xMax, yMax around the emitter.
-  gfx::Rect getRect() const { return {-sourceVariance.x, -sourceVariance.y, sourceVariance.x, sourceVariance.y}; }
+  platform::gfx::Rect getRect() const { return {-sourceVariance.x, -sourceVariance.y, sourceVariance.x, sourceVariance.y}; }
   const std::string& getTextureName() const { return texture; }
   double getDuration() const { return duration; }
 
   // Sets up a particle emitted at `at` (layer space), heading `direction` degrees more than the
   // file's angle.
-  void init(ParticleState& p, gfx::Vec2 at, double direction) const;
+  void init(ParticleState& p, platform::gfx::Vec2 at, double direction) const;
   // Moves the particle by dt; false when its life is over.
   bool step(ParticleState& p, double dt) const;
 
@@ -75,12 +75,12 @@ class ParticlePlugin {
   double lifespan = 0, lifespanVariance = 0;
   double angle = 0, angleVariance = 0;
   double speed = 0, speedVariance = 0;
-  gfx::Vec2 sourceVariance{0, 0};
-  gfx::Vec2 gravity{0, 0};
+  platform::gfx::Vec2 sourceVariance{0, 0};
+  platform::gfx::Vec2 gravity{0, 0};
   double radialAccel = 0, radialAccelVariance = 0;
   double tangentialAccel = 0, tangentialAccelVariance = 0;
-  gfx::Color startColor{1, 1, 1, 1}, startColorVariance{0, 0, 0, 0};
-  gfx::Color finishColor{1, 1, 1, 0}, finishColorVariance{0, 0, 0, 0};
+  platform::gfx::Color startColor{1, 1, 1, 1}, startColorVariance{0, 0, 0, 0};
+  platform::gfx::Color finishColor{1, 1, 1, 0}, finishColorVariance{0, 0, 0, 0};
   double startSize = 0, startSizeVariance = 0;
   double finishSize = -1, finishSizeVariance = 0;  // below 0: keeps the start size
   double rotationStart = 0, rotationStartVariance = 0;
@@ -90,7 +90,7 @@ class ParticlePlugin {
   double rotatePerSecond = 0, rotatePerSecondVariance = 0;
   double duration = -1;
   int blendSource = 1, blendDestination = 771;
-  gfx::BlendMode blend = gfx::BlendMode::Normal;
+  platform::gfx::BlendMode blend = platform::gfx::BlendMode::Normal;
   std::string texture;  // full path
 
  private:

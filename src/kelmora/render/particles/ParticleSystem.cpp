@@ -34,7 +34,7 @@ void ParticleSystem::stop() {
   particles_.clear();
 }
 
-bool ParticleSystem::pushParticle(gfx::Vec2 at, double direction) {
+bool ParticleSystem::pushParticle(platform::gfx::Vec2 at, double direction) {
   if (!behaviour_ || static_cast<int>(particles_.size()) >= capacity_) return false;
   particles_.emplace_back();
   behaviour_->init(particles_.back(), at, direction);
@@ -48,18 +48,18 @@ void ParticleSystem::update(double dt) {
                    particles_.end());
 }
 
-void ParticleSystem::draw(gfx::DrawContext& ctx) {
+void ParticleSystem::draw(platform::gfx::DrawContext& ctx) {
   if (!deck_ || particles_.empty()) return;
-  gfx::Color base = worldColor() * ctx.layerColor;
-  gfx::Shader* shader = shader_ ? shader_.get() : ctx.layerShader;
-  std::optional<gfx::Rect> clip;
+  platform::gfx::Color base = worldColor() * ctx.layerColor;
+  platform::gfx::Shader* shader = shader_ ? shader_.get() : ctx.layerShader;
+  std::optional<platform::gfx::Rect> clip;
   if (scissor_) clip = scissor_->worldRect();
   ctx.setState(deck_->textures(), shader, blend_, clip);
-  gfx::Affine toTarget = ctx.toClip * worldMatrix();
+  platform::gfx::Affine toTarget = ctx.toClip * worldMatrix();
   for (const auto& p : particles_) {
     if (p.size <= 0 || p.color.a <= 0) continue;
-    gfx::Affine m = toTarget * gfx::Affine::translation(p.pos.x, p.pos.y) * gfx::Affine::rotation(p.rotation) *
-                    gfx::Affine::scaling(p.size, p.size);
+    platform::gfx::Affine m = toTarget * platform::gfx::Affine::translation(p.pos.x, p.pos.y) * platform::gfx::Affine::rotation(p.rotation) *
+                    platform::gfx::Affine::scaling(p.size, p.size);
     deck_->emit(ctx, m, p.color * base, index_);
   }
 }
@@ -100,7 +100,7 @@ void ParticleEmitter::update(double dt) {
 
 void ParticleEmitter::burst(ParticleSystem& system) {
   // Into the system's space: the emitter's world placement seen from the system.
-  gfx::Affine toSystem = system.worldMatrix().inverse() * worldMatrix();
+  platform::gfx::Affine toSystem = system.worldMatrix().inverse() * worldMatrix();
   double rot = toSystem.rotationDegrees();
   for (int i = 0; i < emission_; ++i) {
     double x = Random::looks().nextReal(rect_.xMin, rect_.xMax);

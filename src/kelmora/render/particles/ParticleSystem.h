@@ -23,8 +23,8 @@ namespace kelmora::particles {
 class ParticleSystem;
 using ParticleSystemPtr = std::shared_ptr<ParticleSystem>;
 
-class ParticleSystem : public gfx::Prop {
-  KEL_CLASS(ParticleSystem, "kelmora.particles.ParticleSystem", gfx::Prop)
+class ParticleSystem : public platform::gfx::Prop {
+  KEL_CLASS(ParticleSystem, "kelmora.particles.ParticleSystem", platform::gfx::Prop)
  public:
   // Room for `particles` particles of `stateSize` numbers each and `sprites` sprites, and
   // `states` states (one behaviour serves them all).
@@ -39,7 +39,7 @@ class ParticleSystem : public gfx::Prop {
   bool isRunning() const { return frameCallback_ != 0; }
   // Emits one particle at `at` (system space) heading `direction` degrees; false when full or
   // without a behaviour.
-  bool pushParticle(gfx::Vec2 at, double direction);
+  bool pushParticle(platform::gfx::Vec2 at, double direction);
   // Advances every particle by dt.
   void update(double dt);
   // Brings the state up to date now rather than at the next frame.
@@ -49,8 +49,8 @@ class ParticleSystem : public gfx::Prop {
   const std::vector<ParticleState>& particles() const { return particles_; }
   std::size_t particleCount() const { return particles_.size(); }
 
-  std::optional<gfx::Rect> localBounds() const override { return std::nullopt; }
-  void draw(gfx::DrawContext& ctx) override;
+  std::optional<platform::gfx::Rect> localBounds() const override { return std::nullopt; }
+  void draw(platform::gfx::DrawContext& ctx) override;
 
  protected:
   void onDestroy() override { stop(); }
@@ -65,8 +65,8 @@ class ParticleSystem : public gfx::Prop {
 class ParticleEmitter;
 using ParticleEmitterPtr = std::shared_ptr<ParticleEmitter>;
 
-class ParticleEmitter : public gfx::Transform {
-  KEL_CLASS(ParticleEmitter, "kelmora.particles.ParticleEmitter", gfx::Transform)
+class ParticleEmitter : public platform::gfx::Transform {
+  KEL_CLASS(ParticleEmitter, "kelmora.particles.ParticleEmitter", platform::gfx::Transform)
  public:
   void setSystem(const ParticleSystemPtr& system) { system_ = system; }
   void setAngle(double minDegrees, double maxDegrees) { minAngle_ = minDegrees; maxAngle_ = maxDegrees; }
@@ -76,8 +76,8 @@ class ParticleEmitter : public gfx::Transform {
   int emission() const { return emission_; }
   void setFrequency(double seconds) { frequency_ = seconds; }
   double frequency() const { return frequency_; }
-  void setRect(const gfx::Rect& rect) { rect_ = rect; }
-  const gfx::Rect& rect() const { return rect_; }
+  void setRect(const platform::gfx::Rect& rect) { rect_ = rect; }
+  const platform::gfx::Rect& rect() const { return rect_; }
 
   // Starting emits the first burst at the next update (or forceUpdate).
   void start();
@@ -96,7 +96,7 @@ class ParticleEmitter : public gfx::Transform {
   double minAngle_ = 0, maxAngle_ = 0;
   int emission_ = 1;
   double frequency_ = 0;
-  gfx::Rect rect_;
+  platform::gfx::Rect rect_;
   double sinceBurst_ = 0;
   bool firstBurstDone_ = false;
   int frameCallback_ = 0;

@@ -42,31 +42,31 @@ void main() {
 }
 )";
 
-gfx::ShaderPtr makeShader(const std::string& fragment, const std::string& name,
+platform::gfx::ShaderPtr makeShader(const std::string& fragment, const std::string& name,
                           std::initializer_list<std::pair<const char*, int>> samplers) {
-  auto program = std::make_shared<gfx::ShaderProgram>(gfx::ShaderProgram::standardVertexSource(), fragment, name);
+  auto program = std::make_shared<platform::gfx::ShaderProgram>(platform::gfx::ShaderProgram::standardVertexSource(), fragment, name);
   for (const auto& [sampler, unit] : samplers) program->declareSampler(sampler, unit);
-  return std::make_shared<gfx::Shader>(program);
+  return std::make_shared<platform::gfx::Shader>(program);
 }
 }  // namespace
 
 Logger& BlurShader::logger() { return log.get(); }
 
-gfx::ShaderPtr BlurShader::horizontalPass(double texelOffset) {
+platform::gfx::ShaderPtr BlurShader::horizontalPass(double texelOffset) {
   auto shader = makeShader(passSource("frameBuffer", "texelWidthOffset", "vec2(texelWidthOffset, 0.0)"),
                            "horizontal blur", {{"self", 1}, {"frameBuffer", 2}});
   shader->setUniform("texelWidthOffset", float(texelOffset));
   return shader;
 }
 
-gfx::ShaderPtr BlurShader::verticalPass(double texelOffset) {
+platform::gfx::ShaderPtr BlurShader::verticalPass(double texelOffset) {
   auto shader = makeShader(passSource("lowRes", "texelHeightOffset", "vec2(0.0, texelHeightOffset)"), "vertical blur",
                            {{"self", 1}, {"lowRes", 2}});
   shader->setUniform("texelHeightOffset", float(texelOffset));
   return shader;
 }
 
-gfx::ShaderPtr BlurShader::compositing() {
+platform::gfx::ShaderPtr BlurShader::compositing() {
   return makeShader(kCompositing, "blur compositing", {{"sampler", 1}, {"mask", 2}, {"lowResSampler", 3}});
 }
 
@@ -77,7 +77,7 @@ BlurShader::BlurShader() {
 
 int BlurShader::getBlurCount() const { return _layer ? _layer->fields()["blurCount"].asInt(0) : 0; }
 
-void BlurShader::init(const std::string& name, gfx::TexturePtr frameBuffer) {
+void BlurShader::init(const std::string& name, platform::gfx::TexturePtr frameBuffer) {
   double d = _lowResFBOSize;
   const auto& screen = System::instance().getScreenSize();
   double W = screen.width, H = screen.height;
@@ -100,11 +100,11 @@ void BlurShader::init(const std::string& name, gfx::TexturePtr frameBuffer) {
   }, "popBlur"));
   if (!_layer) _layer = layer;
 
-  gfx::TexturePtr source = frameBuffer;
+  platform::gfx::TexturePtr source = frameBuffer;
   if (!source) {
     if (auto top = rs.getTopFrameBuffer()) source = top->getBuffer();
   }
-  gfx::Vec2 size{W, H};
+  platform::gfx::Vec2 size{W, H};
   _first = FrameBuffer::create(size, {source}, d);
   _first->setOffscreen(true);
   _first->setShader(_horizontalBlur);

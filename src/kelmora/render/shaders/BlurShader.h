@@ -40,7 +40,7 @@ class BlurShader : public Object, public Singleton<BlurShader> {
 
   // Builds the shaders and the blur layer named `name`, and prepares the blur of `frameBuffer`
   // (default: the engine buffer of the render service's top frame buffer). Once.
-  void init(const std::string& name, gfx::TexturePtr frameBuffer = nullptr);
+  void init(const std::string& name, platform::gfx::TexturePtr frameBuffer = nullptr);
   // One more blur request; the first turns the blur on.
   void push();
   // One request fewer; the last turns it off. Refused with a warning when none is pushed. Before
@@ -48,29 +48,29 @@ class BlurShader : public Object, public Singleton<BlurShader> {
   void pop();
 
   // The blur layer (the panel kit shows a blurring panel's visual in it).
-  const gfx::LayerPtr& getLayer() const { return _layer; }
+  const platform::gfx::LayerPtr& getLayer() const { return _layer; }
   int getBlurCount() const;
   double getDivisor() const { return _lowResFBOSize; }
   const FrameBufferPtr& getFirstPass() const { return _first; }
   const FrameBufferPtr& getSecondPass() const { return _second; }
-  const gfx::ShaderPtr& getShader() const { return _shader; }
-  const gfx::ShaderPtr& getHorizontalBlur() const { return _horizontalBlur; }
-  const gfx::ShaderPtr& getVerticalBlur() const { return _verticalBlur; }
+  const platform::gfx::ShaderPtr& getShader() const { return _shader; }
+  const platform::gfx::ShaderPtr& getHorizontalBlur() const { return _horizontalBlur; }
+  const platform::gfx::ShaderPtr& getVerticalBlur() const { return _verticalBlur; }
 
   // The five-tap passes along x and y (one texel is `texelOffset` of the screen copy's width or
   // height) and the compositing shader, for any other blur made of the same steps.
-  static gfx::ShaderPtr horizontalPass(double texelOffset);
-  static gfx::ShaderPtr verticalPass(double texelOffset);
-  static gfx::ShaderPtr compositing();
+  static platform::gfx::ShaderPtr horizontalPass(double texelOffset);
+  static platform::gfx::ShaderPtr verticalPass(double texelOffset);
+  static platform::gfx::ShaderPtr compositing();
 
   static Logger& logger();
 
  private:
   double _lowResFBOSize = 4;
-  gfx::ShaderPtr _shader;
-  gfx::ShaderPtr _horizontalBlur;
-  gfx::ShaderPtr _verticalBlur;
-  gfx::LayerPtr _layer;
+  platform::gfx::ShaderPtr _shader;
+  platform::gfx::ShaderPtr _horizontalBlur;
+  platform::gfx::ShaderPtr _verticalBlur;
+  platform::gfx::LayerPtr _layer;
   FrameBufferPtr _first;
   FrameBufferPtr _second;
 };

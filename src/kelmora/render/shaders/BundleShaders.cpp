@@ -12,13 +12,13 @@ namespace kelmora::shaders {
 namespace {
 LoggerHandle log("kelmora.shaders.BundleShaders");
 
-std::map<std::pair<std::string, std::string>, gfx::ShaderProgramPtr>& programs() {
-  static std::map<std::pair<std::string, std::string>, gfx::ShaderProgramPtr> table;
+std::map<std::pair<std::string, std::string>, platform::gfx::ShaderProgramPtr>& programs() {
+  static std::map<std::pair<std::string, std::string>, platform::gfx::ShaderProgramPtr> table;
   return table;
 }
 }  // namespace
 
-gfx::ShaderProgramPtr bundleProgram(const std::string& vertexFile, const std::string& fragmentFile) {
+platform::gfx::ShaderProgramPtr bundleProgram(const std::string& vertexFile, const std::string& fragmentFile) {
   auto key = std::make_pair(vertexFile, fragmentFile);
   auto found = programs().find(key);
   if (found != programs().end()) return found->second;
@@ -29,7 +29,7 @@ gfx::ShaderProgramPtr bundleProgram(const std::string& vertexFile, const std::st
     log->error("Can't read the shader sources", vertexFile, fragmentFile);
     return nullptr;
   }
-  auto program = std::make_shared<gfx::ShaderProgram>(*vertex, *fragment, vertexFile);
+  auto program = std::make_shared<platform::gfx::ShaderProgram>(*vertex, *fragment, vertexFile);
   programs()[key] = program;
   return program;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The fragment stages of the framework's recolouring shaders (OpenGL ES shading language 1.00).
-// They share the standard vertex stage (gfx::ShaderProgram::standardVertexSource): position
+// They share the standard vertex stage (platform::gfx::ShaderProgram::standardVertexSource): position
 // through, "uvVarying" at medium and "colorVarying" at low precision.
 
 namespace kelmora::shaders::source {

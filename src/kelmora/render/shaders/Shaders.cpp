@@ -13,21 +13,21 @@ namespace kelmora {
 
 namespace {
 
-gfx::ShaderProgramPtr program(std::string fragment, const char* name, std::initializer_list<std::pair<const char*, int>> samplers) {
-  auto p = std::make_shared<gfx::ShaderProgram>(gfx::ShaderProgram::standardVertexSource(), std::move(fragment), name);
+platform::gfx::ShaderProgramPtr program(std::string fragment, const char* name, std::initializer_list<std::pair<const char*, int>> samplers) {
+  auto p = std::make_shared<platform::gfx::ShaderProgram>(platform::gfx::ShaderProgram::standardVertexSource(), std::move(fragment), name);
   for (auto& [s, unit] : samplers) p->declareSampler(s, unit);
   // Compile now when the window is up, so that a broken program shows at start.
-  if (gfx::Window::contextAlive()) p->compile();
+  if (platform::gfx::Window::contextAlive()) p->compile();
   return p;
 }
 
-gfx::ShaderPtr shaderOf(std::string fragment, const char* name, std::initializer_list<std::pair<const char*, int>> samplers) {
-  return std::make_shared<gfx::Shader>(program(std::move(fragment), name, samplers));
+platform::gfx::ShaderPtr shaderOf(std::string fragment, const char* name, std::initializer_list<std::pair<const char*, int>> samplers) {
+  return std::make_shared<platform::gfx::Shader>(program(std::move(fragment), name, samplers));
 }
 
 // The lightness and saturation shaders are the one colour-map program, told which HSV component
 // the texel keeps and which one reads the map.
-gfx::ShaderPtr colorMapShader(const char* name, const char* kept, const char* lookup) {
+platform::gfx::ShaderPtr colorMapShader(const char* name, const char* kept, const char* lookup) {
   std::string fragment = std::string("#define KEPT ") + kept + "\n#define LOOKUP " + lookup + "\n" + shaders::source::kColorMap;
   return shaderOf(std::move(fragment), name, {{"source", 1}, {"map", 2}});
 }
@@ -41,9 +41,9 @@ GrayscaleShader::GrayscaleShader() {
 
 HSVShader::HSVShader() { classShader(); }
 
-const gfx::ShaderPtr& HSVShader::classShader() {
+const platform::gfx::ShaderPtr& HSVShader::classShader() {
   // Kept for the whole run: GL objects must not be released during static teardown.
-  static auto* s = new gfx::ShaderPtr(shaderOf(shaders::source::kHsv, "hsv", {{"sampler", 1}}));
+  static auto* s = new platform::gfx::ShaderPtr(shaderOf(shaders::source::kHsv, "hsv", {{"sampler", 1}}));
   return *s;
 }
 
@@ -57,27 +57,27 @@ std::array<double, 4> HSVShader::convertColor(double hue, double saturation, dou
 
 LightnessShader::LightnessShader() { classShader(); }
 
-const gfx::ShaderPtr& LightnessShader::classShader() {
+const platform::gfx::ShaderPtr& LightnessShader::classShader() {
   // Kept for the whole run: GL objects must not be released during static teardown.
-  static auto* s = new gfx::ShaderPtr(colorMapShader("lightness", "z", "y"));
+  static auto* s = new platform::gfx::ShaderPtr(colorMapShader("lightness", "z", "y"));
   return *s;
 }
 
 SaturationShader::SaturationShader() { classShader(); }
 
-const gfx::ShaderPtr& SaturationShader::classShader() {
+const platform::gfx::ShaderPtr& SaturationShader::classShader() {
   // Kept for the whole run: GL objects must not be released during static teardown.
-  static auto* s = new gfx::ShaderPtr(colorMapShader("saturation", "y", "z"));
+  static auto* s = new platform::gfx::ShaderPtr(colorMapShader("saturation", "y", "z"));
   return *s;
 }
 
 MaskShader::MaskShader() {
   // One program for the process, made with the first instance.
-  static auto* p = new gfx::ShaderProgramPtr(program(shaders::source::kMask, "mask", {{"image", 1}, {"mask", 2}}));
-  _shader = std::make_shared<gfx::Shader>(*p);
+  static auto* p = new platform::gfx::ShaderProgramPtr(program(shaders::source::kMask, "mask", {{"image", 1}, {"mask", 2}}));
+  _shader = std::make_shared<platform::gfx::Shader>(*p);
 }
 
-WrapShaderObject::WrapShaderObject(gfx::ShaderProgramPtr program) : DeckAdaptingShader(std::move(program)) {
+WrapShaderObject::WrapShaderObject(platform::gfx::ShaderProgramPtr program) : DeckAdaptingShader(std::move(program)) {
   setUniform("xMul", 1);
   setUniform("yMul", 1);
   setUniform("xOffset", 0);

@@ -30,10 +30,10 @@ class GrayscaleShader : public Object, public Singleton<GrayscaleShader> {
  public:
   GrayscaleShader();
   // The image shader; its `text` member is the text-box variant.
-  const gfx::ShaderPtr& getShader() const { return _shader; }
+  const platform::gfx::ShaderPtr& getShader() const { return _shader; }
 
  private:
-  gfx::ShaderPtr _shader;
+  platform::gfx::ShaderPtr _shader;
 };
 
 class HSVShader : public Object, public Singleton<HSVShader> {
@@ -41,8 +41,8 @@ class HSVShader : public Object, public Singleton<HSVShader> {
  public:
   HSVShader();
   // The class's shader: the same object from the class and from the singleton.
-  static const gfx::ShaderPtr& classShader();
-  const gfx::ShaderPtr& getShader() const { return classShader(); }
+  static const platform::gfx::ShaderPtr& classShader();
+  const platform::gfx::ShaderPtr& getShader() const { return classShader(); }
   // A shift of hue degrees (−180..180) and saturation and value percentages (−100..100) as the
   // vertex colour the shader reads; no shift is (0.5, 0.5, 0.5, a).
   static std::array<double, 4> convertColor(double hue, double saturation, double value, double a);
@@ -52,38 +52,38 @@ class LightnessShader : public Object, public Singleton<LightnessShader> {
   KEL_CLASS(LightnessShader, "kelmora.shaders.LightnessShader", Object)
  public:
   LightnessShader();
-  static const gfx::ShaderPtr& classShader();
-  const gfx::ShaderPtr& getShader() const { return classShader(); }
+  static const platform::gfx::ShaderPtr& classShader();
+  const platform::gfx::ShaderPtr& getShader() const { return classShader(); }
 };
 
 class SaturationShader : public Object, public Singleton<SaturationShader> {
   KEL_CLASS(SaturationShader, "kelmora.shaders.SaturationShader", Object)
  public:
   SaturationShader();
-  static const gfx::ShaderPtr& classShader();
-  const gfx::ShaderPtr& getShader() const { return classShader(); }
+  static const platform::gfx::ShaderPtr& classShader();
+  const platform::gfx::ShaderPtr& getShader() const { return classShader(); }
 };
 
 class MaskShader : public Object, public Singleton<MaskShader> {
   KEL_CLASS(MaskShader, "kelmora.shaders.MaskShader", Object)
  public:
   MaskShader();
-  const gfx::ShaderPtr& getShader() const { return _shader; }
+  const platform::gfx::ShaderPtr& getShader() const { return _shader; }
 
  private:
-  gfx::ShaderPtr _shader;
+  platform::gfx::ShaderPtr _shader;
 };
 
 // A shader that adapts to the deck it draws and takes parameters (the prop factory calls both
 // when a description's shader offers them).
-class DeckAdaptingShader : public gfx::Shader {
-  KEL_CLASS(DeckAdaptingShader, "kelmora.shaders.DeckAdaptingShader", gfx::Shader)
+class DeckAdaptingShader : public platform::gfx::Shader {
+  KEL_CLASS(DeckAdaptingShader, "kelmora.shaders.DeckAdaptingShader", platform::gfx::Shader)
  public:
-  using gfx::Shader::Shader;
+  using platform::gfx::Shader::Shader;
   // `uvQuad`: the deck's four UV corners (upper left, then clockwise); `rotated`: whether its
   // atlas frame is stored turned.
   virtual void applyDeck(const std::array<float, 8>& uvQuad, bool rotated) = 0;
-  void applyDeck(const gfx::QuadDeck& deck, bool rotated = false) { applyDeck(deck.uvQuad(), rotated); }
+  void applyDeck(const platform::gfx::QuadDeck& deck, bool rotated = false) { applyDeck(deck.uvQuad(), rotated); }
   virtual void applyParams(const Value& params) = 0;
 };
 
@@ -92,7 +92,7 @@ class DeckAdaptingShader : public gfx::Shader {
 class WrapShaderObject : public DeckAdaptingShader {
   KEL_CLASS(WrapShaderObject, "kelmora.shaders.WrapShaderObject", DeckAdaptingShader)
  public:
-  explicit WrapShaderObject(gfx::ShaderProgramPtr program);
+  explicit WrapShaderObject(platform::gfx::ShaderProgramPtr program);
   void applyDeck(const std::array<float, 8>& uvQuad, bool rotated) override;
   using DeckAdaptingShader::applyDeck;
   // {x, y}: the multipliers (swapped when the last deck applied was rotated).
@@ -111,7 +111,7 @@ class WrapShader : public Object, public Singleton<WrapShader> {
   std::shared_ptr<WrapShaderObject> create() const;
 
  private:
-  gfx::ShaderProgramPtr _program;
+  platform::gfx::ShaderProgramPtr _program;
 };
 
 // Builds the shader singletons in the loader's order: grey-scale, HSV, lightness, saturation,

@@ -7,12 +7,12 @@
 
 namespace kelmora::spine {
 
-MaskShader::MaskShader(gfx::CameraPtr camera) : _camera(std::move(camera)) {
-  auto program = std::make_shared<gfx::ShaderProgram>(shaders::source::kSlotMaskVertex,
+MaskShader::MaskShader(platform::gfx::CameraPtr camera) : _camera(std::move(camera)) {
+  auto program = std::make_shared<platform::gfx::ShaderProgram>(shaders::source::kSlotMaskVertex,
                                                       shaders::source::kSlotMaskFragment, "slot mask");
   program->declareSampler("image", 1);
-  if (gfx::Window::contextAlive()) program->compile();
-  _shader = std::make_shared<gfx::Shader>(program);
+  if (platform::gfx::Window::contextAlive()) program->compile();
+  _shader = std::make_shared<platform::gfx::Shader>(program);
   _update(0, 0, 0, 0, 1, 1);
 }
 
@@ -29,12 +29,12 @@ void MaskShader::_update(double x, double y, double rot, double screenSize, doub
   _shader->setUniform("camScaleY", float(camY));
 }
 
-void MaskShader::linkProp(gfx::PropPtr prop, gfx::LayerPtr layer) {
+void MaskShader::linkProp(platform::gfx::PropPtr prop, platform::gfx::LayerPtr layer) {
   _linked = prop != nullptr;
   if (!_linked) return;
   std::weak_ptr<MaskShader> self = std::static_pointer_cast<MaskShader>(shared_from_this());
-  std::weak_ptr<gfx::Prop> weakProp = prop;
-  std::weak_ptr<gfx::Layer> weakLayer = layer;
+  std::weak_ptr<platform::gfx::Prop> weakProp = prop;
+  std::weak_ptr<platform::gfx::Layer> weakLayer = layer;
   Engine::startTask(
       [self, weakProp, weakLayer] {
         double screen = System::instance().getScreenSize().height;
@@ -43,13 +43,13 @@ void MaskShader::linkProp(gfx::PropPtr prop, gfx::LayerPtr layer) {
           auto me = self.lock();
           auto p = weakProp.lock();
           if (!me || !me->_linked || !p || me->isDestroyed()) return;
-          gfx::Vec2 wnd{0, 0};
-          gfx::Vec2 world = p->worldLoc();
+          platform::gfx::Vec2 wnd{0, 0};
+          platform::gfx::Vec2 world = p->worldLoc();
           if (auto l = weakLayer.lock()) wnd = l->worldToWnd(world.x, world.y);
           double rot = 0;
-          if (auto bone = p->fields()["bone"].as<gfx::Transform>()) rot = bone->worldRot();
+          if (auto bone = p->fields()["bone"].as<platform::gfx::Transform>()) rot = bone->worldRot();
           if (me->_camera) {
-            gfx::Vec2 s = me->_camera->getScl();
+            platform::gfx::Vec2 s = me->_camera->getScl();
             camX = s.x;
             camY = s.y;
           }

@@ -23,11 +23,11 @@ class MaskShader : public Object, public ::spine::SlotMask {
   KEL_CLASS(MaskShader, "kelmora.spine.MaskShader", Object)
  public:
   // `camera`: the layer's camera, or none.
-  explicit MaskShader(gfx::CameraPtr camera = nullptr);
+  explicit MaskShader(platform::gfx::CameraPtr camera = nullptr);
 
-  const gfx::ShaderPtr& getShader() const { return _shader; }
+  const platform::gfx::ShaderPtr& getShader() const { return _shader; }
   // Width, height, scale x and scale y of the mask attachment (all 0 at first).
-  gfx::Color& getSizeColor() { return _sizeColor; }
+  platform::gfx::Color& getSizeColor() { return _sizeColor; }
   void setMaskSize(float width, float height, float scaleX, float scaleY) override {
     _sizeColor = {width, height, scaleX, scaleY};
   }
@@ -35,15 +35,15 @@ class MaskShader : public Object, public ::spine::SlotMask {
 
   // Links the mask prop (drawn in `layer`) and starts the task that follows it; none unlinks,
   // which ends the running tasks at their next resume.
-  void linkProp(gfx::PropPtr prop, gfx::LayerPtr layer);
+  void linkProp(platform::gfx::PropPtr prop, platform::gfx::LayerPtr layer);
 
   // Writes uniforms 2 to 11 from the size holder and these values.
   void _update(double x, double y, double rot, double screenSize, double camX, double camY);
 
  private:
-  gfx::ShaderPtr _shader;
-  gfx::Color _sizeColor{0, 0, 0, 0};
-  gfx::CameraPtr _camera;
+  platform::gfx::ShaderPtr _shader;
+  platform::gfx::Color _sizeColor{0, 0, 0, 0};
+  platform::gfx::CameraPtr _camera;
   bool _linked = false;
 };
 

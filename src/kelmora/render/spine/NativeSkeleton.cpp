@@ -20,7 +20,7 @@ LoggerHandle nlog("kelmora.spine.NativeSkeleton");
 }
 
 bool NativeAttachment::containsWorldPoint(double x, double y) const {
-  gfx::Rect r = hitRect ? *hitRect : gfx::Rect{-width / 2, -height / 2, width / 2, height / 2};
+  platform::gfx::Rect r = hitRect ? *hitRect : platform::gfx::Rect{-width / 2, -height / 2, width / 2, height / 2};
   auto p = worldToModel(x, y);
   return r.contains(p.x, p.y);
 }
@@ -33,7 +33,7 @@ namespace {
 // led (its image mark) and the attachment still names the same image at the same size.
 struct SharedDeck {
   std::weak_ptr<::spine::RegionAttachment> attachment;
-  std::weak_ptr<gfx::QuadDeck> deck;
+  std::weak_ptr<platform::gfx::QuadDeck> deck;
   std::uint64_t mark = 0;
   std::string name;
   double width = 0, height = 0;
@@ -46,10 +46,10 @@ std::unordered_map<const ::spine::RegionAttachment*, SharedDeck>& sharedDecks() 
 
 bool isDefaultSource(const SkeletonPropSource& source) { return typeid(source) == typeid(SkeletonPropSource); }
 
-std::shared_ptr<gfx::QuadDeck> deckOf(const SkeletonPropSourcePtr& source, const ::spine::AttachmentPtr& att) {
+std::shared_ptr<platform::gfx::QuadDeck> deckOf(const SkeletonPropSourcePtr& source, const ::spine::AttachmentPtr& att) {
   auto made = [&] {
-    std::shared_ptr<gfx::QuadDeck> deck = source ? source->deckForImage(att->imageFile()) : nullptr;
-    if (!deck) deck = std::make_shared<gfx::QuadDeck>();
+    std::shared_ptr<platform::gfx::QuadDeck> deck = source ? source->deckForImage(att->imageFile()) : nullptr;
+    if (!deck) deck = std::make_shared<platform::gfx::QuadDeck>();
     deck->setRect(-att->width / 2, att->height / 2, att->width / 2, -att->height / 2);
     return deck;
   };
@@ -88,8 +88,8 @@ class NativeSkeleton::Loader : public ::spine::AttachmentLoader {
   ::spine::AttachmentImage createImage(const ::spine::AttachmentPtr& att, ::spine::Slot& slot,
                                        ::spine::Skeleton& skeleton) override {
     auto o = owner.lock();
-    std::shared_ptr<gfx::QuadDeck> deck = deckOf(source, att);
-    gfx::PropPtr p = std::make_shared<gfx::Prop>();
+    std::shared_ptr<platform::gfx::QuadDeck> deck = deckOf(source, att);
+    platform::gfx::PropPtr p = std::make_shared<platform::gfx::Prop>();
     p->setDeck(deck);
     p->fields().set("slotName", slot.name());
     if (o && o->shader_) p->setShader(o->shader_);
@@ -327,7 +327,7 @@ bool NativeSkeleton::processBuiltSlots() {
   for (auto& b : built) {
     if (!processor_) break;
     if (wants_ && !wants_(b.slot)) continue;
-    gfx::PropPtr p = processor_(*this, b.slot, slotRecord(*b.attachment));
+    platform::gfx::PropPtr p = processor_(*this, b.slot, slotRecord(*b.attachment));
     if (!p) continue;
     auto att = attachmentFor(b.slot, b.attachment);
     if (att) setSlotOverride(att, p);
@@ -382,7 +382,7 @@ void NativeSkeleton::decorate() {
 
 void NativeSkeleton::placeOverrides() {
   for (auto& [raw, prop] : overrides_) {
-    auto parent = std::dynamic_pointer_cast<gfx::Prop>(raw->getParent());
+    auto parent = std::dynamic_pointer_cast<platform::gfx::Prop>(raw->getParent());
     if (!parent) continue;
     if (parent->getDeck()) {
       parent->fields().set("overriddenDeck", Value(std::static_pointer_cast<Object>(parent->getDeck())));
@@ -558,7 +558,7 @@ NativeAttachmentPtr NativeSkeleton::getAttachment(const std::string& slot, const
   return a;
 }
 
-void NativeSkeleton::setSlotOverride(const NativeAttachmentPtr& att, const gfx::PropPtr& prop,
+void NativeSkeleton::setSlotOverride(const NativeAttachmentPtr& att, const platform::gfx::PropPtr& prop,
                                      const std::shared_ptr<NativeSkeleton>& nested) {
   if (!att) return;
   auto old = overrides_.find(att.get());
@@ -571,10 +571,10 @@ void NativeSkeleton::setSlotOverride(const NativeAttachmentPtr& att, const gfx::
     if (layer()) oldNested->second->removeFromLayer();
     nested_.erase(oldNested);
   }
-  auto parent = std::dynamic_pointer_cast<gfx::Prop>(att->getParent());
+  auto parent = std::dynamic_pointer_cast<platform::gfx::Prop>(att->getParent());
   if (!prop) {
     if (parent) {
-      if (auto deck = parent->fields()["overriddenDeck"].as<gfx::Deck>()) parent->setDeck(deck);
+      if (auto deck = parent->fields()["overriddenDeck"].as<platform::gfx::Deck>()) parent->setDeck(deck);
       parent->fields().set("overriddenDeck", Value());
     }
     return;
@@ -590,18 +590,18 @@ void NativeSkeleton::setSlotOverride(const NativeAttachmentPtr& att, const gfx::
   if (skeleton_ && !building_) decorate();
 }
 
-void NativeSkeleton::reinsertAfter(const gfx::Prop* image, const gfx::LayerPtr& l) {
+void NativeSkeleton::reinsertAfter(const platform::gfx::Prop* image, const platform::gfx::LayerPtr& l) {
   // Without a base priority the layer draws equal priorities in insertion order: an override
   // added while shown went in last, so the images of the later slots go in again after it.
   auto& props = skeleton_->props;
-  auto it = std::find_if(props.begin(), props.end(), [&](const gfx::PropPtr& p) { return p.get() == image; });
+  auto it = std::find_if(props.begin(), props.end(), [&](const platform::gfx::PropPtr& p) { return p.get() == image; });
   if (!image || it == props.end()) return;
   for (++it; it != props.end(); ++it) {
     const auto& p = *it;
     if (!p || !l->hasProp(p)) continue;
     l->removeProp(p);
     l->insertProp(p);
-    if (auto shadow = p->fields()["shadowProp"].as<gfx::Prop>(); shadow && l->hasProp(shadow)) {
+    if (auto shadow = p->fields()["shadowProp"].as<platform::gfx::Prop>(); shadow && l->hasProp(shadow)) {
       l->removeProp(shadow);
       l->insertProp(shadow);
     }
@@ -617,7 +617,7 @@ void NativeSkeleton::reinsertAfter(const gfx::Prop* image, const gfx::LayerPtr& 
   }
 }
 
-gfx::PropPtr NativeSkeleton::getSlotOverride(const NativeAttachmentPtr& att) const {
+platform::gfx::PropPtr NativeSkeleton::getSlotOverride(const NativeAttachmentPtr& att) const {
   auto it = overrides_.find(att.get());
   return it == overrides_.end() ? nullptr : it->second;
 }
@@ -633,20 +633,20 @@ NativeSkeleton::ActionTransform NativeSkeleton::getSlotActionTransform(const std
 
 void NativeSkeleton::clearSlotActionTransform(const std::string& slot) { actionTransforms_.erase(slot); }
 
-const gfx::PropPtr& NativeSkeleton::root() const {
+const platform::gfx::PropPtr& NativeSkeleton::root() const {
   if (skeleton_) return skeleton_->prop;
-  if (!emptyRoot_) emptyRoot_ = std::make_shared<gfx::Prop>();
+  if (!emptyRoot_) emptyRoot_ = std::make_shared<platform::gfx::Prop>();
   return emptyRoot_;
 }
 
-void NativeSkeleton::insertInto(const gfx::LayerPtr& l) {
+void NativeSkeleton::insertInto(const platform::gfx::LayerPtr& l) {
   if (!skeleton_ || !l) return;
   // Each override goes in right after the image it stands for, so that at equal priorities it
   // keeps that slot's place in the draw order.
-  std::map<const gfx::Prop*, std::vector<NativeAttachment*>> byImage;
+  std::map<const platform::gfx::Prop*, std::vector<NativeAttachment*>> byImage;
   std::vector<NativeAttachment*> loose;
   for (auto& [raw, prop] : overrides_) {
-    if (auto* image = dynamic_cast<const gfx::Prop*>(raw->getParent().get())) byImage[image].push_back(raw);
+    if (auto* image = dynamic_cast<const platform::gfx::Prop*>(raw->getParent().get())) byImage[image].push_back(raw);
     else loose.push_back(raw);
   }
   auto insertOverride = [&](NativeAttachment* raw) {
@@ -657,7 +657,7 @@ void NativeSkeleton::insertInto(const gfx::LayerPtr& l) {
   for (const auto& p : skeleton_->props) {
     if (!p) continue;
     l->insertProp(p);
-    if (auto shadow = p->fields()["shadowProp"].as<gfx::Prop>()) l->insertProp(shadow);
+    if (auto shadow = p->fields()["shadowProp"].as<platform::gfx::Prop>()) l->insertProp(shadow);
     if (auto it = byImage.find(p.get()); it != byImage.end()) {
       for (auto* raw : it->second) insertOverride(raw);
       byImage.erase(it);
@@ -689,14 +689,14 @@ void NativeSkeleton::setPriority(double priority) {
   else placeOverrides();
 }
 
-void NativeSkeleton::setShader(const gfx::ShaderPtr& shader) {
+void NativeSkeleton::setShader(const platform::gfx::ShaderPtr& shader) {
   shader_ = shader;
   if (!skeleton_) return;
   skeleton_->prop->setShader(shader);
   for (const auto& p : skeleton_->props) p->setShader(shader);
 }
 
-void NativeSkeleton::setScissorRect(const gfx::ScissorRectPtr& rect) {
+void NativeSkeleton::setScissorRect(const platform::gfx::ScissorRectPtr& rect) {
   scissor_ = rect;
   if (!skeleton_) return;
   skeleton_->prop->setScissorRect(rect);

@@ -35,16 +35,16 @@ namespace kelmora::spine {
 
 // The prop that stands for one attachment of one slot. Its local transform is the attachment's
 // place on its bone; it follows the bone through the bone's proxy once the attachment was drawn.
-class NativeAttachment : public gfx::Prop {
-  KEL_CLASS(NativeAttachment, "kelmora.spine.NativeAttachment", gfx::Prop)
+class NativeAttachment : public platform::gfx::Prop {
+  KEL_CLASS(NativeAttachment, "kelmora.spine.NativeAttachment", platform::gfx::Prop)
  public:
   std::string slotName, attachmentName;
   double width = 0, height = 0;
   // The hit rectangle in the attachment's own space; default: its size around its centre.
-  std::optional<gfx::Rect> hitRect;
-  void setHitRect(double xMin, double yMin, double xMax, double yMax) { hitRect = gfx::Rect{xMin, yMin, xMax, yMax}; }
+  std::optional<platform::gfx::Rect> hitRect;
+  void setHitRect(double xMin, double yMin, double xMax, double yMax) { hitRect = platform::gfx::Rect{xMin, yMin, xMax, yMax}; }
   bool containsWorldPoint(double x, double y) const;
-  gfx::Vec2 worldLocation() const { return worldLoc(); }
+  platform::gfx::Vec2 worldLocation() const { return worldLoc(); }
 };
 using NativeAttachmentPtr = std::shared_ptr<NativeAttachment>;
 
@@ -55,7 +55,7 @@ class NativeSkeleton : public Object {
   // and the attachment's own colour r, g, b, a from 0 to 1) after a slot's drawing was built,
   // within the same update, once the drawing and the attachment objects exist; a prop result
   // becomes the attachment's override, anything else leaves the image.
-  using SlotProcessor = std::function<gfx::PropPtr(NativeSkeleton&, const std::string&, const Value&)>;
+  using SlotProcessor = std::function<platform::gfx::PropPtr(NativeSkeleton&, const std::string&, const Value&)>;
   // Which slots the processor may answer for (by slot name); the others are not asked, and their
   // data records are never made. None: every slot.
   using SlotFilter = std::function<bool(const std::string& slot)>;
@@ -138,13 +138,13 @@ class NativeSkeleton : public Object {
   ::spine::AttachmentPtr getAttachmentData(const std::string& slot, const std::string& attachment) const;
   // Draws `prop` in place of the attachment (null clears the override). A nested skeleton whose
   // root `prop` is goes into and out of the layer with this one.
-  void setSlotOverride(const NativeAttachmentPtr& attachment, const gfx::PropPtr& prop,
+  void setSlotOverride(const NativeAttachmentPtr& attachment, const platform::gfx::PropPtr& prop,
                        const std::shared_ptr<NativeSkeleton>& nested = nullptr);
-  gfx::PropPtr getSlotOverride(const NativeAttachmentPtr& attachment) const;
+  platform::gfx::PropPtr getSlotOverride(const NativeAttachmentPtr& attachment) const;
 
   // Multiplies a colour and a scale into a slot's drawing.
   struct ActionTransform {
-    gfx::Color color{1, 1, 1, 1};
+    platform::gfx::Color color{1, 1, 1, 1};
     double scaleX = 1, scaleY = 1;
   };
   void setSlotActionTransform(const std::string& slot, const ActionTransform& t);
@@ -152,14 +152,14 @@ class NativeSkeleton : public Object {
   void clearSlotActionTransform(const std::string& slot);
 
   // Props.
-  const gfx::PropPtr& root() const;
+  const platform::gfx::PropPtr& root() const;
   ::spine::SkeletonPtr skeleton() const { return skeleton_; }
-  void insertInto(const gfx::LayerPtr& layer);
+  void insertInto(const platform::gfx::LayerPtr& layer);
   void removeFromLayer();
-  gfx::LayerPtr layer() const { return skeleton_ ? skeleton_->layer : nullptr; }
+  platform::gfx::LayerPtr layer() const { return skeleton_ ? skeleton_->layer : nullptr; }
   void setPriority(double priority);
-  void setShader(const gfx::ShaderPtr& shader);
-  void setScissorRect(const gfx::ScissorRectPtr& rect);
+  void setShader(const platform::gfx::ShaderPtr& shader);
+  void setScissorRect(const platform::gfx::ScissorRectPtr& rect);
   // Whether a world point lies inside any shown attachment.
   bool containsWorldPoint(double x, double y) const;
 
@@ -171,7 +171,7 @@ class NativeSkeleton : public Object {
   void apply();
   void decorate();
   void placeOverrides();
-  void reinsertAfter(const gfx::Prop* image, const gfx::LayerPtr& layer);
+  void reinsertAfter(const platform::gfx::Prop* image, const platform::gfx::LayerPtr& layer);
   // Asks the slot processor about the drawings built by the last pose; true when there were any.
   bool processBuiltSlots();
   NativeAttachmentPtr attachmentFor(const std::string& slot, const ::spine::AttachmentPtr& data);
@@ -185,7 +185,7 @@ class NativeSkeleton : public Object {
   ::spine::SkeletonPtr skeleton_;
   // The root of a skeleton without data, made when first asked for: a skeleton made from its data
   // has its own root.
-  mutable gfx::PropPtr emptyRoot_;
+  mutable platform::gfx::PropPtr emptyRoot_;
   std::map<int, Track> tracks_;
   std::unordered_map<std::string, double> mixes_;
   CompletionListener listener_;
@@ -201,11 +201,11 @@ class NativeSkeleton : public Object {
     std::vector<std::pair<NativeAttachment*, const ::spine::RegionAttachment*>> named;
   };
   Links links_;
-  std::map<NativeAttachment*, gfx::PropPtr> overrides_;
+  std::map<NativeAttachment*, platform::gfx::PropPtr> overrides_;
   std::map<NativeAttachment*, std::shared_ptr<NativeSkeleton>> nested_;
   std::unordered_map<std::string, ActionTransform> actionTransforms_;
-  gfx::ShaderPtr shader_;
-  gfx::ScissorRectPtr scissor_;
+  platform::gfx::ShaderPtr shader_;
+  platform::gfx::ScissorRectPtr scissor_;
   TaskPtr task_;
   bool animating_ = false;
   friend class Loader;

@@ -15,11 +15,11 @@ SkeletonPropSourcePtr propSource() {
 }
 }  // namespace
 
-NativeSkeletonObject::NativeSkeletonObject(gfx::LayerPtr layer_, const Value& settings_, Value actions_,
+NativeSkeletonObject::NativeSkeletonObject(platform::gfx::LayerPtr layer_, const Value& settings_, Value actions_,
                                            Value animationCallbacks_)
     : SkeletonObject(std::move(layer_), settings_, std::move(actions_), std::move(animationCallbacks_)) {}
 
-void NativeSkeletonObject::setShader(const gfx::ShaderPtr& shader) {
+void NativeSkeletonObject::setShader(const platform::gfx::ShaderPtr& shader) {
   if (!skeleton) return;
   if (_placeholderData) _shader = shader;
   skeleton->setShader(shader);
@@ -66,8 +66,8 @@ void NativeSkeletonObject::position(double x, double y) {
   skeleton->root()->setLoc(x + off[0], y + off[1]);
 }
 
-gfx::ActionPtr NativeSkeletonObject::animatePosition(const std::array<double, 2>& pos, double duration,
-                                                     gfx::Curve easing) {
+platform::gfx::ActionPtr NativeSkeletonObject::animatePosition(const std::array<double, 2>& pos, double duration,
+                                                     platform::gfx::Curve easing) {
   if (!skeleton) return nullptr;
   auto off = scaledOffset();
   return skeleton->root()->seekLoc(pos[0] + off[0], pos[1] + off[1], duration, easing);

@@ -23,19 +23,19 @@ class NativeSkeletonObject : public SkeletonObject {
   using Override = std::function<std::pair<std::string, std::string>(const std::string&, const std::string&)>;
   static Override PlaceholderOverride;
 
-  NativeSkeletonObject(gfx::LayerPtr layer, const Value& settings, Value actions = Value(),
+  NativeSkeletonObject(platform::gfx::LayerPtr layer, const Value& settings, Value actions = Value(),
                        Value animationCallbacks = Value());
 
   SpineObjectPtr skeleton;
   Value allActions;
   std::string _animationName;
-  gfx::ShaderPtr _shader;
+  platform::gfx::ShaderPtr _shader;
   std::string _skin;
 
-  void setShader(const gfx::ShaderPtr& shader) override;
+  void setShader(const platform::gfx::ShaderPtr& shader) override;
   void initSkeleton() override;
   void position(double x, double y) override;
-  gfx::ActionPtr animatePosition(const std::array<double, 2>& pos, double duration, gfx::Curve easing) override;
+  platform::gfx::ActionPtr animatePosition(const std::array<double, 2>& pos, double duration, platform::gfx::Curve easing) override;
   std::string getCurrentAnimation() const override { return _animationName; }
   void setAnimation(const std::string& name, bool loop) override;
   void setStartTime(std::optional<double> time) override;
@@ -52,7 +52,7 @@ class NativeSkeletonObject : public SkeletonObject {
   void setToBindPose() override;
   void setFlip(bool flipX, bool flipY) override;
   void setSkin(const std::string& name, bool override = false) override;
-  gfx::PropPtr getMainProp() const override { return skeleton ? skeleton->root() : nullptr; }
+  platform::gfx::PropPtr getMainProp() const override { return skeleton ? skeleton->root() : nullptr; }
   bool updatePlaceholder() override;
   bool _doesAtlasExist() const;
 

@@ -15,7 +15,7 @@ class RuntimeTouch : public ::spine::TouchInput {
  public:
   explicit RuntimeTouch(TouchPtr touch) : touch_(std::move(touch)) {}
   int getType() const override { return touch_->getType(); }
-  gfx::Vec2 getScreenPosition() const override { return touch_->getScreenPosition(); }
+  platform::gfx::Vec2 getScreenPosition() const override { return touch_->getScreenPosition(); }
   ObjectPtr getInitialTouchUI() const override { return touch_->getInitialTouchUI(); }
   void setInitialTouchUI(const ObjectPtr& prop) override { touch_->setInitialTouchUI(prop); }
   bool canTouchUI() const override { return touch_->canTouchUI(); }

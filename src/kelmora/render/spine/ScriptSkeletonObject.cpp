@@ -12,7 +12,7 @@
 
 namespace kelmora::spine {
 
-ScriptSkeletonObject::ScriptSkeletonObject(gfx::LayerPtr layer_, const Value& settings_, Value actions_,
+ScriptSkeletonObject::ScriptSkeletonObject(platform::gfx::LayerPtr layer_, const Value& settings_, Value actions_,
                                            Value animationCallbacks_)
     : SkeletonObject(std::move(layer_), settings_, std::move(actions_), std::move(animationCallbacks_)) {
   Value f = spine()["fps"];
@@ -36,7 +36,7 @@ void ScriptSkeletonObject::initSkeleton() {
   SkeletonObject::initSkeleton();
 }
 
-void ScriptSkeletonObject::setShader(const gfx::ShaderPtr& shader, const std::optional<std::string>& slot) {
+void ScriptSkeletonObject::setShader(const platform::gfx::ShaderPtr& shader, const std::optional<std::string>& slot) {
   if (!skeleton) {
     slog_->warn("No skeleton loaded, yet trying to apply shader!");
     return;
@@ -59,8 +59,8 @@ void ScriptSkeletonObject::position(double x, double y) {
   skeleton->prop->setLoc(x + off[0], y + off[1]);
 }
 
-gfx::ActionPtr ScriptSkeletonObject::animatePosition(const std::array<double, 2>& pos, double duration,
-                                                     gfx::Curve easing) {
+platform::gfx::ActionPtr ScriptSkeletonObject::animatePosition(const std::array<double, 2>& pos, double duration,
+                                                     platform::gfx::Curve easing) {
   if (!skeleton) return nullptr;
   auto off = scaledOffset();
   return skeleton->prop->seekLoc(pos[0] + off[0], pos[1] + off[1], duration, easing);
@@ -205,13 +205,13 @@ void ScriptSkeletonObject::setToBindPose() {
 }
 
 void ScriptSkeletonObject::spool(const std::string& tag, double speed) {
-  auto tb = std::dynamic_pointer_cast<gfx::TextBox>(getTextBox(tag));
+  auto tb = std::dynamic_pointer_cast<platform::gfx::TextBox>(getTextBox(tag));
   if (!tb) return;
   _spoolActions[tag] = tb->spool(speed);
 }
 
 void ScriptSkeletonObject::revealTextBox(const std::string& tag) {
-  auto tb = std::dynamic_pointer_cast<gfx::TextBox>(getTextBox(tag));
+  auto tb = std::dynamic_pointer_cast<platform::gfx::TextBox>(getTextBox(tag));
   auto it = _spoolActions.find(tag);
   if (!tb || it == _spoolActions.end() || !it->second) return;
   it->second->stop();
@@ -290,8 +290,8 @@ Value ScriptSkeletonObject::_scriptDefaultActions() {
     auto highlight = slotsOf(entry["highlight"]);
     auto zoomSlots = slotsOf(entry["zoom"]);
     auto sounds = slotsOf(entry["sound"]);
-    auto stopAction = [](const gfx::PropPtr& p, const char* key) {
-      if (auto a = p->fields()[key].as<gfx::Action>()) a->stop();
+    auto stopAction = [](const platform::gfx::PropPtr& p, const char* key) {
+      if (auto a = p->fields()[key].as<platform::gfx::Action>()) a->stop();
     };
     auto release = [=](const std::shared_ptr<ScriptSkeletonObject>& self) {
       for (const auto& s : highlight) {
@@ -299,7 +299,7 @@ Value ScriptSkeletonObject::_scriptDefaultActions() {
         if (!p) continue;
         stopAction(p, "highlightSeek");
         p->setColor(alpha, alpha, alpha, alpha);
-        p->fields().set("highlightSeek", Value(p->seekColor(0, 0, 0, 0, unDur, gfx::Ease::EaseIn)));
+        p->fields().set("highlightSeek", Value(p->seekColor(0, 0, 0, 0, unDur, platform::gfx::Ease::EaseIn)));
         Engine::get().after(unDur, [weak, p] {
           auto o = weak.lock();
           if (o && o->skeleton) p->fields().set("colorOverride", Value());
@@ -311,7 +311,7 @@ Value ScriptSkeletonObject::_scriptDefaultActions() {
         stopAction(p, "zoomSeek");
         Value scl = p->fields()["scl"];
         if (!scl.isTable()) continue;
-        p->fields().set("zoomSeek", Value(p->seekScl(scl["x"].asNumber(), scl["y"].asNumber(), hlDur, gfx::Ease::EaseIn)));
+        p->fields().set("zoomSeek", Value(p->seekScl(scl["x"].asNumber(), scl["y"].asNumber(), hlDur, platform::gfx::Ease::EaseIn)));
         Engine::get().after(unDur, [weak, p] {
           auto o = weak.lock();
           if (o && o->skeleton) p->fields().set("sclOverride", Value());
@@ -329,7 +329,7 @@ Value ScriptSkeletonObject::_scriptDefaultActions() {
         stopAction(p, "highlightSeek");
         p->fields().set("colorOverride", true);
         p->setColor(0, 0, 0, 0);
-        p->fields().set("highlightSeek", Value(p->seekColor(alpha, alpha, alpha, alpha, hlDur, gfx::Ease::EaseIn)));
+        p->fields().set("highlightSeek", Value(p->seekColor(alpha, alpha, alpha, alpha, hlDur, platform::gfx::Ease::EaseIn)));
       }
       for (const auto& s : zoomSlots) {
         auto p = self->getPropBySlot(s);
@@ -342,7 +342,7 @@ Value ScriptSkeletonObject::_scriptDefaultActions() {
         Value scl = p->fields()["scl"];
         p->fields().set("sclOverride", true);
         p->fields().set("zoomSeek", Value(p->seekScl(scl["x"].asNumber() * zoom, scl["y"].asNumber() * zoom, hlDur,
-                                                      gfx::Ease::EaseIn)));
+                                                      platform::gfx::Ease::EaseIn)));
       }
       Engine::get().after(delay, [weak, pressTime, delay, release] {
         auto o = weak.lock();
@@ -398,7 +398,7 @@ void ScriptSkeletonObject::setSkin(const std::string& name, bool override) {
 }
 
 void ScriptSkeletonObject::setString(const std::string& tag, const Value& text) {
-  auto tb = std::dynamic_pointer_cast<gfx::TextBox>(getTextBox(tag));
+  auto tb = std::dynamic_pointer_cast<platform::gfx::TextBox>(getTextBox(tag));
   if (!tb) return;
   if (auto ls = text.as<LocalizedString>()) {
     auto it = _localizedStrings.find(tag);
@@ -414,13 +414,13 @@ void ScriptSkeletonObject::setString(const std::string& tag, const Value& text) 
   tb->setString(text);
 }
 
-gfx::PropPtr ScriptSkeletonObject::getTextBox(const std::string& tag) const {
+platform::gfx::PropPtr ScriptSkeletonObject::getTextBox(const std::string& tag) const {
   if (!skeleton) return nullptr;
   auto it = skeleton->textboxes.find(tag);
   return it == skeleton->textboxes.end() ? nullptr : it->second;
 }
 
-void ScriptSkeletonObject::setSlotColor(const std::string& slot, const std::optional<gfx::Color>& c) {
+void ScriptSkeletonObject::setSlotColor(const std::string& slot, const std::optional<platform::gfx::Color>& c) {
   auto p = getPropBySlot(slot);
   if (!p) return;
   if (!c) {
@@ -431,17 +431,17 @@ void ScriptSkeletonObject::setSlotColor(const std::string& slot, const std::opti
   p->setColor(*c);
 }
 
-void ScriptSkeletonObject::setColor(const std::optional<gfx::Color>& c) {
+void ScriptSkeletonObject::setColor(const std::optional<platform::gfx::Color>& c) {
   if (!skeleton) return;
   skeleton->prop->setColor(1, 1, 1, 1);
   for (const auto& [slot, p] : skeleton->propsBySlot) setSlotColor(slot, c);
 }
 
 void ScriptSkeletonObject::setStringSize(const std::string& tag, double size) {
-  if (auto tb = std::dynamic_pointer_cast<gfx::TextBox>(getTextBox(tag))) tb->setTextSize(size);
+  if (auto tb = std::dynamic_pointer_cast<platform::gfx::TextBox>(getTextBox(tag))) tb->setTextSize(size);
 }
 
-gfx::PropPtr ScriptSkeletonObject::setAttachment(const std::string& slot, const std::string& attachment,
+platform::gfx::PropPtr ScriptSkeletonObject::setAttachment(const std::string& slot, const std::string& attachment,
                                                  const Value& file, bool hiddenFlag) {
   if (!skeleton) return nullptr;
   ::spine::Error err;
@@ -469,11 +469,11 @@ gfx::PropPtr ScriptSkeletonObject::setAttachment(const std::string& slot, const 
   return again == skeleton->images.end() ? nullptr : again->second;
 }
 
-const std::vector<gfx::PropPtr>& ScriptSkeletonObject::getExtraProps() const {
+const std::vector<platform::gfx::PropPtr>& ScriptSkeletonObject::getExtraProps() const {
   return skeleton ? skeleton->props : SkeletonObject::getExtraProps();
 }
 
-gfx::PropPtr ScriptSkeletonObject::getPropBySlot(const std::string& slot) const {
+platform::gfx::PropPtr ScriptSkeletonObject::getPropBySlot(const std::string& slot) const {
   if (!skeleton) return nullptr;
   auto it = skeleton->propsBySlot.find(slot);
   return it == skeleton->propsBySlot.end() ? nullptr : it->second;

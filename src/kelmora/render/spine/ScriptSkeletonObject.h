@@ -25,7 +25,7 @@ namespace kelmora::spine {
 class ScriptSkeletonObject : public SkeletonObject {
   KEL_CLASS(ScriptSkeletonObject, "kelmora.spine.ScriptSkeletonObject", SkeletonObject)
  public:
-  ScriptSkeletonObject(gfx::LayerPtr layer, const Value& settings, Value actions = Value(),
+  ScriptSkeletonObject(platform::gfx::LayerPtr layer, const Value& settings, Value actions = Value(),
                        Value animationCallbacks = Value());
   ~ScriptSkeletonObject() override;
 
@@ -34,14 +34,14 @@ class ScriptSkeletonObject : public SkeletonObject {
   std::optional<double> fps;
   double timeSinceLastUpdate = 0;
   bool _cullingEnabled = false;
-  std::unordered_map<std::string, gfx::ActionPtr> _spoolActions;
+  std::unordered_map<std::string, platform::gfx::ActionPtr> _spoolActions;
   std::unordered_map<std::string, std::shared_ptr<LocalizedString>> _localizedStrings;
 
   void initSkeleton() override;
-  void setShader(const gfx::ShaderPtr& shader) override { setShader(shader, std::nullopt); }
-  void setShader(const gfx::ShaderPtr& shader, const std::optional<std::string>& slot);
+  void setShader(const platform::gfx::ShaderPtr& shader) override { setShader(shader, std::nullopt); }
+  void setShader(const platform::gfx::ShaderPtr& shader, const std::optional<std::string>& slot);
   void position(double x, double y) override;
-  gfx::ActionPtr animatePosition(const std::array<double, 2>& pos, double duration, gfx::Curve easing) override;
+  platform::gfx::ActionPtr animatePosition(const std::array<double, 2>& pos, double duration, platform::gfx::Curve easing) override;
   void setAnimation(const std::string& name, bool loop) override;
   void setStartTime(std::optional<double> time) override;
   void setForceTime(std::optional<double> time) override;
@@ -67,15 +67,15 @@ class ScriptSkeletonObject : public SkeletonObject {
   void setFlip(bool flipX, bool flipY) override;
   void setSkin(const std::string& name, bool override = false) override;
   void setString(const std::string& tag, const Value& text) override;
-  gfx::PropPtr getTextBox(const std::string& tag) const override;
-  void setSlotColor(const std::string& slot, const std::optional<gfx::Color>& colour) override;
-  void setColor(const std::optional<gfx::Color>& colour) override;
+  platform::gfx::PropPtr getTextBox(const std::string& tag) const override;
+  void setSlotColor(const std::string& slot, const std::optional<platform::gfx::Color>& colour) override;
+  void setColor(const std::optional<platform::gfx::Color>& colour) override;
   void setStringSize(const std::string& tag, double size) override;
-  gfx::PropPtr setAttachment(const std::string& slot, const std::string& attachment, const Value& file,
+  platform::gfx::PropPtr setAttachment(const std::string& slot, const std::string& attachment, const Value& file,
                              bool hidden = false) override;
-  gfx::PropPtr getMainProp() const override { return skeleton ? skeleton->prop : nullptr; }
-  const std::vector<gfx::PropPtr>& getExtraProps() const override;
-  gfx::PropPtr getPropBySlot(const std::string& slot) const override;
+  platform::gfx::PropPtr getMainProp() const override { return skeleton ? skeleton->prop : nullptr; }
+  const std::vector<platform::gfx::PropPtr>& getExtraProps() const override;
+  platform::gfx::PropPtr getPropBySlot(const std::string& slot) const override;
   Value _scriptDefaultActions();
 
   void finishAnimation() override;

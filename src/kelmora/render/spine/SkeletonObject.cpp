@@ -17,7 +17,7 @@ Value shallowCopy(const Value& v) {
 }
 }  // namespace
 
-SkeletonObject::SkeletonObject(gfx::LayerPtr layer_, const Value& settings_, Value actions_,
+SkeletonObject::SkeletonObject(platform::gfx::LayerPtr layer_, const Value& settings_, Value actions_,
                                Value animationCallbacks_)
     : layer(std::move(layer_)),
       settings(shallowCopy(settings_)),
@@ -195,9 +195,9 @@ void SkeletonObject::setLoc(double x, double y) {
   if (auto p = getMainProp()) p->setLoc(x, y);
 }
 
-gfx::Vec2 SkeletonObject::getLoc() const {
+platform::gfx::Vec2 SkeletonObject::getLoc() const {
   auto p = getMainProp();
-  return p ? p->getLoc() : gfx::Vec2{0, 0};
+  return p ? p->getLoc() : platform::gfx::Vec2{0, 0};
 }
 
 void SkeletonObject::setVisible(bool value) {
@@ -228,17 +228,17 @@ void SkeletonObject::show() {
   hidden = false;
 }
 
-void SkeletonObject::setParent(const gfx::TransformPtr& parent) {
+void SkeletonObject::setParent(const platform::gfx::TransformPtr& parent) {
   if (auto p = getMainProp()) p->setParent(parent);
 }
 
-gfx::TransformPtr SkeletonObject::getParent() const {
+platform::gfx::TransformPtr SkeletonObject::getParent() const {
   auto p = getMainProp();
   return p ? p->getParent() : nullptr;
 }
 
-const std::vector<gfx::PropPtr>& SkeletonObject::getExtraProps() const {
-  static const std::vector<gfx::PropPtr> empty;
+const std::vector<platform::gfx::PropPtr>& SkeletonObject::getExtraProps() const {
+  static const std::vector<platform::gfx::PropPtr> empty;
   return empty;
 }
 

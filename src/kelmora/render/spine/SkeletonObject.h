@@ -49,11 +49,11 @@ class SkeletonObject : public Object {
   }
 
   // `actions`: slot name -> touch type -> function; `animationCallbacks`: key -> function.
-  SkeletonObject(gfx::LayerPtr layer, const Value& settings, Value actions = Value(),
+  SkeletonObject(platform::gfx::LayerPtr layer, const Value& settings, Value actions = Value(),
                  Value animationCallbacks = Value());
   ~SkeletonObject() override = default;
 
-  gfx::LayerPtr layer;
+  platform::gfx::LayerPtr layer;
   Value settings;  // shallow copy
   Value defaultActions;
   Value animationCallbacks;
@@ -70,7 +70,7 @@ class SkeletonObject : public Object {
 
   Value spine() const { return settings["spine"]; }
 
-  virtual void setShader(const gfx::ShaderPtr&) {}
+  virtual void setShader(const platform::gfx::ShaderPtr&) {}
   virtual void initSkeleton() { position(0, 0); }
   virtual bool handleTouch(const Value& /*touch*/, const Value& /*cameFrom*/ = Value()) { return false; }
   virtual void spool(const std::string&, double) {}
@@ -78,7 +78,7 @@ class SkeletonObject : public Object {
   virtual bool isTextRevealed(const std::string&) const { return true; }
   void setOffset(double x, double y);
   virtual void position(double, double) {}
-  virtual gfx::ActionPtr animatePosition(const std::array<double, 2>&, double, gfx::Curve) { return nullptr; }
+  virtual platform::gfx::ActionPtr animatePosition(const std::array<double, 2>&, double, platform::gfx::Curve) { return nullptr; }
   // spine.scale times the `method` multiplier (none: 1 times the multiplier... only when set).
   std::optional<double> scale() const;
   // Offset times the `method` multiplier.
@@ -107,26 +107,26 @@ class SkeletonObject : public Object {
   virtual void setSkin(const std::string&, bool = false) {}
   virtual void setString(const std::string&, const Value&) {}
   virtual void setStringSize(const std::string&, double) {}
-  virtual gfx::PropPtr setAttachment(const std::string&, const std::string&, const Value&, bool = false) {
+  virtual platform::gfx::PropPtr setAttachment(const std::string&, const std::string&, const Value&, bool = false) {
     return nullptr;
   }
-  virtual gfx::PropPtr getTextBox(const std::string&) const { return nullptr; }
+  virtual platform::gfx::PropPtr getTextBox(const std::string&) const { return nullptr; }
   virtual void update(double) {}
-  virtual void setSlotColor(const std::string&, const std::optional<gfx::Color>&) {}
-  virtual void setColor(const std::optional<gfx::Color>&) {}
-  virtual gfx::PropPtr getMainProp() const { return nullptr; }
+  virtual void setSlotColor(const std::string&, const std::optional<platform::gfx::Color>&) {}
+  virtual void setColor(const std::optional<platform::gfx::Color>&) {}
+  virtual platform::gfx::PropPtr getMainProp() const { return nullptr; }
   virtual void forceUpdate() { update(0); }
   void setLoc(double x, double y);
-  gfx::Vec2 getLoc() const;
+  platform::gfx::Vec2 getLoc() const;
   void setVisible(bool value);
   bool isVisible() const { return visible_; }
   virtual void hide();
   virtual void show();
-  void setParent(const gfx::TransformPtr& parent);
-  gfx::TransformPtr getParent() const;
-  virtual const std::vector<gfx::PropPtr>& getExtraProps() const;
+  void setParent(const platform::gfx::TransformPtr& parent);
+  platform::gfx::TransformPtr getParent() const;
+  virtual const std::vector<platform::gfx::PropPtr>& getExtraProps() const;
   Value actions() const;
-  virtual gfx::PropPtr getPropBySlot(const std::string&) const { return nullptr; }
+  virtual platform::gfx::PropPtr getPropBySlot(const std::string&) const { return nullptr; }
   bool isPlaceholder() const { return _placeholderData; }
   virtual bool updatePlaceholder() { return false; }
 

@@ -22,14 +22,14 @@ bool isNumberKeyed(const Value& t) {
   return any && allNumbers;
 }
 
-gfx::PropPtr imageProp(const std::string& texture, double w, double h) {
+platform::gfx::PropPtr imageProp(const std::string& texture, double w, double h) {
   auto source = DeckService::instance().skeletons().source();
-  std::shared_ptr<gfx::QuadDeck> deck = source ? source->deckForImage(texture) : nullptr;
-  if (!deck) deck = std::make_shared<gfx::QuadDeck>();
+  std::shared_ptr<platform::gfx::QuadDeck> deck = source ? source->deckForImage(texture) : nullptr;
+  if (!deck) deck = std::make_shared<platform::gfx::QuadDeck>();
   // Attachments hang in the skeleton's y-down space; the rectangle is turned as the runtime turns
   // the attachments' own images, so the picture stands upright.
   deck->setRect(-w / 2, h / 2, w / 2, -h / 2);
-  auto p = std::make_shared<gfx::Prop>();
+  auto p = std::make_shared<platform::gfx::Prop>();
   p->setDeck(deck);
   return p;
 }
@@ -50,11 +50,11 @@ double initScaleOf(const Value& spine) {
   return NativeSkeleton::loadData(spine["file"].asString(""), spine["atlas"].asString(""), initScaleOf(spine));
 }
 
-std::shared_ptr<SpineObject> SpineObject::create(const gfx::LayerPtr& layer, const Value& settings) {
+std::shared_ptr<SpineObject> SpineObject::create(const platform::gfx::LayerPtr& layer, const Value& settings) {
   return createWithData(layer, settings, nullptr);
 }
 
-std::shared_ptr<SpineObject> SpineObject::createWithData(const gfx::LayerPtr& layer, const Value& settings,
+std::shared_ptr<SpineObject> SpineObject::createWithData(const platform::gfx::LayerPtr& layer, const Value& settings,
                                                          const ::spine::SkeletonDataPtr& data) {
   auto o = std::make_shared<SpineObject>();
   o->_layer = layer;
@@ -74,7 +74,7 @@ void SpineObject::init(const ::spine::SkeletonDataPtr& spinedata) {
     data = NativeSkeleton::loadData(_settings["file"].asString(""), _settings["atlas"].asString(""), _initScale);
   }
   std::weak_ptr<SpineObject> weak = std::static_pointer_cast<SpineObject>(shared_from_this());
-  setSlotProcessor([weak](NativeSkeleton& s, const std::string& slot, const Value& att) -> gfx::PropPtr {
+  setSlotProcessor([weak](NativeSkeleton& s, const std::string& slot, const Value& att) -> platform::gfx::PropPtr {
     auto o = weak.lock();
     if (!o) return nullptr;
     if (o->textSlotProcessor) return o->textSlotProcessor(s, slot, att);
@@ -107,7 +107,7 @@ void SpineObject::init(const ::spine::SkeletonDataPtr& spinedata) {
   }
   Value off = _settings["offset"];
   if (off.isTable()) root()->setLoc((off["x"].isNil() ? off[1] : off["x"]).asNumber(), (off["y"].isNil() ? off[2] : off["y"]).asNumber());
-  setShader(_settings["shader"].as<gfx::Shader>());
+  setShader(_settings["shader"].as<platform::gfx::Shader>());
   // The skin's pose waits for the pose at the end, unless attachments or press actions ask for
   // the drawing before then: nothing else in between moves the skeleton.
   bool unposed = false;
@@ -254,14 +254,14 @@ int SpineObject::bestTrack(const std::string& key) const {
   return best;
 }
 
-void SpineObject::show(const gfx::LayerPtr& layer) {
+void SpineObject::show(const platform::gfx::LayerPtr& layer) {
   if (insertShown(layer)) forceUpdate();
 }
 
-bool SpineObject::insertShown(const gfx::LayerPtr& layer) {
+bool SpineObject::insertShown(const platform::gfx::LayerPtr& layer) {
   if (!_initialized) init();
   if (_layer && this->layer()) removeFromLayer();
-  gfx::LayerPtr target = layer ? layer : _layer;
+  platform::gfx::LayerPtr target = layer ? layer : _layer;
   if (!target) {
     log_->debug("Trying to show spine with no layer.");
     return false;
@@ -297,7 +297,7 @@ void SpineObject::stop() {
 }
 
 void SpineObject::hide() {
-  gfx::LayerPtr noted = layer();
+  platform::gfx::LayerPtr noted = layer();
   if (_flags & (DefaultHide | HideOnce)) {
     _flags &= ~unsigned(HideOnce);
     // Without a hide animation no completion would ever take the object off (or finish a
@@ -308,10 +308,10 @@ void SpineObject::hide() {
       return;
     }
     if (!_hiding) {
-      if (!_hideProp) _hideProp = std::make_shared<gfx::Transform>();
+      if (!_hideProp) _hideProp = std::make_shared<platform::gfx::Transform>();
       auto parent = root()->getParent();
       if (parent != _hideProp) _lastParent = parent;
-      auto at = _lastParent ? _lastParent->worldLoc() : gfx::Vec2{0, 0};
+      auto at = _lastParent ? _lastParent->worldLoc() : platform::gfx::Vec2{0, 0};
       _hideProp->setLoc(at.x, at.y);
       setAnimation("hide", SequenceCallback([noted](SpineObject& o, int, int) {
         if (!o._hiding) return false;
@@ -344,9 +344,9 @@ void SpineObject::destroy() {
 namespace {
 // A text box follows the container that holds it, and its shadow follows the box that holds the
 // shadow: cut those links so that none of them keeps the others alive.
-void emptyTextContainer(const gfx::LayerPtr& container) {
+void emptyTextContainer(const platform::gfx::LayerPtr& container) {
   for (const auto& p : container->props()) {
-    if (auto box = std::dynamic_pointer_cast<gfx::TextBox>(p)) {
+    if (auto box = std::dynamic_pointer_cast<platform::gfx::TextBox>(p)) {
       if (const auto& shadow = box->getShadow()) shadow->setParent(nullptr);
     }
   }
@@ -437,7 +437,7 @@ Value SpineObject::setAttachment(const std::string& slot, const std::optional<st
     return Value();
   }
   const double w = att->width, h = att->height;
-  gfx::PropPtr override;
+  platform::gfx::PropPtr override;
   std::shared_ptr<SpineObject> nested;
   if (prop.isString()) {
     override = imageProp(prop.asString(), w, h);
@@ -475,7 +475,7 @@ Value SpineObject::setAttachment(const std::string& slot, const std::optional<st
     // Turned like the attachments' own images, so that the picture stands upright.
     if (override) override->setScl(1, -1);
   } else {
-    override = prop.as<gfx::Prop>();
+    override = prop.as<platform::gfx::Prop>();
   }
   if (!override) return Value();
   if (!override->getShader() && objectShader_) override->setShader(objectShader_);
@@ -530,28 +530,28 @@ SlotActionPtr SpineObject::getSlotAction(const std::string& slot) {
 SlotAction& SlotAction::setColor(double r, double g, double b, double a) {
   if (auto s = skeleton_.lock()) {
     auto t = s->getSlotActionTransform(slot_);
-    t.color = gfx::Color{float(r), float(g), float(b), float(a)};
+    t.color = platform::gfx::Color{float(r), float(g), float(b), float(a)};
     s->setSlotActionTransform(slot_, t);
   }
   return *this;
 }
 
-gfx::Color SlotAction::getColor() const {
+platform::gfx::Color SlotAction::getColor() const {
   auto s = skeleton_.lock();
-  return s ? s->getSlotActionTransform(slot_).color : gfx::Color{1, 1, 1, 1};
+  return s ? s->getSlotActionTransform(slot_).color : platform::gfx::Color{1, 1, 1, 1};
 }
 
-gfx::PropPtr SpineObject::getAttachmentProp(const std::string& slot, const std::optional<std::string>& attachment) {
+platform::gfx::PropPtr SpineObject::getAttachmentProp(const std::string& slot, const std::optional<std::string>& attachment) {
   auto att = getInternalAttachment(slot, attachment);
   if (!att) return nullptr;
   auto it = overrideProps_.find(att.get());
   return it == overrideProps_.end() ? nullptr : it->second;
 }
 
-void SpineObject::setShader(const gfx::ShaderPtr& shader) {
+void SpineObject::setShader(const platform::gfx::ShaderPtr& shader) {
   if (auto* t = _textboxes.tablePtr()) {
     t->forEach([&](const Value&, const Value& v) {
-      if (auto p = v.as<gfx::Prop>()) p->setShader(shader);
+      if (auto p = v.as<platform::gfx::Prop>()) p->setShader(shader);
     });
   }
   // Overrides that took the object's shader follow it; one with a shader of its own keeps that.
@@ -565,7 +565,7 @@ void SpineObject::setShader(const gfx::ShaderPtr& shader) {
   NativeSkeleton::setShader(shader);
 }
 
-void SpineObject::setScissorRect(const gfx::ScissorRectPtr& rect) {
+void SpineObject::setScissorRect(const platform::gfx::ScissorRectPtr& rect) {
   // Text boxes, their shadows and debug boxes.
   for (auto& [att, container] : textContainers_) {
     for (const auto& p : container->props()) p->setScissorRect(rect);

@@ -41,7 +41,7 @@ class SlotAction {
   SlotAction(std::weak_ptr<NativeSkeleton> skeleton, std::string slot)
       : skeleton_(std::move(skeleton)), slot_(std::move(slot)) {}
   SlotAction& setColor(double r, double g, double b, double a = 1);
-  gfx::Color getColor() const;
+  platform::gfx::Color getColor() const;
   const std::string& getSlot() const { return slot_; }
 
  private:
@@ -72,9 +72,9 @@ class SpineObject : public NativeSkeleton {
 
   // Creates, initialises, shows (when a layer is given) and loops "idle". `settings` is a
   // description with a `spine` record (or the record itself).
-  static std::shared_ptr<SpineObject> create(const gfx::LayerPtr& layer, const Value& settings);
+  static std::shared_ptr<SpineObject> create(const platform::gfx::LayerPtr& layer, const Value& settings);
   // The same with skeleton data already loaded.
-  static std::shared_ptr<SpineObject> createWithData(const gfx::LayerPtr& layer, const Value& settings,
+  static std::shared_ptr<SpineObject> createWithData(const platform::gfx::LayerPtr& layer, const Value& settings,
                                                      const ::spine::SkeletonDataPtr& data);
   // The skeleton data `create` reads for a description, from the shared cache: what an owner asks
   // of a skeleton it has not made yet. Null when the file does not read.
@@ -85,16 +85,16 @@ class SpineObject : public NativeSkeleton {
 
   // Fields.
   SpineObject* skeletonSelf() { return _initialized ? this : nullptr; }
-  gfx::LayerPtr _layer;
+  platform::gfx::LayerPtr _layer;
   Value _settings;
   double _initScale = 1;
   bool _initialized = false;
   unsigned _flags = 0;
   Value _lock;
-  gfx::TransformPtr _hideProp;
+  platform::gfx::TransformPtr _hideProp;
   // Held while a destruction waits for the hide animation: the owner has usually let go by then.
   std::shared_ptr<SpineObject> _keepUntilHidden;
-  gfx::TransformPtr _lastParent;
+  platform::gfx::TransformPtr _lastParent;
   bool _hiding = false;
   bool _destroy = false;
   bool _destroyed = false;
@@ -112,8 +112,8 @@ class SpineObject : public NativeSkeleton {
   // The touch record of the last press on the whole skeleton.
   TouchPtr touchDown;
 
-  gfx::PropPtr getMainProp() const { return root(); }
-  const std::vector<gfx::PropPtr>& getExtraProps() const { return extra_; }
+  platform::gfx::PropPtr getMainProp() const { return root(); }
+  const std::vector<platform::gfx::PropPtr>& getExtraProps() const { return extra_; }
   unsigned getFlags() const { return _flags; }
   void setFlags(unsigned flags) { _flags = flags; }
 
@@ -121,7 +121,7 @@ class SpineObject : public NativeSkeleton {
   SpineObject& setAnimation(const std::string& key, SequenceCallback callback, int track = 1);
   void mapAnimation(const std::string& key, const Value& value);
   void init(const ::spine::SkeletonDataPtr& spinedata = nullptr);
-  void show(const gfx::LayerPtr& layer = nullptr);
+  void show(const platform::gfx::LayerPtr& layer = nullptr);
   void start();
   void stop();
   void hide();
@@ -138,22 +138,22 @@ class SpineObject : public NativeSkeleton {
   // The slot's colour handle, the same one for every call; null for a slot the skeleton lacks
   // (or a skeleton without data).
   SlotActionPtr getSlotAction(const std::string& slot);
-  gfx::PropPtr getAttachmentProp(const std::string& slot, const std::optional<std::string>& attachment = std::nullopt);
+  platform::gfx::PropPtr getAttachmentProp(const std::string& slot, const std::optional<std::string>& attachment = std::nullopt);
   NativeAttachmentPtr getInternalAttachment(const std::string& slot,
                                             const std::optional<std::string>& attachment = std::nullopt,
                                             bool onlyActive = false);
   ::spine::AttachmentPtr getAttachment(const std::string& slot,
                                        const std::optional<std::string>& attachment = std::nullopt);
-  void setShader(const gfx::ShaderPtr& shader);
-  void setScissorRect(const gfx::ScissorRectPtr& rect);
+  void setShader(const platform::gfx::ShaderPtr& shader);
+  void setScissorRect(const platform::gfx::ScissorRectPtr& rect);
   bool hasAnimation(const std::string& key) const;
   void setSkin(const std::string& skin);
   int bestTrack(const std::string& key) const;
   // Whether the mapping of `key` names at least one animation that the skeleton has.
   bool canPlay(const std::string& key) const;
   // The parent transform of the drawing.
-  void setParent(const gfx::TransformPtr& parent) { root()->setParent(parent); }
-  gfx::TransformPtr getParent() const { return root()->getParent(); }
+  void setParent(const platform::gfx::TransformPtr& parent) { root()->setParent(parent); }
+  platform::gfx::TransformPtr getParent() const { return root()->getParent(); }
   void setLoc(double x, double y) { root()->setLoc(x, y); }
 
   void finishAnimation(int track = 1) { finishTrack(track); }
@@ -187,7 +187,7 @@ class SpineObject : public NativeSkeleton {
   struct TextSlotName {
     std::string tag;
     std::optional<std::array<double, 3>> shadow;  // outline width, x offset, downward offset
-    gfx::Color shadowColor{0, 0, 0, 1};
+    platform::gfx::Color shadowColor{0, 0, 0, 1};
     std::optional<double> fontSize, lineSpacing;
     std::optional<std::string> align, font;
   };
@@ -196,17 +196,17 @@ class SpineObject : public NativeSkeleton {
   // Nothing for a name that is no text slot.
   static std::optional<TextSlotName> parseTextSlotName(const std::string& name);
   static bool _isUsableTextboxString(const Value& value);
-  gfx::PropPtr _slotProcessor(NativeSkeleton& skeleton, const std::string& name, const Value& attachment);
-  gfx::TextBoxPtr setString(const std::string& tag, const Value& text);
-  gfx::TextBoxPtr getTextbox(const std::string& tag) const;
+  platform::gfx::PropPtr _slotProcessor(NativeSkeleton& skeleton, const std::string& name, const Value& attachment);
+  platform::gfx::TextBoxPtr setString(const std::string& tag, const Value& text);
+  platform::gfx::TextBoxPtr getTextbox(const std::string& tag) const;
   ObjectPtr getTextEntryController(const std::string& tag) const;
-  gfx::ActionPtr spool(const std::string& tag, double speed);
+  platform::gfx::ActionPtr spool(const std::string& tag, double speed);
   void revealTextBox(const std::string& tag);
   bool isTextRevealed(const std::string& tag) const;
   void clearSpoolActions() { _spoolActions = Value(); }
 
   // The touch's point in the world space of the object's layer.
-  std::optional<gfx::Vec2> layerPoint(const TouchPtr& touch) const;
+  std::optional<platform::gfx::Vec2> layerPoint(const TouchPtr& touch) const;
   // The nested skeleton objects made for overrides.
   const std::map<NativeAttachment*, std::shared_ptr<SpineObject>>& nestedObjects() const { return nestedObjects_; }
 
@@ -217,7 +217,7 @@ class SpineObject : public NativeSkeleton {
 
  private:
   // show() without its closing pose; false when there was no layer to show in.
-  bool insertShown(const gfx::LayerPtr& layer);
+  bool insertShown(const platform::gfx::LayerPtr& layer);
   // setSkin() without its closing pose; true.
   bool switchSkin(const std::string& skin);
   void playMapping(const Value& mapping, int track, bool loop);
@@ -232,15 +232,15 @@ class SpineObject : public NativeSkeleton {
   std::map<int, TrackCallback> _callbacks;
   std::map<int, int> _callbackLoops;
   std::map<NativeAttachment*, Value> _internalAttachments;
-  std::map<NativeAttachment*, gfx::PropPtr> overrideProps_;
+  std::map<NativeAttachment*, platform::gfx::PropPtr> overrideProps_;
   std::map<NativeAttachment*, std::shared_ptr<SpineObject>> nestedObjects_;
   std::map<std::string, SlotActionPtr> slotActions_;
   // The layers that hold the text slots' boxes, with the attachment objects they stand in for.
-  std::vector<std::pair<NativeAttachmentPtr, gfx::LayerPtr>> textContainers_;
+  std::vector<std::pair<NativeAttachmentPtr, platform::gfx::LayerPtr>> textContainers_;
   void releaseTextContainers();
-  gfx::ScissorRectPtr _scissorRect;
-  gfx::ShaderPtr objectShader_;
-  std::vector<gfx::PropPtr> extra_;
+  platform::gfx::ScissorRectPtr _scissorRect;
+  platform::gfx::ShaderPtr objectShader_;
+  std::vector<platform::gfx::PropPtr> extra_;
   // One logger per class: every logger asked for is kept by the logging service for good.
   static inline LoggerHandle log_{"kelmora.spine.SpineObject"};
 };

@@ -71,13 +71,13 @@ bool firstOption(std::string_view options, std::vector<std::string_view>& parts,
   return false;
 }
 
-gfx::Color hexColor(const std::string& hex) {
+platform::gfx::Color hexColor(const std::string& hex) {
   std::string h = hex.size() == 6 ? hex + "FF" : hex;
-  if (auto c = gfx::Color::fromHex(h)) return *c;
+  if (auto c = platform::gfx::Color::fromHex(h)) return *c;
   return {0, 0, 0, 1};
 }
 
-gfx::TextBoxPtr boxOf(const Value& textboxes, const std::string& tag) { return textboxes[tag].as<gfx::TextBox>(); }
+platform::gfx::TextBoxPtr boxOf(const Value& textboxes, const std::string& tag) { return textboxes[tag].as<platform::gfx::TextBox>(); }
 
 // The object's lists are made by their first write.
 const Value& made(Value& list) {
@@ -121,7 +121,7 @@ bool SpineObject::_isUsableTextboxString(const Value& value) {
   return value.isString() || value.isNumber() || static_cast<bool>(value.as<LocalizedString>());
 }
 
-gfx::PropPtr SpineObject::_slotProcessor(NativeSkeleton&, const std::string& name, const Value& attachment) {
+platform::gfx::PropPtr SpineObject::_slotProcessor(NativeSkeleton&, const std::string& name, const Value& attachment) {
   auto parsed = parseTextSlotName(name);
   if (!parsed) return nullptr;
   const std::string& tag = parsed->tag;
@@ -148,21 +148,21 @@ gfx::PropPtr SpineObject::_slotProcessor(NativeSkeleton&, const std::string& nam
   if (parsed->lineSpacing) lineSpacing = *parsed->lineSpacing * scale;
   else if (options["lineSpacing"].isNumber()) lineSpacing = options["lineSpacing"].asNumber() * scale;
 
-  auto h = gfx::TextBox::HAlign::Center;
-  auto v = gfx::TextBox::VAlign::Center;
+  auto h = platform::gfx::TextBox::HAlign::Center;
+  auto v = platform::gfx::TextBox::VAlign::Center;
   if (parsed->align) {
     const std::string& a = *parsed->align;
-    if (a.find('l') != std::string::npos) h = gfx::TextBox::HAlign::Left;
-    else if (a.find('r') != std::string::npos) h = gfx::TextBox::HAlign::Right;
-    if (a.find('t') != std::string::npos) v = gfx::TextBox::VAlign::Top;
-    else if (a.find('b') != std::string::npos) v = gfx::TextBox::VAlign::Bottom;
+    if (a.find('l') != std::string::npos) h = platform::gfx::TextBox::HAlign::Left;
+    else if (a.find('r') != std::string::npos) h = platform::gfx::TextBox::HAlign::Right;
+    if (a.find('t') != std::string::npos) v = platform::gfx::TextBox::VAlign::Top;
+    else if (a.find('b') != std::string::npos) v = platform::gfx::TextBox::VAlign::Bottom;
   }
   std::string fontKey = options["font"].isString() ? options["font"].asString()
                         : parsed->font                 ? *parsed->font
                                                        : std::string("default");
   Value fontPath = config()["fonts"][fontKey];
   if (!fontPath.isString()) fontPath = config()["fonts"]["default"];
-  std::optional<gfx::Color> shadowColor;
+  std::optional<platform::gfx::Color> shadowColor;
   std::array<double, 3> shadowSet{0, 0, 0};
   if (parsed->shadow) {
     shadowSet = {(*parsed->shadow)[0] * scale, (*parsed->shadow)[1] * scale, (*parsed->shadow)[2] * scale};
@@ -192,11 +192,11 @@ gfx::PropPtr SpineObject::_slotProcessor(NativeSkeleton&, const std::string& nam
   double sx = attachment["scaleX"].asNumber(1), sy = attachment["scaleY"].asNumber(1);
   w *= sx * (options["scale"].isTable() ? options["scale"][1].asNumber(1) : 1);
   hgt *= sy * (options["scale"].isTable() ? options["scale"][2].asNumber(1) : 1);
-  const gfx::Color attColor{float(attachment["r"].asNumber(1)), float(attachment["g"].asNumber(1)),
+  const platform::gfx::Color attColor{float(attachment["r"].asNumber(1)), float(attachment["g"].asNumber(1)),
                             float(attachment["b"].asNumber(1)), float(attachment["a"].asNumber(1))};
 
-  auto box = std::make_shared<gfx::TextBox>();
-  gfx::TextBoxPtr shadow;
+  auto box = std::make_shared<platform::gfx::TextBox>();
+  platform::gfx::TextBoxPtr shadow;
   if (shadowColor && fontPath.isString()) {
     auto shadowFont = FontFactory::instance().getFont(fontPath, Value(fontSize), Value(shadowSet[0]));
     shadow = box->setupShadow(shadowFont, true);
@@ -206,9 +206,9 @@ gfx::PropPtr SpineObject::_slotProcessor(NativeSkeleton&, const std::string& nam
     shadow->setLoc(shadowSet[1], -shadowSet[2]);
     // The shadow fades with the slot: it takes the attachment object's alpha when it has the
     // attachment's own alpha, else that alpha scales its own.
-    shadow->setAlphaLink(att, std::abs(attColor.a - shadowColor->a) < 1e-6 ? gfx::Prop::AlphaLink::Replace
-                                                                          : gfx::Prop::AlphaLink::Multiply);
-    shadow->setStyle(gfx::TextStyle{shadowFont, fontSize, shadow->getStyle().color});
+    shadow->setAlphaLink(att, std::abs(attColor.a - shadowColor->a) < 1e-6 ? platform::gfx::Prop::AlphaLink::Replace
+                                                                          : platform::gfx::Prop::AlphaLink::Multiply);
+    shadow->setStyle(platform::gfx::TextStyle{shadowFont, fontSize, shadow->getStyle().color});
     if (lineSpacing) shadow->setLineSpacing(*lineSpacing);
   }
   if (font) box->setFont(font);
@@ -216,7 +216,7 @@ gfx::PropPtr SpineObject::_slotProcessor(NativeSkeleton&, const std::string& nam
   box->setRect(-w / 2, -hgt / 2, w / 2, hgt / 2);
   box->setYFlip(true);
   box->setAlignment(h, v);
-  gfx::Vec2 offset{0, 0};
+  platform::gfx::Vec2 offset{0, 0};
   if (options["offset"].isTable())
     offset = {options["offset"][1].asNumber() * scale, options["offset"][2].asNumber() * scale};
   box->setLoc(offset.x, offset.y);
@@ -225,9 +225,9 @@ gfx::PropPtr SpineObject::_slotProcessor(NativeSkeleton&, const std::string& nam
   box->setScl(sx != 0 ? 1 / sx : 1, sy != 0 ? 1 / sy : 1);
   box->setColorInheritance(true);
   if (options["word_break"].isString())
-    box->setWordBreak(options["word_break"].asString() == "char" ? gfx::TextBox::WordBreak::Char
-                                                                 : gfx::TextBox::WordBreak::Word);
-  auto shader = options["shader"].as<gfx::Shader>();
+    box->setWordBreak(options["word_break"].asString() == "char" ? platform::gfx::TextBox::WordBreak::Char
+                                                                 : platform::gfx::TextBox::WordBreak::Word);
+  auto shader = options["shader"].as<platform::gfx::Shader>();
   if (!shader) shader = objectShader_;
   if (shader) box->setShader(shader);
   if (lineSpacing) box->setLineSpacing(*lineSpacing);
@@ -253,7 +253,7 @@ gfx::PropPtr SpineObject::_slotProcessor(NativeSkeleton&, const std::string& nam
     // A translucent box over the text's area, for laying out text slots.
     auto deck = DeckService::instance().deckForImage("debug.png").first;
     deck->setRect(-w / 2 / sx, -hgt / 2 / sy, w / 2 / sx, hgt / 2 / sy);
-    auto debugProp = std::make_shared<gfx::Prop>();
+    auto debugProp = std::make_shared<platform::gfx::Prop>();
     debugProp->setDeck(deck);
     debugProp->setColor(0, 0, 0, 0.25);
     debugProp->setLoc(offset.x, offset.y);
@@ -292,21 +292,21 @@ gfx::PropPtr SpineObject::_slotProcessor(NativeSkeleton&, const std::string& nam
   return nullptr;
 }
 
-gfx::TextBoxPtr SpineObject::setString(const std::string& tag, const Value& text) {
+platform::gfx::TextBoxPtr SpineObject::setString(const std::string& tag, const Value& text) {
   made(_strings).set(tag, text);
   auto box = boxOf(_textboxes, tag);
   if (box) box->setString(text);
   return box;
 }
 
-gfx::TextBoxPtr SpineObject::getTextbox(const std::string& tag) const { return boxOf(_textboxes, tag); }
+platform::gfx::TextBoxPtr SpineObject::getTextbox(const std::string& tag) const { return boxOf(_textboxes, tag); }
 
 ObjectPtr SpineObject::getTextEntryController(const std::string& tag) const {
   auto box = getTextbox(tag);
   return box ? box->getTextEntryController() : nullptr;
 }
 
-gfx::ActionPtr SpineObject::spool(const std::string& tag, double speed) {
+platform::gfx::ActionPtr SpineObject::spool(const std::string& tag, double speed) {
   auto box = getTextbox(tag);
   if (!box) return nullptr;
   auto action = box->spool(speed);
@@ -316,7 +316,7 @@ gfx::ActionPtr SpineObject::spool(const std::string& tag, double speed) {
 
 void SpineObject::revealTextBox(const std::string& tag) {
   auto box = getTextbox(tag);
-  auto action = _spoolActions[tag].as<gfx::Action>();
+  auto action = _spoolActions[tag].as<platform::gfx::Action>();
   if (!box || !action) return;
   action->stop();
   box->revealAll();
@@ -324,7 +324,7 @@ void SpineObject::revealTextBox(const std::string& tag) {
 
 bool SpineObject::isTextRevealed(const std::string& tag) const {
   auto box = getTextbox(tag);
-  auto action = _spoolActions[tag].as<gfx::Action>();
+  auto action = _spoolActions[tag].as<platform::gfx::Action>();
   if (!box || !action) return false;
   return !action->isActive();
 }

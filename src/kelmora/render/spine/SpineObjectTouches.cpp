@@ -141,7 +141,7 @@ bool SpineObject::isPointInAttachment(const NativeAttachmentPtr& attachment, dou
   return attachment->containsWorldPoint(x, y);
 }
 
-std::optional<gfx::Vec2> SpineObject::layerPoint(const TouchPtr& touch) const {
+std::optional<platform::gfx::Vec2> SpineObject::layerPoint(const TouchPtr& touch) const {
   if (!_layer || !touch) return std::nullopt;
   auto& p = touch->getPosition();
   return _layer->wndToWorld(p.x, p.y);

@@ -92,7 +92,7 @@ void ImageDeck::setRect(double xMin, double yMin, double xMax, double yMax) {
 DeckService::DeckService() : _skeletonPool(Value::table()) { spine::installRuntimeHooks(); }
 
 DeckService::~DeckService() {
-  if (_ownsDefaultTexture) gfx::Texture::setDefault(nullptr);
+  if (_ownsDefaultTexture) platform::gfx::Texture::setDefault(nullptr);
 }
 
 void DeckService::initService() {
@@ -108,9 +108,9 @@ void DeckService::initService() {
   _skeletonPool = Value::table();
   Value name = config()["game"]["default_texture"];
   if (name.isString() && !name.asString().empty()) {
-    auto tex = gfx::Texture::fromFile(BundleFiles::instance().pathForBundleFile(name.asString()));
+    auto tex = platform::gfx::Texture::fromFile(BundleFiles::instance().pathForBundleFile(name.asString()));
     if (tex->isLoaded()) {
-      gfx::Texture::setDefault(tex);
+      platform::gfx::Texture::setDefault(tex);
       _ownsDefaultTexture = true;
     } else {
       log->warn("Default texture not found:", name);
@@ -118,7 +118,7 @@ void DeckService::initService() {
   }
 }
 
-gfx::TexturePtr DeckService::lookup(const std::string& name) {
+platform::gfx::TexturePtr DeckService::lookup(const std::string& name) {
   auto weak = _textureCache.find(name);
   if (weak != _textureCache.end()) {
     if (auto t = weak->second.lock()) return t;
@@ -128,7 +128,7 @@ gfx::TexturePtr DeckService::lookup(const std::string& name) {
   return strong != _textureCacheStrong.end() ? strong->second : nullptr;
 }
 
-gfx::TexturePtr DeckService::cachedTexture(const std::string& name, bool strong) const {
+platform::gfx::TexturePtr DeckService::cachedTexture(const std::string& name, bool strong) const {
   if (strong) {
     auto it = _textureCacheStrong.find(name);
     return it != _textureCacheStrong.end() ? it->second : nullptr;
@@ -154,7 +154,7 @@ TextureData DeckService::getTextureData(const std::string& path, bool hasPath, b
     name = frame->second->image;
     data.uvAtlas = frame->second->uv;
   }
-  gfx::TexturePtr tex = lookup(name);
+  platform::gfx::TexturePtr tex = lookup(name);
   if (!tex && System::instance().getPlatform() == System::PLATFORM::IOS && endsWith(name, "png")) {
     tex = lookup(name.substr(0, name.size() - 3) + "pvr");
   }
@@ -180,16 +180,16 @@ const std::string& DeckService::bundlePath(const std::string& name) {
   return it->second;
 }
 
-gfx::TexturePtr DeckService::_cacheTexture(const std::string& name, bool strong, bool noBundle) {
+platform::gfx::TexturePtr DeckService::_cacheTexture(const std::string& name, bool strong, bool noBundle) {
   log->debug([&] { return "Caching texture: " + name; });
-  auto tex = std::make_shared<gfx::Texture>();
+  auto tex = std::make_shared<platform::gfx::Texture>();
   tex->setName(name);
   if (strong) {
     _textureCacheStrong[name] = tex;
   } else {
     _textureCache[name] = tex;
   }
-  tex->setFilter(gfx::Texture::Filter::Linear);
+  tex->setFilter(platform::gfx::Texture::Filter::Linear);
   // A network image still on its way: the texture gets its pixels when the download is in.
   if (_pendingPaths.count(name)) return tex;
 
@@ -244,15 +244,15 @@ std::pair<ImageDeckPtr, TextureData> DeckService::deckForImage(const std::string
   return {deck, data};
 }
 
-std::shared_ptr<gfx::QuadDeck> DeckService::deckForMultiImage(const std::vector<std::string>& paths, bool wrap) {
-  std::vector<gfx::TexturePtr> textures;
+std::shared_ptr<platform::gfx::QuadDeck> DeckService::deckForMultiImage(const std::vector<std::string>& paths, bool wrap) {
+  std::vector<platform::gfx::TexturePtr> textures;
   textures.reserve(paths.size());
   for (const auto& p : paths) {
     auto tex = getTextureData(p).texture;
     if (tex) tex->setWrap(wrap);
     textures.push_back(tex);
   }
-  auto deck = std::make_shared<gfx::QuadDeck>();
+  auto deck = std::make_shared<platform::gfx::QuadDeck>();
   deck->setTextures(std::move(textures));
   deck->setUVRect(0, 1, 1, 0);
   return deck;
@@ -319,14 +319,14 @@ bool DeckService::loadAtlasMetadata(const std::string& file, bool cacheTexture) 
 
   if (cacheTexture) {
     auto weak = _textureCache.find(image);
-    gfx::TexturePtr inWeak = weak != _textureCache.end() ? weak->second.lock() : nullptr;
+    platform::gfx::TexturePtr inWeak = weak != _textureCache.end() ? weak->second.lock() : nullptr;
     if (_textureCacheStrong.count(image)) {
       // Already held for good.
     } else if (inWeak) {
       log->info("Moving", image, "to strong cache");
       _textureCache.erase(weak);
       _textureCacheStrong[image] = inWeak;
-      if (gfx::Window::contextAlive()) inWeak->glId();
+      if (platform::gfx::Window::contextAlive()) inWeak->glId();
     } else {
       _cacheTexture(image, true, false);
     }
@@ -461,7 +461,7 @@ void DeckService::fetchFinished(const std::string& address, const std::string& c
     return;
   }
   // Only a picture is kept: an error page with a 2xx status must not become the image for good.
-  auto decoded = std::make_shared<gfx::Texture>();
+  auto decoded = std::make_shared<platform::gfx::Texture>();
   if (!decoded->loadFromMemory(response.body.data(), response.body.size(), cachePath)) {
     log->warn("Network image is not a picture:", address);
     return;

@@ -82,7 +82,7 @@ using AtlasEntryPtr = std::shared_ptr<const AtlasEntry>;
 
 // What getTextureData gives.
 struct TextureData {
-  gfx::TexturePtr texture;
+  platform::gfx::TexturePtr texture;
   // The name under which the texture is cached (the atlas image for a frame).
   std::string filename;
   AtlasEntryPtr atlas;
@@ -96,8 +96,8 @@ struct TextureData {
 // upright) and maps it into the frame, with the corners of a rotated frame turned. setRect on a
 // trimmed frame takes the rectangle of the whole untrimmed image and draws the kept part where
 // it lies inside it. The plain setters stay reachable as QuadDeck::setUVRect / QuadDeck::setRect.
-class ImageDeck : public gfx::QuadDeck {
-  KEL_CLASS(ImageDeck, "kelmora.system.DeckService.ImageDeck", gfx::QuadDeck)
+class ImageDeck : public platform::gfx::QuadDeck {
+  KEL_CLASS(ImageDeck, "kelmora.system.DeckService.ImageDeck", platform::gfx::QuadDeck)
  public:
   ImageDeck() = default;
 
@@ -110,7 +110,7 @@ class ImageDeck : public gfx::QuadDeck {
 
   // Width and height of the image: an atlas frame's untrimmed size divided by the atlas scale, or
   // a whole texture's pixel size.
-  gfx::Vec2 realSize;
+  platform::gfx::Vec2 realSize;
   AtlasEntryPtr _atlas;
   std::array<double, 4> _uvAtlas{0, 1, 1, 0};
   bool _rotated = false;
@@ -154,7 +154,7 @@ class DeckService : public Object, public Singleton<DeckService> {
   std::pair<ImageDeckPtr, TextureData> deckForImage(const std::string& path, bool wrap = false, bool hasPath = false,
                                                     bool strongCache = false);
   // A plain quad deck over a multi-texture: slot k holds the whole texture of the k-th image.
-  std::shared_ptr<gfx::QuadDeck> deckForMultiImage(const std::vector<std::string>& paths, bool wrap = false);
+  std::shared_ptr<platform::gfx::QuadDeck> deckForMultiImage(const std::vector<std::string>& paths, bool wrap = false);
 
   // Reads one atlas file; false when it is missing, not JSON or lacks frames or meta.
   bool loadAtlasMetadata(const std::string& file, bool cacheTexture);
@@ -180,7 +180,7 @@ class DeckService : public Object, public Singleton<DeckService> {
   const std::string& bundlePath(const std::string& name);
 
   // The cached texture of a name, or none (tests and tools).
-  gfx::TexturePtr cachedTexture(const std::string& name, bool strong) const;
+  platform::gfx::TexturePtr cachedTexture(const std::string& name, bool strong) const;
 
   // The full path of the cache file of a web address, starting its download when the file is
   // not there yet and no download of it is under way.
@@ -196,7 +196,7 @@ class DeckService : public Object, public Singleton<DeckService> {
   // Decoded images of files: what their weakly cached textures are made from.
   struct DecodedImage {
     int width = 0, height = 0;
-    gfx::Texture::Pixels pixels;
+    platform::gfx::Texture::Pixels pixels;
   };
   // Bytes of decoded pixels kept for images no texture holds any more.
   static constexpr std::size_t DECODED_IMAGE_BUDGET = 48u << 20;
@@ -219,15 +219,15 @@ class DeckService : public Object, public Singleton<DeckService> {
 
  private:
   std::shared_ptr<SkeletonBuilder> _skeletons;
-  gfx::TexturePtr _cacheTexture(const std::string& name, bool strong, bool noBundle);
-  gfx::TexturePtr lookup(const std::string& name);
+  platform::gfx::TexturePtr _cacheTexture(const std::string& name, bool strong, bool noBundle);
+  platform::gfx::TexturePtr lookup(const std::string& name);
   void fetchFinished(const std::string& address, const std::string& cachePath,
                      const platform::http::Response& response);
   void startFetch(const std::string& address, FetchDone done);
 
   // Hashed: every image of every skeleton made looks its name up in these.
-  std::unordered_map<std::string, std::weak_ptr<gfx::Texture>> _textureCache;
-  std::unordered_map<std::string, gfx::TexturePtr> _textureCacheStrong;
+  std::unordered_map<std::string, std::weak_ptr<platform::gfx::Texture>> _textureCache;
+  std::unordered_map<std::string, platform::gfx::TexturePtr> _textureCacheStrong;
   std::unordered_map<std::string, AtlasEntryPtr> _atlasTable;
   std::uint64_t _imageMark = 0;
   std::unordered_map<std::string, Value> _atlasMeta;

@@ -27,7 +27,7 @@ std::optional<std::pair<double, double>> pairOf(const Value& v) {
   return std::make_pair(x.asNumber(0), y.asNumber(0));
 }
 
-gfx::PropPtr propField(const gfx::PropPtr& p, const char* key) { return p->fields()[key].as<gfx::Prop>(); }
+platform::gfx::PropPtr propField(const platform::gfx::PropPtr& p, const char* key) { return p->fields()[key].as<platform::gfx::Prop>(); }
 
 }  // namespace
 
@@ -37,15 +37,15 @@ std::string SkeletonPropSource::pathForBundleFile(const std::string& name) {
   return DeckService::instance().bundlePath(name);
 }
 
-std::shared_ptr<gfx::QuadDeck> SkeletonPropSource::deckForImage(const std::string& image) {
+std::shared_ptr<platform::gfx::QuadDeck> SkeletonPropSource::deckForImage(const std::string& image) {
   return DeckService::instance().deckForImage(image).first;
 }
 
-std::shared_ptr<gfx::QuadDeck> SkeletonPropSource::deckForMultiImage(const std::vector<std::string>& images) {
+std::shared_ptr<platform::gfx::QuadDeck> SkeletonPropSource::deckForMultiImage(const std::vector<std::string>& images) {
   return DeckService::instance().deckForMultiImage(images);
 }
 
-gfx::FontPtr SkeletonPropSource::getFont(const std::string& file, int size, int outline) {
+platform::gfx::FontPtr SkeletonPropSource::getFont(const std::string& file, int size, int outline) {
   return FontFactory::instance().getFont(Value(file), Value(size), Value(outline));
 }
 
@@ -60,21 +60,21 @@ SkeletonPropSource::ElementPropHook& elementHook() {
 
 void SkeletonPropSource::setElementPropHook(ElementPropHook hook) { elementHook() = std::move(hook); }
 
-gfx::PropPtr SkeletonPropSource::elementProp(const Value& element) {
+platform::gfx::PropPtr SkeletonPropSource::elementProp(const Value& element) {
   const auto& hook = elementHook();
   return hook ? hook(element) : nullptr;
 }
 
-ObjectPtr SkeletonPropSource::makeMaskShader(const gfx::PropPtr&, const gfx::CameraPtr& camera) {
+ObjectPtr SkeletonPropSource::makeMaskShader(const platform::gfx::PropPtr&, const platform::gfx::CameraPtr& camera) {
   return std::make_shared<spine::MaskShader>(camera);
 }
 
-gfx::ShaderPtr SkeletonPropSource::shaderOf(const ObjectPtr& maskShader) {
+platform::gfx::ShaderPtr SkeletonPropSource::shaderOf(const ObjectPtr& maskShader) {
   auto m = std::dynamic_pointer_cast<spine::MaskShader>(maskShader);
   return m ? m->getShader() : nullptr;
 }
 
-void SkeletonPropSource::linkMask(const ObjectPtr& maskShader, const gfx::PropPtr& maskProp, const gfx::LayerPtr& layer) {
+void SkeletonPropSource::linkMask(const ObjectPtr& maskShader, const platform::gfx::PropPtr& maskProp, const platform::gfx::LayerPtr& layer) {
   if (auto m = std::dynamic_pointer_cast<spine::MaskShader>(maskShader)) m->linkProp(maskProp, layer);
 }
 
@@ -82,26 +82,26 @@ void SkeletonPropSource::linkMask(const ObjectPtr& maskShader, const gfx::PropPt
 
 SkeletonTextBox::SkeletonTextBox(double scale) {
   textScale = scale;
-  otherSetTextSize = [](gfx::TextBox& box, double size) { box.gfx::TextBox::setTextSize(size); };
+  otherSetTextSize = [](platform::gfx::TextBox& box, double size) { box.platform::gfx::TextBox::setTextSize(size); };
 }
 
-void SkeletonTextBox::setTextSize(double size) { gfx::TextBox::setTextSize(size * textScale.value_or(1)); }
+void SkeletonTextBox::setTextSize(double size) { platform::gfx::TextBox::setTextSize(size * textScale.value_or(1)); }
 
-void SkeletonTextBox::setShader(gfx::ShaderPtr shader) {
+void SkeletonTextBox::setShader(platform::gfx::ShaderPtr shader) {
   if (shader && shader->text) shader = shader->text;
-  gfx::TextBox::setShader(std::move(shader));
+  platform::gfx::TextBox::setShader(std::move(shader));
 }
 
 // ---- the image factory
 
-ScriptAttachmentLoader::ScriptAttachmentLoader(gfx::LayerPtr layer_, Value options, SkeletonPropSourcePtr source_)
+ScriptAttachmentLoader::ScriptAttachmentLoader(platform::gfx::LayerPtr layer_, Value options, SkeletonPropSourcePtr source_)
     : layer(std::move(layer_)), _options(std::move(options)), source(std::move(source_)) {}
 
 ::spine::AttachmentImage ScriptAttachmentLoader::createImage(const ::spine::AttachmentPtr& attachment,
                                                              ::spine::Slot& slot, ::spine::Skeleton& skeleton) {
   const ::spine::RegionAttachment& att = *attachment;
   const bool text = textslots::isTextSlot(slot.name(), _options["ignoreText"]);
-  gfx::PropPtr prop = text ? makeTextBox(att, slot, skeleton) : makeImage(att, slot, skeleton);
+  platform::gfx::PropPtr prop = text ? makeTextBox(att, slot, skeleton) : makeImage(att, slot, skeleton);
   if (!prop) return {};
 
   Value f = prop->fields();
@@ -131,17 +131,17 @@ ScriptAttachmentLoader::ScriptAttachmentLoader(gfx::LayerPtr layer_, Value optio
   return ::spine::AttachmentImage{prop};
 }
 
-gfx::PropPtr ScriptAttachmentLoader::makeImage(const ::spine::RegionAttachment& att, const ::spine::Slot& slot,
+platform::gfx::PropPtr ScriptAttachmentLoader::makeImage(const ::spine::RegionAttachment& att, const ::spine::Slot& slot,
                                                ::spine::Skeleton& skeleton) {
   const double w = att.width, h = att.height;
   // Top and bottom exchanged against the bone proxies' flipped y.
-  auto shaped = [&](std::shared_ptr<gfx::QuadDeck> deck) {
+  auto shaped = [&](std::shared_ptr<platform::gfx::QuadDeck> deck) {
     if (deck) deck->setRect(-w / 2, h / 2, w / 2, -h / 2);
     return deck;
   };
   Value override = _options["attachmentOverride"][slot.name()];
   std::string file = att.imageFile();
-  gfx::PropPtr prop;
+  platform::gfx::PropPtr prop;
 
   if (override.isString()) {
     file = override.asString();
@@ -150,27 +150,27 @@ gfx::PropPtr ScriptAttachmentLoader::makeImage(const ::spine::RegionAttachment& 
   } else if (override.isTable() && override["multitextures"].isTable()) {
     std::vector<std::string> images;
     override["multitextures"].asTable()->forEach([&](const Value&, const Value& v) { images.push_back(v.toString()); });
-    prop = std::make_shared<gfx::Prop>();
+    prop = std::make_shared<platform::gfx::Prop>();
     prop->setDeck(shaped(source->deckForMultiImage(images)));
   } else if (override.isTable() && override["maskShader"].isTable()) {
-    prop = std::make_shared<gfx::Prop>();
+    prop = std::make_shared<platform::gfx::Prop>();
     prop->setDeck(shaped(source->deckForImage(file)));
     ObjectPtr maskShader = source->makeMaskShader(prop, layer ? layer->getCamera() : nullptr);
     if (maskShader) {
       override.set("mask", Value(maskShader));
       if (auto shader = source->shaderOf(maskShader)) override.set("shader", Value(shader));
     }
-  } else if (auto ready = override.as<gfx::Prop>()) {
+  } else if (auto ready = override.as<platform::gfx::Prop>()) {
     prop = ready;
   }
 
   if (!prop) {
-    prop = std::make_shared<gfx::Prop>();
+    prop = std::make_shared<platform::gfx::Prop>();
     if (!file.empty()) prop->setDeck(shaped(source->deckForImage(file)));
   }
 
   if (override.isTable()) {
-    if (auto shader = override["shader"].as<gfx::Shader>()) prop->setShader(shader);
+    if (auto shader = override["shader"].as<platform::gfx::Shader>()) prop->setShader(shader);
     Value mask = override["mask"];
     if (mask.truthy()) {
       prop->fields().set("maskShader", mask);
@@ -187,7 +187,7 @@ gfx::PropPtr ScriptAttachmentLoader::makeImage(const ::spine::RegionAttachment& 
   return prop;
 }
 
-gfx::PropPtr ScriptAttachmentLoader::makeTextBox(const ::spine::RegionAttachment& att, const ::spine::Slot& slot,
+platform::gfx::PropPtr ScriptAttachmentLoader::makeTextBox(const ::spine::RegionAttachment& att, const ::spine::Slot& slot,
                                                  ::spine::Skeleton& skeleton) {
   textslots::Name name = textslots::parse(slot.name());
   if (!name.alignment) log->warn("Couldnt parse tag or align for: " + slot.name());
@@ -209,20 +209,20 @@ gfx::PropPtr ScriptAttachmentLoader::makeTextBox(const ::spine::RegionAttachment
 
   Value fontKey = _options["fonts"][name.tag];
   Value fontFile = fontKey.truthy() ? config()["fonts"][fontKey] : config()["fonts"]["default"];
-  gfx::FontPtr font = fontFile.isString() ? source->getFont(fontFile.asString(), SkeletonBuilder::TEXT_BASE_SIZE, 0)
+  platform::gfx::FontPtr font = fontFile.isString() ? source->getFont(fontFile.asString(), SkeletonBuilder::TEXT_BASE_SIZE, 0)
                                           : nullptr;
 
-  auto h = name.horizontal == textslots::Horizontal::Left    ? gfx::TextBox::HAlign::Left
-           : name.horizontal == textslots::Horizontal::Right ? gfx::TextBox::HAlign::Right
-                                                             : gfx::TextBox::HAlign::Center;
-  auto v = name.vertical == textslots::Vertical::Top      ? gfx::TextBox::VAlign::Top
-           : name.vertical == textslots::Vertical::Bottom ? gfx::TextBox::VAlign::Bottom
-                                                          : gfx::TextBox::VAlign::Center;
+  auto h = name.horizontal == textslots::Horizontal::Left    ? platform::gfx::TextBox::HAlign::Left
+           : name.horizontal == textslots::Horizontal::Right ? platform::gfx::TextBox::HAlign::Right
+                                                             : platform::gfx::TextBox::HAlign::Center;
+  auto v = name.vertical == textslots::Vertical::Top      ? platform::gfx::TextBox::VAlign::Top
+           : name.vertical == textslots::Vertical::Bottom ? platform::gfx::TextBox::VAlign::Bottom
+                                                          : platform::gfx::TextBox::VAlign::Center;
   Value spacingOption = _options["lineSpacing"][name.tag];
   std::optional<double> spacing = name.lineSpacing;
   if (spacingOption.isNumber()) spacing = spacingOption.asNumber();
   // Line spacing is written as extra units between lines.
-  auto applySpacing = [&](gfx::TextBox& box) {
+  auto applySpacing = [&](platform::gfx::TextBox& box) {
     if (spacing && lay.textSize > 0) box.setLineSpacing(1 + *spacing / lay.textSize);
   };
 
@@ -234,31 +234,31 @@ gfx::PropPtr ScriptAttachmentLoader::makeTextBox(const ::spine::RegionAttachment
   box->setAlignment(h, v);
   box->setTextSize(lay.textSize);
   box->setRect(lay.left, lay.top, lay.right, lay.bottom);
-  box->setWordBreak(gfx::TextBox::WordBreak::Char);
+  box->setWordBreak(platform::gfx::TextBox::WordBreak::Char);
   applySpacing(*box);
-  box->setStyle(gfx::TextStyle{font, lay.textSize, {1, 1, 1, 1}});
+  box->setStyle(platform::gfx::TextStyle{font, lay.textSize, {1, 1, 1, 1}});
   skeleton.textboxes[name.tag] = box;
 
   if (name.shadow) {
     double shadowScale = std::max(s, source->multiplier("shadow_scale"));
     textslots::ShadowPlacement place = textslots::placeShadow(*name.shadow, shadowScale);
-    gfx::FontPtr shadowFont =
+    platform::gfx::FontPtr shadowFont =
         fontFile.isString()
             ? source->getFont(fontFile.asString(), SkeletonBuilder::TEXT_BASE_SIZE, static_cast<int>(std::lround(place.outline)))
             : nullptr;
-    gfx::TextBoxPtr shadow = box->setupShadow(shadowFont);
+    platform::gfx::TextBoxPtr shadow = box->setupShadow(shadowFont);
     shadow->setAlpha(name.shadow->a);
     shadow->setAlignment(h, v);
     shadow->setTextSize(lay.textSize);
     double bw = lay.right - lay.left, bh = lay.bottom - lay.top;
     shadow->setRect(-bw / 2, -bh / 2, bw / 2, bh / 2);
-    shadow->setWordBreak(gfx::TextBox::WordBreak::Char);
+    shadow->setWordBreak(platform::gfx::TextBox::WordBreak::Char);
     shadow->setLoc(place.x, -place.y);
     shadow->setPiv(0, 0);
     applySpacing(*shadow);
-    gfx::Color c{float(name.shadow->r), float(name.shadow->g), float(name.shadow->b), float(name.shadow->a)};
-    shadow->setStyle(gfx::TextStyle{shadowFont, lay.textSize, c});
-    box->fields().set("shadowProp", Value(std::static_pointer_cast<gfx::Prop>(shadow)));
+    platform::gfx::Color c{float(name.shadow->r), float(name.shadow->g), float(name.shadow->b), float(name.shadow->a)};
+    shadow->setStyle(platform::gfx::TextStyle{shadowFont, lay.textSize, c});
+    box->fields().set("shadowProp", Value(std::static_pointer_cast<platform::gfx::Prop>(shadow)));
   }
 
   Value strings = _options["strings"][name.tag];
@@ -292,7 +292,7 @@ void SkeletonBuilder::fillDefaults(const Value& options) {
   fill("propagateTouch", true);
 }
 
-::spine::SkeletonPtr SkeletonBuilder::spineSkeleton(const std::string& file, const gfx::LayerPtr& layer,
+::spine::SkeletonPtr SkeletonBuilder::spineSkeleton(const std::string& file, const platform::gfx::LayerPtr& layer,
                                                     Value options) {
   if (!options.isTable()) options = Value::table();
   fillDefaults(options);

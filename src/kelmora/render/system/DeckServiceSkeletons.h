@@ -49,57 +49,57 @@ class SkeletonPropSource {
   // The full path of a bundle file (the bundle lookup); it may not exist.
   virtual std::string pathForBundleFile(const std::string& name);
   // A quad deck showing the whole image (or atlas frame) of that bundle name.
-  virtual std::shared_ptr<gfx::QuadDeck> deckForImage(const std::string& image);
+  virtual std::shared_ptr<platform::gfx::QuadDeck> deckForImage(const std::string& image);
   // A quad deck over a multi-texture of those images (slot k: the k-th image).
-  virtual std::shared_ptr<gfx::QuadDeck> deckForMultiImage(const std::vector<std::string>& images);
+  virtual std::shared_ptr<platform::gfx::QuadDeck> deckForMultiImage(const std::vector<std::string>& images);
   // The font of a bundle font file at a size and outline width, one object per triple.
-  virtual gfx::FontPtr getFont(const std::string& file, int size, int outline);
+  virtual platform::gfx::FontPtr getFont(const std::string& file, int size, int outline);
   // The named size multiplier.
   virtual double multiplier(const std::string& name);
   // The prop an element of the older UI kit shows (a skeleton element's main prop, else its
   // transformation prop), shown first when needed; null for anything that is no element.
-  virtual gfx::PropPtr elementProp(const Value& element);
+  virtual platform::gfx::PropPtr elementProp(const Value& element);
   // What the default elementProp asks; the UI kit installs it (none: no override is an element).
-  using ElementPropHook = std::function<gfx::PropPtr(const Value&)>;
+  using ElementPropHook = std::function<platform::gfx::PropPtr(const Value&)>;
   static void setElementPropHook(ElementPropHook hook);
   // A slot mask shader made for `masked` and `camera` (null: no masking).
-  virtual ObjectPtr makeMaskShader(const gfx::PropPtr& masked, const gfx::CameraPtr& camera);
+  virtual ObjectPtr makeMaskShader(const platform::gfx::PropPtr& masked, const platform::gfx::CameraPtr& camera);
   // The drawing shader of a mask shader object.
-  virtual gfx::ShaderPtr shaderOf(const ObjectPtr& maskShader);
+  virtual platform::gfx::ShaderPtr shaderOf(const ObjectPtr& maskShader);
   // Links a masked prop's mask shader to the prop of its mask slot.
-  virtual void linkMask(const ObjectPtr& maskShader, const gfx::PropPtr& maskProp, const gfx::LayerPtr& layer);
+  virtual void linkMask(const ObjectPtr& maskShader, const platform::gfx::PropPtr& maskProp, const platform::gfx::LayerPtr& layer);
 };
 using SkeletonPropSourcePtr = std::shared_ptr<SkeletonPropSource>;
 
 // The text box of a text slot: its text size is always set times the skeleton's scale
 // (`textScale`), and a shader with a text variant gives the box that variant.
-class SkeletonTextBox : public gfx::TextBox {
-  KEL_CLASS(SkeletonTextBox, "kelmora.system.DeckService.SkeletonTextBox", gfx::TextBox)
+class SkeletonTextBox : public platform::gfx::TextBox {
+  KEL_CLASS(SkeletonTextBox, "kelmora.system.DeckService.SkeletonTextBox", platform::gfx::TextBox)
  public:
   explicit SkeletonTextBox(double scale);
   void setTextSize(double size) override;
-  void setShader(gfx::ShaderPtr shader) override;
+  void setShader(platform::gfx::ShaderPtr shader) override;
 };
 
 // The image factory of script skeletons; one per built skeleton.
 class ScriptAttachmentLoader : public ::spine::AttachmentLoader {
  public:
-  ScriptAttachmentLoader(gfx::LayerPtr layer, Value options, SkeletonPropSourcePtr source);
+  ScriptAttachmentLoader(platform::gfx::LayerPtr layer, Value options, SkeletonPropSourcePtr source);
 
-  gfx::LayerPtr layer;  // receives the props
+  platform::gfx::LayerPtr layer;  // receives the props
   Value _options;
   SkeletonPropSourcePtr source;
   // Mask slot name -> the masked prop waiting for that slot's prop (this skeleton only). An entry
   // stays after its link is made.
-  std::unordered_map<std::string, gfx::PropPtr> maskProps;
+  std::unordered_map<std::string, platform::gfx::PropPtr> maskProps;
 
   ::spine::AttachmentImage createImage(const ::spine::AttachmentPtr& attachment, ::spine::Slot& slot,
                                        ::spine::Skeleton& skeleton) override;
 
  private:
-  gfx::PropPtr makeTextBox(const ::spine::RegionAttachment& attachment, const ::spine::Slot& slot,
+  platform::gfx::PropPtr makeTextBox(const ::spine::RegionAttachment& attachment, const ::spine::Slot& slot,
                            ::spine::Skeleton& skeleton);
-  gfx::PropPtr makeImage(const ::spine::RegionAttachment& attachment, const ::spine::Slot& slot,
+  platform::gfx::PropPtr makeImage(const ::spine::RegionAttachment& attachment, const ::spine::Slot& slot,
                          ::spine::Skeleton& skeleton);
 };
 
@@ -113,7 +113,7 @@ class SkeletonBuilder {
   // A posed skeleton of the file, or null: "Skeleton file not found at PATH" when the file does
   // not exist, the reader's message when it cannot be read. Missing options are filled in on the
   // record itself.
-  ::spine::SkeletonPtr spineSkeleton(const std::string& file, const gfx::LayerPtr& layer, Value options = Value());
+  ::spine::SkeletonPtr spineSkeleton(const std::string& file, const platform::gfx::LayerPtr& layer, Value options = Value());
 
   // The oldest pooled skeleton of the key, taken out; null when there is none.
   ::spine::SkeletonPtr dequeueSkeleton(const std::string& key);

@@ -12,7 +12,7 @@ namespace {
 LoggerHandle log("kelmora.system.FontFactory");
 }
 
-gfx::FontPtr FontFactory::getFont(const Value& file, const Value& size, const Value& stroke) {
+platform::gfx::FontPtr FontFactory::getFont(const Value& file, const Value& size, const Value& stroke) {
   if (!KEL_ASSERT(!file.isNil() && !size.isNil(), "FontFactory:getFont nil parameter")) {
     log->error("FontFactory:getFont nil parameter");
     return nullptr;
@@ -27,11 +27,11 @@ gfx::FontPtr FontFactory::getFont(const Value& file, const Value& size, const Va
   return loadFont(name, textSize, strokeSize);
 }
 
-gfx::FontPtr FontFactory::loadFont(const std::string& file, double size, double stroke) {
+platform::gfx::FontPtr FontFactory::loadFont(const std::string& file, double size, double stroke) {
   if (!KEL_ASSERT(!file.empty() && size > 0, "FontFactory:loadFont nil parameter")) {
     log->error("FontFactory:loadFont nil parameter", file, size);
   }
-  auto font = std::make_shared<gfx::Font>();
+  auto font = std::make_shared<platform::gfx::Font>();
   font->load(Config::getBundlePath() + file, int(std::lround(size)), int(std::lround(stroke)));
   font->preload("0");
   _fonts.push_back(Entry{font, file, size, stroke});

@@ -19,7 +19,7 @@ class FontFactory : public Object, public Singleton<FontFactory> {
   KEL_CLASS(FontFactory, "FontFactory", Object)
  public:
   struct Entry {
-    gfx::FontPtr fontObj;
+    platform::gfx::FontPtr fontObj;
     std::string font;
     double textSize = 0;
     double strokeSize = 0;
@@ -27,11 +27,11 @@ class FontFactory : public Object, public Singleton<FontFactory> {
 
   // The font for that file, size and outline width (absent counts as 0). File and size are
   // required: without them an assertion fires and, when assertions are off, nothing is given.
-  gfx::FontPtr getFont(const Value& file, const Value& size, const Value& stroke = {});
+  platform::gfx::FontPtr getFont(const Value& file, const Value& size, const Value& stroke = {});
   const std::vector<Entry>& fonts() const { return _fonts; }
 
  private:
-  gfx::FontPtr loadFont(const std::string& file, double size, double stroke);
+  platform::gfx::FontPtr loadFont(const std::string& file, double size, double stroke);
   std::vector<Entry> _fonts;
 };
 

@@ -36,40 +36,40 @@ class FrameBuffer : public Object {
   // `size`: the full size in pixels; `textures`: further slots of the quad; `divisor`: the
   // buffer renders at size / divisor; `renderedTexture`: shown by the quad in place of the
   // buffer's own texture.
-  explicit FrameBuffer(std::optional<gfx::Vec2> size, std::vector<gfx::TexturePtr> textures = {}, double divisor = 1,
-                       gfx::TexturePtr renderedTexture = nullptr);
-  static FrameBufferPtr create(std::optional<gfx::Vec2> size, std::vector<gfx::TexturePtr> textures = {},
-                               double divisor = 1, gfx::TexturePtr renderedTexture = nullptr) {
+  explicit FrameBuffer(std::optional<platform::gfx::Vec2> size, std::vector<platform::gfx::TexturePtr> textures = {}, double divisor = 1,
+                       platform::gfx::TexturePtr renderedTexture = nullptr);
+  static FrameBufferPtr create(std::optional<platform::gfx::Vec2> size, std::vector<platform::gfx::TexturePtr> textures = {},
+                               double divisor = 1, platform::gfx::TexturePtr renderedTexture = nullptr) {
     return std::make_shared<FrameBuffer>(size, std::move(textures), divisor, std::move(renderedTexture));
   }
 
   // The quad shows a multi-texture: the buffer's own texture in slot 1, the given ones after it
   // (they are added to getTextures()).
-  void setupMultiTexture(const std::vector<gfx::TexturePtr>& textures);
+  void setupMultiTexture(const std::vector<platform::gfx::TexturePtr>& textures);
   // The quad's shader; none restores the default.
-  void setShader(gfx::ShaderPtr shader);
+  void setShader(platform::gfx::ShaderPtr shader);
 
-  const gfx::FrameBufferTexturePtr& getBuffer() const { return _frameBuffer; }
-  const gfx::LayerPtr& getLayer() const { return _layer; }
-  const gfx::PropPtr& getProp() const { return _prop; }
-  const std::vector<gfx::TexturePtr>& getTextures() const { return _textures; }
-  const gfx::Viewport& getViewport() const { return _viewport; }
+  const platform::gfx::FrameBufferTexturePtr& getBuffer() const { return _frameBuffer; }
+  const platform::gfx::LayerPtr& getLayer() const { return _layer; }
+  const platform::gfx::PropPtr& getProp() const { return _prop; }
+  const std::vector<platform::gfx::TexturePtr>& getTextures() const { return _textures; }
+  const platform::gfx::Viewport& getViewport() const { return _viewport; }
 
   // Off-screen buffers render but are not shown.
   void setOffscreen(bool offscreen) { _offscreen = offscreen; }
   bool isOffscreen() const { return _offscreen; }
 
   // What the engine buffer renders.
-  std::vector<gfx::LayerPtr> getRenderTable() const;
-  void setRenderTable(std::vector<gfx::LayerPtr> layers);
+  std::vector<platform::gfx::LayerPtr> getRenderTable() const;
+  void setRenderTable(std::vector<platform::gfx::LayerPtr> layers);
 
  private:
-  gfx::FrameBufferTexturePtr _frameBuffer;
-  std::vector<gfx::TexturePtr> _textures;
-  gfx::PropPtr _prop;
-  std::shared_ptr<gfx::QuadDeck> _deck;
-  gfx::Viewport _viewport;
-  gfx::LayerPtr _layer;
+  platform::gfx::FrameBufferTexturePtr _frameBuffer;
+  std::vector<platform::gfx::TexturePtr> _textures;
+  platform::gfx::PropPtr _prop;
+  std::shared_ptr<platform::gfx::QuadDeck> _deck;
+  platform::gfx::Viewport _viewport;
+  platform::gfx::LayerPtr _layer;
   bool _offscreen = false;
 };
 

@@ -21,11 +21,11 @@ bool readPair(const Value& v, double& x, double& y) {
   return true;
 }
 
-void applyColor(const gfx::PropPtr& prop, const Value& color) {
+void applyColor(const platform::gfx::PropPtr& prop, const Value& color) {
   if (color.isTable()) {
     prop->setColor(color[1].asNumber(1), color[2].asNumber(1), color[3].asNumber(1), color[4].asNumber(1));
   } else if (color.isString()) {
-    if (auto c = gfx::Color::fromHex(color.asString())) prop->setColor(*c);
+    if (auto c = platform::gfx::Color::fromHex(color.asString())) prop->setColor(*c);
   }
 }
 
@@ -33,20 +33,20 @@ void applyColor(const gfx::PropPtr& prop, const Value& color) {
 
 Logger& PropFactory::logger() { return log.get(); }
 
-gfx::BlendMode PropFactory::blendMode(const Value& v) {
+platform::gfx::BlendMode PropFactory::blendMode(const Value& v) {
   std::string s = v.isString() ? v.asString() : "";
-  if (s == "add" || s == "additive") return gfx::BlendMode::Add;
-  if (s == "multiply") return gfx::BlendMode::Multiply;
-  if (s == "alpha") return gfx::BlendMode::Alpha;
-  if (s == "replace") return gfx::BlendMode::Replace;
-  return gfx::BlendMode::Normal;
+  if (s == "add" || s == "additive") return platform::gfx::BlendMode::Add;
+  if (s == "multiply") return platform::gfx::BlendMode::Multiply;
+  if (s == "alpha") return platform::gfx::BlendMode::Alpha;
+  if (s == "replace") return platform::gfx::BlendMode::Replace;
+  return platform::gfx::BlendMode::Normal;
 }
 
-gfx::PropPtr PropFactory::imageObject(const gfx::LayerPtr& layer, const Value& cfg) {
-  auto prop = std::make_shared<gfx::Prop>();
+platform::gfx::PropPtr PropFactory::imageObject(const platform::gfx::LayerPtr& layer, const Value& cfg) {
+  auto prop = std::make_shared<platform::gfx::Prop>();
   Value texture = cfg["texture"].isNil() ? cfg[1] : cfg["texture"];
   bool wrap = cfg["wrap"].truthy();
-  std::shared_ptr<gfx::QuadDeck> deck;
+  std::shared_ptr<platform::gfx::QuadDeck> deck;
   if (texture.isTable()) {
     std::vector<std::string> names;
     for (std::size_t i = 1; i <= texture.len(); ++i) names.push_back(texture[static_cast<int>(i)].asString());
@@ -69,7 +69,7 @@ gfx::PropPtr PropFactory::imageObject(const gfx::LayerPtr& layer, const Value& c
   if (readPair(cfg["pivot"], x, y)) prop->setPiv(x, y);
   if (!cfg["color"].isNil()) applyColor(prop, cfg["color"]);
   if (!cfg["name"].isNil()) prop->fields().set("name", cfg["name"]);
-  if (auto shader = cfg["shader"].as<gfx::Shader>()) {
+  if (auto shader = cfg["shader"].as<platform::gfx::Shader>()) {
     if (auto adapting = std::dynamic_pointer_cast<DeckAdaptingShader>(shader)) {
       // A frame stored turned in its atlas swaps the shader's axes.
       auto image = std::dynamic_pointer_cast<ImageDeck>(deck);
@@ -83,13 +83,13 @@ gfx::PropPtr PropFactory::imageObject(const gfx::LayerPtr& layer, const Value& c
   return prop;
 }
 
-gfx::PropPtr PropFactory::frameAnimation(const gfx::LayerPtr& layer, const Value& cfg, const Value& parts,
+platform::gfx::PropPtr PropFactory::frameAnimation(const platform::gfx::LayerPtr& layer, const Value& cfg, const Value& parts,
                                          const Value& partColors, const Value& partShaders) {
   if (!layer) {
     log->error("frame animation without a layer:", cfg["id"]);
     return nullptr;
   }
-  auto prop = std::make_shared<gfx::Prop>();
+  auto prop = std::make_shared<platform::gfx::Prop>();
   Value f = prop->fields();
   f.set("layer", Value(layer));
   layer->insertProp(prop);
@@ -110,7 +110,7 @@ gfx::PropPtr PropFactory::frameAnimation(const gfx::LayerPtr& layer, const Value
   return transform;
 }
 
-gfx::PropPtr PropFactory::particleObject(const gfx::LayerPtr& layer, const Value& cfg, double scale) {
+platform::gfx::PropPtr PropFactory::particleObject(const platform::gfx::LayerPtr& layer, const Value& cfg, double scale) {
   Value particle = cfg["particle"];
   std::string file;
   double fileScale = 1;
@@ -127,7 +127,7 @@ gfx::PropPtr PropFactory::particleObject(const gfx::LayerPtr& layer, const Value
   return effect->getProp();
 }
 
-ObjectPtr PropFactory::skeletonObject(const gfx::LayerPtr& layer, const Value& settings, const Value& actions,
+ObjectPtr PropFactory::skeletonObject(const platform::gfx::LayerPtr& layer, const Value& settings, const Value& actions,
                                       const Value& animationCallbacks) {
   Value runtime = settings["spine"]["runtime"];
   if (runtime == Value("c++")) {

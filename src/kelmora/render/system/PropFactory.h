@@ -42,20 +42,20 @@ class PropFactory : public Object, public Singleton<PropFactory> {
   PropFactory() = default;
 
   // The image prop of the record, inserted into `layer` when one is given.
-  gfx::PropPtr imageObject(const gfx::LayerPtr& layer, const Value& cfg);
+  platform::gfx::PropPtr imageObject(const platform::gfx::LayerPtr& layer, const Value& cfg);
   // The transform prop of a new frame-animation controller; `layer` is required.
-  gfx::PropPtr frameAnimation(const gfx::LayerPtr& layer, const Value& cfg, const Value& parts = {},
+  platform::gfx::PropPtr frameAnimation(const platform::gfx::LayerPtr& layer, const Value& cfg, const Value& parts = {},
                               const Value& partColors = {}, const Value& partShaders = {});
   // A particle effect made for `layer`, loaded at the record's scale times `scale`; its prop.
-  gfx::PropPtr particleObject(const gfx::LayerPtr& layer, const Value& cfg, double scale = 1);
+  platform::gfx::PropPtr particleObject(const platform::gfx::LayerPtr& layer, const Value& cfg, double scale = 1);
 
   // The skeleton object of the settings' runtime: a spine::SkeletonObject (script and native
   // runtimes) or a spine::SpineObject (extended); null when none could be made.
-  ObjectPtr skeletonObject(const gfx::LayerPtr& layer, const Value& settings, const Value& actions = {},
+  ObjectPtr skeletonObject(const platform::gfx::LayerPtr& layer, const Value& settings, const Value& actions = {},
                            const Value& animationCallbacks = {});
 
   // "add", "multiply", "alpha", "replace"; anything else is the normal mode.
-  static gfx::BlendMode blendMode(const Value& v);
+  static platform::gfx::BlendMode blendMode(const Value& v);
 
   static Logger& logger();
 };

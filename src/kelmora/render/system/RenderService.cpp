@@ -27,7 +27,7 @@ std::string lower(std::string s) {
   return s;
 }
 
-Value sizeValue(gfx::Vec2 v) { return Value::list({v.x, v.y}); }
+Value sizeValue(platform::gfx::Vec2 v) { return Value::list({v.x, v.y}); }
 }  // namespace
 
 Logger& RenderService::logger() { return log.get(); }
@@ -42,19 +42,19 @@ RenderService::~RenderService() {
 
 void RenderService::initialize(std::vector<std::string> hudOrder) { _hudOrder = std::move(hudOrder); }
 
-void RenderService::createWindow(gfx::Vec2 size) {
+void RenderService::createWindow(platform::gfx::Vec2 size) {
   _layers.clear();
   _buffers.clear();
   if (!_windowCreated) {
     _windowSize = size;
-    _windowCreated = gfx::Window::get().open(WINDOW_TITLE, int(size.x), int(size.y));
+    _windowCreated = platform::gfx::Window::get().open(WINDOW_TITLE, int(size.x), int(size.y));
     log->info("Created Window", sizeValue(size));
   }
   const auto& screen = System::instance().getScreenSize();
   log->debug("System size:", Value::list({screen.width, screen.height}));
   log->debug("Viewport size:", sizeValue(_windowSize));
   log->debug([] { return stackTrace(); });
-  _viewport = gfx::Viewport::pixels(_windowSize.x, _windowSize.y);
+  _viewport = platform::gfx::Viewport::pixels(_windowSize.x, _windowSize.y);
   if (_spinnerTask) _spinnerTask->stop();
   _spinnerTask.reset();
   _spinner.reset();
@@ -66,13 +66,13 @@ void RenderService::createWindow(gfx::Vec2 size) {
   rebuild();
 }
 
-gfx::LayerPtr RenderService::createLayer(const std::optional<std::string>& name) {
-  auto layer = std::make_shared<gfx::Layer>(_viewport);
+platform::gfx::LayerPtr RenderService::createLayer(const std::optional<std::string>& name) {
+  auto layer = std::make_shared<platform::gfx::Layer>(_viewport);
   if (name) layer->fields().set("name", *name);
   return layer;
 }
 
-std::optional<std::string> RenderService::layerName(const gfx::LayerPtr& layer) {
+std::optional<std::string> RenderService::layerName(const platform::gfx::LayerPtr& layer) {
   if (!layer) return std::nullopt;
   Value n = layer->fields()["name"];
   if (!n.isString()) return std::nullopt;
@@ -101,59 +101,59 @@ bool RenderService::removeFrameBuffer(const FrameBufferPtr& frameBuffer) {
   return found;
 }
 
-void RenderService::setLayers(std::vector<gfx::LayerPtr> layers) {
+void RenderService::setLayers(std::vector<platform::gfx::LayerPtr> layers) {
   _layers = std::move(layers);
   rebuild();
 }
 
-void RenderService::addLayers(const std::vector<gfx::LayerPtr>& layers) {
+void RenderService::addLayers(const std::vector<platform::gfx::LayerPtr>& layers) {
   _layers.insert(_layers.end(), layers.begin(), layers.end());
   rebuild();
 }
 
-void RenderService::removeLayers(const std::vector<gfx::LayerPtr>& layers) {
+void RenderService::removeLayers(const std::vector<platform::gfx::LayerPtr>& layers) {
   std::vector<std::optional<std::string>> names;
   for (const auto& l : layers) names.push_back(layerName(l));
-  std::erase_if(_layers, [&](const gfx::LayerPtr& l) {
+  std::erase_if(_layers, [&](const platform::gfx::LayerPtr& l) {
     auto n = layerName(l);
     return std::find(names.begin(), names.end(), n) != names.end();
   });
   rebuild();
 }
 
-bool RenderService::removeLayer(const gfx::LayerPtr& layer) {
+bool RenderService::removeLayer(const platform::gfx::LayerPtr& layer) {
   auto it = std::find(_layers.begin(), _layers.end(), layer);
   if (it == _layers.end()) return false;
   _layers.erase(it);
   return true;
 }
 
-void RenderService::addLayer(const gfx::LayerPtr& layer) { _layers.push_back(layer); }
+void RenderService::addLayer(const platform::gfx::LayerPtr& layer) { _layers.push_back(layer); }
 
-gfx::LayerPtr RenderService::getLayer(const std::string& name) const {
+platform::gfx::LayerPtr RenderService::getLayer(const std::string& name) const {
   for (const auto& l : _layers) {
     if (layerName(l) == name) return l;
   }
   return nullptr;
 }
 
-std::vector<gfx::LayerPtr> RenderService::getWorldLayers() const {
-  std::vector<gfx::LayerPtr> out;
+std::vector<platform::gfx::LayerPtr> RenderService::getWorldLayers() const {
+  std::vector<platform::gfx::LayerPtr> out;
   for (const auto& l : _layers) {
     if (l && !layerName(l)) out.push_back(l);
   }
   return out;
 }
 
-std::vector<gfx::LayerPtr> RenderService::getRenderTable() const {
-  return _mainFrameBuffer ? _mainFrameBuffer->getRenderTable() : std::vector<gfx::LayerPtr>{};
+std::vector<platform::gfx::LayerPtr> RenderService::getRenderTable() const {
+  return _mainFrameBuffer ? _mainFrameBuffer->getRenderTable() : std::vector<platform::gfx::LayerPtr>{};
 }
 
 void RenderService::rebuild() {
   std::vector<std::string> categories;
   for (const auto& c : _hudOrder) categories.push_back(lower(c));
-  std::vector<std::pair<std::size_t, gfx::LayerPtr>> interface;
-  std::vector<gfx::LayerPtr> world;
+  std::vector<std::pair<std::size_t, platform::gfx::LayerPtr>> interface;
+  std::vector<platform::gfx::LayerPtr> world;
   for (const auto& layer : _layers) {
     if (!layer) continue;
     auto name = layerName(layer);
@@ -172,7 +172,7 @@ void RenderService::rebuild() {
   if (_mainFrameBuffer) _mainFrameBuffer->setRenderTable(world);
 
   _screenOrder.clear();
-  std::vector<gfx::FrameBufferTexturePtr> engineBuffers;
+  std::vector<platform::gfx::FrameBufferTexturePtr> engineBuffers;
   for (const auto& b : _buffers) {
     if (b->getBuffer()) engineBuffers.push_back(b->getBuffer());
     if (!b->isOffscreen() && b->getLayer()) _screenOrder.push_back(b->getLayer());
@@ -180,17 +180,17 @@ void RenderService::rebuild() {
   for (auto& entry : interface) _screenOrder.push_back(entry.second);
   if (_loadingLayer) _screenOrder.push_back(_loadingLayer);
   if (_systemLayer) _screenOrder.push_back(_systemLayer);
-  auto& stage = gfx::Stage::instance();
+  auto& stage = platform::gfx::Stage::instance();
   stage.setBufferTable(std::move(engineBuffers));
   stage.setRenderTable(_screenOrder);
 }
 
 // ---- loading screen
 
-gfx::PropPtr RenderService::loadingProp(const std::string& texture, double w, double h, double m) {
+platform::gfx::PropPtr RenderService::loadingProp(const std::string& texture, double w, double h, double m) {
   auto deck = DeckService::instance().deckForImage(texture).first;
   deck->setRect(-w * m / 2, -h * m / 2, w * m / 2, h * m / 2);
-  auto prop = std::make_shared<gfx::Prop>();
+  auto prop = std::make_shared<platform::gfx::Prop>();
   prop->setDeck(deck);
   return prop;
 }
@@ -199,7 +199,7 @@ void RenderService::takeDownLoadingScreen() {
   if (_loadingLayer) {
     Value fields = _loadingLayer->fields();
     for (const char* key : {"bg", "spinner"}) {
-      if (auto prop = fields[key].as<gfx::Prop>()) _loadingLayer->removeProp(prop);
+      if (auto prop = fields[key].as<platform::gfx::Prop>()) _loadingLayer->removeProp(prop);
       fields.set(key, Value());
     }
   }
@@ -225,7 +225,7 @@ void RenderService::showLoadingScreen(const std::string& texture, const std::opt
   }
   double m = std::max(W / w, H / h);
   deck->setRect(-w * m / 2, -h * m / 2, w * m / 2, h * m / 2);
-  auto bg = std::make_shared<gfx::Prop>();
+  auto bg = std::make_shared<platform::gfx::Prop>();
   bg->setDeck(deck);
   bg->setPriority(0);
   bg->setScl(scaler, scaler);
@@ -238,7 +238,7 @@ void RenderService::showLoadingScreen(const std::string& texture, const std::opt
     _spinner = loadingProp(spinner->texture, spinner->size.x, spinner->size.y, m);
     _spinner->setLoc(spinner->offset.x * m, spinner->offset.y * m);
     _spinner->setPriority(100);
-    std::weak_ptr<gfx::Prop> weak = _spinner;
+    std::weak_ptr<platform::gfx::Prop> weak = _spinner;
     double rotation = spinner->rotation;
     _spinnerTask = Engine::startTask(
         [weak, rotation] {
@@ -276,7 +276,7 @@ void RenderService::showText(const Value& settings) {
   double fontSize = settings["font_size"].asNumber(40);
   std::string fontKey = settings["font"].asString("default");
   Value file = config()["fonts"][Value(fontKey)];
-  gfx::FontPtr font;
+  platform::gfx::FontPtr font;
   if (file.isString()) {
     font = FontFactory::instance().getFont(file, fontSize, settings["stroke_size"]);
   } else {
@@ -290,12 +290,12 @@ void RenderService::showText(const Value& settings) {
   double x = pos[1].asNumber(-w / 2), y = pos[2].asNumber(-_windowSize.y / 2);
   Value color = settings["color"];
 
-  auto box = std::make_shared<gfx::TextBox>();
+  auto box = std::make_shared<platform::gfx::TextBox>();
   if (font) box->setFont(font);
   box->setTextSize(fontSize * Unpacker::instance().multiplier("ui"));
   box->setRect(0, 0, w, h);
   box->setYFlip(true);
-  box->setAlignment(gfx::TextBox::HAlign::Center, gfx::TextBox::VAlign::Top);
+  box->setAlignment(platform::gfx::TextBox::HAlign::Center, platform::gfx::TextBox::VAlign::Top);
   box->setColor(color[1].asNumber(0), color[2].asNumber(0), color[3].asNumber(0), color[4].asNumber(1));
   box->setString(text.isNil() ? Value("") : text);
   box->setLoc(x, y);

@@ -48,8 +48,8 @@ class RenderService : public Object, public Singleton<RenderService> {
   // from the window centre, and degrees added to its rotation every frame.
   struct SpinnerSettings {
     std::string texture;
-    gfx::Vec2 size;
-    gfx::Vec2 offset;
+    platform::gfx::Vec2 size;
+    platform::gfx::Vec2 offset;
     double rotation = 0;
   };
 
@@ -66,13 +66,13 @@ class RenderService : public Object, public Singleton<RenderService> {
 
   // Opens the window (only the first call does; later calls keep it and its size) and makes a new
   // viewport, loading layer and system layer. Both lists are emptied on every call.
-  void createWindow(gfx::Vec2 size);
+  void createWindow(platform::gfx::Vec2 size);
   bool isWindowCreated() const { return _windowCreated; }
 
   // A layer on the shared viewport with its name set (none: a world layer); not yet drawn.
-  gfx::LayerPtr createLayer(const std::optional<std::string>& name = std::nullopt);
+  platform::gfx::LayerPtr createLayer(const std::optional<std::string>& name = std::nullopt);
   // The name a layer carries, if any.
-  static std::optional<std::string> layerName(const gfx::LayerPtr& layer);
+  static std::optional<std::string> layerName(const platform::gfx::LayerPtr& layer);
 
   void initializeMainFrameBuffer();
   const FrameBufferPtr& getMainFrameBuffer() const { return _mainFrameBuffer; }
@@ -84,27 +84,27 @@ class RenderService : public Object, public Singleton<RenderService> {
   bool removeFrameBuffer(const FrameBufferPtr& frameBuffer);
   const std::vector<FrameBufferPtr>& getFrameBuffers() const { return _buffers; }
 
-  void setLayers(std::vector<gfx::LayerPtr> layers);
-  void addLayers(const std::vector<gfx::LayerPtr>& layers);
+  void setLayers(std::vector<platform::gfx::LayerPtr> layers);
+  void addLayers(const std::vector<platform::gfx::LayerPtr>& layers);
   // Keeps only the layers whose name differs from every given layer's name (an unnamed given
   // layer removes every world layer), then rebuilds.
-  void removeLayers(const std::vector<gfx::LayerPtr>& layers);
+  void removeLayers(const std::vector<platform::gfx::LayerPtr>& layers);
   // Change the list without rebuilding.
-  bool removeLayer(const gfx::LayerPtr& layer);
-  void addLayer(const gfx::LayerPtr& layer);
+  bool removeLayer(const platform::gfx::LayerPtr& layer);
+  void addLayer(const platform::gfx::LayerPtr& layer);
   // The first current layer whose name equals `name` exactly.
-  gfx::LayerPtr getLayer(const std::string& name) const;
-  const std::vector<gfx::LayerPtr>& getLayers() const { return _layers; }
-  std::vector<gfx::LayerPtr> getWorldLayers() const;
+  platform::gfx::LayerPtr getLayer(const std::string& name) const;
+  const std::vector<platform::gfx::LayerPtr>& getLayers() const { return _layers; }
+  std::vector<platform::gfx::LayerPtr> getWorldLayers() const;
   // The main frame buffer's list of world layers.
-  std::vector<gfx::LayerPtr> getRenderTable() const;
+  std::vector<platform::gfx::LayerPtr> getRenderTable() const;
   // The screen order of the last rebuild.
-  const std::vector<gfx::LayerPtr>& getScreenOrder() const { return _screenOrder; }
+  const std::vector<platform::gfx::LayerPtr>& getScreenOrder() const { return _screenOrder; }
 
-  gfx::Vec2 getWindowSize() const { return _windowSize; }
-  const gfx::Viewport& getViewport() const { return _viewport; }
-  const gfx::LayerPtr& getLoadingLayer() const { return _loadingLayer; }
-  const gfx::LayerPtr& getSystemLayer() const { return _systemLayer; }
+  platform::gfx::Vec2 getWindowSize() const { return _windowSize; }
+  const platform::gfx::Viewport& getViewport() const { return _viewport; }
+  const platform::gfx::LayerPtr& getLoadingLayer() const { return _loadingLayer; }
+  const platform::gfx::LayerPtr& getSystemLayer() const { return _systemLayer; }
   bool isLoading() const { return _loadingLayer != nullptr; }
 
   // Puts up the loading screen (replacing any other): the image covers the window, cut on one
@@ -118,7 +118,7 @@ class RenderService : public Object, public Singleton<RenderService> {
   // the previous one; nil does nothing.
   void showText(const Value& settings);
   void hideText();
-  const gfx::TextBoxPtr& getTextBox() const { return _textBox; }
+  const platform::gfx::TextBoxPtr& getTextBox() const { return _textBox; }
 
   // The touch lock the loading screen holds: the touch service's, unless a test replaces it.
   void setLoadingLock(LoadingLock lock) { _loadingLock = std::move(lock); }
@@ -128,21 +128,21 @@ class RenderService : public Object, public Singleton<RenderService> {
  private:
   void rebuild();
   void takeDownLoadingScreen();
-  gfx::PropPtr loadingProp(const std::string& texture, double w, double h, double m);
+  platform::gfx::PropPtr loadingProp(const std::string& texture, double w, double h, double m);
 
   std::vector<std::string> _hudOrder;
   bool _windowCreated = false;
-  gfx::Vec2 _windowSize;
-  gfx::Viewport _viewport;
-  std::vector<gfx::LayerPtr> _layers;
+  platform::gfx::Vec2 _windowSize;
+  platform::gfx::Viewport _viewport;
+  std::vector<platform::gfx::LayerPtr> _layers;
   std::vector<FrameBufferPtr> _buffers;
   FrameBufferPtr _mainFrameBuffer;
-  gfx::LayerPtr _loadingLayer;
-  gfx::LayerPtr _systemLayer;
-  gfx::PropPtr _spinner;
+  platform::gfx::LayerPtr _loadingLayer;
+  platform::gfx::LayerPtr _systemLayer;
+  platform::gfx::PropPtr _spinner;
   TaskPtr _spinnerTask;
-  gfx::TextBoxPtr _textBox;
-  std::vector<gfx::LayerPtr> _screenOrder;
+  platform::gfx::TextBoxPtr _textBox;
+  std::vector<platform::gfx::LayerPtr> _screenOrder;
   LoadingLock _loadingLock;
 };
 

@@ -52,18 +52,18 @@ void DebugWindow::initialize() {
   double w = screen.width / 2.0;
   double h = screen.height / 2.0;
 
-  _background = std::make_shared<gfx::Prop>();
-  auto deck = std::make_shared<gfx::QuadDeck>();
-  deck->setTexture(gfx::Texture::solid(1, 1, gfx::Color{1, 1, 1, 1}));
+  _background = std::make_shared<platform::gfx::Prop>();
+  auto deck = std::make_shared<platform::gfx::QuadDeck>();
+  deck->setTexture(platform::gfx::Texture::solid(1, 1, platform::gfx::Color{1, 1, 1, 1}));
   deck->setRect(0, -1, 1, 0);  // grows right and down from the top left corner
   _background->setDeck(deck);
   _background->setColor(0.25, 0.25, 0.25, 0.25);
 
-  _textBox = std::make_shared<gfx::TextBox>();
+  _textBox = std::make_shared<platform::gfx::TextBox>();
   Value fontFile = config()["fonts"]["kelmora"];
   if (fontFile.isString()) _textBox->setFont(FontFactory::instance().getFont(fontFile, 20));
   _textBox->setTextSize(15);
-  _textBox->setAlignment(gfx::TextBox::HAlign::Left, gfx::TextBox::VAlign::Top);
+  _textBox->setAlignment(platform::gfx::TextBox::HAlign::Left, platform::gfx::TextBox::VAlign::Top);
   _textBox->setYFlip(true);
   // Left edge of the screen, half its width and height, from the top.
   double left = -screen.width / 2.0;
@@ -96,10 +96,10 @@ std::string DebugWindow::buildText() const {
   double fps = gap > 0 ? 1.0 / gap : 0;
   char line[256];
   std::snprintf(line, sizeof line, "[Fps: %d] [Draw Calls: %d]", static_cast<int>(std::lround(fps)),
-                static_cast<int>(gfx::Renderer::get().stats().drawCalls));
+                static_cast<int>(platform::gfx::Renderer::get().stats().drawCalls));
   std::string out = line;
   const double mb = 1048576.0;
-  double texture = static_cast<double>(gfx::Texture::liveBytes()) / mb;
+  double texture = static_cast<double>(platform::gfx::Texture::liveBytes()) / mb;
   double heap = heapBytes() / mb;
   std::snprintf(line, sizeof line, "Total: %.3f MB: [Texture: %.3f] [Heap: %.3f]", texture + heap, texture, heap);
   out += "\n" + std::string(line);
@@ -118,7 +118,7 @@ void DebugWindow::updateScreenOutput(double deltaTime) {
   _text = buildText();
   if (_textBox) {
     _textBox->setString(_text);
-    gfx::Vec2 size = _textBox->getStringSize();
+    platform::gfx::Vec2 size = _textBox->getStringSize();
     if (_background) _background->setScl(size.x, size.y);
   }
 }

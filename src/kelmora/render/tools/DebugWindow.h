@@ -49,9 +49,9 @@ class DebugWindow : public Object, public LogWindow {
  private:
   std::string buildText() const;
 
-  gfx::LayerPtr _layer;
-  gfx::TextBoxPtr _textBox;
-  gfx::PropPtr _background;
+  platform::gfx::LayerPtr _layer;
+  platform::gfx::TextBoxPtr _textBox;
+  platform::gfx::PropPtr _background;
   TimerPtr _timer;
   std::vector<LogLine> _logs;
   std::string _text;

@@ -32,8 +32,8 @@ void Image::setImage(const std::string& image) {
   textureName_.clear();
   deck_.reset();
   if (!image.empty()) {
-    auto deck = std::make_shared<gfx::QuadDeck>();
-    deck->setTexture(gfx::Texture::fromFile(image));
+    auto deck = std::make_shared<platform::gfx::QuadDeck>();
+    deck->setTexture(platform::gfx::Texture::fromFile(image));
     deck_ = deck;
   }
   applyDeck();
@@ -48,10 +48,10 @@ void Image::setTexture(const std::string& textureFilename) {
 
 void Image::setMultitexture(const std::vector<Value>& textures) {
   if (!deck_) return;
-  std::vector<gfx::TexturePtr> slots;
+  std::vector<platform::gfx::TexturePtr> slots;
   for (const auto& t : textures) {
     if (t.isString()) slots.push_back(DeckService::instance().getTextureData(t.asString()).texture);
-    else slots.push_back(t.as<gfx::Texture>());
+    else slots.push_back(t.as<platform::gfx::Texture>());
   }
   deck_->setTextures(std::move(slots));
 }
@@ -66,9 +66,9 @@ void Image::initFromConfig(const Value& config) {
   if (!config.isTable()) return;
   if (Value b = config["blendmode"]; b.isString()) {
     const std::string w = lower(b.asString());
-    if (w == "normal") blend_ = gfx::BlendMode::Normal;
-    else if (w == "add") blend_ = gfx::BlendMode::Add;
-    else if (w == "multiply") blend_ = gfx::BlendMode::Multiply;
+    if (w == "normal") blend_ = platform::gfx::BlendMode::Normal;
+    else if (w == "add") blend_ = platform::gfx::BlendMode::Add;
+    else if (w == "multiply") blend_ = platform::gfx::BlendMode::Multiply;
   }
   if (config["wrap"].truthy()) wrap_ = true;
   Value t = config["texture"];

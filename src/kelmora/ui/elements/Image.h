@@ -29,19 +29,19 @@ class Image : public UIElement {
   const std::string& getTexture() const { return textureName_; }
   void setUV(double minU, double minV, double maxU, double maxV);
   const std::array<double, 4>& getUV() const { return uv_; }
-  void setBlendMode(gfx::BlendMode mode) { blend_ = mode; }
-  gfx::BlendMode getBlendMode() const { return blend_; }
+  void setBlendMode(platform::gfx::BlendMode mode) { blend_ = mode; }
+  platform::gfx::BlendMode getBlendMode() const { return blend_; }
   void setWrap(bool wrap) { wrap_ = wrap; }
-  const std::shared_ptr<gfx::QuadDeck>& getDeck() const { return deck_; }
+  const std::shared_ptr<platform::gfx::QuadDeck>& getDeck() const { return deck_; }
   void initFromConfig(const Value& config) override;
 
  private:
   void applyDeck();
 
   std::string textureName_;
-  std::shared_ptr<gfx::QuadDeck> deck_;
+  std::shared_ptr<platform::gfx::QuadDeck> deck_;
   std::array<double, 4> uv_{0, 1, 1, 0};
-  gfx::BlendMode blend_ = gfx::BlendMode::Normal;
+  platform::gfx::BlendMode blend_ = platform::gfx::BlendMode::Normal;
   bool wrap_ = false;
 };
 

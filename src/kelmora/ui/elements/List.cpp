@@ -13,12 +13,12 @@ std::string lower(std::string s) {
 }  // namespace
 
 List::List() {
-  start_ = std::make_shared<gfx::Prop>();
+  start_ = std::make_shared<platform::gfx::Prop>();
   start_->setParent(_transformation);
   depth_ = 0;
 }
 
-void List::show(gfx::LayerPtr layer) {
+void List::show(platform::gfx::LayerPtr layer) {
   UIElement::show(std::move(layer));
   assignDepths();
 }
@@ -145,7 +145,7 @@ void List::initFromConfig(const Value& config) {
   alignment_ = fitAlignment(alignment);
   if (Value s = config["space_between_items"]; s.isNumber() && s.asNumber() > 0) space_ = s.asNumber();
   if (start_) start_->setParent(nullptr);
-  start_ = std::make_shared<gfx::Prop>();
+  start_ = std::make_shared<platform::gfx::Prop>();
   start_->setParent(_transformation);
   placeStartTransform();
   smoothRemoval_ = config["smoothRemoval"].truthy();

@@ -19,7 +19,7 @@ class List : public UIElement {
 
   List();
 
-  void show(gfx::LayerPtr layer = nullptr) override;
+  void show(platform::gfx::LayerPtr layer = nullptr) override;
   void setDepth(std::optional<double> depth = std::nullopt) override;
   double getDepth() const override { return depth_.value_or(0); }
   void addElement(const UIElementPtr& element) override;
@@ -27,7 +27,7 @@ class List : public UIElement {
   void removeElement(const UIElementPtr& element) override;
   void removeAll() override { removeAll(false); }
   void removeAll(bool ignoreContentUpdate);
-  std::vector<gfx::PropPtr> getProps() const override { return {}; }
+  std::vector<platform::gfx::PropPtr> getProps() const override { return {}; }
   void initFromConfig(const Value& config) override;
   // Hides and unlinks every child, then lays out the empty row.
   void clear();
@@ -40,7 +40,7 @@ class List : public UIElement {
   void setSpaceBetweenItems(double space) { space_ = space; }
   void setOrientation(int orientation) { orientation_ = orientation; alignment_ = fitAlignment(alignment_); }
   void setAlignment(int alignment) { alignment_ = fitAlignment(alignment); }
-  const gfx::PropPtr& getStartTransform() const { return start_; }
+  const platform::gfx::PropPtr& getStartTransform() const { return start_; }
   // Lays the children out; `glide` moves them over 0.5 s.
   void updateContent(bool glide = false);
 
@@ -55,7 +55,7 @@ class List : public UIElement {
   int alignment_ = ALIGNMENT::LEFT;
   double space_ = 0;
   bool smoothRemoval_ = false;
-  gfx::PropPtr start_;
+  platform::gfx::PropPtr start_;
   double contentSize_ = 0;
 };
 

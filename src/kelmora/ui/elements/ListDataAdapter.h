@@ -16,7 +16,7 @@ class Scroll;
 class ListDataAdapter : public Object {
   KEL_CLASS(ListDataAdapter, "kelmora.ui.elements.ListDataAdapter", Object)
  public:
-  explicit ListDataAdapter(gfx::LayerPtr layer = nullptr) : layer_(std::move(layer)) {}
+  explicit ListDataAdapter(platform::gfx::LayerPtr layer = nullptr) : layer_(std::move(layer)) {}
 
   virtual int getElementCount() const { return count; }
   // Length of all items along the scroll's axis.
@@ -25,7 +25,7 @@ class ListDataAdapter : public Object {
   // Child index (from 1) at which a new element for the slot goes.
   virtual std::size_t getInsertPosition(std::size_t slot) const { return slot; }
   virtual bool isEmpty() const { return count <= 0; }
-  virtual gfx::Vec2 getElementSize() const { return {width, height}; }
+  virtual platform::gfx::Vec2 getElementSize() const { return {width, height}; }
   virtual UIElementPtr getElement(int /*id*/) { return nullptr; }
   // The element to remove for a leaving child, which the source may recycle.
   virtual UIElementPtr dismissElement(std::optional<int> /*item*/) { return nullptr; }
@@ -35,7 +35,7 @@ class ListDataAdapter : public Object {
   void setOnDataChangeCallback(std::function<void()> callback) { onDataChange_ = std::move(callback); }
   virtual void postInsertion(int /*id*/, std::size_t /*insertPosition*/, const UIElementPtr& /*element*/) {}
   void reportChange() { _reportChange(); }
-  const gfx::LayerPtr& getLayer() const { return layer_; }
+  const platform::gfx::LayerPtr& getLayer() const { return layer_; }
 
   double width = 0;
   double height = 0;
@@ -67,7 +67,7 @@ class ListDataAdapter : public Object {
     return cache[key] = create(*this, key);
   }
 
-  gfx::LayerPtr layer_;
+  platform::gfx::LayerPtr layer_;
   UIElementPtr _listView;
 
  private:

@@ -19,9 +19,9 @@ std::string lower(std::string s) {
 }  // namespace
 
 Scroll::Scroll() {
-  _prop = std::make_shared<gfx::ScissorRect>(0, 0, 0, 0);
+  _prop = std::make_shared<platform::gfx::ScissorRect>(0, 0, 0, 0);
   _prop->setParent(_transformation);
-  _content = std::make_shared<gfx::Prop>();
+  _content = std::make_shared<platform::gfx::Prop>();
   _content->setParent(_prop);
   touchable_ = true;
 }
@@ -37,7 +37,7 @@ void Scroll::stopTasks() {
 
 void Scroll::clip(const UIElementPtr& element) { element->setClipping(_clipping ? _prop : nullptr); }
 
-void Scroll::show(gfx::LayerPtr layer) {
+void Scroll::show(platform::gfx::LayerPtr layer) {
   UIElement::show(std::move(layer));
   _initialPositioning = true;
   _currentPosition = 1;
@@ -206,7 +206,7 @@ bool Scroll::isOutOfBounds() const {
   return c < lo || c > hi;
 }
 
-gfx::Vec2 Scroll::finger() {
+platform::gfx::Vec2 Scroll::finger() {
   if (!_touch) return {0, 0};
   return _touch->getWorldPosition(layer_, true);
 }
@@ -237,7 +237,7 @@ bool Scroll::onTouch(const TouchPtr& touch) {
   _lastTime = now();
   const int type = touch->getTouchType();
   if (type == Touch::TYPE::Up) {
-    const gfx::Vec2 f = touch->getWorldPosition(layer_, true);
+    const platform::gfx::Vec2 f = touch->getWorldPosition(layer_, true);
     if (!draggedOut(touch) && std::abs(along(f) - along(_touchStartPosition)) <= DELTA_CAN_SELECT)
       passToChildren(touch);
     return false;
@@ -329,7 +329,7 @@ bool Scroll::reorderTrigger() {
 void Scroll::scrollStep() {
   const double t = now();
   const double dt = t - _lastTime.value_or(t);
-  const gfx::Vec2 f = finger();
+  const platform::gfx::Vec2 f = finger();
   const double movement = along(f) - along(_previousPosition);
   addSample(dt, movement);
   if (_type == TYPE::VERTICAL) _scroll(0, movement);
@@ -373,17 +373,17 @@ UIElementPtr Scroll::childUnderStart() {
 }
 
 void Scroll::reorderStep() {
-  const gfx::Vec2 f = finger();
+  const platform::gfx::Vec2 f = finger();
   if (containsTouch(_touch) && !_reorderElement) {
     UIElementPtr child = childUnderStart();
     if (child && !child->isReorderLocked()) {
       _reorderElement = child;
-      const gfx::Vec2 w = child->getWorldPosition();
+      const platform::gfx::Vec2 w = child->getWorldPosition();
       _reorderTouchOffset = {f.x - w.x, f.y - w.y};
     }
   }
   if (!_reorderElement) return;
-  const gfx::Vec2 w = _reorderElement->getWorldPosition();
+  const platform::gfx::Vec2 w = _reorderElement->getWorldPosition();
   if (_type == TYPE::HORIZONTAL) _reorderElement->setWorldPosition(f.x - _reorderTouchOffset.x, w.y);
   else _reorderElement->setWorldPosition(w.x, f.y - _reorderTouchOffset.y);
   snap();
@@ -453,13 +453,13 @@ bool Scroll::bounceStep() {
   double next = c + (target - c) * g;
   if (std::abs(target - next) <= BOUNCE_LANDING) next = target;
   const double d = next - c;
-  if (_type == TYPE::VERTICAL) _scroll(0, d, 0.0, gfx::Ease::Linear, false);
-  else _scroll(d, 0, 0.0, gfx::Ease::Linear, false);
+  if (_type == TYPE::VERTICAL) _scroll(0, d, 0.0, platform::gfx::Ease::Linear, false);
+  else _scroll(d, 0, 0.0, platform::gfx::Ease::Linear, false);
   _lastTime = now();
   return isOutOfBounds();
 }
 
-void Scroll::_scroll(double dx, double dy, std::optional<double> time, gfx::Curve curve, bool slowed) {
+void Scroll::_scroll(double dx, double dy, std::optional<double> time, platform::gfx::Curve curve, bool slowed) {
   const double d = _type == TYPE::VERTICAL ? dy : dx;
   const double c = contentLocation();
   double next = c + d;
@@ -590,8 +590,8 @@ void Scroll::setAdapter(const std::shared_ptr<ListDataAdapter>& adapter) {
   }
 }
 
-void Scroll::scrollToPosition(gfx::Vec2 pos, std::optional<double> time, gfx::Curve mode) {
-  const gfx::Vec2 c = _content->getLoc();
+void Scroll::scrollToPosition(platform::gfx::Vec2 pos, std::optional<double> time, platform::gfx::Curve mode) {
+  const platform::gfx::Vec2 c = _content->getLoc();
   _scroll(c.x - pos.x, c.y - pos.y, time, std::move(mode));
 }
 

@@ -36,11 +36,11 @@ class Scroll : public UIElement {
   Scroll();
   ~Scroll() override;
 
-  const gfx::ScissorRectPtr& getScissorRect() const { return _prop; }
+  const platform::gfx::ScissorRectPtr& getScissorRect() const { return _prop; }
   void setScrollable(bool enabled) { _scrollable = enabled; }
   bool isScrollable() const { return _scrollable; }
   void clip(const UIElementPtr& element);
-  void show(gfx::LayerPtr layer = nullptr) override;
+  void show(platform::gfx::LayerPtr layer = nullptr) override;
   void setDepth(std::optional<double> depth = std::nullopt) override;
   double getDepth() const override { return _depth; }
   void setSize(double width, double height) override;
@@ -54,12 +54,12 @@ class Scroll : public UIElement {
   void updateContent(bool smooth = false);
   bool handleTouch(const TouchPtr& touch) override;
   bool onTouch(const TouchPtr& touch) override;
-  std::vector<gfx::PropPtr> getProps() const override { return {}; }
+  std::vector<platform::gfx::PropPtr> getProps() const override { return {}; }
   void setCenterElements(bool should) { _centerElements = should; }
   void initFromConfig(const Value& config) override;
   // A relative scroll by (content location − pos); with a time, a glide along `mode`.
-  void scrollToPosition(gfx::Vec2 pos, std::optional<double> time = std::nullopt,
-                        gfx::Curve mode = gfx::Ease::SmoothStep);
+  void scrollToPosition(platform::gfx::Vec2 pos, std::optional<double> time = std::nullopt,
+                        platform::gfx::Curve mode = platform::gfx::Ease::SmoothStep);
   void setAdapter(const std::shared_ptr<ListDataAdapter>& adapter);
   const std::shared_ptr<ListDataAdapter>& getAdapter() const { return _adapter; }
   UIElementPtr getLastValidElement() const;
@@ -75,10 +75,10 @@ class Scroll : public UIElement {
   void setAlignToBottom(bool on) { _alignToBottom = on; }
   void setReorderable(bool on) { _reorderable = on; }
   void setSpaceBetweenItems(double space) { _spaceBetweenItems = space; }
-  const gfx::PropPtr& getContent() const { return _content; }
+  const platform::gfx::PropPtr& getContent() const { return _content; }
   // Content location along the axis.
   double contentLocation() const;
-  gfx::Vec2 getContentSize() const { return _contentSize; }
+  platform::gfx::Vec2 getContentSize() const { return _contentSize; }
   bool isOutOfBounds() const;
   double getVelocity() const { return _velocity; }
   bool isScrolling() const { return _isScrolling; }
@@ -101,15 +101,15 @@ class Scroll : public UIElement {
     double scroll;
   };
   int axis() const { return _type == TYPE::VERTICAL ? 2 : 1; }
-  double along(gfx::Vec2 v) const { return _type == TYPE::VERTICAL ? v.y : v.x; }
-  double across(gfx::Vec2 v) const { return _type == TYPE::VERTICAL ? v.x : v.y; }
+  double along(platform::gfx::Vec2 v) const { return _type == TYPE::VERTICAL ? v.y : v.x; }
+  double across(platform::gfx::Vec2 v) const { return _type == TYPE::VERTICAL ? v.x : v.y; }
   double viewLength() const { return along(size_); }
   double lengthOf(const UIElementPtr& e) const { return along(e->getSize()); }
   double edge() const { return viewLength() - along(_contentSize); }
   // The in-bounds range of the content location.
   std::pair<double, double> bounds() const;
   void setContent(double c);
-  gfx::Vec2 finger();
+  platform::gfx::Vec2 finger();
   bool passToChildren(const TouchPtr& touch);
   void startGesture();
   void startInertia();
@@ -127,7 +127,7 @@ class Scroll : public UIElement {
   void addSample(double time, double scroll);
   // A relative scroll; out of bounds a step is slowed unless told not to (the bounce).
   void _scroll(double dx, double dy, std::optional<double> time = std::nullopt,
-               gfx::Curve curve = gfx::Ease::SmoothStep, bool slowed = true);
+               platform::gfx::Curve curve = platform::gfx::Ease::SmoothStep, bool slowed = true);
   void afterScroll();
   double relativePosition(const UIElementPtr& e) const;
   bool outOfView(const UIElementPtr& e) const;
@@ -139,9 +139,9 @@ class Scroll : public UIElement {
   bool bounceStep();
 
   int _type = TYPE::HORIZONTAL;
-  gfx::ScissorRectPtr _prop;
-  gfx::PropPtr _content;
-  gfx::Vec2 _contentSize{0, 0};
+  platform::gfx::ScissorRectPtr _prop;
+  platform::gfx::PropPtr _content;
+  platform::gfx::Vec2 _contentSize{0, 0};
   bool _clipping = true;
   bool _scrollable = true;
   bool _snapEnd = false;
@@ -152,8 +152,8 @@ class Scroll : public UIElement {
   double _reorderEnableTime = 0.1;
   double _depth = 0;
   TouchPtr _touch;
-  gfx::Vec2 _touchStartPosition{0, 0};
-  gfx::Vec2 _previousPosition{0, 0};
+  platform::gfx::Vec2 _touchStartPosition{0, 0};
+  platform::gfx::Vec2 _previousPosition{0, 0};
   std::optional<double> _lastTime;
   double _touchDownTime = 0;
   double _velocity = 0;
@@ -162,7 +162,7 @@ class Scroll : public UIElement {
   bool _isDraggingOut = false;
   bool _isReordering = false;
   UIElementPtr _reorderElement;
-  gfx::Vec2 _reorderTouchOffset{0, 0};
+  platform::gfx::Vec2 _reorderTouchOffset{0, 0};
   std::shared_ptr<ListDataAdapter> _adapter;
   int _currentPosition = 1;
   double _currentStartPosition = 0;

@@ -21,7 +21,7 @@ Spine::SkeletonMaker& maker() {
   return m;
 }
 
-spine::SkeletonObjectPtr defaultMaker(const gfx::LayerPtr& layer, const Value& description, const Value& actions,
+spine::SkeletonObjectPtr defaultMaker(const platform::gfx::LayerPtr& layer, const Value& description, const Value& actions,
                                       const Value& animationCallbacks) {
   ObjectPtr made = PropFactory::instance().skeletonObject(layer, description, actions, animationCallbacks);
   auto object = std::dynamic_pointer_cast<spine::SkeletonObject>(made);
@@ -49,7 +49,7 @@ Spine::Spine() { touchable_ = true; }
 
 void Spine::onDestroy() { dropSkeleton(); }
 
-void Spine::setShader(gfx::ShaderPtr shader) {
+void Spine::setShader(platform::gfx::ShaderPtr shader) {
   shader_ = std::move(shader);
   shaderSet_ = true;
   if (_skeleton) _skeleton->setShader(shader_);
@@ -58,7 +58,7 @@ void Spine::setShader(gfx::ShaderPtr shader) {
 void Spine::setColor(const Value& color) {
   if (!_skeleton || !color.isTable()) return;
   auto at = [&](int i) { return static_cast<float>(color[i].asNumber(1)); };
-  _skeleton->setColor(gfx::Color{at(1), at(2), at(3), at(4)});
+  _skeleton->setColor(platform::gfx::Color{at(1), at(2), at(3), at(4)});
 }
 
 void Spine::initFromConfig(const Value& config) {
@@ -94,7 +94,7 @@ void Spine::runState(const std::string& state) {
   }
 }
 
-void Spine::show(gfx::LayerPtr layer) {
+void Spine::show(platform::gfx::LayerPtr layer) {
   const bool wasShowing = isShowing_;
   UIElement::show(std::move(layer));
   if (!layer_ || !description_.isTable() || wasShowing) return;
@@ -169,7 +169,7 @@ std::optional<bool> Spine::isTextRevealed(const std::string& textBox) const {
   return _skeleton->isTextRevealed(textBox);
 }
 
-void Spine::setClipping(const gfx::ScissorRectPtr& scissorRect) {
+void Spine::setClipping(const platform::gfx::ScissorRectPtr& scissorRect) {
   UIElement::setClipping(scissorRect);
   if (_skeleton)
     for (const auto& p : _skeleton->getExtraProps()) p->setScissorRect(scissorRect);
@@ -272,7 +272,7 @@ void Spine::setForceTime(std::optional<double> time) {
   if (_skeleton) _skeleton->setForceTime(time);
 }
 
-void Spine::setSlotColor(const std::string& slotName, const std::optional<gfx::Color>& color) {
+void Spine::setSlotColor(const std::string& slotName, const std::optional<platform::gfx::Color>& color) {
   KEL_ASSERT(_skeleton != nullptr, "No skeleton to colour a slot of");
   if (_skeleton) _skeleton->setSlotColor(slotName, color);
 }
@@ -337,7 +337,7 @@ void Spine::_setString(const std::string& tag, const Value& text) {
   else _skeleton->setString(tag, Value(text.isString() ? text.asString() : text.toString()));
 }
 
-gfx::PropPtr Spine::getTextBox(const std::string& tag) const { return _skeleton ? _skeleton->getTextBox(tag) : nullptr; }
+platform::gfx::PropPtr Spine::getTextBox(const std::string& tag) const { return _skeleton ? _skeleton->getTextBox(tag) : nullptr; }
 
 void Spine::setStringSize(const std::string& tag, double size) {
   if (_skeleton) _skeleton->setStringSize(tag, size);
@@ -386,7 +386,7 @@ void Spine::addAnimationCallback(const std::string& animation, std::function<voi
   return script && script->skeleton ? script->skeleton->findSlot(name) : nullptr;
 }
 
-gfx::PropPtr Spine::getPropBySlot(const std::string& slotName) const {
+platform::gfx::PropPtr Spine::getPropBySlot(const std::string& slotName) const {
   return _skeleton ? _skeleton->getPropBySlot(slotName) : nullptr;
 }
 
@@ -395,9 +395,9 @@ bool Spine::isPlaceholder() const { return _skeleton && _skeleton->isPlaceholder
 bool Spine::updatePlaceholder() {
   if (!_skeleton || !_skeleton->isPlaceholder()) return false;
   if (!_skeleton->layer) return true;
-  gfx::LayerPtr layer = _skeleton->layer;
+  platform::gfx::LayerPtr layer = _skeleton->layer;
   auto main = _skeleton->getMainProp();
-  gfx::TransformPtr parent = main ? main->getParent() : nullptr;
+  platform::gfx::TransformPtr parent = main ? main->getParent() : nullptr;
   if (main) {
     layer->removeProp(main);
     props_.erase(std::remove(props_.begin(), props_.end(), main), props_.end());

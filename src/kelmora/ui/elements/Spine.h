@@ -28,7 +28,7 @@ class Spine : public UIElement {
   };
   // Makes the skeleton object of a description on a layer, with the slot touch callbacks (slot ->
   // touch type -> function) and the animation callbacks (key -> function).
-  using SkeletonMaker = std::function<spine::SkeletonObjectPtr(const gfx::LayerPtr& layer, const Value& description,
+  using SkeletonMaker = std::function<spine::SkeletonObjectPtr(const platform::gfx::LayerPtr& layer, const Value& description,
                                                                const Value& actions, const Value& animationCallbacks)>;
   // Replaces how skeleton objects are made (none restores the default: the prop factory, which
   // picks the runtime by `spine.runtime`).
@@ -41,17 +41,17 @@ class Spine : public UIElement {
 
   Spine();
 
-  void setShader(gfx::ShaderPtr shader) override;
+  void setShader(platform::gfx::ShaderPtr shader) override;
   void setColor(const Value& color) override;
   void initFromConfig(const Value& config) override;
   void setSpine(const Value& description);
-  void show(gfx::LayerPtr layer = nullptr) override;
+  void show(platform::gfx::LayerPtr layer = nullptr) override;
   void hide() override;
   void setDepth(std::optional<double> depth = std::nullopt) override;
   void spool(const std::string& textBox, double speed = 30);
   void revealTextBox(const std::string& textBox);
   std::optional<bool> isTextRevealed(const std::string& textBox) const;
-  void setClipping(const gfx::ScissorRectPtr& scissorRect) override;
+  void setClipping(const platform::gfx::ScissorRectPtr& scissorRect) override;
   bool handleTouch(const TouchPtr& touch) override;
   void addTouchCallback(const std::string& slot, int action, TouchCallback callback);
   void removeTouchCallback(const std::string& slot, std::optional<int> action = std::nullopt);
@@ -65,14 +65,14 @@ class Spine : public UIElement {
   const spine::SkeletonObjectPtr& getSkeleton() const { return _skeleton; }
   std::string getCurrentAnimation() const;
   void setForceTime(std::optional<double> time);
-  void setSlotColor(const std::string& slotName, const std::optional<gfx::Color>& color);
+  void setSlotColor(const std::string& slotName, const std::optional<platform::gfx::Color>& color);
   void setOffset(double x, double y);
   void position(double x, double y);
   void forceUpdate();
   void animateToTime(double endTime, double duration, spine::EasingFn easing = nullptr);
   // A plain text or a LocalizedString, which keeps the tag up to date when translated again.
   void setString(const std::string& tag, const Value& newString);
-  gfx::PropPtr getTextBox(const std::string& tag) const;
+  platform::gfx::PropPtr getTextBox(const std::string& tag) const;
   void setStringSize(const std::string& tag, double size);
   void setAnimationCallback(const std::string& id, const std::string& animation, double time,
                             std::function<void()> callback);
@@ -82,7 +82,7 @@ class Spine : public UIElement {
   // The named attachment of a slot and a slot by name, on a script-runtime skeleton.
   ::spine::AttachmentPtr getAttachment(const std::string& slot, const std::string& attachment) const;
   ::spine::Slot* findSlot(const std::string& name) const;
-  gfx::PropPtr getPropBySlot(const std::string& slotName) const;
+  platform::gfx::PropPtr getPropBySlot(const std::string& slotName) const;
   bool isPlaceholder() const override;
   bool updatePlaceholder() override;
   const Value& getDescription() const { return description_; }
@@ -103,7 +103,7 @@ class Spine : public UIElement {
   Value description_;
   std::optional<std::string> skin_;
   bool skinOverride_ = false;
-  gfx::ShaderPtr shader_;
+  platform::gfx::ShaderPtr shader_;
   bool shaderSet_ = false;
   Value touchCallbacks_ = Value::table();
   std::map<std::string, StateCallback> stateCallbacks_;

@@ -17,18 +17,18 @@ LoggerHandle& log() {
 }
 
 // Draws the outline of every prop of its element, as thin quads, at each draw.
-class OutlineDeck : public gfx::Deck {
+class OutlineDeck : public platform::gfx::Deck {
  public:
-  std::function<std::vector<std::pair<gfx::Vec2, gfx::Vec2>>()> rects;
+  std::function<std::vector<std::pair<platform::gfx::Vec2, platform::gfx::Vec2>>()> rects;
   double width = 0, height = 0;
-  gfx::Rect bounds(int) const override { return {0, 0, width, height}; }
-  void emit(gfx::QuadSink& sink, const gfx::Affine& toTarget, const gfx::Color& color, int) const override {
+  platform::gfx::Rect bounds(int) const override { return {0, 0, width, height}; }
+  void emit(platform::gfx::QuadSink& sink, const platform::gfx::Affine& toTarget, const platform::gfx::Color& color, int) const override {
     if (!rects) return;
     // The prop's own transform is folded into toTarget; outlines are given in world space, so
     // undo the prop's placement through the matrix of a unit square at the origin.
-    const std::uint32_t rgba = gfx::packPremultiplied(color);
+    const std::uint32_t rgba = platform::gfx::packPremultiplied(color);
     const std::array<float, 8> uv{0, 0, 1, 0, 1, 1, 0, 1};
-    auto line = [&](gfx::Vec2 a, gfx::Vec2 b) {
+    auto line = [&](platform::gfx::Vec2 a, platform::gfx::Vec2 b) {
       const double t = 1;
       const double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x) + (a.x == b.x ? t : 0);
       const double y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y) + (a.y == b.y ? t : 0);
@@ -65,32 +65,32 @@ void UIElement::UpdatePlaceholders() {
 }
 
 UIElement::UIElement() {
-  _transformation = std::make_shared<gfx::Prop>();
-  props_.push_back(std::make_shared<gfx::Prop>());
+  _transformation = std::make_shared<platform::gfx::Prop>();
+  props_.push_back(std::make_shared<platform::gfx::Prop>());
   props_.back()->setParent(_transformation);
   color_ = Value::list({1, 1, 1, 1});
 }
 
-void UIElement::addProp(gfx::PropPtr prop, bool noTransformLink) {
+void UIElement::addProp(platform::gfx::PropPtr prop, bool noTransformLink) {
   if (!prop) return;
   if (!noTransformLink) prop->setParent(_transformation);
   props_.push_back(std::move(prop));
 }
 
-void UIElement::setShader(gfx::ShaderPtr shader) {
+void UIElement::setShader(platform::gfx::ShaderPtr shader) {
   for (const auto& p : props_) p->setShader(shader);
   for (const auto& e : elements_) e->setShader(shader);
 }
 
-void UIElement::insertProp(const gfx::PropPtr& prop) {
+void UIElement::insertProp(const platform::gfx::PropPtr& prop) {
   if (layer_ && prop) layer_->insertProp(prop);
 }
 
-void UIElement::removePropFromLayer(const gfx::PropPtr& prop) {
+void UIElement::removePropFromLayer(const platform::gfx::PropPtr& prop) {
   if (layer_ && prop) layer_->removeProp(prop);
 }
 
-void UIElement::show(gfx::LayerPtr layer) {
+void UIElement::show(platform::gfx::LayerPtr layer) {
   if (isShowing_ || (!layer && !layer_)) return;
   if (layer) layer_ = std::move(layer);
   insertProp(_transformation);
@@ -135,17 +135,17 @@ void UIElement::showDebug(bool debug) {
     deck->width = size_.x;
     deck->height = size_.y;
     std::weak_ptr<UIElement> weak = std::static_pointer_cast<UIElement>(shared_from_this());
-    auto prop = std::make_shared<gfx::Prop>();
-    std::weak_ptr<gfx::Prop> weakProp = prop;
+    auto prop = std::make_shared<platform::gfx::Prop>();
+    std::weak_ptr<platform::gfx::Prop> weakProp = prop;
     deck->rects = [weak, weakProp] {
-      std::vector<std::pair<gfx::Vec2, gfx::Vec2>> out;
+      std::vector<std::pair<platform::gfx::Vec2, platform::gfx::Vec2>> out;
       auto self = weak.lock();
       auto own = weakProp.lock();
       if (!self || !own) return out;
       // Outline coordinates are in the outline prop's space, which sits at the world origin.
       for (const auto& p : self->props_) {
-        const gfx::Vec2 w = p->worldLoc();
-        const gfx::Vec2 local = own->worldToModel(w.x, w.y);
+        const platform::gfx::Vec2 w = p->worldLoc();
+        const platform::gfx::Vec2 local = own->worldToModel(w.x, w.y);
         out.push_back({local, self->getWorldSize()});
       }
       return out;
@@ -161,24 +161,24 @@ void UIElement::showDebug(bool debug) {
   }
 }
 
-std::vector<gfx::Vec2> UIElement::onDrawDebug(gfx::Vec2 p, gfx::Vec2 s) {
+std::vector<platform::gfx::Vec2> UIElement::onDrawDebug(platform::gfx::Vec2 p, platform::gfx::Vec2 s) {
   return {{p.x, p.y}, {p.x + s.x, p.y}, {p.x + s.x, p.y + s.y}, {p.x, p.y + s.y}, {p.x, p.y}};
 }
 
-gfx::Vec2 UIElement::parentSize() const {
+platform::gfx::Vec2 UIElement::parentSize() const {
   if (auto parent = _getParent()) return parent->getSize();
   return RenderService::instance().getWindowSize();
 }
 
-double UIElement::_getAnchorPoint(int index, gfx::Vec2 scale, double defaultSize) const {
-  const gfx::Vec2 ps = parentSize();
+double UIElement::_getAnchorPoint(int index, platform::gfx::Vec2 scale, double defaultSize) const {
+  const platform::gfx::Vec2 ps = parentSize();
   const double parentLen = index == 0 ? ps.x : ps.y;
   const double factorParent = index == 0 ? scale.x : scale.y;
   return parentLen * factorParent - defaultSize * (index == 0 ? scale.x : scale.y);
 }
 
-gfx::Vec2 UIElement::_convertStringToValue(const Value& x, const Value& y) const {
-  gfx::Vec2 out;
+platform::gfx::Vec2 UIElement::_convertStringToValue(const Value& x, const Value& y) const {
+  platform::gfx::Vec2 out;
   if (x.isString()) {
     const std::string& w = x.asString();
     out.x = w == "left" ? _getLeftPos() : w == "center" ? _getCenterPosX() : w == "right" ? _getRightPos() : 0;
@@ -194,49 +194,49 @@ gfx::Vec2 UIElement::_convertStringToValue(const Value& x, const Value& y) const
   return out;
 }
 
-gfx::Vec2 UIElement::_convert(double x, double y) const {
+platform::gfx::Vec2 UIElement::_convert(double x, double y) const {
   if (auto parent = _getParent()) return {x, parent->getHeight() - y - size_.y};
-  const gfx::Vec2 w = RenderService::instance().getWindowSize();
+  const platform::gfx::Vec2 w = RenderService::instance().getWindowSize();
   return {x - w.x * 0.5, w.y * 0.5 - y - size_.y};
 }
 
 void UIElement::setPosition(Value x, Value y) {
-  const gfx::Vec2 v = _convertStringToValue(x, y);
-  const gfx::Vec2 loc = _convert(v.x, v.y);
+  const platform::gfx::Vec2 v = _convertStringToValue(x, y);
+  const platform::gfx::Vec2 loc = _convert(v.x, v.y);
   _transformation->setLoc(loc.x, loc.y);
   position_ = {std::move(x), std::move(y)};
 }
 
-gfx::ActionPtr UIElement::seekLoc(Value x, Value y, double time, gfx::Curve interp) {
-  const gfx::Vec2 v = _convertStringToValue(x, y);
-  const gfx::Vec2 loc = _convert(v.x, v.y);
+platform::gfx::ActionPtr UIElement::seekLoc(Value x, Value y, double time, platform::gfx::Curve interp) {
+  const platform::gfx::Vec2 v = _convertStringToValue(x, y);
+  const platform::gfx::Vec2 loc = _convert(v.x, v.y);
   position_ = {std::move(x), std::move(y)};
   return _transformation->seekLoc(loc.x, loc.y, time, std::move(interp));
 }
 
-gfx::ActionPtr UIElement::moveLoc(double x, double y, double time, gfx::Curve interp) {
+platform::gfx::ActionPtr UIElement::moveLoc(double x, double y, double time, platform::gfx::Curve interp) {
   return _transformation->moveLoc(x, y, time, std::move(interp));
 }
 
-gfx::ActionPtr UIElement::seekScl(double x, double y, double time, gfx::Curve interp) {
+platform::gfx::ActionPtr UIElement::seekScl(double x, double y, double time, platform::gfx::Curve interp) {
   return _transformation->seekScl(x, y, time, std::move(interp));
 }
 
-gfx::ActionPtr UIElement::seekColor(double r, double g, double b, double a, double time, gfx::Curve interp) {
+platform::gfx::ActionPtr UIElement::seekColor(double r, double g, double b, double a, double time, platform::gfx::Curve interp) {
   return _transformation->seekColor(r, g, b, a, time, std::move(interp));
 }
 
-gfx::ActionPtr UIElement::fade(double r, double g, double b, double a, double time, gfx::Curve interp) {
+platform::gfx::ActionPtr UIElement::fade(double r, double g, double b, double a, double time, platform::gfx::Curve interp) {
   return seekColor(r, g, b, a, time, std::move(interp));
 }
 
-gfx::ActionPtr UIElement::seekPosition(Value x, Value y, double time) {
+platform::gfx::ActionPtr UIElement::seekPosition(Value x, Value y, double time) {
   if (positionMove_ && positionMove_->isActive()) positionMove_->stop();
   positionMove_.reset();
-  const gfx::Vec2 v = _convertStringToValue(x, y);
-  const gfx::Vec2 loc = _convert(v.x, v.y);
+  const platform::gfx::Vec2 v = _convertStringToValue(x, y);
+  const platform::gfx::Vec2 loc = _convert(v.x, v.y);
   position_ = {std::move(x), std::move(y)};
-  positionMove_ = _transformation->seekLoc(loc.x, loc.y, time, gfx::Ease::SmoothStep);
+  positionMove_ = _transformation->seekLoc(loc.x, loc.y, time, platform::gfx::Ease::SmoothStep);
   return positionMove_;
 }
 
@@ -248,15 +248,15 @@ void UIElement::setColor(const Value& color) {
     p->setColor(color[1].asNumber(1), color[2].asNumber(1), color[3].asNumber(1), color[4].asNumber(1));
 }
 
-gfx::Vec2 UIElement::getPosition() const { return _transformation->getLoc(); }
+platform::gfx::Vec2 UIElement::getPosition() const { return _transformation->getLoc(); }
 
 void UIElement::setSize(double width, double height) {
   size_ = {width, height};
   refresh();
 }
 
-gfx::Vec2 UIElement::getWorldSize() const {
-  const gfx::Vec2 s = _transformation->worldScl();
+platform::gfx::Vec2 UIElement::getWorldSize() const {
+  const platform::gfx::Vec2 s = _transformation->worldScl();
   return {size_.x * s.x, size_.y * s.y};
 }
 
@@ -299,7 +299,7 @@ void UIElement::removeAll() {
 
 void UIElement::clearAllElements() { elements_.clear(); }
 
-void UIElement::setParentTransform(const gfx::TransformPtr& parentTransform) {
+void UIElement::setParentTransform(const platform::gfx::TransformPtr& parentTransform) {
   _transformation->setParent(parentTransform);
 }
 
@@ -354,7 +354,7 @@ void UIElement::onClick(const TouchPtr& touch) {
   if (onClickCallback) onClickCallback(*this, touch);
 }
 
-const gfx::Vec2& UIElement::getWorldPosition() {
+const platform::gfx::Vec2& UIElement::getWorldPosition() {
   worldPosition_ = _transformation->worldLoc();
   return worldPosition_;
 }
@@ -362,7 +362,7 @@ const gfx::Vec2& UIElement::getWorldPosition() {
 void UIElement::setWorldPosition(double x, double y) {
   const auto& parent = _transformation->getParent();
   if (!parent) return;
-  const gfx::Vec2 local = parent->worldToModel(x, y);
+  const platform::gfx::Vec2 local = parent->worldToModel(x, y);
   _transformation->setLoc(local.x, local.y);
 }
 
@@ -375,7 +375,7 @@ UIElementPtr UIElement::getElementById(const Value& id) {
   return nullptr;
 }
 
-void UIElement::setClipping(const gfx::ScissorRectPtr& scissorRect) {
+void UIElement::setClipping(const platform::gfx::ScissorRectPtr& scissorRect) {
   for (const auto& p : getProps()) p->setScissorRect(scissorRect);
   if (internalScissor_) internalScissor_->setScissorRect(scissorRect);
   for (const auto& e : elements_) e->setClipping(scissorRect);
@@ -410,7 +410,7 @@ bool UIElement::_shouldHandleTouch(const TouchPtr& touch) { return _isTouchInsid
 
 bool UIElement::_isTouchInside(const TouchPtr& touch) {
   const TouchPoint t = touch->getWorldPosition(layer_, true);
-  const gfx::Vec2 w = getWorldPosition();
+  const platform::gfx::Vec2 w = getWorldPosition();
   return w.x <= t.x && t.x < w.x + size_.x && w.y <= t.y && t.y < w.y + size_.y;
 }
 

@@ -32,8 +32,8 @@ class UIElement : public Object {
   KEL_CLASS(UIElement, "kelmora.ui.elements.UIElement", Object)
  public:
   static constexpr const char* NAME = "CONTAINER";
-  static constexpr gfx::Vec2 CENTER{0.5, 0.5};
-  static constexpr gfx::Vec2 RIGHT{1, 1};
+  static constexpr platform::gfx::Vec2 CENTER{0.5, 0.5};
+  static constexpr platform::gfx::Vec2 RIGHT{1, 1};
   // Showing elements by global id.
   static std::map<std::string, std::weak_ptr<UIElement>>& GLOBALS();
   // Skeleton elements shown while their skeleton is still a stand-in.
@@ -44,18 +44,18 @@ class UIElement : public Object {
   UIElement();
   ~UIElement() override = default;
 
-  void addProp(gfx::PropPtr prop, bool noTransformLink = false);
+  void addProp(platform::gfx::PropPtr prop, bool noTransformLink = false);
   bool isVisible() const { return visible_; }
   void setVisible(bool visible) { visible_ = visible; }
-  void setLayer(gfx::LayerPtr layer) { layer_ = std::move(layer); }
-  const gfx::LayerPtr& getLayer() const { return layer_; }
-  virtual void setShader(gfx::ShaderPtr shader);
-  void setInternalScissorRect(gfx::ScissorRectPtr rect) { internalScissor_ = std::move(rect); }
-  const gfx::ScissorRectPtr& getInternalScissorRect() const { return internalScissor_; }
+  void setLayer(platform::gfx::LayerPtr layer) { layer_ = std::move(layer); }
+  const platform::gfx::LayerPtr& getLayer() const { return layer_; }
+  virtual void setShader(platform::gfx::ShaderPtr shader);
+  void setInternalScissorRect(platform::gfx::ScissorRectPtr rect) { internalScissor_ = std::move(rect); }
+  const platform::gfx::ScissorRectPtr& getInternalScissorRect() const { return internalScissor_; }
   std::size_t getPropCount() const { return props_.size(); }
 
   // Shows on `layer`, or on the recorded layer without one; nothing when already showing.
-  virtual void show(gfx::LayerPtr layer = nullptr);
+  virtual void show(platform::gfx::LayerPtr layer = nullptr);
   virtual void hide();
 
   void setId(Value id) { id_ = std::move(id); }
@@ -68,30 +68,30 @@ class UIElement : public Object {
   void setDebug(bool debug) { debugEnabled_ = debug; }
   void showDebug(bool debug);
   // The closed outline of a rectangle (five points, the first repeated), for the debug outline.
-  static std::vector<gfx::Vec2> onDrawDebug(gfx::Vec2 position, gfx::Vec2 size);
+  static std::vector<platform::gfx::Vec2> onDrawDebug(platform::gfx::Vec2 position, platform::gfx::Vec2 size);
 
   void setPosition(Value x, Value y);
-  gfx::ActionPtr seekLoc(Value x, Value y, double time, gfx::Curve interp = gfx::Ease::SmoothStep);
-  gfx::ActionPtr moveLoc(double x, double y, double time, gfx::Curve interp = gfx::Ease::SmoothStep);
-  gfx::ActionPtr seekScl(double x, double y, double time, gfx::Curve interp = gfx::Ease::SmoothStep);
-  gfx::ActionPtr seekColor(double r, double g, double b, double a, double time,
-                           gfx::Curve interp = gfx::Ease::SmoothStep);
+  platform::gfx::ActionPtr seekLoc(Value x, Value y, double time, platform::gfx::Curve interp = platform::gfx::Ease::SmoothStep);
+  platform::gfx::ActionPtr moveLoc(double x, double y, double time, platform::gfx::Curve interp = platform::gfx::Ease::SmoothStep);
+  platform::gfx::ActionPtr seekScl(double x, double y, double time, platform::gfx::Curve interp = platform::gfx::Ease::SmoothStep);
+  platform::gfx::ActionPtr seekColor(double r, double g, double b, double a, double time,
+                           platform::gfx::Curve interp = platform::gfx::Ease::SmoothStep);
   // A colour fade of the transformation (the same as seekColor).
-  gfx::ActionPtr fade(double r, double g, double b, double a, double time, gfx::Curve interp = gfx::Ease::SmoothStep);
+  platform::gfx::ActionPtr fade(double r, double g, double b, double a, double time, platform::gfx::Curve interp = platform::gfx::Ease::SmoothStep);
   // Glides to a position, stopping the glide the previous call started.
-  gfx::ActionPtr seekPosition(Value x, Value y, double time = 0.2);
+  platform::gfx::ActionPtr seekPosition(Value x, Value y, double time = 0.2);
   // {r, g, b[, a]}; a missing alpha becomes 1. Own props only.
   virtual void setColor(const Value& color);
   const Value& getColor() const { return color_; }
   // The transformation's location (bottom-left corner, parent's y-up space).
-  gfx::Vec2 getPosition() const;
+  platform::gfx::Vec2 getPosition() const;
   const std::pair<Value, Value>& getRecordedPosition() const { return position_; }
   virtual void setSize(double width, double height);
-  gfx::Vec2 getWorldSize() const;
-  const gfx::Vec2& getSize() const { return size_; }
+  platform::gfx::Vec2 getWorldSize() const;
+  const platform::gfx::Vec2& getSize() const { return size_; }
   void setScale(double x, double y) { _transformation->setScl(x, y); }
-  gfx::Vec2 getScale() const { return _transformation->getScl(); }
-  gfx::Vec2 getWorldScale() const { return _transformation->worldScl(); }
+  platform::gfx::Vec2 getScale() const { return _transformation->getScl(); }
+  platform::gfx::Vec2 getWorldScale() const { return _transformation->worldScl(); }
 
   virtual void addElement(const UIElementPtr& element);
   // 0-based index of a child.
@@ -101,9 +101,9 @@ class UIElement : public Object {
   virtual void removeElement(const UIElementPtr& element);
   virtual void removeAll();
   virtual void clearAllElements();
-  const gfx::PropPtr& getTransformation() const { return _transformation; }
+  const platform::gfx::PropPtr& getTransformation() const { return _transformation; }
   bool isReorderLocked() const { return reorderLock_; }
-  void setParentTransform(const gfx::TransformPtr& parentTransform);
+  void setParentTransform(const platform::gfx::TransformPtr& parentTransform);
   void setParent(const UIElementPtr& parent);
   void refresh();
 
@@ -121,14 +121,14 @@ class UIElement : public Object {
   bool isBlur() const { return blur_; }
 
   // The transformation's world location; one record per element, rewritten by every call.
-  const gfx::Vec2& getWorldPosition();
+  const platform::gfx::Vec2& getWorldPosition();
   void setWorldPosition(double x, double y);
 
-  virtual std::vector<gfx::PropPtr> getProps() const { return props_; }
+  virtual std::vector<platform::gfx::PropPtr> getProps() const { return props_; }
   const std::vector<UIElementPtr>& getElements() const { return elements_; }
   UIElementPtr getElementById(const Value& id);
   std::size_t getElementsCount() const { return elements_.size(); }
-  virtual void setClipping(const gfx::ScissorRectPtr& scissorRect);
+  virtual void setClipping(const platform::gfx::ScissorRectPtr& scissorRect);
   void bringToFront();
   virtual void initFromConfig(const Value& config);
   double getWidth() const { return size_.x; }
@@ -140,7 +140,7 @@ class UIElement : public Object {
   bool containsTouch(const TouchPtr& touch) { return _isTouchInside(touch); }
 
   // The prop all of the element's props hang from.
-  gfx::PropPtr _transformation;
+  platform::gfx::PropPtr _transformation;
   // Marks a scroll keeps on its children: the 1-based index of the data item shown, and whether
   // the data source asked the scroll to pass over the element.
   std::optional<int> scrollOrder;
@@ -150,7 +150,7 @@ class UIElement : public Object {
   virtual bool _shouldHandleTouch(const TouchPtr& touch);
   virtual bool _isTouchInside(const TouchPtr& touch);
   UIElementPtr _getParent() const { return parent_.lock(); }
-  gfx::Vec2 parentSize() const;
+  platform::gfx::Vec2 parentSize() const;
   double _getLeftPos() const { return 0; }
   double _getCenterPosX() const { return _getAnchorPoint(0, CENTER, size_.x); }
   double _getRightPos() const { return _getAnchorPoint(0, RIGHT, size_.x); }
@@ -158,20 +158,20 @@ class UIElement : public Object {
   double _getCenterPosY() const { return _getAnchorPoint(1, CENTER, size_.y); }
   double _getBottomPos() const { return _getAnchorPoint(1, RIGHT, size_.y); }
   // parent size[index] × scale.x − defaultSize × scale.y
-  double _getAnchorPoint(int index, gfx::Vec2 scale, double defaultSize) const;
-  gfx::Vec2 _convert(double x, double y) const;
-  gfx::Vec2 _convertStringToValue(const Value& x, const Value& y) const;
+  double _getAnchorPoint(int index, platform::gfx::Vec2 scale, double defaultSize) const;
+  platform::gfx::Vec2 _convert(double x, double y) const;
+  platform::gfx::Vec2 _convertStringToValue(const Value& x, const Value& y) const;
   // Puts a prop on the layer (or its blur companion) and takes it off again.
-  void insertProp(const gfx::PropPtr& prop);
-  void removePropFromLayer(const gfx::PropPtr& prop);
+  void insertProp(const platform::gfx::PropPtr& prop);
+  void removePropFromLayer(const platform::gfx::PropPtr& prop);
   static std::string globalKey(const Value& id) { return id.toString(); }
 
-  std::vector<gfx::PropPtr> props_;
+  std::vector<platform::gfx::PropPtr> props_;
   std::vector<UIElementPtr> elements_;
   std::pair<Value, Value> position_{Value(0), Value(0)};
-  gfx::Vec2 size_{0, 0};
+  platform::gfx::Vec2 size_{0, 0};
   Value color_;
-  gfx::LayerPtr layer_;
+  platform::gfx::LayerPtr layer_;
   std::weak_ptr<UIElement> parent_;
   bool touchable_ = false;
   bool disabled_ = false;
@@ -184,10 +184,10 @@ class UIElement : public Object {
   bool blur_ = false;
   bool insertToBeginning_ = false;
   bool isShowing_ = false;
-  gfx::ActionPtr positionMove_;
-  gfx::Vec2 worldPosition_{0, 0};
-  gfx::ScissorRectPtr internalScissor_;
-  gfx::PropPtr debugProp_;
+  platform::gfx::ActionPtr positionMove_;
+  platform::gfx::Vec2 worldPosition_{0, 0};
+  platform::gfx::ScissorRectPtr internalScissor_;
+  platform::gfx::PropPtr debugProp_;
   std::vector<TaskPtr> clickTasks_;
 };
 

@@ -20,10 +20,10 @@
 #include "platform/core/Singleton.h"
 #include "platform/core/Value.h"
 
-namespace kelmora::gfx {
+namespace kelmora::platform::gfx {
 class Layer;
 using LayerPtr = std::shared_ptr<Layer>;
-}  // namespace kelmora::gfx
+}  // namespace kelmora::platform::gfx
 
 namespace kelmora::nui {
 
@@ -101,7 +101,7 @@ class NUI : public Object, public Singleton<NUI> {
   // own that installs its opener (kelmora::nui::demo::install); without one, test() logs a
   // warning and opens nothing.
   static void test();
-  using GalleryOpener = std::function<PanelPtr(const gfx::LayerPtr& layer)>;
+  using GalleryOpener = std::function<PanelPtr(const platform::gfx::LayerPtr& layer)>;
   static void setGalleryOpener(GalleryOpener opener);
 
  private:

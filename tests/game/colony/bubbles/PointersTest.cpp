@@ -35,7 +35,7 @@ class Tower : public Thing {
 };
 
 struct PointersTest : ColonyTest {
-  kelmora::gfx::LayerPtr layer;
+  kelmora::platform::gfx::LayerPtr layer;
   kelmora::Nikon& camera = kelmora::Nikon::instance();
 
   void SetUp() override {
@@ -231,9 +231,9 @@ TEST_F(PointersTest, HidingPlaysHideOnEverySkeletonAndAOneOffAnimationCallsBackT
 
 TEST_F(PointersTest, AScreenshotShowsTheArrowOverABuildingAndTheFingerBesideIt) {
   constexpr int W = 640, H = 480;
-  ASSERT_TRUE(kelmora::gfx::Window::get().open("pointers", W, H));
-  layer->setViewport(kelmora::gfx::Viewport::pixels(W, H));
-  auto view = std::make_shared<kelmora::gfx::Camera>();
+  ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("pointers", W, H));
+  layer->setViewport(kelmora::platform::gfx::Viewport::pixels(W, H));
+  auto view = std::make_shared<kelmora::platform::gfx::Camera>();
   view->setLoc(0, 0);
   layer->setCamera(view);
   auto tower = std::make_shared<Tower>("tower", MapPair{3, 3}, 1);

@@ -61,7 +61,7 @@ class BuildingIndicatorBatchTest : public test::ColonyHomeTest {
 
   // Three buildings sharing one layer, so the draw order among them shows.
   struct Colony {
-    kelmora::gfx::LayerPtr layer;
+    kelmora::platform::gfx::LayerPtr layer;
     std::vector<std::shared_ptr<ScriptedBuilding>> buildings;
   };
   Colony colony() {
@@ -86,7 +86,7 @@ class BuildingIndicatorBatchTest : public test::ColonyHomeTest {
   // belongs to (an input image by "img"), with its priority; then each building's answers, icon
   // heights and shown input.
   static std::vector<std::string> picture(const Colony& c) {
-    std::map<const kelmora::gfx::Transform*, std::string> names;
+    std::map<const kelmora::platform::gfx::Transform*, std::string> names;
     for (std::size_t i = 0; i < c.buildings.size(); ++i) {
       const auto& indicator = *c.buildings[i]->getIndicator();
       for (const auto& [kind, icon] : indicator.getIcons()) {
@@ -97,7 +97,7 @@ class BuildingIndicatorBatchTest : public test::ColonyHomeTest {
     std::vector<std::string> out;
     for (const auto& prop : c.layer->props()) {
       std::string name = "?";
-      for (const kelmora::gfx::Transform* at = prop.get(); at; at = at->getParent().get()) {
+      for (const kelmora::platform::gfx::Transform* at = prop.get(); at; at = at->getParent().get()) {
         if (auto found = names.find(at); found != names.end()) {
           name = found->second + (at == prop.get() ? "" : " part");
           break;

@@ -589,7 +589,7 @@ TEST_F(ColonyBuildingTest, ARestoredLookWaitsWhenItsRecordHidesTheFoundationAndI
       EXPECT_EQ(b->getChildren().size(), c.foundationShown ? 2u : 1u);
       // Nothing of the building named foundation stays in its layer.
       const auto& props = b->getLayer()->props();
-      const auto left = std::count_if(props.begin(), props.end(), [&](const kelmora::gfx::PropPtr& p) {
+      const auto left = std::count_if(props.begin(), props.end(), [&](const kelmora::platform::gfx::PropPtr& p) {
         return p && kelmora::GameObject::fromProp(p) == b && p->fields()["name"] == Value("foundation");
       });
       EXPECT_EQ(left, c.foundationShown ? 1 : 0);
@@ -784,9 +784,9 @@ TEST_F(ColonyBuildingLooksTest, ANewBuildingClearsTheDecorationsUnderItUnlessIts
     // Where the building will stand: its root at the anchor cell's bottom corner.
     const MapPair& world = colonyMap->getWorldPosFromCell(cell);
     const MapPair centre{world.x, world.y - 48 + 96};
-    std::vector<kelmora::gfx::PropPtr> props;
+    std::vector<kelmora::platform::gfx::PropPtr> props;
     for (const Spot& s : spots) {
-      auto prop = std::make_shared<kelmora::gfx::Prop>();
+      auto prop = std::make_shared<kelmora::platform::gfx::Prop>();
       props.push_back(prop);
       colonyMap->getDecorationTree()->insert({{centre.x + s.dx, centre.y + s.dy}, nullptr, {prop}});
     }
@@ -840,10 +840,10 @@ TEST_F(ColonyBuildingLooksTest, AWorkingBuildingWithoutEfficiencyRestsInIdle) {
 // under the grey Disabled one, and a construction bar three quarters full above them.
 TEST_F(ColonyBuildingLooksTest, TheIconsAndTheBarAreDrawnWhereTheyStand) {
   constexpr int W = 480, H = 720;
-  ASSERT_TRUE(kelmora::gfx::Window::get().open("buildings", W, H));
+  ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("buildings", W, H));
   auto b = finished("factory", 1);
   const auto& layer = b->getLayer();
-  layer->setViewport(kelmora::gfx::Viewport::pixels(W, H));
+  layer->setViewport(kelmora::platform::gfx::Viewport::pixels(W, H));
   b->setRootLocation(0, -300);
   b->setPriority(100);
   auto body = kelmora::PropFactory::instance().imageObject(
@@ -858,7 +858,7 @@ TEST_F(ColonyBuildingLooksTest, TheIconsAndTheBarAreDrawnWhereTheyStand) {
   b->_updateProgressBarPosition();
   for (int i = 0; i < 3; ++i) kelmora::Engine::get().step(1.0 / 30);
 
-  kelmora::gfx::Image img = kelmora::test::drawOnce({layer});
+  kelmora::platform::gfx::Image img = kelmora::test::drawOnce({layer});
   auto at = [&](double x, double y) { return img.at(int(W / 2 + x), int(H / 2 - 1 - y)); };
   // The badges' centres stand 20 above each icon's place, 350 and 390 over the root; the probes
   // miss the labels.

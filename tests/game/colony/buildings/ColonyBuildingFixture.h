@@ -23,7 +23,7 @@ class ColonyBuildingFixtureOn : public Base {
     kelmora::config().set("buildings", buildings);
     this->mainWarehouse();
   }
-  kelmora::gfx::LayerPtr layer() { return GameWorld::instance().getColonyMap()->getObjectLayer(); }
+  kelmora::platform::gfx::LayerPtr layer() { return GameWorld::instance().getColonyMap()->getObjectLayer(); }
 
   // Loaded from its record, on the map at the cell, finished with the construction data.
   template <typename Kind>

@@ -31,7 +31,7 @@ struct ConstructionScreenshotTest : BundledColonyWorldTest {
 
   void SetUp() override {
     // The window first: the map then builds its fog whether or not an earlier test drew.
-    ASSERT_TRUE(kelmora::gfx::Window::get().open("construction", W, H));
+    ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("construction", W, H));
     BundledColonyWorldTest::SetUp();
     if (IsSkipped()) return;
     map->fadeInGrid();
@@ -48,10 +48,10 @@ struct ConstructionScreenshotTest : BundledColonyWorldTest {
     }
   }
   // The object layer through a camera on the footprint's middle.
-  kelmora::gfx::Image shoot(const std::string& file) {
+  kelmora::platform::gfx::Image shoot(const std::string& file) {
     const auto& layer = map->getObjectLayer();
-    layer->setViewport(kelmora::gfx::Viewport::pixels(W, H));
-    auto view = std::make_shared<kelmora::gfx::Camera>();
+    layer->setViewport(kelmora::platform::gfx::Viewport::pixels(W, H));
+    auto view = std::make_shared<kelmora::platform::gfx::Camera>();
     view->setLoc(look.x, look.y);
     view->setScl(1.0);
     layer->setCamera(view);
@@ -60,7 +60,7 @@ struct ConstructionScreenshotTest : BundledColonyWorldTest {
     return image;
   }
   // The pixel at a world point of the last picture's view.
-  static kelmora::gfx::Color at(const kelmora::gfx::Image& image, const MapPair& look, double x, double y) {
+  static kelmora::platform::gfx::Color at(const kelmora::platform::gfx::Image& image, const MapPair& look, double x, double y) {
     return image.at(static_cast<int>(W / 2 + x - look.x), static_cast<int>(H / 2 - 1 - (y - look.y)));
   }
 
@@ -111,7 +111,7 @@ TEST_F(ConstructionScreenshotTest, AFarmIsGatheredBuiltUnderItsShaderAndHandedOv
   // Low on the farm's picture the half-built site already shows the farm; high up it still
   // shows the pale hologram, which the finished farm no longer does.
   const double low = root.y + 260, high = root.y + 620;
-  auto difference = [](const kelmora::gfx::Color& a, const kelmora::gfx::Color& b) {
+  auto difference = [](const kelmora::platform::gfx::Color& a, const kelmora::platform::gfx::Color& b) {
     return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
   };
   EXPECT_LT(difference(at(half, look, root.x, low), at(built, look, root.x, low)), 0.1);

@@ -77,7 +77,7 @@ class ProductionTest : public test::ColonyHomeTest {
     mainWarehouse();  // the colony map
   }
 
-  kelmora::gfx::LayerPtr layer() { return GameWorld::instance().getColonyMap()->getObjectLayer(); }
+  kelmora::platform::gfx::LayerPtr layer() { return GameWorld::instance().getColonyMap()->getObjectLayer(); }
 
   void markReachable(ProductionBuilding& b) {
     Value cells = b.getSurroundingCells();

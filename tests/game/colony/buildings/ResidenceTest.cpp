@@ -476,7 +476,7 @@ struct BadgeLook {
   std::string type, text, skin;
   double x = 0, y = 0, priorityAbove = 0;
   bool animating = false, ownedByHouse = false;
-  kelmora::gfx::Color glow;
+  kelmora::platform::gfx::Color glow;
   bool operator==(const BadgeLook&) const = default;
 };
 std::ostream& operator<<(std::ostream& out, const BadgeLook& b) {

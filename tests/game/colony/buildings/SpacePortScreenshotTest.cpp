@@ -24,7 +24,7 @@ struct SpacePortScreenshotTest : BundledColonyWorldTest {
   void SetUp() override {
     BundledColonyWorldTest::SetUp();
     if (IsSkipped()) return;
-    ASSERT_TRUE(kelmora::gfx::Window::get().open("port", W, H));
+    ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("port", W, H));
   }
   void frames(double seconds) {
     constexpr double dt = 0.25;
@@ -33,10 +33,10 @@ struct SpacePortScreenshotTest : BundledColonyWorldTest {
       kelmora::Engine::get().step(dt);
     }
   }
-  kelmora::gfx::Image shoot(const std::string& file, const MapPair& look) {
+  kelmora::platform::gfx::Image shoot(const std::string& file, const MapPair& look) {
     const auto& layer = map->getObjectLayer();
-    layer->setViewport(kelmora::gfx::Viewport::pixels(W, H));
-    auto view = std::make_shared<kelmora::gfx::Camera>();
+    layer->setViewport(kelmora::platform::gfx::Viewport::pixels(W, H));
+    auto view = std::make_shared<kelmora::platform::gfx::Camera>();
     view->setLoc(look.x, look.y);
     view->setScl(2);
     layer->setCamera(view);

@@ -53,7 +53,7 @@ class WonderTestOn : public Base {
                    ? std::optional<BuildingFactory::Maker>(*BuildingFactory::findMaker(BuildingFactory::FOUNDATION_CLASS))
                    : std::nullopt;
     BuildingFactory::registerMaker(BuildingFactory::FOUNDATION_CLASS,
-                                   [](kelmora::gfx::LayerPtr, std::shared_ptr<TaskQueue>) -> std::shared_ptr<korvane::Building> {
+                                   [](kelmora::platform::gfx::LayerPtr, std::shared_ptr<TaskQueue>) -> std::shared_ptr<korvane::Building> {
                                      return std::make_shared<Hologram>();
                                    });
     this->recordEvents();

@@ -51,7 +51,7 @@ class SelectorTest : public test::ColonyTest {
   void SetUp() override {
     if (!kelmora::test::bundleHas("fog/FOW_cutter.png")) GTEST_SKIP() << "the bundle is not assembled";
     kelmora::test::useGeneratedBundle();
-    kelmora::gfx::Stage::instance();  // advances the colour fades
+    kelmora::platform::gfx::Stage::instance();  // advances the colour fades
     kelmora::config().set("exploration_fog", Value::record({{"resolution", 64}, {"extra_radius", 3}}));
     controller = std::make_shared<MapController>();
     map = controller->getMap();
@@ -59,8 +59,8 @@ class SelectorTest : public test::ColonyTest {
     map->initGrid();
     game().setMapController(controller);
     map->getFog()->initialize(map->getObjectLayer(), *map);
-    map->getObjectLayer()->setViewport(kelmora::gfx::Viewport::pixels(800, 600));
-    auto camera = std::make_shared<kelmora::gfx::Camera>();
+    map->getObjectLayer()->setViewport(kelmora::platform::gfx::Viewport::pixels(800, 600));
+    auto camera = std::make_shared<kelmora::platform::gfx::Camera>();
     camera->setLoc(map->getWorldPosFromCell({10, 50}).x, map->getWorldPosFromCell({10, 50}).y);
     map->getObjectLayer()->setCamera(camera);
     // Explored: around (10, 50); the rest lies under the fog.

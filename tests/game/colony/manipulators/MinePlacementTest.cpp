@@ -34,8 +34,8 @@ struct MinePlacementTest : BundledColonyWorldTest {
     buyer = game().getMapController()->getBuildingBuyer();
     // A screen over the starting area, for the finger's points.
     const auto& layer = map->getObjectLayer();
-    layer->setViewport(kelmora::gfx::Viewport::pixels(1024, 768));
-    auto view = std::make_shared<kelmora::gfx::Camera>();
+    layer->setViewport(kelmora::platform::gfx::Viewport::pixels(1024, 768));
+    auto view = std::make_shared<kelmora::platform::gfx::Camera>();
     const auto middle = map->getWorldPosFromCell(centre);
     view->setLoc(middle.x, middle.y);
     layer->setCamera(view);
@@ -72,7 +72,7 @@ struct MinePlacementTest : BundledColonyWorldTest {
     finger(kelmora::Touch::TYPE::Up, root.x + dx, grabY + dy);
   }
   // Where a fresh preview of the rotation draws its first image.
-  kelmora::gfx::Vec2 freshImageAt(int rotation) {
+  kelmora::platform::gfx::Vec2 freshImageAt(int rotation) {
     auto fresh = buyer->getBuildingFactory()->createFoundation("silicon_mine", buyer->getBuilding()->getVariation(), rotation);
     return fresh->getChildren().front().prop->getLoc();
   }

@@ -47,9 +47,9 @@ class ColonyDeliveryTest : public ::testing::Test {
 
 TEST_F(ColonyDeliveryTest, AMinedItemWalksIntoTheNearestWarehouseThatTakesIt) {
   constexpr int W = 768, H = 384;
-  ASSERT_TRUE(kelmora::gfx::Window::get().open("delivery", W, H));
+  ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("delivery", W, H));
   const auto& layer = colony->map->getObjectLayer();
-  layer->setViewport(kelmora::gfx::Viewport::pixels(W, H));
+  layer->setViewport(kelmora::platform::gfx::Viewport::pixels(W, H));
 
   fakes::Producer* mine = colony->producer("titanium_mine", cell(10, 16), Value::table(),
                                            Value::record({{"titanium_ore", 1}}), 2);
@@ -86,7 +86,7 @@ TEST_F(ColonyDeliveryTest, AMinedItemWalksIntoTheNearestWarehouseThatTakesIt) {
     frame();
     if (!pictured && peep->getItem() && peep->isWalking()) {
       for (int i = 0; i < 15; ++i) frame();  // a few steps out of the mine
-      auto cam = std::make_shared<kelmora::gfx::Camera>();
+      auto cam = std::make_shared<kelmora::platform::gfx::Camera>();
       const auto mineAt = mine->building->getRootLocation(), storeAt = store->getRootLocation();
       cam->setLoc((mineAt.x + storeAt.x) / 2, (mineAt.y + storeAt.y) / 2);
       layer->setCamera(cam);

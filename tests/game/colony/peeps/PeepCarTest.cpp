@@ -158,7 +158,7 @@ TEST_F(PeepCarTest, EachCarStepSpendsChargeAndTheFirstAndLastMovesGoAtHalfSpeedE
       SCOPED_TRACE(i);
       kelmora::Engine::get().step(0);
       frame(*p, 0);
-      auto move = std::dynamic_pointer_cast<kelmora::gfx::Tween>(p->getWalkAction());
+      auto move = std::dynamic_pointer_cast<kelmora::platform::gfx::Tween>(p->getWalkAction());
       ASSERT_TRUE(move);
       const auto from = p->prop->getLoc();
       const MapPair to = colony->map->getWorldPosFromCell(colony->map->getCellFromObjectMapIndex(path[i + 1]));

@@ -366,7 +366,7 @@ struct RoadScreenshotTest : RoadTest {
 
 TEST_F(RoadScreenshotTest, RoadsOfEveryKindJoinOnTheMap) {
   constexpr int W = 1600, H = 800;
-  ASSERT_TRUE(kelmora::gfx::Window::get().open("roads", W, H));
+  ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("roads", W, H));
   kelmora::config().set("map", Value::record({{"road_texture", "general/roads.png"}}));
   roads().initialize(map(), map().getObjectLayer(), map().getObjectGridSize(), map().getCellSize());
   // A sand loop, a cement cross and a tech line that meets the cross.
@@ -383,8 +383,8 @@ TEST_F(RoadScreenshotTest, RoadsOfEveryKindJoinOnTheMap) {
   EXPECT_EQ(roads().getGridProp()->getPriority(), map().getBackgroundGridFinalPriority() + 10);
 
   const auto& layer = map().getObjectLayer();
-  layer->setViewport(kelmora::gfx::Viewport::pixels(W, H));
-  auto view = std::make_shared<kelmora::gfx::Camera>();
+  layer->setViewport(kelmora::platform::gfx::Viewport::pixels(W, H));
+  auto view = std::make_shared<kelmora::platform::gfx::Camera>();
   double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
   for (const auto& [cell, id] : cells) {
     const MapPair p = map().getWorldPosFromCell(cell);
@@ -393,7 +393,7 @@ TEST_F(RoadScreenshotTest, RoadsOfEveryKindJoinOnTheMap) {
   const MapPair middle{(minX + maxX) / 2, (minY + maxY) / 2};
   view->setLoc(middle.x, middle.y);
   layer->setCamera(view);
-  const kelmora::gfx::Image img = kelmora::test::drawOnce({layer});
+  const kelmora::platform::gfx::Image img = kelmora::test::drawOnce({layer});
   auto drawnAt = [&](const MapPair& cell) {
     const MapPair p = map().getWorldPosFromCell(cell);
     const auto c = img.at(static_cast<int>(W / 2 + p.x - middle.x), static_cast<int>(H / 2 - 1 - (p.y - middle.y)));

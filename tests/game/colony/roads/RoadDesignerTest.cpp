@@ -73,8 +73,8 @@ class RoadDesignerTest : public HouseTest {
     if (IsSkipped()) return;
     // Touches come in screen pixels: the map's layer needs a viewport and a camera to turn them
     // back into world points.
-    map().getObjectLayer()->setViewport(kelmora::gfx::Viewport::pixels(800, 600));
-    auto eye = std::make_shared<kelmora::gfx::Camera>();
+    map().getObjectLayer()->setViewport(kelmora::platform::gfx::Viewport::pixels(800, 600));
+    auto eye = std::make_shared<kelmora::platform::gfx::Camera>();
     const MapPair middle = map().getWorldPosFromCell(cell(20, 22));
     eye->setLoc(middle.x, middle.y);
     map().getObjectLayer()->setCamera(eye);

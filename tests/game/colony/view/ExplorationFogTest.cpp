@@ -195,8 +195,8 @@ TEST_F(FogTest, TheFogShowsTheStillTileFirstThenStepsThroughTheFramesEveryFrameL
 
 TEST_F(FogTest, TheFoggedMapShowsTheClearedGroundThroughTheFog) {
   // A bright ground under the fog, seen whole.
-  auto ground = std::make_shared<kelmora::gfx::Prop>();
-  auto deck = std::make_shared<kelmora::gfx::QuadDeck>();
+  auto ground = std::make_shared<kelmora::platform::gfx::Prop>();
+  auto deck = std::make_shared<kelmora::platform::gfx::QuadDeck>();
   deck->setRect(0, 0, kColumns * 128, kRows * 48);
   ground->setDeck(deck);
   ground->setColor(0.2, 0.7, 0.3, 1);
@@ -206,7 +206,7 @@ TEST_F(FogTest, TheFoggedMapShowsTheClearedGroundThroughTheFog) {
   fog->cutCell({36, 60}, 4, true, Value("fog/FOW_cutter.png"));
   const auto& layer = map->getObjectLayer();
   layer->setViewport({0, 0, 320, 240, kColumns * 128, kColumns * 128 * 240 / 320});
-  auto camera = std::make_shared<kelmora::gfx::Camera>();
+  auto camera = std::make_shared<kelmora::platform::gfx::Camera>();
   camera->setLoc(kColumns * 64, kRows * 24);
   layer->setCamera(camera);
   auto image = kelmora::test::drawOnce({layer});

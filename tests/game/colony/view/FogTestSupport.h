@@ -31,7 +31,7 @@ class FogTestOn : public Base {
     // The animation steps on the engine's own clock; the wall clock stays the fixture's.
     kelmora::Engine::resetForTest();
     kelmora::Clocks::setWall(this->wall);
-    ASSERT_TRUE(kelmora::gfx::Window::get().open("fog", 320, 240));
+    ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("fog", 320, 240));
     kelmora::test::useGeneratedBundle();
     Value settings = kelmora::test::bundleConfig("settings/presentation");
     Value fogSettings = settings["exploration_fog"];
@@ -49,7 +49,7 @@ class FogTestOn : public Base {
   }
 
   // The mask's red channel (1 fog, 0 explored) at grid coordinates.
-  static double red(const kelmora::gfx::Image& mask, double gx, double gy) {
+  static double red(const kelmora::platform::gfx::Image& mask, double gx, double gy) {
     const double x = (gx - 0.5) / (kColumns - 1) * kResolution;
     const double yUp = (gy - 0.5) / (kRows - 1) * kResolution;
     return mask.at(static_cast<int>(x), kResolution - 1 - static_cast<int>(yUp)).r;

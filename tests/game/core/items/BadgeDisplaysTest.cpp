@@ -46,8 +46,8 @@ struct BadgeTest : WorldTest {
     for (int i = 0; i < promised; ++i) slot->reserveTaking();
     for (int i = 0; i < coming; ++i) slot->reservePlacing();
   }
-  std::set<kelmora::gfx::PropPtr> ownerProps() const {
-    std::set<kelmora::gfx::PropPtr> out;
+  std::set<kelmora::platform::gfx::PropPtr> ownerProps() const {
+    std::set<kelmora::platform::gfx::PropPtr> out;
     for (const auto& c : warehouse->getChildren()) out.insert(c.prop);
     return out;
   }
@@ -205,7 +205,7 @@ TEST_F(BadgeTest, ABufferBadgeHidesItsCountAndShowsTheHeldOutput) {
   EXPECT_EQ(badge.getCount(), 2);
 
   badge.setVisible(true);
-  EXPECT_EQ(skeleton->getMainProp()->getColor(), (kelmora::gfx::Color{1, 1, 1, 1}));
+  EXPECT_EQ(skeleton->getMainProp()->getColor(), (kelmora::platform::gfx::Color{1, 1, 1, 1}));
   EXPECT_EQ(text(skeleton, BufferDisplay::COUNT_TAG), "2");
   // Showing a shown badge changes nothing.
   skeleton->setString(BufferDisplay::COUNT_TAG, "x");
@@ -223,7 +223,7 @@ TEST_F(BadgeTest, ABufferBadgeHidesItsCountAndShowsTheHeldOutput) {
 TEST_F(BadgeTest, BadgesOverALookThatWaitsAreMadeWithItAsIfMadeAtOnce) {
   struct Look {
     std::string type, text, animation2;
-    kelmora::gfx::Color color;
+    kelmora::platform::gfx::Color color;
     double x = 0, y = 0, above = 0;
     std::optional<double> forced;
     bool animating = false, owned = false;
@@ -298,10 +298,10 @@ TEST_F(BadgeTest, BadgesOverALookThatWaitsAreMadeWithItAsIfMadeAtOnce) {
 
 TEST_F(BadgeTest, ABuildingsBadgesAreDrawnAboveItWhereTheyStand) {
   constexpr int W = 640, H = 480;
-  ASSERT_TRUE(kelmora::gfx::Window::get().open("badges", W, H));
+  ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("badges", W, H));
   auto factory = std::make_shared<fakes::FakeProductionBuilding>("farm", MapPair{5, 5});
   const auto& layer = factory->getLayer();
-  layer->setViewport(kelmora::gfx::Viewport::pixels(W, H));
+  layer->setViewport(kelmora::platform::gfx::Viewport::pixels(W, H));
   factory->prop->setLoc(0, -140);
   factory->setPriority(100);
   auto body = kelmora::PropFactory::instance().imageObject(
@@ -325,7 +325,7 @@ TEST_F(BadgeTest, ABuildingsBadgesAreDrawnAboveItWhereTheyStand) {
   badge.setVisible(true);
   for (int i = 0; i < 3; ++i) kelmora::Engine::get().step(1.0 / 30);
 
-  kelmora::gfx::Image img = kelmora::test::drawOnce({layer});
+  kelmora::platform::gfx::Image img = kelmora::test::drawOnce({layer});
   auto at = [&](double x, double y) { return img.at(int(W / 2 + x), int(H / 2 - 1 - y)); };
   // Each count badge's glow is its item's colour, drawn over the building's body (world y of the
   // row: -140 + 190; the glow's edge lies 45 units beside the centre at scale 0.75).

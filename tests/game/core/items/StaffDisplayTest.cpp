@@ -75,7 +75,7 @@ TEST_F(StaffDisplayTest, RowsStandSideBySideCentredOnTheOffsetAndShowTheFacesPre
   for (const Row& r : {Row{"worker", -90, 2}, Row{"engineer", 130, 1}}) {
     SCOPED_TRACE(r.type);
     const auto& box = boxes.at(r.type);
-    EXPECT_EQ(box->getRoot()->getLoc(), (kelmora::gfx::Vec2{r.x, 240}));
+    EXPECT_EQ(box->getRoot()->getLoc(), (kelmora::platform::gfx::Vec2{r.x, 240}));
     EXPECT_EQ(box->getRoot()->getParent(), building->prop);
     EXPECT_EQ(box->getRoot()->getPriority(), 400 + 1000000);
     ASSERT_EQ(box->getIcons().size(), r.icons);
@@ -123,9 +123,9 @@ TEST_F(StaffDisplayTest, ADisabledDisplayBuildsAndShowsNothing) {
 
 TEST_F(StaffDisplayTest, TheRowsAreDrawnWithFacesAndEmptyPlaces) {
   constexpr int W = 480, H = 160;
-  ASSERT_TRUE(kelmora::gfx::Window::get().open("staff", W, H));
+  ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("staff", W, H));
   const auto& layer = building->getLayer();
-  layer->setViewport(kelmora::gfx::Viewport::pixels(W, H));
+  layer->setViewport(kelmora::platform::gfx::Viewport::pixels(W, H));
   building->prop->setLoc(0, 0);
   const Value record = Value::record({{"worker", 2}, {"scientist", 2}});
   auto worker = peep("worker", 2);
@@ -134,9 +134,9 @@ TEST_F(StaffDisplayTest, TheRowsAreDrawnWithFacesAndEmptyPlaces) {
   StaffDisplay display;
   display.initialize(layer, building, slots, record, {0, 0});
   display.refresh();
-  auto cam = std::make_shared<kelmora::gfx::Camera>();
+  auto cam = std::make_shared<kelmora::platform::gfx::Camera>();
   layer->setCamera(cam);
-  kelmora::gfx::Image img = kelmora::test::drawOnce({layer});
+  kelmora::platform::gfx::Image img = kelmora::test::drawOnce({layer});
   auto at = [&](double x, double y) { return img.at(int(W / 2 + x), int(H / 2 - 1 - y)); };
   // Icons at -165, -55, 55, 165: a face, an empty worker place, a face, an empty scientist place.
   const double xs[] = {-165, -55, 55, 165};

@@ -287,7 +287,7 @@ TEST_F(NotEnoughPopupTest, ItCarriesTheMessagePopupsClassString) {
 // A person looks at build/screenshots/hud/not_enough.png: the popup over the HUD with two missing
 // materials and missing scrap, its price and the player's credits.
 TEST_F(NotEnoughPopupTest, ThePopupListsWhatIsMissingOverTheHud) {
-  ASSERT_TRUE(kelmora::gfx::Window::get().open("hud", W, H));
+  ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("hud", W, H));
   player()->addCredits(3);
   store("titanium", 2);
   auto p = forMaterials(Value::record({{"titanium", 12}, {"dust", 30}}), 2);

@@ -335,7 +335,7 @@ TEST_F(ResourceBarTest, TheHeaderShowsTheFillOfEveryLogisticsCentre) {
 // A person looks at build/screenshots/hud/stock_panel_card.png: the stock panel open over the
 // HUD with the colony's items, and the card of the item under the finger.
 TEST_F(ResourceBarTest, AFingerOnAStockCellShowsTheItemsCard) {
-  ASSERT_TRUE(kelmora::gfx::Window::get().open("hud", W, H));
+  ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("hud", W, H));
   auto main = place<fakes::FakeMainWarehouse>("main_warehouse", {2, 2});
   const char* stocked[] = {"wheat", "water", "titanium", "silicon", "battery", "bread", "glass", "copper"};
   int n = 3;

@@ -30,7 +30,7 @@ struct UIHelperTest : ShellTest {
     player();
   }
   UIHelper& helper() { return UIHelper::instance(); }
-  const kelmora::gfx::LayerPtr& layer() { return root->getHudController()->getLayer(); }
+  const kelmora::platform::gfx::LayerPtr& layer() { return root->getHudController()->getLayer(); }
   // Whether the slot shows the picture of that file.
   static bool shows(const std::shared_ptr<kelmora::spine::SpineObject>& s, const std::string& slot, const std::string& file) {
     auto prop = s ? s->getAttachmentProp(slot) : nullptr;
@@ -178,7 +178,7 @@ TEST_F(UIHelperTest, DraggingTheKnobAcrossSwitchesIt) {
   const auto from = knob->getProp()->worldLoc();
   const auto to = right->getProp()->worldLoc();
   auto& touches = kelmora::TouchInputService::instance();
-  auto screen = [](kelmora::gfx::Vec2 p) { return kelmora::TouchPoint{p.x + W / 2.0, H / 2.0 - p.y}; };
+  auto screen = [](kelmora::platform::gfx::Vec2 p) { return kelmora::TouchPoint{p.x + W / 2.0, H / 2.0 - p.y}; };
   touches.onTouch(kelmora::Touch::TYPE::Down, Value(3), screen(from));
   for (int i = 1; i <= 10; ++i) {
     touches.onTouch(kelmora::Touch::TYPE::Move, Value(3),

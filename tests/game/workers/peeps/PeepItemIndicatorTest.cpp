@@ -63,7 +63,7 @@ class PeepItemIndicatorTest : public test::WalkingTest {
     peep.load = n;
     peep.setItem(n > 0 ? ItemFactory().create(type) : nullptr);
   }
-  static kelmora::gfx::TexturePtr image(const char* name) {
+  static kelmora::platform::gfx::TexturePtr image(const char* name) {
     return kelmora::DeckService::instance().deckForImage(name).first->texture();
   }
 };
@@ -103,7 +103,7 @@ TEST_F(PeepItemIndicatorTest, CratesStackFromTheAnchorWithTheIconAboveTheTopOne)
   EXPECT_FLOAT_EQ(crates.getBoxes()[0]->getColor().b, float(rgb[2]));
   kelmora::config()["items"]["titanium"].set("color", Value());
   load(*peep, "titanium", 2);
-  EXPECT_EQ(crates.getBoxes()[1]->getColor(), (kelmora::gfx::Color{1, 1, 1, 1}));
+  EXPECT_EQ(crates.getBoxes()[1]->getColor(), (kelmora::platform::gfx::Color{1, 1, 1, 1}));
   // Crates already shown keep their tint.
   EXPECT_FLOAT_EQ(crates.getBoxes()[0]->getColor().b, float(rgb[2]));
 
@@ -209,7 +209,7 @@ TEST_F(PeepItemIndicatorTest, AMissingOffsetsDocumentIsLoggedOnceAndTheCratesKee
   crates.updateDirection(90);
   for (int i = 0; i < 4; ++i) {
     second->step(0.05);
-    EXPECT_EQ(crates.getAnchor()->getLoc(), (kelmora::gfx::Vec2{0, 30}));
+    EXPECT_EQ(crates.getAnchor()->getLoc(), (kelmora::platform::gfx::Vec2{0, 30}));
     EXPECT_EQ(crates.getAnchor()->getRot(), 0);
   }
 }

@@ -34,7 +34,7 @@ class TestUnit : public MapUnit {
   void _onFinishedPath() override { ++finished; }
   void _onSetAnimation(const std::string& animation, double direction) override { picks.emplace_back(animation, direction); }
   double stepDuration() const {
-    auto tween = std::dynamic_pointer_cast<kelmora::gfx::Tween>(_walkAction);
+    auto tween = std::dynamic_pointer_cast<kelmora::platform::gfx::Tween>(_walkAction);
     return tween ? tween->duration() : -1;
   }
   int finished = 0;

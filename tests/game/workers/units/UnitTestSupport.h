@@ -115,11 +115,11 @@ class WalkingTest : public ::testing::Test {
   // A headless picture of the map's object layer in a window of w x h pixels, with the camera on
   // the middle of the units' figures.
   struct Shot {
-    kelmora::gfx::Image image;
+    kelmora::platform::gfx::Image image;
     kelmora::MapPair camera;
     int w = 0, h = 0;
     // The pixel at a world point.
-    kelmora::gfx::Color at(double x, double y) const {
+    kelmora::platform::gfx::Color at(double x, double y) const {
       return image.at(static_cast<int>(w / 2 + x - camera.x), static_cast<int>(h / 2 - 1 - (y - camera.y)));
     }
     // Whether the pixel at a world point differs from the clear colour.
@@ -131,9 +131,9 @@ class WalkingTest : public ::testing::Test {
   static constexpr double kClear[3] = {0.1, 0.12, 0.1};
   // Opens the window and gives the layer its viewport; call before the units are made.
   bool openWindow(const char* title, int w, int h) {
-    if (!kelmora::gfx::Window::get().open(title, w, h)) return false;
+    if (!kelmora::platform::gfx::Window::get().open(title, w, h)) return false;
     camera->answer = true;
-    map->getObjectLayer()->setViewport(kelmora::gfx::Viewport::pixels(w, h));
+    map->getObjectLayer()->setViewport(kelmora::platform::gfx::Viewport::pixels(w, h));
     return true;
   }
   template <typename Units>
@@ -145,14 +145,14 @@ class WalkingTest : public ::testing::Test {
       minY = std::min(minY, loc.y), maxY = std::max(maxY, loc.y);
     }
     const auto& layer = map->getObjectLayer();
-    auto cam = std::make_shared<kelmora::gfx::Camera>();
+    auto cam = std::make_shared<kelmora::platform::gfx::Camera>();
     cam->setLoc((minX + maxX) / 2, (minY + maxY) / 2 + 30);
     layer->setCamera(cam);
-    auto& stage = kelmora::gfx::Stage::instance();
+    auto& stage = kelmora::platform::gfx::Stage::instance();
     stage.setRenderTable({layer});
     stage.setClearColor({kClear[0], kClear[1], kClear[2], 1});
     stage.render();
-    return {kelmora::gfx::Window::get().capture(), {cam->getLoc().x, cam->getLoc().y}, w, h};
+    return {kelmora::platform::gfx::Window::get().capture(), {cam->getLoc().x, cam->getLoc().y}, w, h};
   }
   // Saves the window as build/screenshots/peeps/<name>.
   bool saveShot(const std::string& name) { return kelmora::test::keepScreenshot("peeps", name); }

@@ -33,7 +33,7 @@ TEST(KeyboardTextInput, TypingReachesATextEntry) {
   ASSERT_NE(bridge, nullptr);
 
   text("ignored");  // nothing is typed while the keyboard is hidden
-  auto box = std::make_shared<gfx::TextBox>();
+  auto box = std::make_shared<platform::gfx::TextBox>();
   auto entry = initTextEntry(box);
   entry->setMaxSymbols(5);
   std::string done;

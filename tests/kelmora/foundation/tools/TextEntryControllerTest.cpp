@@ -24,7 +24,7 @@ class TextEntry : public ::testing::Test {
     bridge = std::make_shared<RecordingBridge>();
     PlatformBridges::offer("KeyboardBridge.android", bridge);
     PlatformBridges::installAliases();
-    box = std::make_shared<gfx::TextBox>();
+    box = std::make_shared<platform::gfx::TextBox>();
     box->setRect(0, -100, 1000, 0);
     entry = initTextEntry(box);
   }
@@ -53,7 +53,7 @@ class TextEntry : public ::testing::Test {
   std::string shown() const { return box->text(); }
 
   std::shared_ptr<RecordingBridge> bridge;
-  gfx::TextBoxPtr box;
+  platform::gfx::TextBoxPtr box;
   TextEntryControllerPtr entry;
 };
 
@@ -192,7 +192,7 @@ TEST_F(TextEntry, SymbolLimitCountsBytesAndNeverSplitsACharacter) {
 }
 
 TEST_F(TextEntry, WidthLimitMeasuresTheLaidOutText) {
-  box->setFont(gfx::Font::open(fontPath(), 20));
+  box->setFont(platform::gfx::Font::open(fontPath(), 20));
   entry->setTextColor("ffffff");
   box->setString("ab");
   double two = box->getStringSize().x;
@@ -229,7 +229,7 @@ TEST_F(TextEntry, BeginWhileWritingFinishesWithoutTheDoneCallback) {
 
 TEST(TextEntryWithoutKeyboard, BeginStillWritesAndTheCallerSetsTheText) {
   PlatformBridges::installAliases();
-  auto box = std::make_shared<gfx::TextBox>();
+  auto box = std::make_shared<platform::gfx::TextBox>();
   auto entry = initTextEntry(box);
   entry->setTextColor("ffffff");
   entry->setMaintainEnteredText(true);
@@ -246,7 +246,7 @@ TEST(TextEntryWithoutKeyboard, BeginStillWritesAndTheCallerSetsTheText) {
 
 TEST(TextEntryOnTextBoxes, OneControllerPerBox) {
   PlatformBridges::installAliases();
-  auto box = std::make_shared<gfx::TextBox>();
+  auto box = std::make_shared<platform::gfx::TextBox>();
   EXPECT_EQ(getTextEntryController(box), nullptr);
   auto first = initTextEntry(box);
   ASSERT_NE(first, nullptr);
@@ -264,7 +264,7 @@ TEST(TextEntryOnTextBoxes, OneControllerPerBox) {
 
 TEST(TextEntryOnTextBoxes, SkeletonSlotSettings) {
   PlatformBridges::installAliases();
-  auto box = std::make_shared<gfx::TextBox>();
+  auto box = std::make_shared<platform::gfx::TextBox>();
   auto entry = initTextEntry(box);
   entry->applySettings(Value::record({{"ghostTextColor", Value::list({110, 87, 68})},
                                       {"textColor", "ffffff"},

@@ -20,7 +20,7 @@ using T = Touch::TYPE;
 class Pointer : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(gfx::Window::get().open("pointer", 1024, 768));
+    ASSERT_TRUE(platform::gfx::Window::get().open("pointer", 1024, 768));
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     ui = std::make_shared<RecordingReceiver>("ui", &log);
     map = std::make_shared<RecordingReceiver>("map", &log);
@@ -243,7 +243,7 @@ TEST_F(Pointer, LoadingLockAlsoGuardsHover) {
 }
 
 TEST(PointerDevices, WithoutWheelOrKeyboardThereIsNoWheelAndNoPinch) {
-  ASSERT_TRUE(gfx::Window::get().open("pointer", 1024, 768));
+  ASSERT_TRUE(platform::gfx::Window::get().open("pointer", 1024, 768));
   std::vector<Offer> log;
   auto ui = std::make_shared<RecordingReceiver>("ui", &log);
   auto& service = TouchInputService::instance();

@@ -107,9 +107,9 @@ TEST(Touch, PathLengthNotDisplacementAndSetMoved) {
 }
 
 TEST(Touch, WorldPositionsUseTheLayerAndAScratchTable) {
-  auto layer = std::make_shared<gfx::Layer>(gfx::Viewport::pixels(200, 100));
+  auto layer = std::make_shared<platform::gfx::Layer>(platform::gfx::Viewport::pixels(200, 100));
   Touch t(Value(1), {150, 30}, T::Down);
-  gfx::Vec2 expected = layer->wndToWorld(150, 30);
+  platform::gfx::Vec2 expected = layer->wndToWorld(150, 30);
   const TouchPoint& scratch = t.getWorldPosition(layer);
   EXPECT_EQ(scratch, expected);
   EXPECT_EQ(t.getWorldPosition(layer, false), expected);

@@ -22,8 +22,8 @@ constexpr double kH = 640.0 / 600.0;  // height scale of the 800 x 600 test scre
 // The controller on one full-screen layer, bounds far away unless a test sets its own.
 CameraController& controller(double bound = 1e6) {
   auto& cc = CameraController::instance();
-  static gfx::LayerPtr layer;
-  layer = std::make_shared<gfx::Layer>(gfx::Viewport::pixels(800, 600));
+  static platform::gfx::LayerPtr layer;
+  layer = std::make_shared<platform::gfx::Layer>(platform::gfx::Viewport::pixels(800, 600));
   cc.setLayers({layer});
   cc.setBoundsSlim({-bound, -bound, bound, bound});
   return cc;
@@ -77,7 +77,7 @@ TEST(CameraController, VisibilityIsStrictAndWidenedByCullSize) {
   };
   for (Case c : {Case{0, 0, 0, true}, Case{400, 0, 0, false}, Case{0, -300, 0, false}, Case{399, 299, 0, true},
                  Case{410, 0, 20, true}, Case{430, 0, 20, false}}) {
-    auto p = std::make_shared<gfx::Prop>();
+    auto p = std::make_shared<platform::gfx::Prop>();
     p->setLoc(c.x, c.y);
     if (c.cull) p->fields().set("cullSize", c.cull);
     EXPECT_EQ(cc.isVisible(p), c.visible) << c.x << ", " << c.y << " cull " << c.cull;
@@ -399,7 +399,7 @@ TEST(CameraController, SmoothingClampsToTheBoundsWhenForcedAndTakesTheGivenFrame
 
 TEST(CameraController, LayersCarryTheCamera) {
   auto& cc = controller();
-  auto a = std::make_shared<gfx::Layer>(gfx::Viewport::pixels(800, 600));
+  auto a = std::make_shared<platform::gfx::Layer>(platform::gfx::Viewport::pixels(800, 600));
   cc.setLayers({a});
   EXPECT_EQ(a->getCamera(), cc.getCamera());
   EXPECT_EQ(a->fields()["camera"].asObject(), cc.getCamera());

@@ -117,7 +117,7 @@ TEST(NikonMove, ZoomTargetOutsideTheHardLimitsIsClampedEveryFrame) {
 
 TEST(NikonMove, HooksRunMoveThenFollowThenShake) {
   auto& cam = freeCamera();
-  auto target = std::make_shared<gfx::Prop>();
+  auto target = std::make_shared<platform::gfx::Prop>();
   target->setLoc(-500, 250);
   cam.move(1000, 1000, 1.0);
   cam.startFollow(target).setFollowSpeed(10);
@@ -128,8 +128,8 @@ TEST(NikonMove, HooksRunMoveThenFollowThenShake) {
 
 TEST(NikonFollow, ClosesTheGapBySpeedTimesDelta) {
   auto& cam = freeCamera();
-  auto target = std::make_shared<gfx::Prop>();
-  auto parent = std::make_shared<gfx::Prop>();
+  auto target = std::make_shared<platform::gfx::Prop>();
+  auto parent = std::make_shared<platform::gfx::Prop>();
   parent->setLoc(100, 0);
   target->setParent(parent);
   target->setLoc(100, -200);  // world (200, -200)

@@ -397,14 +397,14 @@ TEST(Nikon, VisibilityIncludesTheEdges) {
   };
   for (Case c : {Case{0, 0, true}, Case{400, 300, true}, Case{-400, -300, true}, Case{400.5, 0, false},
                  Case{0, -300.5, false}}) {
-    auto p = std::make_shared<gfx::Prop>();
+    auto p = std::make_shared<platform::gfx::Prop>();
     p->setLoc(c.x, c.y);
     EXPECT_EQ(cam.isVisible(p), c.visible) << c.x << ", " << c.y;
   }
   auto b = cam.getRenderBounds(2);
   EXPECT_DOUBLE_EQ(b.left, -800);
   EXPECT_DOUBLE_EQ(b.top, 600);
-  auto other = std::make_shared<gfx::Camera>();
+  auto other = std::make_shared<platform::gfx::Camera>();
   other->setLoc(1000, 0);
   other->setScl(3, 3);
   auto o = cam.getRenderBounds(std::nullopt, other);
@@ -426,8 +426,8 @@ TEST(Nikon, FictionalPositionGrowsWithTrueZoom) {
 
 TEST(Nikon, LayersCarryTheCameraWhileDriven) {
   auto& cam = Nikon::instance();
-  auto a = std::make_shared<gfx::Layer>(gfx::Viewport::pixels(800, 600));
-  auto b = std::make_shared<gfx::Layer>(gfx::Viewport::pixels(800, 600));
+  auto a = std::make_shared<platform::gfx::Layer>(platform::gfx::Viewport::pixels(800, 600));
+  auto b = std::make_shared<platform::gfx::Layer>(platform::gfx::Viewport::pixels(800, 600));
   cam.setLayers({a, b});
   EXPECT_EQ(a->getCamera(), cam.getCamera());
   EXPECT_EQ(b->fields()["camera"].asObject(), cam.getCamera());

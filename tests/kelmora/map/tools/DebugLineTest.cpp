@@ -9,7 +9,7 @@ using namespace kelmora;
 namespace {
 
 TEST(DebugLine, InvisibleUntilPlacedThenSpansTheSegment) {
-  auto layer = std::make_shared<gfx::Layer>();
+  auto layer = std::make_shared<platform::gfx::Layer>();
   auto line = DebugLine::create(layer, {1, 0, 0, 0.5}, 2);
   ASSERT_TRUE(line->prop);
   EXPECT_TRUE(layer->hasProp(line->prop));
@@ -34,14 +34,14 @@ TEST(DebugLine, InvisibleUntilPlacedThenSpansTheSegment) {
     EXPECT_DOUBLE_EQ(line->prop->getScl().x, length);
     EXPECT_DOUBLE_EQ(line->prop->getScl().y, 2);
     // The image is one unit long, so the drawn line ends exactly at the two points.
-    gfx::Vec2 a = line->prop->modelToWorld(-0.5, 0);
-    gfx::Vec2 b = line->prop->modelToWorld(0.5, 0);
+    platform::gfx::Vec2 a = line->prop->modelToWorld(-0.5, 0);
+    platform::gfx::Vec2 b = line->prop->modelToWorld(0.5, 0);
     EXPECT_NEAR(a.x, c.x1, 1e-9);
     EXPECT_NEAR(a.y, c.y1, 1e-9);
     EXPECT_NEAR(b.x, c.x2, 1e-9);
     EXPECT_NEAR(b.y, c.y2, 1e-9);
   }
-  gfx::Color shown = line->prop->getColor();
+  platform::gfx::Color shown = line->prop->getColor();
   EXPECT_EQ(shown.r, 1);
   EXPECT_EQ(shown.g, 0);
   EXPECT_EQ(shown.a, 0.5);
@@ -53,7 +53,7 @@ TEST(DebugLine, InvisibleUntilPlacedThenSpansTheSegment) {
 }
 
 TEST(DebugLine, DefaultsToAWhiteLineOfWidthOne) {
-  auto line = DebugLine::create(std::make_shared<gfx::Layer>());
+  auto line = DebugLine::create(std::make_shared<platform::gfx::Layer>());
   line->worldPos(0, 0, 0, 3);
   EXPECT_EQ(line->prop->getScl().y, 1);
   EXPECT_EQ(line->prop->getColor().a, 1);

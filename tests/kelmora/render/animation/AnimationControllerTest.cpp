@@ -37,8 +37,8 @@ class AnimationControllerTest : public ::testing::Test {
     return -1;
   }
   test::AnimationBundle files;
-  gfx::LayerPtr layer = std::make_shared<gfx::Layer>();
-  gfx::PropPtr prop;
+  platform::gfx::LayerPtr layer = std::make_shared<platform::gfx::Layer>();
+  platform::gfx::PropPtr prop;
 };
 
 TEST_F(AnimationControllerTest, PicksTheClosestDirectionTheShortWayRound) {
@@ -304,8 +304,8 @@ TEST_F(AnimationControllerTest, PartPropsHangFromTheMainPropInItsLayer) {
   EXPECT_EQ(body->getPriority(), 1);  // the main prop's priority when built, plus the position
   EXPECT_EQ(look->getPriority(), 2);
   EXPECT_EQ(look->fields()["_animationDepth"].asInt(), 2);
-  EXPECT_EQ(body->getColor(), (gfx::Color{1, 0, 0, 0.5}));
-  EXPECT_EQ(look->getColor(), (gfx::Color{0, 1, 0, 1}));
+  EXPECT_EQ(body->getColor(), (platform::gfx::Color{1, 0, 0, 0.5}));
+  EXPECT_EQ(look->getColor(), (platform::gfx::Color{0, 1, 0, 1}));
 
   controller->set("hop");
   EXPECT_EQ(controller->getPartDeck("body")->texture(), DeckService::instance().getTextureData("anim/body_1.png").texture);
@@ -317,7 +317,7 @@ TEST_F(AnimationControllerTest, PartPropsHangFromTheMainPropInItsLayer) {
   EXPECT_EQ(prop->getPriority(), 10);
 
   controller->setColor(Value::list({0.5, 0.5, 0.5, 1}));
-  EXPECT_EQ(prop->getColor(), (gfx::Color{0.5, 0.5, 0.5, 1}));
+  EXPECT_EQ(prop->getColor(), (platform::gfx::Color{0.5, 0.5, 0.5, 1}));
   EXPECT_FLOAT_EQ(body->worldColor().r, 0.5f);
   EXPECT_FLOAT_EQ(body->worldColor().a, 0.5f);
 
@@ -376,7 +376,7 @@ TEST_F(AnimationControllerTest, PartShaders) {
 
   auto look = controller->getPartProp("look");
   EXPECT_EQ(look->getShader(), LightnessShader::instance().getShader());
-  EXPECT_EQ(look->getColor(), (gfx::Color{1, 1, 1, 1}));
+  EXPECT_EQ(look->getColor(), (platform::gfx::Color{1, 1, 1, 1}));
   controller->set("hop");
   auto deck = controller->getPartDeck("look");
   ASSERT_EQ(deck->textures().size(), 2u);

@@ -14,7 +14,7 @@ AnimationDataPtr fromJson(const std::string& animation, const std::string& meta 
   return AnimationData::create(json::decode(animation), json::decode(meta));
 }
 
-gfx::TexturePtr textureOf(const std::string& name) { return DeckService::instance().getTextureData(name).texture; }
+platform::gfx::TexturePtr textureOf(const std::string& name) { return DeckService::instance().getTextureData(name).texture; }
 
 class AnimationDataTest : public ::testing::Test {
  protected:

@@ -11,7 +11,7 @@
 namespace kelmora {
 namespace {
 
-class AnimationFrame : public gfx::test::RenderFixture {
+class AnimationFrame : public platform::gfx::test::RenderFixture {
  protected:
   test::AnimationBundle files;
 };

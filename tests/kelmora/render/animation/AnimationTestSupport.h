@@ -40,9 +40,9 @@ class AnimationBundle {
 };
 
 // A main prop as the prop factory makes it: in the layer, with size, offset and extra offset.
-inline gfx::PropPtr mainProp(const gfx::LayerPtr& layer, double w = 20, double h = 10, Value offset = {},
+inline platform::gfx::PropPtr mainProp(const platform::gfx::LayerPtr& layer, double w = 20, double h = 10, Value offset = {},
                              Value extraOffset = {}) {
-  auto prop = std::make_shared<gfx::Prop>();
+  auto prop = std::make_shared<platform::gfx::Prop>();
   Value f = prop->fields();
   f.set("layer", layer);
   f.set("size", Value::list({w, h}));

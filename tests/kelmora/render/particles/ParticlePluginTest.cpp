@@ -20,16 +20,16 @@ TEST(ParticlePlugin, ReadsBothFileFormsWithTheLoadScale) {
     double scale;
     int maxParticles;
     double lifespan, frequency, duration;
-    gfx::BlendMode blend;
-    gfx::Rect rect;
+    platform::gfx::BlendMode blend;
+    platform::gfx::Rect rect;
     double startSize;
     ParticlePlugin::Mode mode;
   };
   const Case cases[] = {
-      {"sparks.pex", 1, 20, 1, 0.05, 2, gfx::BlendMode::Add, {-10, -4, 10, 4}, 16, ParticlePlugin::Mode::Gravity},
-      {"sparks.pex", 2, 20, 1, 0.05, 2, gfx::BlendMode::Add, {-20, -8, 20, 8}, 32, ParticlePlugin::Mode::Gravity},
-      {"endless.pex", 1, 10, 0.5, 0.05, -1, gfx::BlendMode::Normal, {0, 0, 0, 0}, 8, ParticlePlugin::Mode::Gravity},
-      {"swirl.plist", 1, 4, 2, 0.5, 0, gfx::BlendMode::Multiply, {0, 0, 0, 0}, 4, ParticlePlugin::Mode::Radial},
+      {"sparks.pex", 1, 20, 1, 0.05, 2, platform::gfx::BlendMode::Add, {-10, -4, 10, 4}, 16, ParticlePlugin::Mode::Gravity},
+      {"sparks.pex", 2, 20, 1, 0.05, 2, platform::gfx::BlendMode::Add, {-20, -8, 20, 8}, 32, ParticlePlugin::Mode::Gravity},
+      {"endless.pex", 1, 10, 0.5, 0.05, -1, platform::gfx::BlendMode::Normal, {0, 0, 0, 0}, 8, ParticlePlugin::Mode::Gravity},
+      {"swirl.plist", 1, 4, 2, 0.5, 0, platform::gfx::BlendMode::Multiply, {0, 0, 0, 0}, 4, ParticlePlugin::Mode::Radial},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.scale));

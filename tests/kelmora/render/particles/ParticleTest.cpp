@@ -22,7 +22,7 @@ class ParticleTest : public ::testing::Test {
     return p;
   }
   test::ParticleBundle bundle;
-  gfx::LayerPtr layer = std::make_shared<gfx::Layer>(gfx::Viewport::pixels(64, 64));
+  platform::gfx::LayerPtr layer = std::make_shared<platform::gfx::Layer>(platform::gfx::Viewport::pixels(64, 64));
 };
 
 TEST_F(ParticleTest, LoadingBuildsSystemEmitterAndDeckButShowsNothing) {
@@ -31,7 +31,7 @@ TEST_F(ParticleTest, LoadingBuildsSystemEmitterAndDeckButShowsNothing) {
   EXPECT_EQ(p->getProp()->fields()["particle"].as<Particle>(), p);
   ASSERT_TRUE(p->getSystem());
   EXPECT_EQ(p->getSystem()->capacity(), 20);
-  EXPECT_EQ(p->getSystem()->getBlendMode(), gfx::BlendMode::Add);
+  EXPECT_EQ(p->getSystem()->getBlendMode(), platform::gfx::BlendMode::Add);
   EXPECT_EQ(p->getSystem()->getDeck(), p->getDeck());
   ASSERT_TRUE(p->getDeck());
   EXPECT_TRUE(p->getDeck()->texture()) << "the texture beside the file";
@@ -167,14 +167,14 @@ TEST_F(ParticleTest, TheEmitterFollowsItsCarrierProp) {
 }
 
 TEST_F(ParticleTest, ParticlesAreDrawnWithTheirColourAndTheEmitterPlace) {
-  ASSERT_TRUE(gfx::Window::get().open("test", 64, 64));
+  ASSERT_TRUE(platform::gfx::Window::get().open("test", 64, 64));
   auto p = make("fx/endless.pex");
   p->getProp()->setLoc(-16, 0);
   p->start();
   Engine::get().stepSeconds(0.1, kFrame);
-  gfx::Stage::instance().setRenderTable({layer});
-  gfx::Stage::instance().render();
-  gfx::Image img = gfx::Window::get().capture();
+  platform::gfx::Stage::instance().setRenderTable({layer});
+  platform::gfx::Stage::instance().render();
+  platform::gfx::Image img = platform::gfx::Window::get().capture();
   auto at = [&](int x, int y) { return img.at(x + 32, 31 - y); };
   EXPECT_GT(at(-16, 0).r, 0.5) << "white sprites at the emitter";
   EXPECT_LT(at(16, 0).r, 0.1) << "nothing elsewhere";

@@ -17,10 +17,10 @@ namespace {
 
 constexpr int W = 64, H = 64;
 
-gfx::PropPtr rect(double xMin, double yMin, double xMax, double yMax, gfx::Color c) {
-  auto deck = std::make_shared<gfx::QuadDeck>();
+platform::gfx::PropPtr rect(double xMin, double yMin, double xMax, double yMax, platform::gfx::Color c) {
+  auto deck = std::make_shared<platform::gfx::QuadDeck>();
   deck->setRect(xMin, yMin, xMax, yMax);
-  auto p = std::make_shared<gfx::Prop>();
+  auto p = std::make_shared<platform::gfx::Prop>();
   p->setDeck(deck);
   p->setColor(c);
   return p;
@@ -45,12 +45,12 @@ class BlurShaderTest : public ::testing::Test {
     rs.setLayers({world, hud});
     rs.hideLoadingScreen();
   }
-  gfx::Image frame() {
-    gfx::Stage::instance().render();
-    return gfx::Window::get().capture();
+  platform::gfx::Image frame() {
+    platform::gfx::Stage::instance().render();
+    return platform::gfx::Window::get().capture();
   }
-  static gfx::Color at(const gfx::Image& img, int x, int y) { return img.at(x + W / 2, H / 2 - 1 - y); }
-  gfx::LayerPtr world, hud;
+  static platform::gfx::Color at(const platform::gfx::Image& img, int x, int y) { return img.at(x + W / 2, H / 2 - 1 - y); }
+  platform::gfx::LayerPtr world, hud;
 };
 
 TEST_F(BlurShaderTest, TheDivisorComesFromTheConfigurationWhenBuilt) {
@@ -87,7 +87,7 @@ TEST_F(BlurShaderTest, PushesNestAndAPopTooManyIsRefused) {
   EXPECT_EQ(rs.getFrameBuffers(), (std::vector<FrameBufferPtr>{main, blur.getFirstPass(), blur.getSecondPass()}));
   EXPECT_EQ(main->getProp()->getShader(), blur.getShader());
   // Off-screen: the screen order is unchanged.
-  EXPECT_EQ(rs.getScreenOrder(), (std::vector<gfx::LayerPtr>{main->getLayer(), hud, rs.getSystemLayer()}));
+  EXPECT_EQ(rs.getScreenOrder(), (std::vector<platform::gfx::LayerPtr>{main->getLayer(), hud, rs.getSystemLayer()}));
 
   blur.pop();
   EXPECT_EQ(blur.getBlurCount(), 1);
@@ -116,12 +116,12 @@ TEST_F(BlurShaderTest, BeforeInitPushAndPopDoNothingQuietly) {
 TEST_F(BlurShaderTest, TheWorldBlursAndTheInterfaceStaysSharp) {
   auto& blur = BlurShader::instance();
   blur.init("HUD", RenderService::instance().getMainFrameBuffer()->getBuffer());
-  gfx::Image sharp = frame();
+  platform::gfx::Image sharp = frame();
   EXPECT_NEAR(at(sharp, -2, 20).r, 1, 0.02);
   EXPECT_NEAR(at(sharp, 1, 20).r, 0, 0.02);
 
   blur.push();
-  gfx::Image blurred = frame();
+  platform::gfx::Image blurred = frame();
   // Next to the white / black edge the world is now grey on both sides.
   double left = at(blurred, -2, 20).r, right = at(blurred, 1, 20).r;
   EXPECT_LT(left, 0.95);
@@ -136,7 +136,7 @@ TEST_F(BlurShaderTest, TheWorldBlursAndTheInterfaceStaysSharp) {
   EXPECT_NEAR(at(blurred, 1, 0).r, at(blurred, 1, 20).r, 0.05);
 
   blur.pop();
-  gfx::Image again = frame();
+  platform::gfx::Image again = frame();
   EXPECT_NEAR(at(again, -2, 20).r, 1, 0.02);
   EXPECT_NEAR(at(again, 1, 20).r, 0, 0.02);
 }

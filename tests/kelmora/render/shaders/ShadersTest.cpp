@@ -8,9 +8,9 @@
 
 namespace kelmora {
 namespace {
-using gfx::Color;
-using gfx::Texture;
-using gfx::test::quad;
+using platform::gfx::Color;
+using platform::gfx::Texture;
+using platform::gfx::test::quad;
 
 TEST(HSVShader, ConvertColorMapsDegreesAndPercentages) {
   struct Case {
@@ -63,12 +63,12 @@ TEST(WrapShader, DeckCornersAndParamsBecomeUniforms) {
   EXPECT_EQ(a->uniform("yMul"), std::vector<float>{1});  // each object keeps its own values
 }
 
-class ShaderPixels : public gfx::test::RenderFixture {
+class ShaderPixels : public platform::gfx::test::RenderFixture {
  protected:
   // Draws a full-window quad of `textures` through `shader` with `color`; gives the centre pixel.
-  Color draw(std::vector<gfx::TexturePtr> textures, gfx::ShaderPtr shader, Color color = {1, 1, 1, 1}) {
+  Color draw(std::vector<platform::gfx::TexturePtr> textures, platform::gfx::ShaderPtr shader, Color color = {1, 1, 1, 1}) {
     auto p = quad(W, H, color);
-    std::static_pointer_cast<gfx::QuadDeck>(p->getDeck())->setTextures(std::move(textures));
+    std::static_pointer_cast<platform::gfx::QuadDeck>(p->getDeck())->setTextures(std::move(textures));
     p->setShader(std::move(shader));
     layer->clear();
     layer->insertProp(p);
@@ -80,7 +80,7 @@ TEST_F(ShaderPixels, EveryProgramCompiles) {
   initShaders();
   for (auto& s : {GrayscaleShader::instance().getShader(), GrayscaleShader::instance().getShader()->text,
                   HSVShader::classShader(), LightnessShader::classShader(), SaturationShader::classShader(),
-                  MaskShader::instance().getShader(), std::static_pointer_cast<gfx::Shader>(WrapShader::instance().create())}) {
+                  MaskShader::instance().getShader(), std::static_pointer_cast<platform::gfx::Shader>(WrapShader::instance().create())}) {
     EXPECT_TRUE(s->program()->compile()) << s->program()->name() << ": " << s->program()->error();
   }
   spine::MaskShader slot;
@@ -131,13 +131,13 @@ TEST_F(ShaderPixels, WrapRepeatsTheFrameTwicePerUnit) {
   tex->setFilter(Texture::Filter::Nearest);
   auto wrap = WrapShader::instance().create();
   auto p = quad(W, H);
-  auto deck = std::static_pointer_cast<gfx::QuadDeck>(p->getDeck());
+  auto deck = std::static_pointer_cast<platform::gfx::QuadDeck>(p->getDeck());
   deck->setTexture(tex);
   wrap->applyDeck(*deck);
   wrap->applyParams(Value::list({1, 1}));
   p->setShader(wrap);
   layer->insertProp(p);
-  gfx::Image img = frame();
+  platform::gfx::Image img = frame();
   // The quad's upper left quarter shows the whole texture; the upper right quarter again.
   EXPECT_COLOR_NEAR(at(img, -28, 28), 1, 0, 0, 1, 0.01);
   EXPECT_COLOR_NEAR(at(img, -12, 28), 0, 1, 0, 1, 0.01);

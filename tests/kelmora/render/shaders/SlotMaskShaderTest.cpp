@@ -9,41 +9,41 @@
 
 namespace kelmora {
 namespace {
-using gfx::Window;
-using gfx::test::quad;
+using platform::gfx::Window;
+using platform::gfx::test::quad;
 
-class SlotMask : public gfx::test::RenderFixture {
+class SlotMask : public platform::gfx::test::RenderFixture {
  protected:
   void SetUp() override {
     RenderFixture::SetUp();
-    camera = std::make_shared<gfx::Camera>();
+    camera = std::make_shared<platform::gfx::Camera>();
     layer->setCamera(camera);
     mask = std::make_shared<spine::MaskShader>(camera);
     masked = quad(400, 400);
     masked->setShader(mask->getShader());
     layer->insertProp(masked);
     maskProp = quad(1, 1);
-    bone = std::make_shared<gfx::Transform>();
+    bone = std::make_shared<platform::gfx::Transform>();
     maskProp->fields().set("bone", Value(bone));
   }
   // Links, steps one frame (the task writes the uniforms and the stage draws), reads back.
-  gfx::Image run() {
+  platform::gfx::Image run() {
     mask->linkProp(maskProp, layer);
     Engine::get().step(1.0 / 60);
     return Window::get().capture();
   }
-  float alphaAt(const gfx::Image& img, double x, double y) { return at(img, x, y).r; }
+  float alphaAt(const platform::gfx::Image& img, double x, double y) { return at(img, x, y).r; }
 
   platform::ScopedDeviceFacts device{platform::FakeDeviceFacts::asIPhone({W, H})};
-  gfx::CameraPtr camera;
+  platform::gfx::CameraPtr camera;
   std::shared_ptr<spine::MaskShader> mask;
-  gfx::PropPtr masked, maskProp;
-  gfx::TransformPtr bone;
+  platform::gfx::PropPtr masked, maskProp;
+  platform::gfx::TransformPtr bone;
 };
 
 TEST_F(SlotMask, InsideShowsTheRimFadesOverOnePixel) {
   mask->getSizeColor() = {10, 10, 1, 1};
-  gfx::Image img = run();
+  platform::gfx::Image img = run();
   EXPECT_NEAR(alphaAt(img, 0, 0), 1, 0.01);
   EXPECT_NEAR(alphaAt(img, 4, 0), 1, 0.01);    // pixel centre 4.5: inside
   EXPECT_NEAR(alphaAt(img, 5, 0), 0.5, 0.01);  // half a pixel outside the edge
@@ -55,7 +55,7 @@ TEST_F(SlotMask, InsideShowsTheRimFadesOverOnePixel) {
 TEST_F(SlotMask, CameraZoomHalvesAndBoneRotationSwaps) {
   mask->getSizeColor() = {20, 4, 1, 1};
   camera->setScl(2);
-  gfx::Image img = run();
+  platform::gfx::Image img = run();
   EXPECT_NEAR(alphaAt(img, 4, 0), 1, 0.01);  // 10 × 2 on screen
   EXPECT_NEAR(alphaAt(img, 6, 0), 0, 0.01);
   camera->setScl(1);
@@ -68,7 +68,7 @@ TEST_F(SlotMask, CameraZoomHalvesAndBoneRotationSwaps) {
 
 TEST_F(SlotMask, FollowsTheMaskPropUntilUnlinked) {
   mask->getSizeColor() = {6, 6, 1, 1};
-  gfx::Image img = run();
+  platform::gfx::Image img = run();
   EXPECT_NEAR(alphaAt(img, 0, 0), 1, 0.01);
   maskProp->setLoc(20, -10);
   Engine::get().step(1.0 / 60);
@@ -85,7 +85,7 @@ TEST_F(SlotMask, FollowsTheMaskPropUntilUnlinked) {
 }
 
 TEST_F(SlotMask, BeforeTheFirstTransformOnlyTheCentreRimShows) {
-  gfx::Image img = run();
+  platform::gfx::Image img = run();
   EXPECT_LT(alphaAt(img, 0, 0), 0.5);
   EXPECT_NEAR(alphaAt(img, 2, 0), 0, 0.01);
   EXPECT_NEAR(alphaAt(img, -3, 3), 0, 0.01);

@@ -117,7 +117,7 @@ TEST_F(SkeletonData, SkeletonsSharingDataDrawThroughTheirOwnFactories) {
     auto s = std::make_shared<NativeSkeleton>();
     s->setSlotProcessor([&asked](NativeSkeleton& owner, const std::string& slot, const Value&) {
       asked[&owner].push_back(slot);
-      return gfx::PropPtr();
+      return platform::gfx::PropPtr();
     });
     s->init(data);
     return s;
@@ -159,7 +159,7 @@ TEST_F(SkeletonData, TheDefaultSourceSharesAnAttachmentsDeckWhileItStandsForTheS
   EXPECT_NE(deckOf(c), deckOf(a));
   EXPECT_EQ(deckOf(make(plain)), deckOf(c));
 
-  std::weak_ptr<gfx::Deck> held = deckOf(c);
+  std::weak_ptr<platform::gfx::Deck> held = deckOf(c);
   c.reset();
   EXPECT_TRUE(held.expired());
   auto d = make(plain);
@@ -172,7 +172,7 @@ TEST_F(SkeletonData, ASkeletonOfKeptDataIsPosedAsOneOfAFreshParse) {
   source->paths["spine/copy.json"] = copy;
   auto pose = [&](bool fresh) {
     if (fresh) DeckService::instance().skeletonData().clear();
-    auto layer = std::make_shared<gfx::Layer>();
+    auto layer = std::make_shared<platform::gfx::Layer>();
     auto o = SpineObject::create(layer, Value::record({{"spine", Value::record({{"file", "spine/copy.json"}, {"skin", "gold"}})}}));
     o->setPriority(3);
     o->setAnimation("move", false);
@@ -223,7 +223,7 @@ TEST_F(SkeletonData, TheSlotProcessorIsAskedAboutTheFilteredSlotsWithTheirAttach
         [&](NativeSkeleton&, const std::string& slot, const Value& record) {
           asked.push_back(slot);
           records[slot] = record;
-          return gfx::PropPtr();
+          return platform::gfx::PropPtr();
         },
         c.filter);
     s->init(data);

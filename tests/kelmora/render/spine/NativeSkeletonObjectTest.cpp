@@ -17,7 +17,7 @@ struct Native : ::testing::Test {
     source->paths["spine/badge.atlas"] = "tests/kelmora/render/spine/data/missing.atlas";
   }
   std::shared_ptr<spinetest::DataSource> source;
-  gfx::LayerPtr layer = std::make_shared<gfx::Layer>(gfx::Viewport::pixels(200, 200));
+  platform::gfx::LayerPtr layer = std::make_shared<platform::gfx::Layer>(platform::gfx::Viewport::pixels(200, 200));
   void atlasArrives() { source->paths["spine/badge.atlas"] = "tests/kelmora/render/spine/data/badge.json"; }
   NativeSkeletonObjectPtr make(Value extra = Value(), Value actions = Value(), Value top = Value()) {
     Value spine = Value::record({{"file", "spine/badge.json"},
@@ -107,7 +107,7 @@ TEST_F(Native, AHiddenObjectShownAgainDrawsItsWholeSkeleton) {
   atlasArrives();
   auto o = make();
   ASSERT_FALSE(o->isPlaceholder());
-  auto image = std::dynamic_pointer_cast<gfx::Prop>(o->skeleton->getInternalAttachment("frame")->getParent());
+  auto image = std::dynamic_pointer_cast<platform::gfx::Prop>(o->skeleton->getInternalAttachment("frame")->getParent());
   ASSERT_TRUE(image);
   ASSERT_EQ(image->getLayer(), layer);
   o->hide();
@@ -135,7 +135,7 @@ TEST_F(Native, ForcedTimesOfTheSpineRecordLeaveTheNativeSkeletonPlaying) {
 TEST_F(Native, StartTakesThePriorityAnOwnerGaveTheMainProp) {
   atlasArrives();
   auto o = make(Value::record({{"priority", 5}}));
-  auto image = std::dynamic_pointer_cast<gfx::Prop>(o->skeleton->getInternalAttachment("frame")->getParent());
+  auto image = std::dynamic_pointer_cast<platform::gfx::Prop>(o->skeleton->getInternalAttachment("frame")->getParent());
   ASSERT_TRUE(image);
   EXPECT_EQ(o->getMainProp()->getPriority(), 5);
   o->start();

@@ -13,7 +13,7 @@ namespace {
 
 struct Highlight : ::testing::Test {
   void SetUp() override { spinetest::useTestSkeletons(); }
-  gfx::LayerPtr layer = std::make_shared<gfx::Layer>();
+  platform::gfx::LayerPtr layer = std::make_shared<platform::gfx::Layer>();
   ScriptSkeletonObjectPtr make(Value highlighting, Value actions = Value()) {
     Value spine = Value::record({{"file", "hero.json"}, {"highlighting", highlighting}});
     return SkeletonObject::make<ScriptSkeletonObject>(layer, Value::record({{"spine", spine}, {"offset", Value::table()}}),

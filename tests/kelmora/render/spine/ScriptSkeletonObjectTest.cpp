@@ -21,7 +21,7 @@ Value heroSettings(Value extra = Value()) {
 
 struct ScriptObject : ::testing::Test {
   void SetUp() override { spinetest::useTestSkeletons(); }
-  gfx::LayerPtr layer = std::make_shared<gfx::Layer>();
+  platform::gfx::LayerPtr layer = std::make_shared<platform::gfx::Layer>();
   ScriptSkeletonObjectPtr make(Value settings = heroSettings(), Value callbacks = Value()) {
     return SkeletonObject::make<ScriptSkeletonObject>(layer, settings, Value(), callbacks);
   }
@@ -179,7 +179,7 @@ TEST_F(ScriptObject, AMissingFileLeavesAnInertObject) {
   o->setSkin("x");
   o->setFlip(true, true);
   o->setString("t", "x");
-  o->setColor(gfx::Color{1, 1, 1, 1});
+  o->setColor(platform::gfx::Color{1, 1, 1, 1});
   o->finishAnimation();
   Engine::get().stepFrames(3, 0.1);
   o->destroy();

@@ -8,7 +8,7 @@
 using namespace kelmora;
 
 namespace {
-class SpineObjectFrame : public gfx::test::RenderFixture {};
+class SpineObjectFrame : public platform::gfx::test::RenderFixture {};
 }  // namespace
 
 TEST_F(SpineObjectFrame, ThePoseOfTheCurrentTrackTimeIsDrawn) {
@@ -41,7 +41,7 @@ TEST_F(SpineObjectFrame, AScissorRectClipsTheSkeletonAndEveryOverride) {
   EXPECT_COLOR_NEAR(at(img, -15, 0), 0, 0, 1, 1, 0.02);
 
   // Only the left half stays.
-  o->setScissorRect(std::make_shared<gfx::ScissorRect>(-32, -32, 0, 32));
+  o->setScissorRect(std::make_shared<platform::gfx::ScissorRect>(-32, -32, 0, 32));
   img = frame();
   EXPECT_COLOR_NEAR(at(img, 15, 0), 0, 0, 0, 1, 0.02);
   EXPECT_COLOR_NEAR(at(img, 15, 15), 0, 0, 0, 1, 0.02);

@@ -20,8 +20,8 @@ Value badge(Value extra = Value()) {
 
 struct Spine : ::testing::Test {
   void SetUp() override { spinetest::useTestSkeletons(); }
-  gfx::LayerPtr layer = std::make_shared<gfx::Layer>();
-  gfx::TransformPtr parent = std::make_shared<gfx::Transform>();
+  platform::gfx::LayerPtr layer = std::make_shared<platform::gfx::Layer>();
+  platform::gfx::TransformPtr parent = std::make_shared<platform::gfx::Transform>();
   SpineObjectPtr make(Value extra = Value(), bool withLayer = false) {
     auto o = SpineObject::create(withLayer ? layer : nullptr, badge(extra));
     o->setParent(parent);
@@ -154,7 +154,7 @@ TEST_F(Spine, AttachmentOverrides) {
   EXPECT_TRUE(o->setAttachment("icon", "star.png").isString());
   auto img = o->getAttachmentProp("icon");
   ASSERT_TRUE(img);
-  auto rect = std::dynamic_pointer_cast<gfx::QuadDeck>(img->getDeck())->rect();
+  auto rect = std::dynamic_pointer_cast<platform::gfx::QuadDeck>(img->getDeck())->rect();
   EXPECT_NEAR(rect.width(), 40, 1e-9);
   EXPECT_EQ(img->getLayer(), layer);
 
@@ -162,7 +162,7 @@ TEST_F(Spine, AttachmentOverrides) {
   Value desc = Value::record({{"texture", "star.png"}, {"size", Value::list({10, 10})}});
   o->setAttachment("frame", desc);
   auto framed = o->getAttachmentProp("frame");
-  EXPECT_NEAR(std::dynamic_pointer_cast<gfx::QuadDeck>(framed->getDeck())->rect().width(), 20, 1e-9);
+  EXPECT_NEAR(std::dynamic_pointer_cast<platform::gfx::QuadDeck>(framed->getDeck())->rect().width(), 20, 1e-9);
   EXPECT_TRUE(desc["scale"].isNil());
 
   // A nested skeleton: its record comes back as it was.
@@ -179,8 +179,8 @@ TEST_F(Spine, AttachmentOverrides) {
 }
 
 // Whether a prop's deck rectangle runs upwards in world space (its top edge above its bottom).
-bool upright(const gfx::PropPtr& p) {
-  auto r = std::dynamic_pointer_cast<gfx::QuadDeck>(p->getDeck())->rect();
+bool upright(const platform::gfx::PropPtr& p) {
+  auto r = std::dynamic_pointer_cast<platform::gfx::QuadDeck>(p->getDeck())->rect();
   return p->modelToWorld(0, r.yMax).y > p->modelToWorld(0, r.yMin).y;
 }
 
@@ -189,7 +189,7 @@ TEST_F(Spine, AttachmentOverridesStandAsTheSkeletonsOwnImages) {
   o->show(layer);
   auto own = o->getInternalAttachment("frame");
   ASSERT_TRUE(own);
-  auto ownImage = std::dynamic_pointer_cast<gfx::Prop>(own->getParent());
+  auto ownImage = std::dynamic_pointer_cast<platform::gfx::Prop>(own->getParent());
   ASSERT_TRUE(ownImage && ownImage->getDeck());
   const bool expected = upright(ownImage);
 
@@ -198,16 +198,16 @@ TEST_F(Spine, AttachmentOverridesStandAsTheSkeletonsOwnImages) {
   o->setAttachment("frame", Value::record({{"spine", Value::record({{"file", "spine/badge.json"}})}}));
   ASSERT_EQ(o->nestedObjects().size(), 1u);
   auto nested = o->nestedObjects().begin()->second;
-  auto nestedImage = std::dynamic_pointer_cast<gfx::Prop>(nested->getInternalAttachment("frame")->getParent());
+  auto nestedImage = std::dynamic_pointer_cast<platform::gfx::Prop>(nested->getInternalAttachment("frame")->getParent());
   ASSERT_TRUE(nestedImage);
   EXPECT_EQ(upright(nestedImage), expected);
   // With a base priority the nested images draw from the place of the attachment they stand in.
   o->setPriority(10);
-  auto frameImage = std::dynamic_pointer_cast<gfx::Prop>(o->getInternalAttachment("frame")->getParent());
+  auto frameImage = std::dynamic_pointer_cast<platform::gfx::Prop>(o->getInternalAttachment("frame")->getParent());
   EXPECT_GE(nestedImage->getPriority(), frameImage->getPriority());
   // ... and stay below the slots drawn after it.
-  auto iconImage = std::dynamic_pointer_cast<gfx::Prop>(o->getInternalAttachment("icon")->getParent());
-  auto nestedIconImage = std::dynamic_pointer_cast<gfx::Prop>(nested->getInternalAttachment("icon")->getParent());
+  auto iconImage = std::dynamic_pointer_cast<platform::gfx::Prop>(o->getInternalAttachment("icon")->getParent());
+  auto nestedIconImage = std::dynamic_pointer_cast<platform::gfx::Prop>(nested->getInternalAttachment("icon")->getParent());
   ASSERT_TRUE(iconImage && nestedIconImage);
   EXPECT_GT(nestedIconImage->getPriority(), nestedImage->getPriority());
   EXPECT_LT(nestedIconImage->getPriority(), iconImage->getPriority());
@@ -333,21 +333,21 @@ TEST_F(Spine, ATracksTimeScaleSlowsItsTimeAndEndTimeUntilANewPlay) {
 TEST_F(Spine, NestedSkeletonOverridesTakeTheScissorAndTheShader) {
   auto o = make();
   o->show(layer);
-  auto shader = std::make_shared<gfx::Shader>();
-  auto early = std::make_shared<gfx::ScissorRect>(-5, -5, 5, 5);
+  auto shader = std::make_shared<platform::gfx::Shader>();
+  auto early = std::make_shared<platform::gfx::ScissorRect>(-5, -5, 5, 5);
   o->setShader(shader);
   o->setScissorRect(early);
   o->setAttachment("frame", Value::record({{"spine", Value::record({{"file", "spine/badge.json"}})}}));
   ASSERT_EQ(o->nestedObjects().size(), 1u);
   auto nested = o->nestedObjects().begin()->second;
   auto nestedImage = [&] {
-    return std::dynamic_pointer_cast<gfx::Prop>(nested->getInternalAttachment("frame")->getParent());
+    return std::dynamic_pointer_cast<platform::gfx::Prop>(nested->getInternalAttachment("frame")->getParent());
   };
   ASSERT_TRUE(nestedImage());
   // The nested skeleton draws its own images: they, not only its root, must be clipped and shaded.
   EXPECT_EQ(nestedImage()->getScissorRect(), early);
   EXPECT_EQ(nestedImage()->getShader(), shader);
-  auto later = std::make_shared<gfx::ScissorRect>(-8, -8, 8, 8);
+  auto later = std::make_shared<platform::gfx::ScissorRect>(-8, -8, 8, 8);
   o->setScissorRect(later);
   EXPECT_EQ(nestedImage()->getScissorRect(), later);
   o->setScissorRect(nullptr);
@@ -387,15 +387,15 @@ TEST_F(Spine, AHideFlagWithoutAHideAnimationTakesTheObjectOffAtOnce) {
 TEST_F(Spine, ALaterShaderReachesTheOverridesThatTookTheObjectsShader) {
   auto o = make();
   o->show(layer);
-  auto own = std::make_shared<gfx::Shader>();
-  auto handed = std::make_shared<gfx::Prop>();
+  auto own = std::make_shared<platform::gfx::Shader>();
+  auto handed = std::make_shared<platform::gfx::Prop>();
   handed->setShader(own);
   o->setAttachment("icon", "star.png");
   o->setAttachment("frame", Value::record({{"spine", Value::record({{"file", "spine/badge.json"}})}}));
   auto nested = o->nestedObjects().begin()->second;
-  auto nestedImage = std::dynamic_pointer_cast<gfx::Prop>(nested->getInternalAttachment("frame")->getParent());
+  auto nestedImage = std::dynamic_pointer_cast<platform::gfx::Prop>(nested->getInternalAttachment("frame")->getParent());
   o->setAttachment("icon", std::optional<std::string>("icon_big"), Value(std::static_pointer_cast<Object>(handed)));
-  auto grey = std::make_shared<gfx::Shader>();
+  auto grey = std::make_shared<platform::gfx::Shader>();
   o->setShader(grey);
   EXPECT_EQ(o->getAttachmentProp("icon")->getShader(), grey);
   EXPECT_EQ(nestedImage->getShader(), grey);
@@ -430,11 +430,11 @@ TEST_F(Spine, AnImageDescriptionOverrideKeepsItsOwnKeysAndStandsUpright) {
   auto p = o->getAttachmentProp("frame");
   ASSERT_TRUE(p);
   EXPECT_NEAR(p->getColor().a, 0.5, 1e-6);
-  EXPECT_EQ(p->getBlendMode(), gfx::BlendMode::Add);
+  EXPECT_EQ(p->getBlendMode(), platform::gfx::BlendMode::Add);
   // Without a size it takes the attachment's (80 at scale 2), times its own scale.
-  EXPECT_NEAR(std::dynamic_pointer_cast<gfx::QuadDeck>(p->getDeck())->rect().width(), 240, 1e-9);
+  EXPECT_NEAR(std::dynamic_pointer_cast<platform::gfx::QuadDeck>(p->getDeck())->rect().width(), 240, 1e-9);
   EXPECT_TRUE(desc["size"].isNil());
-  auto own = std::dynamic_pointer_cast<gfx::Prop>(o->getInternalAttachment("icon")->getParent());
+  auto own = std::dynamic_pointer_cast<platform::gfx::Prop>(o->getInternalAttachment("icon")->getParent());
   EXPECT_EQ(upright(p), upright(own));
 }
 
@@ -444,16 +444,16 @@ TEST_F(Spine, ASlotsColourHandleTintsOnlyItsSlotAndKeepsItsScale) {
   ASSERT_TRUE(icon);
   EXPECT_EQ(o->getSlotAction("icon"), icon) << "one handle per slot";
   EXPECT_FALSE(o->getSlotAction("no_such_slot"));
-  o->setSlotActionTransform("icon", {gfx::Color{1, 1, 1, 1}, 2, 3});
+  o->setSlotActionTransform("icon", {platform::gfx::Color{1, 1, 1, 1}, 2, 3});
   icon->setColor(0.25, 0.5, 0.75, 0.5);
   const auto t = o->getSlotActionTransform("icon");
-  EXPECT_EQ(t.color, (gfx::Color{0.25f, 0.5f, 0.75f, 0.5f}));
+  EXPECT_EQ(t.color, (platform::gfx::Color{0.25f, 0.5f, 0.75f, 0.5f}));
   EXPECT_EQ(t.scaleX, 2) << "the scale stays";
-  EXPECT_EQ(o->getSlotActionTransform("frame").color, (gfx::Color{1, 1, 1, 1}));
+  EXPECT_EQ(o->getSlotActionTransform("frame").color, (platform::gfx::Color{1, 1, 1, 1}));
   o->destroy();
   o.reset();
   icon->setColor(0, 0, 0, 0);  // its skeleton gone: nothing
-  EXPECT_EQ(icon->getColor(), (gfx::Color{1, 1, 1, 1}));
+  EXPECT_EQ(icon->getColor(), (platform::gfx::Color{1, 1, 1, 1}));
 }
 
 TEST_F(Spine, ASkeletonHungInASlotFollowsItsBoneAndTheLayer) {

@@ -20,16 +20,16 @@ struct DataSource : SkeletonPropSource {
     if (name.rfind("spine/", 0) == 0) return "tests/kelmora/render/spine/data/" + name.substr(6);
     return "tests/lib/spine/data/" + name;
   }
-  std::shared_ptr<gfx::QuadDeck> deckForImage(const std::string& image) override {
-    auto deck = std::make_shared<gfx::QuadDeck>();
+  std::shared_ptr<platform::gfx::QuadDeck> deckForImage(const std::string& image) override {
+    auto deck = std::make_shared<platform::gfx::QuadDeck>();
     auto c = colors.find(image);
-    if (solid) deck->setTexture(gfx::Texture::solid(4, 4, c != colors.end() ? c->second : gfx::Color{0, 0, 1, 1}));
+    if (solid) deck->setTexture(platform::gfx::Texture::solid(4, 4, c != colors.end() ? c->second : platform::gfx::Color{0, 0, 1, 1}));
     return deck;
   }
-  gfx::FontPtr getFont(const std::string&, int, int) override { return nullptr; }
+  platform::gfx::FontPtr getFont(const std::string&, int, int) override { return nullptr; }
   double multiplier(const std::string&) override { return 1; }
   bool solid = false;
-  std::map<std::string, gfx::Color> colors;  // image file -> its solid colour (default blue)
+  std::map<std::string, platform::gfx::Color> colors;  // image file -> its solid colour (default blue)
 };
 
 inline std::shared_ptr<DataSource> useTestSkeletons(bool solid = false) {

@@ -15,7 +15,7 @@ using namespace kelmora;
 
 namespace {
 
-class SpineTextFrame : public gfx::test::RenderFixture {
+class SpineTextFrame : public platform::gfx::test::RenderFixture {
  protected:
   void SetUp() override {
     RenderFixture::SetUp();
@@ -95,7 +95,7 @@ TEST_F(SpineTextFrame, TextAndShadowFadeWithTheSlot) {
 
 TEST_F(SpineTextFrame, TheScissorRectangleClipsTheText) {
   auto o = make();
-  o->setScissorRect(std::make_shared<gfx::ScissorRect>(-32, -32, 0, 32));
+  o->setScissorRect(std::make_shared<platform::gfx::ScissorRect>(-32, -32, 0, 32));
   auto img = frame();
   EXPECT_COLOR_NEAR(at(img, -6, 9), 1, 1, 1, 1, 0.02);
   EXPECT_COLOR_NEAR(at(img, 6, 9), 0, 0, 0, 1, 0.02);

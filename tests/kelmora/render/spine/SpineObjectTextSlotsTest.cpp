@@ -75,7 +75,7 @@ TEST(SpineTextSlots, EachOptionIsItsPatternsFirstMatch) {
       ASSERT_TRUE(p->shadow);
       EXPECT_EQ(*p->shadow, (std::array<double, 3>{std::stod(m[1]), std::stod(m[2]), std::stod(m[3])}));
       const std::string hex = m[4].str().size() == 6 ? m[4].str() + "FF" : m[4].str();
-      const auto color = gfx::Color::fromHex(hex).value_or(gfx::Color{0, 0, 0, 1});
+      const auto color = platform::gfx::Color::fromHex(hex).value_or(platform::gfx::Color{0, 0, 0, 1});
       EXPECT_EQ(p->shadowColor, color);
     } else {
       EXPECT_FALSE(p->shadow);
@@ -100,7 +100,7 @@ struct SpineText : ::testing::Test {
     fonts.set("default", "fonts/none.ttf");
     config().set("fonts", fonts);
   }
-  gfx::LayerPtr layer = std::make_shared<gfx::Layer>();
+  platform::gfx::LayerPtr layer = std::make_shared<platform::gfx::Layer>();
 };
 
 TEST_F(SpineText, TextsSizesAndAlignment) {
@@ -109,8 +109,8 @@ TEST_F(SpineText, TextsSizesAndAlignment) {
   ASSERT_TRUE(title);
   EXPECT_EQ(title->getString(), Value("TITLE"));
   EXPECT_DOUBLE_EQ(title->getTextSize(), 12);
-  EXPECT_EQ(title->getHAlign(), gfx::TextBox::HAlign::Left);
-  EXPECT_EQ(title->getVAlign(), gfx::TextBox::VAlign::Top);
+  EXPECT_EQ(title->getHAlign(), platform::gfx::TextBox::HAlign::Left);
+  EXPECT_EQ(title->getVAlign(), platform::gfx::TextBox::VAlign::Top);
   EXPECT_DOUBLE_EQ(o->getTextbox("PLAIN")->getTextSize(), 16) << "no size option: 16 whatever the scale";
   EXPECT_EQ(o->setString("TITLE", Value("Bye")), title);
   EXPECT_EQ(title->getString(), Value("Bye"));
@@ -150,11 +150,11 @@ TEST_F(SpineText, ShadowsAndReveals) {
   EXPECT_EQ(controller->getGhostText(), "Name?");
   EXPECT_EQ(controller->getGhostTextColor(), std::optional<std::string>("808080"));
   auto debugged = make(Value::record({{"debug", true}}));
-  auto debugProp = debugged->getTextbox("TITLE")->fields()["debugProp"].as<gfx::Prop>();
+  auto debugProp = debugged->getTextbox("TITLE")->fields()["debugProp"].as<platform::gfx::Prop>();
   ASSERT_TRUE(debugProp);
   EXPECT_FLOAT_EQ(debugProp->getColor().a, 0.25f);
   EXPECT_EQ(debugProp->getParent(), debugged->getTextbox("TITLE")->getParent()) << "parented to the container";
-  EXPECT_FALSE(o->getTextbox("TITLE")->fields()["debugProp"].as<gfx::Prop>());
+  EXPECT_FALSE(o->getTextbox("TITLE")->fields()["debugProp"].as<platform::gfx::Prop>());
   EXPECT_TRUE(SpineObject::_isUsableTextboxString(Value(3)));
   EXPECT_FALSE(SpineObject::_isUsableTextboxString(Value::table()));
 }
@@ -167,7 +167,7 @@ TEST_F(SpineText, ATextSlotIsAContainerInTheSlotsPlace) {
   auto o = make(Value::record({{"debug", true}}), "spine/texts.json");
   auto box = o->getTextbox("T");
   ASSERT_TRUE(box);
-  auto container = std::dynamic_pointer_cast<gfx::Layer>(box->getParent());
+  auto container = std::dynamic_pointer_cast<platform::gfx::Layer>(box->getParent());
   ASSERT_TRUE(container) << "the box hangs from its container";
   auto att = o->getInternalAttachment(slot);
   ASSERT_TRUE(att);
@@ -180,15 +180,15 @@ TEST_F(SpineText, ATextSlotIsAContainerInTheSlotsPlace) {
   EXPECT_TRUE(container->hasProp(box));
   EXPECT_TRUE(container->hasProp(shadow));
   EXPECT_EQ(shadow->getAlphaSource(), att);
-  EXPECT_EQ(shadow->getAlphaLinkMode(), gfx::Prop::AlphaLink::Replace);
-  EXPECT_EQ(o->getTextbox("FADED")->getShadow()->getAlphaLinkMode(), gfx::Prop::AlphaLink::Multiply);
+  EXPECT_EQ(shadow->getAlphaLinkMode(), platform::gfx::Prop::AlphaLink::Replace);
+  EXPECT_EQ(o->getTextbox("FADED")->getShadow()->getAlphaLinkMode(), platform::gfx::Prop::AlphaLink::Multiply);
   EXPECT_COLOR_NEAR(shadow->getColor(), 1, 0, 0, 1, 1e-6);
-  auto debugProp = box->fields()["debugProp"].as<gfx::Prop>();
+  auto debugProp = box->fields()["debugProp"].as<platform::gfx::Prop>();
   ASSERT_TRUE(debugProp);
   EXPECT_TRUE(container->hasProp(debugProp));
   EXPECT_EQ(debugProp->getParent(), container);
   // The slot's own image steps aside for the container.
-  auto image = std::dynamic_pointer_cast<gfx::Prop>(att->getParent());
+  auto image = std::dynamic_pointer_cast<platform::gfx::Prop>(att->getParent());
   ASSERT_TRUE(image);
   EXPECT_FALSE(image->getDeck());
 
@@ -197,20 +197,20 @@ TEST_F(SpineText, ATextSlotIsAContainerInTheSlotsPlace) {
   auto lost = o->getInternalAttachment("_text_LOST");
   ASSERT_TRUE(lost);
   EXPECT_FALSE(o->getSlotOverride(lost));
-  auto lostImage = std::dynamic_pointer_cast<gfx::Prop>(lost->getParent());
+  auto lostImage = std::dynamic_pointer_cast<platform::gfx::Prop>(lost->getParent());
   ASSERT_TRUE(lostImage);
   EXPECT_TRUE(lostImage->getDeck());
 
   // The object's scissor rectangle reaches the box, its shadow and its debug box.
-  auto clip = std::make_shared<gfx::ScissorRect>(0, 0, 10, 10);
+  auto clip = std::make_shared<platform::gfx::ScissorRect>(0, 0, 10, 10);
   o->setScissorRect(clip);
   EXPECT_EQ(box->getScissorRect(), clip);
   EXPECT_EQ(shadow->getScissorRect(), clip);
   EXPECT_EQ(debugProp->getScissorRect(), clip);
 
   // Destruction takes the container out of the layer and lets it go.
-  std::weak_ptr<gfx::Layer> weakContainer = container;
-  std::weak_ptr<gfx::TextBox> weakBox = box;
+  std::weak_ptr<platform::gfx::Layer> weakContainer = container;
+  std::weak_ptr<platform::gfx::TextBox> weakBox = box;
   o->destroy();
   EXPECT_FALSE(layer->hasProp(container));
   EXPECT_FALSE(o->getSlotOverride(att));
@@ -224,7 +224,7 @@ TEST_F(SpineText, ATextSlotIsAContainerInTheSlotsPlace) {
 
 TEST_F(SpineText, AnObjectDroppedWithoutDestroyLetsItsTextGo) {
   nameAFont();
-  std::weak_ptr<gfx::TextBox> weakBox, weakShadow;
+  std::weak_ptr<platform::gfx::TextBox> weakBox, weakShadow;
   {
     auto o = make(Value(), "spine/texts.json");
     weakBox = o->getTextbox("T");

@@ -41,7 +41,7 @@ struct SpineTouches : ::testing::Test {
       return result;
     });
   }
-  gfx::LayerPtr layer = std::make_shared<gfx::Layer>(gfx::Viewport::pixels(200, 200));
+  platform::gfx::LayerPtr layer = std::make_shared<platform::gfx::Layer>(platform::gfx::Viewport::pixels(200, 200));
   std::shared_ptr<SlotEvents> events = std::make_shared<SlotEvents>();
 };
 
@@ -90,7 +90,7 @@ TEST_F(SpineTouches, AnInvisibleSlotIsATouchAreaWhereItsBonePutsIt) {
   o->onTouch("hit", counter(ups));
   auto hit = o->getInternalAttachment("hit", std::nullopt, true);
   ASSERT_TRUE(hit);
-  EXPECT_FALSE(std::dynamic_pointer_cast<gfx::Prop>(hit->getParent())->isVisible());
+  EXPECT_FALSE(std::dynamic_pointer_cast<platform::gfx::Prop>(hit->getParent())->isVisible());
   // The area is 40 x 20 around the button bone at (30, 0), not at the skeleton's origin.
   EXPECT_TRUE(o->hasTouchableOnPoint(45, 5));
   EXPECT_FALSE(o->hasTouchableOnPoint(0, 0));

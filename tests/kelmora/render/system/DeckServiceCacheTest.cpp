@@ -60,7 +60,7 @@ class DecodedImages : public ::testing::Test {
   void SetUp() override { ds().initService(); }
   DeckService& ds() { return DeckService::instance(); }
   // A texture of the image that nothing held since the last one was let go.
-  gfx::TexturePtr again(const std::string& name) {
+  platform::gfx::TexturePtr again(const std::string& name) {
     ds().collectGarbage();
     EXPECT_EQ(ds().cachedTexture(name, false), nullptr);
     return ds().getTextureData(name).texture;
@@ -75,7 +75,7 @@ class DecodedImages : public ::testing::Test {
 
 TEST_F(DecodedImages, ATextureMadeAgainTakesTheKeptPixelsOfAFreshDecode) {
   const std::string path = bundle.flat("a.png", 4, 2, {200, 100, 50, 128});
-  gfx::Texture::Pixels first = ds().getTextureData("a.png").texture->pendingPixels();
+  platform::gfx::Texture::Pixels first = ds().getTextureData("a.png").texture->pendingPixels();
   ASSERT_TRUE(first);
   EXPECT_EQ(ds().decodedImages().size(), 1u);
   auto tex = again("a.png");
@@ -84,7 +84,7 @@ TEST_F(DecodedImages, ATextureMadeAgainTakesTheKeptPixelsOfAFreshDecode) {
   EXPECT_EQ(tex->height(), 2);
   EXPECT_TRUE(tex->isLoaded());
   // The same premultiplied pixels a texture read straight from the file has.
-  auto direct = gfx::Texture::fromFile(path);
+  auto direct = platform::gfx::Texture::fromFile(path);
   ASSERT_TRUE(direct->pendingPixels());
   EXPECT_EQ(*tex->pendingPixels(), *direct->pendingPixels());
 

@@ -14,18 +14,18 @@ namespace {
 // Every image is a solid blue square; fonts come from the bundle folder of the source tree.
 struct SolidSource : SkeletonPropSource {
   std::string pathForBundleFile(const std::string& name) override { return "tests/lib/spine/data/" + name; }
-  std::shared_ptr<gfx::QuadDeck> deckForImage(const std::string&) override {
-    auto deck = std::make_shared<gfx::QuadDeck>();
-    deck->setTexture(gfx::Texture::solid(4, 4, {0, 0, 1, 1}));
+  std::shared_ptr<platform::gfx::QuadDeck> deckForImage(const std::string&) override {
+    auto deck = std::make_shared<platform::gfx::QuadDeck>();
+    deck->setTexture(platform::gfx::Texture::solid(4, 4, {0, 0, 1, 1}));
     return deck;
   }
-  gfx::FontPtr getFont(const std::string& file, int size, int outline) override {
+  platform::gfx::FontPtr getFont(const std::string& file, int size, int outline) override {
     const char* src = std::getenv("KEL_SOURCE_DIR");
-    return gfx::Font::open(std::string(src ? src : ".") + "/bundle/fonts/" + file, size, outline);
+    return platform::gfx::Font::open(std::string(src ? src : ".") + "/bundle/fonts/" + file, size, outline);
   }
 };
 
-class BuiltSkeletonFrame : public gfx::test::RenderFixture {};
+class BuiltSkeletonFrame : public platform::gfx::test::RenderFixture {};
 
 }  // namespace
 

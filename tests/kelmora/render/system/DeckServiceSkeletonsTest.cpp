@@ -13,34 +13,34 @@ namespace {
 // Images and masks recorded instead of loaded; bundle names resolve into the test data folder.
 struct FakeSource : SkeletonPropSource {
   struct Mask : Object {
-    gfx::PropPtr masked;
+    platform::gfx::PropPtr masked;
   };
   std::vector<std::string> images;
   std::vector<std::vector<std::string>> multi;
-  std::vector<std::pair<ObjectPtr, gfx::PropPtr>> links;  // mask shader -> the mask slot's prop
+  std::vector<std::pair<ObjectPtr, platform::gfx::PropPtr>> links;  // mask shader -> the mask slot's prop
   double shadowScale = 1;
 
   std::string pathForBundleFile(const std::string& name) override { return "tests/lib/spine/data/" + name; }
-  std::shared_ptr<gfx::QuadDeck> deckForImage(const std::string& image) override {
+  std::shared_ptr<platform::gfx::QuadDeck> deckForImage(const std::string& image) override {
     images.push_back(image);
-    return std::make_shared<gfx::QuadDeck>();
+    return std::make_shared<platform::gfx::QuadDeck>();
   }
-  std::shared_ptr<gfx::QuadDeck> deckForMultiImage(const std::vector<std::string>& list) override {
+  std::shared_ptr<platform::gfx::QuadDeck> deckForMultiImage(const std::vector<std::string>& list) override {
     multi.push_back(list);
-    return std::make_shared<gfx::QuadDeck>();
+    return std::make_shared<platform::gfx::QuadDeck>();
   }
-  gfx::FontPtr getFont(const std::string&, int, int) override { return nullptr; }
+  platform::gfx::FontPtr getFont(const std::string&, int, int) override { return nullptr; }
   double multiplier(const std::string& name) override { return name == "shadow_scale" ? shadowScale : 1; }
-  ObjectPtr makeMaskShader(const gfx::PropPtr& masked, const gfx::CameraPtr&) override {
+  ObjectPtr makeMaskShader(const platform::gfx::PropPtr& masked, const platform::gfx::CameraPtr&) override {
     auto m = std::make_shared<Mask>();
     m->masked = masked;
     return m;
   }
-  void linkMask(const ObjectPtr& mask, const gfx::PropPtr& maskProp, const gfx::LayerPtr&) override {
+  void linkMask(const ObjectPtr& mask, const platform::gfx::PropPtr& maskProp, const platform::gfx::LayerPtr&) override {
     links.emplace_back(mask, maskProp);
   }
   // The masked prop that was linked to `maskProp`, or null.
-  gfx::PropPtr maskedLinkedTo(const gfx::PropPtr& maskProp) const {
+  platform::gfx::PropPtr maskedLinkedTo(const platform::gfx::PropPtr& maskProp) const {
     for (const auto& [m, p] : links) {
       if (p == maskProp) return std::static_pointer_cast<Mask>(m)->masked;
     }
@@ -54,7 +54,7 @@ const char* kTitle = "_text-title[s_1_2_-1.5_00000080][fs_20]-lt";
 struct Built {
   std::shared_ptr<FakeSource> source = std::make_shared<FakeSource>();
   SkeletonBuilder builder{source};
-  gfx::LayerPtr layer = std::make_shared<gfx::Layer>();
+  platform::gfx::LayerPtr layer = std::make_shared<platform::gfx::Layer>();
   ::spine::SkeletonPtr build(Value options = Value::table()) {
     auto s = builder.spineSkeleton(kPanel, layer, options);
     EXPECT_TRUE(s);
@@ -112,7 +112,7 @@ TEST(SkeletonBuilder, PoolIsConsultedButEveryBuildReadsTheFile) {
   b.builder.queueSkeleton(none);  // no cacheKey: ignored
   EXPECT_EQ(b.builder._skeletonPool["panel.json-1"].size(), 2u);
   // A pooled skeleton comes back, oldest first, set up for the new call's layer.
-  auto other = std::make_shared<gfx::Layer>();
+  auto other = std::make_shared<platform::gfx::Layer>();
   auto again = b.builder.spineSkeleton(kPanel, other, Value());
   EXPECT_EQ(again, first);
   EXPECT_EQ(again->layer, other);
@@ -145,9 +145,9 @@ TEST(SkeletonBuilder, ImageSlotsBecomeQuadsOfTheirImageInTheLayer) {
   EXPECT_EQ(icon->fields()["slotName"], Value("icon"));
   EXPECT_EQ(icon->fields()["attachmentName"], Value("icon"));
   EXPECT_TRUE(icon->fields()["actions"]["up"].isFunction());
-  auto deck = std::dynamic_pointer_cast<gfx::QuadDeck>(icon->getDeck());
+  auto deck = std::dynamic_pointer_cast<platform::gfx::QuadDeck>(icon->getDeck());
   ASSERT_TRUE(deck);
-  EXPECT_EQ(deck->rect(), (gfx::Rect{-16, 8, 16, -8}));
+  EXPECT_EQ(deck->rect(), (platform::gfx::Rect{-16, 8, 16, -8}));
   EXPECT_NEAR(icon->getScl().x, 2, 1e-9);
   ASSERT_TRUE(s->findSlot("icon")->colorChromaOverride);
   EXPECT_EQ((*s->findSlot("icon")->colorChromaOverride)[1], 20);
@@ -159,7 +159,7 @@ TEST(SkeletonBuilder, ImageSlotsBecomeQuadsOfTheirImageInTheLayer) {
 
 TEST(SkeletonBuilder, AttachmentOverrides) {
   Built b;
-  auto ready = std::make_shared<gfx::Prop>();
+  auto ready = std::make_shared<platform::gfx::Prop>();
   Value options = Value::record({{"attachmentOverride",
                                   Value::record({{"icon", "other/star.png"},
                                                  {"_text_native", ""},
@@ -187,7 +187,7 @@ TEST(SkeletonBuilder, MaskedImageLinksWhicheverPropIsMadeFirst) {
   a->setAttachment("window", "frame");
   a->updateWorldTransform();
   auto window = a->propsBySlot.at("window");
-  EXPECT_EQ(window->fields()["linkedProp"].as<gfx::Prop>(), masked);
+  EXPECT_EQ(window->fields()["linkedProp"].as<platform::gfx::Prop>(), masked);
   EXPECT_EQ(later.source->maskedLinkedTo(window), masked);
 
   // Mask slot's prop made first: the masked image links at once.
@@ -200,7 +200,7 @@ TEST(SkeletonBuilder, MaskedImageLinksWhicheverPropIsMadeFirst) {
   b->setAttachment("masked", "photo");
   b->updateWorldTransform();
   auto window2 = b->propsBySlot.at("window");
-  EXPECT_EQ(window2->fields()["linkedProp"].as<gfx::Prop>(), b->propsBySlot.at("masked"));
+  EXPECT_EQ(window2->fields()["linkedProp"].as<platform::gfx::Prop>(), b->propsBySlot.at("masked"));
   EXPECT_EQ(first.source->maskedLinkedTo(window2), b->propsBySlot.at("masked"));
   EXPECT_TRUE(options["attachmentOverride"]["masked"]["mask"].isObject());
 }
@@ -217,12 +217,12 @@ TEST(SkeletonBuilder, WaitingMasksBelongToTheirOwnSkeleton) {
 
   other->setAttachment("window", "frame");
   other->updateWorldTransform();
-  EXPECT_EQ(other->propsBySlot.at("window")->fields()["linkedProp"].as<gfx::Prop>(), maskedOther);
+  EXPECT_EQ(other->propsBySlot.at("window")->fields()["linkedProp"].as<platform::gfx::Prop>(), maskedOther);
 
   a->setAttachment("window", "frame");
   a->updateWorldTransform();
   auto windowA = a->propsBySlot.at("window");
-  EXPECT_EQ(windowA->fields()["linkedProp"].as<gfx::Prop>(), maskedA);
+  EXPECT_EQ(windowA->fields()["linkedProp"].as<platform::gfx::Prop>(), maskedA);
   EXPECT_EQ(b.source->maskedLinkedTo(windowA), maskedA);
 }
 
@@ -246,9 +246,9 @@ TEST(SkeletonBuilder, TextSlotsBecomeScaledTextBoxesWithShadows) {
   // Font size part 20 -> 40, times scale 0.5; textSize 30 for the tag -> 15.
   EXPECT_DOUBLE_EQ(title->getTextSize(), 20);
   EXPECT_DOUBLE_EQ(plain->getTextSize(), 15);
-  EXPECT_EQ(title->getHAlign(), gfx::TextBox::HAlign::Left);
-  EXPECT_EQ(title->getVAlign(), gfx::TextBox::VAlign::Top);
-  EXPECT_EQ(plain->getHAlign(), gfx::TextBox::HAlign::Center);
+  EXPECT_EQ(title->getHAlign(), platform::gfx::TextBox::HAlign::Left);
+  EXPECT_EQ(title->getVAlign(), platform::gfx::TextBox::VAlign::Top);
+  EXPECT_EQ(plain->getHAlign(), platform::gfx::TextBox::HAlign::Center);
   EXPECT_TRUE(log.contains("Couldnt parse tag or align for: _text-plain", LogLevel::Warn));
   EXPECT_FALSE(log.contains("Couldnt parse tag or align for: _text-title"));
   // Later sizes go through the skeleton's scale.
@@ -256,7 +256,7 @@ TEST(SkeletonBuilder, TextSlotsBecomeScaledTextBoxesWithShadows) {
   EXPECT_DOUBLE_EQ(title->getTextSize(), 15);
 
   // The shadow: scale max(0.5, 2) = 2, y offset -1.5 * 2 = -3 placed at (x, 3), alpha 0x80.
-  auto shadow = title->fields()["shadowProp"].as<gfx::TextBox>();
+  auto shadow = title->fields()["shadowProp"].as<platform::gfx::TextBox>();
   ASSERT_TRUE(shadow);
   EXPECT_EQ(shadow, title->getShadow());
   EXPECT_NEAR(shadow->getLoc().x, 4, 1e-9);
@@ -267,7 +267,7 @@ TEST(SkeletonBuilder, TextSlotsBecomeScaledTextBoxesWithShadows) {
   EXPECT_FALSE(plain->getShadow());
 
   // The box and its shadow hold each other; they go with the skeleton.
-  std::weak_ptr<gfx::TextBox> weakBox = title, weakShadow = shadow;
+  std::weak_ptr<platform::gfx::TextBox> weakBox = title, weakShadow = shadow;
   s->removeFromLayer();
   title.reset();
   plain.reset();

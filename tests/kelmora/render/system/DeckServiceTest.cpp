@@ -138,7 +138,7 @@ TEST_F(DeckServiceTest, TrimmedFramesDrawTheKeptPartWhereItLies) {
   ASSERT_TRUE(ds().loadAtlasMetadata("ui/ui_1.atlas", false));
   auto [deck, data] = ds().deckForImage("ui/badge.png");
   deck->setRect(-50, -50, 50, 50);
-  gfx::Rect r = deck->rect();
+  platform::gfx::Rect r = deck->rect();
   EXPECT_DOUBLE_EQ(r.xMin, -40);
   EXPECT_DOUBLE_EQ(r.yMin, -10);
   EXPECT_DOUBLE_EQ(r.xMax, 10);
@@ -229,7 +229,7 @@ TEST_F(DeckServiceTest, WeakAndStrongCaches) {
   logs.clear();
   auto strong = ds().getTextureData("ui/ui_1.png", false, true).texture;
   EXPECT_TRUE(logs.contains("Loading texture (strong: yes)"));
-  std::weak_ptr<gfx::Texture> watch = strong;
+  std::weak_ptr<platform::gfx::Texture> watch = strong;
   strong.reset();
   EXPECT_FALSE(watch.expired());
   EXPECT_EQ(ds().getTextureData("ui/ui_1.png").texture, watch.lock());
@@ -273,7 +273,7 @@ TEST_F(DeckServiceTest, DefaultTextureMultiImageDecksAndPreloading) {
   bundle.flat("empty.png", 2, 2, {10, 20, 30, 255});
   config()["game"].set("default_texture", "empty.png");
   ds().initService();
-  EXPECT_EQ(gfx::Texture::defaultTexture()->width(), 2);
+  EXPECT_EQ(platform::gfx::Texture::defaultTexture()->width(), 2);
 
   bundle.flat("a.png", 4, 4, {255, 0, 0, 255});
   bundle.flat("b.png", 8, 8, {0, 255, 0, 255});
@@ -317,21 +317,21 @@ TEST_F(DeckServiceTest, RotatedFrameDrawsUprightOnAFrame) {
                                 "meta": {"image": "soft.png", "size": {"w": 4, "h": 4}, "format": "RGBA4444"}})");
   ASSERT_TRUE(ds().loadAtlasMetadata("flags.atlas", false));
   ASSERT_TRUE(ds().loadAtlasMetadata("soft.atlas", false));
-  ASSERT_TRUE(gfx::Window::get().open("test", 64, 64));
-  auto layer = std::make_shared<gfx::Layer>(gfx::Viewport::pixels(64, 64));
+  ASSERT_TRUE(platform::gfx::Window::get().open("test", 64, 64));
+  auto layer = std::make_shared<platform::gfx::Layer>(platform::gfx::Viewport::pixels(64, 64));
   auto [deck, data] = ds().deckForImage("flag.png");
   deck->setRect(-32, 0, 32, 32);
-  auto prop = std::make_shared<gfx::Prop>();
+  auto prop = std::make_shared<platform::gfx::Prop>();
   prop->setDeck(deck);
   layer->insertProp(prop);
   auto [soft, sdata] = ds().deckForImage("s.png");
   soft->setRect(-32, -32, 32, 0);
-  auto softProp = std::make_shared<gfx::Prop>();
+  auto softProp = std::make_shared<platform::gfx::Prop>();
   softProp->setDeck(soft);
   layer->insertProp(softProp);
-  gfx::Stage::instance().setRenderTable({layer});
-  gfx::Stage::instance().render();
-  gfx::Image img = gfx::Window::get().capture();
+  platform::gfx::Stage::instance().setRenderTable({layer});
+  platform::gfx::Stage::instance().render();
+  platform::gfx::Image img = platform::gfx::Window::get().capture();
   auto at = [&](int x, int y) { return img.at(x + 32, 31 - y); };
   EXPECT_NEAR(at(-20, 16).r, 1, 0.02);
   EXPECT_NEAR(at(-20, 16).g, 0, 0.02);

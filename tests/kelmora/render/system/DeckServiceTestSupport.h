@@ -38,7 +38,7 @@ class TestBundle {
   // A picture of w × h whose pixel (x, y) (y from the top) is colour(x, y).
   template <typename F>
   std::string image(const std::string& name, int w, int h, F colour) {
-    gfx::Image img;
+    platform::gfx::Image img;
     img.width = w;
     img.height = h;
     img.rgba.resize(std::size_t(w) * h * 4);

@@ -11,14 +11,14 @@
 namespace kelmora {
 namespace {
 
-using gfx::test::square;
+using platform::gfx::test::square;
 
 TEST(FrameBuffer, ADivisorShrinksTheBufferButNotItsQuad) {
-  auto fb = FrameBuffer::create(gfx::Vec2{1136, 640}, {}, 4);
+  auto fb = FrameBuffer::create(platform::gfx::Vec2{1136, 640}, {}, 4);
   ASSERT_TRUE(fb->getBuffer());
   EXPECT_EQ(fb->getBuffer()->width(), 284);
   EXPECT_EQ(fb->getBuffer()->height(), 160);
-  auto deck = std::dynamic_pointer_cast<gfx::QuadDeck>(fb->getProp()->getDeck());
+  auto deck = std::dynamic_pointer_cast<platform::gfx::QuadDeck>(fb->getProp()->getDeck());
   ASSERT_TRUE(deck);
   EXPECT_EQ(deck->rect().xMin, -568);
   EXPECT_EQ(deck->rect().yMax, 320);
@@ -36,18 +36,18 @@ TEST(FrameBuffer, ADivisorShrinksTheBufferButNotItsQuad) {
 }
 
 TEST(FrameBuffer, TexturesFillTheFurtherSlotsOfTheQuad) {
-  auto a = gfx::Texture::solid(2, 2, {1, 0, 0, 1});
-  auto b = gfx::Texture::solid(2, 2, {0, 1, 0, 1});
-  auto shown = gfx::Texture::solid(2, 2, {0, 0, 1, 1});
-  auto fb = FrameBuffer::create(gfx::Vec2{64, 64}, {a, b}, 1, shown);
+  auto a = platform::gfx::Texture::solid(2, 2, {1, 0, 0, 1});
+  auto b = platform::gfx::Texture::solid(2, 2, {0, 1, 0, 1});
+  auto shown = platform::gfx::Texture::solid(2, 2, {0, 0, 1, 1});
+  auto fb = FrameBuffer::create(platform::gfx::Vec2{64, 64}, {a, b}, 1, shown);
   const auto& slots = fb->getProp()->getDeck()->textures();
   ASSERT_EQ(slots.size(), 3u);
   EXPECT_EQ(slots[0], shown);
   EXPECT_EQ(slots[1], a);
   EXPECT_EQ(slots[2], b);
-  EXPECT_EQ(fb->getTextures(), (std::vector<gfx::TexturePtr>{a, b}));
+  EXPECT_EQ(fb->getTextures(), (std::vector<platform::gfx::TexturePtr>{a, b}));
 
-  auto plain = FrameBuffer::create(gfx::Vec2{64, 64});
+  auto plain = FrameBuffer::create(platform::gfx::Vec2{64, 64});
   plain->setupMultiTexture({a});
   const auto& s2 = plain->getProp()->getDeck()->textures();
   ASSERT_EQ(s2.size(), 2u);
@@ -62,40 +62,40 @@ TEST(FrameBuffer, WithoutASizeItIsInert) {
   EXPECT_FALSE(fb.getLayer());
   EXPECT_FALSE(fb.getProp());
   fb.setShader(nullptr);
-  fb.setupMultiTexture({gfx::Texture::solid(1, 1, {1, 1, 1, 1})});
+  fb.setupMultiTexture({platform::gfx::Texture::solid(1, 1, {1, 1, 1, 1})});
   fb.setRenderTable({});
   EXPECT_TRUE(fb.getRenderTable().empty());
 }
 
 TEST(FrameBuffer, ItsQuadShowsWhatWasDrawnIntoItUpright) {
-  ASSERT_TRUE(gfx::Window::get().open("test", 64, 64));
-  auto fb = FrameBuffer::create(gfx::Vec2{64, 64});
-  auto half = FrameBuffer::create(gfx::Vec2{64, 64}, {}, 2);
-  auto world = std::make_shared<gfx::Layer>(fb->getViewport());
+  ASSERT_TRUE(platform::gfx::Window::get().open("test", 64, 64));
+  auto fb = FrameBuffer::create(platform::gfx::Vec2{64, 64});
+  auto half = FrameBuffer::create(platform::gfx::Vec2{64, 64}, {}, 2);
+  auto world = std::make_shared<platform::gfx::Layer>(fb->getViewport());
   world->insertProp(square(-16, 16, 16, {1, 0, 0, 1}));  // top left
   world->insertProp(square(16, -16, 16, {0, 1, 0, 1}));  // bottom right
   fb->setRenderTable({world});
   // Layers drawn into a smaller buffer use its viewport: its pixels, the full size in units.
-  auto small = std::make_shared<gfx::Layer>(half->getViewport());
+  auto small = std::make_shared<platform::gfx::Layer>(half->getViewport());
   small->insertProp(square(-16, 16, 16, {1, 0, 0, 1}));
   half->setRenderTable({small});
-  auto& stage = gfx::Stage::instance();
+  auto& stage = platform::gfx::Stage::instance();
   stage.setBufferTable({fb->getBuffer(), half->getBuffer()});
   stage.setRenderTable({fb->getLayer()});
   stage.setClearColor({0, 0, 0, 1});
   stage.render();
-  gfx::Image img = gfx::Window::get().capture();
+  platform::gfx::Image img = platform::gfx::Window::get().capture();
   auto at = [&](int x, int y) { return img.at(x + 32, 31 - y); };
   EXPECT_NEAR(at(-16, 16).r, 1, 0.02);
   EXPECT_NEAR(at(16, -16).g, 1, 0.02);
   EXPECT_NEAR(at(16, 16).r + at(16, 16).g, 0, 0.02);
-  gfx::Image inner = half->getBuffer()->capture();
+  platform::gfx::Image inner = half->getBuffer()->capture();
   EXPECT_EQ(inner.width, 32);
   EXPECT_NEAR(inner.at(8, 8).r, 1, 0.02);
   EXPECT_NEAR(inner.at(24, 24).r, 0, 0.02);
 
   // A shader on the quad changes how the whole buffer shows; none restores the default.
-  auto program = std::make_shared<gfx::ShaderProgram>(gfx::ShaderProgram::standardVertexSource(), R"(
+  auto program = std::make_shared<platform::gfx::ShaderProgram>(platform::gfx::ShaderProgram::standardVertexSource(), R"(
 precision mediump float;
 uniform sampler2D sampler;
 varying mediump vec2 uvVarying;
@@ -103,14 +103,14 @@ varying lowp vec4 colorVarying;
 void main() { vec4 c = texture2D(sampler, uvVarying); gl_FragColor = vec4(c.g, c.r, c.b, c.a); }
 )");
   program->declareSampler("sampler", 1);
-  fb->setShader(std::make_shared<gfx::Shader>(program));
+  fb->setShader(std::make_shared<platform::gfx::Shader>(program));
   stage.render();
-  img = gfx::Window::get().capture();
+  img = platform::gfx::Window::get().capture();
   EXPECT_NEAR(at(-16, 16).g, 1, 0.02);
   EXPECT_NEAR(at(-16, 16).r, 0, 0.02);
   fb->setShader(nullptr);
   stage.render();
-  img = gfx::Window::get().capture();
+  img = platform::gfx::Window::get().capture();
   EXPECT_NEAR(at(-16, 16).r, 1, 0.02);
 }
 

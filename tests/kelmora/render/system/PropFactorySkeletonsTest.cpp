@@ -13,7 +13,7 @@ namespace {
 
 TEST(PropFactorySkeletons, TheRuntimeKeyPicksTheSkeletonObject) {
   spinetest::useTestSkeletons();
-  auto layer = std::make_shared<gfx::Layer>();
+  auto layer = std::make_shared<platform::gfx::Layer>();
   struct Case {
     Value runtime;
     const ClassInfo& cls;
@@ -42,7 +42,7 @@ TEST(PropFactorySkeletons, TheRuntimeKeyPicksTheSkeletonObject) {
 
 TEST(PropFactorySkeletons, TheLayerOffsetAddsToTheExtendedSkeletonsOwnPosition) {
   spinetest::useTestSkeletons();
-  auto layer = std::make_shared<gfx::Layer>();
+  auto layer = std::make_shared<platform::gfx::Layer>();
   Value spine = Value::record({{"file", "spine/badge.json"}, {"runtime", "extended"}, {"offset", Value::list({100, -20})}});
   auto made = std::dynamic_pointer_cast<spine::SpineObject>(
       PropFactory::instance().skeletonObject(layer, Value::record({{"spine", spine}, {"offset", Value::list({5, 6})}})));
@@ -54,7 +54,7 @@ TEST(PropFactorySkeletons, TheLayerOffsetAddsToTheExtendedSkeletonsOwnPosition) 
 
 TEST(PropFactorySkeletons, SkeletonObjectsOfEveryRuntimeLeaveNothingBehind) {
   spinetest::useTestSkeletons();
-  auto layer = std::make_shared<gfx::Layer>();
+  auto layer = std::make_shared<platform::gfx::Layer>();
   for (const char* runtime : {"c++", "extended", "lua"}) {
     SCOPED_TRACE(runtime);
     auto once = [&] {

@@ -32,7 +32,7 @@ class PropFactoryTest : public ::testing::Test {
   }
   PropFactory& pf() { return PropFactory::instance(); }
   test::ParticleBundle bundle;
-  gfx::LayerPtr layer = std::make_shared<gfx::Layer>();
+  platform::gfx::LayerPtr layer = std::make_shared<platform::gfx::Layer>();
 };
 
 TEST_F(PropFactoryTest, ImageRecordsBecomePlacedPropsInTheLayer) {
@@ -47,7 +47,7 @@ TEST_F(PropFactoryTest, ImageRecordsBecomePlacedPropsInTheLayer) {
   auto prop = pf().imageObject(layer, cfg);
   ASSERT_TRUE(prop);
   EXPECT_TRUE(layer->hasProp(prop));
-  auto deck = std::dynamic_pointer_cast<gfx::QuadDeck>(prop->getDeck());
+  auto deck = std::dynamic_pointer_cast<platform::gfx::QuadDeck>(prop->getDeck());
   ASSERT_TRUE(deck);
   EXPECT_DOUBLE_EQ(deck->rect().xMin, -10);
   EXPECT_DOUBLE_EQ(deck->rect().yMax, 5);
@@ -55,14 +55,14 @@ TEST_F(PropFactoryTest, ImageRecordsBecomePlacedPropsInTheLayer) {
   EXPECT_DOUBLE_EQ(prop->getPiv().y, 2);
   EXPECT_FLOAT_EQ(prop->getColor().g, 0.25f);
   EXPECT_EQ(prop->fields()["name"], Value("badge"));
-  EXPECT_EQ(prop->getBlendMode(), gfx::BlendMode::Add);
+  EXPECT_EQ(prop->getBlendMode(), platform::gfx::BlendMode::Add);
   EXPECT_FALSE(prop->getShader());
 
   // Without a layer nothing is inserted; the first positional element names the texture.
   auto loose = pf().imageObject(nullptr, Value::record({{1, "b.png"}, {"size", Value::list({8, 8})}}));
   EXPECT_EQ(loose->getLayer(), nullptr);
   ASSERT_TRUE(loose->getDeck()->texture());
-  EXPECT_EQ(loose->getBlendMode(), gfx::BlendMode::Normal);
+  EXPECT_EQ(loose->getBlendMode(), platform::gfx::BlendMode::Normal);
 }
 
 TEST_F(PropFactoryTest, AListOfTexturesMakesAMultiTextureInListOrder) {
@@ -85,7 +85,7 @@ TEST_F(PropFactoryTest, ShadersSeeTheFinalUVsAndTheirParameters) {
                                                      {"shaderparams", Value::record({{"k", 2}})}}));
   EXPECT_EQ(prop->getShader(), adapting);
   ASSERT_EQ(adapting->decks.size(), 1u);
-  auto deck = std::dynamic_pointer_cast<gfx::QuadDeck>(prop->getDeck());
+  auto deck = std::dynamic_pointer_cast<platform::gfx::QuadDeck>(prop->getDeck());
   EXPECT_EQ(adapting->decks[0], deck->uvQuad()) << "the deck is handed over after its UV rectangle";
   EXPECT_EQ(adapting->params["k"], Value(2));
   EXPECT_FALSE(adapting->rotated[0]);
@@ -102,18 +102,18 @@ TEST_F(PropFactoryTest, ShadersSeeTheFinalUVsAndTheirParameters) {
   EXPECT_TRUE(adapting->rotated[1]);
 
   // A plain shader is simply taken.
-  auto plain = std::make_shared<gfx::Shader>();
+  auto plain = std::make_shared<platform::gfx::Shader>();
   auto other = pf().imageObject(layer, Value::record({{"texture", "a.png"}, {"size", Value::list({8, 8})},
                                                       {"shader", Value(plain)}, {"shaderparams", 1}}));
   EXPECT_EQ(other->getShader(), plain);
 }
 
 TEST_F(PropFactoryTest, BlendNames) {
-  const std::pair<Value, gfx::BlendMode> cases[] = {
-      {Value("add"), gfx::BlendMode::Add},           {Value("additive"), gfx::BlendMode::Add},
-      {Value("multiply"), gfx::BlendMode::Multiply}, {Value("alpha"), gfx::BlendMode::Alpha},
-      {Value("replace"), gfx::BlendMode::Replace},   {Value("odd"), gfx::BlendMode::Normal},
-      {Value(3), gfx::BlendMode::Normal},
+  const std::pair<Value, platform::gfx::BlendMode> cases[] = {
+      {Value("add"), platform::gfx::BlendMode::Add},           {Value("additive"), platform::gfx::BlendMode::Add},
+      {Value("multiply"), platform::gfx::BlendMode::Multiply}, {Value("alpha"), platform::gfx::BlendMode::Alpha},
+      {Value("replace"), platform::gfx::BlendMode::Replace},   {Value("odd"), platform::gfx::BlendMode::Normal},
+      {Value(3), platform::gfx::BlendMode::Normal},
   };
   for (const auto& [v, mode] : cases) EXPECT_EQ(PropFactory::blendMode(v), mode) << v.toString();
 }
@@ -164,7 +164,7 @@ TEST_F(PropFactoryTest, FrameAnimationPropsHangFromTheControllersTransform) {
   ASSERT_TRUE(controller->getCurrentAnimation());
   EXPECT_EQ(controller->getCurrentAnimation()->name(), "run");
   // The main prop: in the layer, hanging from the transform, with the record's fields.
-  gfx::PropPtr main;
+  platform::gfx::PropPtr main;
   for (const auto& p : layer->props()) {
     if (p->fields()["animationController"].as<AnimationController>() == controller && p != transform) main = p;
   }
@@ -172,7 +172,7 @@ TEST_F(PropFactoryTest, FrameAnimationPropsHangFromTheControllersTransform) {
   EXPECT_EQ(main->getParent(), transform);
   EXPECT_EQ(main->fields()["frameid"], Value("walker"));
   EXPECT_EQ(main->fields()["size"][1], Value(20));
-  EXPECT_EQ(main->fields()["layer"].as<gfx::Layer>(), layer);
+  EXPECT_EQ(main->fields()["layer"].as<platform::gfx::Layer>(), layer);
 
   EXPECT_EQ(pf().frameAnimation(nullptr, cfg), nullptr) << "a layer is required";
 }
@@ -185,7 +185,7 @@ TEST_F(PropFactoryTest, ADestroyedFrameAnimationIsFreedWithItsProps) {
   cfg.set("id", "walker");
   cfg.set("animation", "run");
   std::weak_ptr<AnimationController> controllerLeft;
-  std::weak_ptr<gfx::Prop> transformLeft, mainLeft;
+  std::weak_ptr<platform::gfx::Prop> transformLeft, mainLeft;
   {
     auto transform = pf().frameAnimation(layer, cfg);
     ASSERT_TRUE(transform);

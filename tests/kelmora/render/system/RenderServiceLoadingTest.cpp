@@ -31,7 +31,7 @@ class RenderServiceLoadingTest : public ::testing::Test {
     Events::instance().addEventHandler(recorder, {"start_loading", "finish_loading"});
   }
   RenderService& rs() { return RenderService::instance(); }
-  std::vector<gfx::PropPtr> loadingProps() { return rs().getLoadingLayer() ? rs().getLoadingLayer()->props() : std::vector<gfx::PropPtr>{}; }
+  std::vector<platform::gfx::PropPtr> loadingProps() { return rs().getLoadingLayer() ? rs().getLoadingLayer()->props() : std::vector<platform::gfx::PropPtr>{}; }
 
   test::TestBundle bundle;
   std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
@@ -42,16 +42,16 @@ TEST_F(RenderServiceLoadingTest, TheImageCoversTheWindowAndIsCutOnOneAxis) {
   bundle.flat("loading.jpg", 1136, 640, {40, 60, 90, 255});
   open(2048, 1536);
   rs().showLoadingScreen("loading.jpg");
-  auto bg = rs().getLoadingLayer()->fields()["bg"].as<gfx::Prop>();
+  auto bg = rs().getLoadingLayer()->fields()["bg"].as<platform::gfx::Prop>();
   ASSERT_TRUE(bg);
-  auto deck = std::dynamic_pointer_cast<gfx::QuadDeck>(bg->getDeck());
+  auto deck = std::dynamic_pointer_cast<platform::gfx::QuadDeck>(bg->getDeck());
   // m = max(2048 / 1136, 1536 / 640) = 2.4: 1536 high, wider than the window.
   EXPECT_NEAR(deck->rect().xMax - deck->rect().xMin, 1136 * 2.4, 1e-9);
   EXPECT_NEAR(deck->rect().yMax, 768, 1e-9);
   EXPECT_EQ(bg->getPriority(), 0);
   EXPECT_EQ(bg->getScl().x, 1);
-  gfx::Stage::instance().render();
-  gfx::Image img = gfx::Window::get().capture();
+  platform::gfx::Stage::instance().render();
+  platform::gfx::Image img = platform::gfx::Window::get().capture();
   EXPECT_NEAR(img.at(0, 0).b, 90.0 / 255, 0.02);
   EXPECT_NEAR(img.at(2047, 1535).g, 60.0 / 255, 0.02);
 }
@@ -69,12 +69,12 @@ TEST_F(RenderServiceLoadingTest, ShowAndHideFireTheirEventsAndHoldTheTouchLock) 
   ASSERT_EQ(loadingProps().size(), 1u);  // one screen: the second
   EXPECT_EQ(loadingProps()[0]->getDeck()->texture()->name(), "other.png");
   EXPECT_EQ(locks, (std::vector<bool>{true, true}));
-  EXPECT_EQ(gfx::Stage::instance().renderTable().back(), rs().getSystemLayer());
-  EXPECT_EQ(gfx::Stage::instance().renderTable()[0], rs().getLoadingLayer());
+  EXPECT_EQ(platform::gfx::Stage::instance().renderTable().back(), rs().getSystemLayer());
+  EXPECT_EQ(platform::gfx::Stage::instance().renderTable()[0], rs().getLoadingLayer());
 
   rs().hideLoadingScreen();
   EXPECT_FALSE(rs().isLoading());
-  EXPECT_EQ(gfx::Stage::instance().renderTable(), (std::vector<gfx::LayerPtr>{rs().getSystemLayer()}));
+  EXPECT_EQ(platform::gfx::Stage::instance().renderTable(), (std::vector<platform::gfx::LayerPtr>{rs().getSystemLayer()}));
   // Hiding again, with nothing up, still unlocks and announces.
   rs().hideLoadingScreen();
   EXPECT_EQ(recorder->seen,
@@ -98,12 +98,12 @@ TEST_F(RenderServiceLoadingTest, TheSpinnerTurnsEveryFrameUntilTheScreenGoes) {
   open(200, 200);  // m = 4
   RenderService::SpinnerSettings s{"spinner.png", {10, 10}, {5, -5}, 3};
   rs().showLoadingScreen("loading.jpg", s);
-  auto spinner = rs().getLoadingLayer()->fields()["spinner"].as<gfx::Prop>();
+  auto spinner = rs().getLoadingLayer()->fields()["spinner"].as<platform::gfx::Prop>();
   ASSERT_TRUE(spinner);
   EXPECT_EQ(spinner->getPriority(), 100);
   EXPECT_EQ(spinner->getLoc().x, 20);
   EXPECT_EQ(spinner->getLoc().y, -20);
-  auto deck = std::dynamic_pointer_cast<gfx::QuadDeck>(spinner->getDeck());
+  auto deck = std::dynamic_pointer_cast<platform::gfx::QuadDeck>(spinner->getDeck());
   EXPECT_EQ(deck->rect().xMax, 20);
   Engine::get().stepFrames(4, 1.0 / 60);
   EXPECT_EQ(spinner->getRot(), 12);
@@ -136,8 +136,8 @@ TEST_F(RenderServiceLoadingTest, SystemTextSettingsDefaultsAndLifetime) {
   EXPECT_EQ(box->getLoc().y, -150);
   EXPECT_EQ(box->getColor().a, 1);
   EXPECT_EQ(box->getColor().r, 0);
-  EXPECT_EQ(box->getHAlign(), gfx::TextBox::HAlign::Center);
-  EXPECT_EQ(box->getVAlign(), gfx::TextBox::VAlign::Top);
+  EXPECT_EQ(box->getHAlign(), platform::gfx::TextBox::HAlign::Center);
+  EXPECT_EQ(box->getVAlign(), platform::gfx::TextBox::VAlign::Top);
   EXPECT_TRUE(box->getYFlip());
 
   rs().showText(Value::record({{"text", "X"}, {"font", "title"}, {"font_size", 30}, {"size", Value::list({100, 40})},

@@ -13,7 +13,7 @@
 namespace kelmora {
 namespace {
 
-using gfx::test::square;
+using platform::gfx::test::square;
 
 class RenderServiceTest : public ::testing::Test {
  protected:
@@ -24,11 +24,11 @@ class RenderServiceTest : public ::testing::Test {
     rs().createWindow({W, H});
   }
   RenderService& rs() { return RenderService::instance(); }
-  gfx::Image frame() {
-    gfx::Stage::instance().render();
-    return gfx::Window::get().capture();
+  platform::gfx::Image frame() {
+    platform::gfx::Stage::instance().render();
+    return platform::gfx::Window::get().capture();
   }
-  static gfx::Color at(const gfx::Image& img, int x, int y) { return img.at(x + W / 2, H / 2 - 1 - y); }
+  static platform::gfx::Color at(const platform::gfx::Image& img, int x, int y) { return img.at(x + W / 2, H / 2 - 1 - y); }
   test::TestBundle bundle;
 };
 
@@ -46,14 +46,14 @@ TEST_F(RenderServiceTest, CategoriesOrderTheInterfaceAndTheWorldGoesIntoTheMainB
   EXPECT_TRUE(logs.contains("No layer category available with name \"TOOLTIP\"", LogLevel::Warn));
 
   auto main = rs().getMainFrameBuffer();
-  std::vector<gfx::LayerPtr> screen{main->getLayer(), hud,  window1, window2, debug, rs().getLoadingLayer(),
+  std::vector<platform::gfx::LayerPtr> screen{main->getLayer(), hud,  window1, window2, debug, rs().getLoadingLayer(),
                                     rs().getSystemLayer()};
   EXPECT_EQ(rs().getScreenOrder(), screen);
-  EXPECT_EQ(gfx::Stage::instance().renderTable(), screen);
+  EXPECT_EQ(platform::gfx::Stage::instance().renderTable(), screen);
   // The system layer is unnamed: drawn with the world too, and still last on the screen.
-  EXPECT_EQ(rs().getRenderTable(), (std::vector<gfx::LayerPtr>{map, fog, rs().getSystemLayer()}));
+  EXPECT_EQ(rs().getRenderTable(), (std::vector<platform::gfx::LayerPtr>{map, fog, rs().getSystemLayer()}));
   EXPECT_EQ(rs().getWorldLayers(), rs().getRenderTable());
-  EXPECT_EQ(gfx::Stage::instance().bufferTable(), (std::vector<gfx::FrameBufferTexturePtr>{main->getBuffer()}));
+  EXPECT_EQ(platform::gfx::Stage::instance().bufferTable(), (std::vector<platform::gfx::FrameBufferTexturePtr>{main->getBuffer()}));
 
   EXPECT_EQ(rs().getLayer("WINDOW"), window1);
   EXPECT_EQ(rs().getLayer("HUD"), nullptr);  // exact names here
@@ -68,7 +68,7 @@ TEST_F(RenderServiceTest, CategoriesOrderTheInterfaceAndTheWorldGoesIntoTheMainB
   // An unnamed layer given removes every world layer.
   rs().removeLayers({rs().createLayer()});
   EXPECT_TRUE(rs().getWorldLayers().empty());
-  EXPECT_EQ(rs().getLayers(), (std::vector<gfx::LayerPtr>{debug, hud, stray}));
+  EXPECT_EQ(rs().getLayers(), (std::vector<platform::gfx::LayerPtr>{debug, hud, stray}));
 
   // Changes without a rebuild.
   EXPECT_TRUE(rs().removeLayer(debug));
@@ -77,7 +77,7 @@ TEST_F(RenderServiceTest, CategoriesOrderTheInterfaceAndTheWorldGoesIntoTheMainB
   EXPECT_EQ(rs().getScreenOrder().size(), 5u);  // still the last rebuild's
   rs().addLayers({});
   EXPECT_EQ(rs().getScreenOrder(),
-            (std::vector<gfx::LayerPtr>{main->getLayer(), hud, window1, rs().getLoadingLayer(), rs().getSystemLayer()}));
+            (std::vector<platform::gfx::LayerPtr>{main->getLayer(), hud, window1, rs().getLoadingLayer(), rs().getSystemLayer()}));
 }
 
 TEST_F(RenderServiceTest, ADifferentCategoryOrderOrdersTheScreen) {
@@ -97,19 +97,19 @@ TEST_F(RenderServiceTest, FrameBufferListChanges) {
   EXPECT_FALSE(rs().addFrameBuffer(main));
   EXPECT_EQ(rs().getFrameBuffers().size(), 1u);
 
-  auto extra = FrameBuffer::create(gfx::Vec2{W, H}, {}, 4);
+  auto extra = FrameBuffer::create(platform::gfx::Vec2{W, H}, {}, 4);
   extra->setOffscreen(true);
   EXPECT_TRUE(rs().addFrameBuffer(extra));
   EXPECT_EQ(rs().getTopFrameBuffer(), extra);
   // Rendered before the screen, but not shown.
-  EXPECT_EQ(gfx::Stage::instance().bufferTable(),
-            (std::vector<gfx::FrameBufferTexturePtr>{main->getBuffer(), extra->getBuffer()}));
+  EXPECT_EQ(platform::gfx::Stage::instance().bufferTable(),
+            (std::vector<platform::gfx::FrameBufferTexturePtr>{main->getBuffer(), extra->getBuffer()}));
   EXPECT_EQ(rs().getScreenOrder(),
-            (std::vector<gfx::LayerPtr>{main->getLayer(), rs().getLoadingLayer(), rs().getSystemLayer()}));
+            (std::vector<platform::gfx::LayerPtr>{main->getLayer(), rs().getLoadingLayer(), rs().getSystemLayer()}));
 
   EXPECT_TRUE(rs().removeFrameBuffer(extra));
   EXPECT_FALSE(rs().removeFrameBuffer(extra));
-  EXPECT_EQ(gfx::Stage::instance().bufferTable().size(), 1u);
+  EXPECT_EQ(platform::gfx::Stage::instance().bufferTable().size(), 1u);
 }
 
 TEST_F(RenderServiceTest, TheScreenShowsWorldThenInterfaceThenSystemLayer) {
@@ -123,7 +123,7 @@ TEST_F(RenderServiceTest, TheScreenShowsWorldThenInterfaceThenSystemLayer) {
   rs().getSystemLayer()->insertProp(square(16, 0, 8, {1, 1, 1, 1}));
   rs().setLayers({window, hud, world});
   rs().hideLoadingScreen();  // the start-up's empty loading layer goes
-  gfx::Image img = frame();
+  platform::gfx::Image img = frame();
   EXPECT_NEAR(at(img, 0, 16).r, 1, 0.02);    // world
   EXPECT_NEAR(at(img, -20, 0).g, 1, 0.02);   // HUD
   EXPECT_NEAR(at(img, -8, 0).b, 1, 0.02);    // window over the HUD
@@ -153,7 +153,7 @@ TEST_F(RenderServiceTest, ASecondWindowKeepsTheFirstAndStartsTheListsAgain) {
 
   rs().createWindow({200, 100});
   EXPECT_EQ(rs().getWindowSize().x, W);
-  EXPECT_EQ(gfx::Window::get().width(), W);
+  EXPECT_EQ(platform::gfx::Window::get().width(), W);
   EXPECT_TRUE(rs().getLayers().empty());
   EXPECT_TRUE(rs().getFrameBuffers().empty());
   EXPECT_NE(rs().getSystemLayer(), oldSystem);

@@ -19,13 +19,13 @@ class ImageTest : public test::UiTest {
       return y < 4 ? kelmora::test::Rgba8{255, 0, 0, 255} : kelmora::test::Rgba8{0, 255, 0, 255};
     });
   }
-  gfx::Image frame() {
-    gfx::Stage::instance().setRenderTable({layer});
-    gfx::Stage::instance().render();
-    return gfx::Window::get().capture();
+  platform::gfx::Image frame() {
+    platform::gfx::Stage::instance().setRenderTable({layer});
+    platform::gfx::Stage::instance().render();
+    return platform::gfx::Window::get().capture();
   }
   // World point (x, y) of the 200 × 100 window.
-  static gfx::Color at(const gfx::Image& img, int x, int y) {
+  static platform::gfx::Color at(const platform::gfx::Image& img, int x, int y) {
     return img.at(x + static_cast<int>(W) / 2, static_cast<int>(H) / 2 - 1 - y);
   }
 };
@@ -40,7 +40,7 @@ TEST_F(ImageTest, TextureCoversTheElementUprightAndFlipsWithTheUV) {
   ASSERT_TRUE(image->getDeck());
   EXPECT_EQ(image->getDeck()->rect().xMax, 40);
   image->show(layer);
-  gfx::Image img = frame();
+  platform::gfx::Image img = frame();
   EXPECT_NEAR(at(img, -80, 45).r, 1, 0.02);
   EXPECT_NEAR(at(img, -80, 35).g, 1, 0.02);
   EXPECT_NEAR(at(img, -50, 45).r, 0, 0.02) << "nothing right of the element";
@@ -59,7 +59,7 @@ TEST_F(ImageTest, DescriptionKeysAndTextureChanges) {
   ASSERT_TRUE(image && image->getDeck());
   EXPECT_EQ(image->getTexture(), "halves.png");
   EXPECT_EQ(image->getUV(), (std::array<double, 4>{0, 0, 0.5, 0.5}));
-  EXPECT_EQ(image->getProps()[0]->getBlendMode(), gfx::BlendMode::Add);
+  EXPECT_EQ(image->getProps()[0]->getBlendMode(), platform::gfx::BlendMode::Add);
   EXPECT_EQ(image->getProps()[0]->getDeck(), image->getDeck());
   image->setMultitexture({Value("halves.png"), Value("halves.png")});
   EXPECT_EQ(image->getDeck()->textures().size(), 2u);

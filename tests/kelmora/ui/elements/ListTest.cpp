@@ -24,7 +24,7 @@ UIElementPtr box(double w, double h) {
 TEST_F(ListTest, ChildrenFollowEachOtherWithTheSpaceBetween) {
   struct Case {
     const char* description;
-    std::vector<gfx::Vec2> expected;  // children's locations in the start transform's space
+    std::vector<platform::gfx::Vec2> expected;  // children's locations in the start transform's space
     double content;
   };
   // Children 10 × 10, 20 × 20 and 30 × 30; the list is 100 × 100.
@@ -53,7 +53,7 @@ TEST_F(ListTest, AlignmentIsFittedToTheOrientationAndPlacesTheStartTransform) {
   struct Case {
     const char* description;
     int alignment;
-    gfx::Vec2 start;
+    platform::gfx::Vec2 start;
   };
   // Two children 30 × 30 and 40 × 40 with a space of 0: content 70.
   const Case cases[] = {
@@ -76,7 +76,7 @@ TEST_F(ListTest, AlignmentIsFittedToTheOrientationAndPlacesTheStartTransform) {
     EXPECT_EQ(list->getStartTransform()->getLoc(), c.start) << c.description;
   }
   auto empty = makeList(R"({"typeId": "list", "size": [100, 100], "alignment": "center"})");
-  EXPECT_EQ(empty->getStartTransform()->getLoc(), (gfx::Vec2{0, 0}));
+  EXPECT_EQ(empty->getStartTransform()->getLoc(), (platform::gfx::Vec2{0, 0}));
 }
 
 TEST_F(ListTest, SmoothRemovalGlidesTheLaterChildrenIntoTheGap) {
@@ -112,7 +112,7 @@ TEST_F(ListTest, DepthsAreSpacedByThePropCountsOfEarlierChildren) {
   parent->addElement(list);
   auto a = box(10, 10), b = box(10, 10);
   auto grandchild = box(1, 1);
-  a->addProp(std::make_shared<gfx::Prop>());
+  a->addProp(std::make_shared<platform::gfx::Prop>());
   a->addElement(grandchild);
   list->addElement(a);
   list->addElement(b);

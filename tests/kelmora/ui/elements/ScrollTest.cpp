@@ -49,7 +49,7 @@ class ScrollTest : public test::UiTest {
     return taken;
   }
   // Down at `from`, then one move per frame through `moves` (horizontal offsets from the start).
-  TouchPtr drag(const std::shared_ptr<Scroll>& s, gfx::Vec2 from, const std::vector<gfx::Vec2>& moves) {
+  TouchPtr drag(const std::shared_ptr<Scroll>& s, platform::gfx::Vec2 from, const std::vector<platform::gfx::Vec2>& moves) {
     auto t = touchAt(from.x, from.y);
     EXPECT_TRUE(send(s, t, Touch::TYPE::Down, from.x, from.y));
     frame();
@@ -70,8 +70,8 @@ TEST_F(ScrollTest, LaysChildrenOutAlongTheAxis) {
   auto row = make(R"({"typeId": "SCROLL", "size": [100, 50], "space_between_items": 10})", 3, 40);
   EXPECT_EQ(row->getType(), Scroll::TYPE::HORIZONTAL);
   EXPECT_EQ(row->getContentSize().x, 140);
-  EXPECT_EQ(row->getElements()[1]->getPosition(), (gfx::Vec2{50, 0}));
-  EXPECT_EQ(row->getElements()[2]->getPosition(), (gfx::Vec2{100, 0}));
+  EXPECT_EQ(row->getElements()[1]->getPosition(), (platform::gfx::Vec2{50, 0}));
+  EXPECT_EQ(row->getElements()[2]->getPosition(), (platform::gfx::Vec2{100, 0}));
   EXPECT_EQ(row->getElements()[0]->getProps()[0]->getScissorRect(), row->getScissorRect());
 
   auto centred = make(R"({"typeId": "scroll", "size": [100, 50], "centerElements": true, "clipping": false})", 2, 20);
@@ -83,7 +83,7 @@ TEST_F(ScrollTest, LaysChildrenOutAlongTheAxis) {
   EXPECT_EQ(column->getType(), Scroll::TYPE::VERTICAL);
   EXPECT_EQ(column->getContentSize().y, 100);
   // Top-left positions inside the 50 high view: the second child's top is 20 down.
-  EXPECT_EQ(column->getElements()[1]->getPosition(), (gfx::Vec2{0, 10}));
+  EXPECT_EQ(column->getElements()[1]->getPosition(), (platform::gfx::Vec2{0, 10}));
   EXPECT_EQ(column->contentLocation(), 0) << "children added before the show set no starting position";
   // The first child added after a show does: not snapping to the end, a vertical scroll starts
   // at (0, −edge).
@@ -134,7 +134,7 @@ TEST_F(ScrollTest, InertiaStartsOnlyAboveTheSpeedThreshold) {
   for (const Case c : {Case{-1, false}, Case{-2, true}}) {
     auto s = make(kRow, 10, 40);
     s->scrollToPosition({100, 0});  // room on both sides: c = −100
-    std::vector<gfx::Vec2> moves{{-25, 0}};
+    std::vector<platform::gfx::Vec2> moves{{-25, 0}};
     for (int i = 1; i <= 6; ++i) moves.push_back({-25 + c.pxPerFrame * i, 0});
     auto t = drag(s, {50, 25}, moves);
     release(s, t);
@@ -181,7 +181,7 @@ TEST_F(ScrollTest, StepsOutOfBoundsAreSlowedAndTheBounceLandsInBounds) {
 TEST_F(ScrollTest, BounceEndsAlsoForContentShorterThanTheView) {
   struct Case {
     const char* description;
-    gfx::Vec2 move;
+    platform::gfx::Vec2 move;
     double rest;
   };
   const Case cases[] = {
@@ -340,10 +340,10 @@ TEST_F(ScrollTest, TheViewClipsItsChildrenOnAFrame) {
     image->setTexture(name);
     s->addElement(image);
   }
-  gfx::Stage::instance().setRenderTable({layer});
+  platform::gfx::Stage::instance().setRenderTable({layer});
   auto pixel = [&](int wx, int wy) {
-    gfx::Stage::instance().render();
-    gfx::Image img = gfx::Window::get().capture();
+    platform::gfx::Stage::instance().render();
+    platform::gfx::Image img = platform::gfx::Window::get().capture();
     return img.at(wx + 100, 49 - wy);
   };
   // The view covers world x −100..0 and y 0..50: the first image and a part of the second.

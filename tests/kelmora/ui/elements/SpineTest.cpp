@@ -17,14 +17,14 @@ namespace {
 class FakeSkeleton : public spine::SkeletonObject {
  public:
   using SkeletonObject::SkeletonObject;
-  gfx::PropPtr main = std::make_shared<gfx::Prop>();
+  platform::gfx::PropPtr main = std::make_shared<platform::gfx::Prop>();
   std::vector<std::string> strings;
   std::vector<std::string> attachments;
   bool takes = true;
   int touches = 0;
-  gfx::PropPtr getMainProp() const override { return main; }
+  platform::gfx::PropPtr getMainProp() const override { return main; }
   void setString(const std::string& tag, const Value& text) override { strings.push_back(tag + "=" + text.asString()); }
-  gfx::PropPtr setAttachment(const std::string& slot, const std::string& name, const Value&, bool) override {
+  platform::gfx::PropPtr setAttachment(const std::string& slot, const std::string& name, const Value&, bool) override {
     attachments.push_back(slot + "=" + name);
     return nullptr;
   }
@@ -35,7 +35,7 @@ class FakeSkeleton : public spine::SkeletonObject {
   // Takes up its real skeleton at the first try: a new main prop.
   bool updatePlaceholder() override {
     _placeholderData = false;
-    main = std::make_shared<gfx::Prop>();
+    main = std::make_shared<platform::gfx::Prop>();
     return true;
   }
 };
@@ -53,7 +53,7 @@ class SpineTest : public test::UiTest {
   }
   void TearDown() override { Spine::setSkeletonMaker({}); }
   void useFakes() {
-    Spine::setSkeletonMaker([this](const gfx::LayerPtr& l, const Value& d, const Value& a, const Value& c) {
+    Spine::setSkeletonMaker([this](const platform::gfx::LayerPtr& l, const Value& d, const Value& a, const Value& c) {
       auto s = spine::SkeletonObject::make<FakeSkeleton>(l, d, a, c);
       made.push_back(s);
       return s;
@@ -69,7 +69,7 @@ class SpineTest : public test::UiTest {
     return e;
   }
   // The first image prop of a script skeleton.
-  static gfx::PropPtr slotPropOf(const std::shared_ptr<Spine>& e) {
+  static platform::gfx::PropPtr slotPropOf(const std::shared_ptr<Spine>& e) {
     auto script = std::dynamic_pointer_cast<spine::ScriptSkeletonObject>(e->_skeleton);
     if (!script || !script->skeleton || script->skeleton->props.empty()) return nullptr;
     return script->skeleton->props.front();
@@ -243,7 +243,7 @@ TEST_F(SpineTest, RecordedSkinAndOffsetWithoutASkeleton) {
 }
 
 TEST_F(SpineTest, PlaceholderSkeletonsTakeUpTheirRealSkeleton) {
-  Spine::setSkeletonMaker([this](const gfx::LayerPtr& l, const Value& d, const Value& a, const Value& c) {
+  Spine::setSkeletonMaker([this](const platform::gfx::LayerPtr& l, const Value& d, const Value& a, const Value& c) {
     auto s = spine::SkeletonObject::make<FakeSkeleton>(l, d, a, c);
     s->_placeholderData = true;
     made.push_back(s);

@@ -28,31 +28,31 @@ TEST_F(UIElementTest, WindowSizedContainerAndCentredChildPlaceTheirCorners) {
                    {"typeId": "Container", "size": [20, 10], "position": ["right", "bottom"]},
                    {"typeId": "container", "size": [20, 10], "position": [30, 40]}]})"));
   ASSERT_TRUE(root);
-  EXPECT_EQ(root->getPosition(), (gfx::Vec2{-100, -50}));
+  EXPECT_EQ(root->getPosition(), (platform::gfx::Vec2{-100, -50}));
   ASSERT_EQ(root->getElementsCount(), 3u);
   const auto& kids = root->getElements();
-  EXPECT_EQ(kids[0]->getWorldPosition(), (gfx::Vec2{0, 0}));
-  EXPECT_EQ(kids[1]->getPosition(), (gfx::Vec2{180, 0}));
+  EXPECT_EQ(kids[0]->getWorldPosition(), (platform::gfx::Vec2{0, 0}));
+  EXPECT_EQ(kids[1]->getPosition(), (platform::gfx::Vec2{180, 0}));
   // 40 down from the top of a 100 high parent, 10 high: bottom edge at 50.
-  EXPECT_EQ(kids[2]->getPosition(), (gfx::Vec2{30, 50}));
-  EXPECT_EQ(kids[2]->getWorldPosition(), (gfx::Vec2{-70, 0}));
+  EXPECT_EQ(kids[2]->getPosition(), (platform::gfx::Vec2{30, 50}));
+  EXPECT_EQ(kids[2]->getWorldPosition(), (platform::gfx::Vec2{-70, 0}));
 }
 
 TEST_F(UIElementTest, PositionWordsAreKeptAndResolvedAgainAtEveryRefresh) {
   auto parent = container(100, 50);
   auto child = container(10, 10, "center", "center");
   // Built before it is added: resolved against the window first.
-  EXPECT_EQ(child->getPosition(), (gfx::Vec2{95 - 100, 50 - 45 - 10}));
+  EXPECT_EQ(child->getPosition(), (platform::gfx::Vec2{95 - 100, 50 - 45 - 10}));
   parent->addElement(child);
-  EXPECT_EQ(child->getPosition(), (gfx::Vec2{45, 20}));
+  EXPECT_EQ(child->getPosition(), (platform::gfx::Vec2{45, 20}));
   parent->setSize(60, 30);
-  EXPECT_EQ(child->getPosition(), (gfx::Vec2{45, 20})) << "the parent's size change alone refreshes no child";
+  EXPECT_EQ(child->getPosition(), (platform::gfx::Vec2{45, 20})) << "the parent's size change alone refreshes no child";
   child->setSize(10, 10);
-  EXPECT_EQ(child->getPosition(), (gfx::Vec2{25, 10}));
+  EXPECT_EQ(child->getPosition(), (platform::gfx::Vec2{25, 10}));
   EXPECT_EQ(child->getRecordedPosition().first, Value("center"));
   // Any other word is no position.
   child->setPosition("middle", 5);
-  EXPECT_EQ(child->getPosition(), (gfx::Vec2{0, 15}));
+  EXPECT_EQ(child->getPosition(), (platform::gfx::Vec2{0, 15}));
 }
 
 TEST_F(UIElementTest, FlagKeysOnlySwitchFlagsOn) {
@@ -240,7 +240,7 @@ TEST_F(UIElementTest, SeekPositionStopsThePreviousGlide) {
   auto second = e->seekPosition(50, 50);
   EXPECT_FALSE(first->isActive());
   for (int i = 0; i < 30; ++i) frame(0.1);
-  EXPECT_EQ(e->getPosition(), (gfx::Vec2{50, 40}));
+  EXPECT_EQ(e->getPosition(), (platform::gfx::Vec2{50, 40}));
 }
 
 TEST_F(UIElementTest, ColourGetsAnAlphaAndReachesOwnPropsOnly) {
@@ -256,10 +256,10 @@ TEST_F(UIElementTest, ColourGetsAnAlphaAndReachesOwnPropsOnly) {
 TEST_F(UIElementTest, ClippingReachesPropsChildrenAndTheInternalRectangle) {
   auto parent = container(10, 10);
   auto child = container(1, 1);
-  auto inner = std::make_shared<gfx::ScissorRect>(0, 0, 1, 1);
+  auto inner = std::make_shared<platform::gfx::ScissorRect>(0, 0, 1, 1);
   child->setInternalScissorRect(inner);
   parent->addElement(child);
-  auto clip = std::make_shared<gfx::ScissorRect>(0, 0, 5, 5);
+  auto clip = std::make_shared<platform::gfx::ScissorRect>(0, 0, 5, 5);
   parent->setClipping(clip);
   EXPECT_EQ(parent->getProps()[0]->getScissorRect(), clip);
   EXPECT_EQ(child->getProps()[0]->getScissorRect(), clip);

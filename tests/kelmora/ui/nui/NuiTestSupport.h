@@ -30,8 +30,8 @@ class NuiFixture : public ::testing::Test {
  protected:
   static constexpr int W = 400, H = 300;
   void SetUp() override {
-    ASSERT_TRUE(gfx::Window::get().open("nui", W, H));
-    layer = std::make_shared<gfx::Layer>(gfx::Viewport::pixels(W, H));
+    ASSERT_TRUE(platform::gfx::Window::get().open("nui", W, H));
+    layer = std::make_shared<platform::gfx::Layer>(platform::gfx::Viewport::pixels(W, H));
     Unpacker::instance().initFunctions(
         Value::record({{"default", multiplier(1)}, {"ui", multiplier(2)}, {"popups", multiplier(3)}}));
   }
@@ -47,10 +47,10 @@ class NuiFixture : public ::testing::Test {
     touch(T::Up, x, y);
   }
   static void step(double dt = 1.0 / 60) { Engine::get().step(dt); }
-  static gfx::Vec2 loc(const PanelPtr& p) { return p->getProp()->getLoc(); }
-  static gfx::Vec2 world(const PanelPtr& p) { return p->getProp()->worldLoc(); }
+  static platform::gfx::Vec2 loc(const PanelPtr& p) { return p->getProp()->getLoc(); }
+  static platform::gfx::Vec2 world(const PanelPtr& p) { return p->getProp()->worldLoc(); }
 
-  gfx::LayerPtr layer;
+  platform::gfx::LayerPtr layer;
 };
 
 }  // namespace kelmora::nui::test

@@ -78,7 +78,7 @@ TEST_F(PanelDrag, DraggedOverATargetAndReleasedOutsideLandsInTheTarget) {
 
   // The drop tween glides from the release point to the layout place in one second.
   EXPECT_TRUE(d->isDropTweening());
-  gfx::Vec2 start = loc(d);
+  platform::gfx::Vec2 start = loc(d);
   EXPECT_NEAR(start.x, 0 - 120, 1e-9);
   EXPECT_NEAR(start.y, 120, 1e-9);
   step();  // the updater's first frame hands over no time
@@ -168,7 +168,7 @@ TEST_F(PanelDrag, RemovingAPanelDuringItsTweenPutsItAtTheEnd) {
   EXPECT_NE(loc(d).x, 0);
   targetPanel->remove(d);
   EXPECT_FALSE(d->isDropTweening());
-  EXPECT_EQ(loc(d), (gfx::Vec2{0, 0}));
+  EXPECT_EQ(loc(d), (platform::gfx::Vec2{0, 0}));
 }
 
 TEST_F(PanelDrag, ForceDragHandsTheRestOfTheTouchToANewPanel) {

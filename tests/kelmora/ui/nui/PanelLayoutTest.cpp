@@ -65,7 +65,7 @@ TEST_F(PanelLayout, ScalingCopiesTheRecordsAndSparesTheScreenSize) {
   auto p = make(d);
   EXPECT_EQ(p->getSize(), (std::pair<double, double>{200, 100}));
   EXPECT_EQ(p->getPos(), (std::pair<double, double>{10, 12}));
-  EXPECT_EQ(p->getProp()->getPiv(), (gfx::Vec2{2, 4}));
+  EXPECT_EQ(p->getProp()->getPiv(), (platform::gfx::Vec2{2, 4}));
   EXPECT_EQ(size[1], Value(100));
 
   Value screen = NUI::ScreenSize();
@@ -77,7 +77,7 @@ TEST_F(PanelLayout, ScalingCopiesTheRecordsAndSparesTheScreenSize) {
   // setPos is in final units.
   p->setPos(100, 0);
   EXPECT_EQ(p->getPos(), (std::pair<double, double>{100, 0}));
-  EXPECT_EQ(loc(p), (gfx::Vec2{100, 0}));
+  EXPECT_EQ(loc(p), (platform::gfx::Vec2{100, 0}));
 }
 
 TEST_F(PanelLayout, SizeFallsBackFromWidthAndHeightToSizeToChildren) {
@@ -104,11 +104,11 @@ TEST_F(PanelLayout, ChildrenAreAlignedInsideTheParentsBoxWithPosAsOffset) {
     auto root = make(Value::record(
         {{"size", pair(200, 100)},
          {"children", Value::record({{"size", pair(20, 10)}, {"pos", pair(10, -10)}, {"align", c.align}})}}));
-    EXPECT_EQ(loc(root->getChildren()[0]), (gfx::Vec2{c.x, c.y})) << "align " << c.align;
+    EXPECT_EQ(loc(root->getChildren()[0]), (platform::gfx::Vec2{c.x, c.y})) << "align " << c.align;
   }
   // A root's align has no effect; its pos is its place in the layer.
   auto root = make(Value::record({{"align", A::TopLeft}, {"pos", pair(7, 8)}, {"size", pair(10, 10)}}));
-  EXPECT_EQ(loc(root), (gfx::Vec2{7, 8}));
+  EXPECT_EQ(loc(root), (platform::gfx::Vec2{7, 8}));
   // Children's top-left corner after layout.
   auto two = make(Value::record({{"size", pair(200, 100)},
                                  {"children", Value::list({Value::record({{"size", pair(20, 10)}, {"align", A::Left}}),

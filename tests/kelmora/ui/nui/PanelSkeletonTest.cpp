@@ -26,8 +26,8 @@ class PanelSkeleton : public NuiFixture {
   std::shared_ptr<spinetest::DataSource> source;
 
   // A touch of the given type at a layer point.
-  TouchPtr touchAt(int type, gfx::Vec2 at) const {
-    gfx::Vec2 wnd = layer->worldToWnd(at.x, at.y);
+  TouchPtr touchAt(int type, platform::gfx::Vec2 at) const {
+    platform::gfx::Vec2 wnd = layer->worldToWnd(at.x, at.y);
     return std::make_shared<Touch>(Value(1), TouchPoint{wnd.x, wnd.y}, type);
   }
 };
@@ -70,7 +70,7 @@ TEST_F(PanelSkeleton, ExtendedSkeletonImagesDrawAboveThePanelInSlotOrder) {
   auto s = extendedSkeleton(root->getSpine());
   ASSERT_TRUE(s);
   auto imageOf = [&](const char* slot) {
-    return std::dynamic_pointer_cast<gfx::Prop>(s->getInternalAttachment(slot)->getParent());
+    return std::dynamic_pointer_cast<platform::gfx::Prop>(s->getInternalAttachment(slot)->getParent());
   };
   auto frame = imageOf("frame"), icon = imageOf("icon");
   ASSERT_TRUE(frame && icon);
@@ -115,7 +115,7 @@ TEST_F(PanelSkeleton, ScriptRuntimeSlotCallbacksJoinTheSkeletonsOwnActions) {
   skeleton->setPriority(10);
   auto body = object->getPropBySlot("body");
   ASSERT_TRUE(body && layer->hasProp(body));
-  const gfx::Vec2 at = body->worldLoc();
+  const platform::gfx::Vec2 at = body->worldLoc();
 
   EXPECT_FALSE(skeleton->hasTouchableOnPoint(at.x, at.y));  // nothing answers a touch-down yet
   skeleton->onTouch("body", Value(), Value(int(T::Down)), [&](const TouchPtr&) {
@@ -145,7 +145,7 @@ TEST_F(PanelSkeleton, ScriptRuntimeSlotCallbacksJoinTheSkeletonsOwnActions) {
   EXPECT_EQ(calls, std::vector<std::string>{"own"});
 
   // The clipping rectangle reaches every slot prop.
-  auto rect = std::make_shared<gfx::ScissorRect>();
+  auto rect = std::make_shared<platform::gfx::ScissorRect>();
   skeleton->setScissorRect(rect);
   for (const auto& p : object->skeleton->props) {
     if (p) {
@@ -165,14 +165,14 @@ TEST_F(PanelSkeleton, NativePlaceholderSwappedForTheRealSkeletonKeepsWhatThePane
   ASSERT_TRUE(native->isPlaceholder());
   auto skeleton = adaptSkeletonObject(native);
   ASSERT_TRUE(skeleton);
-  auto parent = std::make_shared<gfx::Transform>();
+  auto parent = std::make_shared<platform::gfx::Transform>();
   parent->setLoc(30, -20);
   skeleton->start();
   skeleton->show(layer);
   skeleton->getMainProp()->setParent(parent);
   skeleton->getMainProp()->setLoc(5, 6);
   skeleton->setPriority(7);
-  auto rect = std::make_shared<gfx::ScissorRect>();
+  auto rect = std::make_shared<platform::gfx::ScissorRect>();
   skeleton->setScissorRect(rect);
   int downs = 0;
   skeleton->onTouch("frame", Value(), Value(int(T::Down)), [&](const TouchPtr&) {
@@ -194,7 +194,7 @@ TEST_F(PanelSkeleton, NativePlaceholderSwappedForTheRealSkeletonKeepsWhatThePane
   EXPECT_EQ(after->getParent(), parent);
   EXPECT_DOUBLE_EQ(after->getLoc().x, 5);
   EXPECT_DOUBLE_EQ(after->getPriority(), 7);
-  const gfx::Vec2 at = after->worldLoc();
+  const platform::gfx::Vec2 at = after->worldLoc();
   EXPECT_TRUE(skeleton->hasTouchableOnPoint(at.x, at.y));
   EXPECT_TRUE(skeleton->onTouchEnter(touchAt(T::Down, at)));
   EXPECT_EQ(downs, 1);

@@ -25,7 +25,7 @@ class FakeSkeleton : public SkeletonObject {
   void start() override { ++starts; }
   void stop() override { ++stops; }
   void update(double) override { ++updates; }
-  void show(const gfx::LayerPtr& layer) override {
+  void show(const platform::gfx::LayerPtr& layer) override {
     if (layer) layer->insertProp(main);
   }
   void hide() override {
@@ -33,14 +33,14 @@ class FakeSkeleton : public SkeletonObject {
   }
   bool isHiding() const override { return false; }
   void destroy() override { destroyed = true; }
-  gfx::PropPtr getMainProp() const override { return main; }
+  platform::gfx::PropPtr getMainProp() const override { return main; }
   void setPriority(double p) override { main->setPriority(p); }
-  void setScissorRect(const gfx::ScissorRectPtr& r) override { main->setScissorRect(r); }
+  void setScissorRect(const platform::gfx::ScissorRectPtr& r) override { main->setScissorRect(r); }
   void onTouch(const std::string&, const Value&, const Value&, SlotCallback cb) override { down = std::move(cb); }
   void clearTouch(const std::string&, const Value&, const Value&) override { down = nullptr; }
   void lock(bool l) override { locked = l; }
   bool hasTouchableOnPoint(double x, double y) override {
-    gfx::Vec2 w = main->worldLoc();
+    platform::gfx::Vec2 w = main->worldLoc();
     return down && std::abs(x - w.x) <= 10 && std::abs(y - w.y) <= 10;
   }
   bool onTouchEnter(const TouchPtr& t) override { return down && down(t).truthy(); }
@@ -49,7 +49,7 @@ class FakeSkeleton : public SkeletonObject {
   bool onTouchRelease(const TouchPtr&) override { return false; }
   bool onMouseMove(const TouchPtr&) override { return false; }
 
-  gfx::PropPtr main = std::make_shared<gfx::Prop>();
+  platform::gfx::PropPtr main = std::make_shared<platform::gfx::Prop>();
   Value builtScale, runtime;
   SlotCallback down;
   int starts = 0, stops = 0, updates = 0;
@@ -71,7 +71,7 @@ class PanelVisuals : public NuiFixture {
     });
   }
   void TearDown() override { setSkeletonObjectFactory(nullptr); }
-  static gfx::Rect rectOf(const PanelPtr& p) {
+  static platform::gfx::Rect rectOf(const PanelPtr& p) {
     auto image = std::dynamic_pointer_cast<ImageVisual>(p->getVisual());
     return image->getDeck()->rect();
   }
@@ -85,7 +85,7 @@ TEST_F(PanelVisuals, ImageNameFillsThePanelAndTakesTheColour) {
   ASSERT_TRUE(d["image"].isTable());
   EXPECT_EQ(d["image"]["texture"], Value("red.png"));
   EXPECT_EQ(d["image"]["flags"], Value(IF::ScaleFill));
-  gfx::Rect r = rectOf(p);
+  platform::gfx::Rect r = rectOf(p);
   EXPECT_EQ(r.xMin, -60);
   EXPECT_EQ(r.yMax, 30);
   auto image = std::dynamic_pointer_cast<ImageVisual>(p->getVisual());
@@ -108,14 +108,14 @@ TEST_F(PanelVisuals, ImageRecordSizeAlignFlagsAndWrap) {
     Value record = Value::record({{"texture", "red.png"}, {"size", pair(100, 100)}});
     c.extra.tablePtr()->forEach([&](const Value& k, const Value& v) { record.set(k, v); });
     auto p = make(Value::record({{"size", pair(200, 200)}, {"image", record}}));
-    gfx::Rect r = rectOf(p);
+    platform::gfx::Rect r = rectOf(p);
     EXPECT_EQ(r.xMin, c.xMin);
     EXPECT_EQ(r.xMax, c.xMax);
     EXPECT_EQ(r.yMin, c.yMin);
     EXPECT_EQ(r.yMax, c.yMax);
     EXPECT_EQ(p->getVisual()->isPointOnVisual(0, 0), false);
     auto image = std::dynamic_pointer_cast<ImageVisual>(p->getVisual());
-    EXPECT_EQ(image->getProp()->getLoc(), (gfx::Vec2{c.locX, c.locY}));
+    EXPECT_EQ(image->getProp()->getLoc(), (platform::gfx::Vec2{c.locX, c.locY}));
   }
   auto wrapped = make(Value::record(
       {{"size", pair(200, 200)},
@@ -163,9 +163,9 @@ TEST_F(PanelVisuals, TheFirstVisualKeyDecides) {
   auto imaged = make(Value::record({{"image", "red.png"}, {"spine", Value::record({{"file", "x.json"}})}}));
   EXPECT_TRUE(std::dynamic_pointer_cast<ImageVisual>(imaged->getVisual()));
   EXPECT_TRUE(skeletons.empty());
-  auto prop = std::make_shared<gfx::Prop>();
+  auto prop = std::make_shared<platform::gfx::Prop>();
   auto propped = make(Value::record({{"prop", Value(prop)}, {"visualOffset", pair(3, 4)}, {"scaler", "ui"}}));
-  EXPECT_EQ(prop->getLoc(), (gfx::Vec2{6, 8}));
+  EXPECT_EQ(prop->getLoc(), (platform::gfx::Vec2{6, 8}));
   EXPECT_EQ(prop->getParent(), propped->getProp());
 }
 
@@ -252,10 +252,10 @@ TEST_F(PanelVisuals, AHeadlessFrameShowsTheTreeClippedToItsRoot) {
        {"children", Value::list({Value::record({{"size", pair(40, 40)}, {"align", A::TopLeft}, {"image", "blue.png"}}),
                                  Value::record({{"size", pair(100, 20)}, {"pos", pair(60, -30)}, {"image", "blue.png"}})})}}));
   root->show(layer);
-  gfx::Stage::instance().setRenderTable({layer});
-  gfx::Stage::instance().setClearColor({0, 0, 0, 1});
-  gfx::Stage::instance().render();
-  gfx::Image img = gfx::Window::get().capture();
+  platform::gfx::Stage::instance().setRenderTable({layer});
+  platform::gfx::Stage::instance().setClearColor({0, 0, 0, 1});
+  platform::gfx::Stage::instance().render();
+  platform::gfx::Image img = platform::gfx::Window::get().capture();
   auto at = [&](double x, double y) { return img.at(int(x + W / 2), int(H / 2 - 1 - y)); };
   EXPECT_COLOR_NEAR(at(0, 0), 1, 0, 0, 1, 0.02);        // the root
   EXPECT_COLOR_NEAR(at(-40, 40), 0, 0, 1, 1, 0.02);     // the corner child
@@ -274,10 +274,10 @@ TEST_F(PanelVisuals, TheVisualDrawsOverItsOwnDebugRectangle) {
   root->show(layer);
   root->hide();
   root->show();  // the order holds after showing again
-  gfx::Stage::instance().setRenderTable({layer});
-  gfx::Stage::instance().setClearColor({0, 0, 0, 1});
-  gfx::Stage::instance().render();
-  gfx::Image img = gfx::Window::get().capture();
+  platform::gfx::Stage::instance().setRenderTable({layer});
+  platform::gfx::Stage::instance().setClearColor({0, 0, 0, 1});
+  platform::gfx::Stage::instance().render();
+  platform::gfx::Image img = platform::gfx::Window::get().capture();
   auto at = [&](double x, double y) { return img.at(int(x + W / 2), int(H / 2 - 1 - y)); };
   EXPECT_COLOR_NEAR(at(0, 0), 0, 0, 1, 1, 0.02);         // the image, unveiled
   EXPECT_COLOR_NEAR(at(40, -40), 0.25, 0.25, 0.25, 1, 0.03);  // the debug rectangle's grey over black

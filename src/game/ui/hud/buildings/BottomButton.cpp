@@ -119,7 +119,7 @@ void BottomButton::_createLayout() {
                                      {"spine", spine}}));
 }
 
-void BottomButton::show(const kelmora::gfx::LayerPtr& layer) {
+void BottomButton::show(const kelmora::platform::gfx::LayerPtr& layer) {
   if (_view) _view->show(layer);
   _showing = true;
 }

@@ -46,7 +46,7 @@ class BottomButton : public kelmora::Object, public ArrowTarget {
   double getDepth() const { return _depth; }
   const kelmora::nui::PanelPtr& getLayout() const { return _view; }
 
-  void show(const kelmora::gfx::LayerPtr& layer);
+  void show(const kelmora::platform::gfx::LayerPtr& layer);
   // Marks it not showing and removes its arrow; the panel goes with its row.
   void hide();
   bool isShowing() const { return _showing; }

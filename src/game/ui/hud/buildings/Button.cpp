@@ -38,7 +38,7 @@ Button::Button(const Value& text, const std::string& skin, std::function<void()>
                              });
 }
 
-void Button::show(const kelmora::gfx::LayerPtr& layer) {
+void Button::show(const kelmora::platform::gfx::LayerPtr& layer) {
   if (!_element) return;
   _element->show(layer);
   _element->animateToTime(1, SHOW_TIME, &elasticOut);

@@ -23,7 +23,7 @@ class Button : public kelmora::Object {
   Button(const kelmora::Value& text, const std::string& skin, std::function<void()> callback);
 
   // Shows the element and runs its show animation to its end with an elastic ease-out.
-  void show(const kelmora::gfx::LayerPtr& layer);
+  void show(const kelmora::platform::gfx::LayerPtr& layer);
   void hide() {}
   // A touch down on "button_bottom" is taken; the callback runs on the touch up there.
   bool handleTouch(const kelmora::TouchPtr& touch);

@@ -53,7 +53,7 @@ PopupSlotDisplay::PopupSlotDisplay(const kelmora::ObjectPtr& building, Dismiss d
   }
 }
 
-void PopupSlotDisplay::show(const kelmora::gfx::LayerPtr& layer, const Value&) {
+void PopupSlotDisplay::show(const kelmora::platform::gfx::LayerPtr& layer, const Value&) {
   record("show");
   if (_root) _root->show(layer);
 }

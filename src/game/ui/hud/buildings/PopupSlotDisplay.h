@@ -25,7 +25,7 @@ class PopupSlotDisplay : public InfoPopup, public Updatable {
 
   PopupSlotDisplay(const kelmora::ObjectPtr& building, Dismiss dismiss);
 
-  void show(const kelmora::gfx::LayerPtr& layer, const kelmora::Value& args = {}) override;
+  void show(const kelmora::platform::gfx::LayerPtr& layer, const kelmora::Value& args = {}) override;
   void hide() override;
   bool handleTouch(const kelmora::TouchPtr& touch) override;
   // Closes the popup once the dismiss function answers true.

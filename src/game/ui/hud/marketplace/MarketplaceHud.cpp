@@ -191,7 +191,7 @@ void MarketplaceHud::_wire() {
 
 // --- the window ---------------------------------------------------------------------------------
 
-void MarketplaceHud::show(const kelmora::gfx::LayerPtr& layer, const Value& /*args*/) {
+void MarketplaceHud::show(const kelmora::platform::gfx::LayerPtr& layer, const Value& /*args*/) {
   if (!_view) {
     if (_tab.isNil()) _tab = Value("you");
     _buildView();

@@ -66,7 +66,7 @@ class MarketplaceHud : public kelmora::Object, public Window, public kelmora::Ev
   void initialize(const kelmora::Value& tab = {});
   // Opens the window: the own and the Global listing are asked for, the opening view is drawn and
   // "opened_marketplace" fired. A window hidden before builds a fresh view.
-  void show(const kelmora::gfx::LayerPtr& layer, const kelmora::Value& args = {}) override;
+  void show(const kelmora::platform::gfx::LayerPtr& layer, const kelmora::Value& args = {}) override;
   // Stops listening, destroys the view.
   void hide() override;
   // The view has the touch; the window takes every touch.

@@ -59,7 +59,7 @@ std::optional<int> ShopController::_stringToTabId(const Value& tab) {
   return std::nullopt;
 }
 
-ShopController::ShopController(BuildMenuController* buildMenu, kelmora::gfx::LayerPtr layer)
+ShopController::ShopController(BuildMenuController* buildMenu, kelmora::platform::gfx::LayerPtr layer)
     : _buildMenu(buildMenu), _layerOwn(std::move(layer)) {
   _createLayout();
 }
@@ -171,7 +171,7 @@ void ShopController::_cancel() {
 
 bool ShopController::isOpen() const { return _view && _view->isShowing(); }
 
-void ShopController::show(const kelmora::gfx::LayerPtr&) {
+void ShopController::show(const kelmora::platform::gfx::LayerPtr&) {
   _wire();
   _canSwitchTabs = true;
   _view->show(_layerOwn);

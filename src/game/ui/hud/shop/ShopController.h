@@ -47,12 +47,12 @@ class ShopController : public kelmora::Object, public BottomHud, public Window {
   using BuyCallback = std::function<void(const std::string& id)>;
   using Callback = std::function<void()>;
 
-  ShopController(BuildMenuController* buildMenu, kelmora::gfx::LayerPtr layer);
+  ShopController(BuildMenuController* buildMenu, kelmora::platform::gfx::LayerPtr layer);
   ~ShopController() override;
 
   // --- both contracts; the layer passed is ignored.
-  void show(const kelmora::gfx::LayerPtr& = nullptr) override;
-  void show(const kelmora::gfx::LayerPtr& layer, const kelmora::Value&) override { show(layer); }
+  void show(const kelmora::platform::gfx::LayerPtr& = nullptr) override;
+  void show(const kelmora::platform::gfx::LayerPtr& layer, const kelmora::Value&) override { show(layer); }
   void hide() override;
   bool handleTouch(const kelmora::TouchPtr& touch) override;
   std::optional<bool> isShowing() const override { return isOpen(); }
@@ -138,7 +138,7 @@ class ShopController : public kelmora::Object, public BottomHud, public Window {
 
  private:
   BuildMenuController* _buildMenu = nullptr;
-  kelmora::gfx::LayerPtr _layerOwn;
+  kelmora::platform::gfx::LayerPtr _layerOwn;
   kelmora::nui::PanelPtr _shopSpine, _closeSpine, _categoryText, _scroll, _list;
   std::optional<int> _currentTab, _lastSavedTab;
   bool _canSwitchTabs = true;

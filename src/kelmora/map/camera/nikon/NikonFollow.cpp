@@ -11,7 +11,7 @@ void NikonFollow::included(std::vector<Hook>& hooks) {
 
 Nikon& NikonFollow::self() { return static_cast<Nikon&>(*this); }
 
-Nikon& NikonFollow::startFollow(gfx::TransformPtr prop) {
+Nikon& NikonFollow::startFollow(platform::gfx::TransformPtr prop) {
   followed_ = std::move(prop);
   return self();
 }

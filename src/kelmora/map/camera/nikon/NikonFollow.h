@@ -17,16 +17,16 @@ class NikonFollow {
   static void included(std::vector<Hook>& hooks);
 
   // The camera holds the prop until stopFollow.
-  Nikon& startFollow(gfx::TransformPtr prop);
+  Nikon& startFollow(platform::gfx::TransformPtr prop);
   Nikon& stopFollow();
   Nikon& setFollowSpeed(std::optional<double> speed);
-  const gfx::TransformPtr& getFollowed() const { return followed_; }
+  const platform::gfx::TransformPtr& getFollowed() const { return followed_; }
 
   void _followUpdate(double delta);
 
  private:
   Nikon& self();
-  gfx::TransformPtr followed_;
+  platform::gfx::TransformPtr followed_;
   std::optional<double> followSpeed_;  // unset counts as 10
 };
 

@@ -38,7 +38,7 @@ PanelPtr List::insertByPos(const PanelPtr& child, double x, double y) {
     auto snapshot = *_children;
     for (std::size_t i = 0; i < snapshot.size(); ++i) {
       auto& c = snapshot[i];
-      gfx::Vec2 l = c->getProp() ? c->getProp()->getLoc() : gfx::Vec2{0, 0};
+      platform::gfx::Vec2 l = c->getProp() ? c->getProp()->getLoc() : platform::gfx::Vec2{0, 0};
       c->_cancelDragMove();
       bool before = (flow == NUI::Flow::Right && x < l.x) || (flow == NUI::Flow::Left && x > l.x) ||
                     (flow == NUI::Flow::Up && y < l.y) || (flow == NUI::Flow::Down && y > l.y);
@@ -123,7 +123,7 @@ PanelPtr Grid::insertByPos(const PanelPtr& child, double x, double y) {
     auto snapshot = *_children;
     for (std::size_t i = 0; i < snapshot.size(); ++i) {
       auto& c = snapshot[i];
-      gfx::Vec2 l = c->getProp() ? c->getProp()->getLoc() : gfx::Vec2{0, 0};
+      platform::gfx::Vec2 l = c->getProp() ? c->getProp()->getLoc() : platform::gfx::Vec2{0, 0};
       auto [w, h] = c->getSize();
       double hw = w / 2, hh = h / 2;
       c->_cancelDragMove();

@@ -65,7 +65,7 @@ void ListView::setAdapter(const AdapterPtr& adapter) {
   }
 }
 
-PanelPtr ListView::show(const gfx::LayerPtr& givenLayer, bool fromParent) {
+PanelPtr ListView::show(const platform::gfx::LayerPtr& givenLayer, bool fromParent) {
   PanelPtr result = Panel::show(givenLayer, fromParent);
   if (showing) _updateInnerLayout();
   if (_adapter) _adapter->show();
@@ -139,11 +139,11 @@ void ListView::_updateSize() {
 
 std::optional<ListView::Window> ListView::_window(double& x, double& y) const {
   if (!prop) return std::nullopt;
-  const gfx::ScissorRectPtr& rect = prop->getScissorRect();
+  const platform::gfx::ScissorRectPtr& rect = prop->getScissorRect();
   if (!rect) return std::nullopt;
-  gfx::Rect r = rect->getRect();
-  gfx::Vec2 c = rect->modelToWorld((r.xMin + r.xMax) / 2, (r.yMin + r.yMax) / 2);
-  gfx::Vec2 me = prop->worldLoc();
+  platform::gfx::Rect r = rect->getRect();
+  platform::gfx::Vec2 c = rect->modelToWorld((r.xMin + r.xMax) / 2, (r.yMin + r.yMax) / 2);
+  platform::gfx::Vec2 me = prop->worldLoc();
   x = me.x;
   y = me.y;
   return Window{c.x, c.y, std::abs(r.xMax - r.xMin) / 2, std::abs(r.yMax - r.yMin) / 2};
@@ -274,7 +274,7 @@ void ListView::_updateInnerLayout() {
     if (!existing) {
       PanelPtr p = _getCachedChild(i, type);
       if (p && p->getProp() && !p->isDestroyedPanel()) {
-        gfx::Vec2 l = p->getProp()->getLoc();
+        platform::gfx::Vec2 l = p->getProp()->getLoc();
         _addChild(i, type, p);
         double along = edge + dir * extent / 2;
         if (horizontal) {
@@ -348,10 +348,10 @@ void ListView::_cacheAll() {
 
 bool ListView::_scissorRectHasChanged() {
   if (!prop) return false;
-  const gfx::ScissorRectPtr& rect = prop->getScissorRect();
+  const platform::gfx::ScissorRectPtr& rect = prop->getScissorRect();
   if (!rect) return false;
-  gfx::Vec2 w = rect->worldLoc();
-  gfx::Rect r = rect->getRect();
+  platform::gfx::Vec2 w = rect->worldLoc();
+  platform::gfx::Rect r = rect->getRect();
   std::array<double, 6> now{w.x, w.y, r.xMin, r.yMin, r.xMax, r.yMax};
   bool changed = !_savedWindow || *_savedWindow != now;
   _savedWindow = now;
@@ -360,7 +360,7 @@ bool ListView::_scissorRectHasChanged() {
 
 bool ListView::_posHasChanged() {
   if (!prop) return false;
-  gfx::Vec2 w = prop->worldLoc();
+  platform::gfx::Vec2 w = prop->worldLoc();
   std::array<double, 2> now{w.x, w.y};
   bool changed = !_savedLocation || *_savedLocation != now;
   _savedLocation = now;

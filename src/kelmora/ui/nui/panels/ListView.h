@@ -79,7 +79,7 @@ class ListView : public Panel {
   // Moves the view's observer to the new adapter; the panels shown stay as they are.
   void setAdapter(const AdapterPtr& adapter);
   const AdapterPtr& getAdapter() const { return _adapter; }
-  PanelPtr show(const gfx::LayerPtr& layer = nullptr, bool fromParent = false) override;
+  PanelPtr show(const platform::gfx::LayerPtr& layer = nullptr, bool fromParent = false) override;
   PanelPtr hide(bool fromParent = false) override;
   // Leaves the adapter's observers, then the panel's destruction; parked panels are dropped.
   void destroy(bool fromParent = false) override;

@@ -41,7 +41,7 @@ Panel::Panel() = default;
 Panel::~Panel() = default;
 
 void Panel::initialize() {
-  if (!prop) prop = std::make_shared<gfx::Prop>();
+  if (!prop) prop = std::make_shared<platform::gfx::Prop>();
 }
 
 Value Panel::fields() {
@@ -145,7 +145,7 @@ void Panel::setPos(double x, double y) {
   _updateLayout();
 }
 
-void Panel::setPropParent(const gfx::TransformPtr& transform) {
+void Panel::setPropParent(const platform::gfx::TransformPtr& transform) {
   if (!prop) return;
   if (transform) {
     prop->setParent(transform);
@@ -211,7 +211,7 @@ void Panel::lock(bool flag) {
 
 // ---- showing ----
 
-PanelPtr Panel::show(const gfx::LayerPtr& givenLayer, bool fromParent) {
+PanelPtr Panel::show(const platform::gfx::LayerPtr& givenLayer, bool fromParent) {
   if (_destroyed) return nullptr;
   if (givenLayer) layer = givenLayer;
   if (fromParent && _visible.has_value() && !*_visible) return nullptr;
@@ -222,7 +222,7 @@ PanelPtr Panel::show(const gfx::LayerPtr& givenLayer, bool fromParent) {
   }
   layer->insertProp(prop);
   showing = true;
-  gfx::LayerPtr visualLayer = layer;
+  platform::gfx::LayerPtr visualLayer = layer;
   if (_layerShader) {
     _layerShader->push();
     if (auto l = _layerShader->getLayer()) visualLayer = l;
@@ -243,7 +243,7 @@ PanelPtr Panel::hide(bool fromParent) {
   if (_destroyed && !prop) return nullptr;
   if (!layer || !showing) return self();
   layer->removeProp(prop);
-  gfx::LayerPtr visualLayer = layer;
+  platform::gfx::LayerPtr visualLayer = layer;
   if (_layerShader) {
     _layerShader->pop();
     if (auto l = _layerShader->getLayer()) visualLayer = l;
@@ -481,11 +481,11 @@ void Panel::_updateVisibility(const PanelPtr& child) {
   }
 }
 
-void Panel::_updateClipping(const gfx::ScissorRectPtr& enclosing) {
+void Panel::_updateClipping(const platform::gfx::ScissorRectPtr& enclosing) {
   if (!prop) return;
-  gfx::ScissorRectPtr rect = enclosing;
+  platform::gfx::ScissorRectPtr rect = enclosing;
   if (_clipping.has_value() && *_clipping) {
-    if (!_scissorRect) _scissorRect = std::make_shared<gfx::ScissorRect>();
+    if (!_scissorRect) _scissorRect = std::make_shared<platform::gfx::ScissorRect>();
     _scissorRect->setParent(prop);
     auto [W, H] = getSize();
     _scissorRect->setRect(-W / 2, -H / 2, W / 2, H / 2);
@@ -540,7 +540,7 @@ void Panel::_unparent(const PanelPtr& child) {
 bool Panel::_isPointInside(double x, double y) const {
   if (_destroyed || !prop) return false;
   auto [W, H] = getSize();
-  gfx::Vec2 p = prop->worldLoc();
+  platform::gfx::Vec2 p = prop->worldLoc();
   return p.x - W / 2 <= x && x <= p.x + W / 2 && p.y - H / 2 <= y && y <= p.y + H / 2;
 }
 

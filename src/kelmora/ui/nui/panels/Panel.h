@@ -76,15 +76,15 @@ class Panel : public Object, public TouchReceiver, public Updatable {
     width = w;
     height = h;
   }
-  const gfx::PropPtr& getProp() const { return prop; }
-  const gfx::LayerPtr& getLayer() const { return layer; }
+  const platform::gfx::PropPtr& getProp() const { return prop; }
+  const platform::gfx::LayerPtr& getLayer() const { return layer; }
   double getPriority() const;
   double getLocalPriority() const { return _localPriority; }
   // Nil means 1.
   void setLocalPriority(std::optional<double> priority = std::nullopt);
   std::pair<double, double> getPos() const;
   void setPos(double x, double y);
-  void setPropParent(const gfx::TransformPtr& transform);
+  void setPropParent(const platform::gfx::TransformPtr& transform);
   const VisualPtr& getVisual() const { return _visual; }
   const std::shared_ptr<DebugVisual>& getDebugVisual() const { return _debugVisual; }
   SkeletonObjectPtr getSpine() const;
@@ -104,7 +104,7 @@ class Panel : public Object, public TouchReceiver, public Updatable {
   int getAlign() const { return align; }
   std::optional<bool> getVisibleFlag() const { return _visible; }
   std::optional<bool> getClipping() const { return _clipping; }
-  const gfx::ScissorRectPtr& getScissorRect() const { return _scissorRect; }
+  const platform::gfx::ScissorRectPtr& getScissorRect() const { return _scissorRect; }
   const std::optional<std::array<double, 2>>& getVisualSize() const { return _visualSize; }
   int getVisualAlign() const { return _visualAlign; }
   const std::optional<std::array<double, 2>>& getChildrenTopLeft() const { return _childrenTopLeft; }
@@ -114,7 +114,7 @@ class Panel : public Object, public TouchReceiver, public Updatable {
   Value fields();
 
   // ---- showing ----
-  virtual PanelPtr show(const gfx::LayerPtr& layer = nullptr, bool fromParent = false);
+  virtual PanelPtr show(const platform::gfx::LayerPtr& layer = nullptr, bool fromParent = false);
   virtual PanelPtr hide(bool fromParent = false);
   virtual void destroy(bool fromParent = false);
   bool isShowing() const { return showing; }
@@ -179,7 +179,7 @@ class Panel : public Object, public TouchReceiver, public Updatable {
   void _updatePriority(double parentPriority);
   void _updateVisual();
   void _updateVisibility(const PanelPtr& child);
-  void _updateClipping(const gfx::ScissorRectPtr& rect);
+  void _updateClipping(const platform::gfx::ScissorRectPtr& rect);
   static std::pair<double, double> _calculateAlign(int align, double x, double y, double w, double h, double W,
                                                    double H);
   std::array<double, 4> _getDimensions() const;
@@ -217,8 +217,8 @@ class Panel : public Object, public TouchReceiver, public Updatable {
   void insertOne(const PanelPtr& child, int position);
 
   Value id;
-  gfx::PropPtr prop;
-  gfx::LayerPtr layer;
+  platform::gfx::PropPtr prop;
+  platform::gfx::LayerPtr layer;
   bool showing = false;
   int align = NUI::Align::Center;
   Value scaler;
@@ -231,7 +231,7 @@ class Panel : public Object, public TouchReceiver, public Updatable {
   std::optional<std::array<double, 2>> _visualSize;
   std::shared_ptr<DebugVisual> _debugVisual;
   std::optional<bool> _clipping;
-  gfx::ScissorRectPtr _scissorRect;
+  platform::gfx::ScissorRectPtr _scissorRect;
   std::optional<bool> touchable;
   std::optional<std::vector<std::pair<Value, std::vector<TouchCallback>>>> _touchCallbacks;
   std::weak_ptr<Panel> _parent;

@@ -257,7 +257,7 @@ void Panel::forceDrag(const PanelPtr& anyPanelOfTree, const TouchPtr& touch, con
 
 void Panel::_onDragEnter(const TouchPtr& touch) {
   _dragOffset = touchPosition(touch);
-  gfx::Vec2 loc = prop->getLoc();
+  platform::gfx::Vec2 loc = prop->getLoc();
   _dragOrigin = {loc.x, loc.y};
   if (_dragTarget.expired()) _dragTarget = _parent;
   if (_onDragPickCb) _onDragPickCb(touch);
@@ -292,8 +292,8 @@ void Panel::_onDragMove(const TouchPtr& touch) {
 void Panel::_filterDragBound() {
   PanelPtr bound = _dragBound.lock();
   if (!bound || !bound->prop || !prop) return;
-  gfx::Vec2 w = prop->worldLoc();
-  gfx::Vec2 b = bound->prop->worldLoc();
+  platform::gfx::Vec2 w = prop->worldLoc();
+  platform::gfx::Vec2 b = bound->prop->worldLoc();
   auto [W, H] = bound->getSize();
   auto [dw, dh] = getSize();
   double x = math::clamp(w.x, b.x - (W - dw) / 2, b.x + (W - dw) / 2);
@@ -345,7 +345,7 @@ void Panel::_onDragCancel(const TouchPtr& touch) { _onDragRelease(touch); }
 void Panel::_onDragRelease(const TouchPtr& touch) {
   PanelPtr remembered = _dragTarget.lock();
   if (!remembered || !prop) return;
-  gfx::Vec2 s = prop->getLoc();
+  platform::gfx::Vec2 s = prop->getLoc();
   _reparented = false;
   PanelPtr P = getParent();
   PanelPtr T = remembered;
@@ -371,8 +371,8 @@ void Panel::_onDragRelease(const TouchPtr& touch) {
   const bool hiddenDirectly = !showing && _visible.has_value() && !*_visible;
   if (T != P) {
     // Into T's frame.
-    gfx::Vec2 tw = T->prop->worldLoc();
-    gfx::Vec2 pw = oldParent->prop ? oldParent->prop->worldLoc() : gfx::Vec2{0, 0};
+    platform::gfx::Vec2 tw = T->prop->worldLoc();
+    platform::gfx::Vec2 pw = oldParent->prop ? oldParent->prop->worldLoc() : platform::gfx::Vec2{0, 0};
     if (!P) pw = {0, 0};
     s = {s.x - tw.x + pw.x, s.y - tw.y + pw.y};
     if (P) P->remove(me, true);
@@ -383,7 +383,7 @@ void Panel::_onDragRelease(const TouchPtr& touch) {
     T->insertByPos(me, s.x, s.y);
   }
   if (!prop) return;
-  gfx::Vec2 e = prop->getLoc();
+  platform::gfx::Vec2 e = prop->getLoc();
   prop->setLoc(s.x, s.y);
   _tween = {true, 0, _dragDropTweenTime, s.x, s.y, e.x, e.y};
   if (_dragDropTweenTime <= 0) _cancelDragMove();

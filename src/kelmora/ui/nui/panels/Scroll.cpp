@@ -24,7 +24,7 @@ const Value& Scroll::TOUCH::NoSelectRelease() {
 void Scroll::initialize() {
   Panel::initialize();
   if (_content) return;
-  _content = std::make_shared<gfx::Transform>();
+  _content = std::make_shared<platform::gfx::Transform>();
   _content->setParent(prop);
   _scrolling = false;
   _samples.clear();
@@ -80,7 +80,7 @@ Scroll::Geometry Scroll::_geometry() const {
 
 // ---- program moves ----
 
-PanelPtr Scroll::scrollTo(double x, double y, std::optional<double> time, std::optional<gfx::Curve> easing,
+PanelPtr Scroll::scrollTo(double x, double y, std::optional<double> time, std::optional<platform::gfx::Curve> easing,
                           bool skipCentering) {
   if (!_content || !_children || _children->empty()) return nullptr;
   Geometry g = _geometry();
@@ -90,14 +90,14 @@ PanelPtr Scroll::scrollTo(double x, double y, std::optional<double> time, std::o
   oy = std::min(-g.topGap + g.CH - g.VH, std::max(-g.topGap, oy));
   if (g.CW <= g.VW) ox = 0;
   if (g.CH <= g.VH) oy = 0;
-  gfx::Vec2 now = _content->getLoc();
+  platform::gfx::Vec2 now = _content->getLoc();
   if (!(_direction & NUI::Direction::Horizontal)) ox = now.x;
   if (!(_direction & NUI::Direction::Vertical)) oy = now.y;
   if (ox == now.x && oy == now.y) return nullptr;
   if (_scrollAction) _scrollAction->stop();
   _scrollAction.reset();
   if (time) {
-    _scrollAction = _content->seekLoc(ox, oy, *time, easing.value_or(gfx::Curve(gfx::Ease::SmoothStep)));
+    _scrollAction = _content->seekLoc(ox, oy, *time, easing.value_or(platform::gfx::Curve(platform::gfx::Ease::SmoothStep)));
   } else {
     _content->setLoc(ox, oy);
   }
@@ -119,7 +119,7 @@ void Scroll::addWheelScroll(double amount) {
   if (_wheelSamples.empty() || !_content) return;
   double step = total / (4.0 * double(_wheelSamples.size())) * Unpacker::instance().multiplier(scaler) * 25;
   Geometry g = _geometry();
-  gfx::Vec2 o = _content->getLoc();
+  platform::gfx::Vec2 o = _content->getLoc();
   double x = -o.x - g.leftGap, y = o.y + g.topGap;
   if (_direction == NUI::Direction::Horizontal) {
     x += step;
@@ -142,7 +142,7 @@ std::pair<double, double> Scroll::getMaxScroll() const {
 
 std::pair<double, double> Scroll::getScrollPosition() const {
   if (!_content) return {0, 0};
-  gfx::Vec2 o = _content->getLoc();
+  platform::gfx::Vec2 o = _content->getLoc();
   return {o.x, o.y};
 }
 
@@ -188,7 +188,7 @@ void Scroll::_adjustVelocity(double deltaTime) {
 void Scroll::_adjustOutOfBounds(double deltaTime) {
   if (!_content || !_children || _children->empty()) return;
   Geometry g = _geometry();
-  gfx::Vec2 o = _content->getLoc();
+  platform::gfx::Vec2 o = _content->getLoc();
   double W2 = std::min(g.W, g.CW), H2 = std::min(g.H, g.CH);
   double cx = 0, cy = 0;
   if (g.CW <= g.VW) {
@@ -257,9 +257,9 @@ bool Scroll::onTouchMove(const TouchPtr& touch) {
   if (!_touchedElement.lock()) _touchedElement = _selectedChild;
   if (PanelPtr element = _touchedElement.lock()) {
     if (!element->getProp() || element->isDestroyedPanel()) return false;
-    gfx::Vec2 e = element->getProp()->worldLoc();
+    platform::gfx::Vec2 e = element->getProp()->worldLoc();
     auto [ew, eh] = element->getSize();
-    gfx::Vec2 s = prop->worldLoc();
+    platform::gfx::Vec2 s = prop->worldLoc();
     bool out = false;
     if ((_oobElementCancel & NUI::Direction::Horizontal) && (x < e.x - ew / 2 || x > e.x + ew / 2)) out = true;
     if ((_oobElementCancel & NUI::Direction::Vertical) && (y < e.y - eh / 2 || y > e.y + eh / 2)) out = true;

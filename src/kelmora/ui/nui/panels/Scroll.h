@@ -53,7 +53,7 @@ class Scroll : public Panel {
   // the window's centre (its top-left corner with skipCentering); over `time` with `easing` when
   // a time is given. Null when there is nothing to scroll or the offset would not change.
   PanelPtr scrollTo(double x, double y, std::optional<double> time = std::nullopt,
-                    std::optional<gfx::Curve> easing = std::nullopt, bool skipCentering = false);
+                    std::optional<platform::gfx::Curve> easing = std::nullopt, bool skipCentering = false);
   PanelPtr setAnchor(const Value& anchor);
   const Value& getAnchor() const { return _anchor; }
   void update(double deltaTime) override;
@@ -65,7 +65,7 @@ class Scroll : public Panel {
   double getScrollProgress() const;
   std::pair<double, double> getVelocity() const { return _velocity; }
   void setVelocity(double vx, double vy) { _velocity = {vx, vy}; }
-  const gfx::TransformPtr& getContent() const { return _content; }
+  const platform::gfx::TransformPtr& getContent() const { return _content; }
   PanelPtr getSelectedChild() const { return _selectedChild.lock(); }
   PanelPtr getTouchedElement() const { return _touchedElement.lock(); }
   bool isMoveCancelled() const { return _moveCancelled; }
@@ -104,8 +104,8 @@ class Scroll : public Panel {
   bool _noScrollCancel = false;
   Value _anchor;
 
-  gfx::TransformPtr _content;
-  gfx::ActionPtr _scrollAction;
+  platform::gfx::TransformPtr _content;
+  platform::gfx::ActionPtr _scrollAction;
   bool _scrolling = false;
   double _touchClock = 0;
   struct Sample {

@@ -53,7 +53,7 @@ class ExtendedAdapter final : public SkeletonObject {
     if (native_) native_->update(deltaTime);
     else if (m) m->update(deltaTime);
   }
-  void show(const gfx::LayerPtr& layer) override {
+  void show(const platform::gfx::LayerPtr& layer) override {
     if (layer) layer_ = layer;
     shown_ = true;
     // The framework object was built without a layer (the kit has none yet): it is handed the
@@ -76,7 +76,7 @@ class ExtendedAdapter final : public SkeletonObject {
     if (native_) native_->destroy();
     else if (auto m = main()) m->destroy();
   }
-  gfx::PropPtr getMainProp() const override {
+  platform::gfx::PropPtr getMainProp() const override {
     if (native_) return native_->getMainProp();
     return alone_ ? alone_->getMainProp() : nullptr;
   }
@@ -86,7 +86,7 @@ class ExtendedAdapter final : public SkeletonObject {
     if (auto m = main()) m->setPriority(priority);
     if (auto prop = getMainProp()) prop->setPriority(priority);
   }
-  void setScissorRect(const gfx::ScissorRectPtr& rect) override {
+  void setScissorRect(const platform::gfx::ScissorRectPtr& rect) override {
     scissor_ = rect;
     if (auto m = main()) m->setScissorRect(rect);
   }
@@ -182,10 +182,10 @@ class ExtendedAdapter final : public SkeletonObject {
   spine::SpineObjectPtr alone_;
   std::shared_ptr<spine::NativeSkeletonObject> native_;
   spine::SpineObjectPtr seen_;
-  gfx::PropPtr seenMain_;
+  platform::gfx::PropPtr seenMain_;
   std::vector<Registration> registrations_;
-  gfx::LayerPtr layer_;
-  gfx::ScissorRectPtr scissor_;
+  platform::gfx::LayerPtr layer_;
+  platform::gfx::ScissorRectPtr scissor_;
   std::optional<double> priority_;
   bool shown_ = false;
   bool locked_ = false;
@@ -202,7 +202,7 @@ class ScriptAdapter final : public SkeletonObject {
   void start() override { object_->start(); }
   void stop() override { object_->stop(); }
   void update(double deltaTime) override { object_->update(deltaTime); }
-  void show(const gfx::LayerPtr& layer) override {
+  void show(const platform::gfx::LayerPtr& layer) override {
     if (layer) object_->layer = layer;
     if (!object_->skeleton || !object_->layer) return;
     object_->skeleton->addToLayer(object_->layer);
@@ -219,11 +219,11 @@ class ScriptAdapter final : public SkeletonObject {
     restoreAll();
     object_->destroy();
   }
-  gfx::PropPtr getMainProp() const override { return object_->getMainProp(); }
+  platform::gfx::PropPtr getMainProp() const override { return object_->getMainProp(); }
   void setPriority(double priority) override {
     if (object_->skeleton) object_->skeleton->setPriority(priority);
   }
-  void setScissorRect(const gfx::ScissorRectPtr& rect) override {
+  void setScissorRect(const platform::gfx::ScissorRectPtr& rect) override {
     scissor_ = rect;
     applyScissor();
   }
@@ -291,7 +291,7 @@ class ScriptAdapter final : public SkeletonObject {
 
  private:
   struct Saved {
-    std::weak_ptr<gfx::Prop> prop;
+    std::weak_ptr<platform::gfx::Prop> prop;
     Value type, original;
   };
 
@@ -299,7 +299,7 @@ class ScriptAdapter final : public SkeletonObject {
     return touch && object_->skeleton && object_->handleTouch(Value(touch));
   }
 
-  gfx::PropPtr propFor(const std::string& slot, const Value& attachment) const {
+  platform::gfx::PropPtr propFor(const std::string& slot, const Value& attachment) const {
     auto& skeleton = object_->skeleton;
     if (!skeleton) return nullptr;
     if (attachment.isString()) {
@@ -313,7 +313,7 @@ class ScriptAdapter final : public SkeletonObject {
   }
 
   // The first registration on a prop and type keeps what was there before the kit came.
-  Saved& remember(const gfx::PropPtr& prop, const Value& type, const Value& current) {
+  Saved& remember(const platform::gfx::PropPtr& prop, const Value& type, const Value& current) {
     for (auto& s : saved_) {
       if (s.prop.lock() == prop && s.type == type) return s;
     }
@@ -344,7 +344,7 @@ class ScriptAdapter final : public SkeletonObject {
 
   std::shared_ptr<spine::ScriptSkeletonObject> object_;
   std::vector<Saved> saved_;
-  gfx::ScissorRectPtr scissor_;
+  platform::gfx::ScissorRectPtr scissor_;
 };
 
 // Any other framework skeleton object: lifecycle and placement only.
@@ -354,7 +354,7 @@ class PlainAdapter final : public SkeletonObject {
   void start() override { object_->start(); }
   void stop() override { object_->stop(); }
   void update(double deltaTime) override { object_->update(deltaTime); }
-  void show(const gfx::LayerPtr& layer) override {
+  void show(const platform::gfx::LayerPtr& layer) override {
     if (layer && layer != object_->layer) {
       object_->hide();
       object_->layer = layer;
@@ -364,11 +364,11 @@ class PlainAdapter final : public SkeletonObject {
   void hide() override { object_->hide(); }
   bool isHiding() const override { return false; }
   void destroy() override { object_->destroy(); }
-  gfx::PropPtr getMainProp() const override { return object_->getMainProp(); }
+  platform::gfx::PropPtr getMainProp() const override { return object_->getMainProp(); }
   void setPriority(double priority) override {
     if (auto prop = getMainProp()) prop->setPriority(priority);
   }
-  void setScissorRect(const gfx::ScissorRectPtr& rect) override {
+  void setScissorRect(const platform::gfx::ScissorRectPtr& rect) override {
     if (auto prop = getMainProp()) prop->setScissorRect(rect);
   }
   void onTouch(const std::string&, const Value&, const Value&, SlotCallback) override {}

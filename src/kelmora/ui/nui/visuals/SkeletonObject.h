@@ -24,15 +24,15 @@ class SkeletonObject {
   virtual void stop() = 0;
   virtual void update(double deltaTime) = 0;
   // Into the layer (the remembered one when null), with its show animation when it has one.
-  virtual void show(const gfx::LayerPtr& layer) = 0;
+  virtual void show(const platform::gfx::LayerPtr& layer) = 0;
   virtual void hide() = 0;
   // True while a hide animation plays (the skeleton leaves the layer at its end).
   virtual bool isHiding() const = 0;
   virtual void destroy() = 0;
   // The root prop: the kit places, parents and orders the skeleton through it.
-  virtual gfx::PropPtr getMainProp() const = 0;
+  virtual platform::gfx::PropPtr getMainProp() const = 0;
   virtual void setPriority(double priority) = 0;
-  virtual void setScissorRect(const gfx::ScissorRectPtr& rect) = 0;
+  virtual void setScissorRect(const platform::gfx::ScissorRectPtr& rect) = 0;
 
   // Slot callbacks and press actions. `touchType` nil with a callback: the short form (released
   // over the slot's attachment).

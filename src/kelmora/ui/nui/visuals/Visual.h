@@ -31,12 +31,12 @@ class Visual : public Object {
  public:
   Visual() = default;
   virtual void initialize(const Value& /*cfg*/) {}
-  virtual void show(const gfx::LayerPtr& /*layer*/) {}
+  virtual void show(const platform::gfx::LayerPtr& /*layer*/) {}
   virtual void update(double /*deltaTime*/) {}
   // (x, y): the visual's aligned place in the panel's frame.
   virtual void updateLayout(Panel& /*panel*/, double /*x*/, double /*y*/) {}
-  virtual void updateClipping(const gfx::ScissorRectPtr& /*rect*/) {}
-  virtual void hide(const gfx::LayerPtr& /*layer*/) {}
+  virtual void updateClipping(const platform::gfx::ScissorRectPtr& /*rect*/) {}
+  virtual void hide(const platform::gfx::LayerPtr& /*layer*/) {}
   virtual void destroyVisual() {}
   virtual void lock(bool /*locked*/) {}
   virtual bool onTouchEnter(const TouchPtr&) { return false; }
@@ -56,19 +56,19 @@ class PropVisual : public Visual {
   // The prop is cfg.prop (an object value, may be absent); the offset cfg.visualOffset scaled by
   // cfg.scaler; cfg.color tints the prop.
   void initialize(const Value& cfg) override;
-  void setup(const Value& cfg, gfx::PropPtr prop);
-  const gfx::PropPtr& getProp() const { return _prop; }
-  void show(const gfx::LayerPtr& layer) override;
+  void setup(const Value& cfg, platform::gfx::PropPtr prop);
+  const platform::gfx::PropPtr& getProp() const { return _prop; }
+  void show(const platform::gfx::LayerPtr& layer) override;
   void updateLayout(Panel& panel, double x, double y) override;
-  void updateClipping(const gfx::ScissorRectPtr& rect) override;
-  void hide(const gfx::LayerPtr& layer) override;
+  void updateClipping(const platform::gfx::ScissorRectPtr& rect) override;
+  void hide(const platform::gfx::LayerPtr& layer) override;
   void destroyVisual() override;
   double offsetX() const { return _offsetX; }
   double offsetY() const { return _offsetY; }
 
  protected:
   void readOffset(const Value& cfg);
-  gfx::PropPtr _prop;
+  platform::gfx::PropPtr _prop;
   double _offsetX = 0, _offsetY = 0;
 };
 
@@ -90,17 +90,17 @@ class ImageVisual : public PropVisual {
   // color = cfg.color}.
   void initialize(const Value& cfg) override;
   void updateLayout(Panel& panel, double x, double y) override;
-  const std::shared_ptr<gfx::QuadDeck>& getDeck() const { return _deck; }
+  const std::shared_ptr<platform::gfx::QuadDeck>& getDeck() const { return _deck; }
   int getFlags() const { return _flags; }
 
   // A prop with its own quad deck of record.texture (a list: a multi-texture), its rectangle
   // ±size/2 × scale, and the record's uv, offset, pivot, color, name, shader and blend.
-  static gfx::PropPtr imageObject(const Value& record, std::shared_ptr<gfx::QuadDeck>* deckOut = nullptr);
+  static platform::gfx::PropPtr imageObject(const Value& record, std::shared_ptr<platform::gfx::QuadDeck>* deckOut = nullptr);
 
  private:
   int _flags = Flags::None;
   bool _wrap = false;
-  std::shared_ptr<gfx::QuadDeck> _deck;
+  std::shared_ptr<platform::gfx::QuadDeck> _deck;
 };
 
 class SpineVisual : public PropVisual {
@@ -109,7 +109,7 @@ class SpineVisual : public PropVisual {
   SpineVisual() = default;
   void initialize(const Value& cfg) override;
   const SkeletonObjectPtr& getSpine() const { return _skeleton; }
-  void show(const gfx::LayerPtr& layer) override;
+  void show(const platform::gfx::LayerPtr& layer) override;
   void update(double deltaTime) override;
   SpineVisual& onTouch(const std::string& slot, const Value& attachment, const Value& touchType,
                        SkeletonObject::SlotCallback callback);
@@ -122,8 +122,8 @@ class SpineVisual : public PropVisual {
   bool onTouchRelease(const TouchPtr& t) override;
   bool onMouseMove(const TouchPtr& t) override;
   void updateLayout(Panel& panel, double x, double y) override;
-  void updateClipping(const gfx::ScissorRectPtr& rect) override;
-  void hide(const gfx::LayerPtr& layer) override;
+  void updateClipping(const platform::gfx::ScissorRectPtr& rect) override;
+  void hide(const platform::gfx::LayerPtr& layer) override;
   void destroyVisual() override;
 
  private:
@@ -140,21 +140,21 @@ class DebugVisual : public Visual {
 
   DebugVisual() = default;
   void initialize(Panel& panel, const Value& cfg);
-  void show(const gfx::LayerPtr& layer) override;
+  void show(const platform::gfx::LayerPtr& layer) override;
   void updateLayout(Panel& panel, double x, double y) override;
-  void updateClipping(const gfx::ScissorRectPtr& rect) override;
-  void hide(const gfx::LayerPtr& layer) override;
+  void updateClipping(const platform::gfx::ScissorRectPtr& rect) override;
+  void hide(const platform::gfx::LayerPtr& layer) override;
   void destroyVisual() override;
 
-  const gfx::PropPtr& rectangle() const { return _visual; }
-  const gfx::TextBoxPtr& label() const { return _text; }
-  const gfx::TextBoxPtr& shadow() const { return _shadow; }
+  const platform::gfx::PropPtr& rectangle() const { return _visual; }
+  const platform::gfx::TextBoxPtr& label() const { return _text; }
+  const platform::gfx::TextBoxPtr& shadow() const { return _shadow; }
 
  private:
-  gfx::PropPtr _visual;
-  std::shared_ptr<gfx::QuadDeck> _deck;
-  gfx::TextBoxPtr _text;
-  gfx::TextBoxPtr _shadow;
+  platform::gfx::PropPtr _visual;
+  std::shared_ptr<platform::gfx::QuadDeck> _deck;
+  platform::gfx::TextBoxPtr _text;
+  platform::gfx::TextBoxPtr _shadow;
 };
 
 }  // namespace kelmora::nui

@@ -20,19 +20,19 @@ SkeletonObjectFactory& factorySlot() {
   return f;
 }
 
-void applyColor(const gfx::PropPtr& prop, const Value& color) {
+void applyColor(const platform::gfx::PropPtr& prop, const Value& color) {
   if (!prop || !color.isTable()) return;
   prop->setColor(color[1].asNumber(1), color[2].asNumber(1), color[3].asNumber(1),
                  color[4].isNil() ? 1.0 : color[4].asNumber(1));
 }
 
-gfx::BlendMode blendOf(const Value& v) {
+platform::gfx::BlendMode blendOf(const Value& v) {
   std::string s = v.isString() ? v.asString() : "";
-  if (s == "add") return gfx::BlendMode::Add;
-  if (s == "multiply") return gfx::BlendMode::Multiply;
-  if (s == "alpha") return gfx::BlendMode::Alpha;
-  if (s == "replace") return gfx::BlendMode::Replace;
-  return gfx::BlendMode::Normal;
+  if (s == "add") return platform::gfx::BlendMode::Add;
+  if (s == "multiply") return platform::gfx::BlendMode::Multiply;
+  if (s == "alpha") return platform::gfx::BlendMode::Alpha;
+  if (s == "replace") return platform::gfx::BlendMode::Replace;
+  return platform::gfx::BlendMode::Normal;
 }
 
 }  // namespace
@@ -53,19 +53,19 @@ void PropVisual::readOffset(const Value& cfg) {
   }
 }
 
-void PropVisual::initialize(const Value& cfg) { setup(cfg, cfg["prop"].as<gfx::Prop>()); }
+void PropVisual::initialize(const Value& cfg) { setup(cfg, cfg["prop"].as<platform::gfx::Prop>()); }
 
-void PropVisual::setup(const Value& cfg, gfx::PropPtr prop) {
+void PropVisual::setup(const Value& cfg, platform::gfx::PropPtr prop) {
   _prop = std::move(prop);
   readOffset(cfg);
   if (_prop && !cfg["color"].isNil()) applyColor(_prop, cfg["color"]);
 }
 
-void PropVisual::show(const gfx::LayerPtr& layer) {
+void PropVisual::show(const platform::gfx::LayerPtr& layer) {
   if (_prop && layer) layer->insertProp(_prop);
 }
 
-void PropVisual::hide(const gfx::LayerPtr&) {
+void PropVisual::hide(const platform::gfx::LayerPtr&) {
   if (!_prop) return;
   if (auto l = _prop->getLayer()) l->removeProp(_prop);
 }
@@ -77,7 +77,7 @@ void PropVisual::updateLayout(Panel& panel, double x, double y) {
   _prop->setPriority(panel.getPriority());
 }
 
-void PropVisual::updateClipping(const gfx::ScissorRectPtr& rect) {
+void PropVisual::updateClipping(const platform::gfx::ScissorRectPtr& rect) {
   if (_prop) _prop->setScissorRect(rect);
 }
 
@@ -92,10 +92,10 @@ Value ImageVisual::FlagsTable() {
 
 Value ImageVisual::NO_SIZE() { return Value::list({0, 0}); }
 
-gfx::PropPtr ImageVisual::imageObject(const Value& record, std::shared_ptr<gfx::QuadDeck>* deckOut) {
+platform::gfx::PropPtr ImageVisual::imageObject(const Value& record, std::shared_ptr<platform::gfx::QuadDeck>* deckOut) {
   Value texture = record["texture"];
   bool wrap = record["wrap"].truthy();
-  std::shared_ptr<gfx::QuadDeck> deck;
+  std::shared_ptr<platform::gfx::QuadDeck> deck;
   if (texture.isTable()) {
     std::vector<std::string> names;
     for (std::size_t i = 1; i <= texture.len(); ++i) names.push_back(texture[int(i)].asString());
@@ -110,7 +110,7 @@ gfx::PropPtr ImageVisual::imageObject(const Value& record, std::shared_ptr<gfx::
   deck->setRect(-w / 2, -h / 2, w / 2, h / 2);
   Value uv = record["uv"];
   if (uv.isTable()) deck->setUVRect(uv[1].asNumber(), uv[2].asNumber(), uv[3].asNumber(), uv[4].asNumber());
-  auto prop = std::make_shared<gfx::Prop>();
+  auto prop = std::make_shared<platform::gfx::Prop>();
   prop->setDeck(deck);
   Value offset = record["offset"];
   if (offset.isTable()) prop->setLoc(offset[1].asNumber(), offset[2].asNumber());
@@ -118,7 +118,7 @@ gfx::PropPtr ImageVisual::imageObject(const Value& record, std::shared_ptr<gfx::
   if (piv.isTable()) prop->setPiv(piv[1].asNumber(), piv[2].asNumber());
   applyColor(prop, record["color"]);
   if (!record["name"].isNil()) prop->fields().set("name", record["name"]);
-  if (auto shader = record["shader"].as<gfx::Shader>()) {
+  if (auto shader = record["shader"].as<platform::gfx::Shader>()) {
     if (auto adapting = std::dynamic_pointer_cast<DeckAdaptingShader>(shader)) {
       // A frame stored turned in its atlas swaps the shader's axes.
       auto image = std::dynamic_pointer_cast<ImageDeck>(deck);
@@ -147,7 +147,7 @@ void ImageVisual::initialize(const Value& cfg) {
     image.set("scale", m * (image["scale"].isNil() ? 1.0 : image["scale"].asNumber(1)));
   }
   if (size.isNil()) image.set("size", NO_SIZE());
-  gfx::PropPtr prop = imageObject(image, &_deck);
+  platform::gfx::PropPtr prop = imageObject(image, &_deck);
   setup(cfg, prop);
 }
 
@@ -190,7 +190,7 @@ void SpineVisual::initialize(const Value& cfg) {
   spine.set("scale", designScale.isNil() ? Value(1) : designScale);
 }
 
-void SpineVisual::show(const gfx::LayerPtr& layer) {
+void SpineVisual::show(const platform::gfx::LayerPtr& layer) {
   if (!_skeleton) return;
   _skeleton->start();
   _skeleton->show(layer);
@@ -231,11 +231,11 @@ void SpineVisual::updateLayout(Panel& panel, double x, double y) {
   _skeleton->setPriority(panel.getPriority());
 }
 
-void SpineVisual::updateClipping(const gfx::ScissorRectPtr& rect) {
+void SpineVisual::updateClipping(const platform::gfx::ScissorRectPtr& rect) {
   if (_skeleton) _skeleton->setScissorRect(rect);
 }
 
-void SpineVisual::hide(const gfx::LayerPtr&) {
+void SpineVisual::hide(const platform::gfx::LayerPtr&) {
   if (!_skeleton) return;
   _skeleton->hide();
   if (!_skeleton->isHiding()) _skeleton->stop();
@@ -257,9 +257,9 @@ void DebugVisual::initialize(Panel& panel, const Value& cfg) {
   _visual = ImageVisual::imageObject(record, &_deck);
 
   Value fontFile = config()["fonts"]["kelmora"];
-  gfx::FontPtr font = fontFile.isNil() ? nullptr : FontFactory::instance().getFont(fontFile, FONT_SIZE);
-  gfx::FontPtr shadowFont = fontFile.isNil() ? nullptr : FontFactory::instance().getFont(fontFile, FONT_SIZE, 1);
-  _text = std::make_shared<gfx::TextBox>();
+  platform::gfx::FontPtr font = fontFile.isNil() ? nullptr : FontFactory::instance().getFont(fontFile, FONT_SIZE);
+  platform::gfx::FontPtr shadowFont = fontFile.isNil() ? nullptr : FontFactory::instance().getFont(fontFile, FONT_SIZE, 1);
+  _text = std::make_shared<platform::gfx::TextBox>();
   if (font) _text->setFont(font);
   _text->setTextSize(FONT_SIZE);
   _text->setColor(1, 1, 1, 0.5);
@@ -274,15 +274,15 @@ void DebugVisual::initialize(Panel& panel, const Value& cfg) {
   _text->setParent(_visual);
 }
 
-void DebugVisual::show(const gfx::LayerPtr& layer) {
+void DebugVisual::show(const platform::gfx::LayerPtr& layer) {
   if (!layer || !_visual) return;
   layer->insertProp(_visual);
   layer->insertProp(_text);
   if (_shadow) layer->insertProp(_shadow);
 }
 
-void DebugVisual::hide(const gfx::LayerPtr&) {
-  for (const gfx::PropPtr& p : {gfx::PropPtr(_shadow), gfx::PropPtr(_text), _visual}) {
+void DebugVisual::hide(const platform::gfx::LayerPtr&) {
+  for (const platform::gfx::PropPtr& p : {platform::gfx::PropPtr(_shadow), platform::gfx::PropPtr(_text), _visual}) {
     if (!p) continue;
     if (auto l = p->getLayer()) l->removeProp(p);
   }
@@ -300,7 +300,7 @@ void DebugVisual::updateLayout(Panel& panel, double x, double y) {
   _visual->setParent(panel.getProp());
 }
 
-void DebugVisual::updateClipping(const gfx::ScissorRectPtr& rect) {
+void DebugVisual::updateClipping(const platform::gfx::ScissorRectPtr& rect) {
   if (_visual) _visual->setScissorRect(rect);
   if (_text) _text->setScissorRect(rect);
 }
