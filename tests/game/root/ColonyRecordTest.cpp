@@ -95,7 +95,9 @@ struct ColonyRecordTest : GameTest {
     registerColonyClasses(classes);
     classes.add<SavedThing>([](const Value&) -> kelmora::ObjectPtr { return std::make_shared<SavedThing>(); });
     colony();
+    server = online();
   }
+  std::shared_ptr<kelmora::ScriptedSocketClient> server;
   ~ColonyRecordTest() override {
     auto& classes = kelmora::ClassRegistry::global();
     for (const auto& name : classes.names()) {
