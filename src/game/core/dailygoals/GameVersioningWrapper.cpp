@@ -34,7 +34,8 @@ Value GameVersioningWrapper::setOf(const QuestsVersion& entry) {
   auto found = _sets.find(entry.version);
   if (found != _sets.end()) return found->second;
   Value set = kelmora::FileHandler::instance().readJsonFile(entry.path, kelmora::FileHandler::PATH_TYPE::Bundle);
-  Value kept = set.isTable() ? configfiles::registerTexts(set) : Value();
+  if (!set.isTable()) return Value();  // looked for again at the next load
+  Value kept = configfiles::registerTexts(set);
   _sets[entry.version] = kept;
   return kept;
 }
@@ -53,9 +54,9 @@ void GameVersioningWrapper::setData(const Value& save) {
   _fusionCellVersion = versions["fusionCellVersion"];
   const bool isNew = !colony["campaign"].isTable();
   const bool first = versionOf(_questsVersion) == Value(1);
-  log->info("Case 1 - old user with old save: ", !isNew && first);
-  log->info("Case 2 - old user with old VERSIONED save: ", !isNew && !first);
-  log->info("Case 3 - new user: ", isNew);
+  log->info("Case 1 - old user with old save:", !isNew && first);
+  log->info("Case 2 - old user with old VERSIONED save:", !isNew && !first);
+  log->info("Case 3 - new user:", isNew);
   if (isNew) {
     int highest = 1;
     for (const auto& entry : quests_versions()) highest = std::max(highest, entry.version);
