@@ -101,7 +101,10 @@ void SyncController::start() {
   if (_saveTimer) _saveTimer->stop();
   _credentials->load();
   showLoadingScreen();
-  // The login step comes with the login flow; until then the start task ends the game start.
+  // The login's first step: the connection to the configured server. The rest of the login comes
+  // with the login flow; until then the start task ends the game start.
+  const Value url = kelmora::config()["game"]["server"]["url"];
+  if (url.isString() && !url.asString().empty() && _client->isOffline()) _client->connect();
   double interval = kelmora::config()["misc"]["sync_time"].asNumber(60);
   if (!(interval > 0)) interval = 60;
   _saveTimer = kelmora::GameLoop::create(interval, [this](double) { saveTick(); }, false, "_saveTimer");
