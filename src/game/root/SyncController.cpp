@@ -529,7 +529,16 @@ void SyncController::onSocFriendsReported(const Value& answer) { log->debug("Soc
 void SyncController::onFriendAdded(const Value& answer) { log->debug("Added friend", answer); }
 void SyncController::onFriendRemoved(const Value& answer) { log->debug("Removed friend", answer); }
 
-void SyncController::onError(const Value& error) { log->error("Connection error: ", error); }
+void SyncController::onError(const Value& error) {
+  // Calls that went out before the login was answered, and calls of features this server does
+  // not offer, are answered so; they are expected and change nothing.
+  const Value type = error["type"];
+  if (type == Value("NotLoggedIn") || type == Value("UnknownCall")) {
+    log->warn("Connection error: ", error);
+    return;
+  }
+  log->error("Connection error: ", error);
+}
 
 void SyncController::_registerRemoteNotifications() {
   if (!_remoteNotifications) return;

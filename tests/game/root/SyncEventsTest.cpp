@@ -159,6 +159,7 @@ TEST_F(SyncEventsTest, TheKeptCallbacksAndTheLogsOfTheOtherAnswers) {
       {"notificationsDismissed", Value::record({{"ids", Value::list({1})}}), "dismissed"},
       {"friendAdded", Value::record({{"userid", "x"}}), "Added friend"},
       {"error", Value::record({{"type", "ServerError"}, {"msg", "boom"}}), "Connection error:"},
+      {"err", Value::record({{"type", "NotLoggedIn"}, {"msg", "log in first"}}), "Connection error:"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.event);
