@@ -531,10 +531,10 @@ void SyncController::onFriendRemoved(const Value& answer) { log->debug("Removed 
 
 void SyncController::onError(const Value& error) {
   // Calls that went out before the login was answered, and calls of features this server does
-  // not offer, are answered so; they are expected and change nothing.
+  // not offer, are answered so; they are expected, change nothing and fault nothing.
   const Value type = error["type"];
   if (type == Value("NotLoggedIn") || type == Value("UnknownCall")) {
-    log->warn("Connection error: ", error);
+    log->info("Connection error: ", error);
     return;
   }
   log->error("Connection error: ", error);
