@@ -72,6 +72,8 @@ class RealColony {
     _wall->set(kSavedAt + away);
     return sync().load();
   }
+  // The wall clock `seconds` after the save time.
+  void setWall(double seconds) { _wall->set(kSavedAt + seconds); }
   // The stored document as the game wrote it, made the one to load again (its save time kept).
   void keepDocument() { kelmora::FileHandler::instance().writeFile("user_data.json", _text, Documents, Base64); }
 

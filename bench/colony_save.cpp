@@ -7,6 +7,8 @@
 
 #include "RealColony.h"
 #include "Smoke.h"
+#include "kelmora/foundation/network/GameClient.h"
+#include "kelmora/foundation/system/ScriptedSocketClient.h"
 
 using korvane::GameController;
 using korvane::bench::RealColony;
@@ -49,6 +51,51 @@ void BM_ColonySaveWriteAndRead(benchmark::State& state) {
   state.SetLabel(std::string(total <= kGoalMs ? "within" : "OVER") + " the goal: write + read at most 20 ms");
 }
 BENCHMARK(BM_ColonySaveWriteAndRead)->Unit(benchmark::kMillisecond)->MinTime(kelbench::minTime(2));
+
+// One tick of the save loop as a player's device runs it: the colony record serialised, encoded,
+// checksummed and written, and the stored text pushed on a connection (a scripted one, so the
+// network costs nothing). CPU time, so the durable store's wait for the disk is left out.
+// Goal: at most 20 ms.
+void BM_ColonySaveTick(benchmark::State& state) {
+  RealColony& colony = RealColony::get();
+  if (!colony.ready()) {
+    state.SkipWithError(colony.why().c_str());
+    return;
+  }
+  colony.keepDocument();
+  colony.load();
+  auto server = std::make_shared<kelmora::ScriptedSocketClient>();
+  auto& client = *RealColony::sync().getClient();
+  // Drops the connection made by the earlier saves' checks, so the next one is the scripted one.
+  client.disconnect();
+  client.setSocketFactory([server] { return server; });
+  client.connect();
+  server->acceptConnection();
+  kelmora::Engine::get().step(1.0 / 60);
+  double tickMs = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    // A second later every save differs (its times), so each one pushes.
+    state.PauseTiming();
+    seconds += 1;
+    colony.setWall(seconds);
+    server->sent.clear();
+    state.ResumeTiming();
+    const double start = RealColony::cpuMs();
+    RealColony::sync().save();
+    tickMs += msSince(start);
+    if (server->sentOf("pushState").size() != 1) {
+      state.SkipWithError("the save was not pushed");
+      break;
+    }
+  }
+  client.disconnect();
+  const double n = static_cast<double>(state.iterations());
+  state.counters["tick_ms"] = tickMs / n;
+  state.counters["goal_ms"] = kGoalMs;
+  state.SetLabel(std::string(tickMs / n <= kGoalMs ? "within" : "OVER") + " the goal: a save tick at most 20 ms");
+}
+BENCHMARK(BM_ColonySaveTick)->Unit(benchmark::kMillisecond)->MinTime(kelbench::minTime(2));
 
 }  // namespace
 

@@ -178,5 +178,6 @@ int main(int argc, char** argv) {
   }
   engine.scheduler().clear();
   kelmora::Services::get().resetAll();
-  return 0;
+  // A wait step whose line never came fails the run.
+  return script.failed() ? 1 : 0;
 }

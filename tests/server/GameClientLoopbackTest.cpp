@@ -15,6 +15,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Json.h"
 #include "platform/net/TestNet.h"
+#include "platform/os/Crypto.h"
 #include "support/LogCapture.h"
 
 using namespace korvane::server;
@@ -32,6 +33,8 @@ struct Sink : NetSync {
   void onLoggedIn(const Value& v) override { heard.push_back({"onLoggedIn", v}); }
   void onError(const Value& v) override { heard.push_back({"onError", v}); }
   void onServerTimestamp(const Value& v) override { heard.push_back({"onServerTimestamp", v}); }
+  void onStatePushed(const Value& v) override { heard.push_back({"onStatePushed", v}); }
+  void onStatePulled(const Value& v) override { heard.push_back({"onStatePulled", v}); }
   Value last(const std::string& op) const {
     for (auto it = heard.rbegin(); it != heard.rend(); ++it) {
       if (it->first == op) return it->second;
@@ -157,3 +160,24 @@ TEST_F(GameClientLoopback, NoServerAtTheAddressIsAFailedAttempt) {
 }
 
 }  // namespace
+
+TEST_F(GameClientLoopback, APushedStateIsPulledBackAsTheSameText) {
+  ASSERT_TRUE(client->connect());
+  ASSERT_TRUE(frameUntil("onConnect"));
+  client->registerDevice();
+  ASSERT_TRUE(frameUntil("onCreds"));
+  const Value creds = sink.last("onCreds");
+  client->login(creds["userid"], creds["secret"]);
+  ASSERT_TRUE(frameUntil("onLoggedIn"));
+
+  // A save document's stored form: the Base64 of its JSON text.
+  const std::string state = platform::base64Encode(R"({"gameController":{"colonyAge":42},"timestamp":1700000000})");
+  client->pushState(Value(state), Value("0123456789abcdef0123456789abcdef"));
+  ASSERT_TRUE(frameUntil("onStatePushed"));
+  client->pullState();
+  ASSERT_TRUE(frameUntil("onStatePulled"));
+  const Value pulled = sink.last("onStatePulled");
+  EXPECT_EQ(pulled["data"], Value(state));
+  EXPECT_EQ(pulled["checksum"], Value("0123456789abcdef0123456789abcdef"));
+  EXPECT_TRUE(sink.last("onError").isNil());
+}

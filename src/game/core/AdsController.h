@@ -25,7 +25,9 @@ class AdsController : public kelmora::Object, public CallLog {
     static constexpr int Tapjoy = 1;
     static constexpr int Supersonic = 2;
   };
-  void setup() { record("setup"); }
+  // With the loaded save record, whose player state decides the provider once the advertising
+  // services arrive.
+  void setup(const kelmora::Value& data = {}) { record("setup", {data}); }
   int getProvider() const { return _provider; }
   bool isProviderTapjoy() const { return _provider == PROVIDERS::Tapjoy; }
   bool isProviderSupersonic() const { return _provider == PROVIDERS::Supersonic; }

@@ -1,10 +1,20 @@
 #include "game/root/SyncController.h"
 
 #include <algorithm>
+#include <cmath>
+#include <ctime>
 #include <utility>
 
 #include "game/core/config/ConfigHelper.h"
+#include "game/root/ColonySync.h"
 #include "game/root/GameController.h"
+#include "game/root/PvpSync.h"
+#include "game/core/AdsController.h"
+#include "game/core/Player.h"
+#include "game/core/player/KorvaneSocialController.h"
+#include "game/core/player/Market.h"
+#include "game/ui/popups/DailyRewardPopup.h"
+#include "game/ui/WindowController.h"
 #include "game/battle/BattleController.h"
 #include "kelmora/achievements/AchievementService.h"
 #include "game/core/campaign/CampaignMissionController.h"
@@ -29,7 +39,10 @@
 #include "kelmora/foundation/tools/FileHandler.h"
 #include "kelmora/foundation/tools/GameLoop.h"
 #include "kelmora/foundation/tools/TableHelpers.h"
+#include "kelmora/foundation/system/System.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Json.h"
+#include "platform/os/Crypto.h"
 
 namespace korvane {
 
@@ -54,8 +67,9 @@ std::shared_ptr<kelmora::AchievementService> SyncController::questService() {
 
 SyncController::SyncController(GameController& gameController)
     : _gameController(&gameController),
-      _eventSink(std::make_unique<kelmora::NetSync>()),
-      _client(std::make_shared<kelmora::GameClient>(_eventSink.get())),
+      _pvpSync(std::make_unique<PvpSync>(*this)),
+      _colonySync(std::make_unique<ColonySync>(*this)),
+      _client(std::make_shared<kelmora::GameClient>(this)),
       _credentials(std::make_shared<Credentials>()) {}
 
 SyncController::~SyncController() {
@@ -70,9 +84,27 @@ std::string SyncController::defaultSavePath() {
   return kelmora::config()["game"]["default_path"].asString("default/") + userDataName();
 }
 
+void SyncController::showLoadingScreen() {
+  auto& render = kelmora::RenderService::instance();
+  render.showLoadingScreen(kelmora::config()["game"]["loading_texture"].asString("loading.png"));
+  const Value code = _credentials->getUserCode();
+  Value settings = kelmora::config()["loading_text_settings"];
+  if (!code.isNil() && settings.isTable()) {
+    Value text = kelmora::_::deepcopy(settings);
+    text.set("text", code.isString() ? code : Value(code.toString()));
+    render.showText(text);
+  }
+}
+
 void SyncController::start() {
   record("start");
   if (_saveTimer) _saveTimer->stop();
+  _credentials->load();
+  showLoadingScreen();
+  // The login's first step: the connection to the configured server. The rest of the login comes
+  // with the login flow; until then the start task ends the game start.
+  const Value url = kelmora::config()["game"]["server"]["url"];
+  if (url.isString() && !url.asString().empty() && _client->isOffline()) _client->connect();
   double interval = kelmora::config()["misc"]["sync_time"].asNumber(60);
   if (!(interval > 0)) interval = 60;
   _saveTimer = kelmora::GameLoop::create(interval, [this](double) { saveTick(); }, false, "_saveTimer");
@@ -82,12 +114,15 @@ void SyncController::stop() {
   record("stop");
   if (_saveTimer) _saveTimer->stop();
   _saveTimer.reset();
+  showLoadingScreen();
+  // A pending push keeps the connection: the next login goes out on it.
+  if (!_pushPending && _client) _client->disconnect();
 }
 
 void SyncController::saveTick() {
   save();
-  // The server time answer comes with the online services.
-  record("getServerTime");
+  // Without a callback: an old one waiting for a server time is dropped here.
+  queryServerTimestamp();
 }
 
 // --- saving ---------------------------------------------------------------------------------------
@@ -97,8 +132,17 @@ void SyncController::save() {
   record("save", {_canSave});
   // Nothing loaded yet (or the last load found no record): the stored document must not be
   // overwritten with a state that was never loaded.
-  if (_isLoading || !_lockReload || !_loadedRecord || !_canSave) return;
+  if (refusesSave()) return;
+  if (_client && _client->isOffline() &&
+      !FileHandler::instance().fileExists(userDataName(), FileHandler::PATH_TYPE::Documents)) {
+    log->info("Can't save without setting proper configs");
+    return;
+  }
   GameController& game = *_gameController;
+  if (const auto& social = game.getSocialController()) {
+    social->saveSocialInfo();
+    social->reportFriends();
+  }
   if (game.getSpaceMap()->isShowing()) {
     saveSpaceMap();
     return;
@@ -118,11 +162,14 @@ void SyncController::save() {
     rest.value(value, 1);
   };
   add("timestamp", _gameController->getTime());
+  if (_defaultSaveFallback) add(DEFAULT_SAVE_FALLBACK, true);
   rest.put('}');
   text += rest.take();
   storeDocument(text);
   _saveText = std::move(text);
 }
+
+bool SyncController::refusesSave() const { return _isLoading || !_lockReload || !_loadedRecord || !_canSave; }
 
 bool SyncController::showNotConnectedPopup(const Value& text) {
   record("showNotConnectedPopup", {text});
@@ -137,7 +184,7 @@ bool SyncController::showNotConnectedPopup(const Value& text) {
 }
 
 void SyncController::saveSpaceMap() {
-  if (_isLoading || !_lockReload || !_loadedRecord || !_canSave) return;
+  if (refusesSave()) return;
   auto stored = FileHandler::instance().readFile(userDataName(), FileHandler::PATH_TYPE::Documents, FileHandler::ARGS::Base64);
   Value data = stored ? kelmora::json::decode(*stored) : Value();
   if (!ConfigHelper::isRecord(data) || !ConfigHelper::isRecord(data["gameController"])) return;
@@ -152,6 +199,7 @@ void SyncController::saveSpaceMap() {
 void SyncController::saveToUserData(Value data) {
   if (!data.isTable()) return;
   data.set("timestamp", _gameController->getTime());
+  data.set(DEFAULT_SAVE_FALLBACK, _defaultSaveFallback ? Value(true) : Value());
   storeDocument(kelmora::json::encode(data));
 }
 
@@ -166,9 +214,17 @@ void SyncController::storeDocument(const std::string& text) {
   _storedText = std::move(written->stored);
   log->info("Game saved into", name);
   if (!written->changed) return;
+  // A state the game fell back to must not replace the one on the server.
+  if (_defaultSaveFallback) return;
   log->info("Checksum different, pushing state to server", written->checksum);
-  record("pushState", {Value(written->checksum)});
+  // Sent also while offline: the connection drops it, and a later save carries the latest state.
+  _client->pushState(Value(_storedText), Value(written->checksum));
   _pushPending = true;
+}
+
+void SyncController::onStatePushed(const Value&) {
+  log->info("State Pushed");
+  _pushPending = false;
 }
 
 // --- loading --------------------------------------------------------------------------------------
@@ -187,8 +243,14 @@ bool SyncController::load() {
     // The document's own text stands for the record as read, so the decoded tables are the
     // deserializer's alone and are rebuilt in place.
     _dataText = std::move(stored);
+    _defaultSaveFallback = data[DEFAULT_SAVE_FALLBACK] == Value(true);
   } else {
-    if (stored) log->error("The save document is no record; the default save is loaded:", name);
+    // A document that is stored but unreadable is not a new game: the server still holds the
+    // player's state, and the default save must not replace it there.
+    if (stored || FileHandler::instance().fileExists(name, FileHandler::PATH_TYPE::Documents)) {
+      log->error("The save document cannot be read; the default save is loaded:", name);
+      _defaultSaveFallback = true;
+    }
     data = FileHandler::instance().readJsonFile(defaultSavePath(), FileHandler::PATH_TYPE::Bundle);
     _data = data;
   }
@@ -239,28 +301,45 @@ Value SyncController::getData() const { return _dataText ? kelmora::json::decode
 
 void SyncController::_loadGame() {
   record("_loadGame");
+  auto& analytics = kelmora::Analytics::instance();
+  analytics.crashlyticsLog("starting load game");
   GameController& game = *_gameController;
   if (_lockReload) {
     game.startUpdates();
     game.updateUI();
+    _registerRemoteNotifications();
     kelmora::RenderService::instance().hideLoadingScreen();
+    kelmora::System::instance().enableJit();
     return;
   }
   _mergeConfig();
-  if (game.tryToUpdate()) return;
+  if (game.tryToUpdate()) {
+    // The forced-update popup shows: nothing is loaded and nothing saved in this run.
+    _isLoading = true;
+    return;
+  }
   // The login stops the loops before it pulls the server's state; the map is cleared only then.
   game.stopUpdates();
   game.clearMap();
-  load();
+  const bool loaded = load();
+  if (const auto& ads = game.getAdsController()) ads->setup(getData());
   kelmora::AudioService::instance().playBGM();
   game.startUpdates();
   game.updateUI();
+  getNotifications();
+  _registerRemoteNotifications();
   kelmora::RenderService::instance().hideLoadingScreen();
-  _lockReload = true;
+  // Without a loaded record the mark stays clear: no save may overwrite the stored document with
+  // a state that was never loaded, and the next login loads again instead of resuming.
+  if (loaded) _lockReload = true;
+  if (const auto& social = game.getSocialController()) social->attemptReportLoginEvent();
+  if (loaded) _giveDailyReward();
   // The state just loaded is written at once (a default save becomes the player's document).
   save();
-  kelmora::Analytics::instance().enableCrashlyticsLogging(
-      kelmora::config()["misc"]["crashlytics_logging"].truthy());
+  if (loaded) _client->getMarketplaceList(Market::TYPES::ME, Value(), _credentials->getUserId());
+  analytics.crashlyticsLog("finished loading");
+  analytics.enableCrashlyticsLogging(kelmora::config()["misc"]["crashlytics_logging"].truthy());
+  kelmora::System::instance().enableJit();
 }
 
 void SyncController::_mergeConfig() {
@@ -314,6 +393,185 @@ void SyncController::onNotifications(const kelmora::Value& notifications) {
     fired.append(notification);
   }
   kelmora::Events::instance().fire(RECEIVED_NOTIFICATIONS, fired);
+}
+
+}  // namespace korvane
+
+// --- the server's time, the daily reward and the other requests -----------------------------------
+
+namespace korvane {
+
+void SyncController::getNotifications() {
+  record("getNotifications");
+  _client->getNotifications();
+}
+
+void SyncController::queryServerTimestamp(Callback callback) {
+  _serverTimestampCallback = std::move(callback);
+  _client->getServerTimestamp();
+}
+
+void SyncController::onServerTimestamp(const Value& answer) {
+  const Value ts = answer["date_ts"];
+  if (!ts.isNumber() || !std::isfinite(ts.asNumber())) {
+    log->warn("A server time without a number is dropped");
+    return;
+  }
+  _lastServerTimestamp = ts.asNumber();
+  if (const auto& player = _gameController->getPlayer()) player->setTimeAdjustment(ts.asNumber());
+  // A copy: the callback may query again and replace itself.
+  if (Callback kept = _serverTimestampCallback) kept(answer);
+  kelmora::Events::instance().fire(EVENTS::TIMESTAMP_UPDATED, answer);
+}
+
+Value SyncController::calendarDay(double time) {
+  auto local = static_cast<std::time_t>(std::floor(time + kelmora::Clocks::timeZoneOffset()));
+  std::tm parts{};
+  gmtime_r(&local, &parts);
+  return Value::record({{"year", parts.tm_year + 1900}, {"yday", parts.tm_yday + 1}});
+}
+
+std::optional<double> SyncController::_getDailyRewardDay(const Value& reward, const Value& date) {
+  auto same = [&](const Value& day) {
+    return day["year"] == date["year"] && day["yday"] == date["yday"] && !date["year"].isNil();
+  };
+  if (same(reward["currentTime"])) return std::nullopt;
+  if (same(reward["nextTime"])) return reward["reward"].asNumber(0) + 1;
+  return 1;
+}
+
+void SyncController::_giveDailyReward() {
+  std::weak_ptr<kelmora::Object> weakPlayer = _gameController->getPlayer();
+  queryServerTimestamp([this, weakPlayer](const Value&) {
+    auto player = std::dynamic_pointer_cast<Player>(weakPlayer.lock());
+    if (!player || !_lastServerTimestamp) return;
+    const double time = *_lastServerTimestamp;
+    const Value reward = player->getDailyReward();
+    if (reward["reward"].isNil()) {
+      player->setDailyReward(0, time);
+      return;
+    }
+    const auto day = _getDailyRewardDay(reward, calendarDay(time));
+    if (!day || !player->getPermanentTrigger("shipyard_built").truthy()) return;
+    auto popup = std::make_shared<DailyRewardPopup>(Value::list({*day}));
+    if (const auto& popups = _gameController->getPopupController()) popups->push(popup);
+  });
+}
+
+void SyncController::dismissNotifications(const Value& ids) { _client->dismissNotifications(ids); }
+
+void SyncController::postNotification(const Value& type, const Value& receiverid, const Value& payload) {
+  _client->postNotification(type, receiverid, payload);
+}
+
+void SyncController::getFriends(Callback callback) {
+  if (!callback) return;
+  _friendCallback = std::move(callback);
+  _client->getFriends();
+}
+
+namespace {
+std::string idsKey(const Value& sorted) { return kelmora::json::encode(sorted); }
+}  // namespace
+
+bool SyncController::getPlayerStates(Value players, const Value& filters, Callback callback) {
+  if (!players.isTable() || players.len() == 0) return false;
+  const Value sorted = kelmora::GameClient::sortedIds(players);
+  auto& waiting = _playerStatesCallbacks[idsKey(sorted)];
+  waiting.push_back(std::move(callback));
+  _client->getPlayerStates(sorted, filters);
+  return true;
+}
+
+void SyncController::onPlayerStates(const Value& answer) {
+  if (!answer.isTable()) {
+    log->warn("The players' states are no record; dropped");
+    return;
+  }
+  Value ids = Value::table();
+  answer.tablePtr()->forEach([&](const Value& id, const Value& entry) {
+    ids.append(id);
+    Value data = entry["data"];
+    if (!entry.isTable()) return;
+    Value decoded;
+    if (data.isString()) {
+      if (auto text = kelmora::platform::base64Decode(data.asString())) decoded = kelmora::json::decode(*text);
+    }
+    if (decoded.isNil()) log->warn("A player's state does not decode:", id);
+    Value target = entry;
+    target.set("data", decoded);
+  });
+  auto found = _playerStatesCallbacks.find(idsKey(kelmora::GameClient::sortedIds(ids)));
+  if (found == _playerStatesCallbacks.end()) return;
+  auto callbacks = std::move(found->second);
+  _playerStatesCallbacks.erase(found);
+  for (const auto& callback : callbacks) {
+    if (callback) callback(answer);
+  }
+}
+
+void SyncController::sendRedeemCode(const Value& code, Callback callback) {
+  _redeemCodeCallback = std::move(callback);
+  _client->sendRedeemCode(code);
+}
+
+void SyncController::onFriends(const Value& list) {
+  if (Callback kept = _friendCallback) kept(list);
+}
+
+void SyncController::onRedeemCode(const Value& answer) {
+  if (Callback kept = _redeemCodeCallback) kept(answer);
+}
+
+void SyncController::onNotificationPosted(const Value& answer) { log->debug("posted", answer); }
+void SyncController::onNotificationsDismissed(const Value& answer) { log->debug("dismissed", answer); }
+void SyncController::onSocFriendsReported(const Value& answer) { log->debug("Soc friends reported", answer); }
+void SyncController::onFriendAdded(const Value& answer) { log->debug("Added friend", answer); }
+void SyncController::onFriendRemoved(const Value& answer) { log->debug("Removed friend", answer); }
+
+void SyncController::onError(const Value& error) {
+  // Calls that went out before the login was answered, and calls of features this server does
+  // not offer, are answered so; they are expected, change nothing and fault nothing.
+  const Value type = error["type"];
+  if (type == Value("NotLoggedIn") || type == Value("UnknownCall")) {
+    log->info("Connection error: ", error);
+    return;
+  }
+  log->error("Connection error: ", error);
+}
+
+void SyncController::_registerRemoteNotifications() {
+  if (!_remoteNotifications) return;
+  std::weak_ptr<kelmora::GameClient> weak = _client;
+  _remoteNotifications([weak](const Value& token) {
+    auto client = weak.lock();
+    if (!client || !token.isString() || token.asString().empty()) return;
+    log->debug("Registering remote notification token");
+    client->registerRemoteNotification(token);
+  });
+}
+
+void SyncController::onLoggedInOtherDevice(const Value&) {
+  stop();
+  std::weak_ptr<kelmora::GameClient> weakClient = _client;
+  auto popup = std::make_shared<Popup>(
+      kelmora::_T("POPUP_LOGIN_OTHERDEVICE_TITLE", "Logged in"),
+      kelmora::_T("POPUP_LOGIN_OTHERDEVICE_DESC",
+                  "This account was logged in from another device. Do you want to reconnect to the server and kick the "
+                  "other player?"),
+      std::vector<Popup::Button>{{"reconnect", Popup::Style::GREEN,
+                                  kelmora::_T("POPUP_LOGIN_OTHERDEVICE_RECONNECT", "Reconnect"),
+                                  [this, weakClient] {
+                                    // The client lives exactly as long as this controller.
+                                    if (auto client = weakClient.lock()) {
+                                      client->disconnect();
+                                      start();
+                                    }
+                                    return false;
+                                  }}},
+      true, false, RECONNECT_POPUP);
+  popup->show("system");
+  log->info("Showing", RECONNECT_POPUP);
 }
 
 }  // namespace korvane

@@ -1,14 +1,23 @@
 #pragma once
-// Saves the game locally, mirrors it to the server and logs in; owned by GameController, which
-// hands itself over at construction because its instance is not reachable yet. Until the online
-// services arrive, the server calls are recorded; the local part is real: the save document
-// "user_data.json" among the documents (Base64 of the JSON record, with its checksum sidecar),
-// read back at every load, with the bundle's default save (plain JSON under default/) when the
-// document is missing or fails its checksum; the save timer; and the game start (_loadGame).
+// Saves the game locally, mirrors it to the server and is the sink of every server event; owned
+// by GameController, which hands itself over at construction because its instance is not
+// reachable yet. The save document "user_data.json" lives among the documents (Base64 of the JSON
+// record, with its checksum sidecar) and is read back at every load, with the bundle's default
+// save (plain JSON under default/) when the document is missing or fails its checksum; every save
+// whose stored text changed is pushed to the server ("pushState") and stays pending until
+// "statePushed". The lifecycle calls (start, stop, save, load, _loadGame, getNotifications) are
+// also kept in the call log, so the game's tests can see when the root asks for them.
 //
 // The document's top-level "achievements" is the quest engine's own record, restored after the
 // colony's.
+//
+// A load that had to fall back to the default save although a document was stored (it failed its
+// checksum or was no JSON record) must not replace the player's state on the server: until a
+// login settles it (clearDefaultSaveFallback), nothing is pushed, and every save writes the
+// top-level key "defaultSaveFallback" so the mark survives a restart.
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +25,7 @@
 
 #include "game/core/CallLog.h"
 #include "game/core/SyncRequests.h"
+#include "kelmora/foundation/network/NetSync.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
 
@@ -23,15 +33,16 @@ namespace kelmora {
 class GameLoop;
 class AchievementService;
 class GameClient;
-class NetSync;
 }
 
 namespace korvane {
 
 class GameController;
 class Credentials;
+class PvpSync;
+class ColonySync;
 
-class SyncController : public kelmora::Object, public CallLog, public SyncRequests {
+class SyncController : public kelmora::Object, public CallLog, public SyncRequests, public kelmora::NetSync {
   KEL_CLASS(SyncController, "korvane.game.SyncController", kelmora::Object)
  public:
   // TIMESTAMP_UPDATED is the requests' (SyncRequests::EVENTS).
@@ -48,18 +59,27 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
   static constexpr int MAX_NOTIFICATION_ENTRIES = 64;
   // The top-level keys of the save document, restored in this order before any other key.
   static const std::vector<std::string>& DeserializerOrder();
+  // The top-level key that carries the default-save mark across restarts.
+  static constexpr const char* DEFAULT_SAVE_FALLBACK = "defaultSaveFallback";
+  using Callback = std::function<void(const kelmora::Value& answer)>;
+  // Registers the device for remote notifications and calls back with the token once it is
+  // registered; none where the platform offers no remote notifications (the desktop).
+  using RemoteNotificationRegistrar = std::function<void(std::function<void(const kelmora::Value& token)>)>;
 
   explicit SyncController(GameController& gameController);
   ~SyncController() override;
 
-  // Loads the credentials, shows the loading screen, logs in, and (re)starts the save timer,
-  // which saves every misc.sync_time seconds.
+  // Loads the credentials, shows the loading screen (with the colony code when there is one and
+  // config.loading_text_settings is set), and (re)starts the save timer, which saves every
+  // misc.sync_time seconds and asks the server's time.
   void start();
-  // Stops the login, the save timer and the connection.
+  // Stops the save timer, shows the loading screen, and closes the connection unless a push is
+  // pending (the next login goes out on it then).
   void stop();
   // Saves now, unless a load runs, nothing was loaded in this run (or a reload is due), the last
-  // load found no record, or saving is switched off. While the space map shows, only the colony
-  // record's space-related keys of the stored record are rewritten.
+  // load found no record, or saving is switched off; nor while offline with no document stored
+  // yet. While the space map shows, only the colony record's space-related keys of the stored
+  // record are rewritten.
   void save() override;
   // Stamps the record's "timestamp" with the game time, writes it as the save document, and
   // pushes the stored text when the document's checksum changed.
@@ -73,15 +93,17 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
   void setCanSave(bool allowed) { _canSave = allowed; }
   bool canSave() const { return _canSave; }
   // Asks the server for the player's notifications; the answer comes back through onNotifications.
-  void getNotifications() { record("getNotifications"); }
+  void getNotifications();
   // Rebuilds the game from the save document, or from the default save when the document is
   // missing, fails its checksum or is no JSON record; false (logged) when neither can be read.
   bool load();
-  // The end of every game start. With the reload lock set it only restarts the loops and hides
-  // the loading screen; otherwise it merges the stored server configuration, stops when
-  // tryToUpdate answers true, else clears the map, loads the save, plays the music, starts the
-  // loops, refreshes the UI, hides the loading screen, sets the lock, saves, and switches the
-  // crash reporter's breadcrumbs with misc.crashlytics_logging.
+  // The end of every game start. With the reload lock set it only resumes: restarts the loops,
+  // refreshes the UI, registers for remote notifications and hides the loading screen. Otherwise
+  // it merges the stored server configuration, stops when tryToUpdate answers true, else clears
+  // the map, loads the save, sets up advertising, plays the music, starts the loops, asks for the
+  // notifications, hides the loading screen, sets the lock (only when a record was loaded),
+  // offers the daily reward, saves, asks for the own marketplace shelf, and switches the crash
+  // reporter's breadcrumbs with misc.crashlytics_logging.
   void _loadGame();
   // The stored server configuration document (config.data.config, Base64 with its checksum)
   // merged into the configuration when it decodes to a record; nothing otherwise.
@@ -89,7 +111,55 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
   // The server's notification list: each notification of a known type, a small record, is fired
   // as an event named by its type with the notification; then "receivedNotifications" with the
   // ones fired. Another type (another player chose it) or another payload is logged and dropped.
-  void onNotifications(const kelmora::Value& notifications);
+  void onNotifications(const kelmora::Value& notifications) override;
+
+  // --- the server's time and the daily reward ---
+  // Keeps the callback (none clears the kept one) and asks the server's time. The kept callback
+  // hears every answer until the next query replaces it.
+  void queryServerTimestamp(Callback callback = {});
+  void onServerTimestamp(const kelmora::Value& answer) override;
+  // Asks the server's time and, on its answer, records day 0 for a new player or offers the day
+  // of the series (once the shipyard was built).
+  void _giveDailyReward();
+  // The day the record offers on a date ({year, yday}): none on the recorded day, the next day
+  // after the recorded one, else 1.
+  static std::optional<double> _getDailyRewardDay(const kelmora::Value& reward, const kelmora::Value& date);
+  // {year, yday} of the device's local calendar day at the time.
+  static kelmora::Value calendarDay(double time);
+
+  // --- requests and their answers ---
+  void dismissNotifications(const kelmora::Value& ids);
+  void postNotification(const kelmora::Value& type, const kelmora::Value& receiverid, const kelmora::Value& payload);
+  // Only with a callback, which the answer's list is handed to.
+  void getFriends(Callback callback);
+  // False for an empty list; else the sorted ids wait (with any equal request) for their answer.
+  bool getPlayerStates(kelmora::Value players, const kelmora::Value& filters, Callback callback);
+  void sendRedeemCode(const kelmora::Value& code, Callback callback);
+  // Every connection outcome drops the waiting player-state requests.
+  void dropPlayerStatesCallbacks() { _playerStatesCallbacks.clear(); }
+  std::size_t waitingPlayerStates() const { return _playerStatesCallbacks.size(); }
+
+  void onStatePushed(const kelmora::Value& answer) override;
+  void onFriends(const kelmora::Value& list) override;
+  void onPlayerStates(const kelmora::Value& answer) override;
+  void onRedeemCode(const kelmora::Value& answer) override;
+  void onNotificationPosted(const kelmora::Value& answer) override;
+  void onNotificationsDismissed(const kelmora::Value& answer) override;
+  void onSocFriendsReported(const kelmora::Value& answer) override;
+  void onFriendAdded(const kelmora::Value& answer) override;
+  void onFriendRemoved(const kelmora::Value& answer) override;
+  void onError(const kelmora::Value& error) override;
+  // Stops, and offers to reconnect (which closes the connection and starts again).
+  void onLoggedInOtherDevice(const kelmora::Value& payload) override;
+  // The id of the popup that offers it.
+  static constexpr const char* RECONNECT_POPUP = "reconnect_popup";
+
+  void setRemoteNotificationRegistrar(RemoteNotificationRegistrar registrar) { _remoteNotifications = std::move(registrar); }
+  void _registerRemoteNotifications();
+
+  // The default-save mark (see above); the login clears it once the server's state is settled.
+  bool isDefaultSaveFallback() const { return _defaultSaveFallback; }
+  void clearDefaultSaveFallback() { _defaultSaveFallback = false; }
   // Asks the server to open PvP to the player.
   void setPvpReady(bool ready) override { record("setPvpReady", {ready}); }
   // Sends the colony's goods to the colony leaderboard (absent city and country as empty texts).
@@ -100,6 +170,9 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
   }
   std::optional<double> getLastServerTimestamp() const override { return _lastServerTimestamp; }
   GameController* getGameController() const { return _gameController; }
+  // The parts of the sync that PvP and the colony's leaderboards add.
+  PvpSync& getPvpSync() const { return *_pvpSync; }
+  ColonySync& getColonySync() const { return *_colonySync; }
   // The game client, through which the game reaches the server, and the player's account.
   const std::shared_ptr<kelmora::GameClient>& getClient() const override { return _client; }
   const std::shared_ptr<Credentials>& getCredentials() const override { return _credentials; }
@@ -120,10 +193,13 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
   static std::shared_ptr<kelmora::AchievementService> questService();
   // Writes the save document's text and pushes it when its checksum changed.
   void storeDocument(const std::string& text);
+  // Nothing may be saved: a load runs, nothing was loaded, or saving is off.
+  bool refusesSave() const;
+  void showLoadingScreen();
 
   GameController* _gameController;
-  // Hears the server's events until the sync controller handles them itself.
-  std::unique_ptr<kelmora::NetSync> _eventSink;
+  std::unique_ptr<PvpSync> _pvpSync;
+  std::unique_ptr<ColonySync> _colonySync;
   std::shared_ptr<kelmora::GameClient> _client;
   std::shared_ptr<Credentials> _credentials;
   // The record of the last load: the document's text, or the default save's record.
@@ -133,7 +209,14 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
   bool _canSave = true;
   bool _loadedRecord = false;
   bool _pushPending = false;
+  bool _defaultSaveFallback = false;
   std::shared_ptr<kelmora::GameLoop> _saveTimer;
+  Callback _serverTimestampCallback;
+  Callback _friendCallback;
+  Callback _redeemCodeCallback;
+  // Keyed by the JSON text of the sorted id list.
+  std::map<std::string, std::vector<Callback>> _playerStatesCallbacks;
+  RemoteNotificationRegistrar _remoteNotifications;
   // The last save's document text and its stored (Base64) form, whose bytes the next save writes
   // into: a save of megabytes then neither allocates nor clears them anew.
   std::string _saveText;

@@ -7,6 +7,7 @@
 #include "kelmora/achievements/tasks/FrameworkTasks.h"
 #include "kelmora/foundation/log/Logging.h"
 #include "platform/core/Engine.h"
+#include "platform/core/CoreLog.h"
 #include "platform/core/Json.h"
 #include "platform/gfx/InputSource.h"
 #include "platform/gfx/Window.h"
@@ -77,10 +78,51 @@ bool InputScript::loadValue(const Value& steps) {
   return true;
 }
 
+InputScript::~InputScript() {
+  if (tap_ >= 0) kelmora::removeLogTap(tap_);
+  if (callback_) kelmora::Engine::get().removeFrameCallback(callback_);
+}
+
 void InputScript::start() {
   frame_ = 0;
   done_ = 0;
-  callback_ = kelmora::Engine::get().addFrameCallback([this](double) { runFrame(++frame_); });
+  waits_.clear();
+  for (std::size_t i = 1; i <= steps_.len(); ++i) {
+    Value step = steps_[static_cast<int>(i)];
+    if (step["type"].asString() == "wait" && step["text"].isString() && !step["text"].asString().empty()) {
+      waits_.push_back({step["text"].asString(), false});
+    }
+  }
+  if (!waits_.empty() && tap_ < 0) {
+    tap_ = kelmora::addLogTap([this](kelmora::LogLevel, std::string_view, std::string_view message) {
+      for (auto& [text, seen] : waits_) {
+        if (!seen && message.find(text) != std::string_view::npos) seen = true;
+      }
+    });
+  }
+  if (callback_) kelmora::Engine::get().removeFrameCallback(callback_);
+  callback_ = kelmora::Engine::get().addFrameCallback([this](double) { onFrame(); });
+}
+
+void InputScript::onFrame() {
+  if (failed_) return;
+  if (!waitingFor_.empty()) {
+    auto found = std::find_if(waits_.begin(), waits_.end(), [&](const auto& w) { return w.first == waitingFor_; });
+    if (found != waits_.end() && found->second) {
+      log()->info("Input script: waited for", waitingFor_);
+      waitingFor_.clear();
+    } else if (--waitLeft_ < 0) {
+      log()->error("Input script: no line holding", waitingFor_, "came; the run fails");
+      failed_ = true;
+      InputEvent quit;
+      quit.kind = InputEvent::Kind::Quit;
+      InputSource::instance().deliver(quit);
+      return;
+    } else {
+      return;  // the script's frames stand still while it waits
+    }
+  }
+  runFrame(++frame_);
 }
 
 void InputScript::runFrame(long frame) {
@@ -126,6 +168,18 @@ void InputScript::runFrame(long frame) {
       e.kind = InputEvent::Kind::TextInput;
       e.text = step["text"].asString();
       input.deliver(e);
+    } else if (type == "wait") {
+      const std::string text = step["text"].asString();
+      if (text.empty()) {
+        --done_;
+        log()->warn("A wait step without a text at frame", static_cast<double>(at));
+        continue;
+      }
+      auto found = std::find_if(waits_.begin(), waits_.end(), [&](const auto& w) { return w.first == text; });
+      if (found != waits_.end() && found->second) continue;
+      waitingFor_ = text;
+      waitLeft_ = static_cast<long>(std::max(0.0, step["frames"].asNumber(600)));
+      // The steps of this frame still run; those of the later frames wait.
     } else if (type == "quests") {
       log()->info("Frame", static_cast<double>(frame), "quests:", questState());
     } else if (type == "screenshot") {

@@ -10,10 +10,18 @@
 //   {"frame": 200, "type": "screenshot", "path": "shot.png"}
 //   {"frame": 210, "type": "quests"}   logs the current quests with their level and step, and the
 //                                      completed ones ("Frame 210 quests: ...")
+//   {"frame": 220, "type": "wait", "text": "loggedIn", "frames": 600}
+//                                      holds the script until a log line holding the text has
+//                                      appeared (since the script started); the later steps'
+//                                      frames count from the wait's end, so they do not depend
+//                                      on how fast the other side answers. After "frames"
+//                                      frames (600 when not given) of waiting the run fails.
 // Positions are window pixels from the top left corner. Steps may come in any order; steps of one
 // frame run in the order written. A step the script cannot read is logged and skipped.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Value.h"
 
@@ -28,14 +36,26 @@ class InputScript {
   void start();
   // Number of steps done so far.
   int stepsDone() const { return done_; }
+  // A wait step ran out of frames: the run failed (logged), and the program should end so.
+  bool failed() const { return failed_; }
+  // A failed run asks the input source to quit. The script stops feeding steps when it goes.
+  ~InputScript();
 
  private:
   void runFrame(long frame);
+  void onFrame();
 
   kelmora::Value steps_;
   int done_ = 0;
   long frame_ = 0;
   int callback_ = 0;
+  int tap_ = -1;
+  // Every wait step's text, and whether a line holding it has appeared.
+  std::vector<std::pair<std::string, bool>> waits_;
+  // The text waited for now, and the frames left before the run fails.
+  std::string waitingFor_;
+  long waitLeft_ = 0;
+  bool failed_ = false;
 };
 
 }  // namespace korvane

@@ -95,7 +95,9 @@ struct ColonyRecordTest : GameTest {
     registerColonyClasses(classes);
     classes.add<SavedThing>([](const Value&) -> kelmora::ObjectPtr { return std::make_shared<SavedThing>(); });
     colony();
+    server = online();
   }
+  std::shared_ptr<kelmora::ScriptedSocketClient> server;
   ~ColonyRecordTest() override {
     auto& classes = kelmora::ClassRegistry::global();
     for (const auto& name : classes.names()) {
@@ -554,6 +556,174 @@ TEST_F(QuestSetChoiceTest, AnUnreadableCurrentSetIsLoggedAndTheStartUpSetRuns) {
   EXPECT_TRUE(logs.containsFrom("korvane.ui.hud.GameVersioningWrapper", "cannot be read"));
   EXPECT_EQ(config()["quests"], startupSet);
   EXPECT_EQ(versions().serialize()["questsVersion"], Value(3)) << "still a save of the current set";
+}
+
+}  // namespace
+}  // namespace korvane::test
+
+namespace korvane::test {
+namespace {
+
+TEST_F(QuestSetChoiceTest, TheSecondSetComesFromItsFileAndAMissingOnePlaysTheFirstSet) {
+  auto second = Value::record({{"gameController", Value::record({{"campaign", Value::table()},
+                                                                   {"gameVersioningWrapper",
+                                                                    Value::record({{"questsVersion", 2}})}})}});
+  {
+    kelmora::test::LogCapture logs;
+    versions().setData(second);
+    EXPECT_TRUE(logs.contains("cannot be read", kelmora::LogLevel::Error));
+    EXPECT_EQ(config()["quests"], startupSet);
+    EXPECT_TRUE(logs.contains("Case 2 - old user with old VERSIONED save: true"));
+    EXPECT_TRUE(logs.contains("Case 3 - new user: false"));
+  }
+  std::ofstream(root.path() + "/bundle/config/quests/quests_2.json") << kelmora::json::encode(questSet(9, "second_quest"));
+  versions().setData(second);
+  EXPECT_EQ(config()["quests"]["max_quests"], Value(9));
+  EXPECT_EQ(versions().serialize()["questsVersion"], Value(2)) << "written back unchanged";
+  // A later save without versions in the same run is decided from itself: the first set.
+  versions().setData(Value::record({{"gameController", Value::record({{"campaign", Value::table()}})}}));
+  EXPECT_EQ(config()["quests"], startupSet);
+}
+
+// --- saves and pushes against the server ------------------------------------------------------------
+
+std::vector<Value> pushes(const kelmora::ScriptedSocketClient& socket) { return socket.sentOf("pushState"); }
+
+TEST_F(ColonyRecordTest, SavesAreRefusedUntilLoadedWhileSwitchedOffAndOfflineWithoutADocument) {
+  struct Case {
+    const char* what;
+    bool loaded;
+    bool canSave;
+    bool offline;
+    bool document;  // one stored before
+    bool writes;
+  };
+  const Case cases[] = {
+      {"before the first load", false, true, false, false, false},
+      {"saving switched off", true, false, false, false, false},
+      {"offline with no document yet", true, true, true, false, false},
+      {"offline with a document", true, true, true, true, true},
+      {"online, first save", true, true, false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(root.path() + "/documents");
+    firstLoad();
+    if (c.document) sync().save();
+    const auto before = stored();
+    sync()._lockReload = c.loaded;
+    sync().setCanSave(c.canSave);
+    if (c.offline) sync().getClient()->disconnect();
+    kelmora::test::LogCapture logs;
+    wall->advance(5);
+    sync().save();
+    EXPECT_EQ(stored().isTable() && stored()["timestamp"] != before["timestamp"], c.writes);
+    EXPECT_EQ(logs.contains("Can't save without setting proper configs"), c.offline && !c.document);
+    sync().setCanSave(true);
+    if (c.offline) {
+      auto& client = *sync().getClient();
+      server = std::make_shared<kelmora::ScriptedSocketClient>();
+      client.setSocketFactory([s = server] { return s; });
+      client.connect();
+      server->acceptConnection();
+      kelmora::Engine::get().step(1.0 / 60);
+    }
+  }
+}
+
+TEST_F(ColonyRecordTest, IdenticalRecordsPushOnceAndTheConfirmationClearsThePendingPush) {
+  firstLoad();
+  sync().save();
+  ASSERT_EQ(pushes(*server).size(), 1u);
+  const Value push = pushes(*server)[0];
+  auto text = FileHandler::instance().readFile("user_data.json", FileHandler::PATH_TYPE::Documents);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(push["data"], Value(*text)) << "the stored Base64 text itself";
+  EXPECT_EQ(push["checksum"], Value(*FileHandler::instance().getChecksum("user_data.json", FileHandler::PATH_TYPE::Documents)));
+  EXPECT_TRUE(sync().isPushPending());
+
+  sync().save();  // the same game time: the same record
+  EXPECT_EQ(pushes(*server).size(), 1u);
+  server->deliver("statePushed", Value::record({{"checksum", push["checksum"]}}));
+  kelmora::Engine::get().step(1.0 / 60);
+  EXPECT_FALSE(sync().isPushPending());
+
+  wall->advance(1);
+  sync().getClient()->disconnect();
+  sync().save();
+  EXPECT_TRUE(sync().isPushPending()) << "a changed save pushes also while offline";
+}
+
+TEST_F(ColonyRecordTest, AStopKeepsTheConnectionOnlyWhileAPushIsPending) {
+  for (bool pending : {true, false}) {
+    SCOPED_TRACE(pending);
+    firstLoad();
+    sync().save();
+    ASSERT_TRUE(sync().isPushPending());
+    if (!pending) sync().onStatePushed(Value::table());
+    const int closes = server->closes();
+    sync().stop();
+    EXPECT_EQ(server->closes() > closes, !pending);
+    EXPECT_EQ(sync().getClient()->isOffline(), !pending);
+  }
+}
+
+TEST_F(ColonyRecordTest, AFallbackToTheDefaultSavePushesNothingAcrossARestartUntilTheLoginSettlesIt) {
+  firstLoad();
+  sync().save();
+  ASSERT_FALSE(sync().isDefaultSaveFallback());
+  const auto pushed = pushes(*server).size();
+  // The stored document no longer passes its checksum.
+  std::ofstream(root.path() + "/documents/user_data.json.checksum") << "0123456789abcdef0123456789abcdef";
+  reload();
+  EXPECT_TRUE(sync().isDefaultSaveFallback());
+  wall->advance(3);
+  sync().save();
+  EXPECT_EQ(stored()[SyncController::DEFAULT_SAVE_FALLBACK], Value(true));
+  EXPECT_EQ(pushes(*server).size(), pushed) << "the server's state is not replaced";
+
+  // A restart reads the mark back from the document.
+  sync().clearDefaultSaveFallback();
+  reload();
+  EXPECT_TRUE(sync().isDefaultSaveFallback());
+  wall->advance(3);
+  sync().save();
+  EXPECT_EQ(pushes(*server).size(), pushed);
+
+  // The login settled it: the next changed save pushes and carries no mark.
+  sync().clearDefaultSaveFallback();
+  wall->advance(3);
+  sync().save();
+  EXPECT_EQ(pushes(*server).size(), pushed + 1);
+  EXPECT_TRUE(stored()[SyncController::DEFAULT_SAVE_FALLBACK].isNil());
+  reload();
+  EXPECT_FALSE(sync().isDefaultSaveFallback());
+}
+
+TEST_F(ColonyRecordTest, AGameStartThatLoadsNothingLeavesTheMarkClearAndSavesNothing) {
+  std::filesystem::remove(root.path() + "/bundle/default/user_data.json");
+  sync()._loadGame();
+  EXPECT_FALSE(sync()._lockReload) << "no later login may resume a game that never loaded";
+  EXPECT_FALSE(stored().isTable());
+  EXPECT_TRUE(pushes(*server).empty());
+  game().stopUpdates();
+}
+
+TEST_F(ColonyRecordTest, AResumeRestartsTheGameWithoutLoadingRewardingOrSaving) {
+  sync()._loadGame();
+  ASSERT_TRUE(sync()._lockReload);
+  EXPECT_EQ(server->sentOf("getNotifications").size(), 1u);
+  EXPECT_EQ(server->sentOf("getMarketPlaceList").size(), 1u);
+  EXPECT_EQ(server->sentOf("getCurrentTime").size(), 1u) << "the daily reward asks the server's time";
+  game().stopUpdates();
+  const auto sent = server->sent.size();
+  sync().clearCalls();
+  sync()._loadGame();
+  EXPECT_TRUE(game().isRunning());
+  EXPECT_FALSE(sync().called("load"));
+  EXPECT_FALSE(sync().called("save"));
+  EXPECT_EQ(server->sent.size(), sent) << "no notifications, reward or shelf requests";
+  game().stopUpdates();
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "kelmora/foundation/network/GameClient.h"
+#include "kelmora/foundation/system/ScriptedSocketClient.h"
 #include "game/core/config/ConfigFiles.h"
 #include "game/core/CoreClasses.h"
 #include "game/core/Player.h"
@@ -62,6 +64,7 @@ constexpr int kW = 960, kH = 540;
 
 class ColonyRunTest : public ::testing::Test {
  protected:
+  std::shared_ptr<kelmora::ScriptedSocketClient> server = std::make_shared<kelmora::ScriptedSocketClient>();
   void SetUp() override {
     if (!fakes::FakeColony::bundleAssembled()) GTEST_SKIP() << "the bundle is not assembled";
     const char* bin = std::getenv("KEL_BINARY_DIR");
@@ -77,6 +80,12 @@ class ColonyRunTest : public ::testing::Test {
     kelmora::GameObject::setDefaultCamera(camera);
     // The root is the world the colony stands in.
     GameController::instance();
+    // The server side of the game's connection: a first save needs the server.
+    auto& client = *sync().getClient();
+    client.setSocketFactory([s = server] { return s; });
+    client.connect();
+    server->acceptConnection();
+    kelmora::Engine::get().step(1.0 / 60);
     colony = std::make_unique<fakes::FakeColony>(32);
     // The shipped colony settings: the workers' food, hunger, rest and exoskeleton figures.
     const char* src = std::getenv("KEL_SOURCE_DIR");

@@ -2,6 +2,9 @@
 // sync controller's game start, stepped on manual clocks.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -448,6 +451,11 @@ struct GameStartTest : GameTest {
   kelmora::platform::ScopedAudioDevice scopedSpeaker{speaker};
   GameStartTest() {
     config()["game"].set("documents_path", root.path() + "/documents");
+    // A default save to load: without one a game start loads nothing and resumes nothing.
+    std::filesystem::create_directories(root.path() + "/bundle/default");
+    std::ofstream(root.path() + "/bundle/default/user_data.json") << "{}";
+    config()["game"].set("bundle_path", root.path() + "/bundle/");
+    config()["game"].set("default_path", "default/");
     config().set("data", Value::record({{"config", "config.json"}}));
     config().set("misc", Value::record({{"crashlytics_logging", true}, {"default_group", 0}}));
     config()["audio"]["music"].set("main_music", Value::record({{"filename", "sfx/music/theme.ogg"}, {"loop", true}}));

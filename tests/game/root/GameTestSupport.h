@@ -11,6 +11,7 @@
 
 #include "game/core/CoreTestSupport.h"
 #include "game/root/GameController.h"
+#include "game/root/SyncController.h"
 #include "game/buildings/MapObjectType.h"
 #include "game/core/Player.h"
 #include "fakes/FakeBuildings.h"
@@ -20,7 +21,9 @@
 #include "kelmora/map/Map.h"
 #include "kelmora/map/MapObject.h"
 #include "kelmora/foundation/startup/PlatformBridges.h"
+#include "kelmora/foundation/network/GameClient.h"
 #include "kelmora/foundation/system/Analytics.h"
+#include "kelmora/foundation/system/ScriptedSocketClient.h"
 #include "kelmora/render/system/RenderService.h"
 #include "platform/core/Clock.h"
 #include "platform/os/DeviceFacts.h"
@@ -44,6 +47,17 @@ struct GameTest : ClockedTest {
       game().setMapController(controller);
     }
     return game().getMapController();
+  }
+  // Connects the sync controller's client to a scripted server side, which it answers from
+  // then on (a first save needs the server: offline, a game without a document saves nothing).
+  std::shared_ptr<kelmora::ScriptedSocketClient> online() {
+    auto socket = std::make_shared<kelmora::ScriptedSocketClient>();
+    auto& client = *game().getSyncController()->getClient();
+    client.setSocketFactory([socket] { return socket; });
+    client.connect();
+    socket->acceptConnection();
+    kelmora::Engine::get().step(1.0 / 60);
+    return socket;
   }
   template <typename T = Thing>
   std::shared_ptr<T> place(const std::string& id, MapPair cell, MapPair root = {}) {

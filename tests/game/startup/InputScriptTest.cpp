@@ -6,6 +6,7 @@
 #include "platform/core/Json.h"
 #include "platform/gfx/InputSource.h"
 #include "game/startup/InputScript.h"
+#include "kelmora/foundation/log/Logging.h"
 #include "support/LogCapture.h"
 
 using namespace kelmora;
@@ -97,4 +98,46 @@ TEST(InputScript, AQuestsStepLogsEachCurrentQuestsLevelAndStepAndTheCompletedOne
   EXPECT_FALSE(log.contains("short level 1/1 step"));
   EXPECT_TRUE(log.contains("guided level 1/1 step 2/3")) << "the sequence moved on";
   EXPECT_TRUE(log.contains("; completed: short"));
+}
+
+TEST(InputScript, AWaitHoldsTheLaterStepsUntilItsLineAndFailsTheRunAtItsCap) {
+  struct Case {
+    const char* what;
+    long lineAt;  // the frame the awaited line is logged on; -1 never
+    bool failed;
+    std::uint64_t keyFrame;  // the frame the later key arrives on; 0 none
+  };
+  const Case cases[] = {
+      {"the line comes late: the key follows it", 6, false, 8},
+      {"the line came before the wait: no hold", 1, false, 4},
+      {"the line never comes", -1, true, 0},
+  };
+  std::vector<std::uint64_t> keys;
+  InputSource::instance().addListener([&](const InputEvent& e) {
+    if (e.kind == InputEvent::Kind::KeyDown) keys.push_back(Engine::get().frame());
+  });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    keys.clear();
+    korvane::InputScript script;
+    ASSERT_TRUE(script.loadValue(json::decode(R"([
+      {"frame": 2, "type": "wait", "text": "loggedIn answered", "frames": 5},
+      {"frame": 4, "type": "key", "key": 122}
+    ])")));
+    static kelmora::LoggerHandle other("test.server");
+    const auto start = Engine::get().frame();
+    script.start();
+    for (int i = 0; i < 12; ++i) {
+      if (c.lineAt >= 0 && static_cast<long>(Engine::get().frame() - start) == c.lineAt) other->info("loggedIn answered");
+      Engine::get().step(1.0 / 60);
+    }
+    EXPECT_EQ(script.failed(), c.failed);
+    EXPECT_EQ(InputSource::instance().quitRequested(), c.failed);
+    if (c.keyFrame) {
+      ASSERT_EQ(keys.size(), 1u);
+      EXPECT_EQ(keys[0] - start, c.keyFrame);
+    } else {
+      EXPECT_TRUE(keys.empty());
+    }
+  }
 }

@@ -1,5 +1,7 @@
 #include "game/core/dailygoals/GameVersioningWrapper.h"
 
+#include <algorithm>
+
 #include "game/core/config/ConfigFiles.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/log/Logging.h"
@@ -13,6 +15,31 @@ namespace {
 kelmora::LoggerHandle log("korvane.ui.hud.GameVersioningWrapper");
 }  // namespace
 
+const std::vector<GameVersioningWrapper::QuestsVersion>& GameVersioningWrapper::quests_versions() {
+  static const std::vector<QuestsVersion> versions = {
+      {1, nullptr}, {2, "config/quests/quests_2.json"}, {CURRENT_QUESTS_VERSION, CURRENT_SET_PATH}};
+  return versions;
+}
+
+namespace {
+// A saved version: a whole number of at least 1, else 1.
+Value versionOf(const Value& saved) {
+  const double v = saved.asNumber(1);
+  if (!(v >= 1) || v != static_cast<double>(static_cast<long long>(v)) || v > 1e6) return Value(1);
+  return Value(v);
+}
+}  // namespace
+
+Value GameVersioningWrapper::setOf(const QuestsVersion& entry) {
+  auto found = _sets.find(entry.version);
+  if (found != _sets.end()) return found->second;
+  Value set = kelmora::FileHandler::instance().readJsonFile(entry.path, kelmora::FileHandler::PATH_TYPE::Bundle);
+  if (!set.isTable()) return Value();  // looked for again at the next load
+  Value kept = configfiles::registerTexts(set);
+  _sets[entry.version] = kept;
+  return kept;
+}
+
 void GameVersioningWrapper::setData(const Value& save) {
   record("setData");
   Value config = kelmora::config();
@@ -22,24 +49,33 @@ void GameVersioningWrapper::setData(const Value& save) {
   }
   const Value colony = save["gameController"];
   const Value versions = colony["gameVersioningWrapper"];
+  // Written back as saved (a save without them keeps none); 1 where one is missing.
   _questsVersion = versions["questsVersion"];
   _fusionCellVersion = versions["fusionCellVersion"];
-  const bool newPlayer = colony["campaign"].isNil();
-  if (newPlayer) _questsVersion = CURRENT_QUESTS_VERSION;
+  const bool isNew = !colony["campaign"].isTable();
+  const bool first = versionOf(_questsVersion) == Value(1);
+  log->info("Case 1 - old user with old save:", !isNew && first);
+  log->info("Case 2 - old user with old VERSIONED save:", !isNew && !first);
+  log->info("Case 3 - new user:", isNew);
+  if (isNew) {
+    int highest = 1;
+    for (const auto& entry : quests_versions()) highest = std::max(highest, entry.version);
+    _questsVersion = Value(highest);
+  }
 
-  if (_questsVersion == Value(CURRENT_QUESTS_VERSION)) {
-    if (!_currentSet.isTable()) {
-      Value set = kelmora::FileHandler::instance().readJsonFile(CURRENT_SET_PATH, kelmora::FileHandler::PATH_TYPE::Bundle);
-      if (set.isTable()) {
-        _currentSet = configfiles::registerTexts(set);
-      } else {
-        log->error("The current quest set cannot be read:", CURRENT_SET_PATH);
-      }
-    }
-    if (_currentSet.isTable()) {
-      config.set("quests", _currentSet);
+  const int version = static_cast<int>(versionOf(_questsVersion).asNumber());
+  for (const auto& entry : quests_versions()) {
+    if (entry.version != version || !entry.path) continue;
+    Value set = setOf(entry);
+    if (set.isTable()) {
+      config.set("quests", set);
       return;
     }
+    log->error("The quest set of version", version, "cannot be read; the first set is played:", entry.path);
+  }
+  if (version != 1 && std::none_of(quests_versions().begin(), quests_versions().end(),
+                                   [&](const QuestsVersion& e) { return e.version == version; })) {
+    log->error("The save names an unknown quest set; the first set is played:", version);
   }
   config.set("quests", _startupSet);
 }

@@ -2,13 +2,16 @@
 // Which quest data set and fusion-cell recipe a save uses; owned by the game root and saved as
 // a plain record inside its save record.
 //
-// Stand-in for the set choice: it knows the start-up set (`config.quests` as the configuration
-// loader left it) and the current set (bundle "config/quests/quests_release.json", version 3).
-// A new player's save (its colony record has no `campaign`) runs the current set; any other save
-// keeps its saved versions and runs the current set only when it names version 3, else the
-// start-up set.
+// The set choice is made from the save being loaded alone, so two loads in one run cannot leak
+// into each other: its versions are those the colony record's "gameVersioningWrapper" names (1
+// where one is missing; the record writes back what the save held), a new player's save (no `campaign`) takes the highest known set, and
+// `config.quests` becomes that version's set (quests_versions). Set 1 is `config.quests` as the
+// configuration loader left it; a later set whose bundle file cannot be read falls back to set 1,
+// with an error line.
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "game/core/CallLog.h"
 #include "platform/core/Object.h"
@@ -22,6 +25,12 @@ class GameVersioningWrapper : public kelmora::Object, public CallLog {
   // The version of the set that every new player gets.
   static constexpr int CURRENT_QUESTS_VERSION = 3;
   static constexpr const char* CURRENT_SET_PATH = "config/quests/quests_release.json";
+  struct QuestsVersion {
+    int version;
+    // The set's bundle file; none for the start-up set.
+    const char* path;
+  };
+  static const std::vector<QuestsVersion>& quests_versions();
 
   kelmora::Value serialize() const {
     return kelmora::Value::record({{"fusionCellVersion", _fusionCellVersion}, {"questsVersion", _questsVersion}});
@@ -41,14 +50,18 @@ class GameVersioningWrapper : public kelmora::Object, public CallLog {
     return kelmora::Value::record({{"battery", 3}, {"computer", 1}});
   }
 
+  // As the loaded save names them (nil where it names none).
   kelmora::Value _fusionCellVersion;
   kelmora::Value _questsVersion;
 
  private:
-  // Read once each: the start-up set as found at the first load, the current set from the bundle.
+  // The set of a version, read once; nil when its file cannot be read.
+  kelmora::Value setOf(const QuestsVersion& entry);
+
+  // The start-up set as found at the first load; the later sets as read from the bundle.
   kelmora::Value _startupSet;
-  kelmora::Value _currentSet;
   bool _haveStartupSet = false;
+  std::map<int, kelmora::Value> _sets;
 };
 
 }  // namespace korvane

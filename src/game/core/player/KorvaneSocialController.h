@@ -20,6 +20,13 @@ class KorvaneSocialController : public kelmora::SocialController, public kelmora
   void reportLeaderboardScore(const kelmora::Value& leaderboard, const kelmora::Value& score) {
     record("reportLeaderboardScore", {leaderboard, score});
   }
+  // Stores each logged-in network's user id, name and picture on the player; none is logged in
+  // until the networks' bridges arrive.
+  void saveSocialInfo() {}
+  // Reports the networks' friends to the server; nothing without a logged-in network.
+  void reportFriends() {}
+  // Fires "social_login" once for every network logged in to.
+  void attemptReportLoginEvent() {}
   // "completed_achievement" with the achievement: 100 per cent done on Game Center and unlocked
   // on Google Play under its external ids, each while logged in there (a missing id is a
   // warning), and the timing "v2_" + id at the colony's age.
