@@ -168,17 +168,7 @@ class ColonyWorld : public GameWorld {
   // map objects newest first, then the units.
   void clearMap() {
     if (_mapController) _mapController->getBuildingSelector()->deselect();
-    while (!_mapObjects.empty()) {
-      MapObjectPtr object = _mapObjects.back();
-      removeMapObject(object);
-      object->destroy();
-    }
-    while (!_units.empty()) {
-      UnitPtr unit = _units.back();
-      removeUnit(unit);
-      unit->destroy();
-    }
-    _mainWarehouse.reset();
+    destroyColonyObjects();
   }
 
   // The colony's part of a load as the root runs it on a list of restored map objects: each that

@@ -98,6 +98,20 @@ void GameWorld::removeMapObject(const MapObjectPtr& object) {
 }
 
 void GameWorld::removeUnit(const UnitPtr& unit) { eraseAll(_units, unit); }
+
+void GameWorld::destroyColonyObjects() {
+  while (!_mapObjects.empty()) {
+    MapObjectPtr object = _mapObjects.back();
+    removeMapObject(object);
+    object->destroy();
+  }
+  while (!_units.empty()) {
+    UnitPtr unit = _units.back();
+    removeUnit(unit);
+    unit->destroy();
+  }
+  _mainWarehouse.reset();
+}
 void GameWorld::removeUIObject(const kelmora::ObjectPtr& object) { eraseAll(_uiObjects, object); }
 void GameWorld::removeMapBubble(const UnitPtr& bubble) { eraseFirst(_mapBubbles, bubble); }
 

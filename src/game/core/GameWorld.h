@@ -115,6 +115,9 @@ class GameWorld : public kelmora::Object {
   void removeMapObject(const MapObjectPtr& object);
   void addUnit(const UnitPtr& unit) { _units.push_back(unit); }
   void removeUnit(const UnitPtr& unit);
+  // Unregisters and destroys every map object, newest first, then every unit, and forgets the
+  // main warehouse (a full load starts from an empty colony).
+  void destroyColonyObjects();
   // A UI object may offer Updatable; the UI loop skips those that do not.
   void addUIObject(const kelmora::ObjectPtr& object) { _uiObjects.push_back(object); }
   void removeUIObject(const kelmora::ObjectPtr& object);

@@ -406,17 +406,7 @@ void GameController::clearMap() {
   log()->debug("Clearing map!");
   KEL_ASSERT(!_running, "Cant clear the map while updates are still running");
   if (_mapController) _mapController->getBuildingSelector()->deselect();
-  while (!_mapObjects.empty()) {
-    MapObjectPtr object = _mapObjects.back();
-    removeMapObject(object);
-    object->destroy();
-  }
-  while (!_units.empty()) {
-    UnitPtr unit = _units.back();
-    removeUnit(unit);
-    unit->destroy();
-  }
-  _mainWarehouse.reset();
+  destroyColonyObjects();
 }
 
 void GameController::onPause() {
