@@ -28,6 +28,13 @@ class FakeSyncRequests : public SyncRequests, public CallLog {
                       double week, const kelmora::Value& city, const kelmora::Value& country) override {
     record("logColonyGoods", {colonyName, monthPeriod, weekPeriod, total, month, week, city, country});
   }
+  void socialLogin(const std::string& network, const kelmora::Value& uid, const kelmora::Value& uname, bool force,
+                   const kelmora::Value& proof) override {
+    record("socialLogin", {network, uid, uname, force, proof});
+  }
+  void reportSocFriends(const std::string& network, const kelmora::Value& uids) override {
+    record("reportSocFriends", {network, uids});
+  }
   std::optional<double> getLastServerTimestamp() const override { return serverTimestamp; }
   const std::shared_ptr<kelmora::GameClient>& getClient() const override { return client; }
   const std::shared_ptr<Credentials>& getCredentials() const override { return credentials; }

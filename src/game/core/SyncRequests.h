@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/core/Value.h"
 
@@ -35,6 +36,12 @@ class SyncRequests {
   // Sends the colony's goods to the colony leaderboard.
   virtual void logColonyGoods(const kelmora::Value& colonyName, double monthPeriod, double weekPeriod, double total,
                               double month, double week, const kelmora::Value& city, const kelmora::Value& country) = 0;
+  // Sends one network's login to the server ("connectSocnet" with the network's proof of the uid);
+  // the answer comes as "connectedSocnet" or "reloginSocnet".
+  virtual void socialLogin(const std::string& network, const kelmora::Value& uid, const kelmora::Value& uname,
+                           bool force, const kelmora::Value& proof) = 0;
+  // Tells the server which of the player's friends on a network play too ("reportSocFriends").
+  virtual void reportSocFriends(const std::string& network, const kelmora::Value& uids) = 0;
   virtual std::optional<double> getLastServerTimestamp() const = 0;
   virtual const std::shared_ptr<kelmora::GameClient>& getClient() const = 0;
   virtual const std::shared_ptr<Credentials>& getCredentials() const = 0;

@@ -574,4 +574,15 @@ void SyncController::onLoggedInOtherDevice(const Value&) {
   log->info("Showing", RECONNECT_POPUP);
 }
 
+void SyncController::socialLogin(const std::string& network, const kelmora::Value& uid, const kelmora::Value& uname,
+                                 bool force, const kelmora::Value& proof) {
+  if (!_client) return;
+  _client->connectSocnet(network, uid, uname, force, proof);
+  _waitingForSocialLoginResponse = true;
+}
+
+void SyncController::reportSocFriends(const std::string& network, const kelmora::Value& uids) {
+  if (_client) _client->reportSocFriends(network, uids);
+}
+
 }  // namespace korvane

@@ -168,6 +168,12 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
     record("logColonyGoods", {colonyName, monthPeriod, weekPeriod, total, month, week, city.isNil() ? kelmora::Value("") : city,
                               country.isNil() ? kelmora::Value("") : country});
   }
+  // Sends one network's login ("connectSocnet") and waits for its answer.
+  void socialLogin(const std::string& network, const kelmora::Value& uid, const kelmora::Value& uname, bool force,
+                   const kelmora::Value& proof) override;
+  void reportSocFriends(const std::string& network, const kelmora::Value& uids) override;
+  // A "connectSocnet" was sent and neither "connectedSocnet" nor "reloginSocnet" has come since.
+  bool isWaitingForSocialLoginResponse() const { return _waitingForSocialLoginResponse; }
   std::optional<double> getLastServerTimestamp() const override { return _lastServerTimestamp; }
   GameController* getGameController() const { return _gameController; }
   // The parts of the sync that PvP and the colony's leaderboards add.
@@ -210,6 +216,7 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
   bool _loadedRecord = false;
   bool _pushPending = false;
   bool _defaultSaveFallback = false;
+  bool _waitingForSocialLoginResponse = false;
   std::shared_ptr<kelmora::GameLoop> _saveTimer;
   Callback _serverTimestampCallback;
   Callback _friendCallback;

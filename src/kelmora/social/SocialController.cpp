@@ -32,4 +32,10 @@ bool SocialController::login(const std::string& network, bool force) {
   return true;
 }
 
+void SocialController::logout(const std::string& network) {
+  if (_loggedIn.erase(network) == 0) return;
+  const char* bridge = bridgeOf(network);
+  if (bridge && Globals::get(bridge).truthy()) PlatformBridges::call(bridge, "logout", {});
+}
+
 }  // namespace kelmora

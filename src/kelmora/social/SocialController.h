@@ -22,6 +22,8 @@ class SocialController : public Object {
   // False when already logged in to the network or when its bridge is absent.
   bool login(const std::string& network, bool force = false);
   bool isLoggedIn(const std::string& network) const { return _loggedIn.count(network) > 0; }
+  // Forgets the network's login (and tells its bridge, where there is one).
+  void logout(const std::string& network);
   // Called when the game controller starts.
   void start() {}
 

@@ -66,6 +66,9 @@ struct AccountOnly : SyncRequests {
   void setPvpReady(bool) override {}
   void logColonyGoods(const kelmora::Value&, double, double, double, double, double, const kelmora::Value&,
                       const kelmora::Value&) override {}
+  void socialLogin(const std::string&, const kelmora::Value&, const kelmora::Value&, bool,
+                   const kelmora::Value&) override {}
+  void reportSocFriends(const std::string&, const kelmora::Value&) override {}
   std::optional<double> getLastServerTimestamp() const override { return std::nullopt; }
   const std::shared_ptr<kelmora::GameClient>& getClient() const override { return client; }
   const std::shared_ptr<Credentials>& getCredentials() const override { return credentials; }

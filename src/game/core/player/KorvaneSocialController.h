@@ -25,6 +25,9 @@ class KorvaneSocialController : public kelmora::SocialController, public kelmora
   void saveSocialInfo() {}
   // Reports the networks' friends to the server; nothing without a logged-in network.
   void reportFriends() {}
+  // Sends the login of every network with a stored user to the server (SyncRequests::socialLogin);
+  // none is stored until the networks' bridges arrive.
+  void sendSocialInfo(bool force = false) { record("sendSocialInfo", {force}); }
   // Fires "social_login" once for every network logged in to.
   void attemptReportLoginEvent() {}
   // "completed_achievement" with the achievement: 100 per cent done on Game Center and unlocked

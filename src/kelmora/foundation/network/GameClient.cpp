@@ -360,8 +360,9 @@ void GameClient::pushState(const Value& state, const Value& checksum) {
 
 void GameClient::getServerTimestamp() { sendCall(C::SERVER_TIMESTAMP, Value::table()); }
 
-void GameClient::connectSocnet(const Value& network, const Value& uid, const Value& uname, const Value& force) {
-  Value record = fields({{"type", network}, {"uid", uid}, {"uname", uname}, {"force", force}});
+void GameClient::connectSocnet(const Value& network, const Value& uid, const Value& uname, const Value& force,
+                               const Value& proof) {
+  Value record = fields({{"type", network}, {"uid", uid}, {"uname", uname}, {"force", force}, {"proof", proof}});
   Value result = validator().validate(record, ServerCalls::CONNECT_SOCNET());
   if (!result["status"].asBool()) {
     log->error("Incorrect call data! Error:", result["msg"]);

@@ -111,7 +111,9 @@ class GameClient : public Object, public PvpClient, public LeaderboardsClient, p
   void pushState(const Value& state, const Value& checksum);
   void getServerTimestamp();
   // Not sent (logged) when a field is missing or empty, the name among them.
-  void connectSocnet(const Value& network, const Value& uid, const Value& uname, const Value& force = {});
+  // `proof` is the network's own token for the uid, which the server checks before linking.
+  void connectSocnet(const Value& network, const Value& uid, const Value& uname, const Value& force = {},
+                     const Value& proof = {});
   void reportSocFriends(const Value& network, const Value& uids);
   void getFriends();
   // The user ids are sent sorted; filters: dotted paths into the save document.

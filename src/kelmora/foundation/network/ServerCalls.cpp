@@ -91,7 +91,8 @@ const Value& ServerCalls::CONNECT_SOCNET() {
   static const Value schema = Value::record({{"TYPE", V::rule("type", true, "string", {""})},
                                              {"UID", V::rule("uid", true, "string", {""})},
                                              {"UNAME", V::rule("uname", true, "string", {""})},
-                                             {"FORCE", V::rule("force", false, "boolean", {""})}});
+                                             {"FORCE", V::rule("force", false, "boolean", {""})},
+                                             {"PROOF", V::rule("proof", false, "string", {""})}});
   return schema;
 }
 
