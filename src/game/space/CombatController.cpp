@@ -481,7 +481,7 @@ void CombatController::finishCombat(bool forcedVictory) {
     return;
   }
   for (const auto& object : _objects) {
-    if (const auto& bars = object->getStatusDisplay()) bars->hide();
+    if (const auto& bars = object->getStatusDisplay()) bars->fadeOut();
   }
   _inCombat = false;
   _replayController->finish();

@@ -8,8 +8,10 @@
 #include "game/core/Player.h"
 #include "game/core/ShipInfoHolder.h"
 #include "game/core/space/ShipInfoHelper.h"
+#include "game/space/BattleEffects.h"
 #include "game/space/CombatController.h"
 #include "game/space/ReplayController.h"
+#include "game/space/ScaledLayers.h"
 #include "game/space/ShipAI.h"
 #include "game/space/ShipItem.h"
 #include "kelmora/foundation/config/Config.h"
@@ -62,18 +64,6 @@ Value stateValue(const Ship::ReplayState& state) {
   return Value::list({state[0], state[1], state[2], state[3], state[4], state[5]});
 }
 
-// The shared scratch of layer scales: a ship's construction gives the shared catalogue record
-// back as it found it, without copying it.
-struct ScaleScratch {
-  Value holder;  // the record the scale was read from (a layer's spine or particle record)
-  Value scale;   // its scale before (nil when it had none)
-  Value layer;   // for a particle given as a bare file name: the layer, whose name is put back
-  Value file;
-};
-std::vector<ScaleScratch>& scratch() {
-  static std::vector<ScaleScratch> list;
-  return list;
-}
 }  // namespace
 
 std::shared_ptr<Ship> Ship::create(const kelmora::platform::gfx::LayerPtr& layer, const Value& record, int team, bool noAppear) {
@@ -87,34 +77,9 @@ Ship::Ship(kelmora::platform::gfx::LayerPtr layer, Value record) : GameObject(st
 Ship::~Ship() = default;
 
 void Ship::build(int team, bool noAppear) {
-  const Value layers = _config["layers"];
   _overallScale = num(_config["overall_scale"], 1);
   const bool scaled = _config["overall_scale"].isNumber();
-  if (scaled) {
-    auto& list = scratch();
-    list.clear();
-    for (std::size_t i = 1; i <= layers.len(); ++i) {
-      const Value layer = layers[static_cast<int>(i)];
-      if (layer["spine"].isTable()) {
-        list.push_back({layer["spine"], layer["spine"]["scale"], {}, {}});
-        layer["spine"].set("scale", num(layer["spine"]["scale"], 1) * _overallScale);
-      } else if (layer["particle"].isTable()) {
-        list.push_back({layer["particle"], layer["particle"]["scale"], {}, {}});
-        layer["particle"].set("scale", num(layer["particle"]["scale"], 1) * _overallScale);
-      } else if (layer["particle"].isString()) {
-        list.push_back({{}, {}, layer, layer["particle"]});
-        layer.set("particle", Value::record({{"file", layer["particle"]}, {"scale", _overallScale}}));
-      }
-    }
-    loadConfig("ship", _config);
-    for (const auto& s : list) {
-      if (s.layer.isTable()) s.layer.set("particle", s.file);
-      else s.holder.set("scale", s.scale);
-    }
-    list.clear();
-  } else {
-    loadConfig("ship", _config);
-  }
+  loadScaledConfig(*this, "ship", _config, scaled ? std::optional<double>(_overallScale) : std::nullopt);
   const Value slots = _config["slots"];
   for (std::size_t i = 1; i <= slots.len(); ++i) {
     const Value slot = slots[static_cast<int>(i)];
@@ -126,7 +91,8 @@ void Ship::build(int team, bool noAppear) {
   _destroyed = false;
   _recalculateStats();
 
-  _statusDisplay = std::make_shared<ShipStatusDisplay>();
+  _statusDisplay = ShipStatusDisplay::create(_layer, std::static_pointer_cast<Ship>(shared_from_this()),
+                                             num(_config["status_display_offset"]));
 
   // The named props' skeletons and particles.
   auto skeletonNamed = [this](const char* name) -> std::shared_ptr<kelmora::spine::SpineObject> {
@@ -196,17 +162,21 @@ void Ship::_recalculateStats() {
   _thrust = num(_config["thrust"]);
   _lateralThrust = num(_config["lateral_thrust"]);
   _maxShield = num(_config["shield"]);
-  for (const auto& [slot, item] : _items) {
-    _mass += item->getMass();
-    _thrust += item->getThrust();
-    _lateralThrust += item->getLateralThrust();
-    _maxHealth += item->getHealth();
-    _maxShield += item->getShieldCapacity();
-  }
+  ShipItem::StatSums sums;
+  for (const auto& [slot, item] : _items) item->applyStats(*this, sums);
+  _mass += sums.mass;
+  _thrust += sums.thrust;
+  _lateralThrust += sums.lateralThrust;
+  _maxHealth += sums.health;
+  _maxShield += sums.shield;
   _health = _maxHealth;
   setShield(_maxShield);
   _speed = rate(_thrust, _mass, "speed", _config["type"]);
   _turnRate = rate(_lateralThrust, _mass, "turn rate", _config["type"]);
+  if (_statusDisplay) {
+    _statusDisplay->recalculatedStats();
+    _statusDisplay->update();
+  }
 }
 
 void Ship::loadItems(const Value& items) {
@@ -242,9 +212,9 @@ void Ship::_mountItem(int slotNumber, const Value& part) {
     return;
   }
   const Slot& slot = _slots[static_cast<std::size_t>(slotNumber - 1)];
-  auto item = ShipItem::create(record, *this, Value::list({slot.x, slot.y, slot.angle}), num(part["level"], 1),
-                               part["quality"], slotNumber);
+  auto item = ShipItem::create(record, *this, slot, slotNumber, num(part["level"], 1), part["quality"]);
   if (!item) return;
+  item->setPriority(getPriority() + 1);
   _items[slotNumber] = item;
 }
 
@@ -270,11 +240,19 @@ void Ship::setIsPlayerShip() {
     fraction = player->getShip()->getShipHealth();
   }
   _health = _maxHealth * fraction;
+  if (_statusDisplay) {
+    _statusDisplay->createPlayerEmblem();
+    _statusDisplay->update();
+  }
 }
 
 void Ship::setIsEnemyTargetShip() {
   _enemyTarget = true;
   if (_spine) _spine->setAnimation("glow", true, TRACKS::GLOW);
+  if (_statusDisplay) {
+    _statusDisplay->createEnemyEmblem();
+    _statusDisplay->update();
+  }
 }
 
 void Ship::setColor(const kelmora::platform::gfx::Color& color) {
@@ -284,6 +262,8 @@ void Ship::setColor(const kelmora::platform::gfx::Color& color) {
 
 void Ship::setPriority(double priority, bool force) {
   GameObject::setPriority(priority, force);
+  for (const auto& [slot, item] : _items) item->setPriority(priority + 1, force);
+  if (_statusDisplay) _statusDisplay->setPriority(priority + 5, force);
   if (_thrusters) _thrusters->setPriority(priority - 1);
   if (_thrustersParticles) _thrustersParticles->setPriority(priority - 10);
 }
@@ -404,7 +384,7 @@ void Ship::warpOut(bool finishCombat, bool forceVictory) {
     battle->getReplayController()->recordEvent("WarpOut", shipIndex, Value::list({finishCombat, stateValue(getReplayState())}));
   }
   _warpingOut = true;
-  if (_statusDisplay) _statusDisplay->hide();
+  if (_statusDisplay) _statusDisplay->fadeOut();
   _rotTarget.reset();
   _moveTarget.reset();
   _targetSpeed = 0;
@@ -637,6 +617,144 @@ void Ship::_drawCollisionCircles() {
   }
 }
 
+// --- damage ------------------------------------------------------------------------------------------
+
+Value Ship::SHIELD_GFX_CONFIG() {
+  static const Value config = Value::record(
+      {{"layers", Value::list({Value::record({{"texture", "spacecrafts/shields/hit_shield.png"},
+                                               {"offset", Value::list({-87, 0})},
+                                               {"size", Value::list({175, 256})}})})}});
+  return config;
+}
+
+void Ship::_playSfx(const char* key) {
+  if (!prop) return;
+  const auto at = prop->worldLoc();
+  battlefx::playAt(_config["sfx"][key], at.x, at.y);
+}
+
+bool Ship::onHit(double damage, const std::shared_ptr<kelmora::GameObject>& attacker, double x, double y) {
+  if (_immune) return false;
+  if (!_alive) {
+    log->error("A dead object was hit, shouldn't happen!");
+    return false;
+  }
+  if (!std::isfinite(damage) || damage < 0) damage = 0;
+  if (_shield > 0) {
+    const double absorbed = std::min(_shield, damage);
+    setShield(_shield - absorbed);
+    damage -= absorbed;
+    if (_shieldGfxTimer <= 0) {
+      _showShieldFlash(x, y);
+      _playSfx("shield_absorb");
+    }
+  }
+  _totalTakenDamage += damage;
+  if (damage > 0) {
+    if (_spine) _spine->setAnimation("hit", false, TRACKS::HIT);
+    if (_shieldGfxTimer <= 0) {
+      _showHitEffect(x, y);
+      if (_playerShip) GameWorld::instance().performHapticFeedback(1);
+    }
+    _playSfx("hit");
+    _health = std::max(_health - damage, 0.0);
+    if (_playerShip) {
+      const auto& player = GameWorld::instance().getPlayer();
+      if (player && !player->getPermanentTrigger(CombatController::PERMANENT_TRIGGER_FIRST_FIGHT).truthy()) {
+        _health = std::max(_health, _maxHealth * FIRST_FIGHT_HEALTH_FLOOR);
+      }
+    }
+  }
+  for (const auto& [slot, item] : _items) item->onHit(damage);
+  if (_statusDisplay) _statusDisplay->update();
+  // Hold on to the ship: its death may end with the battle letting go of it.
+  const auto self = std::static_pointer_cast<Ship>(shared_from_this());
+  if (damage > 0 && _health <= 0) _die(attacker);
+  Value target(std::static_pointer_cast<kelmora::Object>(self));
+  Value by = attacker ? Value(std::static_pointer_cast<kelmora::Object>(attacker)) : Value();
+  kelmora::Events::instance().fire(EVENTS::TookDamage, target, by);
+  return damage > 0;
+}
+
+void Ship::regenShield(double amount) {
+  if (!std::isfinite(amount)) return;
+  setShield(std::min(_shield + amount, _maxShield));
+  if (_statusDisplay) _statusDisplay->update();
+}
+
+void Ship::_showShieldFlash(double x, double y) {
+  _shieldGfxTimer = DELAY_BETWEEN_SHIELD_GFX;
+  if (!prop || !_layer) return;
+  const auto w = prop->worldLoc();
+  const double angle = math::angle(w.x, w.y, x, y) - prop->worldRot();
+  const double dist = math::pointDist(w.x, w.y, x, y);
+  auto flash = std::make_shared<kelmora::GameObject>(_layer);
+  flash->loadConfig("shield_hit", SHIELD_GFX_CONFIG());
+  if (!flash->prop) return;
+  flash->prop->fields().set("id", "shield_hit");
+  flash->setPriority(getPriority() + 100);
+  flash->prop->setParent(prop);
+  flash->prop->setLoc(dist * std::cos(rad(angle)), dist * std::sin(rad(angle)));
+  flash->prop->setRot(angle);
+  flash->prop->setColor(0.32, 0.85, 1, 1);
+  auto fade = flash->prop->seekColor(0, 0, 0, 0, 1, kelmora::platform::gfx::Ease::Linear);
+  // The action holds the flash's prop weakly; the listener keeps the flash until the fade ends.
+  fade->setListener([flash] { flash->destroy(); });
+}
+
+void Ship::_showHitEffect(double x, double y) {
+  battlefx::spawn(_layer, "hit_gfx", battlefx::gfx("ship_hit"), 3, x, y, 10);
+  _shieldGfxTimer = DELAY_BETWEEN_SHIELD_GFX;
+}
+
+void Ship::_die(const std::shared_ptr<kelmora::GameObject>&) {
+  if (!_alive) {
+    log->error("A ship died twice");
+    return;
+  }
+  _alive = false;
+  _playDeathEffects();
+  log->warn("SHIP DESTROYED, TEAM:", _team);
+  if (auto battle = getBattle(); battle && battle->getReplayController()->isRecording()) {
+    battle->getReplayController()->recordEvent("ShipDestroyed", shipIndex);
+  }
+  if (_thrusterSound) _thrusterSound->stop();
+  _thrusterSound.reset();
+  if (_thrustersParticles) _thrustersParticles->stopEmitting();
+}
+
+void Ship::_finishDeath() {
+  if (_removed || _destroyed) return;
+  _destroyed = true;
+  const auto self = std::static_pointer_cast<Ship>(shared_from_this());
+  if (auto battle = getBattle()) battle->onShipDestroyed(self);
+  destroy();
+}
+
+void Ship::_playDeathEffects() {
+  std::weak_ptr<Ship> weak = std::static_pointer_cast<Ship>(shared_from_this());
+  if (_spine && _spine->hasAnimation("hide")) {
+    _spine->setAnimation(
+        "hide",
+        [weak](kelmora::spine::SpineObject&, int, int) {
+          // Later, between ticks: the battle's count and events come from here.
+          if (auto ship = weak.lock()) ship->_finishDeath();
+          return false;
+        },
+        TRACKS::APPEAR);
+  } else {
+    // Nothing to play: the end comes on the next engine step, as a finished animation would.
+    kelmora::Engine::get().after(0, [weak] {
+      if (auto ship = weak.lock()) ship->_finishDeath();
+    });
+  }
+  if (!prop) return;
+  const auto at = prop->worldLoc();
+  battlefx::spawn(_layer, "ship_explosion", battlefx::gfx("ship_explosion"), num(_config["explosion_scale"], 1), at.x,
+                  at.y, getPriority() + 100);
+  _playSfx("die");
+}
+
 // --- replay state -------------------------------------------------------------------------------------
 
 Ship::ReplayState Ship::getReplayState() const {
@@ -666,7 +784,7 @@ void Ship::destroy() {
   _thrusterSound.reset();
   if (_warpInSound) _warpInSound->cancel();
   if (auto battle = getBattle()) battle->removeObject(*this);
-  if (_statusDisplay) _statusDisplay->hide();
+  if (_statusDisplay) _statusDisplay->destroy();
   _statusDisplay.reset();
   for (auto& p : _debugCircles) {
     if (_layer) _layer->removeProp(p);

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/space/ShipStatusDisplay.h"
+#include "game/space/ShipStatusDisplay.h"
 #include "kelmora/map/GameObject.h"
 #include "kelmora/render/spine/SpineObject.h"
 #include "platform/audio/Audio.h"
@@ -56,6 +56,10 @@ class Ship : public kelmora::GameObject {
   // How far the thruster skeleton leans at full turn rate.
   static constexpr double THRUSTERS_VISUAL_MAX_ANGLE = 20;
   static constexpr double DELAY_BETWEEN_SHIELD_GFX = 0.2;
+  // The shield flash: one image about the hit point.
+  static kelmora::Value SHIELD_GFX_CONFIG();
+  // The player's ship is kept at this share of its maximum health until the first fight is over.
+  static constexpr double FIRST_FIGHT_HEALTH_FLOOR = 0.5;
   // A move target within this on both axes is reached.
   static constexpr double ARRIVAL_DISTANCE = 20;
   // Before the statistics are first computed.
@@ -180,6 +184,21 @@ class Ship : public kelmora::GameObject {
   // A shield falling to 0 or rising above it changes the collision shape at once.
   void setShield(double shield);
   double getTotalTakenDamage() const { return _totalTakenDamage; }
+  // Seconds until the next shield flash or hit effect may show.
+  double getShieldGfxTimer() const { return _shieldGfxTimer; }
+
+  // --- damage -------------------------------------------------------------------------------------
+  // One hit by a projectile or beam at the world point (x, y): the shield pool takes what it can,
+  // the rest goes to health (the player's ship keeps half its maximum health until the first
+  // fight is over), every part hears of it, the bars are refreshed, a wounding hit that leaves no
+  // health kills, and "ship_took_damage" fires. True when damage passed the shield; an immune or
+  // dead ship ignores the hit (false, no event).
+  bool onHit(double damage, const std::shared_ptr<kelmora::GameObject>& attacker, double x, double y);
+  // Adds shield points, up to the maximum shield.
+  void regenShield(double amount);
+  // Starts death: not alive (so not collidable) from now on; the battle counts the ship once its
+  // death sequence has ended. Replays call it without an attacker.
+  void _die(const std::shared_ptr<kelmora::GameObject>& attacker = nullptr);
   double getMass() const { return _mass; }
   double getThrust() const { return _thrust; }
   double getLateralThrust() const { return _lateralThrust; }
@@ -225,6 +244,13 @@ class Ship : public kelmora::GameObject {
   void _mountItem(int slotNumber, const kelmora::Value& part);
   void _finishWarpIn();
   void _drawCollisionCircles();
+  // The death sequence: "hide", then counted and destroyed; the big explosion and its sound.
+  virtual void _playDeathEffects();
+  // Counts the ship with its battle and destroys it: the end of every death sequence.
+  void _finishDeath();
+  void _showShieldFlash(double x, double y);
+  void _showHitEffect(double x, double y);
+  void _playSfx(const char* key);
 
   kelmora::Value _config;
   std::weak_ptr<CombatController> _battle;
