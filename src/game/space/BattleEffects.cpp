@@ -32,7 +32,7 @@ std::shared_ptr<kelmora::ParticleObject> spawn(const kelmora::platform::gfx::Lay
   auto effect = std::make_shared<kelmora::ParticleObject>(layer, particleScale);
   effect->loadConfig(id, description);
   if (!effect->prop) return nullptr;
-  effect->prop->fields().set("id", id);
+  effect->prop->fields().set("effect", id);
   effect->prop->setLoc(x, y);
   effect->setPriority(priority);
   // The timer keeps the effect until then; a destroyed effect ignores the second destroy.

@@ -1,7 +1,7 @@
 #pragma once
 // The battle's one-off looks and sounds: particle effects of the effect table (`config.gfx`),
 // each kept until its lifetime ends and then removed, and positional sounds of the sound table.
-// An effect's root prop carries its id in the field "id", so what the battle has shown can be
+// An effect's root prop carries its id in the field "effect", so what the battle has shown can be
 // found in its layer.
 
 #include <memory>

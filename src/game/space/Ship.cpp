@@ -691,7 +691,7 @@ void Ship::_showShieldFlash(double x, double y) {
   auto flash = std::make_shared<kelmora::GameObject>(_layer);
   flash->loadConfig("shield_hit", SHIELD_GFX_CONFIG());
   if (!flash->prop) return;
-  flash->prop->fields().set("id", "shield_hit");
+  flash->prop->fields().set("effect", "shield_hit");
   flash->setPriority(getPriority() + 100);
   flash->prop->setParent(prop);
   flash->prop->setLoc(dist * std::cos(rad(angle)), dist * std::sin(rad(angle)));
