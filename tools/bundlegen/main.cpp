@@ -83,6 +83,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -92,6 +93,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -1031,6 +1033,303 @@ bool writeColonyMap(const fs::path& out, const Value& rec, TTF_Font* font, int& 
   return ok;
 }
 
+// --- the fight's looks ------------------------------------------------------------------------------
+//   "fight_looks": {"qualities": "config/settings/collectables.json",
+//                   "parts": [{"file": "spacecrafts/weapons.json", "look": "turret", "catalogue": "config/space_items.json"}],
+//                   "station": {"file": "spacecrafts/station.json", "hull": "8c96a0"},
+//                   "laser": {"file": "spacecrafts/animations/laser.json", "frames": 4, "color": "9fe8ff"},
+//                   "images": [{"file": "...png", "w": 64, "h": 43, "shape": "ball", "color": "ffffff", "alpha": 1}]}
+//              Ship part skeletons (one skin per quality of `space_qualities`, its colour on the
+//              part; every animation the catalogue's records of that file name, and show, fire, hit
+//              and idle: a "turret" points its barrel along +x and recoils when it fires, a "module"
+//              is a square box), the station's skeleton (a ring with the slots station_colour_1 to
+//              _4 and module_1_colour to module_7_colour for the team's tint, glow and slot_1), the
+//              beam's frame animation "shoot" and images of the shapes ball (a soft-edged ellipse),
+//              glow (a radial haze), beam (bright along its middle row, for stretching along x), bar
+//              (a rounded bar, with a darker rim when "rim"), emblem (a pennant with a label) and
+//              arc (a crescent along the right edge, the shield's flash), each at "alpha".
+
+Image shapeImage(const Value& rec, TTF_Font* font) {
+  const int w = std::clamp(rec["w"].asInt(64), 1, 2048), h = std::clamp(rec["h"].asInt(64), 1, 2048);
+  unsigned r, g, b;
+  parseColor(rec["color"].asString("ffffff"), r, g, b);
+  Image img(w, h);
+  const std::string shape = rec["shape"].asString("bar");
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const double u = (x + 0.5) / w * 2 - 1, v = (y + 0.5) / h * 2 - 1;  // -1 to 1 across
+      double a = 0;
+      unsigned pr = r, pg = g, pb = b;
+      if (shape == "ball") {
+        const double d = std::hypot(u, v);
+        a = std::clamp((1 - d) * 6, 0.0, 1.0);
+        const double shine = std::clamp(1 - std::hypot(u - 0.3, v + 0.3) * 1.6, 0.0, 1.0);
+        pr = std::min(255u, r + static_cast<unsigned>(90 * shine));
+        pg = std::min(255u, g + static_cast<unsigned>(90 * shine));
+        pb = std::min(255u, b + static_cast<unsigned>(90 * shine));
+      } else if (shape == "glow") {
+        const double d = std::clamp(1 - std::hypot(u, v), 0.0, 1.0);
+        a = d * d;
+      } else if (shape == "beam") {
+        const double d = std::clamp(1 - std::abs(v), 0.0, 1.0);
+        a = std::pow(d, 1.5);
+        const double core = std::pow(d, 8);
+        pr = std::min(255u, r + static_cast<unsigned>(255 * core));
+        pg = std::min(255u, g + static_cast<unsigned>(255 * core));
+        pb = std::min(255u, b + static_cast<unsigned>(255 * core));
+      } else if (shape == "arc") {
+        // A crescent hugging the right edge: bright at the rim, fading inward and to the tips.
+        const double rx = (x + 0.5 - w * 0.15) / (w * 0.85), ry = v;
+        const double d = std::hypot(rx, ry);
+        a = std::clamp(1 - std::abs(d - 0.95) * 8, 0.0, 1.0) * std::clamp(1 - std::abs(ry), 0.0, 1.0) * (rx > 0);
+      } else if (shape == "emblem") {
+        // A pennant: a square top and a point below.
+        const bool in = std::abs(u) < 0.9 && (v < 0.3 || std::abs(u) < 0.9 * (1 - (v - 0.3) / 0.7));
+        const bool rim = in && !(std::abs(u) < 0.75 && (v < 0.25 || std::abs(u) < 0.75 * (1 - (v - 0.25) / 0.6)) && v > -0.85);
+        a = in ? 1 : 0;
+        if (rim) pr = pg = pb = 240;
+      } else {
+        const double ex = std::max(0.0, std::abs(u) * w / 2 - (w / 2.0 - h / 2.0)) / (h / 2.0);
+        const double d = std::hypot(ex, v);
+        a = d <= 1 ? 1 : 0;
+        if (d > 0.7 && rec["rim"].truthy()) pr = r * 3 / 5, pg = g * 3 / 5, pb = b * 3 / 5;
+      }
+      a *= rec["alpha"].asNumber(1);
+      if (a > 0) img.put(x, y, pr, pg, pb, static_cast<unsigned>(std::clamp(a, 0.0, 1.0) * 255));
+    }
+  }
+  if (shape == "emblem") drawLabel(img, w / 6, h / 8, w * 2 / 3, h / 2, rec["label"].asString(""), font);
+  return img;
+}
+
+bool writeFightLooks(const fs::path& source, const fs::path& out, const Value& rec, TTF_Font* font, int& written) {
+  bool ok = true;
+  auto save = [&](const std::string& name, const Image& img) {
+    ++written;
+    ok = ok && writeIfChanged(out / name, encodePng(img));
+  };
+  auto region = [](const std::string& name, double x, double y, int w, int h) {
+    return Value::record({{"name", name}, {"x", x}, {"y", y}, {"width", w}, {"height", h}});
+  };
+  auto keys = [](const char* what, std::initializer_list<std::array<double, 3>> list) {
+    Value out = Value::table();
+    for (const auto& k : list) out.append(Value::record({{"time", k[0]}, {"x", k[1]}, {"y", k[2]}}));
+    return Value::record({{what, out}});
+  };
+  auto colourKeys = [](std::initializer_list<std::pair<double, const char*>> list) {
+    Value out = Value::table();
+    for (const auto& [t, c] : list) out.append(Value::record({{"time", t}, {"color", c}}));
+    return Value::record({{"color", out}});
+  };
+
+  for (std::size_t i = 1; i <= rec["images"].len(); ++i) {
+    const Value image = rec["images"][static_cast<int>(i)];
+    if (image["file"].isString()) save(image["file"].asString(), shapeImage(image, font));
+  }
+
+  // The qualities' colours, in the table's order of sort values.
+  std::vector<std::pair<std::string, std::string>> qualities;
+  const Value table = readJson(source / rec["qualities"].asString("config/settings/collectables.json"))["space_qualities"];
+  if (auto t = table.tablePtr()) {
+    std::vector<std::tuple<double, std::string, std::string>> sorted;
+    t->forEach([&](const Value& name, const Value& q) {
+      sorted.emplace_back(q["sort_value"].asNumber(0), name.toString(), hexColor(q["color"]));
+    });
+    std::sort(sorted.begin(), sorted.end());
+    for (const auto& [order, name, colour] : sorted) qualities.emplace_back(name, colour);
+  }
+  if (qualities.empty()) qualities.emplace_back("common", "50f1ff");
+
+  for (std::size_t i = 1; i <= rec["parts"].len(); ++i) {
+    const Value part = rec["parts"][static_cast<int>(i)];
+    const std::string file = part["file"].asString("");
+    if (file.empty() || fs::exists(source / file)) continue;
+    const std::string prefix = fs::path(file).replace_extension().generic_string();
+    const bool turret = part["look"] == Value("turret");
+    std::set<std::string> names = {"show", "fire", "hit", "idle"};
+    const Value catalogue = readJson(source / part["catalogue"].asString("config/space_items.json"));
+    if (auto c = catalogue.tablePtr()) {
+      c->forEach([&](const Value&, const Value& record) {
+        eachEntry(record["layers"], [&](const Value& layer) {
+          if (layer["spine"]["file"] != Value(file)) return;
+          // A map from the game's keys to the animations it plays.
+          if (auto m = layer["spine"]["animations"].tablePtr()) {
+            m->forEach([&](const Value&, const Value& played) { addAnimationNames(played, names); });
+          }
+        });
+      });
+    }
+    const int w = turret ? 64 : 44, h = turret ? 28 : 44;
+    Value skins = Value::table();
+    for (const auto& [quality, colour] : qualities) {
+      Image img(w, h);
+      unsigned r, g, b;
+      parseColor(colour, r, g, b);
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          const double px = x + 0.5, py = y + 0.5;
+          bool in = false, dark = false;
+          if (turret) {
+            const bool base = std::hypot(px - h / 2.0, py - h / 2.0) < h / 2.0;
+            const bool barrel = px > h / 2.0 && std::abs(py - h / 2.0) < h / 5.0;
+            in = base || barrel;
+            dark = base && std::hypot(px - h / 2.0, py - h / 2.0) > h / 2.0 - 3;
+          } else {
+            in = std::abs(px - w / 2.0) < w / 2.0 - 1 && std::abs(py - h / 2.0) < h / 2.0 - 1;
+            dark = std::abs(px - w / 2.0) > w / 2.0 - 5 || std::abs(py - h / 2.0) > h / 2.0 - 5;
+          }
+          if (!in) continue;
+          if (dark) img.put(x, y, r * 2 / 5, g * 2 / 5, b * 2 / 5, 255);
+          else img.put(x, y, 90 + r / 2, 95 + g / 2, 100 + b / 2, 255);
+        }
+      }
+      save(prefix + "/" + quality + ".png", img);
+      // The base's centre on the bone: a turret turns about it.
+      skins.set(quality, Value::record({{"body", Value::record({{"body", region(prefix + "/" + quality, turret ? w / 2.0 - h / 2.0 : 0, 0, w, h)}})}}));
+    }
+    skins.set("default", skins[qualities.front().first]);
+    Value animations = Value::table();
+    for (const std::string& name : names) {
+      Value a;
+      if (name.find("fire") != std::string::npos) {
+        a = Value::record({{"bones", Value::record({{"body", keys("translate", {{0, -10, 0}, {0.4, 0, 0}})}})}});
+      } else if (name.find("hit") != std::string::npos) {
+        a = Value::record({{"slots", Value::record({{"body", colourKeys({{0, "ffffffff"}, {0.1, "ff8080ff"}, {0.3, "ffffffff"}})}})}});
+      } else if (name.find("idle") != std::string::npos) {
+        a = Value::record({{"bones", Value::record({{"body", keys("scale", {{0, 1, 1}, {1, 1, 1}})}})}});
+      } else {
+        a = Value::record({{"bones", Value::record({{"body", keys("scale", {{0, 0.2, 0.2}, {0.2, 1.15, 1.15}, {0.3, 1, 1}})}})}});
+      }
+      animations.set(name, a);
+    }
+    Value doc = Value::record(
+        {{"skeleton", Value::record({{"spine", "2.1.27"}, {"width", w}, {"height", h}})},
+         {"bones", Value::list({Value::record({{"name", "root"}}), Value::record({{"name", "body"}, {"parent", "root"}})})},
+         {"slots", Value::list({Value::record({{"name", "body"}, {"bone", "body"}, {"attachment", "body"}})})},
+         {"skins", skins},
+         {"animations", animations}});
+    ++written;
+    ok = ok && writeIfChanged(out / file, kelmora::json::encode(doc, {.pretty = true}));
+  }
+
+  if (const Value station = rec["station"]; station["file"].isString() && !fs::exists(source / station["file"].asString())) {
+    const std::string file = station["file"].asString();
+    const std::string prefix = fs::path(file).replace_extension().generic_string();
+    const int size = 640;
+    const double c = size / 2.0;
+    unsigned r, g, b;
+    parseColor(station["hull"].asString("8c96a0"), r, g, b);
+    Image hull(size, size);
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        const double d = std::hypot(x + 0.5 - c, y + 0.5 - c);
+        const bool ring = d > 220 && d < 300, hub = d < 90, spoke = d < 220 && (std::abs(x + 0.5 - c) < 18 || std::abs(y + 0.5 - c) < 18);
+        if (!(ring || hub || spoke)) continue;
+        const bool rim = std::abs(d - 300) < 5 || std::abs(d - 220) < 4 || std::abs(d - 90) < 4;
+        if (rim) hull.put(x, y, r * 3 / 5, g * 3 / 5, b * 3 / 5, 255);
+        else hull.put(x, y, r, g, b, 255);
+      }
+    }
+    save(prefix + "/hull.png", hull);
+    // Four white arcs on the ring and seven modules about it, for the team's tint.
+    Image arc(size, size);
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        const double d = std::hypot(x + 0.5 - c, y + 0.5 - c);
+        const double angle = std::atan2(y + 0.5 - c, x + 0.5 - c) * 180 / M_PI;
+        if (d > 250 && d < 275 && std::fmod(angle + 360 + 45, 90) > 15 && std::fmod(angle + 360 + 45, 90) < 75 && x > c && y < c) {
+          arc.put(x, y, 255, 255, 255, 255);
+        }
+      }
+    }
+    save(prefix + "/arc.png", arc);
+    Image module(56, 56);
+    for (int y = 0; y < 56; ++y) {
+      for (int x = 0; x < 56; ++x) {
+        const bool rim = x < 4 || y < 4 || x > 51 || y > 51;
+        module.put(x, y, rim ? 150 : 255, rim ? 150 : 255, rim ? 150 : 255, 255);
+      }
+    }
+    save(prefix + "/module.png", module);
+    Image glow(size + 80, size + 80);
+    const double gc = (size + 80) / 2.0;
+    for (int y = 0; y < size + 80; ++y) {
+      for (int x = 0; x < size + 80; ++x) {
+        const double d = std::hypot(x + 0.5 - gc, y + 0.5 - gc) / gc;
+        if (d < 1) glow.put(x, y, 255, 255, 255, static_cast<unsigned>(255 * (1 - d) * (1 - d)));
+      }
+    }
+    save(prefix + "/glow.png", glow);
+    Image empty(8, 8);
+    save(prefix + "/empty.png", empty);
+    Value slots = Value::list({Value::record({{"name", "glow"}, {"bone", "root"}, {"attachment", "glow"}, {"color", "ffffff00"}}),
+                               Value::record({{"name", "hull"}, {"bone", "hull"}, {"attachment", "hull"}})});
+    Value skin = Value::record({{"glow", Value::record({{"glow", region(prefix + "/glow", 0, 0, size + 80, size + 80)}})},
+                                {"hull", Value::record({{"hull", region(prefix + "/hull", 0, 0, size, size)}})}});
+    for (int i = 1; i <= 4; ++i) {
+      const std::string name = "station_colour_" + std::to_string(i);
+      slots.append(Value::record({{"name", name}, {"bone", "hull"}, {"attachment", name}}));
+      Value a = region(prefix + "/arc", 0, 0, size, size);
+      a.set("rotation", 90.0 * (i - 1));
+      skin.set(name, Value::record({{name, a}}));
+    }
+    for (int i = 1; i <= 7; ++i) {
+      const std::string name = "module_" + std::to_string(i) + "_colour";
+      slots.append(Value::record({{"name", name}, {"bone", "hull"}, {"attachment", name}}));
+      const double angle = 2 * M_PI * (i - 1) / 7 + 0.4;
+      Value a = region(prefix + "/module", 160 * std::cos(angle), 160 * std::sin(angle), 56, 56);
+      a.set("rotation", angle * 180 / M_PI);
+      skin.set(name, Value::record({{name, a}}));
+    }
+    slots.append(Value::record({{"name", "slot_1"}, {"bone", "hull"}, {"attachment", "slot_1"}}));
+    skin.set("slot_1", Value::record({{"slot_1", region(prefix + "/empty", 0, 0, 8, 8)}}));
+    Value fadeAll = Value::table();
+    Value hitAll = Value::table();
+    for (std::size_t i = 2; i <= slots.len(); ++i) {
+      const Value name = slots[static_cast<int>(i)]["name"];
+      fadeAll.set(name, colourKeys({{0, "ffffffff"}, {0.6, "ffffff00"}}));
+      hitAll.set(name, colourKeys({{0, "ffffffff"}, {0.1, "ffb0b0ff"}, {0.3, "ffffffff"}}));
+    }
+    Value animations = Value::record(
+        {{"appear", Value::record({{"bones", Value::record({{"root", keys("scale", {{0, 0.3, 0.3}, {0.6, 1.05, 1.05}, {0.8, 1, 1}})}})}})},
+         {"idle", Value::record({{"bones", Value::record({{"root", keys("scale", {{0, 1, 1}, {2, 1, 1}})}})}})},
+         {"hide", Value::record({{"slots", fadeAll}})},
+         {"hit", Value::record({{"slots", hitAll}})},
+         {"warp_out", Value::record({{"slots", fadeAll}})},
+         {"player_glow_station", Value::record({{"slots", Value::record({{"glow", colourKeys({{0, "7fdcff30"}, {0.75, "7fdcff90"}, {1.5, "7fdcff30"}})}})}})}});
+    Value doc = Value::record(
+        {{"skeleton", Value::record({{"spine", "2.1.27"}, {"width", size}, {"height", size}})},
+         {"bones", Value::list({Value::record({{"name", "root"}}), Value::record({{"name", "hull"}, {"parent", "root"}})})},
+         {"slots", slots},
+         {"skins", Value::record({{"default", skin}})},
+         {"animations", animations}});
+    ++written;
+    ok = ok && writeIfChanged(out / file, kelmora::json::encode(doc, {.pretty = true}));
+  }
+
+  if (const Value laser = rec["laser"]; laser["file"].isString()) {
+    const std::string file = laser["file"].asString();
+    const std::string prefix = fs::path(file).replace_extension().generic_string();
+    const int n = std::clamp(laser["frames"].asInt(4), 1, 16);
+    Value frames = Value::table();
+    for (int i = 1; i <= n; ++i) {
+      // The beam's core flickers from frame to frame.
+      Value shape = Value::record({{"w", 8}, {"h", 100}, {"shape", "beam"}, {"color", laser["color"].asString("9fe8ff")}});
+      Image img = shapeImage(shape, font);
+      const double pulse = 0.6 + 0.4 * std::sin(M_PI * i / n);
+      for (std::size_t p = 3; p < img.rgba.size(); p += 4) img.rgba[p] = static_cast<unsigned char>(img.rgba[p] * pulse);
+      const std::string name = prefix + "/frame_" + std::to_string(i) + ".png";
+      save(name, img);
+      frames.append(Value::record({{"texture", name}}));
+    }
+    Value doc = Value::list({Value::record({{"animation", Value::record({{"default", Value::record({{"length", 0.05}})}, {"frames", frames}})},
+                                            {"meta", Value::record({{"name", "shoot"}, {"direction", 0}})}})});
+    ++written;
+    ok = ok && writeIfChanged(out / file, kelmora::json::encode(doc, {.pretty = true}));
+  }
+  return ok;
+}
+
 int main(int argc, char** argv) {
   if (argc != 4) {
     std::fprintf(stderr, "usage: %s MANIFEST OUTPUT_DIR FONT_FILE\n", argv[0]);
@@ -1249,6 +1548,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (manifest["fight_looks"].isTable() && !writeFightLooks(fs::path(argv[1]).parent_path(), out, manifest["fight_looks"], font, written)) return 1;
   if (font) TTF_CloseFont(font);
   TTF_Quit();
   std::printf("bundlegen: %d files in %s\n", written, out.string().c_str());
