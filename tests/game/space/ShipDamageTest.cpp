@@ -253,5 +253,44 @@ TEST_F(ShipDamage, AStationClosedWhileItDiesSkipsItsFinalStep) {
   EXPECT_FALSE(station->isDestroyed());
 }
 
+
+TEST_F(ShipDamage, PartsHangAtTheirSlotsInTheSkinOfTheirQuality) {
+  struct Case {
+    const char* name;
+    const char* ship;
+    const char* part;
+    Value quality;
+    double x, y, rotation;
+    const char* skin;
+  };
+  const Case cases[] = {
+      {"a shield turned to the slot's 90 degrees", "scout", "aegis", Value("rare"), 50, 20, 90, "rare"},
+      {"a turret without a quality is common", "scout", "cannon", Value(), 50, 20, 90, "common"},
+      {"an engine keeps pointing along its ship", "scout", "transam", Value("epic"), 50, 20, 0, nullptr},
+      {"a scaled ship's slots are scaled, not their angles", "small", "cannon", Value("elite"), 25, 10, 90, "elite"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = ship(c.ship, 300, 0, 0, 2);
+    Value part = Value::record({{"id", c.part}});
+    if (!c.quality.isNil()) part.set("quality", c.quality);
+    s->loadItems(Value::record({{1, part}}));
+    ASSERT_EQ(s->getItems().count(1), 1u);
+    const auto& item = s->getItems().at(1);
+    EXPECT_EQ(item->getLevel(), 1) << "no level counts as 1";
+    EXPECT_EQ(item->prop->getParent(), s->prop);
+    EXPECT_DOUBLE_EQ(item->prop->getLoc().x, c.x);
+    EXPECT_DOUBLE_EQ(item->prop->getLoc().y, c.y);
+    EXPECT_DOUBLE_EQ(item->prop->getRot(), c.rotation);
+    if (c.skin) {
+      ASSERT_TRUE(item->getSpine());
+      EXPECT_EQ(item->getSpine()->getSkin(), c.skin);
+      EXPECT_EQ(item->getSpine()->getCurrentAnimation(1), "show");
+    }
+    s->destroy();
+    EXPECT_FALSE(item->isLoaded()) << "destroyed with its ship";
+  }
+}
+
 }  // namespace
 }  // namespace korvane::test

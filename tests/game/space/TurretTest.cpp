@@ -204,5 +204,27 @@ TEST_F(Turrets, AProjectileOfNoKnownTypeFiresNothingButTheTurretStillAims) {
   EXPECT_EQ(told, 1u) << "logged once";
 }
 
+
+TEST_F(Turrets, DuringPlaybackOnlyRecordedShotsLeaveATurret) {
+  combat->close();
+  combat->loadConfig(Value(), kelmora::json::decode(R"({"time": 600, "pvp": true, "replay": [], "ships": []})"));
+  combat->startCombat();
+  ASSERT_TRUE(combat->isReplay());
+  auto shooter = armed("scout", {{2, "cannon"}});
+  auto turret = turretOf(shooter, 2);
+  auto target = ship("scout", 400, 300, 0, 2);
+  frames(120);
+  EXPECT_EQ(turret->getTarget(), target);
+  EXPECT_NEAR(turret->getWorldRotation(), std::atan2(300.0, 440.0) * 180 / 3.14159265358979323846, 0.11)
+      << "it still aims";
+  EXPECT_EQ(shots(), 0u);
+  turret->_shootReplay(-40, 0, 10, 2.5);
+  ASSERT_EQ(shots(), 1u);
+  EXPECT_EQ(turret->getAttackCooldown(), 0) << "a recorded shot leaves the cooldown alone";
+  auto shot = std::dynamic_pointer_cast<Projectile>(combat->getProjectiles().front());
+  ASSERT_TRUE(shot);
+  EXPECT_NEAR(shot->prop->getRot(), 12.5, 1e-9) << "along the recorded direction plus its accuracy angle";
+}
+
 }  // namespace
 }  // namespace korvane::test
