@@ -1,6 +1,8 @@
 #include "game/space/BattleEffects.h"
 
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/log/Logging.h"
@@ -13,6 +15,28 @@ using kelmora::Value;
 
 namespace {
 kelmora::LoggerHandle log("korvane.game.space.BattleEffects");
+
+// What is shown now, in the order shown; gone entries are dropped as new ones come.
+std::vector<std::weak_ptr<kelmora::GameObject>>& shownLooks() {
+  static std::vector<std::weak_ptr<kelmora::GameObject>> list;
+  return list;
+}
+}  // namespace
+
+void track(const std::shared_ptr<kelmora::GameObject>& look) {
+  auto& list = shownLooks();
+  std::erase_if(list, [](const auto& weak) {
+    auto o = weak.lock();
+    return !o || !o->isLoaded();
+  });
+  list.push_back(look);
+}
+
+void clear() {
+  auto list = std::exchange(shownLooks(), {});
+  for (const auto& weak : list) {
+    if (auto o = weak.lock()) o->destroy();
+  }
 }
 
 Value gfx(const std::string& key) {
@@ -35,6 +59,7 @@ std::shared_ptr<kelmora::ParticleObject> spawn(const kelmora::platform::gfx::Lay
   effect->prop->fields().set("effect", id);
   effect->prop->setLoc(x, y);
   effect->setPriority(priority);
+  track(effect);
   // The timer keeps the effect until then; a destroyed effect ignores the second destroy.
   kelmora::_::performAfterDelay(LIFETIME, [effect] { effect->destroy(); });
   return effect;

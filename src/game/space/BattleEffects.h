@@ -26,6 +26,12 @@ std::shared_ptr<kelmora::ParticleObject> spawn(const kelmora::platform::gfx::Lay
                                                const kelmora::Value& description, double particleScale, double x,
                                                double y, double priority);
 
+// Keeps a look of the battle's (a shield flash) to be removed with the others by clear().
+void track(const std::shared_ptr<kelmora::GameObject>& look);
+// Removes every effect and tracked look still shown: the battle's close, so none is left on the
+// map it was drawn on.
+void clear();
+
 // The named sound at (x, y); a key that is no text plays nothing.
 kelmora::platform::SoundPtr playAt(const kelmora::Value& key, double x, double y);
 

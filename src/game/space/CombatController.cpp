@@ -13,6 +13,7 @@
 #include "game/core/config/ShipCatalogue.h"
 #include "game/core/player/Credentials.h"
 #include "game/core/space/PvpController.h"
+#include "game/space/BattleEffects.h"
 #include "game/space/CombatTrigger.h"
 #include "game/space/ReplayController.h"
 #include "game/space/Station.h"
@@ -526,6 +527,7 @@ void CombatController::close() {
   leaveTouchChain();
   for (const auto& projectile : std::vector<std::shared_ptr<kelmora::GameObject>>(_projectiles)) projectile->destroy();
   for (const auto& object : std::vector<std::shared_ptr<Ship>>(_objects)) object->destroy();
+  battlefx::clear();
   for (const auto& misc : std::vector<std::shared_ptr<Updatable>>(_miscObjects)) {
     if (auto* object = dynamic_cast<kelmora::Object*>(misc.get())) object->destroy();
   }

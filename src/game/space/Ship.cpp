@@ -692,6 +692,7 @@ void Ship::_showShieldFlash(double x, double y) {
   flash->loadConfig("shield_hit", SHIELD_GFX_CONFIG());
   if (!flash->prop) return;
   flash->prop->fields().set("effect", "shield_hit");
+  battlefx::track(flash);
   flash->setPriority(getPriority() + 100);
   flash->prop->setParent(prop);
   flash->prop->setLoc(dist * std::cos(rad(angle)), dist * std::sin(rad(angle)));

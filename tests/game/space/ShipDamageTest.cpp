@@ -242,12 +242,16 @@ TEST_F(ShipDamage, AStationDiesInARingOfFiveBlastsAndIsCountedAfterItsHide) {
   EXPECT_EQ(combat->getAmountOfSpaceStationsDestroyed(2), 1);
 }
 
-TEST_F(ShipDamage, AStationClosedWhileItDiesSkipsItsFinalStep) {
+TEST_F(ShipDamage, TheCloseRemovesTheEffectsAndAStationDyingMeanwhileSkipsItsFinalStep) {
   EventCount destroyed(CombatController::EVENTS::SpaceStationDestroyed);
   auto station = ship("outpost", 0, 0, 0, 2);
+  auto ship = this->ship("shielded", 800, 0, 0, 2);
   station->onHit(5000, nullptr, 0, 0);
+  ship->onHit(150, nullptr, 800, 0);
   frames(10);
+  ASSERT_GT(shown("ship_explosion") + shown("shield_hit") + shown("hit_gfx"), 0u);
   combat->close();
+  EXPECT_EQ(shown("ship_explosion") + shown("shield_hit") + shown("hit_gfx"), 0u) << "the close takes every effect away";
   frames(120);
   EXPECT_EQ(destroyed.count, 0);
   EXPECT_FALSE(station->isDestroyed());
