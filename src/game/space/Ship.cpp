@@ -678,7 +678,10 @@ bool Ship::onHit(double damage, const std::shared_ptr<kelmora::GameObject>& atta
 
 void Ship::regenShield(double amount) {
   if (!std::isfinite(amount)) return;
-  setShield(std::min(_shield + amount, _maxShield));
+  const double shield = std::min(_shield + amount, _maxShield);
+  // A full pool is refilled every tick: nothing to redraw then.
+  if (shield == _shield) return;
+  setShield(shield);
   if (_statusDisplay) _statusDisplay->update();
 }
 
