@@ -8,6 +8,7 @@
 #include "game/core/config/ShipCatalogue.h"
 #include "game/space/CombatController.h"
 #include "game/space/SpaceTestSupport.h"
+#include "game/ui/hud/CombatHud.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/render/system/DeckService.h"
 #include "kelmora/render/system/RenderService.h"
@@ -34,6 +35,8 @@ TEST(SpaceBattleScreenshot, ThreeShipsFlyToTheirOrders) {
   kelmora::config().set("space_items", kelmora::test::bundleConfig("space_items"));
 
   auto world = std::make_shared<BattleWorld>();
+  // The bars go on the HUD's layer, which this picture leaves out.
+  world->setCombatHud(std::make_shared<CombatHud>());
   world->getPlayer()->getShip()->initialize(Value::record({{"shipId", "adventurer_10"}, {"level", 10}}), 1);
   auto layer = kelmora::RenderService::instance().createLayer();
   layer->setViewport(kelmora::platform::gfx::Viewport::pixels(W, H));
@@ -75,6 +78,7 @@ TEST(SpaceBattleScreenshot, ThreeShipsFlyToTheirOrders) {
   kelmora::test::drawOnce({layer}, {0.02f, 0.03f, 0.08f, 1});
   EXPECT_TRUE(kelmora::test::keepScreenshot("space", "ships_flying.png"));
   combat->close();
+  world->setCombatHud(nullptr);
 }
 
 }  // namespace
