@@ -30,6 +30,14 @@ std::string stateWithShip(const std::string& rawName) {
   return platform::base64Encode(doc);
 }
 
+// Takes "proof-of-" and the uid as the network's confirmation.
+class TrustingVerifier : public SocialVerifier {
+ public:
+  ProofCheck check(const std::string&, const std::string& uid, const std::string& proof) override {
+    return proof == "proof-of-" + uid ? ProofCheck::Proven : ProofCheck::Refused;
+  }
+};
+
 class ServerMarket : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -43,6 +51,7 @@ class ServerMarket : public ::testing::Test {
     o.market.offerSeconds = kOfferSeconds;
     o.market.noticeSeconds = 10 * kOfferSeconds;
     o.clock = [this] { return now.load(); };
+    o.verifier = std::make_shared<TrustingVerifier>();
     app = std::make_unique<ServerApp>(o);
     std::string error;
     ASSERT_TRUE(app->start(&error)) << error;
@@ -170,10 +179,13 @@ TEST_F(ServerMarket, OfTwoBuyersRacingForOneSlotOneGetsIt) {
         if (p.device.got[i].event == "marketplaceSlotBought") return p.device.got[i].record;
       return Value();
     };
-    ASSERT_TRUE(test::pumpUntil(*bob.device.client, [&] {
-      cid.device.client->executeQueue();
-      return !answer(bob, bobFrom).isNil() && !answer(cid, cidFrom).isNil();
-    }));
+    // Both devices pumped in turn, a few milliseconds each, until both have their answer.
+    bool both = false;
+    for (int i = 0; i < 2000 && !both; ++i) {
+      for (Player* p : {&bob, &cid}) test::pumpUntil(*p->device.client, [] { return false; }, std::chrono::milliseconds(5));
+      both = !answer(bob, bobFrom).isNil() && !answer(cid, cidFrom).isNil();
+    }
+    ASSERT_TRUE(both);
     int winners = !answer(bob, bobFrom)["reject"].asBool(true) + !answer(cid, cidFrom)["reject"].asBool(true);
     EXPECT_EQ(winners, 1) << slot;
     EXPECT_EQ(answer(bob, bobFrom)["slotid"].asString(), slot);
@@ -232,7 +244,7 @@ TEST_F(ServerMarket, BadOffersAndListingsAreRefused) {
   EXPECT_TRUE(buy(bob, slot, Value("2")).record["reject"].asBool());
 }
 
-TEST_F(ServerMarket, ListingsAreClampedToAShelfAndShowFriendsAlone) {
+TEST_F(ServerMarket, RandomListingsAreClampedToAShelfOfOtherSellersOffers) {
   auto ann = seller("Aurora"), cid = seller("Comet");
   for (int position = 1; position <= 12; ++position) {
     offer(*ann, position);
@@ -250,6 +262,34 @@ TEST_F(ServerMarket, ListingsAreClampedToAShelfAndShowFriendsAlone) {
   EXPECT_EQ(std::set<std::string>(picked.begin(), picked.end()), std::set<std::string>(cidOwn.begin(), cidOwn.end()));
   // Without linked friends the friends' listing is empty.
   EXPECT_TRUE(slotIds(listing(bob, Value(1), Value(12))).empty());
+}
+
+TEST_F(ServerMarket, TheFriendsListingHoldsLinkedFriendsOffersAlone) {
+  auto ann = seller("Aurora"), cid = seller("Comet");
+  Player bob(url);
+  auto prove = [](Player& p, const std::string& uid) {
+    Reply r = p.call("connectSocnet",
+                     Value::record({{"type", "fb"}, {"uid", Value(uid)}, {"uname", "N"}, {"proof", Value("proof-of-" + uid)}}),
+                     "connectedSocnet");
+    ASSERT_EQ(r.event, "connectedSocnet") << json::encode(r.record);
+  };
+  auto report = [](Player& p, const std::vector<std::string>& uids) {
+    Value list = Value::table();
+    for (const auto& u : uids) list.append(Value(u));
+    p.call("reportSocFriends", Value::record({{"type", "fb"}, {"uids", list}}), "socFriendsReported");
+  };
+  prove(*ann, "fb-ann");
+  prove(bob, "fb-bob");
+  prove(*cid, "fb-cid");
+  // Bob and Ann reported each other; Cid reported Bob, who did not report Cid.
+  report(bob, {"fb-ann"});
+  report(*ann, {"fb-bob"});
+  report(*cid, {"fb-bob"});
+  const std::string annSlot = offer(*ann, 1);
+  offer(*cid, 1);
+  EXPECT_EQ(slotIds(listing(bob, Value(1), Value(12))), std::vector<std::string>{annSlot});
+  EXPECT_TRUE(slotIds(listing(*cid, Value(1), Value(12))).empty());
+  EXPECT_TRUE(slotIds(listing(*ann, Value(1), Value(12))).empty()) << "a seller's own offers are no friend's";
 }
 
 TEST_F(ServerMarket, StaleOffersAreCleanedAndNamedBeforeEveryOwnListingThatLacksThem) {
