@@ -217,13 +217,13 @@ void GameServer::onBuyMarketPlaceSlot(const PeerPtr& peer, const Value& r) {
     case BuyOutcome::Bought: {
       const MarketOffer& o = outcome.offer;
       coreLog(LogLevel::Info, kLog, userId + " bought offer " + o.slotId + " of " + o.seller);
-      peer->send("marketplaceSlotBought", Value::record({{"slotid", slot},
-                                                         {"reject", Value(false)},
-                                                         {"itemid", Value(o.item)},
-                                                         {"amount", Value(o.amount)},
-                                                         {"price", Value(o.price)}}));
+      // The seller first: whatever either device does after the buyer's answer, the sale is told.
       sendTo(o.seller, "marketplaceSlotSold", Value::record({{"slotid", Value(o.slotId)}, {"position", Value(o.position)}}));
-      return;
+      return peer->send("marketplaceSlotBought", Value::record({{"slotid", slot},
+                                                                {"reject", Value(false)},
+                                                                {"itemid", Value(o.item)},
+                                                                {"amount", Value(o.amount)},
+                                                                {"price", Value(o.price)}}));
     }
     case BuyOutcome::Rejected:
       return peer->send("marketplaceSlotBought", rejected);
