@@ -82,9 +82,9 @@ inline std::string cleanText(std::string_view s, std::size_t max) {
     std::size_t want = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
     bool valid = want != 0 && s.size() - i >= want && isUtf8(s.substr(i, want));
     if (valid) n = want;
-    std::string_view piece = valid ? s.substr(i, n) : std::string_view("\xEF\xBF\xBD");
-    if (out.size() + piece.size() > max) break;
-    out += piece;
+    std::string_view chunk = valid ? s.substr(i, n) : std::string_view("\xEF\xBF\xBD");
+    if (out.size() + chunk.size() > max) break;
+    out += chunk;
     i += n;
   }
   return out;

@@ -31,9 +31,9 @@ inline std::string shownText(std::string_view s, std::size_t maxBytes) {
   std::size_t i = 0;
   while (i < s.size()) {
     std::size_t n = sequence(i);
-    std::string_view piece = n ? s.substr(i, n) : std::string_view("\xEF\xBF\xBD");
-    if (out.size() + piece.size() > maxBytes) break;
-    out += piece;
+    std::string_view chunk = n ? s.substr(i, n) : std::string_view("\xEF\xBF\xBD");
+    if (out.size() + chunk.size() > maxBytes) break;
+    out += chunk;
     i += n ? n : 1;
   }
   return out;
