@@ -99,13 +99,14 @@ double GameServer::systemTime() {
 }
 
 GameServer::GameServer(Storage& storage, ServerConfig config, Clock clock, PvpSettings pvp, SocialSettings social,
-                       std::shared_ptr<SocialVerifier> verifier)
+                       std::shared_ptr<SocialVerifier> verifier, MarketSettings market)
     : storage_(storage),
       config_(std::move(config)),
       clock_(std::move(clock)),
       pvp_(pvp),
       social_(std::move(social)),
-      verifier_(std::move(verifier)) {}
+      verifier_(std::move(verifier)),
+      market_(std::move(market)) {}
 
 std::string GameServer::hashSecret(const std::string& saltHex, const std::string& secret) {
   return platform::sha256Hex(saltHex + ":" + secret);
@@ -165,6 +166,13 @@ void GameServer::handle(const PeerPtr& peer, const std::string& call, const Valu
       {"postNotification", {&GameServer::onPostNotification, true}},
       {"getNotifications", {&GameServer::onGetNotifications, true}},
       {"dismissNotifications", {&GameServer::onDismissNotifications, true}},
+      {"getMarketPlaceList", {&GameServer::onGetMarketPlaceList, true}},
+      {"submitMarketPlaceSlot", {&GameServer::onSubmitMarketPlaceSlot, true}},
+      {"buyMarketPlaceSlot", {&GameServer::onBuyMarketPlaceSlot, true}},
+      {"logColonyGoods", {&GameServer::onLogColonyGoods, true}},
+      {"getColonyLeaderboard", {&GameServer::onGetColonyLeaderboard, true}},
+      {"redeemCode", {&GameServer::onRedeemCode, true}},
+      {"registerRemoteNotification", {&GameServer::onRegisterRemoteNotification, true}},
   };
   auto it = calls.find(call);
   if (it == calls.end()) {

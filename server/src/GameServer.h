@@ -4,7 +4,11 @@
 // "setPvpReady", "getEnemies", "getPlayersShips", "startBattle", "saveBattle" and "getBattles";
 // the PvP boards behind "getLeaderboard", "getLocalLeaderboard" and "getFriendsLeaderboard"; the
 // social side behind "connectSocnet", "reportSocFriends", "getFriends", "getPlayersStates",
-// "postNotification", "getNotifications" and "dismissNotifications". Each is answered with the
+// "postNotification", "getNotifications" and "dismissNotifications"; the marketplace behind
+// "getMarketPlaceList", "submitMarketPlaceSlot" and "buyMarketPlaceSlot" (with
+// "marketplaceSlotSold" and "marketplaceSlotsCleaned" to sellers); the colony goods log and its
+// boards behind "logColonyGoods" and "getColonyLeaderboard"; "redeemCode" and
+// "registerRemoteNotification". Each is answered with the
 // event the game expects. Every call that needs a login acts for the logged-in account alone:
 // whose state, readiness, battle, position, friends or notifications it is comes from the login,
 // never from the record.
@@ -20,7 +24,8 @@
 // range), "NotLoggedIn", "NoState" (a pull before any push), "UnknownBattle", "BattleExpired"
 // and "BattleAlreadySaved" (a save of a battle that is not the caller's open one),
 // "InvalidSocialProof" (the network did not confirm the identity, or the server has no check for
-// that network), "NotAFriend" and "GiftTooSoon" (a gift refused), "ServerBusy" (too many proofs
+// that network), "NotAFriend" and "GiftTooSoon" (a gift refused), "PositionTaken" (an offer at
+// a shelf position that holds an open one), "ServerBusy" (too many proofs
 // are being checked; the call may be sent again), "UnknownCall" and "ServerError" (storage failed,
 // an account or state could not be read, or a network's check could not be asked; nothing was
 // changed).
@@ -89,6 +94,23 @@ struct SocialSettings {
   static std::optional<std::set<std::string>> giftItemsFromFile(const std::string& path, std::string* error = nullptr);
 };
 
+// What the marketplace takes, how long offers stay, and the redeem-code limits.
+struct MarketSettings {
+  // Shelf positions run from 1 to this (the game's most slots); listings hold at most this many.
+  int maxSlots = 12;
+  double maxAmount = 10000;   // the most goods one offer may hold
+  double maxPrice = 1000000;  // the highest price in space cash
+  // An open offer nobody bought is cleaned after this long; the notice of a cleaned offer, and a
+  // sold offer, are kept this long after.
+  double offerSeconds = 7 * 86400.0;
+  double noticeSeconds = 90 * 86400.0;
+  // The item ids that may be offered; none, and every offer is refused.
+  std::set<std::string> items;
+  // Refused redeem codes an account may try within the window before it must wait.
+  int redeemRefusals = 10;
+  double redeemWindowSeconds = 3600;
+};
+
 class GameServer {
  public:
   // Server time in seconds of the UTC epoch.
@@ -97,7 +119,7 @@ class GameServer {
 
   // Without a verifier every social proof is refused.
   GameServer(Storage& storage, ServerConfig config, Clock clock = &GameServer::systemTime, PvpSettings pvp = {},
-             SocialSettings social = {}, std::shared_ptr<SocialVerifier> verifier = nullptr);
+             SocialSettings social = {}, std::shared_ptr<SocialVerifier> verifier = nullptr, MarketSettings market = {});
 
   void connected(const PeerPtr& peer);
   void disconnected(const PeerPtr& peer);
@@ -142,6 +164,19 @@ class GameServer {
   void onPostNotification(const PeerPtr& peer, const Value& record);
   void onGetNotifications(const PeerPtr& peer, const Value& record);
   void onDismissNotifications(const PeerPtr& peer, const Value& record);
+  void onGetMarketPlaceList(const PeerPtr& peer, const Value& record);
+  void onSubmitMarketPlaceSlot(const PeerPtr& peer, const Value& record);
+  void onBuyMarketPlaceSlot(const PeerPtr& peer, const Value& record);
+  void onLogColonyGoods(const PeerPtr& peer, const Value& record);
+  void onGetColonyLeaderboard(const PeerPtr& peer, const Value& record);
+  void onRedeemCode(const PeerPtr& peer, const Value& record);
+  void onRegisterRemoteNotification(const PeerPtr& peer, const Value& record);
+
+  // Sends to the account's device when it is online; false when it is not.
+  bool sendTo(const std::string& userId, std::string_view event, const Value& record);
+  // Cleans the offers gone stale and tells their sellers who are online; false on a storage
+  // failure.
+  bool cleanStaleOffers();
 
   // The account the peer acts for; "" (and the peer told) when its session ended meanwhile.
   std::string caller(const PeerPtr& peer, std::string_view call);
@@ -166,6 +201,7 @@ class GameServer {
   PvpSettings pvp_;
   SocialSettings social_;
   std::shared_ptr<SocialVerifier> verifier_;
+  MarketSettings market_;
   std::atomic<int> checksInFlight_{0};
   std::mutex m_;
   std::unordered_map<std::uint64_t, Session> sessions_;        // by peer id

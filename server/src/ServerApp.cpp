@@ -207,6 +207,31 @@ const Option kOptions[] = {
      [](ServerOptions& o, const std::string& n, const std::string& t, std::string& e) {
        return setBounded(n, t, 1, 1000000, o.social.giftMaxCount, e);
      }},
+    {"--market-max-slots", "server_market_max_slots", "N", "shelf positions of a seller (1 to 100, default 12)",
+     [](ServerOptions& o, const std::string& n, const std::string& t, std::string& e) {
+       double v = 0;
+       if (!setBounded(n, t, 1, 100, v, e)) return false;
+       o.market.maxSlots = static_cast<int>(v);
+       return true;
+     }},
+    {"--market-max-amount", "server_market_max_amount", "N", "most goods one offer may hold (1 to 1000000000, default 10000)",
+     [](ServerOptions& o, const std::string& n, const std::string& t, std::string& e) {
+       return setBounded(n, t, 1, 1000000000, o.market.maxAmount, e);
+     }},
+    {"--market-max-price", "server_market_max_price", "N", "highest price of an offer (0 to 1000000000, default 1000000)",
+     [](ServerOptions& o, const std::string& n, const std::string& t, std::string& e) {
+       return setBounded(n, t, 0, 1000000000, o.market.maxPrice, e);
+     }},
+    {"--market-offer-seconds", "server_market_offer_seconds", "SECONDS",
+     "an offer nobody bought is cleaned after this (60 to 31536000, default 604800)",
+     [](ServerOptions& o, const std::string& n, const std::string& t, std::string& e) {
+       return setBounded(n, t, 60, 365 * 86400, o.market.offerSeconds, e);
+     }},
+    {"--market-notice-seconds", "server_market_notice_seconds", "SECONDS",
+     "notices of cleaned offers and sold offers are kept this long (60 to 31536000, default 7776000)",
+     [](ServerOptions& o, const std::string& n, const std::string& t, std::string& e) {
+       return setBounded(n, t, 60, 365 * 86400, o.market.noticeSeconds, e);
+     }},
     {"--items", "server_items", "FILE", "item catalogue naming what gifts may hold (default bundle/config/items.json)",
      [](ServerOptions& o, const std::string&, const std::string& t, std::string&) { return o.itemsFile = t, true; }},
     {"--port-file", nullptr, "FILE", "write the bound port to FILE once listening",
@@ -354,6 +379,8 @@ bool ServerApp::start(std::string* error) {
     if (error) *error = why;
     return false;
   }
+  MarketSettings market = options_.market;
+  market.items = *items;
   social.giftItems = std::move(*items);
   std::shared_ptr<SocialVerifier> verifier = options_.verifier;
   if (!verifier) {
@@ -362,7 +389,8 @@ bool ServerApp::start(std::string* error) {
     for (const auto& entry : options_.socialChecks) networks += " " + entry.first;
     kelmora::coreLog(kelmora::LogLevel::Info, kLog, "social proofs checked for:" + (networks.empty() ? std::string(" none") : networks));
   }
-  game_ = std::make_unique<GameServer>(*storage_, *config, options_.clock, options_.pvp, std::move(social), std::move(verifier));
+  game_ = std::make_unique<GameServer>(*storage_, *config, options_.clock, options_.pvp, std::move(social), std::move(verifier),
+                                       std::move(market));
 
   SocketIoServer::Options net;
   net.address = options_.address;

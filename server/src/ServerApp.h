@@ -42,6 +42,9 @@ struct ServerOptions {
   // The paths others may read and the gift limits; the gift items come from `itemsFile`.
   SocialSettings social;
   std::string itemsFile = "bundle/config/items.json";
+  // The marketplace's caps and times and the redeem-code limits; the goods that may be offered
+  // are the gift items of `itemsFile`.
+  MarketSettings market;
   // Each network's token check, by network id; a network without one refuses every proof.
   std::map<std::string, SocialCheck> socialChecks;
   // CA certificates the checks trust instead of the system's, when set.

@@ -2,6 +2,7 @@
 // Helpers of the game server's calls for reading what devices send and for logging it. Not for
 // other users.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -67,6 +68,26 @@ inline bool isUtf8(std::string_view s) {
     i += n;
   }
   return true;
+}
+
+// Other players' text as it may be shown: each byte that does not begin a valid UTF-8 sequence
+// becomes U+FFFD, and the result is cut to at most `max` bytes on a character boundary.
+inline std::string cleanText(std::string_view s, std::size_t max) {
+  std::string out;
+  out.reserve(std::min(s.size(), max));
+  std::size_t i = 0;
+  while (i < s.size()) {
+    std::size_t n = 1;
+    auto c = static_cast<unsigned char>(s[i]);
+    std::size_t want = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    bool valid = want != 0 && s.size() - i >= want && isUtf8(s.substr(i, want));
+    if (valid) n = want;
+    std::string_view chunk = valid ? s.substr(i, n) : std::string_view("\xEF\xBF\xBD");
+    if (out.size() + chunk.size() > max) break;
+    out += chunk;
+    i += n;
+  }
+  return out;
 }
 
 // A non-empty text of valid UTF-8 of at most `max` bytes.

@@ -110,6 +110,67 @@ CREATE TABLE IF NOT EXISTS gifts_sent (
   sent_at REAL NOT NULL,
   PRIMARY KEY (sender, receiver)
 ) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS market_offers (
+  slot_id TEXT PRIMARY KEY,
+  seller TEXT NOT NULL REFERENCES accounts(user_id),
+  seller_name TEXT NOT NULL,
+  item TEXT NOT NULL,
+  amount REAL NOT NULL,
+  price REAL NOT NULL,
+  position INTEGER NOT NULL,
+  created_at REAL NOT NULL,
+  buyer TEXT REFERENCES accounts(user_id),
+  sold_at REAL
+);
+CREATE UNIQUE INDEX IF NOT EXISTS market_open_position ON market_offers(seller, position) WHERE buyer IS NULL;
+CREATE INDEX IF NOT EXISTS market_open_age ON market_offers(created_at) WHERE buyer IS NULL;
+CREATE INDEX IF NOT EXISTS market_sold_age ON market_offers(sold_at) WHERE buyer IS NOT NULL;
+CREATE TABLE IF NOT EXISTS market_cleaned (
+  seller TEXT NOT NULL REFERENCES accounts(user_id),
+  slot_id TEXT NOT NULL,
+  cleaned_at REAL NOT NULL,
+  PRIMARY KEY (seller, slot_id)
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS market_cleaned_age ON market_cleaned(cleaned_at);
+CREATE TABLE IF NOT EXISTS colony_goods (
+  user_id TEXT PRIMARY KEY REFERENCES accounts(user_id),
+  colony_name TEXT NOT NULL,
+  city TEXT NOT NULL,
+  country TEXT NOT NULL,
+  month_key REAL NOT NULL,
+  week_key REAL NOT NULL,
+  goods_total REAL NOT NULL,
+  goods_month REAL NOT NULL,
+  goods_week REAL NOT NULL,
+  updated_at REAL NOT NULL
+);
+CREATE INDEX IF NOT EXISTS colony_total ON colony_goods(goods_total DESC, user_id);
+CREATE INDEX IF NOT EXISTS colony_month ON colony_goods(month_key, goods_month DESC, user_id);
+CREATE INDEX IF NOT EXISTS colony_week ON colony_goods(week_key, goods_week DESC, user_id);
+CREATE TABLE IF NOT EXISTS redeem_codes (
+  code TEXT PRIMARY KEY,
+  reward TEXT NOT NULL,
+  uses_left REAL
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS redemptions (
+  code TEXT NOT NULL,
+  user_id TEXT NOT NULL REFERENCES accounts(user_id),
+  redeemed_at REAL NOT NULL,
+  PRIMARY KEY (code, user_id)
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS redeem_refusals (
+  user_id TEXT NOT NULL REFERENCES accounts(user_id),
+  refused_at REAL NOT NULL
+);
+CREATE INDEX IF NOT EXISTS redeem_refusals_user ON redeem_refusals(user_id, refused_at);
+CREATE TABLE IF NOT EXISTS push_tokens (
+  user_id TEXT NOT NULL REFERENCES accounts(user_id),
+  device_id TEXT NOT NULL,
+  platform TEXT NOT NULL,
+  token TEXT NOT NULL,
+  updated_at REAL NOT NULL,
+  PRIMARY KEY (user_id, device_id)
+) WITHOUT ROWID;
 )";
 
 // A state is stored as the pushed text (a TEXT value, as every row written before this form), or,

@@ -13,7 +13,7 @@
 // connection for everything.
 //
 // Writes of several statements (a battle start or save, a social link, a report of friends, a
-// gift) run inside a savepoint of their own, so that one failing half way leaves nothing of itself
+// gift, a purchase, a redemption) run inside a savepoint of their own, so that one failing half way leaves nothing of itself
 // in the shared transaction.
 //
 // The write-ahead log is copied into the database by a thread of its own (a passive checkpoint
@@ -76,6 +76,24 @@ class SqliteStorage : public Storage {
   std::optional<std::vector<Notification>> notifications(const std::string& receiver, double since, int max) override;
   std::optional<std::vector<std::string>> dismissNotifications(const std::string& receiver,
                                                                const std::vector<std::string>& ids) override;
+
+  SubmitOutcome submitOffer(const MarketOffer& offer) override;
+  std::optional<std::vector<MarketOffer>> shelf(const std::string& userId, ShelfKind kind, double since, int max) override;
+  std::optional<std::vector<std::string>> cleanedNotices(const std::string& seller) override;
+  BuyOutcome buyOffer(const std::string& slotId, const std::optional<double>& position, const std::string& buyer,
+                      double since, double now) override;
+  std::optional<bool> hasStaleOffers(double before) override;
+  std::optional<std::vector<CleanedOffers>> cleanStaleOffers(double before, double forgetBefore, int max,
+                                                             double now) override;
+  bool logColonyGoods(const ColonyGoods& goods) override;
+  std::optional<ColonyBoard> colonyBoard(const std::string& userId, const ColonyBoardQuery& query, std::int64_t offset,
+                                         int limit) override;
+  bool putRedeemCode(const std::string& code, const std::string& reward, const std::optional<double>& uses) override;
+  RedeemOutcome redeemCode(const std::string& userId, const std::string& code, double now, double refusalsSince,
+                           int maxRefusals) override;
+  bool putPushToken(const std::string& userId, const std::string& deviceId, const std::string& platform,
+                    const std::string& token, double now, int keep) override;
+  std::optional<std::vector<std::pair<std::string, std::string>>> pushTokens(const std::string& userId) override;
 
   // How many transactions have committed writes, and how many writes they held (measurements).
   std::size_t commits() const;

@@ -1,7 +1,9 @@
 #pragma once
 // What the game server keeps: accounts with their devices' secrets, each account's save state,
-// the PvP side (players' readiness and ratings, battles and their reports) and the social side
-// (proven social identities, reported social friends, notifications and the gift limit). One
+// the PvP side (players' readiness and ratings, battles and their reports), the social side
+// (proven social identities, reported social friends, notifications and the gift limit), the
+// marketplace (offers and the notices of cleaned ones), the colony goods log and its boards,
+// redeem codes and push tokens. One
 // interface, so that the embedded SQLite store can be swapped for another database without
 // touching the protocol.
 //
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvane::server {
@@ -134,6 +137,77 @@ struct Notification {
 
 enum class PostOutcome { Posted, TooSoon, Failed };
 
+// An offer on a seller's shelf. Open until a buyer takes it; a sold one is kept a while, then
+// forgotten (the seller's game learns of the sale from its absence in the own listing).
+struct MarketOffer {
+  std::string slotId;
+  std::string seller;
+  std::string sellerName;  // the ship's name when the offer was made
+  std::string item;
+  double amount = 0;
+  double price = 0;
+  double position = 0;  // 1 to the slot maximum
+  double createdAt = 0;
+};
+
+enum class SubmitOutcome { Submitted, PositionTaken, Failed };
+
+// Whose offers a listing shows.
+enum class ShelfKind { Own, Friends, Random };
+
+struct BuyOutcome {
+  enum Kind { Bought, Rejected, Failed } kind = Failed;
+  MarketOffer offer;  // when Bought
+};
+
+// A seller's open offers that went stale: removed, with a notice kept for the seller.
+struct CleanedOffers {
+  std::string seller;
+  std::vector<std::string> slotIds;
+};
+
+// A colony's figures as its game last logged them.
+struct ColonyGoods {
+  std::string userId;
+  std::string colonyName;
+  std::string city;
+  std::string country;
+  double monthKey = 0;  // year * 100 + month
+  double weekKey = 0;   // year * 100 + week
+  double goodsTotal = 0;
+  double goodsMonth = 0;
+  double goodsWeek = 0;
+  double updatedAt = 0;
+};
+
+enum class ColonyPeriod { Total, Month, Week };
+enum class ColonyPlace { World, Country, City };
+
+struct ColonyBoardQuery {
+  ColonyPeriod period = ColonyPeriod::Total;
+  ColonyPlace place = ColonyPlace::World;
+  std::string placeName;  // the country or city
+  // The month or week ranked when the caller logged none of its own.
+  double monthKey = 0;
+  double weekKey = 0;
+};
+
+struct ColonyRow {
+  double rank = 0;  // 0: not on this board
+  std::string colonyName;
+  double goods = 0;
+};
+
+struct ColonyBoard {
+  ColonyRow self;
+  std::vector<ColonyRow> rows;
+};
+
+struct RedeemOutcome {
+  enum Kind { Redeemed, Unknown, AlreadyUsed, UsedUp, TooManyRefusals, Failed } kind = Failed;
+  std::string reward;  // JSON text, when Redeemed
+};
+
 class Storage {
  public:
   virtual ~Storage() = default;
@@ -210,6 +284,55 @@ class Storage {
   // Removes those of the ids that are the receiver's; answers the ones removed.
   virtual std::optional<std::vector<std::string>> dismissNotifications(const std::string& receiver,
                                                                        const std::vector<std::string>& ids) = 0;
+
+  // Marketplace. Reads give nothing on a storage failure; writes return Failed (or false, or
+  // nothing) on one and change nothing.
+
+  // Stores an open offer unless the seller has another open one at its position (checked and
+  // stored at once).
+  virtual SubmitOutcome submitOffer(const MarketOffer& offer) = 0;
+  // Open offers made at or after `since`: the seller's own (`max` ignored), those of its linked
+  // friends, or those of other sellers from a random place on.
+  virtual std::optional<std::vector<MarketOffer>> shelf(const std::string& userId, ShelfKind kind, double since,
+                                                        int max) = 0;
+  // The slot ids of the seller's cleaned offers whose notices are kept.
+  virtual std::optional<std::vector<std::string>> cleanedNotices(const std::string& seller) = 0;
+  // Sells the open offer (made at or after `since`, at `position` when one is given) to `buyer`,
+  // who is not its seller; of two buyers at once only one gets it.
+  virtual BuyOutcome buyOffer(const std::string& slotId, const std::optional<double>& position,
+                              const std::string& buyer, double since, double now) = 0;
+  // Whether an open offer was made before `before` (cheap: asked at every marketplace call).
+  virtual std::optional<bool> hasStaleOffers(double before) = 0;
+  // Removes open offers made before `before` (at most `max`), keeping a notice for their sellers,
+  // and forgets notices and sold offers older than `forgetBefore`. Answers the cleaned ones by
+  // seller.
+  virtual std::optional<std::vector<CleanedOffers>> cleanStaleOffers(double before, double forgetBefore, int max,
+                                                                     double now) = 0;
+
+  // Colony goods log and boards.
+
+  // Replaces the colony's figures.
+  virtual bool logColonyGoods(const ColonyGoods& goods) = 0;
+  // A page of colonies by goods from `offset` (0-based), with the caller's row ranked on the same
+  // board (rank 0 when its colony is not on it).
+  virtual std::optional<ColonyBoard> colonyBoard(const std::string& userId, const ColonyBoardQuery& query,
+                                                 std::int64_t offset, int limit) = 0;
+
+  // Redeem codes.
+
+  // Adds or replaces a code (the text as players type it, upper case) with its reward (JSON
+  // text); `uses` caps the accounts that may redeem it (none: no cap).
+  virtual bool putRedeemCode(const std::string& code, const std::string& reward, const std::optional<double>& uses) = 0;
+  // Redeems the code once for the account unless it was refused `maxRefusals` times since
+  // `refusalsSince`; an unknown, used or used-up code is a refusal, counted at once.
+  virtual RedeemOutcome redeemCode(const std::string& userId, const std::string& code, double now,
+                                   double refusalsSince, int maxRefusals) = 0;
+
+  // Push tokens, by account and device; an account keeps its `keep` newest devices.
+  virtual bool putPushToken(const std::string& userId, const std::string& deviceId, const std::string& platform,
+                            const std::string& token, double now, int keep) = 0;
+  // The account's tokens by device id (for the sender of pushes, and tests).
+  virtual std::optional<std::vector<std::pair<std::string, std::string>>> pushTokens(const std::string& userId) = 0;
 };
 
 }  // namespace korvane::server

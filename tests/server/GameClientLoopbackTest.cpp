@@ -16,6 +16,7 @@
 #include "platform/core/Json.h"
 #include "platform/net/TestNet.h"
 #include "platform/os/Crypto.h"
+#include "server/LoopbackPlayers.h"
 #include "support/LogCapture.h"
 
 using namespace korvane::server;
@@ -35,6 +36,12 @@ struct Sink : NetSync {
   void onServerTimestamp(const Value& v) override { heard.push_back({"onServerTimestamp", v}); }
   void onStatePushed(const Value& v) override { heard.push_back({"onStatePushed", v}); }
   void onStatePulled(const Value& v) override { heard.push_back({"onStatePulled", v}); }
+  void onMarketplaceList(const Value& v) override { heard.push_back({"onMarketplaceList", v}); }
+  void onMarketplaceSlotSubmitted(const Value& v) override { heard.push_back({"onMarketplaceSlotSubmitted", v}); }
+  void onMarketplaceSlotSold(const Value& v) override { heard.push_back({"onMarketplaceSlotSold", v}); }
+  void onLogColonyGoods(const Value& v) override { heard.push_back({"onLogColonyGoods", v}); }
+  void onColonyLeaderboards(const Value& v) override { heard.push_back({"onColonyLeaderboards", v}); }
+  void onRedeemCode(const Value& v) override { heard.push_back({"onRedeemCode", v}); }
   Value last(const std::string& op) const {
     for (auto it = heard.rbegin(); it != heard.rend(); ++it) {
       if (it->first == op) return it->second;
@@ -51,6 +58,7 @@ class GameClientLoopback : public ::testing::Test {
     o.threads = 2;
     o.database = dir.file("server.db");
     o.configFile = std::string(std::getenv("KEL_SOURCE_DIR")) + "/server/config/server-config.json";
+    o.itemsFile = std::string(std::getenv("KEL_SOURCE_DIR")) + "/bundle/config/items.json";
     app = std::make_unique<ServerApp>(o);
     std::string error;
     ASSERT_TRUE(app->start(&error)) << error;
@@ -180,4 +188,44 @@ TEST_F(GameClientLoopback, APushedStateIsPulledBackAsTheSameText) {
   EXPECT_EQ(pulled["data"], Value(state));
   EXPECT_EQ(pulled["checksum"], Value("0123456789abcdef0123456789abcdef"));
   EXPECT_TRUE(sink.last("onError").isNil());
+}
+
+TEST_F(GameClientLoopback, TheGameClientsMarketplaceColonyAndRedeemCallsAreTheServersVocabulary) {
+  ASSERT_TRUE(client->connect());
+  ASSERT_TRUE(frameUntil("onConnect"));
+  client->registerDevice();
+  ASSERT_TRUE(frameUntil("onCreds"));
+  const Value creds = sink.last("onCreds");
+  client->login(creds["userid"], creds["secret"]);
+  ASSERT_TRUE(frameUntil("onLoggedIn"));
+
+  client->submitMarketplaceSlot(Value("wheat"), Value(30), Value(4), Value(2));
+  ASSERT_TRUE(frameUntil("onMarketplaceSlotSubmitted"));
+  client->getMarketplaceList(Value(0), Value(), creds["userid"]);
+  ASSERT_TRUE(frameUntil("onMarketplaceList"));
+  const Value own = sink.last("onMarketplaceList");
+  ASSERT_EQ(own["list"].len(), 1u) << json::encode(own);
+  EXPECT_EQ(own["list"][1]["position"], Value(2));
+
+  // Another player buys it; the seller's sink hears of the sale.
+  korvane::server::loopback::Player buyer("ws://127.0.0.1:" + std::to_string(app->port()));
+  auto bought = buyer.call("buyMarketPlaceSlot", Value::record({{"slotid", own["list"][1]["slotid"]}}), "marketplaceSlotBought");
+  EXPECT_FALSE(bought.record["reject"].asBool(true)) << json::encode(bought.record);
+  ASSERT_TRUE(frameUntil("onMarketplaceSlotSold"));
+
+  client->logColonyGoods(Value::record({{"colonists", 5}, {"colony_name", "Aurora"}, {"date_month", 202612},
+                                        {"date_week", 202652}, {"goods_total", 40}, {"goods_month", 4},
+                                        {"goods_week", 1}, {"city", ""}, {"country", ""}}));
+  ASSERT_TRUE(frameUntil("onLogColonyGoods"));
+  client->getColonyLeaderboard(Value(1), Value(20));
+  ASSERT_TRUE(frameUntil("onColonyLeaderboards"));
+  const Value board = sink.last("onColonyLeaderboards");
+  EXPECT_EQ(board["period"], Value("all"));
+  EXPECT_EQ(board["lb"][1]["colony_name"], Value("Aurora"));
+  EXPECT_EQ(board["user_position"]["rank"], Value(1));
+
+  client->sendRedeemCode(Value("NO-SUCH-CODE"));
+  ASSERT_TRUE(frameUntil("onRedeemCode"));
+  EXPECT_EQ(sink.last("onRedeemCode")["status"], Value(0));
+  EXPECT_TRUE(sink.last("onError").isNil()) << json::encode(sink.last("onError"));
 }

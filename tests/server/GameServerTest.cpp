@@ -167,7 +167,9 @@ TEST_F(GameServerTest, LoginRefusals) {
 TEST_F(GameServerTest, CallsThatNeedALogin) {
   auto p = connect();
   for (const char* call : {"pushState", "pullState", "getPlayersStates", "connectSocnet", "reportSocFriends", "getFriends",
-                           "postNotification", "getNotifications", "dismissNotifications"}) {
+                           "postNotification", "getNotifications", "dismissNotifications", "getMarketPlaceList",
+                           "submitMarketPlaceSlot", "buyMarketPlaceSlot", "logColonyGoods", "getColonyLeaderboard",
+                           "redeemCode", "registerRemoteNotification"}) {
     server->handle(p, call, Value::record({{"data", "QQ=="}, {"checksum", "c"}, {"userids", Value::list({"a"})}, {"filter", Value::list({"b"})}}));
     EXPECT_EQ(p->last().event, "error") << call;
     EXPECT_EQ(p->last().record["type"].asString(), "NotLoggedIn") << call;
@@ -290,6 +292,36 @@ class FlakyStorage : public Storage {
   }
   std::optional<std::vector<std::string>> dismissNotifications(const std::string& id, const std::vector<std::string>& ids) override {
     return inner_.dismissNotifications(id, ids);
+  }
+  SubmitOutcome submitOffer(const MarketOffer& o) override { return inner_.submitOffer(o); }
+  std::optional<std::vector<MarketOffer>> shelf(const std::string& id, ShelfKind kind, double since, int max) override {
+    return inner_.shelf(id, kind, since, max);
+  }
+  std::optional<std::vector<std::string>> cleanedNotices(const std::string& id) override { return inner_.cleanedNotices(id); }
+  BuyOutcome buyOffer(const std::string& slot, const std::optional<double>& position, const std::string& buyer, double since,
+                      double now) override {
+    return inner_.buyOffer(slot, position, buyer, since, now);
+  }
+  std::optional<bool> hasStaleOffers(double before) override { return inner_.hasStaleOffers(before); }
+  std::optional<std::vector<CleanedOffers>> cleanStaleOffers(double before, double forget, int max, double now) override {
+    return inner_.cleanStaleOffers(before, forget, max, now);
+  }
+  bool logColonyGoods(const ColonyGoods& g) override { return inner_.logColonyGoods(g); }
+  std::optional<ColonyBoard> colonyBoard(const std::string& id, const ColonyBoardQuery& q, std::int64_t offset, int limit) override {
+    return inner_.colonyBoard(id, q, offset, limit);
+  }
+  bool putRedeemCode(const std::string& code, const std::string& reward, const std::optional<double>& uses) override {
+    return inner_.putRedeemCode(code, reward, uses);
+  }
+  RedeemOutcome redeemCode(const std::string& id, const std::string& code, double now, double since, int max) override {
+    return inner_.redeemCode(id, code, now, since, max);
+  }
+  bool putPushToken(const std::string& id, const std::string& device, const std::string& platform, const std::string& token,
+                    double now, int keep) override {
+    return inner_.putPushToken(id, device, platform, token, now, keep);
+  }
+  std::optional<std::vector<std::pair<std::string, std::string>>> pushTokens(const std::string& id) override {
+    return inner_.pushTokens(id);
   }
   // Runs once, right after the next state read: another call landing at that moment.
   std::function<void()> afterRead;

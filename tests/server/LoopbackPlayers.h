@@ -30,7 +30,9 @@ class Device {
         "credentials", "loggedIn",      "statePushed",   "currentTime",     "error",           "loggedInOtherDevice",
         "pvpReadySet", "enemies",       "playersShips",  "battleStarted",   "battleSaved",     "battles",
         "leaderboard", "connectedSocnet", "reloginSocnet", "socFriendsReported", "friends",     "playersStates",
-        "notificationPosted", "notifications", "notificationsDismissed"};
+        "notificationPosted", "notifications", "notificationsDismissed", "marketplaceList", "marketplaceSlotSubmitted",
+        "marketplaceSlotBought", "marketplaceSlotSold", "marketplaceSlotsCleaned", "colonyGoodslogged",
+        "colonyLeaderboard", "codeRedeemed"};
     for (const char* ev : events) client->on(ev, [this, ev](const Value& r) { got.push_back({ev, r}); });
     client->setOnDisconnect([this] { disconnected = true; });
     client->connect(url, [this](bool, const std::string& m) { failure = m; });

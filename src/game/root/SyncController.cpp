@@ -7,6 +7,7 @@
 
 #include "game/core/config/ConfigHelper.h"
 #include "game/root/ColonySync.h"
+#include "game/root/MarketSync.h"
 #include "game/root/GameController.h"
 #include "game/root/PvpSync.h"
 #include "game/core/AdsController.h"
@@ -69,12 +70,29 @@ SyncController::SyncController(GameController& gameController)
     : _gameController(&gameController),
       _pvpSync(std::make_unique<PvpSync>(*this)),
       _colonySync(std::make_unique<ColonySync>(*this)),
+      _marketSync(std::make_unique<MarketSync>(*this)),
       _client(std::make_shared<kelmora::GameClient>(this)),
       _credentials(std::make_shared<Credentials>()) {}
 
 SyncController::~SyncController() {
   if (_saveTimer) _saveTimer->stop();
 }
+
+// --- the marketplace and the colony boards ---
+
+void SyncController::logColonyGoods(const Value& colonyName, double monthPeriod, double weekPeriod, double total,
+                                    double month, double week, const Value& city, const Value& country) {
+  record("logColonyGoods", {colonyName, monthPeriod, weekPeriod, total, month, week, city.isNil() ? Value("") : city,
+                            country.isNil() ? Value("") : country});
+  _colonySync->logColonyGoods(colonyName, monthPeriod, weekPeriod, total, month, week, city, country);
+}
+void SyncController::onMarketplaceList(const Value& answer) { _marketSync->onMarketplaceList(answer); }
+void SyncController::onMarketplaceSlotSubmitted(const Value& answer) { _marketSync->onMarketplaceSlotSubmitted(answer); }
+void SyncController::onMarketplaceSlotBought(const Value& answer) { _marketSync->onMarketplaceSlotBought(answer); }
+void SyncController::onMarketplaceSlotSold(const Value& answer) { _marketSync->onMarketplaceSlotSold(answer); }
+void SyncController::onMarketplaceSlotCleaned(const Value& answer) { _marketSync->onMarketplaceSlotCleaned(answer); }
+void SyncController::onColonyLeaderboards(const Value& answer) { _colonySync->onColonyLeaderboards(answer); }
+void SyncController::onLogColonyGoods(const Value& answer) { _colonySync->onLogColonyGoods(answer); }
 
 std::string SyncController::userDataName() {
   return kelmora::config()["data"]["user_data"].asString("user_data.json");

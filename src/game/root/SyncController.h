@@ -41,6 +41,7 @@ class GameController;
 class Credentials;
 class PvpSync;
 class ColonySync;
+class MarketSync;
 
 class SyncController : public kelmora::Object, public CallLog, public SyncRequests, public kelmora::NetSync {
   KEL_CLASS(SyncController, "korvane.game.SyncController", kelmora::Object)
@@ -164,10 +165,7 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
   void setPvpReady(bool ready) override { record("setPvpReady", {ready}); }
   // Sends the colony's goods to the colony leaderboard (absent city and country as empty texts).
   void logColonyGoods(const kelmora::Value& colonyName, double monthPeriod, double weekPeriod, double total,
-                      double month, double week, const kelmora::Value& city, const kelmora::Value& country) override {
-    record("logColonyGoods", {colonyName, monthPeriod, weekPeriod, total, month, week, city.isNil() ? kelmora::Value("") : city,
-                              country.isNil() ? kelmora::Value("") : country});
-  }
+                      double month, double week, const kelmora::Value& city, const kelmora::Value& country) override;
   // Sends one network's login ("connectSocnet") and waits for its answer.
   void socialLogin(const std::string& network, const kelmora::Value& uid, const kelmora::Value& uname, bool force,
                    const kelmora::Value& proof) override;
@@ -179,6 +177,15 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
   // The parts of the sync that PvP and the colony's leaderboards add.
   PvpSync& getPvpSync() const { return *_pvpSync; }
   ColonySync& getColonySync() const { return *_colonySync; }
+  MarketSync& getMarketSync() const { return *_marketSync; }
+  // --- the marketplace's and the colony boards' answers, handed to MarketSync and ColonySync ---
+  void onMarketplaceList(const kelmora::Value& answer) override;
+  void onMarketplaceSlotSubmitted(const kelmora::Value& answer) override;
+  void onMarketplaceSlotBought(const kelmora::Value& answer) override;
+  void onMarketplaceSlotSold(const kelmora::Value& answer) override;
+  void onMarketplaceSlotCleaned(const kelmora::Value& answer) override;
+  void onColonyLeaderboards(const kelmora::Value& answer) override;
+  void onLogColonyGoods(const kelmora::Value& answer) override;
   // The game client, through which the game reaches the server, and the player's account.
   const std::shared_ptr<kelmora::GameClient>& getClient() const override { return _client; }
   const std::shared_ptr<Credentials>& getCredentials() const override { return _credentials; }
@@ -206,6 +213,7 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
   GameController* _gameController;
   std::unique_ptr<PvpSync> _pvpSync;
   std::unique_ptr<ColonySync> _colonySync;
+  std::unique_ptr<MarketSync> _marketSync;
   std::shared_ptr<kelmora::GameClient> _client;
   std::shared_ptr<Credentials> _credentials;
   // The record of the last load: the document's text, or the default save's record.

@@ -1,16 +1,19 @@
 #include "game/core/player/Market.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "game/core/GameWorld.h"
 #include "game/core/GameEvents.h"
 #include "game/core/Player.h"
+#include "game/core/player/Credentials.h"
 #include "game/core/SyncRequests.h"
 #include "game/core/UiHooks.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/events/Events.h"
 #include "kelmora/foundation/log/Logging.h"
+#include "kelmora/foundation/localization/Localization.h"
 #include "kelmora/foundation/network/GameClient.h"
 #include "kelmora/foundation/system/Analytics.h"
 
@@ -71,17 +74,27 @@ void Market::setShelf(const Value& answer) {
                                     {"count", entry["amount"]},
                                     {"price", entry["price"]}}));
   }
-  int sold = 0;
   std::vector<Value> ids;
-  for (const auto& [key, offer] : _items.asTable()->entries()) {
-    if (!listed.count(key.toString())) ++sold;
-    ids.push_back(offer["id"]);
-  }
-  _soldCount = sold;
+  for (const auto& [key, offer] : _items.asTable()->entries()) ids.push_back(offer["id"]);
+  recountSold();
   if (const auto& refresh = UiHooks::get().refreshMarketplaceItem) {
     for (const auto& id : ids) refresh(id);
   }
   save();
+}
+
+void Market::recountSold() {
+  std::set<std::string> listed;
+  const Value list = _shelf["list"];
+  for (std::size_t i = 1; list.isTable() && i <= list.len(); ++i) {
+    const Value entry = list[static_cast<int>(i)];
+    if (auto key = entry.isTable() ? keyOf(entry["slotid"]) : std::nullopt) listed.insert(*key);
+  }
+  int sold = 0;
+  for (const auto& [key, offer] : _items.asTable()->entries())
+    if (!listed.count(key.toString())) ++sold;
+  // Before any own listing nothing is known to be sold.
+  _soldCount = _shelf.isTable() ? sold : std::min(_soldCount, sold);
 }
 
 Value Market::getItemByPos(int position) const {
@@ -125,11 +138,83 @@ void Market::startBuy(const Value& slotId) {
     }
     list.asTable()->remove(i);
     p->deductSpacecash(price, Value("Buy from market " + entry["itemid"].toString()));
-    _transactionItem = entry;
     auto* sync = GameWorld::instance().getSyncRequests();
-    if (sync && sync->getClient()) sync->getClient()->buyMarketplaceSlot(entry["slotid"], entry["position"]);
+    const bool sent = sync && sync->getClient() && sync->getClient()->buyMarketplaceSlot(entry["slotid"], entry["position"]);
+    if (!sent) {
+      // Nothing went out, so no answer will come to settle it.
+      log->info("A buy the connection did not send is paid back:", entry["slotid"]);
+      p->addSpacecash(price);
+      list.asTable()->insert(i, entry);
+      kelmora::Events::instance().fire(GameEvents::MARKET_UPDATE);
+      return;
+    }
+    // A second tap on an offer whose answer is still to come replaces nothing: the listing no
+    // longer holds it.
+    _pending[*key] = entry;
+    _latestPending = *key;
     return;
   }
+}
+
+Value Market::getTransactionItem(const Value& slotId) const {
+  auto key = slotId.isNil() ? std::optional<std::string>(_latestPending) : keyOf(slotId);
+  auto it = key ? _pending.find(*key) : _pending.end();
+  return it == _pending.end() ? Value() : it->second;
+}
+
+void Market::finishBuy(const Value& answer, bool success) {
+  Value entry;
+  auto key = answer.isTable() ? keyOf(answer["slotid"]) : std::nullopt;
+  if (!key && answer.isTable() && answer["slotid"].isNil() && _pending.size() == 1) key = _pending.begin()->first;
+  if (key) {
+    auto it = _pending.find(*key);
+    if (it != _pending.end()) {
+      entry = it->second;
+      _pending.erase(it);
+    }
+  }
+  auto* p = player();
+  const Value item = entry["itemid"];
+  const double amount = entry["amount"].asNumber(0);
+  if (success && entry.isTable() && p) {
+    if (item.isString() && std::isfinite(amount) && amount > 0) {
+      p->storeMaximumToWarehouse(item.asString(), amount);
+      sendAnalytics("market_buy", item, entry["amount"]);
+    } else {
+      log->warn("A bought offer without goods to store:", entry);
+    }
+  } else {
+    if (!entry.isTable()) log->warn("An answer to no buy under way:", answer);
+    if (const auto& show = UiHooks::get().showSystemMessage)
+      show(kelmora::_T("POPUP_MARKET_DIDNT_BUY_TITLE", "Sorry"), kelmora::_T("POPUP_MARKET_DIDNT_BUY_DESC", "Item was already bought"));
+    if (entry.isTable() && p) p->addSpacecash(entry["price"].asNumber(0));
+  }
+  kelmora::Events::instance().fire(GameEvents::MARKET_UPDATE);
+}
+
+void Market::onMarketplaceSlotSold(const Value&) {
+  if (!GameWorld::exists()) return;
+  auto* sync = GameWorld::instance().getSyncRequests();
+  if (!sync || !sync->getClient() || !sync->getCredentials()) return;
+  sync->getClient()->getMarketplaceList(Value(TYPES::ME), Value(), sync->getCredentials()->getUserId());
+}
+
+void Market::cancelShelfItems(const Value& slotIds) {
+  const kelmora::Table* ids = slotIds.tablePtr();
+  if (!ids) return;
+  std::set<std::string> gone;
+  for (const Value& id : ids->arrayPart())
+    if (auto key = keyOf(id)) gone.insert(*key);
+  for (const auto& key : gone) _items.set(key, Value());
+  const Value list = _shelf["list"];
+  for (std::size_t i = list.isTable() ? list.len() : 0; i >= 1; --i) {
+    const Value entry = list[static_cast<int>(i)];
+    auto key = entry.isTable() ? keyOf(entry["slotid"]) : std::nullopt;
+    if (key && gone.count(*key)) list.asTable()->remove(i);
+  }
+  // A cleaned offer is no sold one waiting to be collected.
+  recountSold();
+  save();
 }
 
 }  // namespace korvane

@@ -2,9 +2,11 @@
 // The player's side of the player marketplace; owned by the player and rebuilt with it at every
 // load. It keeps the sale slots the player owns, the own offers last seen (saved until collected),
 // the latest listings of the own shelf and of other players' offers, the sold offers waiting to be
-// collected, and the one purchase under way. The listings come from the server through the sync
-// controller; what the market asks of the server goes out through the game client.
+// collected, and the purchases under way, each by its slot id. The listings come from the server
+// through the sync controller; what the market asks of the server goes out through the game
+// client.
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -49,16 +51,29 @@ class Market : public kelmora::Object {
   // Sold offers not yet collected, the marketplace button's badge count.
   int getNotificationCount() const { return _soldCount; }
   void setNotificationCount(int sold);
+  // One sold offer less on the badge, never below 0.
+  void dismissNotification() { setNotificationCount(_soldCount - 1); }
 
   // Collects a sold offer: its price in space cash, "market_sold" with the offer, the offer
   // forgotten, one sold offer less, a save and "market_update". An unknown id does nothing.
   void claimById(const kelmora::Value& slotId);
   // Buys an offer of the other players' listing: taken off the listing, paid in space cash and
   // sent to the server; short of space cash, the not-enough popup for space cash instead. An id
-  // the listing does not hold does nothing.
+  // the listing does not hold does nothing. A buy the connection does not send is paid back at
+  // once, the offer back on the listing, and "market_update" fired.
   void startBuy(const kelmora::Value& slotId);
-  // The purchase sent and not yet answered, or nil.
-  const kelmora::Value& getTransactionItem() const { return _transactionItem; }
+  // The server's answer to a buy ({slotid, reject}): it settles the buy of its slot id alone (an
+  // answer without one, the only buy under way). Bought: the goods go to the warehouses (the
+  // temporary inventory on the space map). Refused, or no buy of that id: the "Sorry" message, and
+  // the price back when a buy was paid. Then "market_update".
+  void finishBuy(const kelmora::Value& answer, bool success);
+  // A buyer took one of the own offers: the own listing is asked for again, which marks it sold.
+  void onMarketplaceSlotSold(const kelmora::Value& answer);
+  // The server removed own offers unsold: forgotten, off the shelf, never paid; then a save.
+  void cancelShelfItems(const kelmora::Value& slotIds);
+  // The buy of that slot id sent and not yet answered, or nil; with no id, the latest one.
+  kelmora::Value getTransactionItem(const kelmora::Value& slotId = {}) const;
+  std::size_t pendingBuys() const { return _pending.size(); }
 
   // The text a slot id is known by (the key of `items`); none for an id of no usable type.
   static std::optional<std::string> keyOf(const kelmora::Value& slotId);
@@ -68,8 +83,11 @@ class Market : public kelmora::Object {
   kelmora::Value _items = kelmora::Value::table();
   kelmora::Value _shelf;
   kelmora::Value _randomShelf;
-  kelmora::Value _transactionItem;
+  // The buys under way by slot-id key, each with its listing entry.
+  std::map<std::string, kelmora::Value> _pending;
+  std::string _latestPending;
   int _soldCount = 0;
+  void recountSold();
 };
 
 }  // namespace korvane

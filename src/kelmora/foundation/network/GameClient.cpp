@@ -315,7 +315,9 @@ void GameClient::resetSync() {
   _realSync = nullptr;
 }
 
-void GameClient::sendCall(const char* name, Value record) { connection().emit(name, record); }
+void GameClient::sendCall(const char* name, Value record) { send(name, record); }
+
+bool GameClient::send(const char* name, const Value& record) { return connection().emit(name, record); }
 
 void GameClient::sendLogout() { sendCall(C::LOGOUT, Value::table()); }
 
@@ -410,8 +412,8 @@ void GameClient::submitMarketplaceSlot(const Value& item, const Value& price, co
            fields({{"itemid", item}, {"price", price}, {"amount", amount}, {"position", position}}));
 }
 
-void GameClient::buyMarketplaceSlot(const Value& slot, const Value& position) {
-  sendCall(C::BUY_MARKETPLACE_SLOT, fields({{"slotid", slot}, {"position", position}}));
+bool GameClient::buyMarketplaceSlot(const Value& slot, const Value& position) {
+  return send(C::BUY_MARKETPLACE_SLOT, fields({{"slotid", slot}, {"position", position}}));
 }
 
 // --- offered, and sent by nothing in the game ---------------------------------------------------

@@ -127,7 +127,8 @@ class GameClient : public Object, public PvpClient, public LeaderboardsClient, p
   // category: 0 own shelf (with the own user id), 1 friends, 2 random (with the amount).
   void getMarketplaceList(const Value& category, const Value& amount, const Value& user);
   void submitMarketplaceSlot(const Value& item, const Value& price, const Value& amount, const Value& position);
-  void buyMarketplaceSlot(const Value& slot, const Value& position);
+  // False when the connection did not send it (offline): no answer will come.
+  bool buyMarketplaceSlot(const Value& slot, const Value& position);
 
   // --- offered, and sent by nothing in the game ---
   void addFriend(const Value& userid);
@@ -171,6 +172,8 @@ class GameClient : public Object, public PvpClient, public LeaderboardsClient, p
 
  private:
   SIOConnection& connection();
+  // sendCall that tells whether the connection sent it.
+  bool send(const char* name, const Value& record);
   void onConnectResult(const SIOConnection* origin, bool failed, const std::string& message);
   void onDisconnected(const SIOConnection* origin);
   void bindHandlers();
