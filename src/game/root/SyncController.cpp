@@ -464,6 +464,8 @@ void SyncController::postNotification(const Value& type, const Value& receiverid
   _client->postNotification(type, receiverid, payload);
 }
 
+bool SyncController::isOnline() const { return _client && !_client->isOffline(); }
+
 void SyncController::getFriends(Callback callback) {
   if (!callback) return;
   _friendCallback = std::move(callback);
