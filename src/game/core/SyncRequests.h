@@ -53,7 +53,7 @@ class SyncRequests {
   virtual void getFriends(Answer callback) = 0;
   virtual bool getPlayerStates(kelmora::Value players, const kelmora::Value& filters, Answer callback) = 0;
   virtual void dismissNotifications(const kelmora::Value& ids) = 0;
-  // Sends a notification (a gift: type "Gift", payload the JSON text of item id -> count).
+  // Sends a notification (a gift: type "Gift", payload the record of item id -> count).
   virtual void postNotification(const kelmora::Value& type, const kelmora::Value& receiverid,
                                 const kelmora::Value& payload) = 0;
   virtual std::optional<double> getLastServerTimestamp() const = 0;

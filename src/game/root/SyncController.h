@@ -111,7 +111,8 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
   // The server's notification list: each notification of a known type, a small record, is fired
   // as an event named by its type with the notification; then "receivedNotifications" with the
   // ones fired. Another type (another player chose it) or another payload is logged and dropped.
-  void onNotifications(const kelmora::Value& notifications) override;
+  // The answer's `list` (or the argument itself, when it is the list) is read.
+  void onNotifications(const kelmora::Value& answer) override;
 
   // --- the server's time and the daily reward ---
   // Keeps the callback (none clears the kept one) and asks the server's time. The kept callback
