@@ -46,16 +46,22 @@ class SyncRequests {
   // The friends' traffic (the friend manager's): the friends list ("getFriends", only with a
   // callback, which gets the answer's list), the friends' saved states reduced to the filter's
   // paths ("getPlayersStates"; false, sending nothing, for an empty list; the callback gets the
-  // answer with each `data` decoded), and the dismissal of notifications by id.
+  // answer with each `data` decoded), and the dismissal of notifications by id. Requests that
+  // have no server (the defaults) are offline and send nothing.
   using Answer = std::function<void(const kelmora::Value& answer)>;
   // The game client is connected to the server.
-  virtual bool isOnline() const = 0;
-  virtual void getFriends(Answer callback) = 0;
-  virtual bool getPlayerStates(kelmora::Value players, const kelmora::Value& filters, Answer callback) = 0;
-  virtual void dismissNotifications(const kelmora::Value& ids) = 0;
+  virtual bool isOnline() const { return false; }
+  virtual void getFriends(Answer callback) { (void)callback; }
+  virtual bool getPlayerStates(kelmora::Value players, const kelmora::Value& filters, Answer callback) {
+    (void)players, (void)filters, (void)callback;
+    return false;
+  }
+  virtual void dismissNotifications(const kelmora::Value& ids) { (void)ids; }
   // Sends a notification (a gift: type "Gift", payload the record of item id -> count).
   virtual void postNotification(const kelmora::Value& type, const kelmora::Value& receiverid,
-                                const kelmora::Value& payload) = 0;
+                                const kelmora::Value& payload) {
+    (void)type, (void)receiverid, (void)payload;
+  }
   virtual std::optional<double> getLastServerTimestamp() const = 0;
   virtual const std::shared_ptr<kelmora::GameClient>& getClient() const = 0;
   virtual const std::shared_ptr<Credentials>& getCredentials() const = 0;

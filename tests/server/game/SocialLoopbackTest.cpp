@@ -1,7 +1,8 @@
 // Two players' social sides against the server program over loopback: each device's game client
 // carries its social controller's and friend manager's calls, and the server checks the network
 // proofs with a fake that knows the good ones. The accounts link through their Facebook friends,
-// one sends the other a gift, and the other sees the sender as a friend, receives and claims it.
+// one sends the other a gift, and the other sees the sender as a friend, receives and claims it;
+// no log line of the run carries a proof.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,6 +22,7 @@
 #include "platform/core/Json.h"
 #include "platform/net/TestNet.h"
 #include "platform/os/Crypto.h"
+#include "support/LogCapture.h"
 
 namespace korvane {
 namespace {
@@ -229,6 +231,7 @@ class SocialLoopback : public ::testing::Test {
 };
 
 TEST_F(SocialLoopback, TwoLinkedAccountsSendReceiveAndClaimAGift) {
+  kelmora::test::LogCapture log;
   ann = logIn();
   bob = logIn();
   ASSERT_FALSE(ann->userId.empty());
@@ -288,6 +291,7 @@ TEST_F(SocialLoopback, TwoLinkedAccountsSendReceiveAndClaimAGift) {
   ASSERT_TRUE(frameUntil(*bob, "onNotifications", 2));
   EXPECT_EQ(bob->last("onNotifications")["list"].len(), 0u);
   EXPECT_TRUE(bobFriends.claimGift(ann->userId, giftId).isNil());
+  for (const auto& line : log.lines()) EXPECT_EQ(line.message.find("token-of-"), std::string::npos) << line.message;
 }
 
 }  // namespace

@@ -122,12 +122,13 @@ void FriendManager::onFriendsList(const Value& list) {
     kelmora::Events::instance().fire(NO_FRIENDS);
     return;
   }
-  if (_fetching) return;
+  if (_fetching && now() - _fetchStarted < FETCH_TIMEOUT) return;
   auto* requests = sync();
   if (!requests) return;
   std::weak_ptr<bool> alive = _alive;
   _requestedEntries = entries;
   _fetching = true;
+  _fetchStarted = now();
   const bool sent = requests->getPlayerStates(ids, Value::list({PLAYERDATA_FILTER_PATH}), [this, alive](const Value& states) {
     if (alive.lock()) onPlayerStates(states);
   });

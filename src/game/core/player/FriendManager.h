@@ -43,6 +43,9 @@ class FriendManager : public kelmora::Object, public kelmora::Serializable, publ
   static constexpr std::size_t MAX_NAME_BYTES = 64;
   static constexpr std::size_t MAX_ID_BYTES = 128;
   static constexpr std::size_t MAX_IMAGE_BYTES = 2048;
+  // A states request unanswered this long (game seconds) no longer holds back the next one: the
+  // sync drops the waiting requests when its connection changes, and their answers never come.
+  static constexpr double FETCH_TIMEOUT = 60;
 
   // Fires "friends_refresh" with the known friends, then, online, asks the server for the list.
   void refreshFriends();
@@ -97,6 +100,7 @@ class FriendManager : public kelmora::Object, public kelmora::Serializable, publ
   // The friends list that started the outstanding states request: user id -> its entry.
   kelmora::Value _requestedEntries;
   bool _fetching = false;
+  double _fetchStarted = 0;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

@@ -139,6 +139,11 @@ TEST_F(FriendManagerTest, ListsThatAskNothingMore) {
   manager->refreshFriends();
   answerList(Value());
   EXPECT_TRUE(manager->isFetching());
+  // A request that was never answered holds the next one back only for a while.
+  wall->advance(FriendManager::FETCH_TIMEOUT);
+  manager->refreshFriends();
+  answerList(Value::list({entry("a")}));
+  EXPECT_EQ(sync->count("getPlayerStates"), 3u);
   sync->offline = true;
   manager->refreshFriends();
   EXPECT_TRUE(sync->friendsCallbacks.empty());

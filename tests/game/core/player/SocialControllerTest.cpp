@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/core/CoreTestSupport.h"
+#include "game/core/EconomyData.h"
 #include "game/core/Player.h"
 #include "game/core/player/FriendManager.h"
 #include "kelmora/achievements/Achievement.h"
@@ -248,6 +249,29 @@ TEST_F(SocialTest, ACompletedQuestIsReportedToBothServicesAndTimed) {
   EXPECT_EQ(ga->calls[0].args[1], Value(game().getColonyAge()));
   EXPECT_EQ(ga->calls[0].args[2], Value("QuestComplete"));
   EXPECT_EQ(ga->calls[0].args[3], Value("v2_builder"));
+}
+
+}  // namespace
+}  // namespace korvane::test
+
+namespace korvane::test {
+namespace {
+
+TEST_F(SocialTest, TheLeaderboardsGetTheBlocksTheItemsAndThePopulation) {
+  kelmora::config().set("misc", kelmora::json::decode(R"({"leaderboards":{"blocks_produced":{"gc":"blocks_produced"},)"
+                                                      R"("items_produced":{"gc":"items_produced"},"population_amount":{"gc":"population_amount"}}})"));
+  auto gc = offer("GameCenterBridge.ios");
+  auto economy = player()->getEconomy();
+  economy->producedItem("building_block");
+  economy->producedItem("building_block");
+  economy->producedItem("titanium");
+  player()->updateLeaderboards();
+  std::vector<std::string> scores;
+  for (const auto& c : gc->calls) {
+    if (c.operation == "reportScore") scores.push_back(c.args[1].asString() + "=" + c.args[0].toString());
+  }
+  EXPECT_EQ(scores, (std::vector<std::string>{"blocks_produced=2", "items_produced=3",
+                                              "population_amount=" + Value(economy->getPopulation()).toString()}));
 }
 
 }  // namespace
