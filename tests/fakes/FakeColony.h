@@ -98,7 +98,7 @@ class ColonyWorld : public GameWorld {
     _bonusHelper->initialize();
     _merchant = Merchant::create();
     kelmora::Events::instance().addEventHandler(_socialController,
-                                                {kelmora::AchievementService::EVENTS::CompletedAchievement});
+                                                {kelmora::AchievementService::EVENTS::CompletedAchievement, "startup_event"});
     _dialogRequests = dialogs;
     _tipRequests = tips;
     _groundBattle = battles;

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "game/core/CallLog.h"
 #include "game/core/GroundBattleRequests.h"
@@ -35,6 +36,22 @@ class FakeSyncRequests : public SyncRequests, public CallLog {
   void reportSocFriends(const std::string& network, const kelmora::Value& uids) override {
     record("reportSocFriends", {network, uids});
   }
+  bool isOnline() const override { return !offline; }
+  // The callbacks wait here for the test to answer them.
+  void getFriends(Answer callback) override {
+    record("getFriends");
+    friendsCallbacks.push_back(std::move(callback));
+  }
+  bool getPlayerStates(kelmora::Value players, const kelmora::Value& filters, Answer callback) override {
+    record("getPlayerStates", {players, filters});
+    if (!players.isTable() || players.len() == 0) return false;
+    playerStatesCallbacks.push_back(std::move(callback));
+    return true;
+  }
+  void dismissNotifications(const kelmora::Value& ids) override { record("dismissNotifications", {ids}); }
+  void postNotification(const kelmora::Value& type, const kelmora::Value& receiverid, const kelmora::Value& payload) override {
+    record("postNotification", {type, receiverid, payload});
+  }
   std::optional<double> getLastServerTimestamp() const override { return serverTimestamp; }
   const std::shared_ptr<kelmora::GameClient>& getClient() const override { return client; }
   const std::shared_ptr<Credentials>& getCredentials() const override { return credentials; }
@@ -44,6 +61,8 @@ class FakeSyncRequests : public SyncRequests, public CallLog {
   std::optional<double> serverTimestamp;
   std::shared_ptr<kelmora::GameClient> client;
   std::shared_ptr<Credentials> credentials;
+  std::vector<Answer> friendsCallbacks;
+  std::vector<Answer> playerStatesCallbacks;
 };
 
 class FakeDialogRequests : public DialogRequests, public CallLog {

@@ -89,7 +89,7 @@ class TestWorld : public GameWorld {
     _bonusHelper->initialize();
     _merchant = Merchant::create();
     kelmora::Events::instance().addEventHandler(_socialController,
-                                                {kelmora::AchievementService::EVENTS::CompletedAchievement});
+                                                {kelmora::AchievementService::EVENTS::CompletedAchievement, "startup_event"});
   }
   void setGameVersioningWrapper(std::shared_ptr<GameVersioningWrapper> c) { _gameVersioningWrapper = std::move(c); }
   void setTapjoy(std::shared_ptr<Tapjoy> c) { _tapjoy = std::move(c); }

@@ -16,6 +16,7 @@
 #include "game/core/UiHooks.h"
 #include "game/core/items/Item.h"
 #include "game/core/items/ItemFactory.h"
+#include "game/core/player/KorvaneSocialController.h"
 #include "game/buildings/Warehouse.h"
 #include "game/core/spacemap/SpaceMap.h"
 #include "kelmora/foundation/log/Logging.h"
@@ -424,7 +425,13 @@ void Player::applyBoostReward() {
   kelmora::Events::instance().fire(BOOST_PRODUCTIVITY_CHANGED);
 }
 
-// The produced counts it reports come with the economy's statistics.
-void Player::updateLeaderboards() {}
+void Player::updateLeaderboards() {
+  const auto& social = GameWorld::instance().getSocialController();
+  if (!social || !_economy) return;
+  const Value boards = config()["misc"]["leaderboards"];
+  social->reportLeaderboardScore(boards["blocks_produced"], _economy->getNumProducedItems(std::string("building_block")));
+  social->reportLeaderboardScore(boards["items_produced"], _economy->getNumProducedItems());
+  social->reportLeaderboardScore(boards["population_amount"], _economy->getPopulation());
+}
 
 }  // namespace korvane

@@ -3,6 +3,7 @@
 // game client and the player's account, the offline notice and the few server calls the colony
 // makes. The sync controller implements it; the root installs it in the GameWorld.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,25 @@ class SyncRequests {
                            bool force, const kelmora::Value& proof) = 0;
   // Tells the server which of the player's friends on a network play too ("reportSocFriends").
   virtual void reportSocFriends(const std::string& network, const kelmora::Value& uids) = 0;
+  // The friends' traffic (the friend manager's): the friends list ("getFriends", only with a
+  // callback, which gets the answer's list), the friends' saved states reduced to the filter's
+  // paths ("getPlayersStates"; false, sending nothing, for an empty list; the callback gets the
+  // answer with each `data` decoded), and the dismissal of notifications by id. Requests that
+  // have no server (the defaults) are offline and send nothing.
+  using Answer = std::function<void(const kelmora::Value& answer)>;
+  // The game client is connected to the server.
+  virtual bool isOnline() const { return false; }
+  virtual void getFriends(Answer callback) { (void)callback; }
+  virtual bool getPlayerStates(kelmora::Value players, const kelmora::Value& filters, Answer callback) {
+    (void)players, (void)filters, (void)callback;
+    return false;
+  }
+  virtual void dismissNotifications(const kelmora::Value& ids) { (void)ids; }
+  // Sends a notification (a gift: type "Gift", payload the record of item id -> count).
+  virtual void postNotification(const kelmora::Value& type, const kelmora::Value& receiverid,
+                                const kelmora::Value& payload) {
+    (void)type, (void)receiverid, (void)payload;
+  }
   virtual std::optional<double> getLastServerTimestamp() const = 0;
   virtual const std::shared_ptr<kelmora::GameClient>& getClient() const = 0;
   virtual const std::shared_ptr<Credentials>& getCredentials() const = 0;

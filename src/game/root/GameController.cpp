@@ -211,7 +211,7 @@ GameController::GameController() {
     if (alive.lock()) onResume();
   });
   _merchant = Merchant::create();
-  kelmora::Events::instance().addEventHandler(_socialController, {kelmora::AchievementService::EVENTS::CompletedAchievement});
+  kelmora::Events::instance().addEventHandler(_socialController, {kelmora::AchievementService::EVENTS::CompletedAchievement, "startup_event"});
   _battleController->initialize();
   _dynamicDialogController->initialize();
   installUiHooks();

@@ -390,8 +390,10 @@ int entriesOf(const kelmora::Value& value, int limit) {
 }
 }  // namespace
 
-void SyncController::onNotifications(const kelmora::Value& notifications) {
+void SyncController::onNotifications(const kelmora::Value& answer) {
   static const std::vector<std::string> known = {NOTIFICATIONS::GiftSent};
+  // The game client hands over the whole answer ({list}); a bare list is taken as well.
+  const kelmora::Value notifications = answer["list"].isTable() ? answer["list"] : answer;
   kelmora::Value fired = kelmora::Value::table();
   const std::size_t n = notifications.isTable() ? notifications.len() : 0;
   if (!notifications.isTable() && !notifications.isNil()) log->warn("The server's notifications are no list; dropped");
@@ -481,6 +483,8 @@ void SyncController::dismissNotifications(const Value& ids) { _client->dismissNo
 void SyncController::postNotification(const Value& type, const Value& receiverid, const Value& payload) {
   _client->postNotification(type, receiverid, payload);
 }
+
+bool SyncController::isOnline() const { return _client && !_client->isOffline(); }
 
 void SyncController::getFriends(Callback callback) {
   if (!callback) return;

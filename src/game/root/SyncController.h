@@ -112,7 +112,8 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
   // The server's notification list: each notification of a known type, a small record, is fired
   // as an event named by its type with the notification; then "receivedNotifications" with the
   // ones fired. Another type (another player chose it) or another payload is logged and dropped.
-  void onNotifications(const kelmora::Value& notifications) override;
+  // The answer's `list` (or the argument itself, when it is the list) is read.
+  void onNotifications(const kelmora::Value& answer) override;
 
   // --- the server's time and the daily reward ---
   // Keeps the callback (none clears the kept one) and asks the server's time. The kept callback
@@ -129,12 +130,13 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
   static kelmora::Value calendarDay(double time);
 
   // --- requests and their answers ---
-  void dismissNotifications(const kelmora::Value& ids);
-  void postNotification(const kelmora::Value& type, const kelmora::Value& receiverid, const kelmora::Value& payload);
+  void dismissNotifications(const kelmora::Value& ids) override;
+  void postNotification(const kelmora::Value& type, const kelmora::Value& receiverid, const kelmora::Value& payload) override;
+  bool isOnline() const override;
   // Only with a callback, which the answer's list is handed to.
-  void getFriends(Callback callback);
+  void getFriends(Callback callback) override;
   // False for an empty list; else the sorted ids wait (with any equal request) for their answer.
-  bool getPlayerStates(kelmora::Value players, const kelmora::Value& filters, Callback callback);
+  bool getPlayerStates(kelmora::Value players, const kelmora::Value& filters, Callback callback) override;
   void sendRedeemCode(const kelmora::Value& code, Callback callback);
   // Every connection outcome drops the waiting player-state requests.
   void dropPlayerStatesCallbacks() { _playerStatesCallbacks.clear(); }

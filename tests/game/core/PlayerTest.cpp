@@ -167,9 +167,10 @@ TEST_F(PlayerTest, SetupRegistersTheListenersAndDestroyTakesThemBack) {
   auto& bus = kelmora::Events::instance();
   EXPECT_TRUE(bus.isRegistered(first->getTechTree().get()));
   EXPECT_TRUE(bus.isRegistered(first->getFriendManager().get()));
-  bus.fire("Gift", Value("from a friend"));
-  bus.fire("other_event");
-  EXPECT_EQ(first->getFriendManager()->operations(), (std::vector<std::string>{"Gift"})) << "friends hear gifts only";
+  first->getFriendManager()->deserialize(
+      Value::record({{"friends", Value::record({{"u1", Value::record({{"userid", "u1"}})}})}}), Value());
+  bus.fire("Gift", Value::record({{"id", "n1"}, {"originid", "u1"}, {"payload", Value::record({{"wood", 2}})}}));
+  EXPECT_EQ(first->getFriendManager()->getUnclaimedGiftsCount(), 1) << "friends hear gifts";
 
   game().setPlayer(std::make_shared<Player>());
   EXPECT_FALSE(bus.isRegistered(first->getTechTree().get()));

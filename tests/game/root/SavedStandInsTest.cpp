@@ -26,7 +26,7 @@ TEST(SavedStandIns, RecordsComeBackUnchangedUnderTheirClassStrings) {
   fill.set(BattleController::staticClass().text(), battle);
 
   const char* saved = R"({"battleController":{"__id":"class game.battle.BattleController","peeps_lost":2,"hives_destroyed":1,"aliens_killed":31,"shots_fired":70},)"
-                      R"("friends":{"__id":"class korvane.game.player.FriendManager","friends":["a"],"invited_friends":{}},)"
+                      R"("friends":{"__id":"class korvane.game.player.FriendManager","friends":{"a":{"userid":"a","gifts":{"n1":true}}},"invited_friends":{"f1":1}},)"
                       R"("crates":{"__id":"class game.map.special.CollectablesPackController","timeSincePackPickup":12,"timeSinceShipParts":0,"openedShipPartPacks":2,"openedResourcePacks":0},)"
                       R"("tech":{"__id":"class korvane.game.player.TechTree","unlocked":{"house_tech":true},"missionTech":{},)"
                       R"("discoveredVisible":{"rocky_mountain":true},"discoveredBuildable":{}}})";

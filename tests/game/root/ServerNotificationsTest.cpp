@@ -46,6 +46,7 @@ TEST(ServerNotificationsTest, KnownTypesAreFiredOnePerNotificationAndTheRestIsDr
        {"receivedNotifications"}, 3},
       {"a gift too large to be a small record", Value::list({big()}), {"receivedNotifications"}, 1},
       {"no list at all", Value("Gift"), {"receivedNotifications"}, 1},
+      {"the game client's answer record", Value::record({{"list", Value::list({gift})}}), {"Gift", "receivedNotifications"}, 0},
   };
   auto& game = GameController::instance();
   for (const Case& c : cases) {

@@ -137,10 +137,15 @@ TEST(Startup, GameServiceLoginsTwoSecondsLaterOnlyWithoutASave) {
     } else {
       files.deleteFile("user_data.json", FileHandler::PATH_TYPE::Documents);
     }
+    // The social controller installs its listener at once; the login is the connection.
+    auto connections = [&] {
+      return std::count_if(googlePlay->calls.begin(), googlePlay->calls.end(),
+                           [](const RecordingBridge::Call& c) { return c.operation == "connect"; });
+    };
     Engine::get().stepSeconds(1.5, 0.1);
-    EXPECT_TRUE(googlePlay->calls.empty()) << "not before two seconds";
+    EXPECT_EQ(connections(), 0) << "not before two seconds";
     Engine::get().stepSeconds(1.0, 0.1);
-    EXPECT_EQ(googlePlay->calls.size(), saved ? 0u : 1u) << (saved ? "with a save" : "without a save");
+    EXPECT_EQ(connections(), saved ? 0 : 1) << (saved ? "with a save" : "without a save");
     std::filesystem::remove_all(docs);
   }
 }
