@@ -58,6 +58,8 @@ constexpr double COLUMN = 600;
 constexpr double SLOT_SIZE = 150;
 constexpr double TAB_SIZE = 152;
 constexpr double DRAG_PRIORITY = 100;
+// The information panel and the tooltip lie above every picture of the hull and its slots.
+constexpr double PANEL_PRIORITY = 50;
 constexpr double EXAMPLE_PRIORITY = 1000000;
 
 std::shared_ptr<kelmora::spine::SpineObject> skeleton(const PanelPtr& panel) {
@@ -168,7 +170,7 @@ void ShipDesigner::_buildView() {
       {{"id", "cancel"},
        {"align", NUI::Align::TopRight},
        {"size", Value::list({200, 200})},
-       {"priority", 30},
+       {"priority", PANEL_PRIORITY + 10},
        {"flags", NUI::Flags::GlobalIndex},
        {"spine", spine(CLOSE_SKELETON, Value::record({{"touch", Value::record({{"cancel_click", Value::record({{"sound", "click"}})}})}}))}});
   Value frame = Value::record(
@@ -202,7 +204,7 @@ void ShipDesigner::_buildView() {
       {{"id", "ship_information"},
        {"align", NUI::Align::Top},
        {"size", Value::list({W - 700, 400})},
-       {"priority", 20},
+       {"priority", PANEL_PRIORITY},
        {"flags", NUI::Flags::TouchBlock | NUI::Flags::GlobalIndex},
        {"spine", spine(INFO_SKELETON, Value::record({{"touch", Value::record({{"upgrade_click", Value::record({{"sound", "click"}})},
                                                                               {"scrap_finish_click", Value::record({{"sound", "click"}})},
@@ -210,12 +212,14 @@ void ShipDesigner::_buildView() {
   Value tooltip = Value::record({{"id", "ship_tooltip"},
                                  {"align", NUI::Align::Bottom},
                                  {"size", Value::list({W - 775, 250})},
-                                 {"priority", 20},
+                                 {"priority", PANEL_PRIORITY},
                                  {"flags", NUI::Flags::TouchBlock},
                                  {"spine", spine(TOOLTIP_SKELETON)}});
   Value overlay = Value::record({{"id", "ship_overlay"}, {"size", Value::list({W - COLUMN, H})}, {"priority", 3}});
+  // Clipped, so a panned station never covers the inventory column.
   Value layout = Value::record({{"id", "ship_layout"},
                                 {"align", NUI::Align::Right},
+                                {"clipping", true},
                                 {"size", Value::list({W - COLUMN, H})},
                                 {"children", Value::list({overlay, information, tooltip})}});
   Value root = Value::record({{"id", "main_id"},
@@ -433,7 +437,9 @@ void ShipDesigner::_createHull() {
   const auto [W, H] = screenInUi();
   const Value entry = shipcatalogue::entry(_shipConfig["shipId"]);
   const Value layer = entry["layers"][1];
+  // The hull is drawn at the slots' scale, so each slot sits on its place of the hull.
   Value spine = Value::record({{"file", layer["spine"]["file"].asString("")},
+                               {"scale", layer["spine"]["scale"].asNumber(1) * ShipScale},
                                {"animations", Value::record({{"show", Value::list({"idle", "idle_rotation_center", "idle_ship_designer"})}})}});
   Value description = Value::record({{"id", "ship"},
                                      {"align", NUI::Align::BottomLeft},

@@ -1,13 +1,12 @@
 // The ship designer drawn headless as a player sees it, on the bundle's placeholder art:
 // build/screenshots/designer/weapon_over_slot.png (a rare cannon pulled out of the weapons grid
 // and held over the free slot, which lights up while the other free slots glow) and
-// build/screenshots/designer/station_panned.png (the station designer, its hull pushed right
-// and down by a finger, the engine tab greyed out).
+// build/screenshots/designer/station_panned.png (the station designer, its hull pushed down
+// by a finger so that its upper slot shows, the engine tab greyed out).
 #include <gtest/gtest.h>
 
 #include "game/core/config/GameConfig.h"
 #include "game/space/ShipDesignerTestSupport.h"
-#include "game/ui/SelectionTestSupport.h"
 #include "platform/gfx/Window.h"
 #include "support/Screenshot.h"
 
@@ -19,7 +18,7 @@ struct DesignerScreenshot : DesignerTest {
     DesignerTest::SetUp();
     if (IsSkipped()) return;
     // The fonts and the rest of the game's configuration.
-    loadGameConfiguration(sourceBundle());
+    loadGameConfiguration(kelmora::test::sourceBundle());
     kelmora::config().set("ships", shipcatalogue::build(kelmora::test::bundleConfig("ships")));
     kelmora::config().set("space_items", kelmora::test::bundleConfig("space_items"));
     kelmora::config().set("space_qualities", kelmora::test::bundleConfig("settings/collectables")["space_qualities"]);
@@ -46,9 +45,9 @@ TEST_F(DesignerScreenshot, TheStationPanned) {
   open(true);
   const auto base = emptyHull();
   down(base);
-  move({base.x + 60, base.y - 30});
-  move({base.x + 120, base.y - 60});
-  up({base.x + 120, base.y - 60});
+  move({base.x + 30, base.y - 150});
+  move({base.x + 60, base.y - 300});
+  up({base.x + 60, base.y - 300});
   step(30);
   EXPECT_NE(designer().getHullView()->getPos(), (std::pair<double, double>{0, 0}));
   kelmora::test::drawOnce(root->getLayers());

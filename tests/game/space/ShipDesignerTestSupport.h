@@ -1,6 +1,6 @@
 #pragma once
 // The ship designer on the UI shell's HUD with the bundle's placeholder skeletons and its ship
-// and part catalogues: the player's adventurer of level 10 (three slots) carries a common cannon
+// and part catalogues: the player's adventurer of level 10 (seven slots) carries a common cannon
 // of level 5 in slot 1 and a shield in slot 3; the owned parts are a rare cannon of level 7, a
 // common laser of level 4, a common laser of level 12 (above the hull), a shield and an engine.
 // Fingers go through the touch service at panels' world places, frames are stepped.
