@@ -214,8 +214,13 @@ TEST_F(DesignerTest, TheStationOffersNoEngineTab) {
   EXPECT_EQ(designer().getActiveTab(), 4);
   designer().hide();
   events->fired.clear();
-  open(true);
+  space->showShipDesigner(true, Value());
   EXPECT_EQ(designer().getActiveTab(), 1) << "the engine tab gave way to the first";
+  const auto reapplied = events->argsOf(E::SwitchedTab);
+  EXPECT_FALSE(reapplied.empty());
+  for (const Value& tab : reapplied) EXPECT_TRUE(tab.isNil()) << "a re-applied tab names none";
+  EXPECT_EQ(events->count(E::Opened), 1u);
+  events->fired.clear();
   auto engine = kelmora::nui::NUI::Globals()["ship_designer_tab_engine"].as<kelmora::nui::Panel>();
   ASSERT_TRUE(engine);
   EXPECT_EQ(skeletonOf(engine)->getCurrentAnimation(1), "disabled");
