@@ -985,11 +985,17 @@ void ShipDesigner::createFTUEDragElementExample(int targetSlot, const PanelPtr& 
               auto move = example->getProp()->seekLoc(to.x, to.y, 1.5, kelmora::platform::gfx::Curve(sineIn));
               if (auto dd = self.lock()) dd->_ftueAction = move;
               wait(move);
-              icons(example, 0);
               play(example, "item_on_ship");
               auto fade = example->getProp()->seekColor(0, 0, 0, 0, 0.7);
               if (auto dd = self.lock()) dd->_ftueAction = fade;
-              wait(fade);
+              // The icons fade out with the element.
+              double faded = 0;
+              while (fade && fade->isActive()) {
+                faded += kelmora::Engine::get().frameDelta();
+                icons(example, 0.5 * std::max(0.0, 1 - faded / 0.7));
+                kelmora::Scheduler::yield();
+              }
+              icons(example, 0);
               kelmora::Scheduler::waitUntil([self] {
                 auto dd = self.lock();
                 return !dd || !dd->_dragging;
