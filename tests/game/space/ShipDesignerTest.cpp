@@ -268,6 +268,22 @@ TEST_F(DesignerTest, PanningTheStationStopsAtItsBoundsAndTheShipStaysPut) {
   EXPECT_EQ(designer().getHullView()->getPos(), ship);
 }
 
+TEST_F(DesignerTest, AStationSlotTakesAHullPartAndTheStationsRecordHoldsIt) {
+  const Value plates = part("titanium_plates", 1, "common");
+  owned().append(plates);
+  open(true, Value(3));
+  // Its upper slot comes into view once the station is pushed down.
+  const Vec base = emptyHull();
+  down(base);
+  move({base.x, base.y - 150});
+  move({base.x, base.y - 300});
+  up({base.x, base.y - 300});
+  dragFromGrid(cellOf(plates), at(designer().getSlot(1)));
+  EXPECT_EQ(player()->getSpaceStationConfig()["items"][1], plates);
+  EXPECT_FALSE(shipItems()[2].isTable()) << "the ship's record is left alone";
+  EXPECT_EQ(events->argsOf(E::SlotContentsChanged), (std::vector<Value>{Value(1)}));
+}
+
 TEST_F(DesignerTest, GetMoreOpensTheShopOverTheDesignerAndClosingTheShopBringsItBack) {
   open();
   player()->getMenuState().set("tab", 1);
