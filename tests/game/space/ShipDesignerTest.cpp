@@ -284,6 +284,21 @@ TEST_F(DesignerTest, AStationSlotTakesAHullPartAndTheStationsRecordHoldsIt) {
   EXPECT_EQ(events->argsOf(E::SlotContentsChanged), (std::vector<Value>{Value(1)}));
 }
 
+TEST_F(DesignerTest, ASecondFingerIsSwallowedAndSelectsNothing) {
+  open();
+  const Value cannon = ownedPart("plasma_cannon", 7);
+  down(at(cellOf(cannon)));
+  ASSERT_EQ(designer().getSelectedItem(), cannon);
+  const Vec laser = at(cellOf(ownedPart("plasma_beam", 4)));
+  kelmora::TouchInputService::instance().onTouch(kelmora::Touch::TYPE::Down, Value(8), {laser.x + W / 2.0, H / 2.0 - laser.y});
+  auto second = kelmora::TouchInputService::instance().getTouch(Value(8));
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(designer().handleTouch(second));
+  EXPECT_EQ(designer().getSelectedItem(), cannon);
+  kelmora::TouchInputService::instance().onTouch(kelmora::Touch::TYPE::Up, Value(8), {laser.x + W / 2.0, H / 2.0 - laser.y});
+  up(at(cellOf(cannon)));
+}
+
 TEST_F(DesignerTest, GetMoreOpensTheShopOverTheDesignerAndClosingTheShopBringsItBack) {
   open();
   player()->getMenuState().set("tab", 1);
