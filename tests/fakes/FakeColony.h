@@ -149,6 +149,8 @@ class ColonyWorld : public GameWorld {
   void setDailygoals(std::shared_ptr<kelmora::Object> controller) { _dailygoalsController = std::move(controller); }
   // As the root's switch to the space map sets it at once (before its fade).
   void setSpaceMapOpen(bool open) { _openedSpaceMap = open; }
+  // The space game's screens (a space-layer test installs the real ones).
+  void setSpaceScreens(std::shared_ptr<SpaceScreens> screens) { _spaceScreens = std::move(screens); }
 
   // The root's tick without the tutorial: the resident timer, the colony age, then the queued
   // events in the order queued (one a handler queues meanwhile waits for the next tick).

@@ -1293,6 +1293,9 @@ bool writeFightLooks(const fs::path& source, const fs::path& out, const Value& r
     Value animations = Value::record(
         {{"appear", Value::record({{"bones", Value::record({{"root", keys("scale", {{0, 0.3, 0.3}, {0.6, 1.05, 1.05}, {0.8, 1, 1}})}})}})},
          {"idle", Value::record({{"bones", Value::record({{"root", keys("scale", {{0, 1, 1}, {2, 1, 1}})}})}})},
+         // The designer's display of the station plays these two beside "idle".
+         {"idle_rotation_center", Value::record({{"bones", Value::record({{"root", keys("scale", {{0, 1, 1}, {2, 1, 1}})}})}})},
+         {"idle_ship_designer", Value::record({{"bones", Value::record({{"root", keys("scale", {{0, 1, 1}, {2, 1, 1}})}})}})},
          {"hide", Value::record({{"slots", fadeAll}})},
          {"hit", Value::record({{"slots", hitAll}})},
          {"warp_out", Value::record({{"slots", fadeAll}})},

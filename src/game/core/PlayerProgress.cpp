@@ -8,6 +8,7 @@
 #include "game/core/AdsController.h"
 #include "game/core/GameWorld.h"
 #include "game/core/Player.h"
+#include "game/core/SpaceScreens.h"
 #include "game/core/SyncRequests.h"
 #include "game/core/Tapjoy.h"
 #include "game/core/UiHooks.h"
@@ -81,7 +82,9 @@ void Player::restoreMenuState() {
   if (id == Value("building_buyer")) {
     if (hooks.restoreBuildingPlacement) hooks.restoreBuildingPlacement(_menuState);
   } else if (id == Value("ship_designer") || id == Value("space_station_designer")) {
-    if (hooks.showShipDesigner) hooks.showShipDesigner(id == Value("space_station_designer"), _menuState["tab"]);
+    if (GameWorld::exists()) {
+      if (auto* space = GameWorld::instance().getSpaceScreens()) space->showShipDesigner(id == Value("space_station_designer"), _menuState["tab"]);
+    }
   }
 }
 

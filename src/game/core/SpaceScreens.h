@@ -5,6 +5,8 @@
 // through this interface; the space game implements it and the root installs it in the world.
 // Until then (a lower layer's tests on a bare world) nobody asks and no battle runs.
 
+#include "platform/core/Value.h"
+
 namespace korvane {
 
 class SpaceScreens {
@@ -12,6 +14,12 @@ class SpaceScreens {
   virtual ~SpaceScreens() = default;
   // Whether a space battle is under way: from the end of its countdown until it finishes.
   virtual bool isInCombat() const = 0;
+
+  // --- the ship designer ---
+  // Opens the designer of the main ship or of the station on a tab (absent: the one it had);
+  // nothing when it already shows.
+  virtual void showShipDesigner(bool /*station*/, const kelmora::Value& /*tab*/) {}
+  virtual bool isShipDesignerShowing() const { return false; }
 };
 
 }  // namespace korvane

@@ -75,8 +75,6 @@ struct UiHooks {
   // Starts placing a building as the build menu's pick of it would (the tutorial's first main
   // warehouse).
   std::function<void(const std::string& buildingId)> startBuying;
-  // Opens the ship designer on the ship or the station, on the tab (nil keeps the current one).
-  std::function<void(bool station, const kelmora::Value& tab)> showShipDesigner;
   // How many ship-part crates the crate controller of the colony map counts as opened.
   std::function<int()> openedShipPartPacks;
   // A new merchant ship on the colony map's object layer.
@@ -100,8 +98,6 @@ struct UiHooks {
   std::function<void(double price, const std::string& reason)> showNotEnoughSpacecash;
   // Asks, once, whether the player enjoys the game (the game root's rating popups).
   std::function<void()> rateApp;
-  // Whether the ship designer shows (the colony map then selects nothing).
-  std::function<bool()> isShipDesignerShowing;
   // The shipyard stands: the wrecked ship's decoration goes for good.
   std::function<void()> removeWreckedShip;
 

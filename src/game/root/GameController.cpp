@@ -63,7 +63,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Switches.h"
 #include "game/ui/ShellHooks.h"
-#include "game/ui/ShipDesigner.h"
+#include "game/space/ShipDesigner.h"
 #include "game/ui/WindowController.h"
 #include "game/ui/hud/BuildingSelectionInfo.h"
 #include "game/ui/hud/HudController.h"
@@ -156,15 +156,9 @@ void installUiHooks() {
   hooks.newMerchantShip = []() -> std::shared_ptr<kelmora::MapObject> {
     return std::make_shared<MerchantShip>(MerchantShip::mapLayer());
   };
-  hooks.showShipDesigner = [](bool station, const Value& tab) {
-    if (!GameController::exists()) return;
-    if (station) GameController::instance().showSpaceStationDesigner(tab);
-    else GameController::instance().showShipDesigner(tab);
-  };
   hooks.rateApp = [] {
     if (GameController::exists()) GameController::instance().rateApp();
   };
-  hooks.isShipDesignerShowing = [] { return GameController::exists() && GameController::instance().isShipDesignerShowing(); };
   hooks.removeWreckedShip = [] {
     if (GameController::exists()) GameController::instance().removeWreckedShip();
   };
@@ -725,7 +719,12 @@ void GameController::setCollectablesPackController(std::shared_ptr<CollectablesP
 }
 
 
-bool GameController::isShipDesignerShowing() const { return _shipDesigner && _shipDesigner->isShowing(); }
+bool GameController::isShipDesignerShowing() const { return _spaceScreens && _spaceScreens->isShipDesignerShowing(); }
+
+std::shared_ptr<ShipDesigner> GameController::getShipDesigner() const {
+  auto space = std::dynamic_pointer_cast<SpaceGame>(_spaceScreens);
+  return space ? space->getShipDesigner() : nullptr;
+}
 
 std::shared_ptr<ShopController> GameController::getShopController() const {
   auto menu = buildMenuOf(*this);

@@ -219,7 +219,7 @@ class GameController : public GameWorld, public kelmora::Serializable, public ke
   // --- derived getters ----------------------------------------------------------------------------
   std::shared_ptr<ShopController> getShopController() const;
   // Nothing before the designer's first show.
-  const std::shared_ptr<ShipDesigner>& getShipDesigner() const { return _shipDesigner; }
+  std::shared_ptr<ShipDesigner> getShipDesigner() const;
   bool isShipDesignerShowing() const;
   std::shared_ptr<CheatPanel> getCheatPanel() const;
 
@@ -244,7 +244,6 @@ class GameController : public GameWorld, public kelmora::Serializable, public ke
   void coverColonyWithSpaceMap();
   void cancelLocalNotifications();
   void scheduleLocalNotifications();
-  void showDesigner(int type, const char* menuStateId, const kelmora::Value& tab);
   void landWreck(const kelmora::MapPair& cell);
 
   bool _gameIsReady = false;
@@ -253,7 +252,6 @@ class GameController : public GameWorld, public kelmora::Serializable, public ke
   kelmora::Value _uiState = kelmora::Value::table();
   double _lastCatchUpTime = 0;
   std::optional<double> _timeOnGoingToBackground;
-  std::shared_ptr<ShipDesigner> _shipDesigner;
   std::vector<std::shared_ptr<kelmora::GameLoop>> _loops;
 
   // The controllers only the root reaches; the others are the GameWorld's handles.

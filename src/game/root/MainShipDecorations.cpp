@@ -14,7 +14,7 @@
 #include "kelmora/map/Map.h"
 #include "kelmora/map/MapObject.h"
 #include "kelmora/foundation/tools/ToolHelpers.h"
-#include "game/ui/ShipDesigner.h"
+#include "game/space/SpaceGame.h"
 #include "game/ui/hud/HudController.h"
 
 namespace korvane {
@@ -76,25 +76,12 @@ bool startCrashEffect(CrashedShip& wreck, int row) {
 
 // --- ship designer ---------------------------------------------------------------------------------
 
-void GameController::showShipDesigner(const Value& tab) { showDesigner(ShipDesigner::TYPE::Ship, "ship_designer", tab); }
-
-void GameController::showSpaceStationDesigner(const Value& tab) {
-  showDesigner(ShipDesigner::TYPE::SpaceStation, "space_station_designer", tab);
+void GameController::showShipDesigner(const Value& tab) {
+  if (auto space = std::dynamic_pointer_cast<SpaceGame>(_spaceScreens)) space->showShipDesigner(false, tab);
 }
 
-void GameController::showDesigner(int type, const char* menuStateId, const Value& tab) {
-  if (_player) {
-    // The live record: a load reopens the designer from it.
-    Value menuState = _player->getMenuState();
-    menuState.set("id", menuStateId);
-  }
-  if (!_shipDesigner) _shipDesigner = std::make_shared<ShipDesigner>();
-  if (_shipDesigner->isShowing()) return;
-  _shipDesigner->setShip(type);
-  _shipDesigner->setTab(tab);
-  if (_hudController) _hudController->pushBottomHud(_shipDesigner);
-  _dynamicTipController->queueInstantTip("ship_level_higher_than_spacestation");
-  _spaceMap->hide(false, true);
+void GameController::showSpaceStationDesigner(const Value& tab) {
+  if (auto space = std::dynamic_pointer_cast<SpaceGame>(_spaceScreens)) space->showShipDesigner(true, tab);
 }
 
 // --- decorations on the colony map ----------------------------------------------------------------

@@ -6,18 +6,28 @@
 #include <memory>
 
 #include "game/core/SpaceScreens.h"
+#include "platform/core/Value.h"
 
 namespace korvane {
 
 class CombatController;
+class ShipDesigner;
 
 class SpaceGame : public SpaceScreens {
  public:
   explicit SpaceGame(std::weak_ptr<CombatController> combat) : _combat(std::move(combat)) {}
   bool isInCombat() const override;
 
+  // The opening of the ship designer: the player's menu state names it, it is made on its first
+  // opening, and unless it shows already it gets the craft and the tab, goes on the bottom-HUD
+  // stack, queues its instant tip and covers the space map.
+  void showShipDesigner(bool station, const kelmora::Value& tab) override;
+  bool isShipDesignerShowing() const override;
+  const std::shared_ptr<ShipDesigner>& getShipDesigner() const { return _shipDesigner; }
+
  private:
   std::weak_ptr<CombatController> _combat;
+  std::shared_ptr<ShipDesigner> _shipDesigner;
 };
 
 }  // namespace korvane

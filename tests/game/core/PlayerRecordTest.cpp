@@ -198,12 +198,12 @@ TEST_F(PlayerRecordTest, TheOfferWallPaysOnlyABalanceAboveTheLastOne) {
 
 TEST_F(PlayerRecordTest, TheMenuStateReopensItsScreen) {
   std::vector<std::string> opened;
-  UiHooks::get().showShipDesigner = [&](bool station, const Value& tab) {
-    opened.push_back(std::string(station ? "station:" : "ship:") + tab.asString(""));
-  };
+  auto space = std::make_shared<fakes::FakeSpaceScreens>();
+  game().setSpaceScreens(space);
   UiHooks::get().restoreBuildingPlacement = [&](const Value& state) { opened.push_back("place:" + state["buildingId"].asString()); };
   Player p;
-  const Value states[] = {Value::record({{"id", "space_station_designer"}, {"tab", "weapons"}}),
+  const Value states[] = {Value::record({{"id", "space_station_designer"}, {"tab", 2}}),
+                          Value::record({{"id", "ship_designer"}, {"tab", 4}}),
                           Value::record({{"id", "building_buyer"}, {"buildingId", "farm"}}),
                           Value::record({{"id", "somewhere"}})};
   for (const Value& state : states) {
@@ -211,8 +211,8 @@ TEST_F(PlayerRecordTest, TheMenuStateReopensItsScreen) {
     state.asTable()->forEach([&](const Value& k, const Value& v) { p.getMenuState().set(k, v); });
     p.restoreMenuState();
   }
-  EXPECT_EQ(opened, (std::vector<std::string>{"station:weapons", "place:farm"}));
-  UiHooks::get().showShipDesigner = {};
+  EXPECT_EQ(space->designerOpenings, (std::vector<std::string>{"station:2", "ship:4"}));
+  EXPECT_EQ(opened, (std::vector<std::string>{"place:farm"}));
   UiHooks::get().restoreBuildingPlacement = {};
 }
 

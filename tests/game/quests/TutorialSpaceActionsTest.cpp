@@ -37,7 +37,7 @@
 #include "platform/core/Engine.h"
 #include "support/LogCapture.h"
 #include "support/Screenshot.h"
-#include "game/ui/ShipDesigner.h"
+#include "game/space/ShipDesigner.h"
 
 namespace korvane::test {
 namespace {

@@ -9,7 +9,7 @@
 #include "game/core/spacemap/SpaceMap.h"
 #include "support/LogCapture.h"
 #include "support/Rotations.h"
-#include "game/ui/ShipDesigner.h"
+#include "game/space/ShipDesigner.h"
 #include "game/ui/hud/HudController.h"
 
 namespace korvane::test {
@@ -190,12 +190,12 @@ TEST_F(MainShipTest, TheDesignerIsBuiltOnItsFirstShowAndLeftAloneWhileItShows) {
   EXPECT_FALSE(game().getShipDesigner());
   EXPECT_FALSE(game().isShipDesignerShowing());
 
-  game().showShipDesigner(Value("weapons"));
+  game().showShipDesigner(Value(2));
   auto designer = game().getShipDesigner();
   ASSERT_TRUE(designer);
   EXPECT_TRUE(game().isShipDesignerShowing());
   EXPECT_EQ(designer->getShip(), ShipDesigner::TYPE::Ship);
-  EXPECT_EQ(designer->getTab(), Value("weapons"));
+  EXPECT_EQ(designer->getTab(), Value(2));
   EXPECT_EQ(player()->getMenuState()["id"], Value("ship_designer"));
   using Stack = std::vector<kelmora::ObjectPtr>;
   const kelmora::ObjectPtr base = hud->getMainBottomHud();
@@ -207,30 +207,30 @@ TEST_F(MainShipTest, TheDesignerIsBuiltOnItsFirstShowAndLeftAloneWhileItShows) {
   EXPECT_EQ(hide.args, (kelmora::Args{false, true}));
 
   // Showing again while it shows: the same designer, its ship and tab as they were.
-  game().showSpaceStationDesigner(Value("hull"));
+  game().showSpaceStationDesigner(Value(3));
   EXPECT_EQ(game().getShipDesigner(), designer);
   EXPECT_EQ(designer->getShip(), ShipDesigner::TYPE::Ship);
-  EXPECT_EQ(designer->getTab(), Value("weapons"));
+  EXPECT_EQ(designer->getTab(), Value(2));
   EXPECT_EQ(hud->getBottomHuds(), (Stack{base, designer})) << "not pushed again";
   EXPECT_EQ(player()->getMenuState()["id"], Value("space_station_designer"));
 
   // Closed, the station without a tab keeps the last tab.
-  designer->setShowing(false);
+  designer->hide();
   game().showSpaceStationDesigner();
   EXPECT_EQ(game().getShipDesigner(), designer);
   EXPECT_EQ(designer->getShip(), ShipDesigner::TYPE::SpaceStation);
-  EXPECT_EQ(designer->getTab(), Value("weapons"));
+  EXPECT_EQ(designer->getTab(), Value(2));
   EXPECT_EQ(hud->getBottomHuds(), (Stack{base, designer, designer})) << "pushed once more";
 }
 
 TEST_F(MainShipTest, ALoadReopensTheDesignerOfItsMenuStateOnTheSavedTab) {
   Value menuState = player()->getMenuState();
   menuState.set("id", "space_station_designer");
-  menuState.set("tab", "shields");
+  menuState.set("tab", 3);
   player()->restoreMenuState();
   ASSERT_TRUE(game().getShipDesigner());
   EXPECT_EQ(game().getShipDesigner()->getShip(), ShipDesigner::TYPE::SpaceStation);
-  EXPECT_EQ(game().getShipDesigner()->getTab(), Value("shields"));
+  EXPECT_EQ(game().getShipDesigner()->getTab(), Value(3));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "fakes/FakeSpaceScreens.h"
 #include "game/colony/buildings/ExpeditionCenter.h"
 #include "game/colony/buildings/ExtensionBuilding.h"
 #include "game/colony/buildings/Foundation.h"
@@ -392,6 +393,18 @@ TEST_F(SelectionActionsTest, AShipyardExtensionIsAnnouncedThenPlacedAtItsCatalog
     }
   }
   EXPECT_TRUE(placed);
+}
+
+TEST_F(SelectionActionsTest, TheShipButtonOpensTheShipDesignerThroughTheSpaceGameAndDropsTheSelection) {
+  auto space = std::make_shared<fakes::FakeSpaceScreens>();
+  game().setSpaceScreens(space);
+  player()->setPermanentTrigger("can_have_ship_button");
+  selected(made<colony::Shipyard>("shipyard"), {4, 4});
+  auto button = row->getBottomLayout().getButtonById("bottom_ship_button");
+  ASSERT_TRUE(button);
+  button->press();
+  EXPECT_EQ(space->designerOpenings, (std::vector<std::string>{"ship:nil"}));
+  EXPECT_FALSE(game().getHudController()->getSelectionController()->getSelected()) << "the selection is cleared first";
 }
 
 TEST(SelectionWinChance, TheChanceFollowsTheStrengthRowsOfEachHive) {

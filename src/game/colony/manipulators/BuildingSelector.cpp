@@ -1,5 +1,7 @@
 #include "game/colony/manipulators/BuildingSelector.h"
 
+#include "game/core/SpaceScreens.h"
+
 #include <algorithm>
 
 #include "game/core/GameWorld.h"
@@ -212,8 +214,8 @@ bool BuildingSelector::handleTouch(const std::shared_ptr<kelmora::Touch>& touch)
 bool BuildingSelector::onTouchUp(const std::shared_ptr<kelmora::Touch>& touch) {
   bool consumed = false;
   auto m = map();
-  const auto& designerShowing = UiHooks::get().isShipDesignerShowing;
-  if (m && !(designerShowing && designerShowing())) {
+  const auto* space = GameWorld::exists() ? GameWorld::instance().getSpaceScreens() : nullptr;
+  if (m && !(space && space->isShipDesignerShowing())) {
     const auto point = touch->getWorldPosition(m->getObjectLayer(), true);
     const kelmora::MapPair world{point.x, point.y};
     const kelmora::MapPair cell = m->getCellPosFromWorld(world);

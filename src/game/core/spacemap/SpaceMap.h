@@ -87,9 +87,15 @@ class SpaceMap : public kelmora::Object, public CallLog {
     }
     _showing = false;
   }
+  // Keeping the parallax means the map is only covered (by the ship designer): it still counts
+  // as showing, and show() brings it back.
   void hide(bool reallyDestroy = false, bool skipParallaxDestruction = false) {
     record("hide", {reallyDestroy, skipParallaxDestruction});
-    _showing = false;
+    if (!skipParallaxDestruction || reallyDestroy) _showing = false;
+  }
+  void show() {
+    record("show");
+    _showing = true;
   }
   // Absent until the space map's HUD is built.
   const std::shared_ptr<SpaceHud>& getSpaceHud() const { return _spaceHud; }

@@ -23,7 +23,7 @@
 #include "kelmora/foundation/log/Logging.h"
 #include "kelmora/map/camera/Nikon.h"
 #include "kelmora/foundation/tools/TableHelpers.h"
-#include "game/ui/ShipDesigner.h"
+#include "game/space/ShipDesigner.h"
 
 namespace korvane {
 

@@ -1,5 +1,7 @@
 #include "game/ui/hud/SelectionController.h"
 
+#include "game/core/SpaceScreens.h"
+
 #include <algorithm>
 
 #include "game/core/GameWorld.h"
@@ -429,7 +431,7 @@ void SelectionController::_onBuildShipyardExtensionButton(const std::string& id)
 
 void SelectionController::_onSpaceStationButton() {
   crumb("clicked _onSpaceStationButton");
-  if (const auto& show = UiHooks::get().showShipDesigner) show(true, Value());
+  if (auto* space = GameWorld::instance().getSpaceScreens()) space->showShipDesigner(true, Value());
 }
 
 void SelectionController::_onSpaceStationBuildButton() {
@@ -545,7 +547,7 @@ bool SelectionController::openShipDesigner() {
   crumb("clicked _onCustomizeShip");
   if (!trigger(PERMANENT_TRIGGER_CAN_HAVE_SHIP_BUTTON)) return false;
   deselect();
-  if (const auto& show = UiHooks::get().showShipDesigner) show(false, Value());
+  if (auto* space = GameWorld::instance().getSpaceScreens()) space->showShipDesigner(false, Value());
   return true;
 }
 
