@@ -198,10 +198,9 @@ void Turret::_shoot(const std::shared_ptr<Ship>& target) {
   projectile->shoot(x, y, rot + a, target);
   if (auto ship = _ship.lock()) {
     if (auto battle = ship->getBattle(); battle && battle->getReplayController()->isRecording()) {
-      const auto state = ship->getReplayState();
-      battle->getReplayController()->recordEvent(
-          "Shoot", ship->shipIndex,
-          Value::list({_slotNumber, x, y, rot, a, Value::list({state[0], state[1], state[2], state[3], state[4], state[5]})}));
+      battle->getReplayController()->event(
+          ReplayController::EVENTS::Shoot, ship->shipIndex,
+          Value::list({_slotNumber, x, y, rot, a, ReplayController::stateValue(ship->getReplayState())}));
     }
   }
   _shotEffects(x, y);
