@@ -530,6 +530,8 @@ void CombatController::leaveTouchChain() {
 void CombatController::close() {
   if (!_loaded) log->debug("Closing a battle when none is loaded");
   leaveTouchChain();
+  // A battle closed before its end leaves no recording or playback running into the next one.
+  if (_replayController->isRecording() || _replayController->isPlaying()) _replayController->finish();
   for (const auto& projectile : std::vector<std::shared_ptr<kelmora::GameObject>>(_projectiles)) projectile->destroy();
   for (const auto& object : std::vector<std::shared_ptr<Ship>>(_objects)) object->destroy();
   battlefx::clear();
