@@ -551,16 +551,36 @@ double Ship::getCollisionRange() {
   return _collisionRange * (_shield > 0 ? shieldRadiusFactor() : 1);
 }
 
+double Ship::getTargetPointReach() {
+  if (!_targetPointReach) {
+    double reach = 0;
+    const Value points = _config["target_points"];
+    for (std::size_t i = 1; i <= points.len(); ++i) {
+      const Value p = points[static_cast<int>(i)];
+      reach = std::max(reach, std::hypot(num(p[1]), num(p[2])));
+    }
+    _targetPointReach = reach;
+  }
+  return *_targetPointReach;
+}
+
 void Ship::_updateShipCollisions(double deltaTime) {
   if (isStation() || !isCollidable()) return;
   auto battle = getBattle();
   if (!battle) return;
   const auto self = std::static_pointer_cast<Ship>(shared_from_this());
+  const double range = getCollisionRange();
   for (const auto& other : battle->getObjects()) {
     if (!other || other == self || !other->isCollidable() || !other->prop) continue;
+    const double reach = range + other->getCollisionRange();
+    // Ships hang in the layer itself, so their places are their world places: far pairs are
+    // passed over before any world transform is computed (the margin covers the rounding).
+    {
+      const auto pa = prop->getLoc(), pb = other->prop->getLoc();
+      if (math::pointDistSquared(pa.x, pa.y, pb.x, pb.y) > (reach + 1) * (reach + 1)) continue;
+    }
     const auto a = prop->worldLoc();
     const auto b = other->prop->worldLoc();
-    const double reach = getCollisionRange() + other->getCollisionRange();
     if (math::pointDistSquared(a.x, a.y, b.x, b.y) >= reach * reach) continue;
     const auto& mine = getCollisionCircles();
     const auto& theirs = other->getCollisionCircles();
