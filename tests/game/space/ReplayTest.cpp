@@ -109,6 +109,48 @@ TEST_F(Replays, AShipDestroyedEventKillsALiveShipAndIsIgnoredForADeadOne) {
   EXPECT_EQ(combat->getReplayController()->getAppliedCount(), 5u);
 }
 
+TEST_F(Replays, EachPlayedEventRestoresTheStateAndGivesItsOrderAgain) {
+  struct Case {
+    const char* name;
+    const char* event;
+    std::function<void(Replays&)> check;
+  };
+  const Case cases[] = {
+      {"a move", R"([2, 1, 0, 300, -200, [10, 20, 30, 400, 50, 6]])",
+       [](Replays& t) { EXPECT_EQ(t.at(0).getMoveTarget(), (Ship::Point{300, -200})); }},
+      {"a target by index", R"([7, 1, 0, 1, [10, 20, 30, 400, 50, 6]])",
+       [](Replays& t) { EXPECT_EQ(t.at(0).getAttackTarget(), t.combat->getObjects()[1]); }},
+      {"false clears the target", R"([7, 0.5, 0, 1, [0, 0, 0, 1000, 0, 0]], [7, 1, 0, false, [10, 20, 30, 400, 50, 6]])",
+       [](Replays& t) { EXPECT_FALSE(t.at(0).getAttackTarget()); }},
+      {"a shot from the slot's weapon", R"([4, 1, 0, 2, 10, 20, 30, 1.5, [10, 20, 30, 400, 50, 6]])",
+       [](Replays& t) { EXPECT_EQ(t.combat->getProjectiles().size(), 1u); }},
+      {"the pilot's minimum speed", R"([5, 1, 0, 90.5])", [](Replays& t) { EXPECT_EQ(t.at(0).getMinSpeed(), 90.5); }},
+      {"a warp-out that finishes the battle", R"([6, 1, 0, true, [10, 20, 30, 400, 50, 6]])",
+       [](Replays& t) {
+         EXPECT_TRUE(t.at(0).isWarpingOut());
+         t.runUntil(10);
+         EXPECT_FALSE(t.combat->isInCombat()) << "at the end of the warp-out";
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string events = std::string("[[1, 0, 0], [1, 0, 1], ") + c.event + "]";
+    play(events);
+    const std::size_t total = kelmora::json::decode(events).len();
+    bool restored = false;
+    log->probe = [&] {
+      if (!restored && log->entries.back().applied == total) {
+        // The step after the event's: the state was set then and simulated for one step since.
+        restored = true;
+        if (c.event[1] != '5') EXPECT_EQ(at(0).getHealth(), 400);
+      }
+    };
+    runUntil(1.1);
+    EXPECT_TRUE(restored);
+    c.check(*this);
+  }
+}
+
 TEST_F(Replays, MalformedPlayedEventsAreSkippedWithALogLine) {
   struct Case {
     const char* event;
