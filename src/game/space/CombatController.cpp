@@ -14,7 +14,7 @@
 #include "game/core/player/Credentials.h"
 #include "game/core/space/PvpController.h"
 #include "game/space/BattleEffects.h"
-#include "game/space/CombatTrigger.h"
+#include "game/space/CombatTriggers.h"
 #include "game/space/ReplayController.h"
 #include "game/space/Station.h"
 #include "game/ui/WindowController.h"
@@ -101,8 +101,9 @@ void CombatController::loadConfig(const Value& playerShip, const Value& cfg, con
   _replayEvents = cfg["replay"];
   _replay = _replayEvents.isTable();
   _middleOfBattle = cfg["middle_of_battle"].truthy();
+  _replayController->setCombatController(std::static_pointer_cast<CombatController>(shared_from_this()));
   if (_replay) {
-    _replayController->startPlayback(_replayEvents);
+    _replayController->startReplay(_replayEvents);
     _replaySpeed = 1;
   } else if (_pvp) {
     _replayController->startRecording();
@@ -223,9 +224,13 @@ void CombatController::loadCampaign(const Value& playerShip, const Value& cfg) {
     if (ship) ship->enableAI();
   }
 
-  const Value triggers = cfg["triggers"];
-  for (std::size_t i = 1; i <= triggers.len(); ++i) {
-    _triggers.push_back(std::make_shared<CombatTrigger>(triggers[static_cast<int>(i)]));
+  _createTriggers(cfg["triggers"]);
+}
+
+void CombatController::_createTriggers(const Value& records) {
+  std::weak_ptr<CombatController> self = std::static_pointer_cast<CombatController>(shared_from_this());
+  for (std::size_t i = 1; i <= records.len(); ++i) {
+    if (auto trigger = makeTrigger(self, records[static_cast<int>(i)])) _triggers.push_back(std::move(trigger));
   }
 }
 
@@ -265,7 +270,7 @@ std::shared_ptr<Ship> CombatController::createShip(const Value& entry, int team,
   ++_shipsPerTeam[team];
   _objects.push_back(ship);
   ship->shipIndex = _shipIndexCounter++;
-  if (_replayController->isRecording()) _replayController->recordEvent("CreateShip", ship->shipIndex, entry);
+  _replayController->event(ReplayController::EVENTS::CreateShip, ship->shipIndex, {}, ship);
   return ship;
 }
 
@@ -321,7 +326,7 @@ void CombatController::update(double deltaTime) {
     double s = remaining;
     if (_replayController->isPlaying()) {
       if (auto next = _replayController->getTimeToNextEvent();
-          next && std::abs(*next) > kNearZero && std::abs(*next - remaining) > kNearZero && *next < remaining) {
+          next && *next > kNearZero && std::abs(*next - remaining) > kNearZero && *next < remaining) {
         s = *next;
       }
     }
@@ -363,13 +368,13 @@ void CombatController::step(double s, double) {
   for (const auto& misc : std::vector<std::shared_ptr<Updatable>>(_miscObjects)) misc->update(s);
   for (auto it = _triggers.begin(); it != _triggers.end();) {
     if ((*it)->isDone()) {
-      (*it)->unregister();
+      (*it)->destroy();
       it = _triggers.erase(it);
     } else {
       ++it;
     }
   }
-  if (_replayController->isPlaying()) _replayController->applyEventsUpTo(_combatTime);
+  if (_replayController->isPlaying()) _replayController->processReplayEvents(_combatTime);
 }
 
 void CombatController::cleanUp() {
@@ -525,13 +530,15 @@ void CombatController::leaveTouchChain() {
 void CombatController::close() {
   if (!_loaded) log->debug("Closing a battle when none is loaded");
   leaveTouchChain();
+  // A battle closed before its end leaves no recording or playback running into the next one.
+  if (_replayController->isRecording() || _replayController->isPlaying()) _replayController->finish();
   for (const auto& projectile : std::vector<std::shared_ptr<kelmora::GameObject>>(_projectiles)) projectile->destroy();
   for (const auto& object : std::vector<std::shared_ptr<Ship>>(_objects)) object->destroy();
   battlefx::clear();
   for (const auto& misc : std::vector<std::shared_ptr<Updatable>>(_miscObjects)) {
     if (auto* object = dynamic_cast<kelmora::Object*>(misc.get())) object->destroy();
   }
-  for (const auto& trigger : _triggers) trigger->unregister();
+  for (const auto& trigger : _triggers) trigger->destroy();
   _triggers.clear();
   _projectiles.clear();
   _projectilesToRemove.clear();

@@ -39,7 +39,7 @@
 
 namespace korvane {
 
-class CombatTrigger;
+class Trigger;
 class Popup;
 class ReplayController;
 
@@ -123,7 +123,7 @@ class CombatController : public kelmora::Object, public kelmora::TouchReceiver {
   void setReplaySpeed(double speed) { _replaySpeed = speed; }
   double getReplaySpeed() const { return _replaySpeed; }
   const std::shared_ptr<ReplayController>& getReplayController() const { return _replayController; }
-  // Test seam until replays exist: a recording or playback of the test's own.
+  // Test seam: a recording or playback of the test's own.
   void setReplayControllerForTest(std::shared_ptr<ReplayController> replay) { _replayController = std::move(replay); }
 
   // --- objects -------------------------------------------------------------------------------------
@@ -160,7 +160,7 @@ class CombatController : public kelmora::Object, public kelmora::TouchReceiver {
   bool isPausedByPopup() const { return _pausedByPopup; }
   bool isMiddleOfBattle() const { return _middleOfBattle; }
   const std::shared_ptr<Popup>& getPausePopup() const { return _pausePopup; }
-  const std::vector<std::shared_ptr<CombatTrigger>>& getTriggers() const { return _triggers; }
+  const std::vector<std::shared_ptr<Trigger>>& getTriggers() const { return _triggers; }
   const kelmora::Value& getTitle() const { return _title; }
 
   // --- counts --------------------------------------------------------------------------------------
@@ -196,6 +196,7 @@ class CombatController : public kelmora::Object, public kelmora::TouchReceiver {
  private:
   void loadPvp(const kelmora::Value& cfg);
   void loadCampaign(const kelmora::Value& playerShip, const kelmora::Value& cfg);
+  void _createTriggers(const kelmora::Value& records);
   void step(double step, double frameDelta);
   void cleanUp();
   void showTime(double seconds);
@@ -237,7 +238,7 @@ class CombatController : public kelmora::Object, public kelmora::TouchReceiver {
   std::map<int, int> _destroyedShips;
   std::map<int, int> _destroyedStations;
   std::map<int, std::map<std::string, int>> _destroyedIds;
-  std::vector<std::shared_ptr<CombatTrigger>> _triggers;
+  std::vector<std::shared_ptr<Trigger>> _triggers;
   bool _playerInputEnabled = true;
   std::optional<TargetPosition> _target;
   std::weak_ptr<Ship> _clickableShip;

@@ -60,9 +60,6 @@ double circleThrough(double x1, double y1, double x2, double y2, double x3, doub
   return a * b * c / (2 * cross);
 }
 
-Value stateValue(const Ship::ReplayState& state) {
-  return Value::list({state[0], state[1], state[2], state[3], state[4], state[5]});
-}
 
 }  // namespace
 
@@ -273,7 +270,11 @@ void Ship::setTeam(int team) {
   enableAI();
 }
 
-void Ship::enableAI() { _ai = std::make_shared<ShipAI>(std::static_pointer_cast<Ship>(shared_from_this())); }
+void Ship::enableAI() {
+  // The old pilot is dropped; the new one studies the ship afresh.
+  if (_ai) _ai->destroy();
+  _ai = std::make_shared<ShipAI>(std::static_pointer_cast<Ship>(shared_from_this()));
+}
 
 void Ship::enableThrusters(std::optional<int> speed) {
   if (!_thrusters) return;
@@ -334,8 +335,8 @@ bool Ship::moveTo(double x, double y, bool retarget) {
   const double delta = math::angleDiff(r, a);
   if (!retarget) {
     if (auto battle = getBattle(); battle && battle->getReplayController()->isRecording()) {
-      battle->getReplayController()->recordEvent("MoveTo", shipIndex,
-                                                 Value::list({x, y, stateValue(getReplayState())}));
+      battle->getReplayController()->event(ReplayController::EVENTS::MoveTo, shipIndex,
+                                           Value::list({x, y, ReplayController::stateValue(getReplayState())}));
     }
   }
   if (std::abs(delta) >= BACKWARDS_MOVEMENT_ANGLE && d <= BACKWARDS_MOVEMENT_DISTANCE) {
@@ -374,14 +375,16 @@ void Ship::setRotationTarget(double angle) {
 void Ship::setAttackTarget(const std::shared_ptr<Ship>& target) {
   _attackTarget = target;
   if (auto battle = getBattle(); battle && battle->getReplayController()->isRecording()) {
-    battle->getReplayController()->recordEvent("SetTarget", shipIndex,
-                                               Value::list({target ? Value(target->shipIndex) : Value(false), stateValue(getReplayState())}));
+    battle->getReplayController()->event(
+        ReplayController::EVENTS::SetTarget, shipIndex,
+        Value::list({target ? Value(target->shipIndex) : Value(false), ReplayController::stateValue(getReplayState())}));
   }
 }
 
 void Ship::warpOut(bool finishCombat, bool forceVictory) {
   if (auto battle = getBattle(); battle && battle->getReplayController()->isRecording()) {
-    battle->getReplayController()->recordEvent("WarpOut", shipIndex, Value::list({finishCombat, stateValue(getReplayState())}));
+    battle->getReplayController()->event(ReplayController::EVENTS::WarpOut, shipIndex,
+                                         Value::list({finishCombat, ReplayController::stateValue(getReplayState())}));
   }
   _warpingOut = true;
   if (_statusDisplay) _statusDisplay->fadeOut();
@@ -548,16 +551,36 @@ double Ship::getCollisionRange() {
   return _collisionRange * (_shield > 0 ? shieldRadiusFactor() : 1);
 }
 
+double Ship::getTargetPointReach() {
+  if (!_targetPointReach) {
+    double reach = 0;
+    const Value points = _config["target_points"];
+    for (std::size_t i = 1; i <= points.len(); ++i) {
+      const Value p = points[static_cast<int>(i)];
+      reach = std::max(reach, std::hypot(num(p[1]), num(p[2])));
+    }
+    _targetPointReach = reach;
+  }
+  return *_targetPointReach;
+}
+
 void Ship::_updateShipCollisions(double deltaTime) {
   if (isStation() || !isCollidable()) return;
   auto battle = getBattle();
   if (!battle) return;
   const auto self = std::static_pointer_cast<Ship>(shared_from_this());
+  const double range = getCollisionRange();
   for (const auto& other : battle->getObjects()) {
     if (!other || other == self || !other->isCollidable() || !other->prop) continue;
+    const double reach = range + other->getCollisionRange();
+    // Ships hang in the layer itself, so their places are their world places: far pairs are
+    // passed over before any world transform is computed (the margin covers the rounding).
+    {
+      const auto pa = prop->getLoc(), pb = other->prop->getLoc();
+      if (math::pointDistSquared(pa.x, pa.y, pb.x, pb.y) > (reach + 1) * (reach + 1)) continue;
+    }
     const auto a = prop->worldLoc();
     const auto b = other->prop->worldLoc();
-    const double reach = getCollisionRange() + other->getCollisionRange();
     if (math::pointDistSquared(a.x, a.y, b.x, b.y) >= reach * reach) continue;
     const auto& mine = getCollisionCircles();
     const auto& theirs = other->getCollisionCircles();
@@ -720,7 +743,7 @@ void Ship::_die(const std::shared_ptr<kelmora::GameObject>&) {
   _playDeathEffects();
   log->warn("SHIP DESTROYED, TEAM:", _team);
   if (auto battle = getBattle(); battle && battle->getReplayController()->isRecording()) {
-    battle->getReplayController()->recordEvent("ShipDestroyed", shipIndex);
+    battle->getReplayController()->event(ReplayController::EVENTS::ShipDestroyed, shipIndex);
   }
   if (_thrusterSound) _thrusterSound->stop();
   _thrusterSound.reset();

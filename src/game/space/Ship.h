@@ -220,6 +220,8 @@ class Ship : public kelmora::GameObject {
   const std::vector<Circle>& getCollisionCircles();
   // The broad-phase radius about the ship's location.
   double getCollisionRange();
+  // The farthest of the catalogue entry's `target_points` from the ship's centre (0 without any).
+  double getTargetPointReach();
   bool isCollidable() const { return _alive && !_warpingOut; }
   virtual double shieldRadiusFactor() const { return SHIELD_RADIUS_FACTOR; }
   virtual bool isStation() const { return false; }
@@ -275,6 +277,7 @@ class Ship : public kelmora::GameObject {
   std::vector<Circle> _collisionCircles;
   double _collisionRange = 0;
   bool _collisionRangeKnown = false;
+  std::optional<double> _targetPointReach;
   bool _collisionsCalculated = false;
   std::optional<Point> _moveTarget;
   std::optional<double> _rotTarget;

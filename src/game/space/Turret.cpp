@@ -79,10 +79,13 @@ void Turret::update(double deltaTime) {
   }
   auto battle = ship->getBattle();
   if (!battle) return;
+  // The turret's place and arc are the same for every object of the scan.
+  const auto at = getWorldLocation();
+  const double centre = ship->getRotation() + _startAngle;
   for (const auto& object : battle->getObjects()) {
     if (!object || object == ship || !object->hasWarpedIn() || !object->isAlive()) continue;
     if (object->getTeam() == ship->getTeam()) continue;
-    if (_inRange(*object)) _target = object;
+    if (_inRangeFrom(*object, at, centre)) _target = object;
   }
   // The scan may have moved the aim offset to an object that lost; the target's own test resets it.
   if (auto chosen = _target.lock()) _inRange(*chosen);
@@ -94,11 +97,28 @@ bool Turret::_inRange(Ship& object) {
     _targetOffset.reset();
     return false;
   }
+  return _inRangeFrom(object, getWorldLocation(), ship->getRotation() + _startAngle);
+}
+
+bool Turret::_inRangeFrom(Ship& object, Ship::Point turret, double centre) {
+  if (!object.prop) {
+    _targetOffset.reset();
+    return false;
+  }
+  const auto [tx, ty] = turret;
+  // Every target point lies within its reach of the ship's place (ships hang in the layer
+  // itself): an object farther than range and reach, with a margin for rounding, is out at once.
+  {
+    const auto [ox, oy] = object.getPosition();
+    const double limit = _range + object.getTargetPointReach() + 1;
+    if (math::pointDistSquared(tx, ty, ox, oy) > limit * limit) {
+      _targetOffset.reset();
+      return false;
+    }
+  }
   const auto at = object.prop->worldLoc();
   const double phi = rad(object.prop->worldRot());
   const double c = std::cos(phi), s = std::sin(phi);
-  const auto [tx, ty] = getWorldLocation();
-  const double centre = ship->getRotation() + _startAngle;
   auto qualifies = [&](double px, double py) {
     const double x = at.x + px * c - py * s, y = at.y + py * c + px * s;
     if (!(math::pointDist(tx, ty, x, y) < _range)) return false;
@@ -198,10 +218,9 @@ void Turret::_shoot(const std::shared_ptr<Ship>& target) {
   projectile->shoot(x, y, rot + a, target);
   if (auto ship = _ship.lock()) {
     if (auto battle = ship->getBattle(); battle && battle->getReplayController()->isRecording()) {
-      const auto state = ship->getReplayState();
-      battle->getReplayController()->recordEvent(
-          "Shoot", ship->shipIndex,
-          Value::list({_slotNumber, x, y, rot, a, Value::list({state[0], state[1], state[2], state[3], state[4], state[5]})}));
+      battle->getReplayController()->event(
+          ReplayController::EVENTS::Shoot, ship->shipIndex,
+          Value::list({_slotNumber, x, y, rot, a, ReplayController::stateValue(ship->getReplayState())}));
     }
   }
   _shotEffects(x, y);

@@ -58,6 +58,8 @@ class Turret : public ShipItem {
 
   // Whether a target point of the object lies strictly within range and arc; sets the aim offset.
   bool _inRange(Ship& object);
+  // The same from the turret's world place and arc centre (world degrees), found once per scan.
+  bool _inRangeFrom(Ship& object, Ship::Point turret, double centre);
   // Where a shot meets the target moving on as it does; its location without a solution or for
   // beams.
   Ship::Point _getTargetAdvancePos(Ship& target) const;

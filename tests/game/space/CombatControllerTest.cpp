@@ -77,13 +77,12 @@ TEST_F(Battle, TheCountdownShowsThreeTwoOneGoAndStartsTheBattleAfterFourSecondsO
   }
   EXPECT_EQ(shown, (std::vector<std::string>{"3", "2", "1", "GO!"}));
   EXPECT_TRUE(combat->isInCombat());
+  // Nothing in the battle moved during the countdown.
+  EXPECT_EQ(combat->getObjects()[1]->getPosition(), (Ship::Point{2000, 0}));
   frames(1);
   EXPECT_EQ(combat->getTimeText(), "02:00");
   EXPECT_EQ(count(CombatController::EVENTS::CombatBegins), 1u);
   EXPECT_NEAR(combat->getTimeLeft(), 120 - 1.0 / 60, 1e-9) << "the clock starts with the battle";
-
-  // Nothing in the battle moved during the countdown.
-  EXPECT_EQ(combat->getObjects()[1]->getPosition(), (Ship::Point{2000, 0}));
 }
 
 TEST_F(Battle, ALoadedBattleTakesTouchesInFrontOfTheColonyMapUntilItFinishes) {
@@ -419,7 +418,8 @@ TEST_F(Battle, TheCampaignSetsUpStationFriendsTintsAndPlaces) {
   world->getPlayer()->getSpaceStation()->initialize(Value::record({{"shipId", "outpost"}}), 1);
   campaign(R"([{"shipId": "scout"}])", 120,
            R"({"player_space_station": [-800, 100], "friends": [{"shipId": "scout", "pos": [100, 900]}],
-               "bounds": [-1000, -500, 1000, 500], "triggers": [{"type": "timer"}]})");
+               "bounds": [-1000, -500, 1000, 500],
+               "triggers": [{"type": "ships_destroyed", "requirements": {"count": 1}}]})");
   const auto& objects = combat->getObjects();
   ASSERT_EQ(objects.size(), 4u);
   const auto& enemy = objects[1];
