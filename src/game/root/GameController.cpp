@@ -212,6 +212,7 @@ GameController::GameController() {
   });
   _merchant = Merchant::create();
   kelmora::Events::instance().addEventHandler(_socialController, {kelmora::AchievementService::EVENTS::CompletedAchievement});
+  kelmora::Events::instance().addEventHandler(_adsController);
   _battleController->initialize();
   _dynamicDialogController->initialize();
   installUiHooks();
