@@ -38,7 +38,7 @@ void AdsController::setup(const Value& data) {
   _initialised = true;
   const double draw = kelmora::Random::next();
   _provider = draw < kelmora::config()["supersonic_probability"].asNumber(0) ? PROVIDERS::Supersonic : PROVIDERS::Tapjoy;
-  log->info("AdsController setup. Ad provider: ", _provider);
+  log->info("AdsController setup. Ad provider: " + std::to_string(_provider));
   if (GameWorld::exists()) _tapjoy = GameWorld::instance().getTapjoy();
   if (_provider == PROVIDERS::Supersonic) {
     _supersonic = kelmora::SupersonicHandler::create();
