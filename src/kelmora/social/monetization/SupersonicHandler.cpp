@@ -196,7 +196,7 @@ void SupersonicHandler::finishWatchingRewardedVideo(const Value& state) {
 
 void SupersonicHandler::openOfferwall(Callback closed, StateCallback credits) {
   if (!_variant) return;
-  pauseMusic();
+  if (_variant->hasOfferwall()) pauseMusic();
   _variant->openOfferwall(std::move(closed), std::move(credits));
 }
 

@@ -7,7 +7,7 @@
 //
 // The music is paused while a video shows and resumed when it ends, on both platforms (the
 // Android service reports the end through the video's own callback, the iOS one through the
-// closed callback).
+// closed callback). Only a service that has an offer wall pauses the music for it.
 
 #include <functional>
 #include <memory>
@@ -33,6 +33,8 @@ class SupersonicHandlerVariant : public Object {
   virtual void init(const std::string& key) = 0;
   virtual void beginWatchingVideo(StateCallback callback, const Value& placement) = 0;
   virtual void openOfferwall(Callback closed, StateCallback credits) = 0;
+  // Whether the platform's service has an offer wall (only iOS's does).
+  virtual bool hasOfferwall() const = 0;
   // Each installs a service callback that calls `callback` (and the variant's own steps).
   void setRewardedVideoAvailabilityChangedCallback(StateCallback callback);
   virtual void setRewardedVideoClosedCallback(Callback callback) = 0;
@@ -61,6 +63,7 @@ class SupersonicHandlerIOS : public SupersonicHandlerVariant {
   void init(const std::string& key) override;
   void beginWatchingVideo(StateCallback callback, const Value& placement) override;
   void openOfferwall(Callback closed, StateCallback credits) override;
+  bool hasOfferwall() const override { return true; }
   void setRewardedVideoClosedCallback(Callback callback) override;
   void setOfferwallClosedCallback(Callback callback) override;
   void setOfferwallCreditsReceivedCallback(StateCallback callback) override;
@@ -77,6 +80,7 @@ class SupersonicHandlerAndroid : public SupersonicHandlerVariant {
   void init(const std::string& key) override;
   void beginWatchingVideo(StateCallback callback, const Value& placement) override;
   void openOfferwall(Callback closed, StateCallback credits) override;
+  bool hasOfferwall() const override { return false; }
   void setRewardedVideoClosedCallback(Callback callback) override;
   void setOfferwallClosedCallback(Callback callback) override;
   void setOfferwallCreditsReceivedCallback(StateCallback callback) override;
