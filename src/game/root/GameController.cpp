@@ -206,6 +206,7 @@ GameController::GameController() {
   });
   _merchant = Merchant::create();
   kelmora::Events::instance().addEventHandler(_socialController, {kelmora::AchievementService::EVENTS::CompletedAchievement, "startup_event"});
+  kelmora::Events::instance().addEventHandler(_adsController);
   _battleController->initialize();
   _dynamicDialogController->initialize();
   installUiHooks();

@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "game/core/AdsController.h"
 #include "game/core/GameWorld.h"
 #include "game/core/UiHooks.h"
 #include "kelmora/foundation/localization/Localization.h"
 #include "kelmora/foundation/tools/FormatHelpers.h"
 #include "game/ui/WindowController.h"
+#include "game/ui/popups/WatchAdButton.h"
 #include "game/ui/hud/BuildMenuController.h"
 #include "game/ui/hud/BuildingSelectionInfo.h"
 #include "game/ui/hud/HudController.h"
@@ -36,6 +38,7 @@ std::shared_ptr<BuildMenuController> buildMenu() {
 }  // namespace
 
 void installShellHooks() {
+  AdsController::setButtonMaker(WatchAdButton::create);
   auto& hooks = UiHooks::get();
   hooks.refreshSelectionPanel = [](const kelmora::MapObject& building) {
     // Every refresh of every building asks, thousands in a load, and nearly always no panel

@@ -180,6 +180,26 @@ bool makeDirectories(const std::string& path) {
   return dirExists(path);
 }
 
+bool removeTree(const std::string& path) {
+  if (path.empty()) return false;
+  std::error_code ec;
+  fs::remove_all(path, ec);
+  return !fs::exists(fs::symlink_status(path, ec));
+}
+
+bool movePath(const std::string& from, const std::string& to) {
+  if (from.empty() || to.empty()) return false;
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(to, ec))) return false;
+  fs::rename(from, to, ec);
+  return !ec;
+}
+
+bool isSymlink(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_symlink(fs::symlink_status(path, ec));
+}
+
 std::vector<DirEntry> listDirectory(const std::string& path) {
   std::vector<DirEntry> out;
   std::error_code ec;

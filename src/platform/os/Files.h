@@ -50,6 +50,13 @@ std::optional<FileStamp> fileStamp(const std::string& path);
 // Deletes a file; true when it existed and is gone.
 bool removeFile(const std::string& path);
 bool makeDirectories(const std::string& path);
+// Deletes a file, a symbolic link (never what it points to) or a folder with all it holds; true
+// when nothing is left at the path.
+bool removeTree(const std::string& path);
+// Renames a file or folder (within one file system); false when the target exists or on failure.
+bool movePath(const std::string& from, const std::string& to);
+// True when the path itself is a symbolic link (not followed).
+bool isSymlink(const std::string& path);
 // Flushes the folder that holds the path, so a rename inside it survives a power loss.
 void syncFolder(const std::string& path);
 

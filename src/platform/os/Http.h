@@ -34,6 +34,8 @@ struct Request {
   std::string contentType = "text/plain; charset=utf-8";
   // Set: the CA certificates (PEM) trusted instead of the system's.
   std::string caFile;
+  // Only https, redirections included: a plain http address or a redirection to one fails.
+  bool httpsOnly = false;
 };
 
 struct Response {

@@ -8,6 +8,7 @@
 
 #include "game/core/CoreTestSupport.h"
 #include "game/core/Tapjoy.h"
+#include "fakes/FakeAdServices.h"
 #include "game/core/UiHooks.h"
 #include "game/core/spacemap/SpaceMap.h"
 #include "platform/core/Json.h"
@@ -215,14 +216,14 @@ TEST_F(MerchantTest, ShowingPushesOneWindowAndAsksForThePlacement) {
     ++made;
     return std::make_shared<kelmora::Object>();
   };
+  auto tapjoy = fakes::readyOfferWall();
   auto& merchant = *game().getMerchant();
   merchant.show();
   merchant.show();
   ASSERT_EQ(pushed.size(), 2u);
   EXPECT_EQ(pushed[0], pushed[1]) << "built once and kept";
   EXPECT_EQ(made, 1);
-  EXPECT_EQ(game().getTapjoy()->count("requestAd"), 2u);
-  EXPECT_EQ(game().getTapjoy()->calls()[0].args[0], Value("Merchant opened"));
+  EXPECT_EQ(tapjoy->placements(), (std::vector<std::string>{"Merchant opened", "Merchant opened"}));
 }
 
 TEST_F(MerchantTest, TheShipLandsOnceOnItsCellWhenTheQuestIsDone) {

@@ -9,6 +9,7 @@
 #include "game/core/CoreTestSupport.h"
 #include "game/core/ShipPartsInventory.h"
 #include "game/core/Tapjoy.h"
+#include "fakes/FakeAdServices.h"
 #include "game/core/UiHooks.h"
 #include "game/core/player/TechTree.h"
 #include "kelmora/foundation/serialization/Deserializer.h"
@@ -172,7 +173,7 @@ TEST_F(PlayerRecordTest, QuestDoneAsksTheServerEveryTimeAndReadyNever) {
 }
 
 TEST_F(PlayerRecordTest, TheOfferWallPaysOnlyABalanceAboveTheLastOne) {
-  auto& tapjoy = *game().getTapjoy();
+  auto tapjoy = fakes::readyOfferWall();
   std::vector<std::string> messages;  // the system message popups' texts
   UiHooks::get().showSystemMessage = [&messages](kelmora::LocalizedStringPtr, kelmora::LocalizedStringPtr text) {
     messages.push_back(text->get());
@@ -180,20 +181,20 @@ TEST_F(PlayerRecordTest, TheOfferWallPaysOnlyABalanceAboveTheLastOne) {
   player()->addCredits(-player()->getCredits());
   for (double answer : {15.0, 15.0, 10.0}) {
     player()->updateRefreshTapjoyBalance();
-    tapjoy.answerBalanceForTest(answer);
+    tapjoy->answerBalance(answer);
   }
   EXPECT_EQ(player()->getCredits(), 15);
   EXPECT_EQ(player()->getTapjoyBalance(), 15);
   EXPECT_EQ(messages, std::vector<std::string>{"You got\ncredits (15) reward."});
 
+  tapjoy->calls.clear();
   player()->increaseOfferwallOpenCount();
   player()->setTapjoyAction("offerwall");
   player()->handleTapjoy();
-  EXPECT_EQ(player()->getOfferwallConversionCount(), 0) << "the offer wall is not this run's provider";
+  EXPECT_EQ(player()->getOfferwallConversionCount(), 1) << "the offer wall is this run's provider";
   EXPECT_TRUE(player()->getTapjoyAction().isNil());
-  ASSERT_EQ(tapjoy.count("trackEvent"), 1u);
-  EXPECT_EQ(tapjoy.calls().back().args[0], Value("OfferwallOpenCount"));
-  EXPECT_EQ(tapjoy.calls().back().args[4], Value(1));
+  EXPECT_EQ(tapjoy->operations(true), (std::vector<std::string>{"trackEvent OfferwallOpenCount", "trackEvent OfferwallConversionCount"}));
+  EXPECT_EQ(tapjoy->calls.back().args[4], Value("1")) << "the count goes as text";
 }
 
 TEST_F(PlayerRecordTest, TheMenuStateReopensItsScreen) {

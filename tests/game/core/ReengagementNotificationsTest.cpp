@@ -6,6 +6,7 @@
 
 #include "game/core/ReengagementController.h"
 #include "kelmora/foundation/config/Config.h"
+#include "kelmora/foundation/startup/PlatformBridges.h"
 
 namespace korvane {
 namespace {
@@ -16,12 +17,20 @@ class ReengagementQueueTest : public ::testing::Test {
  protected:
   void SetUp() override {
     kelmora::config().set("misc", Value::record({{"initial_local_notif_cool_down", 60}, {"local_notifications_cool_down", 60}}));
+    kelmora::PlatformBridges::offer("NotificationsBridge.android", notifications);
+    kelmora::PlatformBridges::installAliases();
   }
+  // What the platform was asked to show: (delay, text), in the order asked.
   std::vector<std::pair<double, std::string>> scheduled() {
     std::vector<std::pair<double, std::string>> out;
-    for (const auto& s : queue.getScheduled()) out.emplace_back(s.delay, s.text);
+    for (const auto& call : notifications->calls) {
+      EXPECT_EQ(call.operation, "scheduleLocalNotification");
+      if (call.args.size() == 2) out.emplace_back(call.args[1].asNumber(), call.args[0].asString());
+    }
+    notifications->calls.clear();
     return out;
   }
+  std::shared_ptr<kelmora::RecordingBridge> notifications = std::make_shared<kelmora::RecordingBridge>();
   ReengagementController queue;
 };
 
@@ -73,10 +82,24 @@ TEST_F(ReengagementQueueTest, RepeatsInABucketAreCountedAndTakeThePluralText) {
   EXPECT_EQ(queue.getQueue()[0].count, 2);
   queue.scheduleReengagements();
   EXPECT_EQ(scheduled(), (std::vector<std::pair<double, std::string>>{{290, "2 gifts"}}));
+  // Scheduling again sends nothing new: every entry is scheduled until the queue is cleared.
+  queue.scheduleReengagements();
+  EXPECT_TRUE(scheduled().empty());
   // Daily, weekly and monthly never share a bucket.
   EXPECT_NE(ReengagementController::bucketOf(86400), ReengagementController::bucketOf(604800));
   EXPECT_EQ(ReengagementController::bucketOf(61), 2);
   EXPECT_EQ(ReengagementController::bucketOf(60), 1);
+}
+
+TEST_F(ReengagementQueueTest, TheIOSBridgeIsUsedWhereThePlatformHasIt) {
+  auto ios = std::make_shared<kelmora::RecordingBridge>();
+  kelmora::PlatformBridges::offer("NotificationsBridge.ios", ios);
+  kelmora::PlatformBridges::installAliases();
+  queue.addToQueue(120, "DAILY", 2, Value("come back"));
+  queue.scheduleReengagements();
+  ASSERT_EQ(ios->calls.size(), 1u);
+  EXPECT_EQ(ios->calls[0].args, (kelmora::Args{Value("come back"), Value(120)}));
+  EXPECT_TRUE(notifications->calls.empty()) << "one notification, not one per bridge";
 }
 
 }  // namespace

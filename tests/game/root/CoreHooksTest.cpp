@@ -14,6 +14,7 @@
 #include "game/root/GameTestSupport.h"
 #include "game/core/Merchant.h"
 #include "game/core/Tapjoy.h"
+#include "fakes/FakeAdServices.h"
 #include "game/core/UiHooks.h"
 #include "game/root/GameController.h"
 #include "game/root/SyncController.h"
@@ -58,9 +59,10 @@ TEST_F(CoreHooksTest, TheMerchantShipLandsOnItsCellWhenTheQuestIsDone) {
 }
 
 TEST_F(CoreHooksTest, AnOfferWallPaymentShowsOneSystemMessage) {
+  auto tapjoy = fakes::readyOfferWall();
   player()->addCredits(-player()->getCredits());
   player()->updateRefreshTapjoyBalance();
-  game().getTapjoy()->answerBalanceForTest(15);
+  tapjoy->answerBalance(15);
   EXPECT_EQ(player()->getCredits(), 15);
   ASSERT_EQ(Popup::shown().size(), 1u);
   auto popup = Popup::shown().back();

@@ -28,7 +28,7 @@ TEST_F(ItemTest, TheRechargeNoticeWaitsForTheEmptiestExoskeleton) {
     game().stop();
     std::vector<double> delays;
     for (const auto& e : game().reengagementController()->getQueue()) {
-      if (e.category == "EXOSKELETON_FULL") delays.push_back(e.delay);
+      if (e.category == "EXOSKELETON_FULL") delays.push_back(e.time);
     }
     return delays;
   };

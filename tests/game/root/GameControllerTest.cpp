@@ -303,7 +303,9 @@ TEST_F(GameTest, StartWithoutReadinessOnlyLeavesItsBreadcrumb) {
   EXPECT_TRUE(game().isGameReady()) << "readiness stays";
   EXPECT_EQ(game().getSyncController()->operations(), (std::vector<std::string>{"start", "start"}));
   EXPECT_EQ(game().getSocialController()->count("handleStart"), 2u);
-  EXPECT_TRUE(game().reengagementController()->called("clearQueue")) << "pending notifications are cancelled";
+  game().reengagementController()->addToQueue(600, "DAILY", 2, "x");
+  game().start();
+  EXPECT_TRUE(game().reengagementController()->getQueue().empty()) << "pending notifications are cancelled";
 }
 
 TEST_F(GameTest, StartAndStopLeaveBreadcrumbsReadyOrNot) {
@@ -330,8 +332,10 @@ TEST_F(GameTest, StopSavesStopsTheSyncAndTheLoopsThenSchedulesNotifications) {
   game().stop();
   EXPECT_EQ(game().getSyncController()->operations(), (std::vector<std::string>{"save", "stop"}));
   EXPECT_FALSE(game().isRunning());
-  EXPECT_EQ(operations(*notifications), (std::vector<std::string>{"cancelAllLocalNotifications"}));
-  EXPECT_TRUE(game().reengagementController()->called("scheduleReengagements"));
+  // Daily, weekly and monthly: one notification each.
+  EXPECT_EQ(operations(*notifications),
+            (std::vector<std::string>{"cancelAllLocalNotifications", "scheduleLocalNotification",
+                                      "scheduleLocalNotification", "scheduleLocalNotification"}));
 }
 
 TEST_F(GameTest, AndroidBackAndExitListenersAreInstalledOnceByAReadyStart) {
@@ -615,13 +619,13 @@ TEST_F(ReengagementTest, DailyWeeklyAndMonthlyAreAlwaysQueuedTheExoskeletonsOnly
     EXPECT_EQ(categories(), expected) << c.name;
   }
   const auto& queue = game().reengagementController()->getQueue();
-  EXPECT_NEAR(queue[0].delay, 423.5, 0.5) << "one power at the shipped rate";
+  EXPECT_NEAR(queue[0].time, 423.5, 0.5) << "one power at the shipped rate";
   EXPECT_EQ(queue[0].priority, 1);
-  EXPECT_EQ(queue[1].delay, 86400);
+  EXPECT_EQ(queue[1].time, 86400);
   EXPECT_EQ(queue[2].priority, 3);
-  EXPECT_EQ(queue[3].delay, 2419200);
-  EXPECT_EQ(queue[3].message.asString().rfind("monthly ", 0), 0u) << queue[3].message.toString();
-  EXPECT_TRUE(game().reengagementController()->called("scheduleReengagements"));
+  EXPECT_EQ(queue[3].time, 2419200);
+  EXPECT_EQ(queue[3].singularMessage.asString().rfind("monthly ", 0), 0u) << queue[3].singularMessage.toString();
+  EXPECT_EQ(game().reengagementController()->getScheduled().size(), 4u) << "each in a bucket of its own";
 }
 
 TEST_F(ReengagementTest, CarriedExoskeletonsCountToo) {
@@ -638,7 +642,7 @@ TEST_F(GameTest, TheDesktopOnlyClearsTheReengagementQueue) {
   game().start(true);
   game().stop();
   EXPECT_TRUE(game().reengagementController()->getQueue().empty());
-  EXPECT_FALSE(game().reengagementController()->called("scheduleReengagements"));
+  EXPECT_TRUE(game().reengagementController()->getScheduled().empty());
 }
 
 TEST_F(GameTest, ResidentsComeWithoutWaitWhileThePopulationIsSmall) {

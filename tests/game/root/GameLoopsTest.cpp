@@ -17,6 +17,7 @@
 #include "game/core/Merchant.h"
 #include "game/root/SyncController.h"
 #include "game/core/Tapjoy.h"
+#include "fakes/FakeAdServices.h"
 #include "game/ui/story/TutorialWrapper.h"
 #include "game/core/Updatable.h"
 #include "game/battle/BattleController.h"
@@ -259,8 +260,10 @@ struct SpaceMapTest : SteppedGameTest {
     game().getSpaceMap()->setSpaceHud(spaceHud);
     config().set("tapjoy", kelmora::json::decode(
                                R"({"placements": {"show_pve_campaign_map": "Show PVE map", "enter_asteroid": "Enter asteroid"}})"));
+    tapjoy = fakes::readyOfferWall();
   }
   SpaceMap& space() { return *game().getSpaceMap(); }
+  std::shared_ptr<fakes::AdServiceBridge> tapjoy;
   bool touches() { return kelmora::TouchInputService::instance().getHandleTouches(); }
   // Frames until the fade to black has covered the screen.
   static void fade() { Engine::get().stepFrames(61, kFrame); }
@@ -300,8 +303,8 @@ TEST_F(SpaceMapTest, OpeningFadesAtOnceWithoutAHoveringShipAndSwapsTheColonyWhen
   EXPECT_FALSE(hud->isShown());
   EXPECT_EQ(events->count(GameController::EVENT_OPENED_SPACE_MAP), 1u);
   EXPECT_TRUE(spaceHud->called("updateTopHud"));
-  ASSERT_TRUE(game().getTapjoy()->called("requestAd"));
-  EXPECT_EQ(game().getTapjoy()->calls().back().args[0], Value("Show PVE map"));
+  ASSERT_FALSE(tapjoy->placements().empty());
+  EXPECT_EQ(tapjoy->placements().back(), "Show PVE map");
   EXPECT_EQ(game().getTimeSpentInSpaceMap(), game().getTime());
   EXPECT_TRUE(touches()) << "back on once the fade is done";
   fade();
@@ -336,7 +339,7 @@ TEST_F(SpaceMapTest, ClosingPutsTheColonyBackFromTheSaveAndCountsTheStay) {
   double opened = game().getTime();
   wall->advance(300);
   game().getSyncController()->clearCalls();
-  game().getTapjoy()->clearCalls();
+  tapjoy->requests.clear();
   // The reach controller pauses the dispatcher while it floods.
   game().getPeepController()->pause();
   game().toggleSpaceMap();
@@ -354,7 +357,8 @@ TEST_F(SpaceMapTest, ClosingPutsTheColonyBackFromTheSaveAndCountsTheStay) {
   EXPECT_TRUE(game().getSyncController()->called("load"));
   EXPECT_TRUE(hud->isShown());
   EXPECT_EQ(events->count(GameController::EVENT_CLOSED_SPACE_MAP), 1u);
-  EXPECT_EQ(game().getTapjoy()->calls().back().args[0], Value("Enter asteroid"));
+  ASSERT_FALSE(tapjoy->placements().empty());
+  EXPECT_EQ(tapjoy->placements().back(), "Enter asteroid");
 }
 
 TEST_F(SpaceMapTest, ClosingWhileAFadeRunsLeavesTheSpaceMapShowing) {

@@ -7,6 +7,7 @@
 #include "game/core/EconomyData.h"
 #include "game/core/Player.h"
 #include "game/core/Tapjoy.h"
+#include "fakes/FakeAdServices.h"
 #include "game/core/UiHooks.h"
 #include "game/colony/MapController.h"
 #include "game/colony/manipulators/BuildingBuyer.h"
@@ -385,15 +386,17 @@ TEST_F(ShopTest, PartsPacksWaitForAShipPartsCrateAndTheCreditsTabWaitsForTheOffe
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0]->getId(), Value("horizontal_list")) << "the credits price sits alone in its row";
 
-  auto& tapjoy = *game().getTapjoy();
-  const std::size_t before = tapjoy.calls().size();
+  auto tapjoy = fakes::readyOfferWall();
   shop->_setTab(Value("inapps"));
   EXPECT_TRUE(shop->getCards().empty()) << "no offer wall ready";
   shop->_setTab(Value("food"));
   shop->_setTab(Value("inapps"));
   std::vector<std::string> ops;
-  for (std::size_t i = before; i < tapjoy.calls().size(); ++i) ops.push_back(tapjoy.calls()[i].operation + " " + tapjoy.calls()[i].args[0].toString());
-  EXPECT_EQ(ops, (std::vector<std::string>{"requestAd Open Shop Inapps", "queryAd Shop item", "queryAd Shop item"}))
+  for (const auto& call : tapjoy->calls) {
+    if (call.operation != "getPlacementStatus") ops.push_back(call.operation + " " + call.args[0].toString());
+  }
+  EXPECT_EQ(ops, (std::vector<std::string>{"requestPlacement Open Shop Inapps", "queryPlacementStatus Shop item",
+                                           "queryPlacementStatus Shop item"}))
       << "the tab's own placement once per run, then a status query each time";
 }
 

@@ -39,7 +39,11 @@ Value sizeMultipliers() {
 }
 
 Value allSection() {
-  return rec({{"default_path", "default/"},
+  return rec({{"background_downloader", rec({{"max_download_bytes", 64 << 20},
+                                             {"max_unpacked_bytes", 256 << 20},
+                                             {"max_entry_bytes", 64 << 20},
+                                             {"max_entries", 4096}})},
+              {"default_path", "default/"},
               {"default_resolution_suffix", "DEVICE_MEDIUM"},
               {"default_texture", "empty.png"},
               {"loading_texture", "loading.jpg"},

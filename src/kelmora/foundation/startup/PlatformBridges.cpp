@@ -58,6 +58,9 @@ const std::vector<Source>& sources() {
       {B::NOTIFICATIONS_ANDROID, {std::string(B::NOTIFICATIONS) + ".android"}},
       {B::JIT, own(B::JIT)},
       {B::SECURE_STORAGE, mobile(B::SECURE_STORAGE)},
+      {B::TAPJOY, mobile(B::TAPJOY)},
+      {B::SUPERSONIC_IOS, {"SupersonicBridge.ios"}},
+      {B::SUPERSONIC_ANDROID, {"SupersonicBridge.android"}},
   };
   return s;
 }

@@ -68,6 +68,18 @@ class PlatformBridges {
   // Protected storage for secrets (the keychain on iOS, the keystore on Android): operations
   // "get" (key) -> text or nil, "set" (key, text) -> true when stored, "remove" (key).
   static constexpr const char* SECURE_STORAGE = "SecureStorageBridge";
+  // The ad services. The offer-wall and video-ad service (one object on either phone): "start"
+  // (key, done(success)), "setUserId" (id), "requestPlacement" (name, closed(), answered(name,
+  // success)), "queryPlacementStatus" (name, answered(name, status)), "getPlacementStatus" (name) ->
+  // boolean, "getBalance" (answered(balance)), "trackEvent" (name, three parameters, value text).
+  static constexpr const char* TAPJOY = "TapjoyBridge";
+  // The rewarded-video service, one kind per phone (SupersonicHandler.h): "init" (key),
+  // "validateIntegration", "isRewardedVideoAvailable" -> boolean, "showRewardedVideo" (placement or
+  // nil; on Android also ended(state)), "setRewardedVideoAvailabilityChangedCallback" (changed(state)
+  // or nil), "setRewardedVideoClosedCallback" (closed()), "showOfferwall",
+  // "setOfferwallClosedCallback" (closed()), "setOfferwallCreditsReceivedCallback" (credits(amount)).
+  static constexpr const char* SUPERSONIC_IOS = "SupersonicIOSBridge";
+  static constexpr const char* SUPERSONIC_ANDROID = "SupersonicAndroidBridge";
 
   // Every bridge global, in the order they are normalised.
   static const std::vector<std::string>& names();

@@ -405,10 +405,10 @@ TEST_F(ExpeditionCenterTest, OnlyAnExpeditionUnderWayQueuesItsReturn) {
   centre->update(1200 - centre->getProgress());
   centre->attemptAddLocalNotification(notices);
   ASSERT_EQ(notices.getQueue().size(), 1u);
-  EXPECT_DOUBLE_EQ(notices.getQueue()[0].delay, 600);
+  EXPECT_DOUBLE_EQ(notices.getQueue()[0].time, 600);
   EXPECT_EQ(notices.getQueue()[0].category, "EXPEDITION");
   EXPECT_EQ(notices.getQueue()[0].priority, 1);
-  EXPECT_FALSE(notices.getQueue()[0].message.isNil());
+  EXPECT_FALSE(notices.getQueue()[0].singularMessage.isNil());
 }
 
 }  // namespace
