@@ -185,11 +185,10 @@ void loadGame() {
   mapController->getMap()->initGrid();
   kelmora::AnimationService::instance().addParts("peeps/peep.json", config()["peep_data"]["parts"]);
   touches.start();
+  // The sync controller's start runs the login, which ends the game start (the stored server
+  // configuration, the forced-update check, the save, the music and the loops) once it has
+  // settled which state is played.
   game.start(true);
-  // The login that ends a game start arrives with the online services; until then the start task
-  // ends it: the stored server configuration, the forced-update check, the save, the music and
-  // the loops.
-  game.getSyncController()->_loadGame();
 
   Scheduler::yield();
   game.setDefaultCameraBoundariesPosition();

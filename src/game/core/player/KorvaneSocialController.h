@@ -21,10 +21,11 @@ class KorvaneSocialController : public kelmora::SocialController, public kelmora
     record("reportLeaderboardScore", {leaderboard, score});
   }
   // Stores each logged-in network's user id, name and picture on the player; none is logged in
-  // until the networks' bridges arrive.
-  void saveSocialInfo() {}
-  // Reports the networks' friends to the server; nothing without a logged-in network.
-  void reportFriends() {}
+  // until the networks' bridges arrive (recorded meanwhile).
+  void saveSocialInfo() { record("saveSocialInfo"); }
+  // Reports the networks' friends to the server; nothing without a logged-in network (recorded
+  // meanwhile).
+  void reportFriends() { record("reportFriends"); }
   // Sends the login of every network with a stored user to the server (SyncRequests::socialLogin);
   // none is stored until the networks' bridges arrive.
   void sendSocialInfo(bool force = false) { record("sendSocialInfo", {force}); }
