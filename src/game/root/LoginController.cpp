@@ -121,10 +121,11 @@ void LoginController::loginAfterRetryDelay() {
   cancel(_reloginTimer);
   auto weak = weakSelf();
   _reloginTimer = kelmora::_::performAfterDelay(connectionFailRetry(), [weak] {
-    if (auto self = weak.lock()) {
-      self->_reloginTimer.reset();
-      self->login();
-    }
+    auto self = weak.lock();
+    if (!self || !self->_client) return;
+    self->_reloginTimer.reset();
+    // On a socket the stop left open the login goes out at once; else after the connection.
+    if (!self->_client->connect()) self->_login();
   });
 }
 
