@@ -346,6 +346,7 @@ void SyncController::_loadGame() {
   analytics.crashlyticsLog("finished loading");
   analytics.enableCrashlyticsLogging(kelmora::config()["misc"]["crashlytics_logging"].truthy());
   kelmora::System::instance().enableJit();
+  kelmora::Events::instance().fire(EVENTS::GAME_LOADED);
 }
 
 void SyncController::_mergeConfig() {

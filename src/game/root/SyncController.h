@@ -51,6 +51,8 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
   struct EVENTS : SyncRequests::EVENTS {
     // Fired at the end of every load that found a save record.
     static constexpr const char* BASE_LOADED = "asteroid_loaded";
+    // Fired at the end of every full game start (_loadGame without the reload lock).
+    static constexpr const char* GAME_LOADED = "game_loaded";
   };
   // The server notification types fired as events; any other type is dropped.
   struct NOTIFICATIONS {
