@@ -6,7 +6,9 @@
 #include <fstream>
 #include <string>
 
+#include "game/core/UiHooks.h"
 #include "game/ui/ShellTestSupport.h"
+#include "game/ui/popups/Popup.h"
 #include "game/ui/popups/UserDataConflictPopup.h"
 #include "kelmora/foundation/tools/FileHandler.h"
 #include "platform/core/Json.h"
@@ -128,6 +130,33 @@ TEST_F(UserDataConflictPopupTest, EachChoiceCallsItsOwnCallbackOnceAndClosesTheP
   }
   auto login = std::make_shared<UserDataConflictPopup>(answer(Value::table(), 0), [] {}, [] {});
   EXPECT_EQ(login->titleText(), "Asteroid on Server");
+}
+
+}  // namespace
+}  // namespace korvane::test
+
+namespace korvane::test {
+namespace {
+
+struct LoginMessagesTest : ShellTest {};
+
+TEST_F(LoginMessagesTest, TheLoginsMessagePopupsShowOnTheSystemLayerWithoutCloseAndCloseAfterTheirButton) {
+  std::vector<std::string> pressed;
+  auto button = [&](const char* id, const char* style) {
+    return UiHooks::SystemButton{id, style, kelmora::_T(std::string("T_") + id, id), [&pressed, id] { pressed.push_back(id); }};
+  };
+  ASSERT_TRUE(UiHooks::get().showSystemChoice);
+  UiHooks::get().showSystemChoice(kelmora::_T("T_TITLE", "Could not connect"), kelmora::_T("T_TEXT", "Connect."),
+                                   {button("quit", "RED"), button("try_again", "GREEN")});
+  ASSERT_FALSE(Popup::shown().empty());
+  auto popup = Popup::shown().back();
+  EXPECT_EQ(popup->getLayer(), "system");
+  EXPECT_FALSE(popup->hasCancelButton());
+  ASSERT_EQ(popup->getButtons().size(), 2u);
+  EXPECT_EQ(popup->getButtons()[0].skin, "RED");
+  ASSERT_TRUE(popup->press("try_again"));
+  EXPECT_EQ(pressed, std::vector<std::string>{"try_again"});
+  EXPECT_FALSE(popup->isOpen());
 }
 
 }  // namespace
