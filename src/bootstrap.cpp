@@ -163,11 +163,16 @@ int main(int argc, char** argv) {
   long frame = 0;
   auto keepGoing = [&] {
     if (kelmora::platform::InputSource::instance().quitRequested()) return false;
+    // The frames a wait step holds the script do not count: the run's length counts from the
+    // wait's end, as the script's later steps do.
+    if (script.isWaiting()) return true;
     return options.frames < 0 || frame++ < options.frames;
   };
   if (options.dt > 0) {
     while (keepGoing()) {
-      steppedClock->advance(options.dt);
+      // While a wait step holds the script the device clock stands still, as the script's frames
+      // do: a stepped run then plays the same however fast the other side answers.
+      if (!script.isWaiting()) steppedClock->advance(options.dt);
       engine.step(options.dt);
     }
   } else {

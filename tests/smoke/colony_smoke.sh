@@ -83,7 +83,7 @@ PY
 # that start's save, read back and written again at once, gives the same document except the save
 # times and what a load re-draws (where the workers stand).
 start() {
-  cp -r "$dir/documents$1" "$dir/documents$2"
+  cp -r "$dir/documents$1" "$dir/documents$2" && new_device "$dir/documents$2"
   SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 300 "$exe" --headless --frames 150 --dt 0.0333333 \
     --documents "$dir/documents$2" >"$dir/out$2.txt" 2>&1 || { cat "$dir/out$2.txt"; fail "the start from save $1 failed"; }
   if grep -q " ERROR: " "$dir/out$2.txt"; then cat "$dir/out$2.txt"; fail "the start from save $1 logged errors"; fi
@@ -144,7 +144,8 @@ PY
 # past the second periodic save, which holds all of it.
 steps2() {
   cat <<JSON
-[{"frame": 60, "type": "screenshot", "path": "$1/first_time_workers.png"},
+[$(login_wait 30)
+ {"frame": 60, "type": "screenshot", "path": "$1/first_time_workers.png"},
  {"frame": 110, "type": "tap", "x": 40, "y": 600},
  {"frame": 140, "type": "tap", "x": 518, "y": 595},
  {"frame": 180, "type": "tap", "x": 135, "y": 340},
@@ -187,7 +188,7 @@ steps2() {
  {"frame": 2420, "type": "screenshot", "path": "$1/building_selected.png"}]
 JSON
 }
-cp -r "$dir/documents1" "$dir/documents5"
+cp -r "$dir/documents1" "$dir/documents5" && new_device "$dir/documents5"
 python3 "$(dirname "$0")/edit_save.py" "$dir/documents5/user_data.json" --unlock power_generator_tech \
   --unlock veggie_farm_tech --unlock block_factory --show build_button || fail "the techs could not be written into the save"
 steps2 "$shots" >"$dir/steps5.json"

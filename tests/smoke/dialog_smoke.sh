@@ -12,15 +12,18 @@ shots=${2:?screenshot folder}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 mkdir -p "$shots"
+source "$(dirname "$0")/new_game.sh"
 # Window pixels of the 1136 x 640 desktop window: the middle, and the intro's continue button.
 cat >"$dir/intro.json" <<JSON
-[{"frame": 300, "type": "screenshot", "path": "$shots/intro_first_page.png"},
+[$(login_wait 60)
+ {"frame": 300, "type": "screenshot", "path": "$shots/intro_first_page.png"},
  {"frame": 310, "type": "tap", "x": 568, "y": 320},
  {"frame": 330, "type": "tap", "x": 857, "y": 150},
  {"frame": 430, "type": "screenshot", "path": "$shots/intro_ended.png"}]
 JSON
 cat >"$dir/battle.json" <<JSON
-[{"frame": 310, "type": "tap", "x": 568, "y": 320},
+[$(login_wait 60)
+ {"frame": 310, "type": "tap", "x": 568, "y": 320},
  {"frame": 320, "type": "tap", "x": 568, "y": 320},
  {"frame": 450, "type": "screenshot", "path": "$shots/dialog_first_speaker.png"},
  {"frame": 460, "type": "tap", "x": 568, "y": 320},

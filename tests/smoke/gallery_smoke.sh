@@ -10,11 +10,13 @@ set -uo pipefail
 exe=${1:?program}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
+source "$(dirname "$0")/new_game.sh"
 # Window pixels of the 1136 x 640 desktop window: the "dragtest" entry of the menu grid, the
 # scene's "clickable" square, the Back button, the "scroller" entry, its first scroll area.
 steps() {
   cat <<JSON
-[{"frame": 300, "type": "tap", "x": 726, "y": 360},
+[$(login_wait 60)
+ {"frame": 300, "type": "tap", "x": 726, "y": 360},
  {"frame": 340, "type": "tap", "x": 362, "y": 320},
  {"frame": 370, "type": "tap", "x": 1111, "y": 25},
  {"frame": 400, "type": "tap", "x": 418, "y": 333},

@@ -7,8 +7,20 @@
 # comma; the times are thirtieths of a second, the places window pixels of the 1136 x 640 window.
 # new_game_intro FPS: the opening tapped through; the colony is free from NEW_GAME_READY seconds on.
 NEW_GAME_READY=20
+# login_wait FPS: every run's first step: the script holds, from a frame before the splash ends,
+# until the login has answered and the game loaded, so the later steps (and the run's frames) count
+# from the load however fast the server answers.
+login_wait() {
+  echo "{\"frame\": $((4 * $1 / 3)), \"type\": \"wait\", \"text\": \"Logged in to server\", \"frames\": $((10 * $1))},"
+}
+# A copy of a run's documents is another device: it leaves the account behind and registers anew
+# (two devices of one account would be offered each other's newer states).
+new_device() {
+  rm -f "$1"/credentials.json "$1"/credentials.json.checksum
+}
 new_game_intro() {
   local fps=$1 step
+  login_wait "$fps"
   for step in "160 568 320" "170 857 150" "330 568 320" "340 568 320" "410 568 320" "420 568 320" "520 630 595"; do
     set -- $step
     echo "{\"frame\": $(($1 * fps / 30)), \"type\": \"tap\", \"x\": $2, \"y\": $3},"

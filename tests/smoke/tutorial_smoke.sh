@@ -127,9 +127,9 @@ if task["currentTask"] != 2 or not task["tasks"][0].get("event_fired"):
     sys.exit("TUTORIAL SMOKE: the save of the speech's start holds the first quest at %r" % task)
 PY
 # A start from it with the same held clock: the load writes the document again at once.
-cp -r "$dir/step2" "$dir/resume"
+cp -r "$dir/step2" "$dir/resume" && new_device "$dir/resume"
 cat >"$dir/resume.json" <<JSON
-[{"frame": 200, "type": "screenshot", "path": "$shots/resume_step2.png"}, {"frame": 200, "type": "quests"}]
+[$(login_wait 30) {"frame": 200, "type": "screenshot", "path": "$shots/resume_step2.png"}, {"frame": 200, "type": "quests"}]
 JSON
 run resume 210 --clock $clock
 step resume 200 2
@@ -141,11 +141,12 @@ cmp -s "$dir/step2/user_data.json.checksum" "$dir/resume/user_data.json.checksum
 # The quest done, a later one lets the colony's tips show (its permanent trigger, written into the
 # save by edit_save.py); the tip loop's first check, 20 s after the start, finds the oxygen tip's
 # condition met in a colony without oxygen and shows a tip at the top right.
-cp -r "$dir/play" "$dir/tip"
+cp -r "$dir/play" "$dir/tip" && new_device "$dir/tip"
 python3 "$(dirname "$0")/edit_save.py" "$dir/tip/user_data.json" --trigger can_show_dynamic_hints ||
   fail "the trigger could not be written into the save"
 cat >"$dir/tip.json" <<JSON
-[{"frame": 500, "type": "screenshot", "path": "$shots/tip_before.png"},
+[$(login_wait 30)
+ {"frame": 500, "type": "screenshot", "path": "$shots/tip_before.png"},
  {"frame": 760, "type": "screenshot", "path": "$shots/dynamic_tip.png"}]
 JSON
 run tip 770
@@ -153,11 +154,11 @@ run tip 770
 # --- The HUD's buttons ----------------------------------------------------------------------------
 # The finished quest's save with every HUD button shown: the column at the bottom left (build,
 # social, missions, merchant from the bottom up) with the marketplace and daily goals above it.
-cp -r "$dir/play" "$dir/hud"
+cp -r "$dir/play" "$dir/hud" && new_device "$dir/hud"
 python3 "$(dirname "$0")/edit_save.py" "$dir/hud/user_data.json" --show build_button --show social_button \
   --show missions_button --show merchant_button --show marketplace_button --show dailygoals_button \
   --show boost_button --show space_button --show leaderboards_button || fail "the HUD buttons could not be shown in the save"
-echo "[{\"frame\": 150, \"type\": \"screenshot\", \"path\": \"$shots/hud_buttons.png\"}]" >"$dir/hud.json"
+echo "[$(login_wait 30) {\"frame\": 150, \"type\": \"screenshot\", \"path\": \"$shots/hud_buttons.png\"}]" >"$dir/hud.json"
 run hud 160
 # Each button's colour near its top (clear of its label and badge).
 for check in "45 566 58 138 74 build" "32 487 58 106 154 social" "32 410 106 90 154 missions" "10 372 154 106 58 merchant"; do

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kelmora/foundation/localization/Localization.h"
 #include "kelmora/map/MapObject.h"
@@ -100,6 +101,23 @@ struct UiHooks {
   std::function<void()> rateApp;
   // The shipyard stands: the wrecked ship's decoration goes for good.
   std::function<void()> removeWreckedShip;
+
+  // --- asked by the login
+  // One button of a system message popup: its id, its style ("GREEN", "RED", "SAND"), its title,
+  // and its action, after which the popup closes.
+  struct SystemButton {
+    std::string id;
+    std::string style;
+    kelmora::LocalizedStringPtr title;
+    std::function<void()> action;
+  };
+  // A message popup on the system layer without its close control.
+  std::function<void(kelmora::LocalizedStringPtr title, kelmora::LocalizedStringPtr text, std::vector<SystemButton> buttons)>
+      showSystemChoice;
+  // The save conflict popup on the system layer for the answer (its stateSignature,
+  // lastSavedTimestamp and social_popup); "Keep Local" calls keepLocal, "Use Server" useServer.
+  std::function<void(const kelmora::Value& answer, std::function<void()> keepLocal, std::function<void()> useServer)>
+      showDataConflict;
 
   // --- asked by the game core and the workers
 

@@ -9,6 +9,7 @@
 #include "game/root/ColonySync.h"
 #include "game/root/MarketSync.h"
 #include "game/root/GameController.h"
+#include "game/root/LoginController.h"
 #include "game/root/PvpSync.h"
 #include "game/core/AdsController.h"
 #include "game/core/Player.h"
@@ -40,6 +41,7 @@
 #include "kelmora/foundation/tools/FileHandler.h"
 #include "kelmora/foundation/tools/GameLoop.h"
 #include "kelmora/foundation/tools/TableHelpers.h"
+#include "kelmora/foundation/tools/ToolHelpers.h"
 #include "kelmora/foundation/system/System.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Json.h"
@@ -72,10 +74,12 @@ SyncController::SyncController(GameController& gameController)
       _colonySync(std::make_unique<ColonySync>(*this)),
       _marketSync(std::make_unique<MarketSync>(*this)),
       _client(std::make_shared<kelmora::GameClient>(this)),
-      _credentials(std::make_shared<Credentials>()) {}
+      _credentials(std::make_shared<Credentials>()),
+      _login(std::make_shared<LoginController>(*this, gameController, _client)) {}
 
 SyncController::~SyncController() {
   if (_saveTimer) _saveTimer->stop();
+  stopFallbackTimer();
 }
 
 // --- the marketplace and the colony boards ---
@@ -119,13 +123,13 @@ void SyncController::start() {
   if (_saveTimer) _saveTimer->stop();
   _credentials->load();
   showLoadingScreen();
-  // The login's first step: the connection to the configured server. The rest of the login comes
-  // with the login flow; until then the start task ends the game start.
-  const Value url = kelmora::config()["game"]["server"]["url"];
-  if (url.isString() && !url.asString().empty() && _client->isOffline()) _client->connect();
   double interval = kelmora::config()["misc"]["sync_time"].asNumber(60);
   if (!(interval > 0)) interval = 60;
   _saveTimer = kelmora::GameLoop::create(interval, [this](double) { saveTick(); }, false, "_saveTimer");
+  // Every login settles the default-save mark anew.
+  _defaultSaveSettled = false;
+  const Value url = kelmora::config()["game"]["server"]["url"];
+  if (url.isString() && !url.asString().empty()) _login->login();
 }
 
 void SyncController::stop() {
@@ -133,6 +137,7 @@ void SyncController::stop() {
   if (_saveTimer) _saveTimer->stop();
   _saveTimer.reset();
   showLoadingScreen();
+  _login->stop();
   // A pending push keeps the connection: the next login goes out on it.
   if (!_pushPending && _client) _client->disconnect();
 }
@@ -261,13 +266,13 @@ bool SyncController::load() {
     // The document's own text stands for the record as read, so the decoded tables are the
     // deserializer's alone and are rebuilt in place.
     _dataText = std::move(stored);
-    _defaultSaveFallback = data[DEFAULT_SAVE_FALLBACK] == Value(true);
+    _defaultSaveFallback = !_defaultSaveSettled && data[DEFAULT_SAVE_FALLBACK] == Value(true);
   } else {
     // A document that is stored but unreadable is not a new game: the server still holds the
     // player's state, and the default save must not replace it there.
     if (stored || FileHandler::instance().fileExists(name, FileHandler::PATH_TYPE::Documents)) {
       log->error("The save document cannot be read; the default save is loaded:", name);
-      _defaultSaveFallback = true;
+      _defaultSaveFallback = !_defaultSaveSettled;
     }
     data = FileHandler::instance().readJsonFile(defaultSavePath(), FileHandler::PATH_TYPE::Bundle);
     _data = data;
@@ -319,6 +324,7 @@ Value SyncController::getData() const { return _dataText ? kelmora::json::decode
 
 void SyncController::_loadGame() {
   record("_loadGame");
+  stopFallbackTimer();
   auto& analytics = kelmora::Analytics::instance();
   analytics.crashlyticsLog("starting load game");
   GameController& game = *_gameController;
@@ -358,6 +364,7 @@ void SyncController::_loadGame() {
   analytics.crashlyticsLog("finished loading");
   analytics.enableCrashlyticsLogging(kelmora::config()["misc"]["crashlytics_logging"].truthy());
   kelmora::System::instance().enableJit();
+  kelmora::Events::instance().fire(EVENTS::GAME_LOADED);
 }
 
 void SyncController::_mergeConfig() {
@@ -606,5 +613,86 @@ void SyncController::socialLogin(const std::string& network, const kelmora::Valu
 void SyncController::reportSocFriends(const std::string& network, const kelmora::Value& uids) {
   if (_client) _client->reportSocFriends(network, uids);
 }
+
+}  // namespace korvane
+
+// --- the login ------------------------------------------------------------------------------------
+
+namespace korvane {
+
+void SyncController::onConnect(bool success) {
+  dropPlayerStatesCallbacks();
+  kelmora::Analytics::instance().crashlyticsLog(std::string("onConnect: ") + (success ? "true" : "false"));
+  _login->onConnect(success);
+}
+
+void SyncController::onDisconnect() {
+  log->warn("Client disconnected. Trying to reconnect.");
+  kelmora::Analytics::instance().crashlyticsLog("onDisconnect");
+}
+
+void SyncController::onCreds(const Value& record) { _login->onCreds(record); }
+
+void SyncController::onLoggedIn(const Value& answer) {
+  const Value ts = answer["data"]["current_ts"];
+  if (ts.isNumber() && std::isfinite(ts.asNumber())) _lastServerTimestamp = ts.asNumber();
+  _login->onLoggedIn(answer);
+}
+
+void SyncController::onStatePulled(const Value& answer) { _login->onStatePulled(answer); }
+
+void SyncController::onInvalidLoginData(const Value& error) {
+  log->error("Invalid login data! Trying to register again.", error["msg"]);
+  _client->registerDevice();
+}
+
+void SyncController::onInvalidCreds(const Value&) {
+  stop();
+  _login->loginAfterRetryDelay();
+}
+
+void SyncController::onConnectedSocnet(const Value& answer) {
+  _waitingForSocialLoginResponse = false;
+  _login->onConnectedSocnet(answer);
+}
+
+void SyncController::onReloginSocnet(const Value& answer) {
+  _waitingForSocialLoginResponse = false;
+  _login->onReloginSocnet(answer);
+}
+
+void SyncController::tryToReconnectSocnet() {
+  if (!_waitingForSocialLoginResponse) return;
+  if (const auto& social = _gameController->getSocialController()) social->sendSocialInfo(false);
+}
+
+void SyncController::startGame() {
+  if (_login->isSwitchingAccount()) return;
+  GameController& game = *_gameController;
+  const auto& social = game.getSocialController();
+  if (social) social->handleStart();
+  const bool restoring = social && social->login(kelmora::SocialController::NETWORKS::Facebook, false);
+  if (restoring && !_client->isOffline()) {
+    stopFallbackTimer();
+    std::weak_ptr<kelmora::Object> weakSocial = social;
+    _fallbackTimer = kelmora::_::performAfterDelay(FACEBOOK_FALLBACK, [this, weakSocial] {
+      // The timer is cancelled with this controller.
+      _fallbackTimer.reset();
+      if (_login->isSwitchingAccount()) return;
+      if (auto s = std::dynamic_pointer_cast<KorvaneSocialController>(weakSocial.lock()))
+        s->logout(kelmora::SocialController::NETWORKS::Facebook);
+      _loadGame();
+    });
+    return;
+  }
+  _loadGame();
+}
+
+void SyncController::stopFallbackTimer() {
+  if (_fallbackTimer) _fallbackTimer->cancel();
+  _fallbackTimer.reset();
+}
+
+bool SyncController::hasFallbackTimer() const { return _fallbackTimer && _fallbackTimer->isActive(); }
 
 }  // namespace korvane

@@ -26,6 +26,7 @@
 #include "game/core/CallLog.h"
 #include "game/core/SyncRequests.h"
 #include "kelmora/foundation/network/NetSync.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
 
@@ -42,6 +43,7 @@ class Credentials;
 class PvpSync;
 class ColonySync;
 class MarketSync;
+class LoginController;
 
 class SyncController : public kelmora::Object, public CallLog, public SyncRequests, public kelmora::NetSync {
   KEL_CLASS(SyncController, "korvane.game.SyncController", kelmora::Object)
@@ -50,6 +52,8 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
   struct EVENTS : SyncRequests::EVENTS {
     // Fired at the end of every load that found a save record.
     static constexpr const char* BASE_LOADED = "asteroid_loaded";
+    // Fired at the end of every full game start (_loadGame without the reload lock).
+    static constexpr const char* GAME_LOADED = "game_loaded";
   };
   // The server notification types fired as events; any other type is dropped.
   struct NOTIFICATIONS {
@@ -71,8 +75,9 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
   ~SyncController() override;
 
   // Loads the credentials, shows the loading screen (with the colony code when there is one and
-  // config.loading_text_settings is set), and (re)starts the save timer, which saves every
-  // misc.sync_time seconds and asks the server's time.
+  // config.loading_text_settings is set), (re)starts the save timer, which saves every
+  // misc.sync_time seconds and asks the server's time, and starts the login, which ends the game
+  // start. Without a configured server address there is nothing to log in to, and no login starts.
   void start();
   // Stops the save timer, shows the loading screen, and closes the connection unless a push is
   // pending (the next login goes out on it then).
@@ -163,6 +168,35 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
   // The default-save mark (see above); the login clears it once the server's state is settled.
   bool isDefaultSaveFallback() const { return _defaultSaveFallback; }
   void clearDefaultSaveFallback() { _defaultSaveFallback = false; }
+  // The login's outcome settled the server's state: the mark is cleared, and the load that ends
+  // this login does not read it back from the document (the next start reads it afresh).
+  void settleDefaultSaveFallback() {
+    _defaultSaveFallback = false;
+    _defaultSaveSettled = true;
+  }
+
+  // --- the login (LoginController) ---
+  void onConnect(bool success) override;
+  void onDisconnect() override;
+  void onCreds(const kelmora::Value& record) override;
+  void onLoggedIn(const kelmora::Value& answer) override;
+  void onStatePulled(const kelmora::Value& answer) override;
+  // Registers again: the server no longer knows the account.
+  void onInvalidLoginData(const kelmora::Value& error) override;
+  // Stops, and logs in again after misc.connection_fail_retry.
+  void onInvalidCreds(const kelmora::Value& error) override;
+  void onConnectedSocnet(const kelmora::Value& answer) override;
+  void onReloginSocnet(const kelmora::Value& answer) override;
+  // Social logins sent before this login and not answered yet are sent again, not forced.
+  void tryToReconnectSocnet();
+  // The hand-over to loading: the social controller hears the app is active, a stored Facebook
+  // login gets up to FACEBOOK_FALLBACK seconds to be restored (online only), then _loadGame.
+  // Nothing while the login switches accounts.
+  void startGame();
+  static constexpr double FACEBOOK_FALLBACK = 5;
+  void stopFallbackTimer();
+  bool hasFallbackTimer() const;
+  const std::shared_ptr<LoginController>& getLoginController() const { return _login; }
   // Asks the server to open PvP to the player.
   void setPvpReady(bool ready) override { record("setPvpReady", {ready}); }
   // Sends the colony's goods to the colony leaderboard (absent city and country as empty texts).
@@ -227,6 +261,9 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
   bool _pushPending = false;
   bool _defaultSaveFallback = false;
   bool _waitingForSocialLoginResponse = false;
+  bool _defaultSaveSettled = false;
+  std::shared_ptr<LoginController> _login;
+  kelmora::TimerPtr _fallbackTimer;
   std::shared_ptr<kelmora::GameLoop> _saveTimer;
   Callback _serverTimestampCallback;
   Callback _friendCallback;

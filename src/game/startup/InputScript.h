@@ -16,6 +16,7 @@
 //                                      frames count from the wait's end, so they do not depend
 //                                      on how fast the other side answers. After "frames"
 //                                      frames (600 when not given) of waiting the run fails.
+//                                      The program's --frames do not count the frames it holds.
 // Positions are window pixels from the top left corner. Steps may come in any order; steps of one
 // frame run in the order written. A step the script cannot read is logged and skipped.
 
@@ -38,6 +39,8 @@ class InputScript {
   int stepsDone() const { return done_; }
   // A wait step ran out of frames: the run failed (logged), and the program should end so.
   bool failed() const { return failed_; }
+  // A wait step holds the script now (it has not failed).
+  bool isWaiting() const { return !failed_ && !waitingFor_.empty(); }
   // A failed run asks the input source to quit. The script stops feeding steps when it goes.
   ~InputScript();
 

@@ -1,5 +1,7 @@
 #include "game/startup/StartTask.h"
 
+#include <optional>
+
 #include "game/quests/GameFactories.h"
 #include "game/ui/story/CutsceneController.h"
 #include "game/root/GameController.h"
@@ -10,6 +12,7 @@
 #include "kelmora/render/animation/AnimationService.h"
 #include "kelmora/achievements/AchievementService.h"
 #include "kelmora/foundation/config/Config.h"
+#include "kelmora/foundation/events/Events.h"
 #include "kelmora/foundation/log/Logging.h"
 #include "kelmora/map/camera/DefaultCamera.h"
 #include "kelmora/map/camera/Nikon.h"
@@ -185,14 +188,10 @@ void loadGame() {
   mapController->getMap()->initGrid();
   kelmora::AnimationService::instance().addParts("peeps/peep.json", config()["peep_data"]["parts"]);
   touches.start();
+  // The sync controller's start runs the login, which ends the game start (the stored server
+  // configuration, the forced-update check, the save, the music and the loops) once it has
+  // settled which state is played.
   game.start(true);
-  // The login that ends a game start arrives with the online services; until then the start task
-  // ends it: the stored server configuration, the forced-update check, the save, the music and
-  // the loops.
-  game.getSyncController()->_loadGame();
-
-  Scheduler::yield();
-  game.setDefaultCameraBoundariesPosition();
   Scheduler::yield();
 
   // A first launch whose first load has not saved yet logs in to the platform's game services.
@@ -203,18 +202,27 @@ void loadGame() {
     social->login(kelmora::SocialController::NETWORKS::GooglePlay);
     social->login(kelmora::SocialController::NETWORKS::GameCenter);
   });
-  uiRoot->showHud();
+  // The camera's bounds and the HUD follow the first load, which the login ends the start with.
+  std::optional<kelmora::Value> cutscene;
+  if (auto name = kelmora::Switches::value("_PLAY_CUTSCENE")) cutscene = CutsceneController::stagesOf(*name);
+  kelmora::SingleEventHandler::create(
+      kelmora::Value::list({SyncController::EVENTS::GAME_LOADED}), [cutscene](const std::string&, const kelmora::Args&) {
+        auto& root = GameController::instance();
+        root.setDefaultCameraBoundariesPosition();
+        if (uiRoot && !kelmora::Switches::isSet("_NUI_TEST")) uiRoot->showHud();
+        // Development switch: plays the named cutscene of the configuration once the game has loaded.
+        if (cutscene) {
+          kelmora::RenderService::instance().hideLoadingScreen();
+          if (cutscene->isTable()) root.getCutsceneController()->setCutsceneData(*cutscene);
+        }
+        return false;
+      });
   // Development switch: the panel kit's demonstration gallery over the game, first for touches. The
   // loading screen would cover it and hold its touches, so it comes down first.
   if (kelmora::Switches::isSet("_NUI_TEST")) {
+    uiRoot->showHud();
     render.hideLoadingScreen();
     kelmora::nui::NUI::test();
-  }
-  // Development switch: plays the named cutscene of the configuration once the game has loaded.
-  if (auto cutscene = kelmora::Switches::value("_PLAY_CUTSCENE")) {
-    render.hideLoadingScreen();
-    const kelmora::Value stages = CutsceneController::stagesOf(*cutscene);
-    if (stages.isTable()) GameController::instance().getCutsceneController()->setCutsceneData(stages);
   }
   loaded = true;
   loadedGeneration = kelmora::Services::get().generation();

@@ -23,6 +23,7 @@
 #include "game/ui/popups/NotEnoughPopup.h"
 #include "game/ui/popups/Popup.h"
 #include "game/ui/popups/SimulationPopup.h"
+#include "game/ui/popups/UserDataConflictPopup.h"
 
 namespace korvane {
 
@@ -109,6 +110,21 @@ void installShellHooks() {
   hooks.newMerchantPopup = [] { return std::make_shared<MerchantPopup>(); };
   hooks.newSimulationPopup = [](const Value& produced, const Value& eaten) {
     return std::make_shared<SimulationPopup>(produced, eaten);
+  };
+  hooks.showSystemChoice = [](kelmora::LocalizedStringPtr title, kelmora::LocalizedStringPtr text,
+                              std::vector<UiHooks::SystemButton> choices) {
+    std::vector<Popup::Button> buttons;
+    for (auto& choice : choices) {
+      // A callback that does not answer true closes the popup after the action.
+      buttons.push_back({choice.id, choice.style, choice.title, [action = std::move(choice.action)] {
+                           if (action) action();
+                           return false;
+                         }});
+    }
+    std::make_shared<Popup>(std::move(title), std::move(text), std::move(buttons), true)->show("system");
+  };
+  hooks.showDataConflict = [](const Value& answer, std::function<void()> keepLocal, std::function<void()> useServer) {
+    std::make_shared<UserDataConflictPopup>(answer, std::move(keepLocal), std::move(useServer))->show("system");
   };
 }
 

@@ -89,6 +89,8 @@ class InputSource : public Object, public Singleton<InputSource> {
   gfx::Vec2 pointerLocation() const { return pointer_; }
   bool isKeyDown(int key) const { return keysDown_.count(key) > 0; }
   bool quitRequested() const { return quit_; }
+  // The program asks to end, as if the platform had sent its quit event.
+  void requestQuit() { quit_ = true; }
 
   // The platform's text input (on phones SDL shows the on-screen keyboard with it).
   void startTextInput();

@@ -11,6 +11,8 @@
 #include "kelmora/foundation/system/AudioService.h"
 #include "kelmora/render/system/RenderService.h"
 #include "kelmora/ui/elements/Spine.h"
+#include "game/root/GameController.h"
+#include "game/root/SyncController.h"
 #include "game/startup/main.h"
 #include "platform/audio/Audio.h"
 #include "platform/os/Files.h"
@@ -66,6 +68,8 @@ TEST(StartTaskSplash, ReleaseStartUpPlaysTheSplashThenLoadsTheGame) {
   auto logo = std::dynamic_pointer_cast<platform::FakeAudioDevice::FakeSound>(sound->sounds[0].sound);
   ASSERT_TRUE(logo);
   EXPECT_EQ(logo->plays, 1) << "the start-up sound played with the splash";
+  // The login ends the start: no server answers here, so its hand-over is made as its answer would.
+  korvane::GameController::instance().getSyncController()->startGame();
   auto& audio = AudioService::instance();
   EXPECT_EQ(audio.getCurrentBGMKey(), "main_music") << "the game start plays the music";
   ASSERT_TRUE(audio.getCurrentBGM());

@@ -66,6 +66,7 @@ TEST(Startup, DebugBuildKeepsTheDebugLoggerTable) {
 
 #include "game/quests/GameFactories.h"
 #include "game/root/GameController.h"
+#include "game/root/SyncController.h"
 #include "game/core/Player.h"
 #include "game/colony/MapController.h"
 #include "kelmora/achievements/AchievementService.h"
@@ -98,6 +99,9 @@ TEST(Startup, StartTaskWiresTheGameInOrder) {
   EXPECT_EQ(receivers[0].get(), static_cast<TouchReceiver*>(korvane::getUIRoot().get()));
   EXPECT_EQ(receivers[1].get(), static_cast<TouchReceiver*>(game.getMapController().get()));
   EXPECT_TRUE(korvane::getUIRoot()->handleDuringLoading);
+  EXPECT_FALSE(korvane::getUIRoot()->getHudController()->isShown()) << "the HUD waits for the login's load";
+  // No server answers here: the login's hand-over is made as its answer would.
+  game.getSyncController()->startGame();
   EXPECT_TRUE(korvane::getUIRoot()->getHudController()->isShown());
 
   // The render service's layers: the map controller's, then the UI root's.

@@ -102,6 +102,7 @@ void KorvaneSocialController::reportFriendsCall(const std::string& network) {
 }
 
 void KorvaneSocialController::reportFriends() {
+  record("reportFriends");
   // A copy: a network's answer may come at once and change what is stored.
   const Users users = _users;
   std::weak_ptr<bool> alive = aliveToken();
@@ -144,6 +145,7 @@ std::optional<std::string> KorvaneSocialController::getFriendImageUrl(const std:
 // --- the server's social login and the social-info record ------------------------------------------
 
 bool KorvaneSocialController::sendSocialInfo(bool force) {
+  record("sendSocialInfo", {force});
   bool sent = false;
   const Users users = _users;
   for (const auto& [network, user] : users) {
@@ -167,6 +169,7 @@ bool KorvaneSocialController::sendSocialInfo(bool force) {
 }
 
 void KorvaneSocialController::saveSocialInfo() {
+  record("saveSocialInfo");
   const auto& player = GameWorld::instance().getPlayer();
   if (!player) return;
   for (const auto& [network, user] : _users) {
