@@ -16,6 +16,7 @@ using korvane::bench::RealColony;
 namespace {
 
 constexpr double kGoalMs = 20;
+constexpr double kTeardownGoalMs = 15;
 
 double msSince(double start) { return RealColony::cpuMs() - start; }
 
@@ -96,6 +97,47 @@ void BM_ColonySaveTick(benchmark::State& state) {
   state.SetLabel(std::string(tickMs / n <= kGoalMs ? "within" : "OVER") + " the goal: a save tick at most 20 ms");
 }
 BENCHMARK(BM_ColonySaveTick)->Unit(benchmark::kMillisecond)->MinTime(kelbench::minTime(2));
+
+// A load as the game makes it when a colony is on the map: the old colony torn down (every
+// building, worker and task gone), then the checked read, the decode, the rebuilt objects placed and
+// the load's second phase. At 1x, 2x and 4x the benchmark colony (RealColony::get(scale)); the
+// figure per map object shows how the cost grows with the colony. CPU time. Goal: at most 15 ms
+// at 1x, and the cost per map object no higher at 2x and 4x than at 1x.
+void BM_ColonyTeardownAndLoad(benchmark::State& state) {
+  RealColony& colony = RealColony::get(static_cast<int>(state.range(0)));
+  if (!colony.ready()) {
+    state.SkipWithError(colony.why().c_str());
+    return;
+  }
+  colony.keepDocument();
+  colony.load();
+  GameController& game = GameController::instance();
+  const double objects = static_cast<double>(game.getMapObjects().size());
+  double teardownMs = 0, loadMs = 0;
+  for (auto _ : state) {
+    double start = RealColony::cpuMs();
+    game.stopUpdates();
+    game.clearMap();
+    teardownMs += msSince(start);
+    start = RealColony::cpuMs();
+    if (!RealColony::sync().load()) state.SkipWithError("the document did not load");
+    loadMs += msSince(start);
+  }
+  const double n = static_cast<double>(state.iterations());
+  const double total = (teardownMs + loadMs) / n;
+  state.counters["map_objects"] = objects;
+  state.counters["workers"] = static_cast<double>(game.getUnits().size());
+  state.counters["teardown_ms"] = teardownMs / n;
+  state.counters["load_ms"] = loadMs / n;
+  state.counters["total_ms"] = total;
+  state.counters["us_per_object"] = 1000 * total / objects;
+  if (colony.scale() == 1) {
+    state.counters["goal_ms"] = kTeardownGoalMs;
+    state.SetLabel(std::string(total <= kTeardownGoalMs ? "within" : "OVER") +
+                   " the goal: teardown + read + restore at most 15 ms");
+  }
+}
+BENCHMARK(BM_ColonyTeardownAndLoad)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(kelbench::minTime(2));
 
 }  // namespace
 

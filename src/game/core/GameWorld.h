@@ -113,7 +113,7 @@ class GameWorld : public kelmora::Object {
   void addAcceptedMapObject(const MapObjectPtr& object);
   // Unregisters without destroying.
   void removeMapObject(const MapObjectPtr& object);
-  void addUnit(const UnitPtr& unit) { _units.push_back(unit); }
+  void addUnit(const UnitPtr& unit);
   void removeUnit(const UnitPtr& unit);
   // Unregisters and destroys every map object, newest first, then every unit, and forgets the
   // main warehouse (a full load starts from an empty colony).
@@ -265,6 +265,10 @@ class GameWorld : public kelmora::Object {
   std::string _lastAddedType;
   MapObjectList* _lastAddedTypeList = nullptr;
   std::vector<UnitPtr> _units;
+  // How often each object and unit was entered, at least as often as it is in the lists: one that
+  // was entered once and is last in its list leaves it without a search (a colony torn down goes
+  // newest first), one never entered costs nothing.
+  std::unordered_map<const void*, std::uint32_t> _mapObjectEntries, _unitEntries;
   std::vector<kelmora::ObjectPtr> _uiObjects;
   std::vector<UnitPtr> _mapBubbles;
   std::vector<UnitPtr> _realtimeParallax;

@@ -26,10 +26,12 @@
 #include "game/core/CallLog.h"
 #include "game/core/SyncRequests.h"
 #include "kelmora/foundation/network/NetSync.h"
+#include "kelmora/foundation/tools/FileHandler.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
 
 namespace kelmora {
+class DocumentWriter;
 class GameLoop;
 class AchievementService;
 class GameClient;
@@ -195,10 +197,19 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
   std::optional<double> _lastServerTimestamp;
 
  private:
+  // The periodic save: the record is made on the frame, its write and push follow the worker.
   void saveTick();
+  // save() with the document's write on the worker (saveTick) or made at once.
+  void saveColony(bool inBackground);
   static std::shared_ptr<kelmora::AchievementService> questService();
-  // Writes the save document's text and pushes it when its checksum changed.
+  // Writes the save document's text and pushes it when its checksum changed; the saves handed to
+  // the worker before are written and pushed first.
   void storeDocument(const std::string& text);
+  // The same on the worker: the push follows on the game thread after the write.
+  void storeDocumentInBackground(std::string text);
+  // What follows a save document's write: the stored text kept, and pushed when it changed unless
+  // the save was made from a state the game fell back to.
+  void afterDocumentWrite(std::optional<kelmora::FileHandler::DocumentWrite> written, bool fallback);
   // Nothing may be saved: a load runs, nothing was loaded, or saving is off.
   bool refusesSave() const;
   void showLoadingScreen();
@@ -228,6 +239,8 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
   // into: a save of megabytes then neither allocates nor clears them anew.
   std::string _saveText;
   std::string _storedText;
+  // The periodic saves' writes, in order, off the frame.
+  std::unique_ptr<kelmora::DocumentWriter> _saveWriter;
 };
 
 }  // namespace korvane
