@@ -94,6 +94,13 @@ class RealColony {
   // Milliseconds of CPU time the program has used, all its threads together: on a machine shared
   // with other work, time spent waiting for a core does not count.
   static double cpuMs() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+  // Milliseconds of CPU time the calling thread has used: the frame's share, without the work
+  // handed to the background worker.
+  static double threadCpuMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return 1000.0 * static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e6;
+  }
   std::size_t objectsInDocument() const { return _objects; }
 
  private:

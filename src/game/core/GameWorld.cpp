@@ -128,6 +128,12 @@ void GameWorld::removeUnit(const UnitPtr& unit) {
 }
 
 void GameWorld::destroyColonyObjects() {
+  struct TearingDown {
+    bool& flag;
+    bool was = flag;
+    explicit TearingDown(bool& f) : flag(f) { flag = true; }
+    ~TearingDown() { flag = was; }
+  } tearingDown(_tearingDown);
   while (!_mapObjects.empty()) {
     MapObjectPtr object = _mapObjects.back();
     removeMapObject(object);

@@ -78,6 +78,11 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
   // Stops the save timer, shows the loading screen, and closes the connection unless a push is
   // pending (the next login goes out on it then).
   void stop();
+  // The save timer's tick: the periodic save, then the server's time asked for. Only the record
+  // is made on the frame; the document's write goes to the background worker, and the push (when
+  // the checksum changed) follows on the game thread in a frame after the write. A save, a load
+  // or a space-map save made meanwhile first waits for that write and its push.
+  void saveTick();
   // Saves now, unless a load runs, nothing was loaded in this run (or a reload is due), the last
   // load found no record, or saving is switched off; nor while offline with no document stored
   // yet. While the space map shows, only the colony record's space-related keys of the stored
@@ -197,8 +202,6 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
   std::optional<double> _lastServerTimestamp;
 
  private:
-  // The periodic save: the record is made on the frame, its write and push follow the worker.
-  void saveTick();
   // save() with the document's write on the worker (saveTick) or made at once.
   void saveColony(bool inBackground);
   static std::shared_ptr<kelmora::AchievementService> questService();
