@@ -232,11 +232,11 @@ void SyncController::storeDocumentInBackground(std::string text) {
                                                              std::string savedText) {
                        // The text's bytes serve the next save's record.
                        if (_saveText.empty()) _saveText = std::move(savedText);
-                       afterDocumentWrite(std::move(written), fallback);
+                       afterDocumentWrite(std::move(written), fallback, true);
                      });
 }
 
-void SyncController::afterDocumentWrite(std::optional<FileHandler::DocumentWrite> written, bool fallback) {
+void SyncController::afterDocumentWrite(std::optional<FileHandler::DocumentWrite> written, bool fallback, bool handOver) {
   if (!written) return;
   const std::string name = userDataName();
   _storedText = std::move(written->stored);
@@ -246,7 +246,8 @@ void SyncController::afterDocumentWrite(std::optional<FileHandler::DocumentWrite
   if (fallback) return;
   log->info("Checksum different, pushing state to server", written->checksum);
   // Sent also while offline: the connection drops it, and a later save carries the latest state.
-  _client->pushState(Value(_storedText), Value(written->checksum));
+  // Off the frame's path the stored text goes with the push: the worker makes the next one anew.
+  _client->pushState(handOver ? Value(std::move(_storedText)) : Value(_storedText), Value(written->checksum));
   _pushPending = true;
 }
 

@@ -211,8 +211,9 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
   // The same on the worker: the push follows on the game thread after the write.
   void storeDocumentInBackground(std::string text);
   // What follows a save document's write: the stored text kept, and pushed when it changed unless
-  // the save was made from a state the game fell back to.
-  void afterDocumentWrite(std::optional<kelmora::FileHandler::DocumentWrite> written, bool fallback);
+  // the save was made from a state the game fell back to (handed over to the push when asked).
+  void afterDocumentWrite(std::optional<kelmora::FileHandler::DocumentWrite> written, bool fallback,
+                          bool handOver = false);
   // Nothing may be saved: a load runs, nothing was loaded, or saving is off.
   bool refusesSave() const;
   void showLoadingScreen();
