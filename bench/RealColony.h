@@ -65,6 +65,8 @@ class RealColony {
   }
 
   static RealColony& get(int scale = 1) {
+    // The folder's name first, so that it outlives the colonies, whose ends remove the folder.
+    folder();
     static std::map<int, std::unique_ptr<RealColony>> colonies;
     auto& colony = colonies[scale];
     if (!colony) colony.reset(new RealColony(scale));
