@@ -81,6 +81,7 @@ void GameWorld::addAcceptedMapObject(const MapObjectPtr& object) {
 
 void GameWorld::registerMapObject(const MapObjectPtr& object) {
   _mapObjects.push_back(object);
+  ++_mapObjectEntries[object.get()];
   const std::string_view type = typeOf(*object);
   if (!_lastAddedTypeList || type != _lastAddedType) {
     _lastAddedType = type;
@@ -91,15 +92,48 @@ void GameWorld::registerMapObject(const MapObjectPtr& object) {
 
 void GameWorld::removeMapObject(const MapObjectPtr& object) {
   if (!object) return;
-  eraseAll(_mapObjects, object);
+  auto entries = _mapObjectEntries.find(object.get());
+  const bool once = entries != _mapObjectEntries.end() && entries->second == 1;
+  if (once && !_mapObjects.empty() && _mapObjects.back() == object) {
+    _mapObjects.pop_back();
+  } else if (entries != _mapObjectEntries.end()) {
+    eraseAll(_mapObjects, object);
+  }
   if (_colonyMap) _colonyMap->removeMapObject(object);
   auto it = _mapObjectsByType.find(std::string(typeOf(*object)));
-  if (it != _mapObjectsByType.end()) eraseFirst(it->second, object);
+  if (it != _mapObjectsByType.end()) {
+    if (once && !it->second.empty() && it->second.back() == object) {
+      it->second.pop_back();
+    } else {
+      eraseFirst(it->second, object);
+    }
+  }
+  if (entries != _mapObjectEntries.end()) _mapObjectEntries.erase(entries);
 }
 
-void GameWorld::removeUnit(const UnitPtr& unit) { eraseAll(_units, unit); }
+void GameWorld::addUnit(const UnitPtr& unit) {
+  _units.push_back(unit);
+  ++_unitEntries[unit.get()];
+}
+
+void GameWorld::removeUnit(const UnitPtr& unit) {
+  auto entries = _unitEntries.find(unit.get());
+  if (entries == _unitEntries.end()) return;
+  if (entries->second == 1 && !_units.empty() && _units.back() == unit) {
+    _units.pop_back();
+  } else {
+    eraseAll(_units, unit);
+  }
+  _unitEntries.erase(entries);
+}
 
 void GameWorld::destroyColonyObjects() {
+  struct TearingDown {
+    bool& flag;
+    bool was = flag;
+    explicit TearingDown(bool& f) : flag(f) { flag = true; }
+    ~TearingDown() { flag = was; }
+  } tearingDown(_tearingDown);
   while (!_mapObjects.empty()) {
     MapObjectPtr object = _mapObjects.back();
     removeMapObject(object);

@@ -113,11 +113,13 @@ class GameWorld : public kelmora::Object {
   void addAcceptedMapObject(const MapObjectPtr& object);
   // Unregisters without destroying.
   void removeMapObject(const MapObjectPtr& object);
-  void addUnit(const UnitPtr& unit) { _units.push_back(unit); }
+  void addUnit(const UnitPtr& unit);
   void removeUnit(const UnitPtr& unit);
   // Unregisters and destroys every map object, newest first, then every unit, and forgets the
   // main warehouse (a full load starts from an empty colony).
   void destroyColonyObjects();
+  // While destroyColonyObjects runs: what is about to go need not redraw what it shows.
+  bool isTearingDown() const { return _tearingDown; }
   // A UI object may offer Updatable; the UI loop skips those that do not.
   void addUIObject(const kelmora::ObjectPtr& object) { _uiObjects.push_back(object); }
   void removeUIObject(const kelmora::ObjectPtr& object);
@@ -265,6 +267,11 @@ class GameWorld : public kelmora::Object {
   std::string _lastAddedType;
   MapObjectList* _lastAddedTypeList = nullptr;
   std::vector<UnitPtr> _units;
+  // How often each object and unit was entered, at least as often as it is in the lists: one that
+  // was entered once and is last in its list leaves it without a search (a colony torn down goes
+  // newest first), one never entered costs nothing.
+  std::unordered_map<const void*, std::uint32_t> _mapObjectEntries, _unitEntries;
+  bool _tearingDown = false;
   std::vector<kelmora::ObjectPtr> _uiObjects;
   std::vector<UnitPtr> _mapBubbles;
   std::vector<UnitPtr> _realtimeParallax;

@@ -10,6 +10,7 @@
 #include "game/root/MarketSync.h"
 #include "game/root/GameController.h"
 #include "game/root/LoginController.h"
+#include "kelmora/foundation/tools/DocumentWriter.h"
 #include "game/root/PvpSync.h"
 #include "game/core/AdsController.h"
 #include "game/core/Player.h"
@@ -75,7 +76,8 @@ SyncController::SyncController(GameController& gameController)
       _marketSync(std::make_unique<MarketSync>(*this)),
       _client(std::make_shared<kelmora::GameClient>(this)),
       _credentials(std::make_shared<Credentials>()),
-      _login(std::make_shared<LoginController>(*this, gameController, _client)) {}
+      _login(std::make_shared<LoginController>(*this, gameController, _client)),
+      _saveWriter(std::make_unique<kelmora::DocumentWriter>()) {}
 
 SyncController::~SyncController() {
   if (_saveTimer) _saveTimer->stop();
@@ -143,14 +145,16 @@ void SyncController::stop() {
 }
 
 void SyncController::saveTick() {
-  save();
+  saveColony(true);
   // Without a callback: an old one waiting for a server time is dropped here.
   queryServerTimestamp();
 }
 
 // --- saving ---------------------------------------------------------------------------------------
 
-void SyncController::save() {
+void SyncController::save() { saveColony(false); }
+
+void SyncController::saveColony(bool inBackground) {
   // With whether saving was on, so a switched-off save shows as one.
   record("save", {_canSave});
   // Nothing loaded yet (or the last load found no record): the stored document must not be
@@ -170,6 +174,8 @@ void SyncController::save() {
     saveSpaceMap();
     return;
   }
+  // Whatever the worker still writes goes before this save, on the disk and on the server.
+  if (!inBackground) _saveWriter->finish();
   kelmora::Serializer serializer;
   serializer.setSerializationTable(Value::record({{"gameController", Value(GameController::shared())},
                                                   {"battleController", Value(game.getBattleController())},
@@ -188,6 +194,10 @@ void SyncController::save() {
   if (_defaultSaveFallback) add(DEFAULT_SAVE_FALLBACK, true);
   rest.put('}');
   text += rest.take();
+  if (inBackground) {
+    storeDocumentInBackground(std::move(text));
+    return;
+  }
   storeDocument(text);
   _saveText = std::move(text);
 }
@@ -208,6 +218,8 @@ bool SyncController::showNotConnectedPopup(const Value& text) {
 
 void SyncController::saveSpaceMap() {
   if (refusesSave()) return;
+  // The document read is the one the worker's saves leave.
+  _saveWriter->finish();
   auto stored = FileHandler::instance().readFile(userDataName(), FileHandler::PATH_TYPE::Documents, FileHandler::ARGS::Base64);
   Value data = stored ? kelmora::json::decode(*stored) : Value();
   if (!ConfigHelper::isRecord(data) || !ConfigHelper::isRecord(data["gameController"])) return;
@@ -227,21 +239,38 @@ void SyncController::saveToUserData(Value data) {
 }
 
 void SyncController::storeDocument(const std::string& text) {
+  _saveWriter->finish();
   auto& files = FileHandler::instance();
-  const std::string name = userDataName();
   log->info("Game save start...");
   // The write tells whether the document's checksum moved: no second hashing of the old and the
   // new document to compare them.
-  auto written = files.writeDocument(name, text, FileHandler::ARGS::Base64, std::move(_storedText));
+  afterDocumentWrite(files.writeDocument(userDataName(), text, FileHandler::ARGS::Base64, std::move(_storedText)),
+                     _defaultSaveFallback);
+}
+
+void SyncController::storeDocumentInBackground(std::string text) {
+  log->info("Game save start...");
+  _saveWriter->write(userDataName(), std::move(text), FileHandler::ARGS::Base64, std::move(_storedText),
+                     [this, fallback = _defaultSaveFallback](std::optional<FileHandler::DocumentWrite> written,
+                                                             std::string savedText) {
+                       // The text's bytes serve the next save's record.
+                       if (_saveText.empty()) _saveText = std::move(savedText);
+                       afterDocumentWrite(std::move(written), fallback, true);
+                     });
+}
+
+void SyncController::afterDocumentWrite(std::optional<FileHandler::DocumentWrite> written, bool fallback, bool handOver) {
   if (!written) return;
+  const std::string name = userDataName();
   _storedText = std::move(written->stored);
   log->info("Game saved into", name);
   if (!written->changed) return;
   // A state the game fell back to must not replace the one on the server.
-  if (_defaultSaveFallback) return;
+  if (fallback) return;
   log->info("Checksum different, pushing state to server", written->checksum);
   // Sent also while offline: the connection drops it, and a later save carries the latest state.
-  _client->pushState(Value(_storedText), Value(written->checksum));
+  // Off the frame's path the stored text goes with the push: the worker makes the next one anew.
+  _client->pushState(handOver ? Value(std::move(_storedText)) : Value(_storedText), Value(written->checksum));
   _pushPending = true;
 }
 
@@ -254,6 +283,8 @@ void SyncController::onStatePushed(const Value&) {
 
 bool SyncController::load() {
   record("load");
+  // A periodic save still on the worker is written and pushed before the document is read over.
+  _saveWriter->finish();
   const std::string name = userDataName();
   // The last load's text is read over: its bytes are the room the document is read into.
   std::string room = _dataText ? std::move(*_dataText) : std::string();

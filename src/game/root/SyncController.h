@@ -27,10 +27,12 @@
 #include "game/core/SyncRequests.h"
 #include "kelmora/foundation/network/NetSync.h"
 #include "platform/core/Engine.h"
+#include "kelmora/foundation/tools/FileHandler.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
 
 namespace kelmora {
+class DocumentWriter;
 class GameLoop;
 class AchievementService;
 class GameClient;
@@ -82,6 +84,11 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
   // Stops the save timer, shows the loading screen, and closes the connection unless a push is
   // pending (the next login goes out on it then).
   void stop();
+  // The save timer's tick: the periodic save, then the server's time asked for. Only the record
+  // is made on the frame; the document's write goes to the background worker, and the push (when
+  // the checksum changed) follows on the game thread in a frame after the write. A save, a load
+  // or a space-map save made meanwhile first waits for that write and its push.
+  void saveTick();
   // Saves now, unless a load runs, nothing was loaded in this run (or a reload is due), the last
   // load found no record, or saving is switched off; nor while offline with no document stored
   // yet. While the space map shows, only the colony record's space-related keys of the stored
@@ -238,10 +245,18 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
   std::optional<double> _lastServerTimestamp;
 
  private:
-  void saveTick();
+  // save() with the document's write on the worker (saveTick) or made at once.
+  void saveColony(bool inBackground);
   static std::shared_ptr<kelmora::AchievementService> questService();
-  // Writes the save document's text and pushes it when its checksum changed.
+  // Writes the save document's text and pushes it when its checksum changed; the saves handed to
+  // the worker before are written and pushed first.
   void storeDocument(const std::string& text);
+  // The same on the worker: the push follows on the game thread after the write.
+  void storeDocumentInBackground(std::string text);
+  // What follows a save document's write: the stored text kept, and pushed when it changed unless
+  // the save was made from a state the game fell back to (handed over to the push when asked).
+  void afterDocumentWrite(std::optional<kelmora::FileHandler::DocumentWrite> written, bool fallback,
+                          bool handOver = false);
   // Nothing may be saved: a load runs, nothing was loaded, or saving is off.
   bool refusesSave() const;
   void showLoadingScreen();
@@ -275,6 +290,8 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
   // into: a save of megabytes then neither allocates nor clears them anew.
   std::string _saveText;
   std::string _storedText;
+  // The periodic saves' writes, in order, off the frame.
+  std::unique_ptr<kelmora::DocumentWriter> _saveWriter;
 };
 
 }  // namespace korvane

@@ -602,14 +602,15 @@ bool Map::addMapObject(const ObjectRef& object, const MapPair& pos, bool updateG
 
 bool Map::removeMapObject(const ObjectRef& object) {
   if (!object) return false;
-  auto it = std::find(_placed.begin(), _placed.end(), object);
-  if (it == _placed.end()) {
+  if (!_placedSet.count(object.get())) {
     log->warn("Tried to remove a map object that is not on the map:", object->getId());
     return false;
   }
+  // From the back: a colony torn down goes last placed first, so each removal is at the end.
+  auto it = std::find(_placed.rbegin(), _placed.rend(), object);
   const ObjectRef keep = object;  // the caller's reference may be the one we drop
   keep->removeRootFromLayer();
-  _placed.erase(it);
+  _placed.erase(std::next(it).base());
   _placedSet.erase(keep.get());
   _objectTree->remove(keep);
   _clearCells(*keep);

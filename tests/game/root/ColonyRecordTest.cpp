@@ -29,6 +29,7 @@
 #include "kelmora/foundation/serialization/Serializer.h"
 #include "kelmora/render/system/RenderService.h"
 #include "kelmora/foundation/tools/FileHandler.h"
+#include "platform/os/BackgroundWorker.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Json.h"
 #include "platform/os/TempFolder.h"
@@ -652,6 +653,39 @@ TEST_F(ColonyRecordTest, IdenticalRecordsPushOnceAndTheConfirmationClearsThePend
   sync().getClient()->disconnect();
   sync().save();
   EXPECT_TRUE(sync().isPushPending()) << "a changed save pushes also while offline";
+}
+
+TEST_F(ColonyRecordTest, ThePeriodicSaveWritesOnTheWorkerAndPushesTheSameDocumentAfterTheWrite) {
+  firstLoad();
+  sync().save();
+  const std::size_t before = pushes(*server).size();
+  auto storedText = [] { return FileHandler::instance().readFile("user_data.json", FileHandler::PATH_TYPE::Documents); };
+  wall->advance(7);
+  sync().saveTick();
+  kelmora::platform::BackgroundWorker::shared().waitIdle();
+  EXPECT_EQ(pushes(*server).size(), before) << "written, but the push follows on the game thread";
+  kelmora::Engine::get().step(1.0 / 60);
+  ASSERT_EQ(pushes(*server).size(), before + 1);
+  const auto periodic = storedText();
+  ASSERT_TRUE(periodic);
+  EXPECT_EQ(pushes(*server).back()["data"], Value(*periodic)) << "the stored Base64 text itself";
+  EXPECT_EQ(pushes(*server).back()["checksum"],
+            Value(*FileHandler::instance().getChecksum("user_data.json", FileHandler::PATH_TYPE::Documents)));
+  // A save made at once of the same colony writes the very same bytes, so it pushes nothing.
+  sync().save();
+  EXPECT_EQ(storedText(), periodic);
+  EXPECT_EQ(pushes(*server).size(), before + 1);
+
+  // A save made while the periodic one is on the worker waits for it: both land and push, in order.
+  wall->advance(1);
+  sync().saveTick();
+  wall->advance(1);
+  sync().save();
+  ASSERT_EQ(pushes(*server).size(), before + 3);
+  EXPECT_NE(pushes(*server)[before + 1]["data"], pushes(*server)[before + 2]["data"]);
+  EXPECT_EQ(pushes(*server).back()["data"], Value(*storedText())) << "the later save's document is the one stored";
+  kelmora::Engine::get().step(1.0 / 60);
+  EXPECT_EQ(pushes(*server).size(), before + 3) << "each pushed once";
 }
 
 TEST_F(ColonyRecordTest, AStopKeepsTheConnectionOnlyWhileAPushIsPending) {

@@ -263,6 +263,43 @@ TEST_F(SelectionActionsTest, TheRepairBeforeTheShipyardIsAllowedExplainsAndDrops
   EXPECT_FALSE(player()->getPermanentTrigger("hangar_built").truthy());
 }
 
+// A colony map wide enough for the hangar's and the port's own cells.
+struct RepairTest : SelectionActionsTest {
+  void SetUp() override {
+    auto controller = std::make_shared<MapController>();
+    controller->getMap()->initMapObjectGrid({}, {240, 240}, {128, 96}, kelmora::MapBox{{0, 240}, {480, 480}}, 5, 1);
+    controller->getMap()->initGrid();
+    game().setMapController(controller);
+    SelectionActionsTest::SetUp();
+  }
+};
+
+TEST_F(RepairTest, TheRepairButtonRaisesTheHangarWhoseConstructionReplacesTheWreck) {
+  auto wreck = selected(std::make_shared<CrashedShip>(colony::BuildingFactory().getLayer()));
+  player()->setPermanentTrigger(GameWorld::PERMANENT_TRIGGERS::ShipyardBuilt);
+  ASSERT_EQ(labels(), Labels{"Repair"});
+  row->getBottomLayout().getButtons()[0]->press();
+  EXPECT_FALSE(lastPopup());
+  EXPECT_FALSE(colony()->getBuildingSelector()->getSelectedBuilding());
+  const auto hangars = game().getMapObjectsOfInstance(colony::Hangar::staticClass());
+  ASSERT_EQ(hangars.size(), 1u) << "one hangar, placed by the hangar's own repair";
+  auto hangar = std::dynamic_pointer_cast<colony::Hangar>(hangars.front());
+  ASSERT_TRUE(hangar);
+  EXPECT_EQ(hangar->getCellPos(), colony::Hangar::POS);
+  EXPECT_TRUE(player()->getPermanentTrigger("hangar_built").truthy());
+  EXPECT_EQ(hangar->getAnimationName(), "construction");
+
+  // While it plays, the wreck opens no selection row.
+  colony()->getBuildingSelector()->select(wreck);
+  EXPECT_TRUE(row->getBottomLayout().getButtons().empty());
+  colony()->getBuildingSelector()->deselect();
+
+  hangar->endAnimation();
+  EXPECT_TRUE(game().getMapObjectsOfInstance(CrashedShip::staticClass()).empty());
+  EXPECT_TRUE(std::dynamic_pointer_cast<colony::Foundation>(game().getMapObjectById(Value("shipyard"))))
+      << "the port's construction site in the wreck's place";
+}
+
 TEST_F(SelectionActionsTest, TheAttackCountsFreeSoldiersAgainstWeaponsAndTheCap) {
   struct Case {
     const char* name;

@@ -774,6 +774,8 @@ void BuildingOf<Base>::toggleEnable() {
 
 template <typename Base>
 void BuildingOf<Base>::refresh() {
+  // The whole colony goes: no indicator is made or redrawn for it.
+  if (GameWorld::instance().isTearingDown()) return;
   if (!_indicator) {
     if (_indicatorGone) return;
     // Nothing to show needs no indicator yet: the one made later takes this refresh's answers.

@@ -44,7 +44,8 @@ Player* player() { return GameWorld::instance().getPlayer().get(); }
 std::string itemText(const std::string& type, double count) {
   const Value item = kelmora::config()["items"][type];
   const Value name = item[count == 1 ? "singular" : "plural"];
-  return kelmora::formatNumber(count) + " " + (name.isNil() ? type : name.toString());
+  // A shipped name is a localised text; a plain string is taken as it is.
+  return kelmora::formatNumber(count) + " " + (name.isNil() ? type : catalogueText(name));
 }
 
 std::string itemList(const Value& amounts, const char* separator) {

@@ -89,6 +89,9 @@ bool ReachController::_canWalkOnCell(double x, double y) const {
       return isWalkableKind(_map->getObjectGridValueAtSlot(tile.slot));
     }
   }
+  // Beyond the object grid nothing is walked, whatever the cache holds there: the index of such a
+  // cell names one inside the grid.
+  if (!_map->isCellInGridBounds({std::floor(x), std::floor(y)})) return false;
   const std::optional<int> kind = _map->getObjectGridValue(x, y);
   return kind && isWalkableKind(*kind);
 }
@@ -461,7 +464,7 @@ void ReachController::pushNeighboursAtEdge(const Open& open) {
         continue;
       }
       const auto fx = static_cast<double>(x), fy = static_cast<double>(y);
-      if (!_map->isCellInGridBounds({fx, fy}) && !_map->cachesCellsOutsideTiles()) continue;
+      if (!_map->isCellInGridBounds({fx, fy})) continue;
       const MapIndex next = _map->getObjectMapIndexFromCell(fx, fy);
       const std::int64_t nextSlot = slotOf(next);
       if (nextSlot >= 0) {

@@ -75,7 +75,7 @@ class ReachController : public kelmora::Object {
 
   const std::shared_ptr<kelmora::Pathfinder>& getPathfinder() const { return _pathfinder; }
   const std::shared_ptr<kelmora::PathCache>& getPathCache() const { return _pathCache; }
-  // The passability test: the cached tile kind of the cell is walkable.
+  // The passability test: the cell lies in the object grid and its cached tile kind is walkable.
   bool _canWalkOnCell(double x, double y) const;
 
   // The figures of the latest flood, for tests and benchmarks.

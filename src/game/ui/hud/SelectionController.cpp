@@ -152,8 +152,7 @@ void SelectionController::deselect() const {
 }
 
 bool SelectionController::_isRepairAnimationRunning(const ObjectRef& object) const {
-  if (object->getId() != Value("shipyard") && !isA<CrashedShip>(*object)) return false;
-  return trigger("hangar_built") && !trigger("hangar_idle_port");
+  return colony::Hangar::hidesSelectionHud(*object);
 }
 
 void SelectionController::show() {
@@ -511,28 +510,8 @@ void SelectionController::_onRechargeExoskeletonsButton() {
 void SelectionController::_onRepairButton() {
   crumb("clicked _onRepairButton");
   deselect();
-  auto& game = GameWorld::instance();
-  if (!trigger(GameWorld::PERMANENT_TRIGGERS::ShipyardBuilt)) {
-    message(kelmora::_T("CRASHED_SHIP_CANT_REPAIR_TITLE", "Crashed Ship"),
-            kelmora::_T("CRASHED_SHIP_CANT_REPAIR_TEXT", "We lack resources to repair this ship but soon we should have them"),
-            {button(Popup::Style::SAND, kelmora::_T("OK", "OK"))});
-    return;
-  }
-  const auto& map = game.getMapController();
-  if (!map || !map->getMap()) return;
-  auto hangar = std::make_shared<colony::Hangar>(map->getMap()->getObjectLayer());
-  hangar->loadConfig(Value(colony::Hangar::ID), kelmora::config()["buildings"][colony::Hangar::ID]);
-  game.addMapObject(hangar, colony::Hangar::POS);
-  if (const auto& player = game.getPlayer()) player->setPermanentTrigger("hangar_built");
-  hangar->setAnimation("construction", false, [] {
-    auto& g = GameWorld::instance();
-    for (const auto& object : g.getMapObjectsOfInstance(CrashedShip::staticClass())) {
-      g.removeMapObject(object);
-      object->destroy();
-      break;
-    }
-    placeAtCataloguePosition("shipyard", nullptr);
-  });
+  // The hangar owns the repair: its rule, its popup, its placement and the map's answer.
+  colony::Hangar::repairCrashedShip();
 }
 
 void SelectionController::_onStorageFull() {

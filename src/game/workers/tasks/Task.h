@@ -15,6 +15,7 @@
 // through cancel (the queue's removal), peepCancelingTask (another task of the worker's route was
 // cancelled) or abort (the worker drops all its work).
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,9 @@ class Task : public kelmora::Object {
   std::string toString() const override;
 
   std::shared_ptr<kelmora::MapObject> getBuilding() const { return _building.lock(); }
+  // Counts the tasks that moved to another building since the start, so that what is kept per
+  // building knows when it is out of date.
+  static std::uint64_t buildingMoves() { return _buildingMoves; }
   // The slot of the building that the task fills or empties, or none.
   const SlotPtr& getSlot() const { return _slot; }
 
@@ -122,6 +126,7 @@ class Task : public kelmora::Object {
   bool removePeepEntry(const Peep* peep);
 
   std::weak_ptr<kelmora::MapObject> _building;
+  static inline std::uint64_t _buildingMoves = 0;
   SlotPtr _slot;
   double _priority = 0;
   double _count = 0;
@@ -267,7 +272,10 @@ class EatTask : public Task {
   // The residence serves the meal; no unit is counted off.
   void fulfill(const PeepPtr& peep) override;
   // The worker's residence was upgraded into a new building.
-  void setNewBuilding(const std::shared_ptr<kelmora::MapObject>& residence) { _building = residence; }
+  void setNewBuilding(const std::shared_ptr<kelmora::MapObject>& residence) {
+    _building = residence;
+    ++_buildingMoves;
+  }
   std::string toString() const override;
   kelmora::Value getStatusText() const override;
 

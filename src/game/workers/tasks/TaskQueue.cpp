@@ -26,7 +26,22 @@ TaskQueue::TaskQueue()
     : _tasks([](const TaskPtr& a, const TaskPtr& b) { return a->getPriority() > b->getPriority(); }) {}
 
 void TaskQueue::addTask(const TaskPtr& task) {
-  if (task) _tasks.push(task);
+  if (!task) return;
+  // A task noted as removed and added again is in the list once.
+  if (_removed.count(task.get())) list();
+  _tasks.push(task);
+  _byBuildingValid = false;
+}
+
+std::vector<TaskPtr>& TaskQueue::list() {
+  std::vector<TaskPtr>& data = _tasks.getData();
+  if (!_removed.empty()) {
+    std::erase_if(data, [this](const TaskPtr& task) { return _removed.count(task.get()) != 0; });
+    _removed.clear();
+    // The lists per building hold the removed tasks too.
+    _byBuildingValid = false;
+  }
+  return data;
 }
 
 void TaskQueue::removeTask(const TaskPtr& task, bool hard) {
@@ -34,10 +49,12 @@ void TaskQueue::removeTask(const TaskPtr& task, bool hard) {
   if (task->cancel(hard)) deleteTask(task);
 }
 
-void TaskQueue::deleteTask(const TaskPtr& task) { _tasks.remove(task); }
+void TaskQueue::deleteTask(const TaskPtr& task) {
+  if (task) _removed.insert(task.get());
+}
 
 void TaskQueue::removeAllTasks() {
-  const std::vector<TaskPtr> all = _tasks.getData();
+  const std::vector<TaskPtr> all = list();
   log->debug("Removing all tasks:", static_cast<double>(all.size()));
   for (const auto& task : all) removeTask(task, true);
 }
@@ -48,11 +65,11 @@ bool TaskQueue::_isDeliveryTask(const TaskPtr& task) { return isTaskOf<InputTask
 
 TaskPtr TaskQueue::getBestTask(const PeepPtr& peep, bool onlyDeliveries) {
   if (!peep) return nullptr;
-  const auto& list = _tasks.getData();
+  const auto& tasks = list();
   double maxPriority = 1, totalMax = 1;
   _clearTaskTable();
   const bool driving = peep->isDriving();
-  for (const auto& task : list) {
+  for (const auto& task : tasks) {
     if (!task->hasWork()) continue;
     const bool delivery = _isDeliveryTask(task);
     const double p = !delivery && driving ? 1 : task->getPriority();
@@ -65,9 +82,9 @@ TaskPtr TaskQueue::getBestTask(const PeepPtr& peep, bool onlyDeliveries) {
     }
   }
   if (_curTasks.empty()) {
-    if (list.empty()) return nullptr;
+    if (tasks.empty()) return nullptr;
     maxPriority = totalMax;
-    for (const auto& task : list) {
+    for (const auto& task : tasks) {
       if (task->hasWork() && (!onlyDeliveries || _isDeliveryTask(task))) _curTasks.push_back(task);
     }
   }
@@ -88,7 +105,7 @@ TaskPtr TaskQueue::getBestTask(const PeepPtr& peep, bool onlyDeliveries) {
 
 const std::vector<TaskPtr>& TaskQueue::getTasksByType(const kelmora::ClassInfo& cls, const Filter& filter) {
   _validTasks.clear();
-  for (const auto& task : _tasks.getData()) {
+  for (const auto& task : list()) {
     if (task->isInstanceOf(cls) && (!filter || filter(task)) && task->hasWork()) _validTasks.push_back(task);
   }
   return _validTasks;
@@ -98,8 +115,18 @@ const std::vector<TaskPtr>& TaskQueue::_getTasksOfBuilding(const std::shared_ptr
                                                            const kelmora::ClassInfo* cls) {
   _buildingTasks.clear();
   if (!building) return _buildingTasks;
-  for (const auto& task : _tasks.getData()) {
-    if (task->getBuilding() == building && ofClass(task, cls)) _buildingTasks.push_back(task);
+  if (!_byBuildingValid || _byBuildingMoves != Task::buildingMoves()) {
+    _byBuilding.clear();
+    for (const auto& task : list()) {
+      if (auto owner = task->getBuilding()) _byBuilding[owner.get()].push_back(task);
+    }
+    _byBuildingValid = true;
+    _byBuildingMoves = Task::buildingMoves();
+  }
+  auto it = _byBuilding.find(building.get());
+  if (it == _byBuilding.end()) return _buildingTasks;
+  for (const auto& task : it->second) {
+    if (!_removed.count(task.get()) && task->getBuilding() == building && ofClass(task, cls)) _buildingTasks.push_back(task);
   }
   return _buildingTasks;
 }
@@ -147,7 +174,7 @@ TaskPtr TaskQueue::_getHighestWorkableTask(const std::shared_ptr<kelmora::MapObj
 
 void TaskQueue::_updateIgnoredTasks() {
   const double now = GameWorld::instance().getTime();
-  for (const auto& task : _tasks.getData()) {
+  for (const auto& task : list()) {
     if (task->isIgnored() && task->getIgnoredTime() < now) task->setIgnored(false);
   }
 }

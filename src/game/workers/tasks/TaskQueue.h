@@ -13,9 +13,17 @@
 //
 // Shared results: getTasksByType and _getTasksOfBuilding answer in the queue's own scratch lists,
 // which the next call of the same operation overwrites; callers use them at once.
+//
+// A building's tasks are found without a walk over the queue: the queue keeps them per building,
+// in list order, until the next task is added (which may reorder the list) or a task moves to
+// another building. A removal only notes the task; the list drops the noted tasks in one pass the
+// next time it is read. So clearing every building of a colony costs the colony's tasks once.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "game/workers/tasks/Task.h"
@@ -59,8 +67,8 @@ class TaskQueue : public kelmora::Object {
                           const kelmora::ClassInfo* cls = nullptr);
 
   // The tasks in list order (sorted first when the order is stale).
-  const std::vector<TaskPtr>& getTasks() { return _tasks.getData(); }
-  std::size_t getSize() const { return _tasks.getSize(); }
+  const std::vector<TaskPtr>& getTasks() { return list(); }
+  std::size_t getSize() { return list().size(); }
 
   void _clearTaskTable() { _curTasks.clear(); }
   // The building's tasks (of the class) in list order, with or without work.
@@ -72,7 +80,16 @@ class TaskQueue : public kelmora::Object {
   void _updateIgnoredTasks();
 
  private:
+  // The queue's list, the removed tasks dropped.
+  std::vector<TaskPtr>& list();
+
   kelmora::PriorityQueue<TaskPtr> _tasks;
+  // Removed, still in _tasks until list() drops them.
+  std::unordered_set<const Task*> _removed;
+  // Each building's tasks in list order, while _byBuildingValid; Task::buildingMoves() when made.
+  std::unordered_map<const kelmora::MapObject*, std::vector<TaskPtr>> _byBuilding;
+  bool _byBuildingValid = false;
+  std::uint64_t _byBuildingMoves = 0;
   std::vector<TaskPtr> _curTasks;
   kelmora::MapPair _peepPos;
   std::vector<TaskPtr> _validTasks;

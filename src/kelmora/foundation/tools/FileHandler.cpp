@@ -87,6 +87,8 @@ std::optional<std::string> FileHandler::readFile(const std::string& filename, in
   if (!full) return std::nullopt;
   Place place = placeOf(*full, filename, pathType);
   std::optional<std::string> stored(std::move(buffer));
+  // A document reads as the writes handed to the background worker before the read leave it.
+  if (pathType == PATH_TYPE::Documents) platform::BackgroundWorker::shared().waitIdle();
   {
     std::lock_guard<std::mutex> lock(docs::lock());
     if (!place.medium->loadInto(place.name, *stored)) return std::nullopt;
@@ -143,30 +145,59 @@ std::optional<std::string> FileHandler::writeFile(const std::string& filename, s
   return stored;
 }
 
-std::optional<FileHandler::DocumentWrite> FileHandler::writeDocument(const std::string& filename, std::string_view data,
-                                                                     int args, std::string buffer) {
-  auto full = _getFilePath(filename, PATH_TYPE::Documents);
-  if (!full) return std::nullopt;
-  DocumentWrite out;
+namespace {
+// A document's write on the medium: encoded, checksummed, compared with what is stored and
+// committed, all of it under the documents' lock.
+std::optional<FileHandler::DocumentWrite> writeDocumentOn(platform::DocumentMedium& medium, const std::string& name,
+                                                          std::string_view data, bool base64, std::string buffer) {
+  FileHandler::DocumentWrite out;
   out.stored = std::move(buffer);
-  if (has(args, ARGS::Base64)) {
+  if (base64) {
     platform::base64EncodeInto(data, out.stored);
   } else {
     out.stored.assign(data.data(), data.size());
   }
-  Place place = placeOf(*full, filename, PATH_TYPE::Documents);
-  out.checksum = docs::checksumOf(place.name, out.stored);
+  out.checksum = docs::checksumOf(name, out.stored);
   bool ok;
   {
     std::lock_guard<std::mutex> lock(docs::lock());
-    out.changed = !docs::holdsVerified(*place.medium, place.name, out.stored, out.checksum);
-    ok = docs::commit(*place.medium, place.name, out.stored, out.checksum);
+    out.changed = !docs::holdsVerified(medium, name, out.stored, out.checksum);
+    ok = docs::commit(medium, name, out.stored, out.checksum);
   }
-  if (!ok) {
-    log->error("Could not write file", filename);
-    return std::nullopt;
-  }
+  if (!ok) return std::nullopt;
   return out;
+}
+}  // namespace
+
+std::optional<FileHandler::DocumentWrite> FileHandler::writeDocument(const std::string& filename, std::string_view data,
+                                                                     int args, std::string buffer) {
+  auto full = _getFilePath(filename, PATH_TYPE::Documents);
+  if (!full) return std::nullopt;
+  Place place = placeOf(*full, filename, PATH_TYPE::Documents);
+  auto out = writeDocumentOn(*place.medium, place.name, data, has(args, ARGS::Base64), std::move(buffer));
+  if (!out) log->error("Could not write file", filename);
+  return out;
+}
+
+std::optional<FileHandler::PreparedDocumentWrite> FileHandler::prepareDocumentWrite(const std::string& filename, int args) {
+  auto full = _getFilePath(filename, PATH_TYPE::Documents);
+  if (!full) return std::nullopt;
+  const bool base64 = has(args, ARGS::Base64);
+  Place place = placeOf(*full, filename, PATH_TYPE::Documents);
+  PreparedDocumentWrite prepared;
+  if (inKeyValueStorage(PATH_TYPE::Documents)) {
+    prepared.run = [this, name = place.name, base64](std::string_view data, std::string buffer) {
+      return writeDocumentOn(*_keyValue, name, data, base64, std::move(buffer));
+    };
+    return prepared;
+  }
+  // Its own file medium (it holds no state), so the write outlives this service if need be.
+  prepared.run = [name = place.name, base64](std::string_view data, std::string buffer) {
+    platform::FileMedium medium;
+    return writeDocumentOn(medium, name, data, base64, std::move(buffer));
+  };
+  prepared.anyThread = true;
+  return prepared;
 }
 
 // --- documents that hold secrets -------------------------------------------------------------

@@ -86,6 +86,15 @@ class FileHandler : public Object, public Singleton<FileHandler> {
   };
   std::optional<DocumentWrite> writeDocument(const std::string& filename, std::string_view data, int args = 0,
                                             std::string buffer = {});
+  // The same write made ready on the game thread (the name resolved, the place chosen) for
+  // DocumentWriter to run: `run` encodes, checksums and commits, without logging, and when
+  // `anyThread` it touches nothing but the files and may run on the background worker; a document
+  // in key-value storage is written on the game thread. Nothing when the name has no path.
+  struct PreparedDocumentWrite {
+    std::function<std::optional<DocumentWrite>(std::string_view data, std::string buffer)> run;
+    bool anyThread = false;
+  };
+  std::optional<PreparedDocumentWrite> prepareDocumentWrite(const std::string& filename, int args = 0);
   // readFile without options, JSON-decoded; nil when the read gives nothing or is not JSON.
   Value readJsonFile(const std::string& filename, int pathType = PATH_TYPE::Bundle);
   // JSON-encodes the value and writes it without options (a document therefore gets a sidecar).

@@ -232,15 +232,14 @@ TEST_F(SpacePortTest, AShipUpgradeMovesTheRecipeUpOnlyAndRebuildsTheInputSide) {
 }
 
 TEST_F(SpacePortTest, TheRecipeNoticeNamesTheProductAndTheNewInputs) {
+  // The items as the game reads them: their names are localised texts.
+  kelmora::config().set("items", shippedConfig("items.json"));
   auto factory = finishedOn<FusionCellFactory>("fusion_cells_factory", {12, 12});
   setShipLevel(13);
   kelmora::Events::instance().fire(GameEvents::SHIP_UPGRADED);
   ASSERT_EQ(messages.size(), 1u);
-  const Value items = kelmora::config()["items"];
-  const std::string expected = "Your ship is much more advanced now.\nFrom now on to make 1 " +
-                               items["fusion_cell"]["singular"].toString() + " you will need\n 2 " +
-                               items["cable"]["plural"].toString() + ", 1 " + items["parts"]["singular"].toString() +
-                               ", 2 " + items["silicon"]["plural"].toString();
+  const std::string expected =
+      "Your ship is much more advanced now.\nFrom now on to make 1 Fusion cell you will need\n 2 Cables, 1 Parts, 2 Silicon";
   EXPECT_EQ(messages[0].text, expected);
   factory->destroy();
 }

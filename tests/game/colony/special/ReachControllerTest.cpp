@@ -510,6 +510,58 @@ const GoldenCase kGoldenCases[] = {
 INSTANTIATE_TEST_SUITE_P(Maps, GoldenReachTest, testing::ValuesIn(kGoldenCases),
                          [](const testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
 
+// A markup wider than the object grid leaves walkable kinds in the cache beyond it; a walker on
+// the grid's edge still never steps off the grid, nor does the flood spread there. The grid is
+// narrower than tall by more than the ring, so every cell of the ring has an index of its own.
+struct TallReachTest : ReachTest {
+  TallReachTest() : ReachTest(12, 20) {}
+};
+
+TEST_F(TallReachTest, AWalkerAtTheGridsEdgeNeverStepsBeyondIt) {
+  const auto [w, h] = map().getSize();
+  auto inside = [&](int gx, int gy) { return gx >= 1 && gx <= w && gy >= 1 && gy <= h; };
+  for (int gy = -1; gy <= h + 2; ++gy) {
+    for (int gx = -1; gx <= w + 2; ++gx) {
+      if (!inside(gx, gy)) map().setObjectGridValue(gx, gy, BuildingMap::TILES::Walkable);
+    }
+  }
+  for (int gy = -1; gy <= h + 2; ++gy) {
+    for (int gx = -1; gx <= w + 2; ++gx) {
+      const MapPair c = map().getGridToCellCoords(gx, gy);
+      EXPECT_EQ(reach()._canWalkOnCell(c.x, c.y), inside(gx, gy)) << "grid " << gx << "," << gy;
+    }
+  }
+  struct Case {
+    const char* name;
+    MapPair from, to;  // grid positions
+    bool found;
+  };
+  const Case cases[] = {
+      {"off the east edge", {static_cast<double>(w), 5}, {static_cast<double>(w) + 2, 5}, false},
+      {"off the west edge", {1, 5}, {-1, 5}, false},
+      {"off the north edge", {5, 1}, {5, -1}, false},
+      {"along the east edge", {static_cast<double>(w), 2}, {static_cast<double>(w), static_cast<double>(h) - 1}, true},
+  };
+  auto& finder = *reach().getPathfinder();
+  for (const Case& c : cases) {
+    const MapPair from = map().getGridToCellCoords(c.from.x, c.from.y), to = map().getGridToCellCoords(c.to.x, c.to.y);
+    const auto path = finder.getPath(from, to);
+    EXPECT_EQ(static_cast<bool>(path), c.found) << c.name;
+    if (!path) continue;
+    for (const MapIndex step : *path) {
+      const MapPair g = map().getCellToGridCoords(map().getCellFromObjectMapIndex(step));
+      EXPECT_TRUE(inside(static_cast<int>(g.x), static_cast<int>(g.y))) << c.name << ": a step at " << g.x << "," << g.y;
+    }
+  }
+  // A building on the edge: its ring cell beyond the grid is no access cell, the one inside is.
+  const MapPair in = map().getGridToCellCoords(w, 8), out = map().getGridToCellCoords(w + 1, 8);
+  auto store = building("store", map().getGridToCellCoords(w - 1, 8), {in, out});
+  reach().start(map().getGridToCellCoords(w, 5), false, true);
+  EXPECT_EQ(reach().getAccessCellCount(), 1);
+  EXPECT_EQ(flag(store, in), Value(1));
+  EXPECT_EQ(flag(store, out), Value(0));
+}
+
 struct WideReachTest : ReachTest {
   WideReachTest() : ReachTest(64) {}
 };
