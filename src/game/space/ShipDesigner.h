@@ -245,7 +245,9 @@ class ShipDesigner : public kelmora::Object, public BottomHud, public Updatable 
   kelmora::Value _restoreConfig;
   int _restoreIndex = 0;
   int _restoreSource = Source::Inventory;
-  bool _repairFinished = false;
+  // Set while no repair is under way: a countdown at full health leaves the panel alone, and the
+  // end of a repair that the countdown saw running brings the hull's panel back.
+  bool _repairFinished = true;
   // Panning: the touch and the hull view's place at the touch down.
   std::optional<std::pair<double, double>> _panTouch, _panView;
   // The tutorial's drag example, the task that animates it and its running move or fade.

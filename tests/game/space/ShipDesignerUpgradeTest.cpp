@@ -315,6 +315,8 @@ TEST_F(UpgradeTest, TheSelectionLeftByAPartsPopupComesBackAtTheNextShow) {
   step(2);
   EXPECT_EQ(designer().getSelectedItem(), laser);
   EXPECT_EQ(state(), "item_information_upgrade_disabled");
+  designer().update(1);
+  EXPECT_EQ(designer().getSelectedItem(), laser) << "a countdown at full health keeps the selection";
 }
 
 TEST_F(UpgradeTest, APartNotBelowTheHullsLevelIsLockedAndItsPressPaysNothing) {
@@ -436,11 +438,17 @@ INSTANTIATE_TEST_SUITE_P(Designer, Repairs, ::testing::ValuesIn(REPAIRS),
 TEST_F(UpgradeTest, EveryRepairsEndRefreshesThePanel) {
   open();
   for (int repair = 0; repair < 2; ++repair) {
+    select(ownedPart("plasma_beam", 4));
     player()->getShip()->setShipHealth(0.5, true);
     designer().update(1);
+    EXPECT_FALSE(designer().getSelectedItem().isNil()) << "a selected part keeps the panel during a repair";
+    designer()._clear();
+    designer().update(1);
     EXPECT_EQ(state(), "ship_information_repair") << "repair " << repair;
+    select(ownedPart("plasma_beam", 4));
     player()->getShip()->setShipHealth(1, true);
     designer().update(1);
+    EXPECT_TRUE(designer().getSelectedItem().isNil()) << "repair " << repair;
     EXPECT_EQ(state(), "ship_upgrade_titanium_grey") << "repair " << repair << " ended on its repair texts";
   }
 }
