@@ -303,6 +303,20 @@ TEST_F(UpgradeTest, ThePartsCancelDropsTheRestoreAndTheAdviceIsQueuedOnce) {
   EXPECT_EQ(adviceCount(), 1u);
 }
 
+TEST_F(UpgradeTest, APartsPopupClosesItselfOnceTheMaterialsArriveAndKeepsTheRestore) {
+  open();
+  const Value laser = ownedPart("plasma_beam", 4);
+  select(laser);
+  press("upgrade_click");
+  auto popup = notEnough();
+  ASSERT_TRUE(popup);
+  costOf(laser).tablePtr()->forEach([&](const Value& k, const Value& v) { store(k.toString(), v.asNumber()); });
+  step(70);
+  EXPECT_FALSE(popup->isOpen());
+  EXPECT_EQ(laser["level"], Value(4)) << "nothing is bought by itself";
+  EXPECT_TRUE(designer().hasPendingRestore());
+}
+
 TEST_F(UpgradeTest, TheSelectionLeftByAPartsPopupComesBackAtTheNextShow) {
   open();
   const Value laser = ownedPart("plasma_beam", 4);
