@@ -242,6 +242,7 @@ void ShipDesigner::_buildView() {
       if (auto d = self.lock()) d->_pushToInventory(panel);
     });
   }
+  _bindInformationTouches();
 }
 
 std::shared_ptr<kelmora::nui::Scroll> ShipDesigner::getScroll() const {
@@ -259,11 +260,15 @@ void ShipDesigner::show(const kelmora::platform::gfx::LayerPtr& layer) {
   setHudChrome(false);
   if (Player* p = player()) _shipConfig = _currentShip == TYPE::SpaceStation ? p->getSpaceStationConfig() : p->getShipConfig();
   if (!_shipConfig.isTable()) _shipConfig = Value::table();
+  // The rebuild clears the selection; a pending restore outlives it.
+  const Value restore = _restoreConfig;
+  const int restoreIndex = _restoreIndex, restoreSource = _restoreSource;
   _createTabs();
   _switchTab(std::nullopt);
   _createInventory();
   _createHull();
   _switchTab(std::nullopt);
+  if (restore.isTable()) _setRestoreItem(restore, restoreIndex, restoreSource);
   _view->show(layer);
   _bindOverlay();
   if (auto cancel = _view->find(Value("cancel")).first; cancel && !_canClose) cancel->hide();
@@ -272,6 +277,7 @@ void ShipDesigner::show(const kelmora::platform::gfx::LayerPtr& layer) {
   kelmora::Events::instance().fire(EVENTS::Opened);
   if (GameWorld::exists()) GameWorld::instance().addUIObject(sharedFrom(this));
   _updateList();
+  _restoreSelectedItem();
 }
 
 void ShipDesigner::hide() {
@@ -298,7 +304,7 @@ void ShipDesigner::hide() {
 }
 
 void ShipDesigner::update(double) {
-  // The repair countdown of the information panel is refreshed here once it shows one.
+  if (_showing) _updateRepairText();
 }
 
 bool ShipDesigner::handleTouch(const kelmora::TouchPtr& touch) {
@@ -528,15 +534,14 @@ void ShipDesigner::_bindOverlay() {
 }
 
 void ShipDesigner::_refreshInformation() {
-  // The information panel shows the selection; its statistics arrive with the panel's texts.
-  if (auto info = _view->find(Value("ship_information")).first) {
-    info->fields().set("selected", _selectedItem);
-  }
+  if (auto info = getInformationPanel()) info->fields().set("selected", _selectedItem);
+  _updateInfo();
 }
 
 void ShipDesigner::_previewTooltip(const Value& items) {
   _tooltipPreview = items;
-  if (auto tip = _view->find(Value("ship_tooltip")).first) tip->fields().set("preview", items);
+  if (auto tip = getTooltip()) tip->fields().set("preview", items);
+  _updateShipTooltip(items);
 }
 
 // --- slots ----------------------------------------------------------------------------------------
@@ -675,7 +680,10 @@ void ShipDesigner::_setSelectedItem(const PanelPtr& element, const Value& part, 
   _selectedElement = element;
   _selectedIndex = index;
   _selectedSource = source;
-  if (part.isNil()) _costs = Value::table();
+  if (part.isNil()) {
+    _costs = Value::table();
+    _clearRestoreItem();
+  }
 }
 
 void ShipDesigner::_clear() { _setSelectedItem(nullptr, Value(), 0, Source::Inventory); }

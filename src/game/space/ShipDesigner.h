@@ -135,6 +135,19 @@ class ShipDesigner : public kelmora::Object, public BottomHud, public Updatable 
 
   // The parts the tooltip last previewed (slot -> part), for the statistics shown there.
   const kelmora::Value& getTooltipPreview() const { return _tooltipPreview; }
+  // The upgrade cost of the part the information panel shows (material -> amount).
+  const kelmora::Value& getCosts() const { return _costs; }
+  bool isDescriptionMode() const { return _descriptionToggle; }
+  // A selection that the next show puts back (left by a part's not-enough popup).
+  bool hasPendingRestore() const { return _restoreConfig.isTable(); }
+  bool isRepairFinished() const { return _repairFinished; }
+  // The information panel's and the tooltip's panels.
+  kelmora::nui::PanelPtr getInformationPanel() const;
+  kelmora::nui::PanelPtr getTooltip() const;
+
+  // The advice given with the first not-enough popup of an upgrade.
+  static kelmora::Value ONE_TIME_NOT_ENOUGH_RESOURCES_POPUP();
+  static constexpr const char* PERMANENT_TRIGGER_FIRST_NOT_ENOUGH_POPUP = "perm_trigger_first_not_enough_popup";
 
   // --- for the grid's adapter --------------------------------------------------------------------
   // The quality animation of a part ("rarity_" and its quality).
@@ -147,6 +160,22 @@ class ShipDesigner : public kelmora::Object, public BottomHud, public Updatable 
   void _updateList();
   void _stripShip();
   void _clear();
+
+  // --- upgrades, scrapping and repair --------------------------------------------------------------
+  // A press gives no costs or resources; a purchase gives the amounts the player held.
+  void _upgradeItem(const kelmora::Value& part, const kelmora::Value& costs = {});
+  void _upgradeShip(const kelmora::Value& resources = {});
+  void _scrap(const kelmora::Value& part);
+  void _repair();
+  std::shared_ptr<class ShipInfoHolder> _getCurrentShipInfoHolder() const;
+
+  // --- the information panel and the tooltip -------------------------------------------------------
+  void _updateInfo();
+  void _updateShipInfo();
+  void _updateItemInfo();
+  void _updateDescription();
+  void _updateRepairText(bool requiresRepair = false);
+  void _updateShipTooltip(const kelmora::Value& items = {});
 
  private:
   ShipDesigner();
@@ -177,6 +206,14 @@ class ShipDesigner : public kelmora::Object, public BottomHud, public Updatable 
   void _bindOverlay();
   void _tintHull();
   void _setDragLockMark(const kelmora::nui::PanelPtr& cell, bool locked);
+  void _showFirstTimeNotEnoughTip();
+  void _setRestoreItem(const kelmora::Value& part, int index, int source);
+  void _restoreSelectedItem();
+  void _clearRestoreItem();
+  kelmora::nui::PanelPtr _findUIElementByItemConfig(const kelmora::Value& part) const;
+  void _bindInformationTouches();
+  void _setShipCostLabels();
+  void _fillRepairTexts();
   kelmora::Value _items() const;
   kelmora::Value _ownedParts() const;
   int _slotCount() const;
@@ -205,6 +242,12 @@ class ShipDesigner : public kelmora::Object, public BottomHud, public Updatable 
   bool _dragging = false;
   kelmora::Value _desiredPartDragId;
   kelmora::Value _tooltipPreview;
+  kelmora::Value _restoreConfig;
+  int _restoreIndex = 0;
+  int _restoreSource = Source::Inventory;
+  // Set while no repair is under way: a countdown at full health leaves the panel alone, and the
+  // end of a repair that the countdown saw running brings the hull's panel back.
+  bool _repairFinished = true;
   // Panning: the touch and the hull view's place at the touch down.
   std::optional<std::pair<double, double>> _panTouch, _panView;
   // The tutorial's drag example, the task that animates it and its running move or fade.
