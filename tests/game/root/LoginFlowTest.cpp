@@ -18,6 +18,7 @@
 #include "game/root/LoginController.h"
 #include "game/ui/WindowController.h"
 #include "kelmora/foundation/startup/Globals.h"
+#include "kelmora/foundation/startup/PlatformBridges.h"
 #include "kelmora/foundation/tools/FileHandler.h"
 #include "kelmora/foundation/tools/TableHelpers.h"
 #include "platform/core/Json.h"
@@ -83,7 +84,19 @@ struct LoginFlowTest : GameTest {
   }
   ~LoginFlowTest() override {
     UiHooks::get() = savedHooks;
-    kelmora::Globals::set(kelmora::PlatformBridges::FACEBOOK, Value());
+    kelmora::PlatformBridges::offer("FacebookBridge.ios", nullptr);
+    kelmora::PlatformBridges::installAliases();
+  }
+  // A Facebook bridge holding a stored login, which the social controller starts restoring.
+  struct RestoringFacebook : kelmora::RecordingBridge {
+    kelmora::Value invoke(const std::string& operation, const kelmora::Args& args) override {
+      RecordingBridge::invoke(operation, args);
+      return operation == "canRestoreSession" ? kelmora::Value(true) : kelmora::Value();
+    }
+  };
+  void offerStoredFacebookLogin() {
+    kelmora::PlatformBridges::offer("FacebookBridge.ios", std::make_shared<RestoringFacebook>());
+    kelmora::PlatformBridges::installAliases();
   }
 
   SyncController& sync() { return *game().getSyncController(); }
@@ -349,7 +362,7 @@ TEST_F(LoginFlowTest, AnUnansweredSocialLoginIsSentAgainAfterTheNextLogin) {
 // --- the Facebook fallback ----------------------------------------------------------------------------
 
 TEST_F(LoginFlowTest, AStoredFacebookLoginGetsFiveSecondsBeforeTheGameLoadsWithoutIt) {
-  kelmora::Globals::set(kelmora::PlatformBridges::FACEBOOK, true);
+  offerStoredFacebookLogin();
   storeLocal(500);
   Credentials::writeCredentials(account("u1"));
   sync().start();
