@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "kelmora/foundation/log/Logging.h"
+#include "platform/core/JsonDeferred.h"
 #include "platform/core/Engine.h"
 #include "platform/os/BackgroundWorker.h"
 
@@ -30,7 +31,8 @@ DocumentWriter::~DocumentWriter() {
   if (!_pending.empty()) platform::BackgroundWorker::shared().waitIdle();
 }
 
-bool DocumentWriter::write(const std::string& filename, std::string text, int args, std::string buffer, Done done) {
+bool DocumentWriter::submit(const std::string& filename, std::string text, int args, std::string buffer, Done done,
+                            bool deferred) {
   auto prepared = FileHandler::instance().prepareDocumentWrite(filename, args);
   if (!prepared) return false;
   auto write = std::make_shared<Write>();
@@ -40,14 +42,17 @@ bool DocumentWriter::write(const std::string& filename, std::string text, int ar
   if (!prepared->anyThread) {
     // Only the game thread may touch this storage: the write is made now, after those before it.
     finish();
-    write->written = prepared->run(write->text, std::move(buffer));
+    write->written = deferred ? prepared->run(json::expandDeferredNumbers(write->text), std::move(buffer))
+                              : prepared->run(write->text, std::move(buffer));
     if (!write->written) log->error("Could not write file", filename);
     if (write->done) write->done(std::move(write->written), std::move(write->text));
     return true;
   }
   write->job = platform::BackgroundWorker::shared().submit(
-      [write, run = std::move(prepared->run), buffer = std::move(buffer)]() mutable {
-        write->written = run(write->text, std::move(buffer));
+      [write, run = std::move(prepared->run), buffer = std::move(buffer), deferred]() mutable {
+        // The text is the worker's alone from here: the game thread reads it again only after.
+        write->written = deferred ? run(json::expandDeferredNumbers(write->text), std::move(buffer))
+                                  : run(write->text, std::move(buffer));
         return write->written.has_value();
       });
   _pending.push_back(std::move(write));
