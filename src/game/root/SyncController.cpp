@@ -11,7 +11,6 @@
 #include "game/root/GameController.h"
 #include "game/root/LoginController.h"
 #include "kelmora/foundation/tools/DocumentWriter.h"
-#include "kelmora/foundation/serialization/DeferredNumbers.h"
 #include "game/root/PvpSync.h"
 #include "game/core/AdsController.h"
 #include "game/core/Player.h"
@@ -183,12 +182,7 @@ void SyncController::saveColony(bool inBackground) {
                                                   {kAchievements, Value(questService())}}));
   // The objects' record is written straight from the objects; the plain entry that follows it
   // is written as encoding the record with it set last would write it.
-  // A periodic save's record is taken on the frame with its numbers still unformatted; the
-  // worker formats them with the rest of the encoding (the frozen text shares nothing with the colony).
-  std::optional<kelmora::DeferredNumbers> deferred;
-  if (inBackground) deferred.emplace();
   std::string text = serializer.serializeToJson(std::move(_saveText));
-  deferred.reset();
   text.pop_back();  // the closing brace
   kelmora::json::Writer rest;
   auto add = [&](const char* key, const Value& value) {
@@ -256,7 +250,7 @@ void SyncController::storeDocument(const std::string& text) {
 
 void SyncController::storeDocumentInBackground(std::string text) {
   log->info("Game save start...");
-  _saveWriter->writeDeferred(userDataName(), std::move(text), FileHandler::ARGS::Base64, std::move(_storedText),
+  _saveWriter->write(userDataName(), std::move(text), FileHandler::ARGS::Base64, std::move(_storedText),
                      [this, fallback = _defaultSaveFallback](std::optional<FileHandler::DocumentWrite> written,
                                                              std::string savedText) {
                        // The text's bytes serve the next save's record.

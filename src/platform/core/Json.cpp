@@ -9,23 +9,12 @@
 #include <utility>
 
 #include "platform/core/CoreLog.h"
-#include "platform/core/JsonDeferred.h"
 
 namespace kelmora::json {
 
 namespace {
 
 constexpr std::string_view kLogger = "kelmora.json";
-
-// The writer whose numbers this thread defers (JsonDeferred.h).
-thread_local const Writer* deferredWriter = nullptr;
-
-// The marker and the double's bytes, where `o` has room for 32 bytes; gives the end.
-char* deferNumber(char* o, double d) {
-  *o = kDeferredNumber;
-  std::memcpy(o + 1, &d, sizeof d);
-  return o + 1 + sizeof d;
-}
 
 // ---- shared -----------------------------------------------------------------------------------
 
@@ -131,11 +120,11 @@ void writeNumber(Writer& w, double d) {
         w.advance(o + (two ? 2 : 1));
         return;
       }
-      w.advance(&w == deferredWriter ? deferNumber(o, d) : std::to_chars(o, o + 32, n).ptr);
+      w.advance(std::to_chars(o, o + 32, n).ptr);
       return;
     }
   }
-  w.advance(&w == deferredWriter ? deferNumber(o, d) : w.fraction(o, d));
+  w.advance(w.fraction(o, d));
 }
 
 // Text in pieces of at most this many bytes, each with room for its worst case (six bytes out
@@ -794,30 +783,6 @@ Value decode(std::string_view text, std::string* error) {
     return {};
   }
   return out;
-}
-
-void deferNumbersOf(const Writer* w) { deferredWriter = w; }
-
-std::string expandDeferredNumbers(std::string_view text, std::string buffer) {
-  // Every number's text is at most its deferred form's nine bytes plus 15 (the general writer's
-  // longest is 24), so room for the text and a little more is made once for most saves.
-  Writer out(std::move(buffer));
-  out.room(text.size() + text.size() / 8 + 64);
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  while (p != end) {
-    const char* mark = static_cast<const char*>(std::memchr(p, kDeferredNumber, static_cast<std::size_t>(end - p)));
-    if (!mark) mark = end;
-    out.put(std::string_view(p, static_cast<std::size_t>(mark - p)));
-    p = mark;
-    if (p == end) break;
-    double d = 0;
-    if (end - p < static_cast<std::ptrdiff_t>(1 + sizeof d)) break;  // cut short: not a deferred text
-    std::memcpy(&d, p + 1, sizeof d);
-    writeNumber(out, d);
-    p += 1 + sizeof d;
-  }
-  return out.take();
 }
 
 }  // namespace kelmora::json

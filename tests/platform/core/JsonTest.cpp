@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -11,7 +10,6 @@
 #include <vector>
 
 #include "platform/core/Json.h"
-#include "platform/core/JsonDeferred.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
 #include "support/LogCapture.h"
@@ -571,42 +569,4 @@ TEST(Json, DecodedArraysKnowTheirHoles) {
   }
   EXPECT_EQ(lists[2].tablePtr()->count(), 2u);
   EXPECT_TRUE(lists[3].tablePtr()->empty());
-}
-
-// A writer whose numbers are deferred, expanded, gives the bytes the plain writer gives: every
-// kind of number (counts, whole numbers with and without the exponent form, fractions, the
-// extremes, NaN and -0), numbers whose own bytes hold the marker, and an escaped control byte in
-// a text beside them. Another writer on the same thread meanwhile writes plainly.
-TEST(Json, DeferredNumbersExpandToThePlainText) {
-  const double marked = std::bit_cast<double>(std::uint64_t{0x3ff0000000000101});
-  const std::vector<double> numbers = {0, -0.0, 1, 7, 42, 99, 100, 12345, 100000, -100000, 123456789, 1e15, -1e15,
-                                       0.1, -2.5, 1.0 / 3, 6.02214076e23, 5e-324, std::numeric_limits<double>::max(),
-                                       std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                                       marked, 0.1, 0.1};
-  Value tree = Value::table();
-  Value list = Value::table();
-  for (double d : numbers) list.append(d);
-  tree.set("list", list);
-  tree.set("text", "a\x01" "b");
-  tree.set("n", marked);
-  json::Writer plain, deferred, other;
-  json::deferNumbersOf(&deferred);
-  for (json::Writer* w : {&plain, &deferred}) {
-    w->put('[');
-    for (double d : numbers) {
-      w->number(d);
-      w->put(',');
-    }
-    w->value(tree, 1);
-    w->put(']');
-  }
-  other.number(0.25);
-  json::deferNumbersOf(nullptr);
-  const std::string expected = plain.take();
-  const std::string tape = deferred.take();
-  EXPECT_NE(tape, expected);
-  EXPECT_EQ(json::expandDeferredNumbers(tape), expected);
-  EXPECT_EQ(json::expandDeferredNumbers(tape, std::string(3, 'x')), expected) << "over a lent buffer";
-  EXPECT_EQ(json::expandDeferredNumbers(expected), expected) << "a plain text stays as it is";
-  EXPECT_EQ(other.take(), "0.25");
 }

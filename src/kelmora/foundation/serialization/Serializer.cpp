@@ -11,8 +11,6 @@
 #include <vector>
 
 #include "kelmora/foundation/log/Logging.h"
-#include "kelmora/foundation/serialization/DeferredNumbers.h"
-#include "platform/core/JsonDeferred.h"
 #include "kelmora/foundation/serialization/Serializable.h"
 
 namespace kelmora {
@@ -24,7 +22,6 @@ LoggerHandle log("kelmora.serialization.Serializer");
 // itself over and over.
 std::atomic<std::size_t> lastTextSize{1 << 16};
 const Value kIdKey("__id");
-thread_local bool deferringNumbers = false;
 
 // The object's Serializable side, or null (a save casts thousands of objects of a few dozen classes).
 Serializable* serializableOf(Object* object) { return castOnce<Serializable>(object); }
@@ -115,10 +112,6 @@ Shape shapeOf(const Table& table, bool afterHashKey) {
 
 Logger& Serializer::logger() { return log.get(); }
 
-DeferredNumbers::DeferredNumbers() : _outer(deferringNumbers) { deferringNumbers = true; }
-DeferredNumbers::~DeferredNumbers() { deferringNumbers = _outer; }
-bool DeferredNumbers::active() { return deferringNumbers; }
-
 void Serializer::setSerializationTable(Value serializationTable) {
   _serializationTable = std::move(serializationTable);
 }
@@ -136,13 +129,11 @@ std::string Serializer::serializeToJson(std::string buffer) {
   const std::size_t expected = lastTextSize.load(std::memory_order_relaxed);
   json::Writer w(std::move(buffer));
   if (lent < expected) w.room(expected + 256);
-  if (deferringNumbers) json::deferNumbersOf(&w);
   if (auto t = _serializationTable.tablePtr()) {
     writeTable(*t, 0, w);
   } else {
     w.put("{}");
   }
-  if (deferringNumbers) json::deferNumbersOf(nullptr);
   lastTextSize.store(w.size(), std::memory_order_relaxed);
   return w.take();
 }

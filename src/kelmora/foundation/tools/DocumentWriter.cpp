@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "kelmora/foundation/log/Logging.h"
-#include "platform/core/JsonDeferred.h"
 #include "platform/core/Engine.h"
 #include "platform/os/BackgroundWorker.h"
 
@@ -31,8 +30,7 @@ DocumentWriter::~DocumentWriter() {
   if (!_pending.empty()) platform::BackgroundWorker::shared().waitIdle();
 }
 
-bool DocumentWriter::submit(const std::string& filename, std::string text, int args, std::string buffer, Done done,
-                            bool deferred) {
+bool DocumentWriter::write(const std::string& filename, std::string text, int args, std::string buffer, Done done) {
   auto prepared = FileHandler::instance().prepareDocumentWrite(filename, args);
   if (!prepared) return false;
   auto write = std::make_shared<Write>();
@@ -42,17 +40,14 @@ bool DocumentWriter::submit(const std::string& filename, std::string text, int a
   if (!prepared->anyThread) {
     // Only the game thread may touch this storage: the write is made now, after those before it.
     finish();
-    write->written = deferred ? prepared->run(json::expandDeferredNumbers(write->text), std::move(buffer))
-                              : prepared->run(write->text, std::move(buffer));
+    write->written = prepared->run(write->text, std::move(buffer));
     if (!write->written) log->error("Could not write file", filename);
     if (write->done) write->done(std::move(write->written), std::move(write->text));
     return true;
   }
   write->job = platform::BackgroundWorker::shared().submit(
-      [write, run = std::move(prepared->run), buffer = std::move(buffer), deferred]() mutable {
-        // The text is the worker's alone from here: the game thread reads it again only after.
-        write->written = deferred ? run(json::expandDeferredNumbers(write->text), std::move(buffer))
-                                  : run(write->text, std::move(buffer));
+      [write, run = std::move(prepared->run), buffer = std::move(buffer)]() mutable {
+        write->written = run(write->text, std::move(buffer));
         return write->written.has_value();
       });
   _pending.push_back(std::move(write));

@@ -40,14 +40,7 @@ class DocumentWriter {
   // Hands the document's text to the worker (args: FileHandler::ARGS::Base64 or nothing); the
   // stored form is made in the bytes of `buffer`. False, with nothing called, when the name has
   // no path.
-  bool write(const std::string& filename, std::string text, int args, std::string buffer, Done done) {
-    return submit(filename, std::move(text), args, std::move(buffer), std::move(done), false);
-  }
-  // As write(), for a text whose numbers are deferred (kelmora/foundation/serialization/
-  // DeferredNumbers.h): the worker writes them out first, so what is stored is the expanded text.
-  bool writeDeferred(const std::string& filename, std::string text, int args, std::string buffer, Done done) {
-    return submit(filename, std::move(text), args, std::move(buffer), std::move(done), true);
-  }
+  bool write(const std::string& filename, std::string text, int args, std::string buffer, Done done);
   // Waits for every write handed in and runs the follow-ups not run yet, in order.
   void finish();
   // Writes handed in whose follow-ups have not run.
@@ -55,7 +48,6 @@ class DocumentWriter {
 
  private:
   struct Write;
-  bool submit(const std::string& filename, std::string text, int args, std::string buffer, Done done, bool deferred);
   // Runs, in order, the follow-ups of the finished writes at the front.
   void completeFinished();
 

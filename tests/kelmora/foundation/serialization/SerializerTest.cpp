@@ -1,6 +1,4 @@
 #include "kelmora/foundation/serialization/Serializer.h"
-#include "kelmora/foundation/serialization/DeferredNumbers.h"
-#include "platform/core/JsonDeferred.h"
 
 #include <gtest/gtest.h>
 
@@ -367,18 +365,6 @@ TEST(Serializer, DirectJsonIsTheTreesEncoding) {
     rec->lines.clear();
     EXPECT_EQ(s.serializeToJson(), expected) << "tree " << i;
     EXPECT_EQ(rec->lines.size(), expectedLines) << "tree " << i;
-    // With the numbers deferred to the worker, the expanded text is the same, whatever way each
-    // part was written, and what is logged meanwhile is plain.
-    rec->lines.clear();
-    std::string deferred;
-    {
-      DeferredNumbers defer;
-      deferred = s.serializeToJson();
-    }
-    EXPECT_FALSE(DeferredNumbers::active());
-    EXPECT_EQ(json::expandDeferredNumbers(deferred), expected) << "tree " << i;
-    EXPECT_EQ(rec->lines.size(), expectedLines) << "tree " << i;
-    for (const auto& line : rec->lines) EXPECT_EQ(line.text.find(json::kDeferredNumber), std::string::npos) << line.text;
   }
   loop.set("self", Value());
 }
