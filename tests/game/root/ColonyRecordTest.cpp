@@ -1,6 +1,8 @@
 // The colony's save record and its load: the save document written and read through the sync
 // controller (Base64 with its checksum sidecar, the bundle's default save as the fallback), and
 // the catch-up of the time away, on manual clocks.
+#include <atomic>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -686,6 +688,41 @@ TEST_F(ColonyRecordTest, ThePeriodicSaveWritesOnTheWorkerAndPushesTheSameDocumen
   EXPECT_EQ(pushes(*server).back()["data"], Value(*storedText())) << "the later save's document is the one stored";
   kelmora::Engine::get().step(1.0 / 60);
   EXPECT_EQ(pushes(*server).size(), before + 3) << "each pushed once";
+}
+
+// The periodic save takes its record on the frame: a colony changed right after the save starts,
+// while the worker has not begun to encode it, is saved as it was at the start, and the document
+// is the one a save made at once at that moment writes, byte for byte (fractions included).
+TEST_F(ColonyRecordTest, APeriodicSaveHoldsTheColonyAsItWasWhenItStarted) {
+  firstLoad();
+  auto dome = std::make_shared<SavedThing>("dome", MapPair{6, 6});
+  dome->note = Value::record({{"stock", Value::list({1.25, 2e21, 1.0 / 3})}});
+  game().addMapObject(dome);
+  game().update(42);
+  wall->advance(5);
+  sync().save();
+  const auto atOnce = FileHandler::instance().readFile("user_data.json", FileHandler::PATH_TYPE::Documents);
+  ASSERT_TRUE(atOnce);
+  // The worker is held until the colony has changed.
+  std::atomic<bool> release{false};
+  auto& worker = kelmora::platform::BackgroundWorker::shared();
+  worker.submit([&release] {
+    while (!release.load()) std::this_thread::yield();
+    return true;
+  });
+  sync().saveTick();
+  dome->note = Value::record({{"stock", Value::list({9.5})}});
+  dome->setCellPos({1, 1});
+  game().update(7);
+  game().addMapObject(std::make_shared<SavedThing>("silo", MapPair{3, 4}));
+  release = true;
+  worker.waitIdle();
+  kelmora::Engine::get().step(1.0 / 60);
+  EXPECT_EQ(FileHandler::instance().readFile("user_data.json", FileHandler::PATH_TYPE::Documents), atOnce);
+  Value saved = stored()["gameController"];
+  ASSERT_EQ(saved["mapObjects"].len(), 1u);
+  EXPECT_EQ(saved["mapObjects"][1]["note"]["stock"][3], Value(1.0 / 3));
+  EXPECT_EQ(saved["colonyAge"], Value(42));
 }
 
 TEST_F(ColonyRecordTest, AStopKeepsTheConnectionOnlyWhileAPushIsPending) {

@@ -356,8 +356,12 @@ void GameClient::relogin(const Value& data, bool isRelogin) {
 
 void GameClient::pullState() { sendCall(C::PULL_STATE, Value::table()); }
 
-void GameClient::pushState(const Value& state, const Value& checksum) {
-  sendCall(C::PUSH_STATE, fields({{"data", state}, {"checksum", checksum}}));
+void GameClient::pushState(Value state, Value checksum) {
+  // Set in place rather than through fields(): its list of pairs would copy the document twice.
+  Value record = Value::table();
+  if (!state.isNil()) record.set("data", std::move(state));
+  if (!checksum.isNil()) record.set("checksum", std::move(checksum));
+  sendCall(C::PUSH_STATE, std::move(record));
 }
 
 void GameClient::getServerTimestamp() { sendCall(C::SERVER_TIMESTAMP, Value::table()); }

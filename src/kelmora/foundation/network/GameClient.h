@@ -107,8 +107,9 @@ class GameClient : public Object, public PvpClient, public LeaderboardsClient, p
   // Sends the record as "login" with isRelogin true.
   void relogin(const Value& data);
   void pullState();
-  // state: the save document as stored (Base64); checksum: its sidecar's.
-  void pushState(const Value& state, const Value& checksum);
+  // state: the save document as stored (Base64); checksum: its sidecar's. Taken by value: a
+  // document of megabytes handed over with std::move is sent without a copy.
+  void pushState(Value state, Value checksum);
   void getServerTimestamp();
   // Not sent (logged) when a field is missing or empty, the name among them.
   // `proof` is the network's own token for the uid, which the server checks before linking.
