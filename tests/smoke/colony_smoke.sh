@@ -103,6 +103,8 @@ def read(path):
     doc = json.loads(base64.b64decode(open(path, "rb").read()))
     doc.pop("timestamp", None)
     doc["gameController"].pop("deviceTimeAtThisSave", None)
+    # The game's clock follows the server's, measured anew at every login.
+    doc["gameController"].get("player", {}).pop("timeAdjustment", None)
     # The crates count the (real) time away between the two runs towards their next drop.
     doc["gameController"].get("collectablesPackController", {}).pop("timeSincePackPickup", None)
     return doc

@@ -9,7 +9,8 @@
 # the save documents, and shot into the folder given (build/screenshots/tutorial/) for a person to
 # look at: the HUD over the colony at every step.
 # Round trip: the save written at the start of the speech, read back and written again with the
-# wall clock held, is the same bytes; a start from it resumes at the speech without the cutscene.
+# wall clock held, is the same document but for its times; a start from it resumes at the speech
+# without the cutscene.
 # Then a start from the finished quest's save with the colony's tips allowed shows a tip at the
 # top right; last, one with every HUD button shown has them in their places.
 # Usage: tutorial_smoke.sh PATH_TO_KORVANE SCREENSHOT_FOLDER
@@ -133,8 +134,18 @@ cat >"$dir/resume.json" <<JSON
 JSON
 run resume 210 --clock $clock
 step resume 200 2
-cmp -s "$dir/step2/user_data.json" "$dir/resume/user_data.json" || fail "the save read back and written again differs"
-cmp -s "$dir/step2/user_data.json.checksum" "$dir/resume/user_data.json.checksum" || fail "the checksum sidecar differs"
+# The game's clock follows the server's, whose time runs on between the two runs: the save times
+# and the player's offset to the server are left out; everything else is the same.
+python3 - "$dir/step2/user_data.json" "$dir/resume/user_data.json" <<'PY' || fail "the save read back and written again differs"
+import base64, json, sys
+def read(path):
+    doc = json.loads(base64.b64decode(open(path, "rb").read()))
+    doc.pop("timestamp", None)
+    doc["gameController"].pop("deviceTimeAtThisSave", None)
+    doc["gameController"].get("player", {}).pop("timeAdjustment", None)
+    return doc
+sys.exit(0 if read(sys.argv[1]) == read(sys.argv[2]) else 1)
+PY
 # The speech over the colony, no cutscene: the cutscene's dark panel does not fill the middle.
 [ "$(pixel resume_step2 700 300)" != "$(pixel round_trip_cutscene 700 300)" ] || fail "the start from the save played the cutscene"
 # --- A dynamic tip ---------------------------------------------------------------------------------
