@@ -351,6 +351,7 @@ void CombatController::update(double deltaTime) {
     }
     remaining -= s;
   }
+  followMarkers();
 }
 
 void CombatController::step(double s, double) {
@@ -375,6 +376,7 @@ void CombatController::step(double s, double) {
     }
   }
   if (_replayController->isPlaying()) _replayController->processReplayEvents(_combatTime);
+  updateOrders();
 }
 
 void CombatController::cleanUp() {
@@ -535,6 +537,7 @@ void CombatController::close() {
   for (const auto& projectile : std::vector<std::shared_ptr<kelmora::GameObject>>(_projectiles)) projectile->destroy();
   for (const auto& object : std::vector<std::shared_ptr<Ship>>(_objects)) object->destroy();
   battlefx::clear();
+  clearOrders();
   for (const auto& misc : std::vector<std::shared_ptr<Updatable>>(_miscObjects)) {
     if (auto* object = dynamic_cast<kelmora::Object*>(misc.get())) object->destroy();
   }
@@ -612,18 +615,5 @@ int CombatController::getTotalAmountOfShips(int team) const {
 }
 
 // --- the player's orders -----------------------------------------------------------------------------
-
-bool CombatController::handleTouch(const std::shared_ptr<kelmora::Touch>&) { return false; }
-
-void CombatController::setTargetShipPosition(std::optional<double> x, std::optional<double> y,
-                                             std::optional<double> distance, bool noMarker) {
-  if (x && y && distance) _target = TargetPosition{*x, *y, *distance, !noMarker};
-  else _target.reset();
-}
-
-bool CombatController::canClickOnShip(const std::shared_ptr<Ship>& ship) const {
-  auto clickable = _clickableShip.lock();
-  return !clickable || clickable == ship;
-}
 
 }  // namespace korvane
