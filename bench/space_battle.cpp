@@ -142,8 +142,9 @@ struct SpaceBench {
   long frames = 0;
 };
 
+// Left to the process's end: the battle's effect list, made after it, is gone by then.
 SpaceBench& bench() {
-  static SpaceBench instance;
+  static SpaceBench& instance = *new SpaceBench;
   return instance;
 }
 

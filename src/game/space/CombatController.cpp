@@ -14,6 +14,7 @@
 #include "game/core/player/Credentials.h"
 #include "game/core/space/PvpController.h"
 #include "game/space/BattleEffects.h"
+#include "game/space/CombatHud.h"
 #include "game/space/CombatTriggers.h"
 #include "game/space/ReplayController.h"
 #include "game/space/Station.h"
@@ -141,6 +142,12 @@ void CombatController::loadConfig(const Value& playerShip, const Value& cfg, con
 
   _loaded = true;
   _countdown = COUNTDOWN;
+  if (auto hud = std::dynamic_pointer_cast<CombatHud>(GameWorld::instance().getCombatHud())) {
+    hud->setCombat(std::static_pointer_cast<CombatController>(shared_from_this()));
+    hud->show();
+    hud->setTitle(_title.isNil() ? Value(_pvp || _replay ? (_replay ? "Replay" : "PVP") : "") : _title);
+    hud->setTime("");
+  }
 }
 
 void CombatController::loadPvp(const Value& cfg) {
@@ -352,6 +359,10 @@ void CombatController::update(double deltaTime) {
     remaining -= s;
   }
   followMarkers();
+  if (_timeText != _shownTimeText) {
+    _shownTimeText = _timeText;
+    if (auto hud = std::dynamic_pointer_cast<CombatHud>(GameWorld::instance().getCombatHud())) hud->setTime(_timeText);
+  }
 }
 
 void CombatController::step(double s, double) {
@@ -558,6 +569,8 @@ void CombatController::close() {
   _playerShip.reset();
   _playerStation.reset();
   unpause();
+  if (auto hud = std::dynamic_pointer_cast<CombatHud>(GameWorld::instance().getCombatHud())) hud->hide();
+  _shownTimeText.clear();
   kelmora::Events::instance().fire(EVENTS::ClosedCombat);
 }
 

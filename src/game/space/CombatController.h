@@ -271,6 +271,7 @@ class CombatController : public kelmora::Object, public kelmora::TouchReceiver {
   std::optional<double> _countdown;
   bool _frozenTimeLeft = false;
   std::string _timeText;
+  std::string _shownTimeText;
   double _replaySpeed = 1;
   int _shipIndexCounter = 0;
   std::map<int, int> _shipsPerTeam;
