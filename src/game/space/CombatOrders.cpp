@@ -35,6 +35,7 @@ Value markerLook() {
   return look;
 }
 
+// The appearance holds its last pose on track 1 while the idle loop runs over it on track 2.
 void playAppear(kelmora::GameObject& marker, const char* appear) {
   for (const auto& child : marker.getChildren()) {
     if (!child.animated) continue;
@@ -43,7 +44,7 @@ void playAppear(kelmora::GameObject& marker, const char* appear) {
       spine->setAnimation(
           appear,
           [weak](kelmora::spine::SpineObject&, int, int) {
-            if (auto s = weak.lock()) s->setAnimation("idle", true, 1);
+            if (auto s = weak.lock()) s->setAnimation("idle", true, 2);
             return false;
           },
           1);

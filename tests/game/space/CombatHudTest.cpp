@@ -4,6 +4,7 @@
 // with its HUD, markers and pointers (build/screenshots/space/battle_hud.png).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,54 @@ TEST_F(Hud, StarsArePlayedInOrderAsTheRatingRisesAndNeverGoDown) {
   world->campaign().setMissionRatingForTest(1);
   kelmora::Events::instance().fire("anything");
   EXPECT_EQ(hud->getNumStars(), 2) << "never down";
+  world->campaign().setDoingMissionForTest(false);
+}
+
+TEST_F(Hud, ABattleWithItsHudMarkersAndPointersDrawnHeadless) {
+  world->getPlayer()->setPermanentTrigger(CombatHud::TRIGGER_FIRST_FIGHT);
+  world->campaign().setDoingMissionForTest(true);
+  world->campaign().setMissionRatingForTest(1);
+  combat->loadConfig(world->getPlayer()->getShip()->getConfig(), kelmora::json::decode(R"({
+    "time": 120, "player_pos": [-350, -100], "player_no_anim": true, "cam_zoom": 0.3, "cam_time": 0.1,
+    "enemies": [{"shipId": "enemy_marauder", "pos": [250, 120], "rot": 200},
+                {"shipId": "enemy_chieftain", "pos": [4200, 1500], "rot": 180},
+                {"shipId": "enemy_marauder", "pos": [-2500, -4000], "rot": 90}]})"),
+                     "Mission: Outpost");
+  frames(4 * 60 + 1);
+  ASSERT_TRUE(combat->isInCombat());
+  kelmora::Events::instance().fire("anything");
+  const auto near = combat->getObjects()[1];
+  const auto [nx, ny] = near->getPosition();
+  combat->giveOrder(nx, ny);
+  combat->giveOrder(-100, 350);
+  frames(20);
+  ASSERT_TRUE(combat->getAttackMarker());
+  ASSERT_TRUE(combat->getMoveMarker());
+
+  // The two far enemies' pointers stand on the rectangle's edge, toward their ships.
+  auto& camera = kelmora::Nikon::instance();
+  const auto half = camera.getHalfScreen();
+  const double hw = half[0] * 2 / CombatController::SHIP_POINTER_SCREEN_MULT;
+  const double hh = half[1] * 2 / CombatController::SHIP_POINTER_SCREEN_MULT;
+  const auto at = camera.getCameraPosition();
+  const double zoom = camera.getZoomValue();
+  ASSERT_EQ(combat->getShipPointers().size(), 4u);
+  for (const auto& p : combat->getShipPointers()) {
+    auto ship = p.ship.lock();
+    const auto [sx, sy] = ship->getPosition();
+    const double ox = (sx - at[0]) / zoom, oy = (sy - at[1]) / zoom;
+    const bool far = std::abs(ox) > hw || std::abs(oy) > hh;
+    SCOPED_TRACE(ship->getPosition().x);
+    EXPECT_EQ(p.object->isVisible(), far);
+    if (!far) continue;
+    const auto loc = p.object->prop->getLoc();
+    EXPECT_NEAR(std::max(std::abs(loc.x) / hw, std::abs(loc.y) / hh), 1, 1e-9) << "on the edge";
+    EXPECT_NEAR(std::atan2(loc.y, loc.x), std::atan2(oy, ox), 1e-9) << "toward its ship";
+    EXPECT_EQ(p.object->prop->getColor().a, 1) << "well outside";
+  }
+  auto hudLayer = hud->getLayers().front();
+  kelmora::test::drawOnce({layer, hudLayer}, {0.02f, 0.03f, 0.08f, 1});
+  EXPECT_TRUE(kelmora::test::keepScreenshot("space", "battle_hud.png"));
   world->campaign().setDoingMissionForTest(false);
 }
 
