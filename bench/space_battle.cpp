@@ -2,7 +2,8 @@
 // drawing and the engine's skeleton and timer step are left out of the figure):
 //  - BM_Battle60: 60 ships in two teams of 30, every slot full (three cannons, two beams, a
 //    shield, an engine, a hull plate), every ship with a pilot, a PvP battle so it is recorded,
-//    a few hundred bullets and beams in flight. Goal: at most 1 ms of CPU per 1/60 s frame, mean
+//    a few hundred bullets and beams in flight, every ship with its off-screen pointer placed each
+//    step. Goal: at most 1 ms of CPU per 1/60 s frame, mean
 //    over a simulated minute.
 //  - BM_Playback200s: a recorded 200 s PvP battle (defender's ship and station, attacker's ship,
 //    all full) played back at speed 4. Goal: at most 1 ms per frame.
@@ -141,8 +142,9 @@ struct SpaceBench {
   long frames = 0;
 };
 
+// Left to the process's end: the battle's effect list, made after it, is gone by then.
 SpaceBench& bench() {
-  static SpaceBench instance;
+  static SpaceBench& instance = *new SpaceBench;
   return instance;
 }
 
@@ -165,6 +167,7 @@ void BM_Battle60(benchmark::State& state) {
     b.frames = 0;
     for (int f = 0; f < minute; ++f) b.frame();
     if (!b.combat->getReplayController()->isRecording()) state.SkipWithError("the battle is not recorded");
+    if (b.combat->getShipPointers().size() < 50) state.SkipWithError("the ships' pointers are missing");
     b.report(state);
   }
 }

@@ -5,6 +5,9 @@
 // through this interface; the space game implements it and the root installs it in the world.
 // Until then (a lower layer's tests on a bare world) nobody asks and no battle runs.
 
+#include <memory>
+
+#include "platform/core/Object.h"
 #include "platform/core/Value.h"
 
 namespace korvane {
@@ -20,6 +23,10 @@ class SpaceScreens {
   // nothing when it already shows.
   virtual void showShipDesigner(bool /*station*/, const kelmora::Value& /*tab*/) {}
   virtual bool isShipDesignerShowing() const { return false; }
+
+  // --- the combat HUD ---
+  // Made once by the UI root, which stores it in the world; an OverlayScreen (game/core).
+  virtual std::shared_ptr<kelmora::Object> createCombatHud() { return nullptr; }
 };
 
 }  // namespace korvane

@@ -14,6 +14,7 @@
 #include "game/core/player/Credentials.h"
 #include "game/core/space/PvpController.h"
 #include "game/space/BattleEffects.h"
+#include "game/space/CombatHud.h"
 #include "game/space/CombatTriggers.h"
 #include "game/space/ReplayController.h"
 #include "game/space/Station.h"
@@ -141,6 +142,12 @@ void CombatController::loadConfig(const Value& playerShip, const Value& cfg, con
 
   _loaded = true;
   _countdown = COUNTDOWN;
+  if (auto hud = std::dynamic_pointer_cast<CombatHud>(GameWorld::instance().getCombatHud())) {
+    hud->setCombat(std::static_pointer_cast<CombatController>(shared_from_this()));
+    hud->show();
+    hud->setTitle(_title.isNil() ? Value(_pvp || _replay ? (_replay ? "Replay" : "PVP") : "") : _title);
+    hud->setTime("");
+  }
 }
 
 void CombatController::loadPvp(const Value& cfg) {
@@ -351,6 +358,11 @@ void CombatController::update(double deltaTime) {
     }
     remaining -= s;
   }
+  followMarkers();
+  if (_timeText != _shownTimeText) {
+    _shownTimeText = _timeText;
+    if (auto hud = std::dynamic_pointer_cast<CombatHud>(GameWorld::instance().getCombatHud())) hud->setTime(_timeText);
+  }
 }
 
 void CombatController::step(double s, double) {
@@ -375,6 +387,7 @@ void CombatController::step(double s, double) {
     }
   }
   if (_replayController->isPlaying()) _replayController->processReplayEvents(_combatTime);
+  updateOrders();
 }
 
 void CombatController::cleanUp() {
@@ -535,6 +548,7 @@ void CombatController::close() {
   for (const auto& projectile : std::vector<std::shared_ptr<kelmora::GameObject>>(_projectiles)) projectile->destroy();
   for (const auto& object : std::vector<std::shared_ptr<Ship>>(_objects)) object->destroy();
   battlefx::clear();
+  clearOrders();
   for (const auto& misc : std::vector<std::shared_ptr<Updatable>>(_miscObjects)) {
     if (auto* object = dynamic_cast<kelmora::Object*>(misc.get())) object->destroy();
   }
@@ -555,6 +569,8 @@ void CombatController::close() {
   _playerShip.reset();
   _playerStation.reset();
   unpause();
+  if (auto hud = std::dynamic_pointer_cast<CombatHud>(GameWorld::instance().getCombatHud())) hud->hide();
+  _shownTimeText.clear();
   kelmora::Events::instance().fire(EVENTS::ClosedCombat);
 }
 
@@ -612,18 +628,5 @@ int CombatController::getTotalAmountOfShips(int team) const {
 }
 
 // --- the player's orders -----------------------------------------------------------------------------
-
-bool CombatController::handleTouch(const std::shared_ptr<kelmora::Touch>&) { return false; }
-
-void CombatController::setTargetShipPosition(std::optional<double> x, std::optional<double> y,
-                                             std::optional<double> distance, bool noMarker) {
-  if (x && y && distance) _target = TargetPosition{*x, *y, *distance, !noMarker};
-  else _target.reset();
-}
-
-bool CombatController::canClickOnShip(const std::shared_ptr<Ship>& ship) const {
-  auto clickable = _clickableShip.lock();
-  return !clickable || clickable == ship;
-}
 
 }  // namespace korvane

@@ -81,6 +81,14 @@ class CombatController : public kelmora::Object, public kelmora::TouchReceiver {
   static constexpr double CAMERA_MARGIN = 1000;
   static constexpr double SOUND_DISTANCE = 7000;
   static constexpr const char* MUSIC = "combat";
+  // The pointer rectangle's half-sizes are the screen's width and height divided by this.
+  static constexpr double SHIP_POINTER_SCREEN_MULT = 2.2;
+  // A pointer is fully visible this many pixels outside its rectangle.
+  static constexpr double SHIP_POINTER_FADE = 50;
+  static constexpr double FLY_HERE_PRIORITY = 5;
+  // Pointer looks of own ships and of the others.
+  static const kelmora::Value& PLAYER_SHIP_POINTER();
+  static const kelmora::Value& ENEMY_SHIP_POINTER();
 
   // What the battle asks of the game root, which installs it: stopping and restarting its update
   // loops. Without it a pause only sets the flag.
@@ -150,7 +158,9 @@ class CombatController : public kelmora::Object, public kelmora::TouchReceiver {
   const Bounds& getBounds() const { return _bounds; }
   // Two whole numbers, each drawn uniformly between the area's limits.
   Ship::Point getRandomPos() const;
-  bool isInBounds(double x, double y) const { return _bounds.contains(x, y); }
+  // Whether a world point may receive a tap order: inside the target area when there is one
+  // (|dx| + |dy| <= distance), else inside the fighting area.
+  bool isInBounds(double x, double y) const;
 
   bool isLoaded() const { return _loaded; }
   bool isInCombat() const { return _inCombat; }
@@ -175,12 +185,16 @@ class CombatController : public kelmora::Object, public kelmora::TouchReceiver {
   int getTotalAmountOfShips(int team) const;
 
   // --- the player's orders -------------------------------------------------------------------------
-  // Taps are the battle orders'; until they arrive the battle takes none.
+  // A single still tap in combat: on an enemy ship it marks (or un-marks) the attack target,
+  // anywhere else in bounds it sends the player's ship there. A tap that gives no order is not
+  // consumed, so the camera still gets it; one refused only because the ship warps out is.
   bool handleTouch(const std::shared_ptr<kelmora::Touch>& touch) override;
+  // The order of a tap at the world point (the tap's checks passed).
+  void giveOrder(double x, double y);
   void setPlayerInputEnabled(bool enabled) { _playerInputEnabled = enabled; }
   bool isPlayerInputEnabled() const { return _playerInputEnabled; }
   // A tap then counts only within |dx| + |dy| <= distance of the point; unless noMarker, a
-  // fly-here marker stands there. No point clears the target.
+  // fly-here marker stands there. No point clears the target (and leaves the marker).
   struct TargetPosition {
     double x = 0, y = 0, distance = 0;
     bool marker = true;
@@ -190,8 +204,27 @@ class CombatController : public kelmora::Object, public kelmora::TouchReceiver {
   const std::optional<TargetPosition>& getTargetShipPosition() const { return _target; }
   void setClickableShip(const std::shared_ptr<Ship>& ship) { _clickableShip = ship; }
   bool canClickOnShip(const std::shared_ptr<Ship>& ship) const;
-  // The off-screen pointer of a ship: the battle orders' (nothing until they arrive).
-  void createShipPointer(const std::shared_ptr<Ship>& /*ship*/, bool /*own*/) {}
+  // The first listed object with a body whose bounding circle and one of whose collision circles
+  // hold the point; none elsewhere.
+  std::shared_ptr<Ship> shipAt(double x, double y) const;
+  // The ship's off-screen pointer on the HUD's layer, hidden until the next step places it.
+  void createShipPointer(const std::shared_ptr<Ship>& ship, const kelmora::Value& look);
+  void createShipPointer(const std::shared_ptr<Ship>& ship, bool own) {
+    createShipPointer(ship, own ? PLAYER_SHIP_POINTER() : ENEMY_SHIP_POINTER());
+  }
+  struct ShipPointer {
+    std::shared_ptr<kelmora::GameObject> object;
+    std::weak_ptr<Ship> ship;
+  };
+  const std::vector<ShipPointer>& getShipPointers() const { return _pointers; }
+  const std::shared_ptr<kelmora::GameObject>& getMoveMarker() const { return _moveMarker; }
+  const std::shared_ptr<kelmora::GameObject>& getAttackMarker() const { return _attackMarker; }
+  // The markers' and pointers' per-step work: orders that ended drop their markers, pointers
+  // follow their ships to the screen's edge.
+  void updateOrders();
+  // Places one pointer for a ship at the offset (screen pixels from the centre) on a screen of
+  // half-size (hw, hh).
+  static void placePointer(kelmora::GameObject& pointer, double ox, double oy, double hw, double hh);
 
  private:
   void loadPvp(const kelmora::Value& cfg);
@@ -205,6 +238,12 @@ class CombatController : public kelmora::Object, public kelmora::TouchReceiver {
   void leaveTouchChain();
   void handOver(bool forcedVictory);
   void startCamera(const kelmora::Value& cfg);
+  std::shared_ptr<kelmora::GameObject> makeMarker(double x, double y, double priority, const char* appear);
+  void removeMoveMarker();
+  void removeAttackMarker();
+  // Every frame: the attack marker follows its target, both markers keep their size on screen.
+  void followMarkers();
+  void clearOrders();
 
   Host _host;
   bool _loaded = false;
@@ -232,6 +271,7 @@ class CombatController : public kelmora::Object, public kelmora::TouchReceiver {
   std::optional<double> _countdown;
   bool _frozenTimeLeft = false;
   std::string _timeText;
+  std::string _shownTimeText;
   double _replaySpeed = 1;
   int _shipIndexCounter = 0;
   std::map<int, int> _shipsPerTeam;
@@ -242,6 +282,9 @@ class CombatController : public kelmora::Object, public kelmora::TouchReceiver {
   bool _playerInputEnabled = true;
   std::optional<TargetPosition> _target;
   std::weak_ptr<Ship> _clickableShip;
+  std::shared_ptr<kelmora::GameObject> _moveMarker;
+  std::shared_ptr<kelmora::GameObject> _attackMarker;
+  std::vector<ShipPointer> _pointers;
   kelmora::platform::gfx::LayerPtr _layer;
   std::shared_ptr<ReplayController> _replayController;
   kelmora::TimerPtr _handOver;

@@ -5,7 +5,7 @@
 
 #include "game/core/GameWorld.h"
 #include "game/space/Ship.h"
-#include "game/ui/hud/CombatHud.h"
+#include "game/space/CombatHud.h"
 #include "kelmora/map/camera/Nikon.h"
 #include "kelmora/render/system/Unpacker.h"
 #include "kelmora/ui/nui/NUI.h"

@@ -1,5 +1,7 @@
 #include "game/space/SpaceGame.h"
 
+#include "game/space/CombatHud.h"
+
 #include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/core/spacemap/SpaceMap.h"
@@ -31,5 +33,11 @@ void SpaceGame::showShipDesigner(bool station, const kelmora::Value& tab) {
 }
 
 bool SpaceGame::isShipDesignerShowing() const { return _shipDesigner && _shipDesigner->isShowing(); }
+
+std::shared_ptr<kelmora::Object> SpaceGame::createCombatHud() {
+  auto hud = std::make_shared<CombatHud>();
+  hud->setCombat(_combat);
+  return hud;
+}
 
 }  // namespace korvane

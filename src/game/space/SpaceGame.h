@@ -23,6 +23,8 @@ class SpaceGame : public SpaceScreens {
   // stack, queues its instant tip and covers the space map.
   void showShipDesigner(bool station, const kelmora::Value& tab) override;
   bool isShipDesignerShowing() const override;
+  // The combat HUD over the battle: its buttons pause, retreat and set replay speeds on it.
+  std::shared_ptr<kelmora::Object> createCombatHud() override;
   const std::shared_ptr<ShipDesigner>& getShipDesigner() const { return _shipDesigner; }
 
  private:

@@ -10,7 +10,8 @@
 #include "kelmora/foundation/touches/Touch.h"
 #include "kelmora/foundation/touches/TouchInputService.h"
 #include "game/ui/WindowController.h"
-#include "game/ui/hud/CombatHud.h"
+#include "game/core/OverlayScreen.h"
+#include "game/core/SpaceScreens.h"
 #include "game/ui/hud/HudController.h"
 #include "game/ui/notifications/NotificationController.h"
 
@@ -25,7 +26,8 @@ UIController::UIController(const std::shared_ptr<MapController>& mapController) 
   auto& game = GameWorld::instance();
   _hudController = std::make_shared<HudController>(mapController);
   game.setHudController(_hudController);
-  _combatHud = std::make_shared<CombatHud>();
+  // The combat HUD is the space game's; a world without it has none.
+  if (auto* space = game.getSpaceScreens()) _combatHud = space->createCombatHud();
   game.setCombatHud(_combatHud);
   _popupController = std::make_shared<WindowController>("DIALOG");
   game.setPopupController(_popupController);
@@ -38,11 +40,18 @@ UIController::UIController(const std::shared_ptr<MapController>& mapController) 
 
 std::vector<kelmora::platform::gfx::LayerPtr> UIController::getLayers() const {
   std::vector<kelmora::platform::gfx::LayerPtr> layers = _hudController->getLayers();
-  for (const auto& l : _combatHud->getLayers()) layers.push_back(l);
+  if (auto* hud = dynamic_cast<OverlayScreen*>(_combatHud.get())) {
+    for (const auto& l : hud->getLayers()) layers.push_back(l);
+  }
   layers.push_back(_windowController->getLayer());
   layers.push_back(_popupController->getLayer());
   layers.push_back(_notificationController->getLayer());
   return layers;
+}
+
+bool UIController::combatHudTouch(const std::shared_ptr<kelmora::Touch>& touch) {
+  auto* hud = dynamic_cast<OverlayScreen*>(_combatHud.get());
+  return hud && hud->handleTouch(touch);
 }
 
 void UIController::showHud() { _hudController->show(); }
@@ -56,7 +65,7 @@ bool UIController::handleTouch(const std::shared_ptr<kelmora::Touch>& touch) {
   if (kelmora::TouchInputService::instance().isDisabledForLoading()) return _popupController->handleTouch(touch);
   return _notificationController->handleTouch(touch) || _popupController->handleTouch(touch) ||
          _windowController->handleTouch(touch) || _hudController->handleTouch(touch) ||
-         _combatHud->handleTouch(touch);
+         combatHudTouch(touch);
 }
 
 }  // namespace korvane

@@ -15,7 +15,6 @@ namespace korvane {
 
 class MapController;
 class HudController;
-class CombatHud;
 class WindowController;
 class NotificationController;
 
@@ -34,14 +33,16 @@ class UIController : public kelmora::Object, public kelmora::TouchReceiver {
   bool handleTouch(const std::shared_ptr<kelmora::Touch>& touch) override;
 
   const std::shared_ptr<HudController>& getHudController() const { return _hudController; }
-  const std::shared_ptr<CombatHud>& getCombatHud() const { return _combatHud; }
+  // The space game's combat HUD (an OverlayScreen), none without the space game.
+  const std::shared_ptr<kelmora::Object>& getCombatHud() const { return _combatHud; }
   const std::shared_ptr<WindowController>& getWindowController() const { return _windowController; }
   const std::shared_ptr<NotificationController>& getNotificationController() const { return _notificationController; }
   const std::shared_ptr<WindowController>& getPopupController() const { return _popupController; }
 
  private:
+  bool combatHudTouch(const std::shared_ptr<kelmora::Touch>& touch);
   std::shared_ptr<HudController> _hudController;
-  std::shared_ptr<CombatHud> _combatHud;
+  std::shared_ptr<kelmora::Object> _combatHud;
   std::shared_ptr<WindowController> _windowController;
   std::shared_ptr<NotificationController> _notificationController;
   std::shared_ptr<WindowController> _popupController;

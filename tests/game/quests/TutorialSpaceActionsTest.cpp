@@ -1,6 +1,6 @@
 // A tutorial step's space, ship and battle settings on the bundle's configuration: each row starts
 // a step with one group of settings, checks what it did, ends the step and checks what the end
-// undid and what it kept. The battle is one loaded past its countdown (tests/fakes/FakeBattle.h).
+// undid and what it kept. The battle is one loaded past its countdown (PosedBattle below).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +12,10 @@
 #include "game/quests/GameFactories.h"
 #include "game/quests/tasks/TutorialTaskWrapper.h"
 #include "game/core/config/GameConfig.h"
-#include "fakes/FakeBattle.h"
+#include "game/space/CombatController.h"
+#include "game/space/Ship.h"
+#include "kelmora/map/MapTypes.h"
+#include "kelmora/render/system/RenderService.h"
 #include "game/core/EconomyData.h"
 #include "game/root/GameTestSupport.h"
 #include "game/core/Player.h"
@@ -42,6 +45,36 @@
 namespace korvane::test {
 namespace {
 
+// A running space battle loaded on the combat controller, past its countdown: the player's
+// ship first, then the enemies at their places, on a battle layer of its own. The ships are the
+// ship catalogue's "adventurer_1" and "enemy_adventurer" (the configuration holds the catalogue).
+struct PosedBattle {
+  std::vector<std::shared_ptr<Ship>> ships;
+  kelmora::platform::gfx::LayerPtr layer;
+
+  // Object 1 is the player's ship at the origin; object k + 1 the enemy at places[k].
+  static PosedBattle pose(CombatController& combat, const std::vector<kelmora::MapPair>& enemyPlaces) {
+    PosedBattle battle;
+    battle.layer = kelmora::RenderService::instance().createLayer();
+    combat.setLayer(battle.layer);
+    kelmora::Value enemies = kelmora::Value::table();
+    for (const auto& place : enemyPlaces) {
+      enemies.append(kelmora::Value::record(
+          {{"shipId", "enemy_adventurer"}, {"pos", kelmora::Value::list({place.x, place.y})}}));
+    }
+    combat.loadConfig(kelmora::Value::record({{"shipId", "adventurer_1"}, {"items", kelmora::Value::table()}}),
+                      kelmora::Value::record({{"time", 120},
+                                              {"player_pos", kelmora::Value::list({0, 0})},
+                                              {"player_no_anim", true},
+                                              {"enemies", enemies}}));
+    combat.update(CombatController::COUNTDOWN);
+    battle.ships = combat.getObjects();
+    return battle;
+  }
+};
+
+
+
 using kelmora::Value;
 using Wrapper = TutorialTaskWrapper;
 
@@ -62,7 +95,7 @@ struct SpaceStepTest : GameTest {
   CombatController& combat() { return *game().getCombatController(); }
   ShipInfoHolder& ship() { return *player()->getShip(); }
   std::shared_ptr<ShipDesigner> designer() { return game().getShipDesigner(); }
-  fakes::FakeBattle battle;
+  PosedBattle battle;
   std::shared_ptr<CampaignMissionConfirmationWindow> briefing;
   double before = 0;
 };
@@ -206,7 +239,7 @@ const Row ROWS[] = {
      [](SpaceStepTest& t, Wrapper&) { EXPECT_FALSE(t.combat().canPause()); },
      [](SpaceStepTest& t, Wrapper&) { EXPECT_TRUE(t.combat().canPause()); }},
     {"EveryEnemyStopped", R"({"disable_enemy_ships": true})",
-     [](SpaceStepTest& t) { t.battle = fakes::FakeBattle::pose(t.combat(), {{100, 200}, {-1000, 1300}}); },
+     [](SpaceStepTest& t) { t.battle = PosedBattle::pose(t.combat(), {{100, 200}, {-1000, 1300}}); },
      [](SpaceStepTest& t, Wrapper&) {
        EXPECT_TRUE(t.battle.ships[0]->isEnabled()) << "the player's ship flies on";
        EXPECT_FALSE(t.battle.ships[1]->isEnabled());
@@ -217,7 +250,7 @@ const Row ROWS[] = {
      }},
     {"TheBattleObjectAtAnIndexStoppedAndEveryEnemyFreedAtTheEnd", R"({"disable_enemy_ships": 3})",
      [](SpaceStepTest& t) {
-       t.battle = fakes::FakeBattle::pose(t.combat(), {{100, 200}, {-1000, 1300}, {700, 2500}});
+       t.battle = PosedBattle::pose(t.combat(), {{100, 200}, {-1000, 1300}, {700, 2500}});
        t.battle.ships[3]->disable();
      },
      [](SpaceStepTest& t, Wrapper&) {
@@ -229,7 +262,7 @@ const Row ROWS[] = {
      }},
     {"PartsClockAndTaps",
      R"({"disable_ship_items": true, "freeze_space_combat_timer": true, "disable_player_combat_input": true})",
-     [](SpaceStepTest& t) { t.battle = fakes::FakeBattle::pose(t.combat(), {{100, 200}}); },
+     [](SpaceStepTest& t) { t.battle = PosedBattle::pose(t.combat(), {{100, 200}}); },
      [](SpaceStepTest& t, Wrapper&) {
        for (const auto& ship : t.battle.ships) EXPECT_FALSE(ship->areItemsEnabled());
        EXPECT_TRUE(t.combat().isTimeLeftFrozen());
@@ -252,7 +285,7 @@ const Row ROWS[] = {
      },
      [](SpaceStepTest& t, Wrapper&) { EXPECT_FALSE(t.combat().getTargetShipPosition()); }},
     {"TapHereOnABattleShip", R"({"space_map_click_position_target": {"shipId": 3, "distance": 100}})",
-     [](SpaceStepTest& t) { t.battle = fakes::FakeBattle::pose(t.combat(), {{100, 200}, {-1000, 1300}}); },
+     [](SpaceStepTest& t) { t.battle = PosedBattle::pose(t.combat(), {{100, 200}, {-1000, 1300}}); },
      [](SpaceStepTest& t, Wrapper& w) {
        const auto& target = t.combat().getTargetShipPosition();
        ASSERT_TRUE(target);
@@ -285,7 +318,7 @@ const Row ROWS[] = {
        EXPECT_FALSE(t.combat().getTargetShipPosition());
      }},
     {"TapHereOnAMissingShipDoesNothing", R"({"space_map_click_position_target": {"shipId": 9, "distance": 100}})",
-     [](SpaceStepTest& t) { t.battle = fakes::FakeBattle::pose(t.combat(), {{100, 200}}); },
+     [](SpaceStepTest& t) { t.battle = PosedBattle::pose(t.combat(), {{100, 200}}); },
      [](SpaceStepTest& t, Wrapper& w) {
        EXPECT_FALSE(t.combat().getTargetShipPosition());
        EXPECT_FALSE(w.getTapMarker());
@@ -324,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(GroupOne, SpaceStepRows, ::testing::ValuesIn(ROWS),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 TEST_F(SpaceStepTest, ASecondEndUndoesNothingMore) {
-  battle = fakes::FakeBattle::pose(combat(), {{100, 200}});
+  battle = PosedBattle::pose(combat(), {{100, 200}});
   game().showShipDesigner();
   auto wrapper = step(R"({"disable_combat_pause": true, "disable_enemy_ships": true, "freeze_space_combat_timer": true,
                           "disable_ship_designer_slots": true, "space_map_object_id": "campaign_button"})");
@@ -347,7 +380,7 @@ TEST_F(SpaceStepTest, ASecondEndUndoesNothingMore) {
 }
 
 TEST_F(SpaceStepTest, BattleHoldsCarryOverFromStepToStepInASequenceAndTheTapTargetEndsWithItsStep) {
-  battle = fakes::FakeBattle::pose(combat(), {{100, 200}, {-1000, 1300}});
+  battle = PosedBattle::pose(combat(), {{100, 200}, {-1000, 1300}});
   // The sequence builds its steps with the service's factory, the game's, which wraps them.
   auto factory = std::make_shared<AchievementTaskFactory>();
   kelmora::AchievementService::instance().setTaskFactory(factory);

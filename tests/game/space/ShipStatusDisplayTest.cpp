@@ -4,7 +4,7 @@
 
 #include "game/space/FightTestSupport.h"
 #include "game/space/ShipStatusDisplay.h"
-#include "game/ui/hud/CombatHud.h"
+#include "game/space/CombatHud.h"
 #include "kelmora/map/camera/Nikon.h"
 
 namespace korvane::test {

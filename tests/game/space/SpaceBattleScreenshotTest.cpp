@@ -8,7 +8,7 @@
 #include "game/core/config/ShipCatalogue.h"
 #include "game/space/CombatController.h"
 #include "game/space/SpaceTestSupport.h"
-#include "game/ui/hud/CombatHud.h"
+#include "game/space/CombatHud.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/render/system/DeckService.h"
 #include "kelmora/render/system/RenderService.h"

@@ -8,7 +8,7 @@
 #include "game/space/CombatController.h"
 #include "game/space/LaserProjectile.h"
 #include "game/space/SpaceTestSupport.h"
-#include "game/ui/hud/CombatHud.h"
+#include "game/space/CombatHud.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/map/camera/Nikon.h"
 #include "kelmora/render/system/DeckService.h"

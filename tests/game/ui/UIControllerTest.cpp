@@ -2,13 +2,14 @@
 // each touch goes.
 #include <gtest/gtest.h>
 
+#include "fakes/FakeSpaceScreens.h"
+
 #include "game/colony/manipulators/BuildingSelector.h"
 #include "kelmora/map/camera/Nikon.h"
 #include "kelmora/foundation/touches/TouchInputService.h"
 #include "game/ui/UIController.h"
 #include "game/ui/UiTestSupport.h"
 #include "game/ui/WindowController.h"
-#include "game/ui/hud/CombatHud.h"
 #include "game/ui/hud/HudController.h"
 #include "game/ui/hud/SelectionController.h"
 #include "game/ui/notifications/NotificationController.h"
@@ -21,8 +22,10 @@ using kelmora::Touch;
 struct UIRootTest : UiTest {
   std::shared_ptr<Log> log = std::make_shared<Log>();
   std::shared_ptr<UIController> root;
+  std::shared_ptr<fakes::FakeSpaceScreens> space = std::make_shared<fakes::FakeSpaceScreens>();
   UIRootTest() {
     recordEvents();
+    game().setSpaceScreens(space);
     root = std::make_shared<UIController>(colony());
   }
   ~UIRootTest() override { kelmora::TouchInputService::instance().disableForLoading(false); }
@@ -31,6 +34,7 @@ struct UIRootTest : UiTest {
 TEST_F(UIRootTest, ItHandsItsPartsToTheGameAndListsTheirLayersBottomUp) {
   EXPECT_EQ(game().getHudController(), root->getHudController());
   EXPECT_EQ(game().getCombatHud(), root->getCombatHud());
+  EXPECT_EQ(root->getCombatHud(), space->combatHud) << "the space game makes it";
   EXPECT_EQ(game().getPopupController(), root->getPopupController());
   EXPECT_EQ(game().getWindowController(), root->getWindowController());
   EXPECT_EQ(game().getNotificationController(), root->getNotificationController());
@@ -42,6 +46,27 @@ TEST_F(UIRootTest, ItHandsItsPartsToTheGameAndListsTheirLayersBottomUp) {
   EXPECT_EQ(names, (std::vector<std::string>{"HUD", "HUD", "WINDOW", "DIALOG", layerName(kelmora::RenderService::instance().getSystemLayer())}));
   EXPECT_EQ(root->getLayers().back(), kelmora::RenderService::instance().getSystemLayer()) << "notifications on the system layer";
   EXPECT_EQ(colony()->getBuildingSelector()->getSelectionController(), root->getHudController()->getSelectionController());
+  EXPECT_EQ(root->getLayers()[1], space->combatHud->layer);
+
+  // Without the space game there is no combat HUD, and no layer of one.
+  game().setSpaceScreens(nullptr);
+  auto bare = std::make_shared<UIController>(colony());
+  EXPECT_EQ(bare->getCombatHud(), nullptr);
+  EXPECT_EQ(bare->getLayers().size(), 4u);
+  EXPECT_FALSE(bare->handleTouch(touchOf(Touch::TYPE::Up)));
+}
+
+TEST_F(UIRootTest, TheCombatHudIsOfferedWhatNoOtherPartTook) {
+  for (bool takes : {false, true}) {
+    space->combatHud->takes = takes;
+    space->combatHud->touches = 0;
+    EXPECT_EQ(root->handleTouch(touchOf(Touch::TYPE::Up)), takes);
+    EXPECT_EQ(space->combatHud->touches, 1);
+  }
+  root->getPopupController()->push(std::make_shared<LoggedWindow>("popup", log));
+  space->combatHud->touches = 0;
+  EXPECT_TRUE(root->handleTouch(touchOf(Touch::TYPE::Down)));
+  EXPECT_EQ(space->combatHud->touches, 0) << "a popup took it first";
 }
 
 TEST_F(UIRootTest, EachTouchGoesToTheFirstPartThatTakesIt) {

@@ -38,6 +38,10 @@ class CampaignMissionController : public kelmora::Object, public CallLog {
   static int getMissionLevel(int chapter, int mission) { return (chapter - 1) * 10 + mission; }
   // The open mission briefing, or none; none is ever opened until the campaign arrives.
   const std::shared_ptr<CampaignMissionConfirmationWindow>& getConfirmationWindow() const { return _confirmationWindow; }
+  // The running mission's star rating so far, 0 to 3; 0 until the campaign arrives.
+  int getMissionRating() const { return _missionRating; }
+  // Test seam until the campaign exists: poses as a mission rated so far.
+  void setMissionRatingForTest(int stars) { _missionRating = stars; }
   // Test seam until the campaign exists: poses as a running mission.
   void setDoingMissionForTest(bool doing) { _doingMission = doing; }
   // Test seam until the campaign exists: poses as a player at that campaign level.
@@ -52,6 +56,7 @@ class CampaignMissionController : public kelmora::Object, public CallLog {
   kelmora::Value _record = kelmora::Value::table();
   int _currentLevel = 0;
   bool _doingMission = false;
+  int _missionRating = 0;
 };
 
 }  // namespace korvane
