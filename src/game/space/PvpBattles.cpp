@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "game/core/GameWorld.h"
 #include "game/core/Player.h"
@@ -102,7 +103,18 @@ Value PvpBattles::sanitizeShip(const Value& stored) {
   } else if (const kelmora::Table* t = items.tablePtr()) {
     const double slots = static_cast<double>(ShipInfoHelper::getShipStat(ship, "slots").len());
     const Value qualities = kelmora::config()["space_qualities"];
-    for (const auto& [slot, part] : t->entries()) {
+    for (const auto& [key, part] : t->entries()) {
+      // A list with holes can arrive as an object keyed by the slot numbers' texts.
+      Value slot = key;
+      if (key.isString()) {
+        char* end = nullptr;
+        const double n = std::strtod(key.asString().c_str(), &end);
+        if (end != key.asString().c_str() && *end == '\0') {
+          items.set(key, Value());
+          slot = n;
+          items.set(slot, part);
+        }
+      }
       if (part == Value(false)) {
         items.set(slot, Value());
         continue;
@@ -175,13 +187,13 @@ Value PvpBattles::buildRecord(const Value& opponent, const Value& battleId, cons
   record.set("ships", Value::list({defenderShip, station, own}));
   record.set("bounds", Value::list({-5000, -5000, 5000, 5000}));
   record.set("cam_center", Value::list({-3000, -3000}));
-  record.set("cam_ease", "out-sine");
+  record.set("cam_ease", "outSine");
   record.set("items_checksum", Value(_calcChecksum(kelmora::config()["space_items"])));
   record.set("ships_checksum", Value(_calcChecksum(kelmora::config()["ships"])));
   record.set("attacker", Value::record({{"name", own["name"].isString() ? own["name"] : Value("")},
                                         {"level", own["level"]},
-                                        {"leaderboard", ratingOf(pvpStats["rank"])},
-                                        {"elo", ratingOf(pvpStats["rating"])},
+                                        {"leaderboard", ratingOf(pvpStats["leaderboard"])},
+                                        {"elo", ratingOf(pvpStats["elo"])},
                                         {"elo_win", opponent["elo_win"]},
                                         {"elo_lose", opponent["elo_lose"]}}));
   record.set("defender", Value::record({{"name", defenderShip["name"].isString() ? defenderShip["name"] : Value("")},
@@ -246,7 +258,7 @@ Value PvpBattles::decodeConfig(std::string_view text) {
   sanitizeSide(record["attacker"]);
   sanitizeSide(record["defender"]);
   if (!record["replay"].isNil()) record.set("replay", sanitizeReplay(record["replay"]));
-  record.set("cam_ease", "out-sine");
+  record.set("cam_ease", "outSine");
   return record;
 }
 

@@ -47,7 +47,7 @@ class PvpBattles : public PvpController, public kelmora::EventHandler {
 
   // --- the record ---
   // The record of an attack of the player's ship on the opponent, without replay and outcome.
-  // `attackerShip` is deep-copied; `pvpStats` is the player's {rating, rank, wins}.
+  // `attackerShip` is deep-copied; `pvpStats` is the player's PvP statistics {elo, leaderboard, wins}.
   static kelmora::Value buildRecord(const kelmora::Value& opponent, const kelmora::Value& battleId,
                                     const kelmora::Value& attackerShip, const kelmora::Value& attackerUserId,
                                     const kelmora::Value& pvpStats);
