@@ -212,7 +212,8 @@ std::string PvpBattles::encodeConfig(const Value& record) {
   record.set("cam_ease", Value());
   std::string text = kelmora::json::encode(record);
   record.set("cam_ease", ease);
-  return kelmora::platform::base64Encode(kelmora::platform::deflate(text));
+  // The fastest level: a 200 s record deflates in a few milliseconds at a small cost in size.
+  return kelmora::platform::base64Encode(kelmora::platform::deflate(text, 1));
 }
 
 Value PvpBattles::decodeConfig(std::string_view text) {
