@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "game/core/GameWorld.h"
 #include "game/core/Player.h"
@@ -13,6 +14,7 @@
 #include "game/core/space/ShipInfoHelper.h"
 #include "game/core/spacemap/SpaceMap.h"
 #include "game/core/spacemap/TemporaryInventory.h"
+#include "game/space/CampaignMissionFinishedPopup.h"
 #include "game/space/CombatController.h"
 #include "game/space/ReplayController.h"
 #include "kelmora/foundation/config/Config.h"
@@ -398,10 +400,19 @@ void PvpBattles::onReplayFinished() {
 void PvpBattles::showResults(bool victory, const Value& reward) {
   _resultsWindow = Value::record({{"victory", victory}, {"pvp", true}, {"replay", !_replayData.isNil()}, {"reward", reward}});
   record("showResults", {_resultsWindow});
+  auto window = std::make_shared<CampaignMissionFinishedPopup>(victory, true, 0, 0, reward);
+  _resultsWindow.set("figures", window->getFigures());
+  std::weak_ptr<PvpBattles> weak = std::static_pointer_cast<PvpBattles>(shared_from_this());
+  window->setOnCancelCallback([weak] {
+    if (auto self = weak.lock()) self->closeResultsWindow();
+  });
+  _window = window;
+  if (const auto& windows = GameWorld::instance().getWindowController()) windows->push(window);
 }
 
 void PvpBattles::closeResultsWindow() {
   _resultsWindow = {};
+  if (auto window = std::exchange(_window, nullptr)) window->close();
   auto& world = GameWorld::instance();
   if (const auto& combat = world.getCombatController(); combat && combat->isLoaded()) combat->close();
   if (const auto& map = world.getSpaceMap()) map->show();

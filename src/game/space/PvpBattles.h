@@ -30,6 +30,8 @@
 
 namespace korvane {
 
+class CampaignMissionFinishedPopup;
+
 class PvpBattles : public PvpController, public kelmora::EventHandler {
   KEL_CLASS(PvpBattles, "korvane.game.space.PvpBattles", PvpController)
  public:
@@ -90,7 +92,7 @@ class PvpBattles : public PvpController, public kelmora::EventHandler {
   void onReplayFinished() override;
   // The result window's button: closes the battle and shows the space map again.
   void closeResultsWindow();
-  // The figures of the result window ({victory, pvp, replay, reward}); nil while none shows.
+  // What the result window shows ({victory, pvp, replay, reward, figures}); nil while none shows.
   const kelmora::Value& getResultsWindow() const { return _resultsWindow; }
 
  private:
@@ -105,6 +107,7 @@ class PvpBattles : public PvpController, public kelmora::EventHandler {
   kelmora::Value _replayData;
   kelmora::Value _resultsWindow;
   kelmora::TimerPtr _warpTimer;
+  std::shared_ptr<CampaignMissionFinishedPopup> _window;
 };
 
 }  // namespace korvane

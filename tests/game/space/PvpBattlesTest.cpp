@@ -297,6 +297,11 @@ TEST_F(PvpFight, TheDefendersLastShipGoneWinsEvenWhenTheAttackerDiesMeanwhile) {
   EXPECT_EQ(saved["outcome"]["defender_reward"]["scraps"], Value(0));
   EXPECT_EQ(world->map().getTemporaryInventory()->getScrapChange(), 70);
   EXPECT_EQ(std::count(events.begin(), events.end(), PvpBattles::EVENTS::Victory), 1);
+  const Value figures = pvp().getResultsWindow()["figures"];
+  EXPECT_EQ(figures["battlePoints"], Value(12));
+  EXPECT_EQ(figures["scraps"], Value(70));
+  EXPECT_EQ(figures["crates"], Value(1));
+  EXPECT_EQ(figures["opponentRank"], Value(7));
   pvp().closeResultsWindow();
   EXPECT_FALSE(combat->isLoaded());
   EXPECT_TRUE(world->map().isShowing());
@@ -331,6 +336,9 @@ TEST_F(PvpFight, AReplayEndsOnTheDefendersSideAndGrantsNothing) {
   EXPECT_EQ(pvp().getResultsWindow()["victory"], Value(true));  // the attacker lost
   EXPECT_EQ(pvp().getResultsWindow()["replay"], Value(true));
   EXPECT_EQ(pvp().getResultsWindow()["reward"]["scraps"], Value(0));
+  // The defender's side: the attacker's loss stake, negated.
+  EXPECT_EQ(pvp().getResultsWindow()["figures"]["battlePoints"], Value(9));
+  EXPECT_EQ(pvp().getResultsWindow()["figures"]["crates"], Value(0));
   EXPECT_TRUE(world->saving->saved.empty());
   EXPECT_EQ(world->map().getTemporaryInventory()->getScrapChange(), 0);
 }
