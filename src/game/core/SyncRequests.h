@@ -34,6 +34,10 @@ class SyncRequests {
   virtual bool showNotConnectedPopup(const kelmora::Value& text = {}) = 0;
   // Asks the server to open PvP to the player.
   virtual void setPvpReady(bool ready) = 0;
+  // Sends an attack's battle record ("saveBattle"; result 1 the attacker won, 0 it lost) and
+  // fires "battleFinished" with the result. Without a server nothing is sent.
+  virtual void saveBattle(const kelmora::Value& /*battleId*/, const kelmora::Value& /*result*/,
+                          const kelmora::Value& /*record*/) {}
   // Sends the colony's goods to the colony leaderboard.
   virtual void logColonyGoods(const kelmora::Value& colonyName, double monthPeriod, double weekPeriod, double total,
                               double month, double week, const kelmora::Value& city, const kelmora::Value& country) = 0;

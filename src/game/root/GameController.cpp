@@ -40,6 +40,7 @@
 #include "game/core/player/KorvaneSocialController.h"
 #include "game/core/player/TipController.h"
 #include "game/core/space/PvpController.h"
+#include "game/space/PvpBattles.h"
 #include "game/space/CombatController.h"
 #include "game/space/ReplayController.h"
 #include "game/space/SpaceGame.h"
@@ -180,7 +181,7 @@ GameController::GameController() {
   _peepController = std::make_shared<PeepController>();
   _battleController = std::make_shared<BattleController>();
   _combatController = std::make_shared<CombatController>();
-  _pvpController = std::make_shared<PvpController>();
+  _pvpController = std::make_shared<PvpBattles>();
   _tipController = std::make_shared<TipController>();
   _collectablesPackController = std::make_shared<CollectablesPackController>();
   _socialController = std::make_shared<KorvaneSocialController>();

@@ -98,6 +98,20 @@ void SyncController::onMarketplaceSlotBought(const Value& answer) { _marketSync-
 void SyncController::onMarketplaceSlotSold(const Value& answer) { _marketSync->onMarketplaceSlotSold(answer); }
 void SyncController::onMarketplaceSlotCleaned(const Value& answer) { _marketSync->onMarketplaceSlotCleaned(answer); }
 void SyncController::onColonyLeaderboards(const Value& answer) { _colonySync->onColonyLeaderboards(answer); }
+void SyncController::setPvpReady(bool ready) {
+  record("setPvpReady", {ready});
+  _pvpSync->setPvpReady(ready);
+}
+void SyncController::saveBattle(const Value& battleId, const Value& result, const Value& data) {
+  _pvpSync->saveBattle(battleId, result, data);
+}
+void SyncController::onEnemies(const Value& answer) { _pvpSync->onEnemies(answer); }
+void SyncController::onBattleSaved(const Value& answer) { _pvpSync->onBattleSaved(answer); }
+void SyncController::onBattleStarted(const Value& answer) { _pvpSync->onBattleStarted(answer); }
+void SyncController::onBattles(const Value& answer) { _pvpSync->onBattles(answer); }
+void SyncController::onPlayerShips(const Value& answer) { _pvpSync->onPlayerShips(answer); }
+void SyncController::onPvpReady(const Value& answer) { _pvpSync->onPvpReady(answer); }
+void SyncController::onLeaderboards(const Value& answer) { _pvpSync->onLeaderboards(answer); }
 void SyncController::onLogColonyGoods(const Value& answer) { _colonySync->onLogColonyGoods(answer); }
 
 std::string SyncController::userDataName() {
@@ -593,6 +607,7 @@ void SyncController::onError(const Value& error) {
   // Calls that went out before the login was answered, and calls of features this server does
   // not offer, are answered so; they are expected, change nothing and fault nothing.
   const Value type = error["type"];
+  if (_pvpSync->onSaveBattleError(error)) return;
   if (type == Value("NotLoggedIn") || type == Value("UnknownCall")) {
     log->info("Connection error: ", error);
     return;
@@ -668,6 +683,8 @@ void SyncController::onLoggedIn(const Value& answer) {
   const Value ts = answer["data"]["current_ts"];
   if (ts.isNumber() && std::isfinite(ts.asNumber())) _lastServerTimestamp = ts.asNumber();
   _login->onLoggedIn(answer);
+  // An attack that ended offline, or whose answer never came, reaches the server now.
+  _pvpSync->resendUnsentBattles();
 }
 
 void SyncController::onStatePulled(const Value& answer) { _login->onStatePulled(answer); }

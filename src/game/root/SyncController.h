@@ -205,7 +205,16 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
   bool hasFallbackTimer() const;
   const std::shared_ptr<LoginController>& getLoginController() const { return _login; }
   // Asks the server to open PvP to the player.
-  void setPvpReady(bool ready) override { record("setPvpReady", {ready}); }
+  void setPvpReady(bool ready) override;
+  // --- PvP and its leaderboards, handed to PvpSync ---
+  void saveBattle(const kelmora::Value& battleId, const kelmora::Value& result, const kelmora::Value& record) override;
+  void onEnemies(const kelmora::Value& answer) override;
+  void onBattleSaved(const kelmora::Value& answer) override;
+  void onBattleStarted(const kelmora::Value& answer) override;
+  void onBattles(const kelmora::Value& answer) override;
+  void onPlayerShips(const kelmora::Value& answer) override;
+  void onPvpReady(const kelmora::Value& answer) override;
+  void onLeaderboards(const kelmora::Value& answer) override;
   // Sends the colony's goods to the colony leaderboard (absent city and country as empty texts).
   void logColonyGoods(const kelmora::Value& colonyName, double monthPeriod, double weekPeriod, double total,
                       double month, double week, const kelmora::Value& city, const kelmora::Value& country) override;

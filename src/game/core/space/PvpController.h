@@ -1,6 +1,7 @@
 #pragma once
-// Attacks on other players' ships and their replays; owned by the game root. Until the PvP flow
-// arrives no PvP battle runs; the battle's hand-overs are recorded.
+// What the battle and the replay recorder ask of the PvP side: whether an attack runs, and the
+// hand-overs at its end. The space game's PvpBattles is the game's one; this plain form (no PvP
+// battle ever runs, the hand-overs are recorded) serves the layers' tests on a bare world.
 
 #include "game/core/CallLog.h"
 #include "platform/core/Object.h"
@@ -11,15 +12,16 @@ namespace korvane {
 class PvpController : public kelmora::Object, public CallLog {
   KEL_CLASS(PvpController, "korvane.game.space.PvpController", kelmora::Object)
  public:
+  ~PvpController() override = default;
   // Whether an attack on another player's ship is under way.
-  bool isInPvpBattle() const { return _inPvpBattle; }
+  virtual bool isInPvpBattle() const { return _inPvpBattle; }
   // The attack's battle has ended (after the battle's hand-over delay); PvP judges it.
-  void onCombatFinished() { record("onCombatFinished"); }
+  virtual void onCombatFinished() { record("onCombatFinished"); }
   // A replay of a stored battle has ended.
-  void onReplayFinished() { record("onReplayFinished"); }
+  virtual void onReplayFinished() { record("onReplayFinished"); }
   // The events the battle recorded, handed over when it finishes.
-  void setReplayEvents(const kelmora::Value& events) { record("setReplayEvents", {events}); }
-  // Test seam until the PvP flow exists: poses as an attack under way.
+  virtual void setReplayEvents(const kelmora::Value& events) { record("setReplayEvents", {events}); }
+  // Test seam for the plain form: poses as an attack under way.
   void setInPvpBattleForTest(bool value) { _inPvpBattle = value; }
 
  private:

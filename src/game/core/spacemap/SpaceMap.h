@@ -16,6 +16,8 @@
 
 #include "game/core/CallLog.h"
 #include "game/core/GameWorld.h"
+#include "game/core/Player.h"
+#include "game/core/SpaceScreens.h"
 #include "game/core/SyncRequests.h"
 #include "game/core/spacemap/SpaceMapObjectSelector.h"
 #include "game/core/spacemap/TemporaryInventory.h"
@@ -97,6 +99,31 @@ class SpaceMap : public kelmora::Object, public CallLog {
     record("show");
     _showing = true;
   }
+  // --- PvP: the opponents and the battles fought against the player ---
+  // The opponent records by user id, for the opponent markers (kept until the markers arrive).
+  void updateEnemyShips(const kelmora::Value& enemies) {
+    record("updateEnemyShips", {enemies});
+    _enemyShips = enemies;
+  }
+  const kelmora::Value& getEnemyShips() const { return _enemyShips; }
+  // Clears the opponent selection (and so the attack tooltip).
+  void updateEnemySelection() { record("updateEnemySelection"); }
+  // The battle reports: kept for the defence report when there are any, no battle runs and the
+  // shipyard is built; otherwise nothing.
+  void showBattleDetails(const kelmora::Value& reports) {
+    record("showBattleDetails", {reports});
+    if (!reports.isTable() || reports.len() == 0 || !GameWorld::exists()) return;
+    auto& world = GameWorld::instance();
+    if (world.getSpaceScreens() && world.getSpaceScreens()->isInCombat()) return;
+    if (!world.getPlayer() || !world.getPlayer()->getPermanentTrigger("shipyard_built").truthy()) return;
+    _battleReports = reports;
+  }
+  const kelmora::Value& getBattleReports() const { return _battleReports; }
+  // Charges an attack's fusion cells to the temporary inventory.
+  void useUpFusionCells(double cells = 1) {
+    record("useUpFusionCells", {cells});
+    _temporaryInventory->changeFusionCells(-cells);
+  }
   // Absent until the space map's HUD is built.
   const std::shared_ptr<SpaceHud>& getSpaceHud() const { return _spaceHud; }
   void setSpaceHud(std::shared_ptr<SpaceHud> hud) { _spaceHud = std::move(hud); }
@@ -145,6 +172,8 @@ class SpaceMap : public kelmora::Object, public CallLog {
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
   std::weak_ptr<MapController> _mapController;
   std::shared_ptr<SpaceHud> _spaceHud;
+  kelmora::Value _enemyShips = kelmora::Value::table();
+  kelmora::Value _battleReports;
   std::shared_ptr<TemporaryInventory> _temporaryInventory = std::make_shared<TemporaryInventory>();
   std::shared_ptr<SpaceMapObjectSelector> _objectSelector = std::make_shared<SpaceMapObjectSelector>();
 };

@@ -1,0 +1,76 @@
+#pragma once
+// The battle result window, as far as PvP needs it until the campaign's results arrive: a stand-in
+// popup that keeps its figures and whose button closes the battle (PvpBattles::closeResultsWindow).
+// In its PvP form it reads the PvP side's attack record, or its replay record when one is set:
+// the outcome, the opponent's level and rank, the viewer's rank, the battle points (the attacker's
+// `elo_win` after a win and `elo_lose` after a loss; a defender watching a replay sees the
+// attacker's `elo_lose` negated after its own win and `elo_win` negated after its loss) with
+// their colour, the ship's remaining health and, after a won attack, the scrap reward and one
+// crate. Names from the record are shown as plain text.
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "game/core/GameWorld.h"
+#include "game/core/Player.h"
+#include "game/core/ShipInfoHolder.h"
+#include "game/core/space/ShipInfoHelper.h"
+#include "game/space/PvpBattles.h"
+#include "game/ui/popups/StandInPopup.h"
+#include "platform/core/Value.h"
+
+namespace korvane {
+
+class CampaignMissionFinishedPopup : public kelmora::Object, public StandInPopup {
+  KEL_CLASS(CampaignMissionFinishedPopup, "korvane.game.campaign.CampaignMissionFinishedPopup", kelmora::Object)
+ public:
+  CampaignMissionFinishedPopup(bool victory, bool pvp, double stars, double previousStars, const kelmora::Value& reward)
+      : StandInPopup("CampaignMissionFinishedPopup",
+                     kelmora::Value::list({victory, pvp, stars, previousStars, reward})) {
+    if (pvp) _figures = pvpFigures(victory, reward);
+  }
+
+  // The PvP figures of the window: {victory, replay, opponentLevel, opponentRank, ownRank,
+  // battlePoints, battlePointsColor, health, scraps, crates}.
+  static kelmora::Value pvpFigures(bool victory, const kelmora::Value& reward) {
+    auto& world = GameWorld::instance();
+    const auto pvp = std::dynamic_pointer_cast<PvpBattles>(world.getPvpController());
+    const kelmora::Value replay = pvp ? pvp->getReplayData() : kelmora::Value();
+    const bool isReplay = !replay.isNil();
+    const kelmora::Value record = isReplay ? replay : (pvp ? pvp->getConfig() : kelmora::Value());
+    const kelmora::Value attacker = record["attacker"], defender = record["defender"];
+    const kelmora::Value opponent = isReplay ? attacker : defender;
+    const kelmora::Value own = isReplay ? defender : attacker;
+    double points = 0;
+    if (isReplay) {
+      points = -(victory ? attacker["elo_lose"] : attacker["elo_win"]).asNumber(0);
+    } else {
+      points = (victory ? attacker["elo_win"] : attacker["elo_lose"]).asNumber(0);
+    }
+    if (!std::isfinite(points)) points = 0;
+    double health = 0;
+    if (world.getPlayer() && world.getPlayer()->getShip()) health = world.getPlayer()->getShip()->getShipHealth();
+    const bool wonAttack = victory && !isReplay;
+    return kelmora::Value::record({{"victory", victory},
+                                   {"replay", isReplay},
+                                   {"opponentName", kelmora::Value(PvpBattles::sanitizeName(opponent["name"]))},
+                                   {"opponentLevel", opponent["level"]},
+                                   {"opponentRank", opponent["leaderboard"]},
+                                   {"ownRank", own["leaderboard"]},
+                                   {"battlePoints", points},
+                                   {"battlePointsColor", kelmora::Value(ShipInfoHelper::getStatValueColor(points, "BattlePoints", true))},
+                                   {"health", health},
+                                   {"scraps", wonAttack ? reward["scraps"].asNumber(0) : 0.0},
+                                   {"crates", wonAttack ? 1 : 0}});
+  }
+  const kelmora::Value& getFigures() const { return _figures; }
+
+ protected:
+  kelmora::ObjectPtr asObject() override { return sharedFrom(this); }
+
+ private:
+  kelmora::Value _figures;
+};
+
+}  // namespace korvane
