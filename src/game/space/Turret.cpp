@@ -105,7 +105,8 @@ bool Turret::_inRangeFrom(Ship& object, Ship::Point turret, double centre) {
     _targetOffset.reset();
     return false;
   }
-  const auto [tx, ty] = turret;
+  // Plain names, not a structured binding: the lambda below captures them.
+  const double tx = turret.x, ty = turret.y;
   // Every target point lies within its reach of the ship's place (ships hang in the layer
   // itself): an object farther than range and reach, with a margin for rounding, is out at once.
   {

@@ -18,6 +18,7 @@
 #include "game/core/player/Credentials.h"
 #include "game/core/spacemap/SpaceMap.h"
 #include "game/root/GameTestSupport.h"
+#include "game/root/LoopbackGameTest.h"
 #include "game/root/PvpSync.h"
 #include "game/space/PvpBattles.h"
 #include "game/ui/WindowController.h"
@@ -52,61 +53,24 @@ struct DefenderDevice : kelmora::NetSync {
   bool has(const std::string& what) const { return std::find(heard.begin(), heard.end(), what) != heard.end(); }
 };
 
-struct PvpLoopbackTest : GameTest {
-  kelmora::test::TempFolder root;
-  std::unique_ptr<server::ServerApp> app;
-  std::shared_ptr<kelmora::SocketClient> socket;
-  UiHooks savedHooks;
-
+struct PvpLoopbackTest : LoopbackGameTest {
   void SetUp() override {
-    server::ServerOptions o;
-    o.port = 0;
-    o.threads = 2;
-    o.database = root.path() + "/server.db";
-    const char* source = std::getenv("KEL_SOURCE_DIR");
-    o.configFile = std::string(source ? source : ".") + "/server/config/server-config.json";
-    o.itemsFile = std::string(source ? source : ".") + "/bundle/config/items.json";
-    app = std::make_unique<server::ServerApp>(o);
-    std::string error;
-    ASSERT_TRUE(app->start(&error)) << error;
+    startServer();
     auto& config = kelmora::config();
-    config["game"].set("server", Value::record({{"url", "ws://127.0.0.1:" + std::to_string(app->port())},
-                                                {"connect_timeout", 10}}));
-    config["game"].set("documents_path", root.path() + "/documents");
-    std::filesystem::create_directories(root.path() + "/documents");
-    config["game"].set("bundle_path", root.path() + "/bundle/");
-    config.set("data", Value::record({{"user_data", "user_data.json"}}));
     config.set("ships", kelmora::json::decode(R"({"scout": {"name": "Scout", "slots": [[0, 0], [1, 1]]},
       "outpost": {"space_station": true, "slots": []}})"));
     config.set("space_items", kelmora::json::decode(R"({"laser": {"type": "weapon"}})"));
-    player();
-    colony();
-    game().setPopupController(std::make_shared<WindowController>());
-    sync().getClient()->setSocketFactory([this] { return socket = kelmora::SocketClient::platform(); });
-    savedHooks = UiHooks::get();
+    setUpGame();
     UiHooks::get().showDataConflict = [](const Value&, std::function<void()> local, std::function<void()>) { local(); };
     recordEvents();
   }
   void TearDown() override {
-    UiHooks::get() = savedHooks;
-    if (GameController::exists()) sync().getClient()->disconnect();
-    if (app) app->stop();
+    LoopbackGameTest::TearDown();
     kelmora::config().set("ships", Value());
     kelmora::config().set("space_items", Value());
   }
-  SyncController& sync() { return *game().getSyncController(); }
   PvpSync& pvp() { return sync().getPvpSync(); }
 
-  bool frameUntil(const std::function<bool()>& done, const std::shared_ptr<kelmora::SocketClient>& other = nullptr) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < until) {
-      if (done()) return true;
-      if (socket) socket->waitForQueue(std::chrono::milliseconds(10));
-      if (other) other->waitForQueue(std::chrono::milliseconds(10));
-      kelmora::Engine::get().step(1.0 / 60);
-    }
-    return done();
-  }
   std::size_t heardOf(const char* event) { return events->count(event); }
 };
 
