@@ -10,6 +10,7 @@
 #include "platform/core/Json.h"
 #include "platform/core/Value.h"
 #include "platform/os/Crypto.h"
+#include "platform/core/Utf8.h"
 
 namespace korvane::server::records {
 
@@ -49,46 +50,10 @@ inline bool isNonEmptyText(const Value& v) { return v.isString() && !v.asString(
 constexpr std::size_t kMaxUserIdBytes = 64;
 inline bool isUserId(const Value& v) { return isNonEmptyText(v) && v.asString().size() <= kMaxUserIdBytes; }
 
-// Valid UTF-8: no stray continuation bytes, overlong forms, surrogates or code points past U+10FFFF.
-inline bool isUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    if (n == 0 || s.size() - i < n) return false;
-    std::uint32_t cp = n == 1 ? c : c & (0x7F >> n);
-    for (std::size_t k = 1; k < n; ++k) {
-      auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    i += n;
-  }
-  return true;
-}
+using kelmora::isUtf8;
 
-// Other players' text as it may be shown: each byte that does not begin a valid UTF-8 sequence
-// becomes U+FFFD, and the result is cut to at most `max` bytes on a character boundary.
-inline std::string cleanText(std::string_view s, std::size_t max) {
-  std::string out;
-  out.reserve(std::min(s.size(), max));
-  std::size_t i = 0;
-  while (i < s.size()) {
-    std::size_t n = 1;
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t want = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    bool valid = want != 0 && s.size() - i >= want && isUtf8(s.substr(i, want));
-    if (valid) n = want;
-    std::string_view chunk = valid ? s.substr(i, n) : std::string_view("\xEF\xBF\xBD");
-    if (out.size() + chunk.size() > max) break;
-    out += chunk;
-    i += n;
-  }
-  return out;
-}
+// Other players' text as it may be shown (valid UTF-8, cut on a character boundary).
+inline std::string cleanText(std::string_view s, std::size_t max) { return kelmora::shownText(s, max); }
 
 // A non-empty text of valid UTF-8 of at most `max` bytes.
 inline bool isShortText(const Value& v, std::size_t max) {

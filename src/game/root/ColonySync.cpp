@@ -6,7 +6,7 @@
 #include "kelmora/foundation/events/Events.h"
 #include "kelmora/foundation/log/Logging.h"
 #include "kelmora/foundation/network/GameClient.h"
-#include "kelmora/foundation/tools/ShownText.h"
+#include "platform/core/Utf8.h"
 #include "kelmora/foundation/tools/TableHelpers.h"
 
 namespace korvane {

@@ -21,7 +21,7 @@
 #include "kelmora/foundation/log/Logging.h"
 #include "kelmora/foundation/system/Analytics.h"
 #include "kelmora/foundation/system/AudioService.h"
-#include "kelmora/foundation/tools/ShownText.h"
+#include "platform/core/Utf8.h"
 #include "kelmora/foundation/tools/TableHelpers.h"
 #include "kelmora/foundation/touches/TouchInputService.h"
 #include "platform/core/Json.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kelmora/foundation/log/Logging.h"
+#include "platform/core/Utf8.h"
 
 namespace kelmora {
 
@@ -25,57 +26,11 @@ std::optional<std::string> idOf(const Value& id) {
   } else {
     return std::nullopt;
   }
-  if (text.empty() || text.size() > MAX_ID_BYTES || cleanSocialText(text, MAX_ID_BYTES) != text) return std::nullopt;
+  if (text.empty() || text.size() > MAX_ID_BYTES || shownText(text, MAX_ID_BYTES) != text) return std::nullopt;
   return text;
 }
 
-// The length of the valid UTF-8 sequence at `i`, or 0.
-std::size_t sequenceAt(const std::string& s, std::size_t i) {
-  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = b(i);
-  if (c < 0x80) return 1;
-  std::size_t n;
-  unsigned lo = 0x80, hi = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    n = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;  // no surrogates
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  if (b(i + 1) < lo || b(i + 1) > hi) return 0;
-  for (std::size_t k = 2; k < n; ++k) {
-    if (b(i + k) < 0x80 || b(i + k) > 0xBF) return 0;
-  }
-  return n;
-}
 }  // namespace
-
-std::string cleanSocialText(const std::string& text, std::size_t maxBytes) {
-  static const std::string replacement = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(std::min(text.size(), maxBytes));
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t n = sequenceAt(text, i);
-    const std::size_t add = n ? n : replacement.size();
-    if (out.size() + add > maxBytes) break;
-    if (n) {
-      out.append(text, i, n);
-      i += n;
-    } else {
-      out += replacement;
-      ++i;
-    }
-  }
-  return out;
-}
 
 const char* BridgeUser::proofKey(const std::string& network) {
   if (network == "fb") return "token";

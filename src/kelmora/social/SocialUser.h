@@ -105,9 +105,5 @@ class KongregateUser : public SocialUser {
   std::string _userName;
 };
 
-// A name or address from another player or a network, made safe to keep and to draw: bytes that
-// are no valid UTF-8 become U+FFFD, and the text is cut to at most `maxBytes` bytes at a
-// character's border.
-std::string cleanSocialText(const std::string& text, std::size_t maxBytes);
 
 }  // namespace kelmora

@@ -12,6 +12,7 @@
 #include "kelmora/foundation/startup/PlatformBridges.h"
 #include "platform/core/Json.h"
 #include "support/LogCapture.h"
+#include "platform/core/Utf8.h"
 
 namespace kelmora {
 namespace {
@@ -339,7 +340,7 @@ TEST(SocialText, NamesAreCutAtCharacterBordersAndBadBytesReplaced) {
       {"\xF0\x9F\x98", 64, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // cut short
       {std::string(100, 'x'), 64, std::string(64, 'x')},
   };
-  for (const auto& c : cases) EXPECT_EQ(cleanSocialText(c.in, c.max), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(shownText(c.in, c.max), c.out) << c.in;
 }
 
 }  // namespace

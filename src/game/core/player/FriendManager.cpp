@@ -9,6 +9,7 @@
 #include "kelmora/foundation/log/Logging.h"
 #include "kelmora/foundation/system/Analytics.h"
 #include "kelmora/social/SocialUser.h"
+#include "platform/core/Utf8.h"
 
 namespace korvane {
 
@@ -26,7 +27,7 @@ double giftReloadTime() { return kelmora::config()["misc"]["gift_reload_time"].a
 // A usable id: a non-empty text of valid UTF-8 within the bound.
 std::optional<std::string> idText(const Value& v) {
   if (!v.isString() || v.asString().empty() || v.asString().size() > FriendManager::MAX_ID_BYTES) return std::nullopt;
-  if (kelmora::cleanSocialText(v.asString(), FriendManager::MAX_ID_BYTES) != v.asString()) return std::nullopt;
+  if (kelmora::shownText(v.asString(), FriendManager::MAX_ID_BYTES) != v.asString()) return std::nullopt;
   return v.asString();
 }
 
@@ -80,11 +81,11 @@ Value FriendManager::cleanSocialInfo(const Value& info) {
     if (!record.isTable()) continue;
     Value kept = Value::table();
     const Value uid = record["uid"];
-    if (uid.isString() && !uid.asString().empty()) kept.set("uid", kelmora::cleanSocialText(uid.asString(), MAX_ID_BYTES));
+    if (uid.isString() && !uid.asString().empty()) kept.set("uid", kelmora::shownText(uid.asString(), MAX_ID_BYTES));
     const Value uname = record["uname"];
-    if (uname.isString()) kept.set("uname", kelmora::cleanSocialText(uname.asString(), MAX_NAME_BYTES));
+    if (uname.isString()) kept.set("uname", kelmora::shownText(uname.asString(), MAX_NAME_BYTES));
     const Value image = record["image"];
-    if (image.isString()) kept.set("image", kelmora::cleanSocialText(image.asString(), MAX_IMAGE_BYTES));
+    if (image.isString()) kept.set("image", kelmora::shownText(image.asString(), MAX_IMAGE_BYTES));
     if (kept.tablePtr()->empty()) continue;
     out.set(network, kept);
   }

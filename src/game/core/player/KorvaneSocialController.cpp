@@ -11,6 +11,7 @@
 #include "kelmora/foundation/localization/Localization.h"
 #include "kelmora/foundation/log/Logging.h"
 #include "kelmora/foundation/system/Analytics.h"
+#include "platform/core/Utf8.h"
 
 namespace korvane {
 
@@ -29,7 +30,7 @@ std::string KorvaneSocialController::defaultInviteTitle() {
 std::string KorvaneSocialController::nameOf(const kelmora::SocialUser& user) {
   std::optional<std::string> name = user.getFirstName();
   if (!name) name = user.getAlias();
-  return name ? kelmora::cleanSocialText(*name, MAX_NAME_BYTES) : std::string();
+  return name ? kelmora::shownText(*name, MAX_NAME_BYTES) : std::string();
 }
 
 void KorvaneSocialController::handleStart() {
