@@ -56,8 +56,8 @@
 //                     "animations": ["appear", "disappear", "idle",
 //                                    {"name": "cancel_hidden", "hide": ["cancel"]}]}]
 //              A Spine JSON skeleton of labelled boxes for a screen: one slot per box showing its
-//              own image (file stem + "/" + slot + ".png"; "hidden" boxes are transparent, for press
-//              highlights; "alpha" makes the slot see-through; a skin of colour "none" draws nothing
+//              own image (file stem + "/" + slot + ".png"; "hidden" boxes are see-through until a record
+//              shows them, for press highlights and won stars; "alpha" makes the slot see-through; a skin of colour "none" draws nothing
 //              there), one text slot per tag ("_text_" + tag + options) on the empty image,
 //              a skin per name that a box or text names (a box's colour in that skin, a text only
 //              in its skin, a text without one in every skin), and each animation named alone a
@@ -579,11 +579,12 @@ bool writeUiSkeleton(const fs::path& source, const fs::path& out, const Value& r
   auto image = [&](const std::string& name, int w, int h, const std::string& color, const std::string& label,
                    bool hidden) {
     Image img(w, h);
-    if (!hidden) drawTile(img, 0, 0, w, h, color, label, font);
+    if (!hidden || color != "none") drawTile(img, 0, 0, w, h, color, label, font);
     ++written;
     return writeIfChanged(out / (name + ".png"), encodePng(img));
   };
   bool ok = true;
+  std::set<std::string> hiddenBoxes;
   eachEntry(rec["boxes"], [&](const Value& box) {
     const std::string slot = box["slot"].asString("");
     if (slot.empty()) return;
@@ -594,7 +595,9 @@ bool writeUiSkeleton(const fs::path& source, const fs::path& out, const Value& r
     ok = ok && image(name, w, h, box["color"].asString("808080"), label, hidden);
     Value slotRecord = Value::record({{"name", slot}, {"bone", "main"}, {"attachment", name}});
     if (hidden) {
+      // See-through until an animation shows it (a press highlight, a star won).
       slotRecord.set("color", "ffffff00");
+      hiddenBoxes.insert(slot);
     } else if (box["alpha"].isNumber()) {
       const int a = static_cast<int>(std::lround(std::clamp(box["alpha"].asNumber(), 0.0, 1.0) * 255));
       char hex[9];
@@ -657,7 +660,7 @@ bool writeUiSkeleton(const fs::path& source, const fs::path& out, const Value& r
             if (show && own["name"] == slot) frame.set("name", own["attachment"]);
           });
           Value timeline = Value::record({{"attachment", Value::list({frame})}});
-          if (show && hiddenTexts.count(slot.toString()))
+          if (show && (hiddenTexts.count(slot.toString()) || hiddenBoxes.count(slot.toString())))
             timeline.set("color", Value::list({Value::record({{"time", 0}, {"color", "ffffffff"}})}));
           timelines.set(slot, timeline);
         });

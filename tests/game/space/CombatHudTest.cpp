@@ -24,6 +24,7 @@
 #include "platform/core/Engine.h"
 #include "platform/gfx/Window.h"
 #include "kelmora/map/WorldTestSupport.h"
+#include "support/BundleFonts.h"
 #include "support/Screenshot.h"
 #include "support/TestFolders.h"
 
@@ -44,6 +45,7 @@ struct Hud : ::testing::Test {
     kelmora::config().set("ships", shipcatalogue::build(kelmora::test::bundleConfig("ships")));
     kelmora::config().set("space_items", kelmora::test::bundleConfig("space_items"));
     kelmora::config().set("space_map", kelmora::test::bundleConfig("space_map"));
+    kelmora::test::useBundleFonts();
     world = std::make_shared<BattleWorld>();
     world->getPlayer()->getShip()->initialize(Value::record({{"shipId", "adventurer_10"}, {"level", 10}}), 1);
     hud = std::make_shared<CombatHud>();
@@ -59,6 +61,7 @@ struct Hud : ::testing::Test {
     if (combat && combat->isLoaded()) combat->close();
     if (world) world->setCombatHud(nullptr);
     for (const char* key : {"ships", "space_items", "space_map"}) kelmora::config().set(key, Value());
+    kelmora::test::dropBundleFonts();
   }
   void campaign() {
     combat->loadConfig(world->getPlayer()->getShip()->getConfig(), kelmora::json::decode(R"({

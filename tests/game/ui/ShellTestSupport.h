@@ -17,6 +17,7 @@
 #include "kelmora/render/system/Unpacker.h"
 #include "kelmora/foundation/touches/TouchInputService.h"
 #include "platform/core/Engine.h"
+#include "support/BundleFonts.h"
 #include "support/TestFolders.h"
 #include "game/ui/UIController.h"
 #include "game/ui/UiTestSupport.h"
@@ -32,11 +33,16 @@ struct ShellTestOn : Base {
     if (!kelmora::test::bundleHas("ui/popups/popup_general_big.json")) GTEST_SKIP() << "the bundle is not assembled";
     kelmora::RenderService::instance().createWindow({double(W), double(H)});
     kelmora::test::useGeneratedBundle();
+    kelmora::test::useBundleFonts();
     auto one = Value::function([](const kelmora::Args&) { return Value(0.5); }, "half");
     kelmora::Unpacker::instance().initFunctions(Value::record({{"default", one}, {"ui", one}, {"popups", one}}));
     this->recordEvents();
     root = std::make_shared<UIController>(this->colony());
     kelmora::TouchInputService::instance().addTouchReceiver(root);
+  }
+  void TearDown() override {
+    kelmora::test::dropBundleFonts();
+    Base::TearDown();
   }
 
   static std::shared_ptr<kelmora::spine::SpineObject> skeletonOf(const kelmora::nui::PanelPtr& panel) {
