@@ -78,9 +78,8 @@ class Checker {
     }
     const bool starOneStation = !m.reward.empty() && m.reward[0].requirements.spaceStationDestroyed;
     if (station != starOneStation) {
-      report("reward[1].requirements",
-             station ? "is not `space_station_destroyed` in a mission with an enemy station"
-                     : "is `space_station_destroyed` in a mission without an enemy station");
+      report("reward[1].requirements", station ? "is not `space_station_destroyed` in a mission with an enemy station"
+                                               : "is `space_station_destroyed` in a mission without an enemy station");
     }
 
     lines(m.dialogPriorToMission, "dialog_prior_to_mission", m.level, 0);

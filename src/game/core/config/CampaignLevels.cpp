@@ -50,8 +50,10 @@ class Reader {
 
   void report(const std::string& path, const std::string& what) const {
     Finding f{_chapter, _mission, path, what};
-    if (_out) _out->push_back(std::move(f));
-    else log->error("Campaign data:", f.toString());
+    if (_out)
+      _out->push_back(std::move(f));
+    else
+      log->error("Campaign data:", f.toString());
   }
 
   std::optional<CampaignPoint> point(const Value& v, const std::string& path) const {
@@ -104,8 +106,10 @@ class Reader {
   std::vector<std::string> texts(const Value& list, const std::string& path) const {
     std::vector<std::string> out;
     eachOf(list, path, [&](const Value& v, const std::string& p) {
-      if (v.isString()) out.push_back(v.asString());
-      else report(p, "is not a text");
+      if (v.isString())
+        out.push_back(v.asString());
+      else
+        report(p, "is not a text");
     });
     return out;
   }
@@ -228,15 +232,24 @@ class Reader {
     t->forEach([&](const Value& key, const Value& value) {
       const std::string k = key.toString();
       const std::string p = path + "." + k;
-      if (k == "destroy_ships") r.destroyShips = texts(value, p);
-      else if (k == "destroy_all_enemies") r.destroyAllEnemies = flag(value, p);
-      else if (k == "space_station_not_destroyed") r.spaceStationNotDestroyed = flag(value, p);
-      else if (k == "space_station_destroyed") r.spaceStationDestroyed = flag(value, p);
-      else if (k == "ships_destroyed") r.shipsDestroyed = num(value, p);
-      else if (k == "space_station_damage_taken") r.spaceStationDamageTaken = num(value, p);
-      else if (k == "ship_damage_taken") r.shipDamageTaken = num(value, p);
-      else if (k == "time_limit") r.timeLimit = num(value, p);
-      else report(p, "is no goal");
+      if (k == "destroy_ships")
+        r.destroyShips = texts(value, p);
+      else if (k == "destroy_all_enemies")
+        r.destroyAllEnemies = flag(value, p);
+      else if (k == "space_station_not_destroyed")
+        r.spaceStationNotDestroyed = flag(value, p);
+      else if (k == "space_station_destroyed")
+        r.spaceStationDestroyed = flag(value, p);
+      else if (k == "ships_destroyed")
+        r.shipsDestroyed = num(value, p);
+      else if (k == "space_station_damage_taken")
+        r.spaceStationDamageTaken = num(value, p);
+      else if (k == "ship_damage_taken")
+        r.shipDamageTaken = num(value, p);
+      else if (k == "time_limit")
+        r.timeLimit = num(value, p);
+      else
+        report(p, "is no goal");
     });
     return r;
   }
@@ -248,8 +261,10 @@ class Reader {
     const Value material = v["material"];
     if (material.isTable()) {
       auto amount = number(material["amount"]);
-      if (material["type"].isString() && amount) r.material = MissionMaterial{material["type"].asString(), *amount};
-      else report(path + ".material", "needs a `type` and an `amount`");
+      if (material["type"].isString() && amount)
+        r.material = MissionMaterial{material["type"].asString(), *amount};
+      else
+        report(path + ".material", "needs a `type` and an `amount`");
     } else if (!material.isNil()) {
       report(path + ".material", "is not a record");
     }
@@ -258,8 +273,10 @@ class Reader {
       MissionShipItem s;
       eachOf(item["rarities"], path + ".ship_item.rarities", [&](const Value& e, const std::string& p) {
         auto chance = number(e["chance"]);
-        if (chance && e["rarity"].isString()) s.rarities.push_back({*chance, e["rarity"].asString()});
-        else report(p, "needs a `chance` and a `rarity`");
+        if (chance && e["rarity"].isString())
+          s.rarities.push_back({*chance, e["rarity"].asString()});
+        else
+          report(p, "needs a `chance` and a `rarity`");
       });
       s.items = texts(item["items"], path + ".ship_item.items");
       s.playerLevel = flag(item["player_level"], path + ".ship_item.player_level");
@@ -328,8 +345,10 @@ class Reader {
       for (int i = 1; i <= 4; ++i) {
         if (auto n = number(bounds[i])) box.push_back(*n);
       }
-      if (box.size() == 4 && bounds.len() == 4) b.bounds = box;
-      else report(path + ".bounds", "is not {minX, minY, maxX, maxY}");
+      if (box.size() == 4 && bounds.len() == 4)
+        b.bounds = box;
+      else
+        report(path + ".bounds", "is not {minX, minY, maxX, maxY}");
     }
     b.camCenter = point(v["cam_center"], path + ".cam_center");
     b.playerSpaceStation = point(v["player_space_station"], path + ".player_space_station");
@@ -338,7 +357,8 @@ class Reader {
     eachOf(v["triggers"], path + ".triggers", [&](const Value& t, const std::string& p) {
       if (auto trigger = this->trigger(t, p)) b.triggers.push_back(std::move(*trigger));
     });
-    b.firstTimeExtraEnemiesDisplay = ships(v["first_time_extra_enemies_display"], path + ".first_time_extra_enemies_display");
+    b.firstTimeExtraEnemiesDisplay =
+        ships(v["first_time_extra_enemies_display"], path + ".first_time_extra_enemies_display");
     return b;
   }
 
