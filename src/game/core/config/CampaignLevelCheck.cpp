@@ -62,6 +62,13 @@ class Checker {
     }
 
     const auto ids = entryIds(m);
+    for (std::size_t i = 0; i < b.triggers.size(); ++i) {
+      const auto& id = b.triggers[i].id;
+      if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end()) {
+        report(indexed("missionCfg.triggers", i + 1) + ".requirements.id",
+               "watches \"" + id + "\", which no entry of the mission carries");
+      }
+    }
     const bool hasStation = b.playerSpaceStation.has_value();
     for (std::size_t i = 0; i < m.reward.size(); ++i) {
       const auto& t = m.reward[i];

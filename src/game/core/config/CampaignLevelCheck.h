@@ -8,7 +8,8 @@
 // - every `shipId` a key of the ship catalogue and every part id one of the part catalogue; a
 //   part's slot exists on its ship type; part levels 1 to 50, qualities "common", "rare", "epic",
 //   "elite"; `max_health` 150 to 90000;
-// - every `destroy_ships` id the `id` of an entry of the same mission (at the start or spawned);
+// - every `destroy_ships` id, and every id a trigger watches, the `id` of an entry of the same
+//   mission (at the start or spawned);
 // - `space_station_damage_taken` and `space_station_not_destroyed` only with
 //   `player_space_station`; a `time_limit` goal only with `time`;
 // - triggers of type "ship_health" or "ships_destroyed" whose consequences hold `spawn_enemies`;

@@ -787,6 +787,11 @@ const Broken kBroken[] = {
        M(l, 47)["missionCfg"]["triggers"][1]["consequences"]["spawn_enemies"][1].set("id", Value());
      },
      "reward[1].requirements.destroy_ships", "\"main_ship\""},
+    {"a trigger watching an id no entry carries", 16,
+     [](const Value& l) {
+       M(l, 16)["missionCfg"]["triggers"][1]["requirements"].set("id", "flagship");
+     },
+     "missionCfg.triggers[1].requirements.id", "\"flagship\""},
     {"a station goal without the player's station", 36,
      [](const Value& l) {
        M(l, 36)["missionCfg"].set("player_space_station", Value());
