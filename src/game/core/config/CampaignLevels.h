@@ -6,9 +6,10 @@
 // combat) hands on the configuration's own table, unchanged.
 //
 // Decoding is total: what cannot be read is logged and left out, never guessed.
-// - A chapter that is no list, or a mission that is no record, has no whole-number `level`, no
-//   record `missionCfg` or not three tier records in `reward`, ends its chapter there: a mission is
-//   reached by its number, so the ones behind a hole are not reached at a wrong number.
+// - A mission that is no record, whose `level` is not its position, or that has no record
+//   `missionCfg` or not three tier records in `reward`, ends its chapter there, and a chapter that
+//   is no list ends the campaign there: missions and chapters are reached by their numbers, so
+//   none behind a hole is reached at a wrong number. A title that is not a text is logged and kept.
 // - Inside a mission a ship entry without `shipId`, a part without `id`, a dialogue line without
 //   `actor` or `content`, a trigger of an unknown type or without `spawn_enemies`, a goal key of
 //   the wrong type and a reward field of the wrong type are each left out alone.
