@@ -956,7 +956,7 @@ TEST_F(CampaignLevelsTest, DecodingCutsAChapterAtAMissionItCannotRead) {
   }
 }
 
-TEST_F(CampaignLevelsTest, DecodingLeavesOutEachBrokenPieceAlone) {
+TEST_F(CampaignLevelsTest, DecodingLeavesOutEachBrokenFieldAlone) {
   struct Case {
     const char* name;
     std::function<void(const Value& mission)> breakIt;
