@@ -14,7 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "game/core/config/CampaignLevelCheck.h"
 #include "game/core/config/GameConfig.h"
+#include "game/ui/hud/DialogBox.h"
 #include "kelmora/render/animation/AnimationService.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/map/TileGrid.h"
@@ -144,6 +146,20 @@ TEST_F(BundleCheck, ConfigurationData) {
     EXPECT_TRUE(FileHandler::instance().readJsonFile(file.string(), FileHandler::PATH_TYPE::Absolute).isTable())
         << nameOf(file);
   });
+}
+
+// The campaign content as the game loads it (`ships` comes after `space_map`) against the ship and
+// part catalogues and the dialogue box's speakers: every finding of the data check fails it.
+TEST_F(BundleCheck, CampaignLevels) {
+  korvane::loadGameConfiguration(bundleRoot().string() + "/");
+  std::vector<std::string> actors;
+  for (const auto& actor : korvane::DialogBox::Actors()) actors.emplace_back(actor.key);
+  Value c = config();
+  ASSERT_TRUE(c["space_map"]["campaign_levels"].isTable());
+  for (const auto& finding :
+       korvane::campaignlevels::check(c["space_map"]["campaign_levels"], c["ships"], c["space_items"], actors)) {
+    ADD_FAILURE() << finding.toString();
+  }
 }
 
 TEST_F(BundleCheck, OtherJsonData) {

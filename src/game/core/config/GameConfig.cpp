@@ -20,7 +20,7 @@ kelmora::LoggerHandle log("korvane.config.GameConfig");
 
 const std::vector<std::string> kDataModules = {
     "marketplace", "dailygoals", "merchant", "achievements", "quests", "crates", "buildings", "items",
-    "expeditions", "aliens", "peep_data", "space_items", "space_map", "item_upgrade_costs", "ships", "gfx",
+    "expeditions", "aliens", "peep_data", "space_items", "campaign_levels", "space_map", "item_upgrade_costs", "ships", "gfx",
     "resource_conversion_packs", "dynamic_dialogs", "dynamic_building_cost", "dynamic_building_construction_time",
     "cutscenes", "dynamic_tips", "audio"};
 

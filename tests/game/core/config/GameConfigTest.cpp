@@ -57,7 +57,7 @@ TEST(GameConfig, EveryFileItNamesIsInTheBundleAndLoadsWithoutComplaint) {
   Value c = loadFresh();
   EXPECT_EQ(logs.count(kelmora::LogLevel::Warn), 0u);
   for (const auto& key : dataModuleKeys()) EXPECT_TRUE(c[Value(key)].isTable()) << key;
-  EXPECT_EQ(dataModuleKeys().size(), 23u);
+  EXPECT_EQ(dataModuleKeys().size(), 24u);
   EXPECT_EQ(dataModuleKeys().front(), "marketplace");
   EXPECT_EQ(dataModuleKeys().back(), "audio");
 }
