@@ -506,6 +506,9 @@ TEST_F(ChestWindowTest, ALockedCratesWindowUnlocksOrCancelsThroughItsControls) {
     if (c.crateLeft && c.open) {
       EXPECT_NE(topChest(), chest) << "the not-enough popup";
       EXPECT_TRUE(chest->isLocked());
+      root->getPopupController()->pop();
+      EXPECT_EQ(topChest(), chest);
+      EXPECT_TRUE(locked->isBeingInteractedWith()) << "shown again, the chest holds the countdown again";
     }
     if (!c.crateLeft) {
       EXPECT_TRUE(chest->isClaimed());

@@ -531,6 +531,8 @@ void ChestClaimPopup::show(const kelmora::platform::gfx::LayerPtr& layer, const 
   if (!_host) _view->show(layer);
   else _view->show();
   _showing = true;
+  // Shown again after a popup above it (the not-enough one), it holds the crate's countdown again.
+  if (auto pack = _pack.lock()) pack->setIsBeingInteractedWith(true);
   // No dialogue starts over the chest.
   TutorialWrapper::allowDialogs(false);
   if (_buttonLocked || !_tokens.empty()) return;
