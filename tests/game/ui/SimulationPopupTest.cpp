@@ -30,6 +30,13 @@ struct SimulationPopupTest : ShellTest {
     step();
     return report;
   }
+  // A finger going down or up on a widget's icon, through the touch service.
+  static void finger(int type, const kelmora::nui::PanelPtr& widget, int id) {
+    auto s = skeletonOf(widget);
+    ASSERT_TRUE(s);
+    auto at = s->getInternalAttachment("resource_icon", std::nullopt, true)->worldLocation();
+    kelmora::TouchInputService::instance().onTouch(type, Value(id), {at.x + W / 2.0, H / 2.0 - at.y});
+  }
   static std::vector<std::string> types(const std::vector<SimulationPopup::Entry>& list) {
     std::vector<std::string> out;
     for (const auto& e : list) out.push_back(e.itemType);
@@ -72,25 +79,27 @@ TEST_F(SimulationPopupTest, OnlyProducedAboveZeroAndEatenBelowZeroAreListed) {
 TEST_F(SimulationPopupTest, PressingAnItemShowsItsCardOneAtATimeUntilTheFingerLifts) {
   auto report = pushed(Value::record({{"titanium", 12}, {"car", 4}}), Value::record({{"veggie", -3}}));
   const auto& produced = report->getProducedItems();
-  report->onDown(nullptr, "car", produced[0].widget);
+  finger(kelmora::Touch::TYPE::Down, produced[0].widget, 9);
   ASSERT_TRUE(report->getCard());
   EXPECT_EQ(report->getCardItem(), "car");
   EXPECT_EQ(text(skeletonOf(report->getCard()), "NAME"), "Car");
   auto first = report->getCard();
   // Another item pressed while the card shows replaces it; the same item again keeps it.
-  report->onDown(nullptr, "titanium", produced[1].widget);
+  finger(kelmora::Touch::TYPE::Down, produced[1].widget, 10);
   EXPECT_EQ(report->getCardItem(), "titanium");
   EXPECT_NE(report->getCard(), first);
   EXPECT_FALSE(first->isShowing()) << "the first card is gone";
   auto second = report->getCard();
   report->onDown(nullptr, "titanium", produced[1].widget);
   EXPECT_EQ(report->getCard(), second);
-  report->closeCard();
+  finger(kelmora::Touch::TYPE::Up, produced[1].widget, 10);
   EXPECT_FALSE(report->getCard()) << "lifting the finger removes it";
-  report->onDown(nullptr, "veggie", report->getEatenItems()[0].widget);
+  finger(kelmora::Touch::TYPE::Up, produced[0].widget, 9);
+  finger(kelmora::Touch::TYPE::Down, report->getEatenItems()[0].widget, 11);
   EXPECT_EQ(report->getCardItem(), "veggie");
   root->getPopupController()->remove(report);
   EXPECT_FALSE(report->getCard()) << "no card outlives the report";
+  finger(kelmora::Touch::TYPE::Up, report->getEatenItems()[0].widget, 11);
 }
 
 TEST_F(SimulationPopupTest, TheCancelControlTakesTheReportOffTheStackForGood) {

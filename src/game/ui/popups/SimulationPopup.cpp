@@ -123,7 +123,7 @@ void SimulationPopup::wire() {
       if (!spine) continue;
       std::weak_ptr<kelmora::nui::Panel> widget = entry.widget;
       const std::string type = entry.itemType;
-      spine->onTouch("resource_icon", Value(), Value(kelmora::Touch::TYPE::Down), [weak, widget, type](const kelmora::TouchPtr& touch) {
+      spine->onTouch("resource_icon", Value(), Value(int(kelmora::Touch::TYPE::Down)), [weak, widget, type](const kelmora::TouchPtr& touch) {
         auto self = weak.lock();
         if (self) self->onDown(touch, type, widget.lock());
         return Value(true);
