@@ -37,6 +37,7 @@
 #include "kelmora/render/system/Unpacker.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
+#include "support/LogCapture.h"
 #include "support/Screenshot.h"
 
 namespace korvane::test {
@@ -374,14 +375,26 @@ TEST_F(ChestTest, OpenersPutTheChestOnTheirStack) {
   }
 }
 
-TEST_F(ChestTest, ClosingAfterAMapCrateClearsTheMarkAndTheTimersHoldThePopupWeakly) {
-  player()->setChestTouchOnMap(true);
-  auto chest = pushed(Value(Type::MapReward), items(2));
-  pressClaim(chest);
-  land(chest);
-  pressClaim(chest);
-  pressClaim(chest);
-  EXPECT_FALSE(player()->getChestTouchOnMap());
+TEST_F(ChestTest, ClosingAfterAMapCrateAsksForTheAdOnceAndTheTimersHoldThePopupWeakly) {
+  ASSERT_TRUE(game().getTapjoy());
+  auto adRequests = [](const kelmora::test::LogCapture& log) {
+    return std::count_if(log.lines().begin(), log.lines().end(), [](const kelmora::test::LogLine& line) {
+      return line.message.find("Tapjoy request ad") != std::string::npos && line.message.find("Chest open") != std::string::npos;
+    });
+  };
+  for (bool fromMap : {true, false}) {
+    SCOPED_TRACE(fromMap ? "a crate touched on the map" : "a reward");
+    kelmora::test::LogCapture log;
+    player()->setChestTouchOnMap(fromMap);
+    auto chest = pushed(Value(Type::MapReward), items(2));
+    pressClaim(chest);
+    land(chest);
+    pressClaim(chest);
+    pressClaim(chest);
+    EXPECT_FALSE(onStack(popups(), chest));
+    EXPECT_FALSE(player()->getChestTouchOnMap());
+    EXPECT_EQ(adRequests(log), fromMap ? 1 : 0);
+  }
   // A chest dropped while its sound and haptics wait leaves nothing behind to run.
   auto opened = pushed(Value(Type::MapReward), items(2));
   pressClaim(opened);
