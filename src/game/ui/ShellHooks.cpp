@@ -72,7 +72,11 @@ void installShellHooks() {
   };
   hooks.pushPopup = [](const std::shared_ptr<kelmora::Object>& popup) {
     if (!GameWorld::exists()) return;
-    if (const auto& popups = GameWorld::instance().getPopupController()) popups->push(popup);
+    // A chest made for the window stack (the hive's reward) goes there.
+    auto chest = std::dynamic_pointer_cast<ChestClaimPopup>(popup);
+    const auto& stack = chest && !chest->isPopup() ? GameWorld::instance().getWindowController()
+                                                    : GameWorld::instance().getPopupController();
+    if (stack) stack->push(popup);
   };
   hooks.showSystemMessage = [](kelmora::LocalizedStringPtr title, kelmora::LocalizedStringPtr text) {
     std::vector<Popup::Button> buttons{{"ok", Popup::Style::GREEN, kelmora::_T("OK", "OK"), {}}};
@@ -84,7 +88,9 @@ void installShellHooks() {
     popup->makeWindow().show();
   };
   hooks.newChestClaimPopup = [](const Value& chestType, const Value& skin, std::function<void()> done) {
-    return std::make_shared<ChestClaimPopup>(chestType, skin, true, std::move(done));
+    // The hive's chest shows on the window stack, under the battle's result popup.
+    const bool isPopup = chestType != Value(ChestClaimPopup::CHEST_TYPE::HiveReward);
+    return std::make_shared<ChestClaimPopup>(chestType, skin, isPopup, std::move(done));
   };
   hooks.showNotEnough = [](kelmora::LocalizedStringPtr text) { std::make_shared<NotEnoughPopup>(std::move(text))->show(); };
   hooks.showWarning = [](kelmora::LocalizedStringPtr title, kelmora::LocalizedStringPtr text) {

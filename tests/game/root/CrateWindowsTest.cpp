@@ -104,7 +104,7 @@ TEST_F(CratesTest, AnUnlockedCrateOpensAtOnceAndCountsAfterTheOpening) {
   ASSERT_TRUE(chest) << "a new chest window with what it granted";
   EXPECT_EQ(chest->getChestType(), Value("map_reward"));
   ASSERT_EQ(chest->getPages().count(1), 1u);
-  EXPECT_EQ(chest->getPages().at(1).entries.len(), 3u) << "three drops of the common crate";
+  EXPECT_EQ(chest->getPages().at(1).content.size(), 3u) << "three drops of the common crate";
   EXPECT_EQ(crates().getOpenedResourcePacks(), 1);
   EXPECT_EQ(events->count(CollectablesPack::EVENT_OPENED_COLLECTABLES_PACK), 1u);
   EXPECT_TRUE(crate->isDestroyed());

@@ -96,15 +96,11 @@ TEST_F(StandInPopupsTest, TheMissingCollectiblesNoticeBuildsOrCancelsAndTheTextE
     const char* control;
     int built, cancelled;
   };
-  for (const Case& c : {Case{"construct_click", 1, 0}, Case{"crates_click", 1, 0}, Case{"cancel", 1, 1}}) {
+  for (const Case& c : {Case{"construct_click", 1, 0}, Case{"crates_click", 1, 0}, Case{"cancel_click", 1, 1}}) {
     SCOPED_TRACE(c.control);
     notice->show();
     step(30);
-    if (std::string(c.control) == "cancel") {
-      tap(notice->getBody(), "cancel");
-    } else {
-      tap(notice->getView()->find(Value(c.control)).first, "button");
-    }
+    tap(notice->getBody(), c.control);
     EXPECT_EQ(built, c.built);
     EXPECT_EQ(cancelled, c.cancelled);
     EXPECT_FALSE(notice->isOpen());

@@ -4,12 +4,17 @@
 
 #include "game/core/GameWorld.h"
 #include "game/core/GroundBattleRequests.h"
+#include "game/ui/hud/UIHelper.h"
+#include "kelmora/render/spine/SpineObject.h"
+#include "kelmora/ui/nui/NUI.h"
 
 namespace korvane {
 
 namespace {
 
 using kelmora::_T;
+using kelmora::Value;
+using kelmora::nui::NUI;
 
 std::string number(int n) { return std::to_string(n); }
 
@@ -18,11 +23,56 @@ std::string number(int n) { return std::to_string(n); }
 BattleResultPopup::BattleResultPopup(bool victory) : BattleResultPopup(victory, readRows(victory)) {}
 
 BattleResultPopup::BattleResultPopup(bool victory, std::vector<std::pair<std::string, std::string>> rows)
-    : Popup(_T("POPUP_BATTLE_RESULT_TITLE", "Battle result"),
-            std::make_shared<kelmora::LocalizedString>(text(victory, rows), ""), {}, false,
-            true),
-      _victory(victory),
-      _rows(std::move(rows)) {}
+    : Popup(OwnLayout{}), _victory(victory), _rows(std::move(rows)) {
+  _title = _T("POPUP_BATTLE_RESULT_TITLE", "Battle result");
+  _content = std::make_shared<kelmora::LocalizedString>(text(_victory, _rows), "");
+  _smallerText = true;
+  // The base's cancel wiring finds the skeleton's "cancel" on the panel of this id.
+  _id = "result";
+  _createLayout();
+}
+
+void BattleResultPopup::_createLayout() {
+  auto tag = [](const Value& text) { return Value::record({{"string", text}}); };
+  const Value tags = Value::record(
+      {{"POPUP_BIG_TITLE", tag(Value(_title))},
+       {"SUBTITLE_YOU_WON", tag(Value(_victory ? _T("POPUP_BATTLE_RESULT_VICTORY_SUBTITLE", "You just won the battle. Congrats!")
+                                               : _T("POPUP_BATTLE_RESULT_DEFEAT_SUBTITLE", "You just lost the battle!")))},
+       {"PRODUCTION_DESCRIPTION_3_LINES",
+        tag(Value(_victory ? _T("POPUP_BATTLE_VICTORY_RESULT_DESC", "You have destroyed the enemy hive and got access to new resources.")
+                           : _T("POPUP_BATTLE_DEFEAT_RESULT_DESC", "You could not defeat an enemy - resources are still unreachable")))},
+       {"BOTTOM_TIP_LEFT", tag("")},
+       {"BOTTOM_TIP_RIGHT", tag("")}});
+  const Value result = Value::record(
+      {{"id", _id},
+       {"size", NUI::ScreenSize()},
+       {"flags", NUI::Flags::TouchBlock},
+       {"spine", Value::record({{"file", SKELETON},
+                                {"skin", _victory ? "victory" : "defeat"},
+                                {"flags", int(kelmora::spine::SpineObject::DefaultShowHide)},
+                                {"animations", Value::record({{"show", "appear"}, {"hide", "disappear"}})},
+                                {"tags", tags},
+                                {"touch", Value::record({{"cancel", Value::record({{"expand", Value::list({"cancel"})},
+                                                                                  {"sound", "click"}})}})}})}});
+  const Value list = Value::record({{"id", STATS_LIST},
+                                    {"type", "List"},
+                                    {"priority", 10},
+                                    {"pos", Value::list({330, 0})},
+                                    {"flow", NUI::Flow::Down},
+                                    {"gap", 4}});
+  _view = NUI::create(Value::record({{"priority", 4000},
+                                     {"scaler", NUI::Scaler::Popups},
+                                     {"size", NUI::ScreenSize()},
+                                     {"children", Value::list({result, list})}}));
+  auto stats = _view->find(Value(STATS_LIST)).first;
+  static constexpr const char* KEYS[] = {"CitizensLost", "CreepsKilled", "BattleTime", "BlastersUsed",
+                                         "TotalParticipants", "WasItFun", "DidYouWin"};
+  Value recorded = Value::table();
+  for (std::size_t i = 0; i < _rows.size() && i < std::size(KEYS); ++i) {
+    auto row = UIHelper::instance().addStat(KEYS[i], Value(_rows[i].first), stats, recorded);
+    if (auto s = UIHelper::skeletonOf(row)) s->setString("POPUP_SHIP_STAT_VALUE_NUMBER", Value(_rows[i].second));
+  }
+}
 
 std::string BattleResultPopup::battleTime(double seconds) {
   const long d = seconds > 0 ? static_cast<long>(std::floor(seconds)) : 0;
