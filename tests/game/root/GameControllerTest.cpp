@@ -34,7 +34,7 @@
 #include "support/LogCapture.h"
 #include "game/root/GameTestSupport.h"
 #include "game/ui/hud/HudController.h"
-#include "game/ui/hud/SpaceHud.h"
+#include "game/space/SpaceHud.h"
 #include "game/ui/popups/Popup.h"
 
 namespace korvane::test {
