@@ -205,14 +205,18 @@ void SpaceHud::onLeaderboards() {
   if (const auto& popups = world.getPopupController()) popups->push(_leaderboardsPopup);
 }
 
+void SpaceHud::ensureLayer() {
+  if (_layer) return;
+  const auto& hudController = GameWorld::instance().getHudController();
+  _layer = hudController && !hudController->getLayers().empty() && hudController->getLayers()[0]
+               ? hudController->getLayers()[0]
+               : kelmora::RenderService::instance().createLayer("HUD");
+}
+
 void SpaceHud::show(bool push) {
   auto& world = GameWorld::instance();
   const auto& hudController = world.getHudController();
-  if (!_layer) {
-    _layer = hudController && !hudController->getLayers().empty() && hudController->getLayers()[0]
-                 ? hudController->getLayers()[0]
-                 : kelmora::RenderService::instance().createLayer("HUD");
-  }
+  ensureLayer();
   if (!_hud) {
     build();
     play(_bottom, "ship_health_progress", true, HEALTH_TRACK);
@@ -278,16 +282,11 @@ void SpaceHud::buildShip() {
   _ship = Ship::create(_layer, hull, CombatController::TEAMS::PLAYER, true);
   _ship->loadItems(partsOf(record["items"]));
   if (const auto& bars = _ship->getStatusDisplay()) bars->hide();
-  const double m = uiMultiplier();
-  if (_ship->prop) _ship->prop->setScl(m, m);
-  if (auto s = getSpaceHudSkeleton()) {
-    if (auto slot = s->getAttachmentProp("icon_ship")) _ship->setParent(slot);
-  }
+  hang(*_ship, "icon_ship", 1, 0, 0);
   if (const auto& spine = _ship->getSpine(); spine && spine->hasAnimation("appear_space_map")) {
     spine->setAnimation("appear_space_map", false, Ship::TRACKS::APPEAR);
   }
   _ship->setColor(CombatController::teamTint(CombatController::TEAMS::PLAYER));
-  _ship->setPriority(1);
   _ship->enableThrusters(THRUSTER_SPEED);
 }
 
@@ -301,21 +300,33 @@ void SpaceHud::buildStation() {
   _spaceStation = Station::create(_layer, hull, CombatController::TEAMS::PLAYER, true);
   _spaceStation->loadItems(partsOf(record["items"]));
   if (const auto& bars = _spaceStation->getStatusDisplay()) bars->hide();
-  const double m = uiMultiplier();
-  if (_spaceStation->prop) {
-    _spaceStation->prop->setScl(m / STATION_SCALE_DIVISOR, m / STATION_SCALE_DIVISOR);
-    _spaceStation->prop->setLoc(STATION_X * m, STATION_Y * m);
-  }
-  if (auto s = getSpaceHudSkeleton()) {
-    if (auto slot = s->getAttachmentProp("icon_spacestation")) _spaceStation->setParent(slot);
-  }
+  hang(*_spaceStation, "icon_spacestation", 1 / STATION_SCALE_DIVISOR, STATION_X, STATION_Y);
   if (const auto& spine = _spaceStation->getSpine()) {
     if (spine->hasAnimation("appear_space_map")) spine->setAnimation("appear_space_map", false, 1);
     if (spine->hasAnimation("idle_rotation")) spine->setAnimation("idle_rotation", true, 2);
     if (spine->hasAnimation("idle_rotation_center")) spine->setAnimation("idle_rotation_center", true, 3);
   }
   _spaceStation->setColor(CombatController::teamTint(CombatController::TEAMS::PLAYER));
-  _spaceStation->setPriority(1);
+}
+
+void SpaceHud::hang(Ship& craft, const char* slot, double scale, double x, double y) {
+  if (!craft.prop) return;
+  auto s = getSpaceHudSkeleton();
+  if (!s) return;
+  // An empty prop stands in for the slot's picture; the craft hangs from it, so it moves, scales
+  // and shows with the panel. The panel already carries the "ui" size multiplier.
+  auto anchor = std::make_shared<kelmora::platform::gfx::Prop>();
+  anchor->setScl(1, -1);
+  if (s->setAttachment(slot, Value(std::static_pointer_cast<kelmora::Object>(anchor))).isNil()) {
+    log->warn("No slot for a craft's picture:", slot);
+    return;
+  }
+  craft.setParent(anchor);
+  const double m = uiMultiplier();
+  craft.prop->setScl(scale * m, scale * m);
+  craft.prop->setLoc(x * m, y * m);
+  // Just above the slot's place in the panel, which draws the panel's back below it.
+  craft.setPriority(anchor->getPriority() + CRAFT_PRIORITY);
 }
 
 void SpaceHud::updateHealth() {
@@ -384,11 +395,13 @@ void SpaceHud::warpOutShip() {
     }
     return;
   }
+  ensureLayer();
   buildShip();
   if (_ship && _ship->getSpine() && _ship->getSpine()->hasAnimation("warp_out_space_map")) {
     _ship->getSpine()->setAnimation("warp_out_space_map", false, Ship::TRACKS::APPEAR);
   }
-  log->error("missing ship visuals, ship: ", _ship ? Value("rebuilt") : Value("none"));
+  const auto& player = GameWorld::instance().getPlayer();
+  log->error("missing ship visuals, ship: ", player && player->getShip() ? player->getShip()->getConfig()["shipId"] : Value());
 }
 
 void SpaceHud::showHomeButton() {

@@ -42,6 +42,8 @@ class SpaceHud : public kelmora::Object, public kelmora::EventHandler, public Up
   // The station picture: smaller than the ship, and set off in its slot (UI units).
   static constexpr double STATION_SCALE_DIVISOR = 1.4;
   static constexpr double STATION_X = -10, STATION_Y = -240;
+  // The pictures' draw priority above their slots.
+  static constexpr double CRAFT_PRIORITY = 1;
 
   SpaceHud();
   ~SpaceHud() override;
@@ -96,11 +98,13 @@ class SpaceHud : public kelmora::Object, public kelmora::EventHandler, public Up
   void onLeaderboards();
 
  private:
+  void ensureLayer();
   void build();
   void bind();
   void buildShip();
   void buildStation();
   void destroyPictures();
+  void hang(Ship& craft, const char* slot, double scale, double x, double y);
   void updateHealth();
   void play(const kelmora::nui::PanelPtr& panel, const char* animation, bool loop, int track);
 
