@@ -376,16 +376,19 @@ std::string SpaceHud::starsText() {
 }
 
 void SpaceHud::updateTopHud() {
-  auto s = getTopSkeleton();
-  if (!s) return;
-  const auto& player = GameWorld::instance().getPlayer();
-  if (player) {
-    s->setString("RESOURCE_FUSION_CELLS", Value(count(player->getFusionCells())));
-    s->setString("RESOURCE_SPACE_FOOD", Value(count(player->getSpaceFood())));
-    s->setString("RESOURCE_SCRAP", Value(count(player->getScraps())));
-    s->setString("RESOURCE_CREDITS", Value(count(player->getCredits())));
+  if (!_hud) return;
+  Value texts = Value::table();
+  if (const auto& player = GameWorld::instance().getPlayer()) {
+    texts.set("RESOURCE_FUSION_CELLS", Value(count(player->getFusionCells())));
+    texts.set("RESOURCE_SPACE_FOOD", Value(count(player->getSpaceFood())));
+    texts.set("RESOURCE_SCRAP", Value(count(player->getScraps())));
+    texts.set("RESOURCE_CREDITS", Value(count(player->getCredits())));
   }
-  s->setString("STARS_COLLECTED", Value(starsText()));
+  texts.set("STARS_COLLECTED", Value(starsText()));
+  _topTexts = texts;
+  if (auto s = getTopSkeleton()) {
+    texts.tablePtr()->forEach([&](const Value& tag, const Value& text) { s->setString(tag.asString(), text); });
+  }
 }
 
 void SpaceHud::warpOutShip() {
@@ -405,28 +408,44 @@ void SpaceHud::warpOutShip() {
 }
 
 void SpaceHud::showHomeButton() {
-  if (_hud) play(_bottom, "home_visible", false, HOME_TRACK);
+  if (!_hud) return;
+  setButton("home", true);
+  play(_bottom, "home_visible", false, HOME_TRACK);
 }
 void SpaceHud::hideHomeButton() {
-  if (_hud) play(_bottom, "home_hidden", false, HOME_TRACK);
+  if (!_hud) return;
+  setButton("home", false);
+  play(_bottom, "home_hidden", false, HOME_TRACK);
 }
 void SpaceHud::showSpacecraftButton() {
-  if (_hud) play(_bottom, "spacecraft_visible", false, SPACECRAFT_TRACK);
+  if (!_hud) return;
+  setButton("spacecraft", true);
+  play(_bottom, "spacecraft_visible", false, SPACECRAFT_TRACK);
 }
 void SpaceHud::hideSpacecraftButton() {
-  if (_hud) play(_bottom, "spacecraft_hidden", false, SPACECRAFT_TRACK);
+  if (!_hud) return;
+  setButton("spacecraft", false);
+  play(_bottom, "spacecraft_hidden", false, SPACECRAFT_TRACK);
 }
 void SpaceHud::showSpacestationButton() {
-  if (_hud) play(_bottom, "spacestation_visible", false, SPACESTATION_TRACK);
+  if (!_hud) return;
+  setButton("spacestation", true);
+  play(_bottom, "spacestation_visible", false, SPACESTATION_TRACK);
 }
 void SpaceHud::hideSpacestationButton() {
-  if (_hud) play(_bottom, "spacestation_hidden", false, SPACESTATION_TRACK);
+  if (!_hud) return;
+  setButton("spacestation", false);
+  play(_bottom, "spacestation_hidden", false, SPACESTATION_TRACK);
 }
 void SpaceHud::showLeaderboardsButton() {
-  if (_hud) play(_leaderboards, "leaderboards_visible", false, 1);
+  if (!_hud) return;
+  setButton("leaderboards", true);
+  play(_leaderboards, "leaderboards_visible", false, 1);
 }
 void SpaceHud::hideLeaderboardsButton() {
-  if (_hud) play(_leaderboards, "leaderboards_hidden", false, 1);
+  if (!_hud) return;
+  setButton("leaderboards", false);
+  play(_leaderboards, "leaderboards_hidden", false, 1);
 }
 
 }  // namespace korvane

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "game/core/Updatable.h"
+#include "game/ui/hud/ButtonStates.h"
 #include "kelmora/foundation/events/Events.h"
 #include "kelmora/foundation/touches/Touch.h"
 #include "kelmora/ui/nui/panels/Panel.h"
@@ -29,7 +30,7 @@ class Ship;
 class Station;
 class LeaderboardsPopup;
 
-class SpaceHud : public kelmora::Object, public kelmora::EventHandler, public Updatable {
+class SpaceHud : public kelmora::Object, public kelmora::EventHandler, public Updatable, public ButtonStates {
   KEL_CLASS(SpaceHud, "korvane.ui.hud.SpaceHud", kelmora::Object)
  public:
   // The events that refresh the top bar.
@@ -61,7 +62,7 @@ class SpaceHud : public kelmora::Object, public kelmora::EventHandler, public Up
   void updateTopHud();
   void warpOutShip();
 
-  // Each does nothing before the HUD is built.
+  // Each does nothing before the HUD is built; isButtonShown/isButtonHidden tell the last one.
   void showHomeButton();
   void hideHomeButton();
   void showSpacecraftButton();
@@ -87,6 +88,8 @@ class SpaceHud : public kelmora::Object, public kelmora::EventHandler, public Up
   const kelmora::platform::gfx::LayerPtr& getLayer() const { return _layer; }
   // The last leaderboards popup the button opened.
   const std::shared_ptr<LeaderboardsPopup>& getLeaderboardsPopup() const { return _leaderboardsPopup; }
+  // The top bar's texts by tag, as last refreshed (empty before the HUD is built).
+  const kelmora::Value& getTopTexts() const { return _topTexts; }
   // The stars text: collected "/" total.
   static std::string starsText();
 
@@ -117,6 +120,7 @@ class SpaceHud : public kelmora::Object, public kelmora::EventHandler, public Up
   std::shared_ptr<Station> _spaceStation;
   std::shared_ptr<LeaderboardsPopup> _leaderboardsPopup;
   std::function<void()> _refreshUIState;
+  kelmora::Value _topTexts = kelmora::Value::table();
   bool _showing = false;
   bool _pushed = false;
   bool _registered = false;

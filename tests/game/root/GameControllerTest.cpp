@@ -276,6 +276,7 @@ TEST_F(GameTest, HudButtonStateReachesTheBuildMenuAndTheSpaceHudOnceTheyExist) {
 
   auto menu = hud->getMainBottomHud()->getBuildMenuController();
   game().getSpaceMap()->setSpaceHud(std::make_shared<SpaceHud>());
+  game().getSpaceMap()->getSpaceHud()->show(false);
   game().refreshUIState();
   EXPECT_TRUE(menu->getSpaceMapButton()->isShowing());
   EXPECT_TRUE(game().getSpaceMap()->getSpaceHud()->isButtonHidden("home"));
