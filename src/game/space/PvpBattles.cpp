@@ -8,16 +8,17 @@
 #include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/core/ShipInfoHolder.h"
+#include "game/core/SpaceScreens.h"
 #include "game/core/SyncRequests.h"
 #include "game/core/config/ShipCatalogue.h"
 #include "game/core/player/Credentials.h"
 #include "game/core/space/ShipInfoHelper.h"
 #include "game/core/spacemap/SpaceMap.h"
-#include "game/space/SpaceHud.h"
 #include "game/core/spacemap/TemporaryInventory.h"
 #include "game/space/CampaignMissionFinishedPopup.h"
 #include "game/space/CombatController.h"
 #include "game/space/ReplayController.h"
+#include "game/space/SpaceHud.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/log/Logging.h"
 #include "kelmora/foundation/system/Analytics.h"
@@ -418,6 +419,8 @@ void PvpBattles::closeResultsWindow() {
   auto& world = GameWorld::instance();
   if (const auto& combat = world.getCombatController(); combat && combat->isLoaded()) combat->close();
   if (const auto& map = world.getSpaceMap()) map->show();
+  // The opponents may have changed while the battle ran.
+  if (auto* screens = world.getSpaceScreens()) screens->queryEnemies();
   record("closeResultsWindow");
 }
 
