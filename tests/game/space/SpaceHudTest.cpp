@@ -41,6 +41,7 @@ struct SpaceHudTest : SpaceMapFixture {
     SpaceMapFixture::SetUp();
     if (IsSkipped()) return;
     account->credentials->setUserId("me");
+    world->account = account;
     world->setSync(account);
     world->setScreens(screens);
     world->getSpaceMap()->show();
@@ -249,6 +250,29 @@ TEST(LeaderboardRows, RowsFromOtherPlayersAreCheckedBeforeTheyAreKept) {
   EXPECT_EQ(LeaderboardsPopup::rowLabel(0, rows[0]), "0. " + CombatHud::plainText("<red>first</>")) << "shown as plain text";
   LeaderboardsPopup::addRows(rows, Value("not a list"));
   EXPECT_EQ(rows.size(), 6u);
+}
+
+TEST_F(SpaceHudTest, EachLeaderboardTabAsksForItsPagesOfTwentyRows) {
+  auto socket = online();
+  world->getPlayer()->setLocation(Value(48.1), Value(11.6));
+  auto popup = LeaderboardsPopup::create();
+  popup->setTab("friends");
+  popup->setTab("local");
+  kelmora::Events::instance().fire(LeaderboardsPopup::EVENT, kelmora::json::decode(R"({"filter": "local",
+    "list": [{"rank": 0, "name": "A"}, {"rank": 1, "name": "B"}]})"));
+  popup->nextPage();
+  const auto global = socket->sentOf("getLeaderboard");
+  const auto friends = socket->sentOf("getFriendsLeaderboard");
+  const auto local = socket->sentOf("getLocalLeaderboard");
+  ASSERT_EQ(global.size(), 1u);
+  ASSERT_EQ(friends.size(), 1u);
+  ASSERT_EQ(local.size(), 2u);
+  for (const auto& call : {global[0], friends[0], local[0], local[1]}) EXPECT_EQ(call["limit"], Value(20));
+  EXPECT_EQ(global[0]["position"], Value(0));
+  EXPECT_EQ(local[0]["lat"], Value(48.1)) << "the local board is the player's place's";
+  EXPECT_EQ(local[1]["position"], Value(2)) << "the next page starts after the rows held";
+  popup->setTab("local");
+  EXPECT_EQ(socket->sentOf("getLocalLeaderboard").size(), 2u) << "a tab with rows asks nothing";
 }
 
 TEST_F(SpaceHudTest, TheLeaderboardsFillEachTabFromItsAnswers) {

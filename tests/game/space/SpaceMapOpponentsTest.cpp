@@ -194,6 +194,23 @@ TEST_F(Opponents, TheLabelShowsNameRankAndLevelAsPlainText) {
   }
 }
 
+TEST_F(Opponents, OpponentsAreAskedForOnlyByAPlayerReadyForBattlesAndAgainAfterARefusal) {
+  auto socket = online();
+  for (auto state : {Player::PVP_STATE::None, Player::PVP_STATE::QuestDone}) {
+    world->getPlayer()->setPvpState(state);
+    controller->queryEnemies();
+    kelmora::Events::instance().fire(EnemyController::ATTACK_ERROR_EVENT);
+  }
+  EXPECT_TRUE(socket->sentOf("getEnemies").empty());
+  world->getPlayer()->setPvpState(Player::PVP_STATE::Ready);
+  controller->queryEnemies();
+  kelmora::Events::instance().fire(EnemyController::ATTACK_ERROR_EVENT);
+  kelmora::Events::instance().fire("some_other_event");
+  const auto asked = socket->sentOf("getEnemies");
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0]["limit"], Value(6));
+}
+
 // --- the tap ---------------------------------------------------------------------------------------
 
 struct Picking : Opponents {

@@ -18,6 +18,9 @@
 #include "game/core/config/ShipCatalogue.h"
 #include "game/ui/hud/HudController.h"
 #include "kelmora/foundation/config/Config.h"
+#include "kelmora/foundation/network/GameClient.h"
+#include "kelmora/foundation/network/NetSync.h"
+#include "kelmora/foundation/system/ScriptedSocketClient.h"
 #include "kelmora/map/WorldTestSupport.h"
 #include "kelmora/render/spine/SpineObject.h"
 #include "kelmora/render/system/RenderService.h"
@@ -107,6 +110,20 @@ struct SpaceMapFixture : ::testing::Test {
   static std::string text(const std::shared_ptr<kelmora::spine::SpineObject>& s, const char* tag) {
     auto box = s ? s->getTextbox(tag) : nullptr;
     return box ? box->getString().toString() : "<none>";
+  }
+
+  // The account's client connected to a scripted server side, which records what is sent.
+  std::shared_ptr<kelmora::ScriptedSocketClient> online() {
+    static kelmora::NetSync quiet;
+    auto socket = std::make_shared<kelmora::ScriptedSocketClient>();
+    kelmora::config()["game"].set("server", kelmora::Value::record({{"url", "wss://game.example:8001"}, {"connect_timeout", 10}}));
+    world->account->client = std::make_shared<kelmora::GameClient>(&quiet);
+    world->account->client->setSocketFactory([socket] { return socket; });
+    world->account->client->connect();
+    socket->acceptConnection();
+    kelmora::Engine::get().step(1.0 / 60);
+    socket->sent.clear();
+    return socket;
   }
 
   std::shared_ptr<SpaceMapWorld> world;
