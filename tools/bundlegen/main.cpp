@@ -62,7 +62,8 @@
 //              a skin per name that a box or text names (a box's colour in that skin, a text only
 //              in its skin, a text without one in every skin), and each animation named alone a
 //              short swell of the whole, so it has an end; one given as a record takes the boxes
-//              of its "hide" slots away and puts those of its "show" slots back. A text given
+//              of its "hide" slots away and puts those of its "show" slots back, and one with
+//              "fill": slot grows that box from its left edge over 1 s (a gauge). A text given
 //              "hidden" is see-through until a record shows its slot ("_text_" + tag + options).
 //   "ship_skeletons": [{"file": "spacecrafts/ship.json", "kind": "hull", "hull": "8c96a0", "look": "ship"},
 //                       {"file": "spacecrafts/thrusters.json", "kind": "thrusters", "color": "ffa040"}]
@@ -71,7 +72,8 @@
 //              silhouette in the "hull" colour), "ship_colour" (white markings over it, for the
 //              team's tint), "glow" (a halo, see-through until a glow animation), "thrusters" (at
 //              the tail, where the thruster skeleton hangs) and "slot_1" (where the parts hang);
-//              the animations warp_in, appear, warp_out, hit, hide, idle, the switches
+//              the animations warp_in, appear, warp_out, hit, hide, idle, the space map's
+//              hide_instant, appear_space_map, warp_out_space_map and idle_space_map, the switches
 //              ship_0n_switch (that class's look) and the glows player_glow_ship_0n,
 //              player_glow_station and player_glow_none. "look": "pirate" draws the raiders'
 //              jagged silhouettes. A "thrusters" skeleton is a flame pointing along -x, short
@@ -585,6 +587,12 @@ bool writeUiSkeleton(const fs::path& source, const fs::path& out, const Value& r
   };
   bool ok = true;
   std::set<std::string> hiddenBoxes;
+  // Boxes that a "fill" animation grows hang on bones of their own at their left edges.
+  std::set<std::string> filled;
+  eachEntry(rec["animations"], [&](const Value& entry) {
+    if (entry["fill"].isString()) filled.insert(entry["fill"].asString());
+  });
+  Value bones = Value::list({Value::record({{"name", "root"}}), Value::record({{"name", "main"}, {"parent", "root"}})});
   eachEntry(rec["boxes"], [&](const Value& box) {
     const std::string slot = box["slot"].asString("");
     if (slot.empty()) return;
@@ -593,7 +601,12 @@ bool writeUiSkeleton(const fs::path& source, const fs::path& out, const Value& r
     const bool hidden = box["hidden"].truthy();
     const std::string label = box["label"].asString(slot);
     ok = ok && image(name, w, h, box["color"].asString("808080"), label, hidden);
-    Value slotRecord = Value::record({{"name", slot}, {"bone", "main"}, {"attachment", name}});
+    const bool fills = filled.count(slot) > 0;
+    if (fills) {
+      bones.append(Value::record({{"name", "fill_" + slot}, {"parent", "main"},
+                                  {"x", box["x"].asNumber(0) - w / 2.0}, {"y", box["y"].asNumber(0)}}));
+    }
+    Value slotRecord = Value::record({{"name", slot}, {"bone", fills ? "fill_" + slot : std::string("main")}, {"attachment", name}});
     if (hidden) {
       // See-through until an animation shows it (a press highlight, a star won).
       slotRecord.set("color", "ffffff00");
@@ -606,6 +619,7 @@ bool writeUiSkeleton(const fs::path& source, const fs::path& out, const Value& r
     }
     slots.append(slotRecord);
     auto region = [&](const std::string& imageName) {
+      if (fills) return Value::record({{"name", imageName}, {"x", w / 2.0}, {"y", 0}, {"width", w}, {"height", h}});
       return Value::record({{"name", imageName}, {"x", box["x"].asNumber(0)}, {"y", box["y"].asNumber(0)},
                             {"width", w}, {"height", h}});
     };
@@ -650,6 +664,13 @@ bool writeUiSkeleton(const fs::path& source, const fs::path& out, const Value& r
   eachEntry(rec["animations"], [&](const Value& entry) {
     // {"name", "hide": [slots], "show": [slots]}: takes those slots' boxes away or puts them back
     // (a box taken away draws nothing and takes no touch), and nothing else.
+    // {"name", "fill": slot}: the slot's box grows from its left edge to its full width in 1 s.
+    if (entry.isTable() && entry["fill"].isString()) {
+      Value scale = Value::list({Value::record({{"time", 0}, {"x", 0.001}, {"y", 1}}), Value::record({{"time", 1}, {"x", 1}, {"y", 1}})});
+      animations.set(entry["name"].toString(),
+                     Value::record({{"bones", Value::record({{"fill_" + entry["fill"].asString(), Value::record({{"scale", scale}})}})}}));
+      return;
+    }
     if (entry.isTable()) {
       Value timelines = Value::table();
       auto key = [&](const Value& list, bool show) {
@@ -677,8 +698,7 @@ bool writeUiSkeleton(const fs::path& source, const fs::path& out, const Value& r
     animations.set(name.toString(), Value::record({{"bones", Value::record({{"main", Value::record({{"scale", scale}})}})}}));
   });
   Value doc = Value::record({{"skeleton", Value::record({{"spine", "2.1.27"}, {"width", width}, {"height", height}})},
-                             {"bones", Value::list({Value::record({{"name", "root"}}),
-                                                    Value::record({{"name", "main"}, {"parent", "root"}})})},
+                             {"bones", bones},
                              {"slots", slots},
                              {"skins", skins},
                              {"animations", animations}});
@@ -870,10 +890,15 @@ bool writeShipSkeleton(const fs::path& source, const fs::path& out, const Value&
     animations.set("warp_out", Value::record({{"bones", rootScale(Value::list({keyScale(0, 1, 1), keyScale(0.3, 0.9, 0.9), keyScale(1, 3, 0.02)}))},
                                               {"slots", fade({{0, "ffffffff"}, {0.5, "ffffffff"}, {1, "ffffff00"}})}}));
     animations.set("hide", Value::record({{"slots", fade({{0, "ffffffff"}, {0.5, "ffffff00"}})}}));
+    // The space map's looks: hidden at once, shown as in a battle, bobbing, and a warp out.
+    animations.set("hide_instant", Value::record({{"slots", fade({{0, "ffffff00"}, {0.05, "ffffff00"}})}}));
+    animations.set("appear_space_map", animations["appear"]);
+    animations.set("warp_out_space_map", animations["warp_out"]);
     animations.set("hit", Value::record({{"slots", Value::record({{"hull", Value::record({{"color", Value::list({keyColor(0, "ffffffff"), keyColor(0.1, "ff9090ff"), keyColor(0.3, "ffffffff")})}})}})}}));
     Value bob = Value::list({Value::record({{"time", 0}, {"x", 0}, {"y", 0}}), Value::record({{"time", 1}, {"x", 0}, {"y", 3}}),
                              Value::record({{"time", 2}, {"x", 0}, {"y", 0}})});
     animations.set("idle", Value::record({{"bones", Value::record({{"hull", Value::record({{"translate", bob}})}})}}));
+    animations.set("idle_space_map", animations["idle"]);
     const std::string first = pirate ? "pirate_01" : "ship_01";
     Value skin = Value::record({{"glow", Value::record({{"glow", region(prefix + "/glow", 0, 0, gw, gh)}})},
                                 {"thrusters", Value::record({{"thrusters", region(prefix + "/empty", 0, 0, 8, 8)}})},
@@ -1298,6 +1323,9 @@ bool writeFightLooks(const fs::path& source, const fs::path& out, const Value& r
          {"idle", Value::record({{"bones", Value::record({{"root", keys("scale", {{0, 1, 1}, {2, 1, 1}})}})}})},
          // The designer's display of the station plays these two beside "idle".
          {"idle_rotation_center", Value::record({{"bones", Value::record({{"root", keys("scale", {{0, 1, 1}, {2, 1, 1}})}})}})},
+         // The space map's HUD plays these.
+         {"appear_space_map", Value::record({{"bones", Value::record({{"root", keys("scale", {{0, 0.3, 0.3}, {0.6, 1.05, 1.05}, {0.8, 1, 1}})}})}})},
+         {"idle_rotation", Value::record({{"bones", Value::record({{"root", keys("scale", {{0, 1, 1}, {2, 1, 1}})}})}})},
          {"idle_ship_designer", Value::record({{"bones", Value::record({{"root", keys("scale", {{0, 1, 1}, {2, 1, 1}})}})}})},
          {"hide", Value::record({{"slots", fadeAll}})},
          {"hit", Value::record({{"slots", hitAll}})},

@@ -70,7 +70,7 @@
 #include "game/ui/hud/HudController.h"
 #include "game/ui/hud/RoadDesignerHud.h"
 #include "game/ui/hud/SelectionController.h"
-#include "game/ui/hud/SpaceHud.h"
+#include "game/space/SpaceHud.h"
 #include "game/ui/hud/marketplace/MarketplaceHud.h"
 #include "game/ui/notifications/NotificationController.h"
 #include "game/ui/popups/ChestClaimPopup.h"

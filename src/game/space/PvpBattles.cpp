@@ -8,6 +8,7 @@
 #include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/core/ShipInfoHolder.h"
+#include "game/core/SpaceScreens.h"
 #include "game/core/SyncRequests.h"
 #include "game/core/config/ShipCatalogue.h"
 #include "game/core/player/Credentials.h"
@@ -17,6 +18,7 @@
 #include "game/space/CampaignMissionFinishedPopup.h"
 #include "game/space/CombatController.h"
 #include "game/space/ReplayController.h"
+#include "game/space/SpaceHud.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/log/Logging.h"
 #include "kelmora/foundation/system/Analytics.h"
@@ -306,6 +308,7 @@ void PvpBattles::startPvp(const Value& opponent, const Value& battleId) {
   const auto& map = world.getSpaceMap();
   const double cells = misc("fusion_cells_for_pvp", 1);
   if (map) map->useUpFusionCells(cells);
+  if (map && map->getSpaceHud()) map->getSpaceHud()->warpOutShip();
   Value ownShip = world.getPlayer() && world.getPlayer()->getShip() ? world.getPlayer()->getShip()->getConfig() : Value::table();
   Value userId;
   if (auto* sync = world.getSyncRequests(); sync && sync->getCredentials()) userId = sync->getCredentials()->getUserId();
@@ -416,6 +419,8 @@ void PvpBattles::closeResultsWindow() {
   auto& world = GameWorld::instance();
   if (const auto& combat = world.getCombatController(); combat && combat->isLoaded()) combat->close();
   if (const auto& map = world.getSpaceMap()) map->show();
+  // The opponents may have changed while the battle ran.
+  if (auto* screens = world.getSpaceScreens()) screens->queryEnemies();
   record("closeResultsWindow");
 }
 

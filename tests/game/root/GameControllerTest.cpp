@@ -34,7 +34,7 @@
 #include "support/LogCapture.h"
 #include "game/root/GameTestSupport.h"
 #include "game/ui/hud/HudController.h"
-#include "game/ui/hud/SpaceHud.h"
+#include "game/space/SpaceHud.h"
 #include "game/ui/popups/Popup.h"
 
 namespace korvane::test {
@@ -276,6 +276,7 @@ TEST_F(GameTest, HudButtonStateReachesTheBuildMenuAndTheSpaceHudOnceTheyExist) {
 
   auto menu = hud->getMainBottomHud()->getBuildMenuController();
   game().getSpaceMap()->setSpaceHud(std::make_shared<SpaceHud>());
+  game().getSpaceMap()->getSpaceHud()->show(false);
   game().refreshUIState();
   EXPECT_TRUE(menu->getSpaceMapButton()->isShowing());
   EXPECT_TRUE(game().getSpaceMap()->getSpaceHud()->isButtonHidden("home"));

@@ -41,7 +41,7 @@
 #include "support/LogCapture.h"
 #include "game/ui/hud/HudController.h"
 #include "game/ui/hud/MainBottomHud.h"
-#include "game/ui/hud/SpaceHud.h"
+#include "game/space/SpaceHud.h"
 #include "game/ui/popups/Popup.h"
 
 namespace korvane::test {
@@ -279,6 +279,9 @@ TEST_F(SpaceMapTest, OpeningFadesAtOnceWithoutAHoveringShipAndSwapsTheColonyWhen
   const auto& menu = hud->getMainBottomHud()->getBuildMenuController();
   menu->rolloutAppear();
   ASSERT_TRUE(menu->isRolledOut());
+  spaceHud->show(false);
+  // Unannounced: only a refresh of the top bar shows it.
+  player()->addCredits(7, true);
   game().toggleSpaceMap();
   EXPECT_TRUE(game().getSyncController()->called("save"));
   EXPECT_TRUE(tips.getShownTip().isNil()) << "the tip on screen goes";
@@ -302,7 +305,8 @@ TEST_F(SpaceMapTest, OpeningFadesAtOnceWithoutAHoveringShipAndSwapsTheColonyWhen
   EXPECT_FALSE(menu->isRolledOut()) << "the build shop's rollout closes";
   EXPECT_FALSE(hud->isShown());
   EXPECT_EQ(events->count(GameController::EVENT_OPENED_SPACE_MAP), 1u);
-  EXPECT_TRUE(spaceHud->called("updateTopHud"));
+  EXPECT_EQ(spaceHud->getTopTexts()["RESOURCE_CREDITS"], Value(Value(player()->getCredits()).toString()))
+      << "the top bar is refreshed once the map shows";
   ASSERT_FALSE(tapjoy->placements().empty());
   EXPECT_EQ(tapjoy->placements().back(), "Show PVE map");
   EXPECT_EQ(game().getTimeSpentInSpaceMap(), game().getTime());

@@ -10,6 +10,7 @@
 #include "game/core/spacemap/TemporaryInventory.h"
 #include "game/space/CombatController.h"
 #include "game/space/PvpBattles.h"
+#include "game/space/SpaceHud.h"
 #include "game/space/SpaceTestSupport.h"
 #include "kelmora/foundation/events/Events.h"
 #include "platform/core/Engine.h"
@@ -258,6 +259,18 @@ struct PvpFight : SpaceTest {
   kelmora::EventHandlerPtr listener;
   std::vector<std::string> events;
 };
+
+TEST_F(PvpFight, TheAttackWarpsOutTheShipShownInTheSpaceMapsHud) {
+  auto hud = std::make_shared<SpaceHud>();
+  world->map().setSpaceHud(hud);
+  hud->show(false);
+  auto ship = hud->getShip();
+  ASSERT_TRUE(ship && ship->getSpine());
+  pvp().startPvp(opponent(), "b-7");
+  EXPECT_EQ(ship->getSpine()->getCurrentAnimation(Ship::TRACKS::APPEAR), "warp_out");
+  EXPECT_EQ(hud->getShip(), ship) << "the picture on screen is the one that leaves";
+  hud->hide(true);
+}
 
 TEST_F(PvpFight, TheClockRunningOutIsADefeatThatRewardsTheDefender) {
   attack();

@@ -34,7 +34,8 @@ namespace korvane::test {
 inline kelmora::Value testShipLayers() {
   return kelmora::json::decode(R"([
     {"name": "spine", "spine": {"file": "spacecrafts/test_ship.json", "runtime": "extended",
-      "animations": {"show": ["warp_in"], "show_instant": ["appear"], "warp_out": ["warp_out"], "glow": "glow"}}},
+      "animations": {"show": ["warp_in"], "show_instant": ["appear"], "warp_out": ["warp_out"], "glow": "glow",
+                     "warp_out_space_map": ["warp_out"]}}},
     {"name": "thrusters", "spine": {"file": "spacecrafts/test_thrusters.json", "runtime": "extended"}}])");
 }
 

@@ -1,8 +1,15 @@
 #pragma once
 // Turns taps on the space map into actions; the space map makes one with itself. Until the scene
-// arrives nothing is tapped and it keeps only the tutorial's narrowing of what may be tapped.
+// arrives it keeps the tutorial's narrowing of what may be tapped and knows one pick: an opponent
+// marker under the finger, which outranks anything else there.
+
+#include <memory>
+#include <vector>
 
 #include "game/core/CallLog.h"
+#include "game/core/GameWorld.h"
+#include "game/core/SpaceScreens.h"
+#include "kelmora/map/GameObject.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
 
@@ -23,6 +30,21 @@ class SpaceMapObjectSelector : public kelmora::Object, public CallLog {
     _desiredLevel = level;
   }
   const kelmora::Value& getDesiredSpaceMapCampaignButtonLevel() const { return _desiredLevel; }
+
+  // The id of the opponent markers' objects.
+  static constexpr const char* ENEMY_ID = "enemy";
+  // A tap over these objects: the first opponent marker among them, unless the tutorial allows
+  // only another kind, is handed to the space game, which selects it and opens its attack
+  // tooltip when it is ready. True when the tap was taken.
+  bool pick(const std::vector<std::shared_ptr<kelmora::GameObject>>& underFinger) {
+    if (_desiredObjectId.isString() && _desiredObjectId != kelmora::Value(ENEMY_ID)) return false;
+    auto* screens = GameWorld::exists() ? GameWorld::instance().getSpaceScreens() : nullptr;
+    if (!screens) return false;
+    for (const auto& object : underFinger) {
+      if (object && object->getId() == kelmora::Value(ENEMY_ID)) return screens->selectEnemy(object);
+    }
+    return false;
+  }
 
  private:
   kelmora::Value _desiredObjectId;

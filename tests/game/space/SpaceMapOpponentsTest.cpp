@@ -1,0 +1,297 @@
+// The space map's opponent markers on the bundle's placeholder marker and ship skeletons: where
+// the lists of opponents put them, when they come up on the manual clocks, their labels, and the
+// tap that selects one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "game/core/spacemap/SpaceMapObjectSelector.h"
+#include "game/space/CombatHud.h"
+#include "game/space/Ship.h"
+#include "game/space/SpaceGame.h"
+#include "game/space/SpaceMapTestSupport.h"
+#include "game/space/StandInOpponentMap.h"
+#include "kelmora/foundation/events/Events.h"
+
+namespace korvane::test {
+namespace {
+
+using kelmora::Value;
+
+// Appearing takes at most this long (the random wait, the delay and a frame).
+constexpr double APPEARED = Enemy::SHOW_DELAY_MAX + Enemy::APPEAR_DELAY + 0.1;
+
+struct Opponents : SpaceMapFixture {
+  void SetUp() override {
+    SpaceMapFixture::SetUp();
+    if (IsSkipped()) return;
+    map = std::make_shared<FakeOpponentMap>();
+    controller = EnemyController::create(std::weak_ptr<OpponentMap>(map));
+  }
+  void TearDown() override {
+    for (const auto& o : map ? map->objects : std::vector<std::shared_ptr<kelmora::GameObject>>{}) o->destroy();
+    controller.reset();
+    map.reset();
+    SpaceMapFixture::TearDown();
+  }
+  std::set<std::string> placedUsers() const {
+    std::set<std::string> users;
+    for (const auto& slot : controller->getPositions()) {
+      if (slot) users.insert(*slot);
+    }
+    return users;
+  }
+
+  std::shared_ptr<FakeOpponentMap> map;
+  std::shared_ptr<EnemyController> controller;
+};
+
+TEST_F(Opponents, ListsPlaceMarkersAtTheLowestFreePlacesUpToTheCap) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<std::string>> lists;
+    // Whether the markers finish appearing between the lists.
+    bool settle;
+    std::set<std::string> placed;
+    // Places (from 1) that must hold a given user.
+    std::map<int, std::string> fixed;
+    // Markers that left for a newer one of their user.
+    int flownOut;
+  };
+  const std::vector<Case> cases = {
+      {"a first list fills places from the first", {{"a", "b", "c"}}, true, {"a", "b", "c"}, {}, 0},
+      {"a repeated user gets a fresh marker, the others stay", {{"a", "b"}, {"b", "c"}}, true, {"a", "b", "c"}, {{1, "a"}}, 1},
+      {"a list while markers still appear is dropped", {{"a"}, {"b"}}, false, {"a"}, {}, 0},
+      {"more than six opponents: six markers", {{"a", "b", "c", "d", "e", "f", "g", "h"}}, true, {}, {}, 0},
+      {"six markers up: six new users find no place",
+       {{"a", "b", "c", "d", "e", "f"}, {"g", "h", "i", "j", "k", "l"}}, true, {"a", "b", "c", "d", "e", "f"}, {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    controller->clear();
+    for (const auto& o : std::exchange(map->objects, {})) o->destroy();
+    std::vector<std::shared_ptr<Enemy>> firstMarkers;
+    for (std::size_t i = 0; i < c.lists.size(); ++i) {
+      controller->updateEnemies(opponents(c.lists[i]));
+      if (i == 0) {
+        for (const auto& [user, enemy] : controller->getEnemies()) firstMarkers.push_back(enemy);
+      }
+      if (c.settle) wait(APPEARED);
+    }
+    EXPECT_LE(controller->getEnemies().size(), 6u);
+    EXPECT_EQ(controller->getEnemies().size(), placedUsers().size()) << "one place per marker";
+    if (!c.placed.empty()) EXPECT_EQ(placedUsers(), c.placed);
+    else EXPECT_EQ(placedUsers().size(), 6u);
+    for (const auto& [slot, user] : c.fixed) {
+      ASSERT_TRUE(controller->getPositions()[slot - 1]) << "place " << slot;
+      EXPECT_EQ(*controller->getPositions()[slot - 1], user);
+    }
+    const auto flying = std::count_if(firstMarkers.begin(), firstMarkers.end(), [](const auto& e) { return e->isFlyingOut() || e->isDestroyed(); });
+    EXPECT_EQ(flying, c.flownOut);
+    EXPECT_EQ(map->objects.size(), controller->getEnemies().size()) << "the map holds exactly the live markers";
+    // Each marker stands on its place's point and is drawn by its order of placing.
+    const Value presets = kelmora::config()["space_map"]["position_preset"];
+    std::set<double> priorities;
+    for (std::size_t slot = 0; slot < controller->getPositions().size(); ++slot) {
+      if (!controller->getPositions()[slot]) continue;
+      auto enemy = controller->getEnemy(Value(*controller->getPositions()[slot]));
+      ASSERT_TRUE(enemy);
+      const auto at = enemy->prop->getLoc();
+      EXPECT_EQ(at.x, presets[static_cast<int>(slot + 1)]["x"].asNumber());
+      EXPECT_EQ(at.y, presets[static_cast<int>(slot + 1)]["y"].asNumber());
+      ASSERT_TRUE(enemy->getShip());
+      EXPECT_EQ(enemy->getShip()->getPosition().x, at.x) << "the ship stands on its marker";
+      priorities.insert(enemy->getPriority());
+      EXPECT_EQ(enemy->getShip()->getPriority(), enemy->getPriority() - Enemy::SHIP_PRIORITY_OFFSET);
+    }
+    EXPECT_EQ(priorities.size(), controller->getEnemies().size()) << "no two markers share a priority";
+  }
+}
+
+TEST_F(Opponents, AMarkerFlyingOutLeavesWhenItsShipHasWarpedOut) {
+  controller->updateEnemies(opponents({"a"}));
+  wait(APPEARED);
+  auto old = controller->getEnemy(Value("a"));
+  ASSERT_TRUE(old && old->isReady());
+  controller->updateEnemies(opponents({"a"}));
+  EXPECT_TRUE(old->isFlyingOut());
+  EXPECT_FALSE(old->isReady()) << "no longer to be attacked";
+  EXPECT_EQ(old->getShip()->getSpine()->getCurrentAnimation(Ship::TRACKS::APPEAR), "warp_out");
+  EXPECT_NE(controller->getEnemy(Value("a")), old);
+  EXPECT_EQ(map->selectionClears, 1) << "the selection is dropped as the marker goes";
+  wait(1.5);
+  EXPECT_TRUE(old->isDestroyed());
+  EXPECT_FALSE(old->getShip());
+}
+
+TEST_F(Opponents, ListsThatComeWhileTheMapIsClosedAreDropped) {
+  map->showing = false;
+  controller->updateEnemies(opponents({"a", "b"}));
+  EXPECT_TRUE(controller->getEnemies().empty());
+  EXPECT_TRUE(map->objects.empty());
+  EXPECT_TRUE(controller->getPvpShips().len() == 0) << "nothing is remembered for later either";
+}
+
+TEST_F(Opponents, AMarkerComesUpInStepsOnTheClock) {
+  controller->updateEnemies(opponents({"a"}));
+  auto enemy = controller->getEnemy(Value("a"));
+  ASSERT_TRUE(enemy);
+  auto ship = enemy->getShip()->getSpine();
+  EXPECT_EQ(ship->getCurrentAnimation(Ship::TRACKS::APPEAR), "hide_instant") << "the ship starts hidden";
+  EXPECT_EQ(labelOf(enemy)->getCurrentAnimation(2), "hide") << "so does the label";
+  EXPECT_FALSE(enemy->getShip()->getStatusDisplay() && enemy->getShip()->getStatusDisplay()->isShowing());
+  wait(Enemy::SHOW_DELAY_MAX + 0.05);
+  EXPECT_NE(ship->getCurrentAnimation(Ship::TRACKS::APPEAR), "hide_instant") << "the ship shows within the random wait";
+  EXPECT_FALSE(enemy->isReady());
+  wait(Enemy::APPEAR_DELAY - Enemy::SHOW_DELAY_MAX - 0.1);
+  EXPECT_FALSE(enemy->isReady()) << "the label waits its delay after the ship";
+  controller->updateEnemies(opponents({"b"}));
+  EXPECT_FALSE(controller->getEnemy(Value("b"))) << "dropped while a marker appears";
+  wait(APPEARED);
+  EXPECT_TRUE(enemy->isReady());
+  EXPECT_EQ(labelOf(enemy)->getCurrentAnimation(2), "appear");
+  EXPECT_EQ(ship->getCurrentAnimation(Ship::TRACKS::APPEAR), "idle_space_map");
+}
+
+TEST_F(Opponents, ClosingTheMapWhileMarkersComeUpStopsTheirPendingSteps) {
+  for (double closeAt : {0.0, Enemy::SHOW_DELAY_MAX + 0.05}) {
+    SCOPED_TRACE(closeAt);
+    map->showing = true;
+    controller->clear();
+    for (const auto& o : std::exchange(map->objects, {})) o->destroy();
+    controller->updateEnemies(opponents({"a"}));
+    auto enemy = controller->getEnemy(Value("a"));
+    const std::string before = enemy->getShip()->getSpine()->getCurrentAnimation(Ship::TRACKS::APPEAR);
+    wait(closeAt);
+    const std::string shown = enemy->getShip()->getSpine()->getCurrentAnimation(Ship::TRACKS::APPEAR);
+    map->showing = false;
+    wait(APPEARED);
+    EXPECT_FALSE(enemy->isReady());
+    EXPECT_NE(labelOf(enemy)->getCurrentAnimation(2), "appear");
+    if (closeAt == 0) EXPECT_EQ(enemy->getShip()->getSpine()->getCurrentAnimation(Ship::TRACKS::APPEAR), before);
+    else EXPECT_NE(shown, "hide_instant");
+  }
+}
+
+TEST_F(Opponents, TheLabelShowsNameRankAndLevelAsPlainText) {
+  struct Case {
+    Value rank;
+    const char* shown;
+  };
+  for (const auto& c : std::vector<Case>{{Value(0), "Unranked"}, {Value(17), "17"}, {Value(), ""}}) {
+    SCOPED_TRACE(c.shown);
+    controller->clear();
+    for (const auto& o : std::exchange(map->objects, {})) o->destroy();
+    Value list = Value::table();
+    list.set("a", opponent("a", c.rank, "<red>Zed</>"));
+    controller->updateEnemies(list);
+    wait(APPEARED);
+    auto label = labelOf(controller->getEnemy(Value("a")));
+    EXPECT_EQ(text(label, "LEADERBOARD_RANKING"), c.shown);
+    EXPECT_EQ(text(label, "LEVEL"), "5");
+    EXPECT_EQ(text(label, "ENEMY_NAME"), CombatHud::plainText("<red>Zed</>")) << "never read as markup";
+  }
+}
+
+TEST_F(Opponents, OpponentsAreAskedForOnlyByAPlayerReadyForBattlesAndAgainAfterARefusal) {
+  auto socket = online();
+  for (auto state : {Player::PVP_STATE::None, Player::PVP_STATE::QuestDone}) {
+    world->getPlayer()->setPvpState(state);
+    controller->queryEnemies();
+    kelmora::Events::instance().fire(EnemyController::ATTACK_ERROR_EVENT);
+  }
+  EXPECT_TRUE(socket->sentOf("getEnemies").empty());
+  world->getPlayer()->setPvpState(Player::PVP_STATE::Ready);
+  controller->queryEnemies();
+  kelmora::Events::instance().fire(EnemyController::ATTACK_ERROR_EVENT);
+  kelmora::Events::instance().fire("some_other_event");
+  const auto asked = socket->sentOf("getEnemies");
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0]["limit"], Value(6));
+}
+
+// --- the tap ---------------------------------------------------------------------------------------
+
+struct Picking : Opponents {
+  void SetUp() override {
+    Opponents::SetUp();
+    if (IsSkipped()) return;
+    space = std::make_shared<SpaceGame>(std::weak_ptr<CombatController>());
+    world->setScreens(space);
+    world->getSpaceMap()->show();
+    space->getOpponentMap()->setObjectLayer(map->layer);
+  }
+  void TearDown() override {
+    if (space) space->clearEnemies();
+    if (world) world->setScreens(nullptr);
+    space.reset();
+    Opponents::TearDown();
+  }
+  std::shared_ptr<Enemy> marker(const char* user) const {
+    return space->getEnemyController()->getEnemy(Value(user));
+  }
+  std::shared_ptr<SpaceGame> space;
+  SpaceMapObjectSelector selector;
+};
+
+TEST_F(Picking, AReadyMarkerUnderTheFingerOutranksACampaignButtonAndOpensTheAttack) {
+  space->updateEnemyShips(opponents({"a", "b"}));
+  auto button = std::make_shared<kelmora::GameObject>(map->layer);
+  button->loadConfig(Value("campaign_button"), kelmora::config()["space_map"]["spines"]["enemy"]);
+  auto a = marker("a");
+  ASSERT_TRUE(a);
+  EXPECT_FALSE(selector.pick({button, a})) << "not before it is ready";
+  EXPECT_FALSE(a->isSelected());
+  EXPECT_TRUE(space->getAttackTooltipOpponent().isNil());
+  wait(APPEARED);
+  const double base = a->getPriority();
+  EXPECT_TRUE(selector.pick({button, a}));
+  EXPECT_TRUE(a->isSelected());
+  EXPECT_EQ(a->getPriority(), base + Enemy::SELECTED_PRIORITY);
+  EXPECT_EQ(labelOf(a)->getCurrentAnimation(1), "selected");
+  EXPECT_EQ(space->getAttackTooltipOpponent()["userId"], Value("a"));
+
+  auto b = marker("b");
+  EXPECT_TRUE(selector.pick({b}));
+  EXPECT_FALSE(a->isSelected()) << "one selection at a time";
+  EXPECT_EQ(a->getPriority(), base);
+  EXPECT_EQ(labelOf(a)->getCurrentAnimation(1), "unselected");
+  EXPECT_EQ(space->getAttackTooltipOpponent()["userId"], Value("b"));
+
+  EXPECT_FALSE(selector.pick({button})) << "a campaign button is no pick of this one";
+  space->clearEnemySelection();
+  EXPECT_FALSE(b->isSelected());
+  EXPECT_TRUE(space->getAttackTooltipOpponent().isNil());
+  button->destroy();
+}
+
+TEST_F(Picking, TheTutorialsNarrowingKeepsMarkersFromTakingTaps) {
+  space->updateEnemyShips(opponents({"a"}));
+  wait(APPEARED);
+  for (const Value& only : {Value("lock_all"), Value("campaign_button")}) {
+    selector.setDesiredObjectID(only);
+    EXPECT_FALSE(selector.pick({marker("a")})) << only.toString();
+  }
+  selector.setDesiredObjectID(Value(Enemy::ID));
+  EXPECT_TRUE(selector.pick({marker("a")}));
+}
+
+TEST_F(Picking, ClosingTheMapDestroysTheMarkersAndForgetsTheOpponents) {
+  space->updateEnemyShips(opponents({"a", "b"}));
+  wait(APPEARED);
+  auto a = marker("a");
+  ASSERT_TRUE(selector.pick({a}));
+  space->clearEnemies();
+  EXPECT_TRUE(a->isDestroyed());
+  EXPECT_TRUE(space->getOpponentMap()->getObjects().empty());
+  EXPECT_TRUE(space->getEnemyController()->getEnemies().empty());
+  EXPECT_EQ(space->getEnemyController()->getPvpShips().len(), 0u);
+  EXPECT_TRUE(space->getAttackTooltipOpponent().isNil());
+  world->getSpaceMap()->hide(true);
+  space->updateEnemyShips(opponents({"c"}));
+  EXPECT_FALSE(marker("c")) << "a list after the close is dropped";
+}
+
+}  // namespace
+}  // namespace korvane::test
