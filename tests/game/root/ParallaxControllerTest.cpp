@@ -147,5 +147,14 @@ TEST_F(Parallax, RenderingSwitchesLeaveTheCullingMark) {
   EXPECT_TRUE(before->isDestroyed());
 }
 
+TEST_F(Parallax, TheWorldsBackdropSwitchReachesTheRootsController) {
+  Value combat = list(R"([{"type": "bg", "distance": 0.5, "position": [0, 0]}])");
+  GameWorld& world = game();
+  world.setParallaxConfig(combat, true);
+  EXPECT_EQ(game().getParallaxController()->getParallaxConfig(), combat);
+  EXPECT_EQ(game().getParallaxController()->getParallaxObjects().size(), 1u);
+  game().getParallaxController()->destroyParallaxObjects();
+}
+
 }  // namespace
 }  // namespace korvane::test

@@ -37,7 +37,7 @@ struct ParallaxLayers : GameTest {
   kelmora::platform::gfx::LayerPtr layer = kelmora::RenderService::instance().createLayer();
   std::shared_ptr<kelmora::ManualClock> processor = std::make_shared<kelmora::ManualClock>(0);
 
-  Layers() {
+  ParallaxLayers() {
     kelmora::Clocks::setProcessor(processor);
     look(0, 0, 1);
   }
