@@ -179,7 +179,7 @@ void drawArrowDown(Image& img, const std::string& color) {
 // The space backdrop's pictures, drawn from a seed of the file's name so every run writes the
 // same bytes: "stars" (dots on transparency, wrapping round the edges so a tiled band shows no
 // seam), "sky" (an opaque vertical gradient with faint stars), "haze" (a soft see-through cloud
-// fading to nothing at the edges) and "rock" (a lumpy, shaded boulder on transparency).
+// fading to nothing at the edges) and "rock" (a few lumpy, shaded boulders on transparency).
 bool drawSpace(Image& img, const std::string& shape, const std::string& color, const std::string& seedText) {
   if (shape != "stars" && shape != "sky" && shape != "haze" && shape != "rock") return false;
   unsigned r, g, b;
@@ -240,20 +240,33 @@ bool drawSpace(Image& img, const std::string& shape, const std::string& color, c
       }
     }
   } else {
-    double lumps[6];
-    for (double& l : lumps) l = next() * 6.2832;
+    // A few boulders along the picture, the biggest in the middle.
+    struct Boulder {
+      double cx, cy, rx, ry, lumps[6];
+    };
+    std::vector<Boulder> boulders;
+    const int count = 3 + static_cast<int>(next() * 3);
+    for (int i = 0; i < count; ++i) {
+      const double size = i == 0 ? 0.42 : 0.14 + 0.16 * next();
+      Boulder bo{i == 0 ? 0.5 : 0.1 + 0.8 * next(), 0.3 + 0.4 * next(), size * h / w, size, {}};
+      for (double& l : bo.lumps) l = next() * 6.2832;
+      boulders.push_back(bo);
+    }
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
-        const double u = (x + 0.5) / w * 2 - 1, v = (y + 0.5) / h * 2 - 1, angle = std::atan2(v, u);
-        double edge = 0.86;
-        for (int k = 0; k < 6; ++k) edge += 0.025 * std::sin(angle * (k + 2) + lumps[k]);
-        const double d = std::hypot(u, v) / edge;
-        if (d >= 1) continue;
-        // Lit from the upper left.
-        const double light = std::clamp(0.75 + 0.45 * (-u - v) / 2 * (1 - d * 0.5), 0.35, 1.2);
-        const double rim = d > 0.93 ? 0.6 : 1;
-        auto c = [&](unsigned ch) { return static_cast<unsigned>(std::clamp(ch * light * rim, 0.0, 255.0)); };
-        img.put(x, y, c(r), c(g), c(b), 255);
+        for (const auto& bo : boulders) {
+          const double u = ((x + 0.5) / w - bo.cx) / bo.rx, v = ((y + 0.5) / h - bo.cy) / bo.ry, angle = std::atan2(v, u);
+          double edge = 0.9;
+          for (int k = 0; k < 6; ++k) edge += 0.03 * std::sin(angle * (k + 2) + bo.lumps[k]);
+          const double d = std::hypot(u, v) / edge;
+          if (d >= 1) continue;
+          // Lit from the upper left.
+          const double light = std::clamp(0.8 + 0.35 * (-u - v) * (1 - d * 0.4), 0.35, 1.25);
+          const double rim = d > 0.9 ? 0.6 : 1;
+          auto c = [&](unsigned ch) { return static_cast<unsigned>(std::clamp(ch * light * rim, 0.0, 255.0)); };
+          img.put(x, y, c(r), c(g), c(b), 255);
+          break;
+        }
       }
     }
   }
