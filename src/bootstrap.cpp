@@ -124,12 +124,14 @@ int main(int argc, char** argv) {
     printUsage(stdout);
     return 0;
   }
-  // With a fixed step the device clock (frame gaps, touch times, time slices) follows the steps
-  // too, so a scripted run is the same run every time, however fast the machine draws it.
+  // With a fixed step the device clock (frame gaps, touch times, time slices) and the processor
+  // clock (the background's wobble) follow the steps too, so a scripted run is the same run every
+  // time, however fast the machine draws it.
   std::shared_ptr<kelmora::ManualClock> steppedClock;
   if (options.dt > 0) {
     steppedClock = std::make_shared<kelmora::ManualClock>(0);
     kelmora::Clocks::setDevice(steppedClock);
+    kelmora::Clocks::setProcessor(steppedClock);
   }
   // A held wall clock: two runs from one save write the same save times, so their documents can
   // be compared byte for byte.

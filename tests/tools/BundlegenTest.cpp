@@ -8,6 +8,10 @@
 
 #include "platform/core/Json.h"
 
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
 namespace fs = std::filesystem;
 using kelmora::Value;
 
@@ -214,5 +218,58 @@ TEST(Bundlegen, ShipSkeletonsHaveTheSlotsAndAnimationsTheBattleAndTheCatalogueNa
   }
   Value thrusters = kelmora::json::decode(slurp(dir / "out/spacecrafts/thrusters.json"));
   EXPECT_EQ(names(thrusters["animations"]), (std::set<std::string>{"fly_100", "fly_50", "idle", "idle_space_map"}));
+  fs::remove_all(dir);
+}
+
+TEST(Bundlegen, DrawsTheSpaceBackdropsPicturesTheSameEveryRun) {
+  fs::path dir = fs::temp_directory_path() / ("bundlegen_space_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "manifest.json") << R"({"images": [
+    {"file": "stars.png", "shape": "stars", "w": 200, "h": 100, "color": "e0e8ff"},
+    {"file": "sky.png", "shape": "sky", "w": 64, "h": 64, "color": "0a1024"},
+    {"file": "haze.png", "shape": "haze", "w": 120, "h": 80, "color": "503070"},
+    {"file": "rock.png", "shape": "rock", "w": 90, "h": 40, "color": "806040"}]})";
+  auto run = [&](const char* out) {
+    std::string cmd = std::string(KEL_BUNDLEGEN) + " " + (dir / "manifest.json").string() + " " + (dir / out).string() +
+                      " /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf > /dev/null";
+    return std::system(cmd.c_str());
+  };
+  ASSERT_EQ(run("a"), 0);
+  ASSERT_EQ(run("b"), 0);
+  struct Alphas {
+    int transparent = 0, seeThrough = 0, opaque = 0, corner = 0, centre = 0;
+  };
+  auto alphas = [&](const char* file) {
+    const std::string png = slurp(dir / "a" / file);
+    EXPECT_EQ(png, slurp(dir / "b" / file)) << file << " is drawn from its name's seed";
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()), static_cast<int>(png.size()), &w, &h, &n, 4);
+    Alphas a;
+    if (!px) {
+      ADD_FAILURE() << file << " does not decode";
+      return a;
+    }
+    for (int i = 0; i < w * h; ++i) {
+      const int alpha = px[i * 4 + 3];
+      (alpha == 0 ? a.transparent : alpha == 255 ? a.opaque : a.seeThrough)++;
+    }
+    a.corner = px[3];
+    a.centre = px[((h / 2) * w + w / 2) * 4 + 3];
+    stbi_image_free(px);
+    return a;
+  };
+  const Alphas stars = alphas("stars.png");
+  EXPECT_GT(stars.transparent, 10 * (stars.opaque + stars.seeThrough)) << "dots on transparency";
+  EXPECT_GT(stars.opaque + stars.seeThrough, 20);
+  const Alphas sky = alphas("sky.png");
+  EXPECT_EQ(sky.opaque, 64 * 64) << "the sky covers what lies behind it";
+  const Alphas haze = alphas("haze.png");
+  EXPECT_EQ(haze.corner, 0);
+  EXPECT_EQ(haze.opaque, 0) << "a cloud is see-through everywhere";
+  EXPECT_GT(haze.centre, 0);
+  const Alphas rock = alphas("rock.png");
+  EXPECT_EQ(rock.corner, 0);
+  EXPECT_EQ(rock.centre, 255);
   fs::remove_all(dir);
 }

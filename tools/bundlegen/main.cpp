@@ -8,6 +8,7 @@
 //   "images":  [{"file": "loading.png", "w": 1136, "h": 640, "color": "203040", "label": "..."}]
 //              "shape": "arrow_down" draws an arrow filling the image, its tip at the middle of the
 //              bottom edge, on transparency, instead of a tile: a pointer's way shows on a picture.
+//              "stars", "sky", "haze" and "rock" draw the space backdrop's pictures (drawSpace).
 //   "atlases": [{"file": "ui/ui_1.atlas", "image": "ui/ui_1.png", "scale": 1,
 //                "frames": [{"name": "button.png", "w": 200, "h": 80, "color": "4080c0"}]}]
 //   "sounds":  [{"file": "sounds/click.wav", "seconds": 0.2, "hz": 880}]
@@ -175,6 +176,103 @@ void drawArrowDown(Image& img, const std::string& color) {
       else img.put(x, y, 255, 255, 255, 255);
     }
   }
+}
+
+// The space backdrop's pictures, drawn from a seed of the file's name so every run writes the
+// same bytes: "stars" (dots on transparency, wrapping round the edges so a tiled band shows no
+// seam), "sky" (an opaque vertical gradient with faint stars), "haze" (a soft see-through cloud
+// fading to nothing at the edges) and "rock" (a few lumpy, shaded boulders on transparency).
+bool drawSpace(Image& img, const std::string& shape, const std::string& color, const std::string& seedText) {
+  if (shape != "stars" && shape != "sky" && shape != "haze" && shape != "rock") return false;
+  unsigned r, g, b;
+  parseColor(color, r, g, b);
+  std::uint64_t state = 1469598103934665603ULL;
+  for (unsigned char c : seedText) state = (state ^ c) * 1099511628211ULL;
+  auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(state >> 11) / static_cast<double>(1ULL << 53);
+  };
+  const int w = img.w, h = img.h;
+  auto blend = [&img](int x, int y, double cr, double cg, double cb, double a) {
+    x = ((x % img.w) + img.w) % img.w;
+    y = ((y % img.h) + img.h) % img.h;
+    unsigned char* p = &img.rgba[(static_cast<std::size_t>(y) * img.w + x) * 4];
+    const double da = p[3] / 255.0, oa = a + da * (1 - a);
+    if (oa <= 0) return;
+    auto mix = [&](unsigned char d, double c) { return static_cast<unsigned char>(std::lround((c * a + d * da * (1 - a)) / oa)); };
+    p[0] = mix(p[0], cr);
+    p[1] = mix(p[1], cg);
+    p[2] = mix(p[2], cb);
+    p[3] = static_cast<unsigned char>(std::lround(oa * 255));
+  };
+  auto stars = [&](int count, double brightness) {
+    for (int i = 0; i < count; ++i) {
+      const double cx = next() * w, cy = next() * h, radius = 0.6 + next() * next() * 2.4, a = brightness * (0.35 + 0.65 * next());
+      const int reach = static_cast<int>(std::ceil(radius)) + 1;
+      for (int dy = -reach; dy <= reach; ++dy) {
+        for (int dx = -reach; dx <= reach; ++dx) {
+          const double d = std::hypot(dx + 0.5 - (cx - std::floor(cx)), dy + 0.5 - (cy - std::floor(cy))) / radius;
+          if (d < 1) blend(static_cast<int>(cx) + dx, static_cast<int>(cy) + dy, r, g, b, a * (1 - d * d));
+        }
+      }
+    }
+  };
+  if (shape == "stars") {
+    stars(std::max(1, w * h / 700), 1);
+  } else if (shape == "sky") {
+    for (int y = 0; y < h; ++y) {
+      const double k = 0.55 + 0.45 * y / std::max(1, h - 1);
+      for (int x = 0; x < w; ++x) img.put(x, y, static_cast<unsigned>(r * k), static_cast<unsigned>(g * k), static_cast<unsigned>(b * k), 255);
+    }
+    r = g = b = 200;
+    stars(std::max(1, w * h / 2500), 0.5);
+  } else if (shape == "haze") {
+    // A few overlapping soft blobs make one cloud.
+    std::vector<std::array<double, 4>> blobs;
+    for (int i = 0; i < 5; ++i) blobs.push_back({0.3 + 0.4 * next(), 0.3 + 0.4 * next(), 0.25 + 0.2 * next(), 0.25 + 0.2 * next()});
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const double u = (x + 0.5) / w, v = (y + 0.5) / h;
+        double a = 0;
+        for (const auto& bl : blobs) {
+          const double du = (u - bl[0]) / bl[2], dv = (v - bl[1]) / bl[3], d = du * du + dv * dv;
+          if (d < 1) a += (1 - d) * (1 - d) * 0.3;
+        }
+        if (a > 0) img.put(x, y, r, g, b, static_cast<unsigned>(std::lround(std::min(0.75, a) * 255)));
+      }
+    }
+  } else {
+    // A few boulders along the picture, the biggest in the middle.
+    struct Boulder {
+      double cx, cy, rx, ry, lumps[6];
+    };
+    std::vector<Boulder> boulders;
+    const int count = 3 + static_cast<int>(next() * 3);
+    for (int i = 0; i < count; ++i) {
+      const double size = i == 0 ? 0.42 : 0.14 + 0.16 * next();
+      Boulder bo{i == 0 ? 0.5 : 0.1 + 0.8 * next(), 0.3 + 0.4 * next(), size * h / w, size, {}};
+      for (double& l : bo.lumps) l = next() * 6.2832;
+      boulders.push_back(bo);
+    }
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        for (const auto& bo : boulders) {
+          const double u = ((x + 0.5) / w - bo.cx) / bo.rx, v = ((y + 0.5) / h - bo.cy) / bo.ry, angle = std::atan2(v, u);
+          double edge = 0.9;
+          for (int k = 0; k < 6; ++k) edge += 0.03 * std::sin(angle * (k + 2) + bo.lumps[k]);
+          const double d = std::hypot(u, v) / edge;
+          if (d >= 1) continue;
+          // Lit from the upper left.
+          const double light = std::clamp(0.8 + 0.35 * (-u - v) * (1 - d * 0.4), 0.35, 1.25);
+          const double rim = d > 0.9 ? 0.6 : 1;
+          auto c = [&](unsigned ch) { return static_cast<unsigned>(std::clamp(ch * light * rim, 0.0, 255.0)); };
+          img.put(x, y, c(r), c(g), c(b), 255);
+          break;
+        }
+      }
+    }
+  }
+  return true;
 }
 
 // Writes the label in white, centred in the box at (ox, oy), scaled down to fit it.
@@ -1392,7 +1490,7 @@ int main(int argc, char** argv) {
     Image img(w, h);
     if (rec["shape"] == Value("arrow_down")) {
       drawArrowDown(img, rec["color"].asString("808080"));
-    } else {
+    } else if (!drawSpace(img, rec["shape"].asString(""), rec["color"].asString("808080"), file)) {
       drawTile(img, 0, 0, w, h, rec["color"].asString("808080"), labelOf(rec, file), font);
     }
     if (!writeIfChanged(out / file, encodePng(img))) return 1;

@@ -248,6 +248,13 @@ class GameWorld : public kelmora::Object {
   // Draws the colony map with its fog and the parallax layers, or stops drawing them (a cutscene
   // covers them). Only the root draws them; a bare world does nothing.
   virtual void setWorldRendering(bool on) { (void)on; }
+  // Switches the space backdrop to a parallax layer list (a battle's, the space map's), building
+  // its layers at once when `create` is set. Only the root has a backdrop; a bare world does
+  // nothing.
+  virtual void setParallaxConfig(const kelmora::Value& list, bool create) {
+    (void)list;
+    (void)create;
+  }
 
   // --- what lower layers ask of higher ones (installed by the root; absent until then) -----------
   SyncRequests* getSyncRequests() const { return _syncRequests.get(); }

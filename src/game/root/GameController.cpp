@@ -770,4 +770,8 @@ void GameController::setWorldRendering(bool on) {
   }
 }
 
+void GameController::setParallaxConfig(const kelmora::Value& list, bool create) {
+  if (_parallaxController) _parallaxController->setParallaxConfig(list, create);
+}
+
 }  // namespace korvane

@@ -234,6 +234,7 @@ class GameController : public GameWorld, public kelmora::Serializable, public ke
   void toggleSpaceMap() override;
   // The colony map's and the parallax layers' drawing, on or off together.
   void setWorldRendering(bool on) override;
+  void setParallaxConfig(const kelmora::Value& list, bool create) override;
 
  private:
   void installAndroidListeners();

@@ -1,12 +1,13 @@
 #include "game/root/ParallaxController.h"
 
 #include <cmath>
+#include <optional>
 
 #include "game/root/GameController.h"
 #include "game/colony/MapController.h"
-#include "game/core/spacemap/MovingWrappingParallax.h"
-#include "game/core/spacemap/ParallaxBase.h"
-#include "game/core/spacemap/RealtimeParallax.h"
+#include "game/root/MovingWrappingParallax.h"
+#include "game/root/ParallaxBase.h"
+#include "game/root/RealtimeParallax.h"
 #include "game/core/spacemap/SpaceMap.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/map/camera/Nikon.h"
@@ -21,6 +22,8 @@ using kelmora::Value;
 namespace {
 
 double number(const Value& v, double fallback = 0) { return v.asNumber(fallback); }
+
+std::optional<double> maybe(const Value& v) { return v.isNumber() ? std::optional(v.asNumber()) : std::nullopt; }
 
 // A pair written either as a list {a, b} or as a record {x, y}.
 std::pair<double, double> pair(const Value& v) {
@@ -60,7 +63,8 @@ void ParallaxController::setParallaxConfig(const Value& list, bool create) {
 }
 
 void ParallaxController::createParallaxObjects() {
-  if (!_parallaxObjects.empty()) destroyParallaxObjects();
+  // Self-moving layers are only in the game's list, so it is emptied even when ours is.
+  destroyParallaxObjects();
   auto& game = GameController::instance();
   kelmora::platform::gfx::LayerPtr layer;
   if (const auto& map = game.getMapController()) layer = map->getBgLayer();
@@ -80,8 +84,7 @@ void ParallaxController::createParallaxObjects() {
           Value s = rec["scroll_speed"];
           Value x = s[1].isNumber() ? s[1] : s["x"];
           Value y = s[2].isNumber() ? s[2] : s["y"];
-          moving->setScrollSpeed(x.isNumber() ? std::optional(x.asNumber()) : std::nullopt,
-                                 y.isNumber() ? std::optional(y.asNumber()) : std::nullopt);
+          moving->setScrollSpeed(maybe(x), maybe(y));
         }
         object = moving;
       } else if (kind == "realtime_parallax") {
@@ -89,8 +92,9 @@ void ParallaxController::createParallaxObjects() {
         realtime->loadConfig(rec["type"], rec["texture"]);
         if (rec["spin_speed"].isNumber()) realtime->setSpinSpeed(rec["spin_speed"].asNumber());
         if (Value m = rec["movement"]; m.isTable())
-          realtime->setMovement(number(m["x"]), number(m["y"]), number(m["x_speed"]), number(m["y_speed"]), m["random"]);
+          realtime->setMovement(number(m["x"]), number(m["y"]), maybe(m["x_speed"]), maybe(m["y_speed"]), m["random"]);
         if (rec["travel"].isTable()) realtime->setTravelPosition(rec["travel"]);
+        // Instances start evenly spread along the pass.
         realtime->setTravelProgress(static_cast<double>(i) / (count + 1));
         object = realtime;
       } else {

@@ -26,6 +26,7 @@
 #include "platform/core/Utf8.h"
 #include "kelmora/foundation/tools/TableHelpers.h"
 #include "kelmora/foundation/touches/TouchInputService.h"
+#include "kelmora/map/camera/Nikon.h"
 #include "platform/core/Json.h"
 #include "platform/os/Crypto.h"
 #include "platform/os/DeviceFacts.h"
@@ -37,6 +38,15 @@ using kelmora::Value;
 namespace {
 
 kelmora::LoggerHandle log("korvane.game.space.PvpController");
+
+// The backdrop of every battle. The space map's configuration brings it; without it the battle
+// is fought on a bare background.
+Value combatParallax() {
+  Value list = kelmora::config()["space_map"]["space_map_parallax"]["combat"];
+  if (list.isTable()) return list;
+  log->warn("No combat parallax list in the space map's configuration");
+  return Value::table();
+}
 
 double misc(const char* key, double fallback) {
   Value v = kelmora::config()["misc"][key];
@@ -330,6 +340,8 @@ void PvpBattles::loadBattle(const Value& record, const Value& title) {
     if (!self) return;
     auto& w = GameWorld::instance();
     if (const auto& m = w.getSpaceMap()) m->hide(false);
+    w.setParallaxConfig(combatParallax(), true);
+    kelmora::Nikon::instance().forceRunSeekPositionCallbacks();
     if (const auto& combat = w.getCombatController()) combat->loadConfig({}, record, title);
     if (const auto& m = w.getSpaceMap()) m->setTargetAlpha(0);
   };

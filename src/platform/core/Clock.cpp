@@ -22,6 +22,7 @@ int systemZoneOffset() {
 struct ClockState {
   std::shared_ptr<Clock> device = std::make_shared<RealDeviceClock>();
   std::shared_ptr<Clock> wall = std::make_shared<RealWallClock>();
+  std::shared_ptr<Clock> processor = std::make_shared<RealProcessorClock>();
   // Set by a test; otherwise the system's zone is read at every ask, so a change to or from
   // daylight saving during a run is seen.
   std::optional<int> zone;
@@ -41,15 +42,20 @@ double RealWallClock::now() const {
   return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
+double RealProcessorClock::now() const { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
 const Clock& Clocks::device() { return *state().device; }
 const Clock& Clocks::wall() { return *state().wall; }
+const Clock& Clocks::processor() { return *state().processor; }
 int Clocks::timeZoneOffset() { return state().zone ? *state().zone : systemZoneOffset(); }
 void Clocks::setDevice(std::shared_ptr<Clock> c) { state().device = std::move(c); }
 void Clocks::setWall(std::shared_ptr<Clock> c) { state().wall = std::move(c); }
+void Clocks::setProcessor(std::shared_ptr<Clock> c) { state().processor = std::move(c); }
 void Clocks::setTimeZoneOffset(int s) { state().zone = s; }
 void Clocks::useReal() {
   state().device = std::make_shared<RealDeviceClock>();
   state().wall = std::make_shared<RealWallClock>();
+  state().processor = std::make_shared<RealProcessorClock>();
   state().zone.reset();
 }
 

@@ -25,8 +25,10 @@ void Engine::resetForTest(double wallStart) {
   e.simStep_ = 1.0 / 60.0;
   e.manual_ = std::make_shared<ManualClock>(0);
   e.manualWall_ = std::make_shared<ManualClock>(wallStart);
+  e.manualProcessor_ = std::make_shared<ManualClock>(0);
   Clocks::setDevice(e.manual_);
   Clocks::setWall(e.manualWall_);
+  Clocks::setProcessor(e.manualProcessor_);
   Clocks::setTimeZoneOffset(0);
 }
 
@@ -79,6 +81,7 @@ void Engine::step(double dt) {
   if (manual_) {
     manual_->advance(dt);
     manualWall_->advance(dt);
+    manualProcessor_->advance(dt);
   }
   ++frame_;
   frameDelta_ = dt;

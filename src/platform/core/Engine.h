@@ -6,8 +6,8 @@
 // (registration order; rendering is one of them).
 //
 // The game drives frames in real time (run); tests drive them with step(dt) on manual clocks,
-// which also moves the device and wall clocks by dt, so every timing rule is exact and nothing
-// sleeps.
+// which also moves the device, wall and processor clocks by dt, so every timing rule is exact and
+// nothing sleeps.
 
 #include <cstdint>
 #include <functional>
@@ -40,7 +40,7 @@ class Engine {
   // The process-wide engine.
   static Engine& get();
   // Tests: stops every task, drops timers and callbacks, and starts again at frame 0 on manual
-  // clocks (device 0, wall `wallStart`).
+  // clocks (device 0, wall `wallStart`, processor 0).
   static void resetForTest(double wallStart = 1.7e9);
 
   Scheduler& scheduler() { return scheduler_; }
@@ -64,7 +64,8 @@ class Engine {
   int addFrameCallback(std::function<void(double dt)> fn);
   void removeFrameCallback(int id);
 
-  // Runs one frame of `dt` seconds. On manual clocks the device and wall clocks advance by dt.
+  // Runs one frame of `dt` seconds. On manual clocks the device, wall and processor clocks advance
+  // by dt.
   void step(double dt);
   void stepFrames(int frames, double dt);
   // Steps frames of `dt` until `seconds` of simulation time have passed.
@@ -90,6 +91,7 @@ class Engine {
   int nextCallback_ = 1;
   std::shared_ptr<ManualClock> manual_;
   std::shared_ptr<ManualClock> manualWall_;
+  std::shared_ptr<ManualClock> manualProcessor_;
 };
 
 }  // namespace kelmora

@@ -6,8 +6,8 @@
 
 #include "game/root/GameTestSupport.h"
 #include "game/root/ParallaxController.h"
-#include "game/core/spacemap/ParallaxBase.h"
-#include "game/core/spacemap/RealtimeParallax.h"
+#include "game/root/ParallaxBase.h"
+#include "game/root/RealtimeParallax.h"
 #include "game/core/spacemap/SpaceMap.h"
 #include "kelmora/map/camera/Nikon.h"
 #include "platform/core/Json.h"
@@ -83,11 +83,14 @@ TEST_F(Parallax, StartMakesOneSetAndOneCallbackPairSelfMovingKindsGoToTheFrameRe
   EXPECT_GE(rotation, 20);
   EXPECT_LE(rotation, 45);
   EXPECT_EQ(rotation, static_cast<int>(rotation));
-  // One follow step per camera update, not two.
+  // The camera's updates move the camera-driven layers: 100 units right and up shift a layer at
+  // distance 0.5 by one unit the other way.
   auto bg = first();
-  bg->clearCalls();
+  look(0, 0);
+  auto before = bg->prop->getLoc();
   look(100, 100);
-  EXPECT_EQ(bg->count("update"), 1u);
+  EXPECT_NEAR(bg->prop->getLoc().x, before.x - 1, 1e-9);
+  EXPECT_NEAR(bg->prop->getLoc().y, before.y - 1, 1e-9);
   // Destroying empties both lists.
   auto rock = game().getRealtimeParallax()[0];
   parallax->destroyParallaxObjects();
@@ -142,6 +145,15 @@ TEST_F(Parallax, RenderingSwitchesLeaveTheCullingMark) {
   parallax->setParallaxConfig(list("[]"), false);
   EXPECT_TRUE(parallax->getParallaxObjects().empty());
   EXPECT_TRUE(before->isDestroyed());
+}
+
+TEST_F(Parallax, TheWorldsBackdropSwitchReachesTheRootsController) {
+  Value combat = list(R"([{"type": "bg", "distance": 0.5, "position": [0, 0]}])");
+  GameWorld& world = game();
+  world.setParallaxConfig(combat, true);
+  EXPECT_EQ(game().getParallaxController()->getParallaxConfig(), combat);
+  EXPECT_EQ(game().getParallaxController()->getParallaxObjects().size(), 1u);
+  game().getParallaxController()->destroyParallaxObjects();
 }
 
 }  // namespace

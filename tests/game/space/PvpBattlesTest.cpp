@@ -13,6 +13,7 @@
 #include "game/space/SpaceHud.h"
 #include "game/space/SpaceTestSupport.h"
 #include "kelmora/foundation/events/Events.h"
+#include "kelmora/map/camera/Nikon.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Json.h"
 #include "platform/os/Crypto.h"
@@ -227,6 +228,12 @@ class PvpWorld : public BattleWorld {
     _player->setPvpStats(decodeJson(R"({"rating": 500, "rank": 3, "wins": 1})"));
   }
   SpaceMap& map() { return *_spaceMap; }
+  // The backdrop switches the root would make: the list, whether it was built, and whether the
+  // battle was already loaded then.
+  void setParallaxConfig(const Value& list, bool create) override {
+    backdrops.push_back(Value::record({{"list", list}, {"create", create}, {"battleLoaded", _combatController->isLoaded()}}));
+  }
+  std::vector<Value> backdrops;
   std::shared_ptr<PvpBattles> pvpBattles = std::make_shared<PvpBattles>();
   std::shared_ptr<SavingAccount> saving = std::make_shared<SavingAccount>();
 };
@@ -318,6 +325,38 @@ TEST_F(PvpFight, TheDefendersLastShipGoneWinsEvenWhenTheAttackerDiesMeanwhile) {
   pvp().closeResultsWindow();
   EXPECT_FALSE(combat->isLoaded());
   EXPECT_TRUE(world->map().isShowing());
+}
+
+TEST_F(PvpFight, AttacksAndReplaysAreFoughtOnTheCombatBackdropBuiltBeforeTheBattle) {
+  Value combatList = decodeJson(R"([{"type": "background", "distance": 0.5, "position": [0, 0]}])");
+  Value spaceMap = decodeJson(R"({"space_map_parallax": {"main_screen": []}})");
+  spaceMap["space_map_parallax"].set("combat", combatList);
+  kelmora::config().set("space_map", spaceMap);
+  int cameraRuns = 0;
+  const int counter = kelmora::Nikon::instance().addPostUpdateCallback([&](double, double, double) { ++cameraRuns; });
+  pvp().startPvp(opponent(), "b-7");
+  kelmora::Engine::get().stepSeconds(1, 1.0 / 60);
+  EXPECT_TRUE(world->backdrops.empty()) << "not before the screen is black";
+  kelmora::Engine::get().stepSeconds(2, 1.0 / 60);
+  ASSERT_EQ(world->backdrops.size(), 1u);
+  EXPECT_EQ(world->backdrops[0]["list"], combatList);
+  EXPECT_EQ(world->backdrops[0]["create"], Value(true));
+  EXPECT_EQ(world->backdrops[0]["battleLoaded"], Value(false));
+  EXPECT_GE(cameraRuns, 1) << "the new layers are placed at once";
+  kelmora::Nikon::instance().removePostUpdateCallback(counter);
+  combat->update(4);
+  combat->finishCombat();
+  kelmora::Engine::get().stepSeconds(2.1, 1.0 / 60);
+  const Value lost = savedRecord();
+  pvp().closeResultsWindow();
+  // Without the list in the configuration the old backdrop still goes.
+  kelmora::config().set("space_map", Value());
+  pvp().startReplay(lost);
+  kelmora::Engine::get().stepSeconds(2, 1.0 / 60);
+  ASSERT_EQ(world->backdrops.size(), 2u);
+  EXPECT_TRUE(world->backdrops[1]["list"].isTable());
+  EXPECT_EQ(world->backdrops[1]["list"].len(), 0u);
+  EXPECT_EQ(world->backdrops[1]["create"], Value(true));
 }
 
 TEST_F(PvpFight, OnlyTheDefendersStationLeftKeepsTheBattleGoing) {

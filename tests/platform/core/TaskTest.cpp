@@ -152,6 +152,7 @@ TEST(Engine, StepsManualClocksAndTimers) {
   e.stepFrames(30, 1.0 / 60.0);  // half a second
   EXPECT_NEAR(Clocks::device().now(), 0.5, 1e-9);
   EXPECT_NEAR(Clocks::wall().now() - wall0, 0.5, 1e-5);
+  EXPECT_NEAR(Clocks::processor().now(), 0.5, 1e-9);
   EXPECT_NEAR(e.simTime(), 0.5, 1e-9);
   EXPECT_EQ(fired, (std::vector<std::string>{"once"}));
   EXPECT_FALSE(once->isActive());
@@ -159,6 +160,18 @@ TEST(Engine, StepsManualClocksAndTimers) {
   rep->cancel();
   e.stepFrames(60, 1.0 / 60.0);
   EXPECT_EQ(ticks, 2);
+}
+
+TEST(Engine, RealProcessorClockCountsWorkDoneAndUseRealRestoresIt) {
+  RealProcessorClock clock;
+  double before = clock.now();
+  volatile double sink = 0;
+  while (clock.now() - before < 0.01) sink = sink + 1;
+  EXPECT_GE(clock.now() - before, 0.01);
+  Clocks::useReal();
+  double first = Clocks::processor().now();
+  EXPECT_GT(first, 0);
+  EXPECT_GE(Clocks::processor().now(), first);
 }
 
 TEST(Engine, LongFrameFiresARepeatingTimerOnce) {
