@@ -15,7 +15,7 @@ using kelmora::Value;
 }  // namespace
 
 PopupSlotDisplay::PopupSlotDisplay(const kelmora::ObjectPtr& building, Dismiss dismiss)
-    : InfoPopup(building, "PopupSlotDisplay"), _dismiss(std::move(dismiss)) {
+    : InfoPopup(building), _dismiss(std::move(dismiss)) {
   auto& factory = kelmora::ui::UIFactory::Instance();
   auto* owner = dynamic_cast<Building*>(building.get());
   const std::string name = owner ? owner->getName() : "";
@@ -54,19 +54,17 @@ PopupSlotDisplay::PopupSlotDisplay(const kelmora::ObjectPtr& building, Dismiss d
 }
 
 void PopupSlotDisplay::show(const kelmora::platform::gfx::LayerPtr& layer, const Value&) {
-  record("show");
   if (_root) _root->show(layer);
 }
 
 void PopupSlotDisplay::hide() {
-  record("hide");
   if (_root) _root->hide();
 }
 
 bool PopupSlotDisplay::handleTouch(const kelmora::TouchPtr& touch) { return _root && _root->handleTouch(touch); }
 
 void PopupSlotDisplay::update(double) {
-  if (_dismiss && _dismiss()) close();
+  if (_dismiss && _dismiss()) _close();
 }
 
 }  // namespace korvane
