@@ -30,6 +30,7 @@
 #include "game/ui/hud/BuildingSelectionInfo.h"
 #include "game/ui/popups/FriendsPopup.h"
 #include "game/ui/popups/StandInPopup.h"
+#include "game/ui/hud/buildings/InfoPopup.h"
 
 namespace korvane::test {
 namespace {
@@ -41,7 +42,10 @@ struct SelectionActionsTest : SelectionColonyTest {
     const auto& windows = game().getWindowController()->getWindows();
     if (windows.empty()) return "";
     auto* standIn = dynamic_cast<StandInPopup*>(windows.back().get());
-    return standIn ? standIn->getName() : windows.back()->className();
+    if (standIn) return standIn->getName();
+    // A real popup by its class name's last part.
+    const std::string name = windows.back()->className();
+    return name.substr(name.rfind('.') + 1);
   }
   void addWorkers(int free, int ftue) {
     for (int i = 0; i < free + ftue; ++i) {
@@ -85,10 +89,11 @@ TEST_F(SelectionActionsTest, InfoOpensTheClassesPopupOnTheWindowStackWithACancel
     auto object = selected(c.make());
     row->_onInfoButton();
     ASSERT_EQ(topWindow(), c.window);
-    auto* popup = dynamic_cast<StandInPopup*>(windows.getWindows().back().get());
+    auto* popup = dynamic_cast<InfoPopup*>(windows.getWindows().back().get());
     ASSERT_TRUE(popup);
-    EXPECT_TRUE(popup->called("setOnCancelCallback"));
-    windows.pop();
+    EXPECT_EQ(popup->getBuilding(), object);
+    popup->pressCancel();
+    EXPECT_TRUE(windows.getWindows().empty()) << "the cancel pops the stack";
     drop(object);
   }
 }

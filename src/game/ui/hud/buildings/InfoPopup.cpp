@@ -158,9 +158,7 @@ kelmora::ObjectPtr InfoPopup::getBuilding() const {
 bool InfoPopup::_buildingGone() const {
   auto building = _building.lock();
   if (!building) return _hadBuilding;
-  // A destroyed map object has given its layer back.
-  auto* object = dynamic_cast<kelmora::GameObject*>(building.get());
-  return object && !object->getLayer();
+  return building->isDestroyed();
 }
 
 std::string InfoPopup::_buildingName() const {

@@ -77,6 +77,11 @@ class InfoPopup : public kelmora::Object, public virtual Window, public Updatabl
   // Taps the close region as a player would.
   void pressCancel();
 
+  // The cards: one at a time, kept by a second press on its item or icon, closed on release.
+  void _onItemPressed(const ItemTouch& record);
+  void _onSpecialistPressed(const SpecialistEntry& entry);
+  void _onTouchesReleased();
+
   // The building's class, as the popups test it: the building, or none when it is of another.
   template <typename T>
   std::shared_ptr<T> buildingAs() const {
@@ -102,10 +107,6 @@ class InfoPopup : public kelmora::Object, public virtual Window, public Updatabl
   void _updateItems(const std::vector<ItemEntry>& list, const SlotMap& slots);
   virtual void _showProgressItems(const std::vector<ItemEntry>& list, std::function<void()> update);
   void _showSpecialists(const SpecialistList& list, const StaffSlots& slots);
-
-  void _onItemPressed(const ItemTouch& record);
-  void _onSpecialistPressed(const SpecialistEntry& entry);
-  void _onTouchesReleased();
 
   virtual PanelPtr _createProgressResourceItem(const std::string& itemType, std::optional<double> amount = {},
                                                double scale = 1, std::optional<double> max = {},

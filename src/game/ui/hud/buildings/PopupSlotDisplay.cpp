@@ -27,6 +27,10 @@ PopupSlotDisplay::PopupSlotDisplay(const kelmora::ObjectPtr& building, Dismiss d
     _root->setString("POPUP_SLOT_DISPLAY_TITLE", Value(kelmora::_T("POPUP_SLOT_DISPLAY_TITLE", name)));
     _root->setString("POPUP_SLOT_DISPLAY_CURRENT_STOCKS",
                      Value(kelmora::_T("POPUP_SLOT_DISPLAY_CURRENT_STOCKS", "Current stocks")));
+    // The frame's texts of the newer storage popup stay empty here.
+    for (const char* unused : {"POPUP_BIG_TITLE", "PRODUCTION_DESCRIPTION", "CURRENT_STOCKS", "BOTTOM_STORAGE_CAPACITY",
+                               "BOTTOM_TIP_RIGHT", "BOTTOM_TIP_CENTER", "SPECIALISTS"})
+      _root->setString(unused, Value(""));
     if (_list) _root->addElement(_list);
   }
   if (!owner || !_list) return;
