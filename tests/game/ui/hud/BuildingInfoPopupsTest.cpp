@@ -35,6 +35,7 @@
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/events/Events.h"
 #include "kelmora/foundation/touches/TouchInputService.h"
+#include "support/Screenshot.h"
 #include "support/TestFolders.h"
 
 namespace korvane::test {
@@ -54,7 +55,7 @@ struct BuildingInfoPopupsTest : ShellTest {
     ShellTest::TearDown();
   }
 
-  // A finished building of the class at the cell, reached and counted as a site hands it over.
+  // A finished building of the class at the cell, reached.
   template <typename Kind>
   std::shared_ptr<Kind> build(const std::string& id, MapPair cell = {8, 8}) {
     auto b = std::make_shared<Kind>(colony()->getMap()->getObjectLayer());
@@ -63,7 +64,6 @@ struct BuildingInfoPopupsTest : ShellTest {
     b->initializeAfterConstruction({}, Value::list({1}));
     b->checkIsReachable();
     b->updatePower();
-    kelmora::Events::instance().fire(Building::EVENT_BUILDING_BUILT, Value(id));
     return b;
   }
   void drop(const std::shared_ptr<kelmora::MapObject>& b) {
@@ -220,11 +220,13 @@ TEST_F(BuildingInfoPopupsTest, TheSwitchShowsTheBuildingsRealStateWhenItsAnimati
                         Case{"refused at the cap", true, false, "inoperational", "Inoperational"}}) {
     SCOPED_TRACE(c.name);
     auto factory = build<colony::SpaceFoodFactory>("space_food_factory", {12, 12});
+    player()->addSpaceFood(c.atCap ? factory->getStoreCap() : -player()->getSpaceFood());
     factory->toggleEnable();
     ASSERT_FALSE(factory->isEnabled());
-    player()->addSpaceFood(c.atCap ? factory->getStoreCap() : -player()->getSpaceFood());
     auto popup = open<PopupProduction>(factory);
     ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->InfoPopup::getBuilding(), factory);
+    EXPECT_FALSE(factory->isEnabled());
     EXPECT_EQ(skinOf(popup->getMainPanel()), "inoperational");
     popup->_onSwitchPressed();
     popup->_onSwitchFinished(true, true);
@@ -433,19 +435,38 @@ TEST_F(BuildingInfoPopupsTest, AWarehousePressHeldStillOpensItsCardAndAScrollOpe
   auto popup = open<PopupWarehouse>(centre);
   ASSERT_TRUE(popup);
   step(60);
-  auto item = popup->getItems().front().item;
-  auto at = press(item, "resource_icon");
-  EXPECT_FALSE(popup->getIdentityCard()) << "not before the wait";
-  step(10);
-  EXPECT_TRUE(popup->getIdentityCard()) << "held still";
-  release(at);
-  step(1);
-  EXPECT_FALSE(popup->getIdentityCard());
-  at = press(item, "resource_icon");
-  kelmora::TouchInputService::instance().onTouch(kelmora::Touch::TYPE::Move, Value(7), {at.first, at.second + 120});
-  step(10);
-  EXPECT_FALSE(popup->getIdentityCard()) << "dragged";
-  release({at.first, at.second + 120});
+  kelmora::test::drawOnce(root->getLayers());
+  auto icon = skeletonOf(popup->getItems().front().item);
+  ASSERT_TRUE(icon);
+  auto place = icon->getInternalAttachment("resource_icon", std::nullopt, true);
+  ASSERT_TRUE(place);
+  const auto at = place->worldLocation();
+  // A finger on the screen elsewhere keeps the card watcher from closing the card; the item's
+  // own press is handed to its skeleton.
+  kelmora::TouchInputService::instance().onTouch(kelmora::Touch::TYPE::Down, Value(9), {2, 2});
+  struct Case {
+    const char* name;
+    bool moved;
+    bool liftedEarly;
+    bool card;
+  };
+  for (const Case& c : {Case{"lifted before the wait", false, true, false}, Case{"held still", false, false, true},
+                        Case{"dragged to scroll", true, false, false}}) {
+    SCOPED_TRACE(c.name);
+    auto touch = std::make_shared<kelmora::Touch>(Value(7), kelmora::TouchPoint{at.x + W / 2.0, H / 2.0 - at.y},
+                                                  kelmora::Touch::TYPE::Down);
+    icon->onTouchEnter(touch);
+    EXPECT_FALSE(popup->getIdentityCard()) << "not before the wait";
+    if (c.moved) touch->setMoved(true);
+    if (c.liftedEarly) {
+      touch->setDismissed(true);
+      icon->onTouchRelease(touch);
+    }
+    step(10);
+    EXPECT_EQ(bool(popup->getIdentityCard()), c.card);
+    popup->_onTouchesReleased();
+  }
+  kelmora::TouchInputService::instance().onTouch(kelmora::Touch::TYPE::Up, Value(9), {2, 2});
 }
 
 TEST_F(BuildingInfoPopupsTest, TheShipyardShowsAnEmptyFrameWithItsTwoLabels) {
@@ -467,6 +488,8 @@ TEST_F(BuildingInfoPopupsTest, TheShipyardShowsAnEmptyFrameWithItsTwoLabels) {
 TEST_F(BuildingInfoPopupsTest, EveryGarageCountsTheWholeColonysCars) {
   auto first = build<colony::Garage>("garage", {4, 4});
   auto second = build<colony::Garage>("garage", {12, 12});
+  // Counted as standing as their sites hand them over.
+  for (int i = 0; i < 2; ++i) kelmora::Events::instance().fire(Building::EVENT_BUILDING_BUILT, Value("garage"));
   auto* economy = game().getEconomy();
   ASSERT_TRUE(economy);
   struct Case {

@@ -190,6 +190,7 @@ void InfoPopup::hide() {
 
 bool InfoPopup::handleTouch(const kelmora::TouchPtr& touch) {
   initialize();
+
   return _view && _view->handleTouch(touch);
 }
 
@@ -299,7 +300,10 @@ void InfoPopup::_onSpecialistPressed(const SpecialistEntry& entry) {
   _showCard(IconUtil::createIdentityCard(*peep), entry.spine, Value(entry.index));
 }
 
-void InfoPopup::_onTouchesReleased() { hideIdentityCard(); }
+void InfoPopup::_onTouchesReleased() {
+  ++_pressSerial;
+  hideIdentityCard();
+}
 
 // --- Widgets.
 
@@ -308,27 +312,37 @@ void InfoPopup::_wireItem(const PanelPtr& item, const std::string& itemType, boo
   if (!s) return;
   std::weak_ptr<InfoPopup> weak = kelmora::sharedFrom(this);
   std::weak_ptr<kelmora::nui::Panel> weakItem = item;
-  s->onTouch("resource_icon", Value(), Value(kelmora::Touch::TYPE::Down), [weak, weakItem, itemType, delayed](const kelmora::TouchPtr& touch) {
+  s->onTouch("resource_icon", Value(), Value(int(kelmora::Touch::TYPE::Down)), [weak, weakItem, itemType, delayed](const kelmora::TouchPtr& touch) {
     if (!delayed) {
       if (auto self = weak.lock()) self->_onItemPressed({weakItem.lock(), itemType});
       return Value(true);
     }
-    // A press that starts a scroll opens no card: wait, then look whether the finger moved.
+    // A press that starts a scroll opens no card: wait, then look whether the finger moved. A
+    // press lifted or cancelled meanwhile (the scroll takes it) opens none either.
+    auto self = weak.lock();
+    if (!self) return Value(true);
+    const int press = ++self->_pressSerial;
+    self->_pressTouch = touch;
     std::weak_ptr<kelmora::Touch> weakTouch = touch;
-    kelmora::_::performAfterDelay(PRESS_DELAY, [weak, weakItem, itemType, weakTouch] {
+    // The timer lives as long as the popup holds it.
+    self->_pressTimer = kelmora::_::performAfterDelay(PRESS_DELAY, [weak, weakItem, itemType, weakTouch, press] {
       auto self = weak.lock();
       auto t = weakTouch.lock();
-      if (!self || !self->_viewShowing() || (t && t->hasMoved())) return;
+      if (!self || !t || press != self->_pressSerial || !self->_viewShowing() || t->hasMoved() || t->isDismissed()) return;
       self->_onItemPressed({weakItem.lock(), itemType});
     });
     return Value(true);
   });
-  auto release = [weak](const kelmora::TouchPtr&) {
-    if (auto self = weak.lock()) self->_onTouchesReleased();
+  auto release = [weak](const kelmora::TouchPtr& touch) {
+    auto self = weak.lock();
+    if (!self) return Value(true);
+    // Only the end of the press itself cancels a delayed press.
+    if (touch && touch == self->_pressTouch.lock()) ++self->_pressSerial;
+    self->hideIdentityCard();
     return Value(true);
   };
-  s->onTouch("resource_icon", Value(), Value(kelmora::Touch::TYPE::Up), release);
-  s->onTouch("resource_icon", Value(), Value(kelmora::Touch::TYPE::Cancel), release);
+  s->onTouch("resource_icon", Value(), Value(int(kelmora::Touch::TYPE::Up)), release);
+  s->onTouch("resource_icon", Value(), Value(int(kelmora::Touch::TYPE::Cancel)), release);
 }
 
 PanelPtr InfoPopup::_createProgressResourceItem(const std::string& itemType, std::optional<double> amount, double scale,
@@ -361,7 +375,7 @@ std::pair<PanelPtr, InfoPopup::SpecialistEntryPtr> InfoPopup::_createSpecialistI
   if (auto s = icon ? icon->getSpine() : nullptr) {
     std::weak_ptr<InfoPopup> weak = kelmora::sharedFrom(this);
     std::weak_ptr<SpecialistEntry> weakEntry = entry;
-    s->onTouch("peep_icon", Value(), Value(kelmora::Touch::TYPE::Down), [weak, weakEntry](const kelmora::TouchPtr&) {
+    s->onTouch("peep_icon", Value(), Value(int(kelmora::Touch::TYPE::Down)), [weak, weakEntry](const kelmora::TouchPtr&) {
       auto self = weak.lock();
       auto e = weakEntry.lock();
       if (self && e) self->_onSpecialistPressed(*e);
@@ -371,8 +385,8 @@ std::pair<PanelPtr, InfoPopup::SpecialistEntryPtr> InfoPopup::_createSpecialistI
       if (auto self = weak.lock()) self->_onTouchesReleased();
       return Value(true);
     };
-    s->onTouch("peep_icon", Value(), Value(kelmora::Touch::TYPE::Up), release);
-    s->onTouch("peep_icon", Value(), Value(kelmora::Touch::TYPE::Cancel), release);
+    s->onTouch("peep_icon", Value(), Value(int(kelmora::Touch::TYPE::Up)), release);
+    s->onTouch("peep_icon", Value(), Value(int(kelmora::Touch::TYPE::Cancel)), release);
   }
   return {icon, entry};
 }

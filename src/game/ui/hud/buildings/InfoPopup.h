@@ -19,6 +19,7 @@
 #include "game/ui/Window.h"
 #include "game/ui/hud/buildings/IconUtil.h"
 #include "kelmora/ui/nui/panels/Panel.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
 
@@ -164,6 +165,10 @@ class InfoPopup : public kelmora::Object, public virtual Window, public Updatabl
   // The item type (a string) or the specialist index (a number) of the open card.
   kelmora::Value _cardMark;
   int _specialistCount = 0;
+  // Counts presses and releases, so that a delayed press knows it is still the current one.
+  int _pressSerial = 0;
+  std::weak_ptr<kelmora::Touch> _pressTouch;
+  kelmora::TimerPtr _pressTimer;
   int _watcher = -1;
 };
 
