@@ -19,7 +19,7 @@ using kelmora::nui::PanelPtr;
 namespace {
 
 constexpr std::array<double, 2> THUMBNAIL{-560, 200};
-constexpr std::array<double, 2> SWITCH_AT{560, 250};
+constexpr std::array<double, 2> SWITCH_AT{560, 170};
 
 Value garageTags() {
   auto tag = [](const std::string& text) { return Value::record({{"string", text}}); };
@@ -45,18 +45,16 @@ PanelPtr PopupGarage::createGarageLayout(const Value& tags) {
                                 {"touch", Value::record({{"cancel", region("cancel")}})}})}});
   Value production = Value::record({{"id", "production_list"},
                                     {"type", "List"},
-                                    {"size", Value::list({700, 200})},
-                                    {"pos", Value::list({-200, 60})},
+                                    {"size", Value::list({860, 200})},
+                                    {"pos", Value::list({150, 40})},
                                     {"direction", NUI::Direction::Horizontal},
-                                    {"flow", NUI::Flow::Right},
-                                    {"align", NUI::Align::Left}});
+                                    {"flow", NUI::Flow::Right}});
   Value stats = Value::record({{"id", "stats_list_left"},
                                {"type", "List"},
                                {"size", Value::list({700, 200})},
-                               {"pos", Value::list({-200, 290})},
+                               {"pos", Value::list({150, -260})},
                                {"direction", NUI::Direction::Vertical},
-                               {"flow", NUI::Flow::Down},
-                               {"align", NUI::Align::TopLeft}});
+                               {"flow", NUI::Flow::Down}});
   return NUI::create(Value::record({{"scaler", NUI::Scaler::Popups},
                                     {"size", NUI::ScreenSize()},
                                     {"children", Value::list({main, production, stats, UIHelper::underlayer()})}}));

@@ -43,7 +43,7 @@ std::string oneDecimal(double n) {
 
 // The frame's places, in frame units from its centre.
 constexpr std::array<double, 2> THUMBNAIL{-560, 180};
-constexpr std::array<double, 2> SWITCH_AT{560, 250};
+constexpr std::array<double, 2> SWITCH_AT{560, 170};
 
 }  // namespace
 
@@ -75,23 +75,21 @@ PanelPtr PopupProduction::_createLayout() {
                                 {"touch", Value::record({{"cancel", region("cancel")}})}})}});
   Value production = Value::record({{"id", "production_list"},
                                      {"type", "List"},
-                                     {"size", Value::list({900, 200})},
-                                     {"pos", Value::list({-170, 30})},
+                                     {"size", Value::list({960, 200})},
+                                     {"pos", Value::list({150, 60})},
                                      {"direction", NUI::Direction::Horizontal},
-                                     {"flow", NUI::Flow::Right},
-                                     {"align", NUI::Align::Left}});
+                                     {"flow", NUI::Flow::Right}});
   Value staff = Value::record({{"id", "staff_list"},
                                {"type", "List"},
-                               {"size", Value::list({900, 130})},
-                               {"pos", Value::list({-170, 260})},
+                               {"size", Value::list({960, 130})},
+                               {"pos", Value::list({150, -240})},
                                {"direction", NUI::Direction::Horizontal},
-                               {"flow", NUI::Flow::Right},
-                               {"align", NUI::Align::Left}});
+                               {"flow", NUI::Flow::Right}});
   Value controller = Value::record({{"id", "staff_controller"},
                                     {"type", "List"},
                                     {"priority", 10},
                                     {"size", Value::list({60, 130})},
-                                    {"pos", Value::list({-240, 260})},
+                                    {"pos", Value::list({-390, -240})},
                                     {"direction", NUI::Direction::Vertical},
                                     {"flow", NUI::Flow::Down}});
   return NUI::create(Value::record({{"scaler", NUI::Scaler::Popups},

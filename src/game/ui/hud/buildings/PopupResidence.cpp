@@ -40,7 +40,7 @@ Value PopupResidence::BUTTON_UI() {
       {{"id", "button_confirm_upgrade"},
        {"priority", 5},
        {"size", Value::list({600, 300})},
-       {"pos", Value::list({450, 300})},
+       {"pos", Value::list({600, -300})},
        {"scaler", NUI::Scaler::Popups},
        {"spine", Value::record({{"file", BUTTON_SKELETON},
                                 {"scale", 0.8},
@@ -67,28 +67,26 @@ PanelPtr PopupResidence::_createLayout() {
                                 {"animations", Value::record({{"show", "appear"}, {"hide", "disappear"}})},
                                 {"tags", tags},
                                 {"touch", Value::record({{"cancel", region("cancel", {"cancel", "cancel_additive", "cancel_icon"})}})}})}});
-  auto grid = [](const char* id, double x, double y) {
+  auto grid = [](const char* id, double x, double y, double cellW, double cellH) {
     return Value::record({{"id", id},
                           {"type", "Grid"},
                           {"rows", 2},
                           {"columns", 5},
                           {"flow", NUI::Flow::DownRight},
-                          {"align", NUI::Align::TopLeft},
-                          {"cell", Value::list({FOOD_ITEM_WIDTH, FOOD_ITEM_WIDTH})},
-                          {"size", Value::list({5 * FOOD_ITEM_WIDTH, 2 * FOOD_ITEM_WIDTH})},
+                          {"cell", Value::list({cellW, cellH})},
+                          {"size", Value::list({5 * cellW, 2 * cellH})},
                           {"pos", Value::list({x, y})}});
   };
   Value upgrade = Value::record({{"id", "upgrade_list"},
                                  {"type", "List"},
-                                 {"size", Value::list({700, 170})},
-                                 {"pos", Value::list({250, 150})},
+                                 {"size", Value::list({330, 170})},
+                                 {"pos", Value::list({600, 120})},
                                  {"direction", NUI::Direction::Horizontal},
-                                 {"flow", NUI::Flow::Right},
-                                 {"align", NUI::Align::TopLeft}});
+                                 {"flow", NUI::Flow::Right}});
   return NUI::create(Value::record({{"scaler", NUI::Scaler::Popups},
                                     {"size", NUI::ScreenSize()},
-                                    {"children", Value::list({main, grid("food_list", -420, 40), upgrade,
-                                                              grid("resident_list", -420, 330), UIHelper::underlayer()})}}));
+                                    {"children", Value::list({main, grid("food_list", -10, 20, FOOD_ITEM_WIDTH, FOOD_ITEM_HEIGHT), upgrade,
+                                                              grid("resident_list", -10, -270, 120, 110), UIHelper::underlayer()})}}));
 }
 
 void PopupResidence::_setupData() {
