@@ -217,7 +217,6 @@ void IconUtil::showSpecialists(const SpecialistList& list, const StaffSlots& slo
       state = "disabled";
     }
     if (!entry->spine->isShowing()) entry->spine->show();
-    s->setToSetupPose();
     s->setAnimation(state, false, 1);
     ++entry->appearing;
     std::weak_ptr<SpecialistEntry> weak = entry;
