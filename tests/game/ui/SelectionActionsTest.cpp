@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fakes/FakeSpaceScreens.h"
+#include "game/colony/buildings/CarFactory.h"
 #include "game/colony/buildings/ExpeditionCenter.h"
 #include "game/colony/buildings/ExtensionBuilding.h"
 #include "game/colony/buildings/Foundation.h"
@@ -20,6 +21,7 @@
 #include "game/colony/buildings/SpacePort.h"
 #include "game/colony/buildings/StoryBuildings.h"
 #include "game/colony/buildings/UnbuiltMine.h"
+#include "game/colony/buildings/Warehouse.h"
 #include "game/colony/buildings/Wonder.h"
 #include "game/colony/buildings/Wreckage.h"
 #include "game/colony/objects/AlienHive.h"
@@ -82,6 +84,10 @@ TEST_F(SelectionActionsTest, InfoOpensTheClassesPopupOnTheWindowStackWithACancel
       {[] { return made<colony::Wonder>("intergalactic_transmitter"); }, "PopupWonder"},
       {[] { return made<colony::Shipyard>("shipyard"); }, "PopupShipyard"},
       {[] { return made<colony::SpaceFoodFactory>("space_food_factory"); }, "PopupProduction"},
+      {[] { return made<colony::Powerplant>("power_generator"); }, "PopupProduction"},
+      {[] { return made<colony::Oxygenplant>("oxygen_generator"); }, "PopupProduction"},
+      {[] { return made<colony::CarFactory>("car_factory"); }, "PopupProduction"},
+      {[] { return made<colony::Warehouse>("test_store"); }, "PopupWarehouse"},
   };
   auto& windows = *game().getWindowController();
   for (const auto& c : cases) {
