@@ -350,6 +350,26 @@ TEST_F(BuildingInfoPopupsTest, AnEmptyHouseShowsNoResidentsAndItsPlaces) {
   EXPECT_EQ(popup->getFoodItems().size(), house->getFood().size());
 }
 
+TEST_F(BuildingInfoPopupsTest, BarsShowTheTrueCountAndHiddenWidgetsKeepTheirOldOne) {
+  auto house = build<colony::Residence>("house_1");
+  auto popup = open<PopupResidence>(house);
+  ASSERT_TRUE(popup);
+  step(60);
+  ASSERT_FALSE(popup->getFoodItems().empty());
+  const auto& food = popup->getFoodItems().front();
+  auto slot = house->getFood().at(food.itemType);
+  put(slot, food.itemType, int(food.max) + 3);
+  popup->update(1);
+  EXPECT_EQ(countOf(food.item), IconUtil::countText(food.max + 3)) << "past the capacity the count is the true one";
+  food.item->hide();
+  put(slot, food.itemType, 1);
+  popup->update(1);
+  EXPECT_EQ(countOf(food.item), IconUtil::countText(food.max + 3)) << "a hidden widget keeps its count";
+  food.item->show();
+  popup->update(1);
+  EXPECT_EQ(countOf(food.item), IconUtil::countText(food.max + 4)) << "until it shows again";
+}
+
 TEST_F(BuildingInfoPopupsTest, TheUpgradeButtonShowsOnlyWhileTheUpgradeCanBeAskedFor) {
   struct Case {
     const char* name;
