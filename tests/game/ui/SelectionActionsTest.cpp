@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fakes/FakeSpaceScreens.h"
+#include "game/colony/buildings/CarFactory.h"
 #include "game/colony/buildings/ExpeditionCenter.h"
 #include "game/colony/buildings/ExtensionBuilding.h"
 #include "game/colony/buildings/Foundation.h"
@@ -20,6 +21,7 @@
 #include "game/colony/buildings/SpacePort.h"
 #include "game/colony/buildings/StoryBuildings.h"
 #include "game/colony/buildings/UnbuiltMine.h"
+#include "game/colony/buildings/Warehouse.h"
 #include "game/colony/buildings/Wonder.h"
 #include "game/colony/buildings/Wreckage.h"
 #include "game/colony/objects/AlienHive.h"
@@ -30,6 +32,7 @@
 #include "game/ui/hud/BuildingSelectionInfo.h"
 #include "game/ui/popups/FriendsPopup.h"
 #include "game/ui/popups/StandInPopup.h"
+#include "game/ui/hud/buildings/InfoPopup.h"
 
 namespace korvane::test {
 namespace {
@@ -41,7 +44,10 @@ struct SelectionActionsTest : SelectionColonyTest {
     const auto& windows = game().getWindowController()->getWindows();
     if (windows.empty()) return "";
     auto* standIn = dynamic_cast<StandInPopup*>(windows.back().get());
-    return standIn ? standIn->getName() : windows.back()->className();
+    if (standIn) return standIn->getName();
+    // A real popup by its class name's last part.
+    const std::string name = windows.back()->className();
+    return name.substr(name.rfind('.') + 1);
   }
   void addWorkers(int free, int ftue) {
     for (int i = 0; i < free + ftue; ++i) {
@@ -78,6 +84,10 @@ TEST_F(SelectionActionsTest, InfoOpensTheClassesPopupOnTheWindowStackWithACancel
       {[] { return made<colony::Wonder>("intergalactic_transmitter"); }, "PopupWonder"},
       {[] { return made<colony::Shipyard>("shipyard"); }, "PopupShipyard"},
       {[] { return made<colony::SpaceFoodFactory>("space_food_factory"); }, "PopupProduction"},
+      {[] { return made<colony::Powerplant>("power_generator"); }, "PopupProduction"},
+      {[] { return made<colony::Oxygenplant>("oxygen_generator"); }, "PopupProduction"},
+      {[] { return made<colony::CarFactory>("car_factory"); }, "PopupProduction"},
+      {[] { return made<colony::Warehouse>("test_store"); }, "PopupWarehouse"},
   };
   auto& windows = *game().getWindowController();
   for (const auto& c : cases) {
@@ -85,10 +95,11 @@ TEST_F(SelectionActionsTest, InfoOpensTheClassesPopupOnTheWindowStackWithACancel
     auto object = selected(c.make());
     row->_onInfoButton();
     ASSERT_EQ(topWindow(), c.window);
-    auto* popup = dynamic_cast<StandInPopup*>(windows.getWindows().back().get());
+    auto* popup = dynamic_cast<InfoPopup*>(windows.getWindows().back().get());
     ASSERT_TRUE(popup);
-    EXPECT_TRUE(popup->called("setOnCancelCallback"));
-    windows.pop();
+    EXPECT_EQ(popup->getBuilding(), object);
+    popup->pressCancel();
+    EXPECT_TRUE(windows.getWindows().empty()) << "the cancel pops the stack";
     drop(object);
   }
 }

@@ -8,11 +8,7 @@
 #include "game/ui/WindowController.h"
 #include "game/ui/hud/buildings/PopupExpedition.h"
 #include "game/ui/hud/buildings/PopupFoundation.h"
-#include "game/ui/hud/buildings/PopupGarage.h"
-#include "game/ui/hud/buildings/PopupProduction.h"
-#include "game/ui/hud/buildings/PopupResidence.h"
 #include "game/ui/hud/buildings/PopupShip.h"
-#include "game/ui/hud/buildings/PopupShipyard.h"
 #include "game/ui/hud/buildings/PopupWarehouse.h"
 #include "game/ui/hud/buildings/PopupWonder.h"
 #include "game/ui/popup/ColonyLeaderboardsPopup.h"
@@ -44,14 +40,9 @@ TEST_F(StandInPopupsTest, EachShowsItsNameAndClosesOffItsStack) {
       {"korvane.ui.popups.FriendsPopup", [] { return std::make_shared<FriendsPopup>(); }},
       {"ostrane.ui.popups.CreateSalePopup",
        [] { return std::make_shared<CreateSalePopup>(Value(3), [] {}); }},
-      {"korvane.ui.hud.buildings.PopupProduction", [&] { return std::make_shared<PopupProduction>(building); }},
-      {"korvane.ui.hud.buildings.PopupResidence", [&] { return std::make_shared<PopupResidence>(building); }},
       {"korvane.ui.hud.buildings.PopupShip", [&] { return std::make_shared<PopupShip>(building); }},
-      {"korvane.ui.hud.buildings.PopupShipyard", [&] { return std::make_shared<PopupShipyard>(building); }},
-      {"korvane.ui.hud.buildings.PopupWarehouse", [&] { return std::make_shared<PopupWarehouse>(building); }},
       {"korvane.ui.hud.buildings.PopupExpedition", [&] { return std::make_shared<PopupExpedition>(building); }},
       {"korvane.ui.hud.buildings.PopupFoundation", [&] { return std::make_shared<PopupFoundation>(building); }},
-      {"korvane.ui.hud.buildings.PopupGarage", [&] { return std::make_shared<PopupGarage>(building); }},
       {"korvane.ui.hud.buildings.PopupWonder", [&] { return std::make_shared<PopupWonder>(building); }},
   };
   auto& popups = *game().getPopupController();

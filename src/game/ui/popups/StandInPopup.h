@@ -18,7 +18,7 @@
 
 namespace korvane {
 
-class StandInPopup : public Window, public CallLog {
+class StandInPopup : public virtual Window, public CallLog {
  public:
   StandInPopup(const std::string& name, const kelmora::Value& args) : _name(name) {
     record("new", {args});

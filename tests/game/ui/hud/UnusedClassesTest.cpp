@@ -8,6 +8,7 @@
 #include "game/ui/ShellTestSupport.h"
 #include "game/ui/hud/HudController.h"
 #include "game/ui/hud/buildings/Button.h"
+#include "game/ui/WindowController.h"
 #include "game/ui/hud/buildings/PopupSlotDisplay.h"
 #include "game/ui/shaders/UIBlurShader.h"
 

@@ -9,6 +9,11 @@
 #include "game/colony/buildings/Oxygenplant.h"
 #include "game/colony/buildings/Powerplant.h"
 #include "game/colony/buildings/ProductionBuilding.h"
+#include "game/ui/hud/UIHelper.h"
+#include "game/workers/items/StaffSlot.h"
+#include "game/workers/items/StaffSlots.h"
+#include "game/workers/peeps/Peep.h"
+#include "kelmora/foundation/localization/Localization.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/log/Logging.h"
 #include "kelmora/ui/nui/NUI.h"
@@ -103,6 +108,151 @@ PanelPtr IconUtil::createResourceArrow(std::optional<double> percentage, double 
                                 {"flags", int(kelmora::spine::SpineObject::DefaultShowHide)},
                                 {"animations", Value::record({{"hide", "disappear"}, {"idle", "animation"}, {"show", "appear"}})},
                                 {"tags", Value::record({{"CHAIN_ARROW_PERCENTAGE", Value::record({{"string", text}})}})}})}}));
+}
+
+std::string IconUtil::SPECIALIST_LETTERS(const std::string& specialistType) {
+  if (specialistType == "worker") return "B";
+  if (specialistType == "engineer") return "E";
+  if (specialistType == "scientist") return "S";
+  return "";
+}
+
+PanelPtr IconUtil::createSpecialistIcon(const std::string& specialistType, int, int) {
+  Value animations = Value::record({{"active", "active"},
+                                    {"disabled", "disabled"},
+                                    {"hide", "disappear"},
+                                    {"idle", "active"},
+                                    {"inactive", "inactive"},
+                                    {"job_starts", "job_starts"},
+                                    {"job_stops", "job_stops"},
+                                    {"show", "appear"}});
+  return NUI::create(Value::record(
+      {{"id", "specialist_icon"},
+       {"size", Value::list({SPECIALIST_SIZE, SPECIALIST_SIZE})},
+       {"scaler", NUI::Scaler::Popups},
+       {"spine", Value::record({{"file", SPECIALIST_FILE},
+                                {"skin", specialistType},
+                                {"animations", std::move(animations)},
+                                {"tags", Value::record({{"WORKER_ICON_LETTER",
+                                                         Value::record({{"string", SPECIALIST_LETTERS(specialistType)}})}})}})}}));
+}
+
+PanelPtr IconUtil::createIdentityCard(const Peep& peep) {
+  auto text = [](Value v) { return Value::record({{"string", std::move(v)}}); };
+  Value tags = Value::record({{"NAME", text(peep.getName())},
+                              {"MOTTO_OR_DESCRIPTION", text(peep.getMotto())},
+                              {"STATUS_OR_PRODUCED", text(Value(kelmora::_T("IDENTITY_CARD_STATUS", "status:")))},
+                              {"STATUS_TXT_OR_PRODUCED_NUMBER", text(peep.getStatusText())},
+                              {"MOOD_OR_IN_STOCK", text(Value(kelmora::_T("IDENTITY_CARD_MOOD", "mood:")))},
+                              {"MOOD_TXT_OR_IN_STOCK_NUMBER", text(peep.getMood())},
+                              {"IDENTITY_OR_RESOURCE_TYPE", text(peep.getType())}});
+  for (const char* empty : {"CONSUMPTION", "CONSUMPTION_PER_DAY_NUMBER", "ORIGIN", "PRODUCED_FROM", "PRODUCTION",
+                            "PRODUCTION_PER_DAY_NUMBER", "USED_FOR"})
+    tags.set(empty, text(""));
+  auto card = NUI::create(Value::record(
+      {{"id", CARD_ID},
+       {"priority", CARD_PRIORITY},
+       {"scaler", NUI::Scaler::Popups},
+       {"clipping", false},
+       {"size", Value::list({UIHelper::CardSize[0], UIHelper::CardSize[1]})},
+       {"spine", Value::record({{"file", CARD_FILE},
+                                {"scale", 2},
+                                {"skin", "peep"},
+                                {"flags", int(kelmora::spine::SpineObject::DefaultShowHide)},
+                                {"animations", Value::record({{"show", "appear"}, {"hide", "disappear"}})},
+                                {"tags", tags}})}}));
+  if (auto s = kelmora::nui::extendedSkeleton(card->getSpine())) {
+    if (!peep.getFace().empty()) s->setAttachment("peep_thumbnail", Value(peep.getFace()));
+    // An empty prop draws nothing in the slot.
+    for (const char* list : {"produced_from", "used_for"}) {
+      for (int i = 1; i <= 5; ++i)
+        s->setAttachment(std::string(list) + "_" + std::to_string(i) + "_icon",
+                         Value(std::make_shared<kelmora::platform::gfx::Prop>()));
+    }
+  }
+  return card;
+}
+
+namespace {
+
+std::shared_ptr<Peep> peepAt(const StaffSlots& slots, const std::string& type, int position) {
+  auto slot = slots.getSlotOfType(type);
+  if (!slot || position < 1 || position > static_cast<int>(slot->getContent().size())) return nullptr;
+  return std::dynamic_pointer_cast<Peep>(slot->getContent()[position - 1]);
+}
+
+std::shared_ptr<kelmora::spine::SpineObject> iconSkeleton(const IconUtil::SpecialistEntryPtr& entry) {
+  return entry && entry->spine ? kelmora::nui::extendedSkeleton(entry->spine->getSpine()) : nullptr;
+}
+
+// Visits the icons in place order with the icon's peep and whether its place is switched off.
+template <typename Visit>
+void eachIcon(const IconUtil::SpecialistList& list, const StaffSlots& slots, Visit&& visit) {
+  const int disabledFrom = slots.getTotalSlotSize() - slots.getNumDisabledSlots();
+  int current = 1;
+  for (const char* type : IconUtil::SPECIALIST_ORDER) {
+    auto found = list.find(type);
+    if (found == list.end()) continue;
+    int position = 1;
+    for (const auto& entry : found->second) {
+      visit(entry, peepAt(slots, type, position), disabledFrom < current);
+      ++position;
+      ++current;
+    }
+  }
+}
+
+}  // namespace
+
+void IconUtil::showSpecialists(const SpecialistList& list, const StaffSlots& slots) {
+  eachIcon(list, slots, [](const SpecialistEntryPtr& entry, const std::shared_ptr<Peep>& peep, bool disabled) {
+    auto s = iconSkeleton(entry);
+    if (!s) return;
+    std::string state = "inactive";
+    if (peep) {
+      state = "active";
+      entry->working = true;
+      if (!peep->getFace().empty()) s->setAttachment("peep_icon", Value(peep->getFace()));
+    } else if (disabled) {
+      state = "disabled";
+    }
+    if (!entry->spine->isShowing()) entry->spine->show();
+    s->setAnimation(state, false, 1);
+    ++entry->appearing;
+    std::weak_ptr<SpecialistEntry> weak = entry;
+    s->setAnimation("show", [weak, state](kelmora::spine::SpineObject& o, int, int) {
+      o.setAnimation(state, false, 1);
+      if (auto e = weak.lock()) e->appearing = std::max(0, e->appearing - 1);
+      return false;
+    }, 2);
+  });
+}
+
+void IconUtil::updateSpecialists(const SpecialistList& list, const StaffSlots& slots) {
+  eachIcon(list, slots, [](const SpecialistEntryPtr& entry, const std::shared_ptr<Peep>& peep, bool disabled) {
+    auto s = iconSkeleton(entry);
+    if (!s) return;
+    if (peep && !peep->getFace().empty()) s->setAttachment("peep_icon", Value(peep->getFace()));
+    if (entry->appearing > 0) return;
+    if (disabled) {
+      s->setAnimation("disabled", false, 1);
+      entry->working = false;
+    } else if (peep && !entry->working) {
+      s->setAnimation("job_starts", kelmora::spine::SpineObject::SequenceCallback([](kelmora::spine::SpineObject& o, int, int) {
+        o.setAnimation("active", false, 1);
+        return false;
+      }), 1);
+      entry->working = true;
+    } else if (!peep && entry->working) {
+      s->setAnimation("job_stops", kelmora::spine::SpineObject::SequenceCallback([](kelmora::spine::SpineObject& o, int, int) {
+        o.setAnimation("inactive", false, 1);
+        return false;
+      }), 1);
+      entry->working = false;
+    } else if (!peep) {
+      s->setAnimation("inactive", false, 1);
+    }
+  });
 }
 
 void IconUtil::showProgressItems(const std::vector<ItemEntry>& list, std::function<void()> update) {

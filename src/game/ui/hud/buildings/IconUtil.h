@@ -1,9 +1,12 @@
 #pragma once
 // The small animated widgets of the building popups and of the selected building's panel: item
-// widgets with and without a fill bar, the arrow of a production chain, and the production-chain
-// display of production, power and oxygen buildings with its refresh. Every operation is static.
+// widgets with and without a fill bar, the arrow of a production chain, the specialist icons of
+// staff and resident places, a worker's identity card, and the production-chain display of
+// production, power and oxygen buildings with its refresh. Every operation is static.
 
+#include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +18,9 @@
 
 namespace korvane {
 
+class Peep;
+class StaffSlots;
+
 class IconUtil : public kelmora::Object {
   KEL_CLASS(IconUtil, "korvane.ui.hud.buildings.IconUtil", kelmora::Object)
  public:
@@ -25,6 +31,33 @@ class IconUtil : public kelmora::Object {
   static constexpr const char* BRIGHT_SKIN = "building_selection_info";
   static constexpr double ITEM_SIZE = 165;
   static constexpr double ARROW_WIDTH = 150;
+  static constexpr const char* SPECIALIST_FILE = "ui/popups/specialist_icon.json";
+  static constexpr double SPECIALIST_SIZE = 110;
+  static constexpr const char* CARD_FILE = "ui/popups/tooltip.json";
+  static constexpr const char* CARD_ID = "identity_card";
+  static constexpr double CARD_PRIORITY = 30;
+
+  // The glow of items without a colour of their own.
+  static constexpr std::array<int, 4> White{255, 255, 255, 255};
+  // Places and icons go lowest peep level first.
+  static constexpr std::array<const char*, 3> SPECIALIST_ORDER{"worker", "engineer", "scientist"};
+  // The letter on a specialist icon, by type; "" for an unknown type.
+  static std::string SPECIALIST_LETTERS(const std::string& specialistType);
+
+  // One icon of a staff or resident place: `index` runs over all icons of a popup, `typeIndex`
+  // over those of its type (both from 1). `working` is true while the icon shows a worker at work.
+  struct SpecialistEntry {
+    bool working = false;
+    kelmora::nui::PanelPtr spine;
+    int index = 0;
+    std::string specialistType;
+    int typeIndex = 0;
+    // Show animations under way; the refresh leaves the icon's state alone meanwhile.
+    int appearing = 0;
+  };
+  using SpecialistEntryPtr = std::shared_ptr<SpecialistEntry>;
+  // The icons of each type in place order, keyed by the types of SPECIALIST_ORDER.
+  using SpecialistList = std::map<std::string, std::vector<SpecialistEntryPtr>, std::less<>>;
 
   // One item of a chain: its widget, and for inputs the capacity that fills its bar.
   struct ItemEntry {
@@ -73,6 +106,18 @@ class IconUtil : public kelmora::Object {
   // "CHAIN_ARROW_PERCENTAGE" shows "<percentage>%", or nothing without one.
   static kelmora::nui::PanelPtr createResourceArrow(std::optional<double> percentage = {}, double scale = 1,
                                                     const std::string& skin = STANDARD_SKIN);
+  // An icon of the type's skin and letter; it plays nothing by itself.
+  static kelmora::nui::PanelPtr createSpecialistIcon(const std::string& specialistType, int index = 0,
+                                                     int typeIndex = 0);
+  // The card of a peep: its name, motto, status, mood, type and face.
+  static kelmora::nui::PanelPtr createIdentityCard(const Peep& peep);
+  // Poses every icon in its state from the setup pose and plays its show animation; the places
+  // switched off are the last icons in SPECIALIST_ORDER.
+  static void showSpecialists(const SpecialistList& list, const StaffSlots& slots);
+  // Follows the places: faces, job starts and stops, and the places switched off. An icon that is
+  // appearing or disappearing keeps its state.
+  static void updateSpecialists(const SpecialistList& list, const StaffSlots& slots);
+
   // Shows the hidden widgets (then runs `update` at once when any was hidden), plays their show
   // animations, and runs `update` again when the last one has ended.
   static void showProgressItems(const std::vector<ItemEntry>& list, std::function<void()> update);

@@ -1,7 +1,7 @@
 #pragma once
 // The information popup of a foundation. Until it arrives it is a stand-in popup under its name.
 
-#include "game/ui/hud/buildings/InfoPopup.h"
+#include "game/ui/hud/buildings/StandInInfoPopup.h"
 
 namespace korvane {
 

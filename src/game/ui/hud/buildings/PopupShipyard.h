@@ -1,10 +1,20 @@
 #pragma once
-// The information popup of the shipyard. Until it arrives it is a stand-in popup under its name.
+// The shipyard's information popup, reached by selecting the hangar: the garage popup's frame
+// with its two labels and nothing else; it reads nothing of the shipyard.
 
 #include "game/ui/hud/buildings/InfoPopup.h"
 
 namespace korvane {
 
-KOR_INFO_POPUP(PopupShipyard)
+class PopupShipyard : public InfoPopup {
+  KEL_CLASS(PopupShipyard, "korvane.ui.hud.buildings.PopupShipyard", InfoPopup)
+ public:
+  explicit PopupShipyard(const kelmora::ObjectPtr& building) : InfoPopup(building) {}
+
+ protected:
+  void _setupLayout() override;
+  void _updateData() override {}
+  kelmora::nui::PanelPtr _createLayout() override;
+};
 
 }  // namespace korvane

@@ -15,7 +15,7 @@ using kelmora::Value;
 }  // namespace
 
 PopupSlotDisplay::PopupSlotDisplay(const kelmora::ObjectPtr& building, Dismiss dismiss)
-    : InfoPopup(building, "PopupSlotDisplay"), _dismiss(std::move(dismiss)) {
+    : InfoPopup(building), _dismiss(std::move(dismiss)) {
   auto& factory = kelmora::ui::UIFactory::Instance();
   auto* owner = dynamic_cast<Building*>(building.get());
   const std::string name = owner ? owner->getName() : "";
@@ -27,6 +27,10 @@ PopupSlotDisplay::PopupSlotDisplay(const kelmora::ObjectPtr& building, Dismiss d
     _root->setString("POPUP_SLOT_DISPLAY_TITLE", Value(kelmora::_T("POPUP_SLOT_DISPLAY_TITLE", name)));
     _root->setString("POPUP_SLOT_DISPLAY_CURRENT_STOCKS",
                      Value(kelmora::_T("POPUP_SLOT_DISPLAY_CURRENT_STOCKS", "Current stocks")));
+    // The frame's texts of the newer storage popup stay empty here.
+    for (const char* unused : {"POPUP_BIG_TITLE", "PRODUCTION_DESCRIPTION", "CURRENT_STOCKS", "BOTTOM_STORAGE_CAPACITY",
+                               "BOTTOM_TIP_RIGHT", "BOTTOM_TIP_CENTER", "SPECIALISTS"})
+      _root->setString(unused, Value(""));
     if (_list) _root->addElement(_list);
   }
   if (!owner || !_list) return;
@@ -54,19 +58,17 @@ PopupSlotDisplay::PopupSlotDisplay(const kelmora::ObjectPtr& building, Dismiss d
 }
 
 void PopupSlotDisplay::show(const kelmora::platform::gfx::LayerPtr& layer, const Value&) {
-  record("show");
   if (_root) _root->show(layer);
 }
 
 void PopupSlotDisplay::hide() {
-  record("hide");
   if (_root) _root->hide();
 }
 
 bool PopupSlotDisplay::handleTouch(const kelmora::TouchPtr& touch) { return _root && _root->handleTouch(touch); }
 
 void PopupSlotDisplay::update(double) {
-  if (_dismiss && _dismiss()) close();
+  if (_dismiss && _dismiss()) _close();
 }
 
 }  // namespace korvane

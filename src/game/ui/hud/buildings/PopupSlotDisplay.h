@@ -34,6 +34,11 @@ class PopupSlotDisplay : public InfoPopup, public Updatable {
   const std::shared_ptr<kelmora::ui::Spine>& getRoot() const { return _root; }
   const std::vector<std::shared_ptr<kelmora::ui::List>>& getRows() const { return _rows; }
 
+ protected:
+  // The element kit's root is the whole view, built with the popup.
+  void _setupLayout() override {}
+  kelmora::nui::PanelPtr _createLayout() override { return nullptr; }
+
  private:
   Dismiss _dismiss;
   std::shared_ptr<kelmora::ui::Spine> _root;
