@@ -19,7 +19,6 @@ namespace korvane::fakes {
 class FakeSyncRequests : public SyncRequests, public CallLog {
  public:
   void save() override { record("save"); }
-  void saveSpaceMap() override { record("saveSpaceMap"); }
   bool showNotConnectedPopup(const kelmora::Value& text = {}) override {
     record("showNotConnectedPopup", {text});
     return offline;

@@ -27,6 +27,18 @@ class SpaceGame : public SpaceScreens {
   std::shared_ptr<kelmora::Object> createCombatHud() override;
   const std::shared_ptr<ShipDesigner>& getShipDesigner() const { return _shipDesigner; }
 
+  // The space map's services, forwarded to the world's map (none: as a bare world).
+  bool isSpaceMapShowing() const override;
+  std::shared_ptr<TemporaryInventory> getTemporaryInventory() const override;
+  bool setTargetAlpha(double alpha, std::function<void()> then = {}) override;
+  bool canSetTargetAlpha() const override;
+  void saveSpaceMap() override;
+  void loadTemporaryInventory(const kelmora::Value& record) override;
+  void updateEnemyShips(const kelmora::Value& enemies) override;
+  void showBattleDetails(const kelmora::Value& battles) override;
+  void openSpaceMapScene() override;
+  void closeSpaceMapScene() override;
+
  private:
   std::weak_ptr<CombatController> _combat;
   std::shared_ptr<ShipDesigner> _shipDesigner;

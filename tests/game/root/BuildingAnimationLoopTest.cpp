@@ -11,7 +11,7 @@
 
 #include "game/root/GameController.h"
 #include "game/root/GameTestSupport.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/space/SpaceMap.h"
 #include "kelmora/foundation/system/Steps.h"
 #include "platform/core/Engine.h"
 

@@ -3,7 +3,8 @@
 #include <string_view>
 
 #include "game/core/GameWorld.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/core/SpaceScreens.h"
+#include "game/core/spacemap/TemporaryInventory.h"
 #include "kelmora/foundation/config/Config.h"
 #include "game/buildings/Building.h"
 #include "kelmora/map/Map.h"
@@ -24,9 +25,7 @@ void sendTiming(const char* entry, const std::string& label) {
 }
 
 bool spaceMapShowing() {
-  if (!GameWorld::exists()) return false;
-  const auto& spaceMap = GameWorld::instance().getSpaceMap();
-  return spaceMap && spaceMap->isShowing();
+  return SpaceScreens::spaceMapShowing();
 }
 }  // namespace
 
@@ -48,7 +47,7 @@ void TechTree::unlock(const std::string& tech) {
 
 void TechTree::unlockFromReward(const std::string& tech) {
   if (spaceMapShowing()) {
-    GameWorld::instance().getSpaceMap()->getTemporaryInventory()->addTech(tech);
+    SpaceScreens::showingInventory()->addTech(tech);
     return;
   }
   if (!has(_unlocked, tech)) markUnlocked(tech);

@@ -4,7 +4,7 @@
 
 #include "game/core/CoreTestSupport.h"
 #include "game/core/player/TechTree.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "fakes/FakeSpaceScreens.h"
 
 namespace korvane::test {
 namespace {
@@ -32,19 +32,19 @@ struct TemporaryInventoryTest : WorldTest {
     config().set("max_space_food", 150);
     game().setPlayer(p);
   }
-  SpaceMap& space() { return *game().getSpaceMap(); }
+  fakes::FakeSpaceScreens& space() { return *game().fakeSpaceScreens(); }
   TemporaryInventory& inventory() { return *space().getTemporaryInventory(); }
 };
 
 TEST_F(TemporaryInventoryTest, FusionCellsShowTheSumInSpaceAndAreCappedAtHome) {
   p->addFusionCells(3);
-  space().enable();
+  space().showSpaceMap();
   recordEvents();
   p->addFusionCells(5);
   p->addFusionCells(-1);  // one attack
   EXPECT_EQ(p->getFusionCells(), 7);
   EXPECT_EQ(events->argsOf("fusion_cell_count_changed"), (std::vector<Value>{Value(8), Value(7)}));
-  space().disable();
+  space().hideSpaceMap();
   inventory().transferToPlayer();
   EXPECT_EQ(p->getFusionCells(), 5);
   EXPECT_EQ(inventory().getFusionCellChange(), 0);
@@ -52,12 +52,12 @@ TEST_F(TemporaryInventoryTest, FusionCellsShowTheSumInSpaceAndAreCappedAtHome) {
 
 TEST_F(TemporaryInventoryTest, TheSavedChangesAreHandedOverOnceOnLoad) {
   p->addCredits(12);
-  space().enable();
+  space().showSpaceMap();
   p->deductCredits(10);
   EXPECT_EQ(p->getCredits(), 2);
   Value saved = inventory().serialize();
   EXPECT_EQ(saved["credits"], Value(-10));
-  space().disable();
+  space().hideSpaceMap();
 
   // The colony load: a fresh player from the stored record, then the inventory's record.
   auto home = std::make_shared<StockedPlayer>();
