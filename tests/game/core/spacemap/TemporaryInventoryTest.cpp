@@ -5,6 +5,8 @@
 #include "game/core/CoreTestSupport.h"
 #include "game/core/player/TechTree.h"
 #include "fakes/FakeSpaceScreens.h"
+#include "platform/core/Json.h"
+#include "support/LogCapture.h"
 
 namespace korvane::test {
 namespace {
@@ -30,6 +32,7 @@ struct TemporaryInventoryTest : WorldTest {
   TemporaryInventoryTest() {
     config().set("max_fusion_cells", 5);
     config().set("max_space_food", 150);
+    config().set("items", Value::record({{"silicon", Value::table()}, {"copper", Value::table()}}));
     game().setPlayer(p);
   }
   fakes::FakeSpaceScreens& space() { return *game().fakeSpaceScreens(); }
@@ -91,6 +94,49 @@ TEST_F(TemporaryInventoryTest, ARecordWithoutTechsOrNumbersLoads) {
   EXPECT_EQ(p->getCredits(), 0);
   inventory().deserialize(Value("garbage"));
   EXPECT_EQ(p->getScraps(), 7);
+}
+
+// The load's hand-over of a stored record: what reads is handed over, what does not is logged
+// and left out, and the rest still arrives.
+TEST_F(TemporaryInventoryTest, TheLoadHandsOverWhatReadsAndLogsWhatIsSkipped) {
+  using Stores = std::vector<std::pair<std::string, double>>;
+  struct Case {
+    const char* name;
+    const char* record;
+    double credits, scraps, fusionCells;
+    Stores stored, removed;
+    std::vector<std::string> techs;
+    std::size_t errors;
+  };
+  const Case cases[] = {
+      {"a whole record", R"({"credits":-4,"scraps":3,"fusionCellChange":2,"spaceFoodChange":0,
+        "resources":{"silicon":2,"copper":-1},"tech":["space_tech"]})",
+       6, 3, 2, {{"silicon", 2}}, {{"copper", 1}}, {"space_tech"}, 0},
+      {"wrong number types count as 0", R"({"credits":"lots","scraps":[1],"fusionCellChange":1})",
+       10, 0, 1, {}, {}, {}, 2},
+      {"an unknown item and a bad amount are skipped", R"({"resources":{"unobtainium":5,"silicon":"2","copper":3}})",
+       10, 0, 0, {{"copper", 3}}, {}, {}, 2},
+      {"resources and techs of the wrong form", R"({"scraps":1,"resources":[],"tech":"space_tech"})",
+       10, 1, 0, {}, {}, {}, 1},
+      {"tech entries that name nothing", R"({"tech":["", 7, "warp"]})", 10, 0, 0, {}, {}, {"warp"}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto home = std::make_shared<StockedPlayer>();
+    home->addCredits(10);
+    game().setPlayer(home);
+    kelmora::test::LogCapture logs;
+    space().loadTemporaryInventory(kelmora::json::decode(c.record));
+    EXPECT_EQ(home->getCredits(), c.credits);
+    EXPECT_EQ(home->getScraps(), c.scraps);
+    EXPECT_EQ(home->getFusionCells(), c.fusionCells);
+    EXPECT_EQ(home->stored, c.stored);
+    EXPECT_EQ(home->removed, c.removed);
+    for (const auto& tech : c.techs) EXPECT_TRUE(home->getTechTree()->isUnlocked(tech)) << tech;
+    EXPECT_EQ(logs.count(kelmora::LogLevel::Error), c.errors);
+    EXPECT_EQ(kelmora::json::encode(inventory().serialize()), kelmora::json::encode(std::make_shared<TemporaryInventory>()->serialize()))
+        << "nothing stays pending";
+  }
 }
 
 }  // namespace
