@@ -23,6 +23,9 @@
 #include "game/space/SpaceMap.h"
 #include "game/core/Player.h"
 #include "platform/core/Engine.h"
+#include "game/colony/MapController.h"
+#include "kelmora/render/system/RenderService.h"
+#include "support/Screenshot.h"
 #include "game/colony/ColonyClasses.h"
 #include "kelmora/foundation/tools/FileHandler.h"
 #include "platform/core/Json.h"
@@ -308,6 +311,32 @@ TEST_F(SpaceMapSaveTest, ClosingHandsTheStayOverOnceAndTheStoredDocumentDropsIts
   // A game stopped now starts from that document and pays nothing twice.
   ASSERT_TRUE(sync().load());
   EXPECT_EQ(game().getPlayer()->getCredits(), credits - 10);
+}
+
+// The space map as a player sees it on opening: the star field of its layer list drawn behind
+// the unloaded colony, the fade gone.
+TEST_F(SpaceMapSaveTest, TheOpenedSpaceMapShowsItsStarField) {
+  constexpr int W = 1136, H = 640;
+  kelmora::RenderService::instance().createWindow({double(W), double(H)});
+  game().openSpaceMap();
+  frames(130);
+  ASSERT_TRUE(map().isShowing());
+  EXPECT_EQ(map().getAlpha(), 0);
+  const auto& controller = game().getMapController();
+  ASSERT_TRUE(controller);
+  const auto picture = kelmora::test::drawOnce(
+      {controller->getBgLayer(), controller->getMap()->getObjectLayer(), kelmora::RenderService::instance().getSystemLayer()},
+      {0, 0, 0, 1});
+  EXPECT_TRUE(kelmora::test::keepScreenshot("space_map", "space_map.png"));
+  int lit = 0, samples = 0;
+  for (int y = 8; y < H; y += 16) {
+    for (int x = 8; x < W; x += 16) {
+      const auto c = picture.at(x, y);
+      ++samples;
+      if (c.r + c.g + c.b > 0.06) ++lit;
+    }
+  }
+  EXPECT_GT(lit * 2, samples) << "the background covers the screen";
 }
 
 }  // namespace

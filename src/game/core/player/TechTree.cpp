@@ -24,9 +24,6 @@ void sendTiming(const char* entry, const std::string& label) {
   kelmora::Analytics::instance().sendTimingsByConfig(cfg, Value::record({{"label", label}, {"timing", age}}));
 }
 
-bool spaceMapShowing() {
-  return SpaceScreens::spaceMapShowing();
-}
 }  // namespace
 
 bool TechTree::has(const Value& set, const std::string& id) {
@@ -46,8 +43,9 @@ void TechTree::unlock(const std::string& tech) {
 }
 
 void TechTree::unlockFromReward(const std::string& tech) {
-  if (spaceMapShowing()) {
-    SpaceScreens::showingInventory()->addTech(tech);
+  // While the space map shows, a won tech waits in the stay's inventory.
+  if (auto* inventory = SpaceScreens::showingInventory()) {
+    inventory->addTech(tech);
     return;
   }
   if (!has(_unlocked, tech)) markUnlocked(tech);
