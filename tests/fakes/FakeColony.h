@@ -92,7 +92,9 @@ class ColonyWorld : public GameWorld {
     _collectablesPackController = std::make_shared<CollectablesPackController>();
     _socialController = std::make_shared<KorvaneSocialController>();
     _campaignMissionController = std::make_shared<CampaignMissionController>();
-    // The space game posed, with its space map's fade and inventory (a test may install another).
+    // The space game posed, with its space map's fade and inventory (a test may install another);
+    // the UI root gets no combat HUD from it.
+    _fakeSpace->withCombatHud = false;
     _spaceScreens = _fakeSpace;
     _buildingAnimationController = std::make_shared<BuildingAnimationController>(*this);
     _bonusHelper = std::make_shared<WonderBonusHelper>();

@@ -1,7 +1,8 @@
 #pragma once
 // The space game as a lower layer's test poses it (game/core/SpaceScreens.h): whether a battle
 // runs is the test's to say; the designer's openings are recorded ("ship:TAB" or "station:TAB").
-// Its combat HUD is an overlay with one "HUD" layer that takes touches when told to, counting them.
+// Its combat HUD is an overlay with one "HUD" layer that takes touches when told to, counting them
+// (none when told so: the posed space game that a world installs by default has none).
 // Its space map is posed: showing is the test's to say (showSpaceMap fires the show's event),
 // with a real temporary inventory and the real fade (each request recorded); the map's saves,
 // scene openings and PvP answers are counted or kept.
@@ -44,8 +45,14 @@ struct FakeSpaceScreens : SpaceScreens {
   bool designerShowing = false;
 
   // --- the combat HUD ---
-  std::shared_ptr<kelmora::Object> createCombatHud() override { return combatHud; }
-  std::shared_ptr<FakeCombatHud> combatHud = std::make_shared<FakeCombatHud>();
+  // Made on the UI root's request (its layer only then), none when withCombatHud is off.
+  std::shared_ptr<kelmora::Object> createCombatHud() override {
+    if (!withCombatHud) return nullptr;
+    if (!combatHud) combatHud = std::make_shared<FakeCombatHud>();
+    return combatHud;
+  }
+  std::shared_ptr<FakeCombatHud> combatHud;
+  bool withCombatHud = true;
 
   // --- the space map ---
   bool showing = false;

@@ -24,7 +24,7 @@
 #include "game/workers/peeps/Peep.h"
 #include "game/workers/units/Alien.h"
 #include "game/core/player/TechTree.h"
-#include "fakes/FakeSpaceScreens.h"
+#include "game/space/SpaceMap.h"
 #include "kelmora/foundation/events/Events.h"
 #include "platform/core/Json.h"
 
@@ -236,7 +236,7 @@ TEST_F(TaskKindsTest, AnUnlockTechTaskGrantsAtStartIntoTheSpaceInventoryWhileSpa
   for (bool inSpace : {false, true}) {
     SCOPED_TRACE(inSpace ? "space map showing" : "on the colony");
     const std::string tech = inSpace ? "warp" : "lasers";
-    if (inSpace) game().fakeSpaceScreens()->showSpaceMap();
+    if (inSpace) game().getSpaceMap()->enable();
     auto task = make(R"({"id":"unlock_tech","tech":")" + tech + R"("})");
     EXPECT_FALSE(task->isDone());
     task->onStart();
@@ -244,7 +244,7 @@ TEST_F(TaskKindsTest, AnUnlockTechTaskGrantsAtStartIntoTheSpaceInventoryWhileSpa
     EXPECT_EQ(player()->getTechTree()->isUnlocked(tech), !inSpace);
     EXPECT_EQ(saved(task), R"({"complete":true})");
   }
-  EXPECT_EQ(game().fakeSpaceScreens()->inventory->getTechs(), std::vector<std::string>{"warp"});
+  EXPECT_EQ(game().getSpaceMap()->getTemporaryInventory()->getTechs(), std::vector<std::string>{"warp"});
 }
 
 TEST_F(TaskKindsTest, ALaunchTaskWithDifficultiesCountsOnlyTheirExpeditions) {

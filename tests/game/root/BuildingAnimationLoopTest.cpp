@@ -66,6 +66,9 @@ TEST_F(ThrottleTest, NothingIsMeasuredWhileTheSpaceMapShowsAndClosingItRestartsE
   EXPECT_TRUE(throttle().canPlayAnimation());
   game().getSpaceMap()->hide();
   second(20);
+  EXPECT_TRUE(throttle().canPlayAnimation()) << "a hide before a battle keeps the stay";
+  game().getSpaceMap()->hide(true);
+  second(20);
   second(20);
   ASSERT_FALSE(throttle().canPlayAnimation()) << "counting goes on once the space map is gone";
 

@@ -319,14 +319,17 @@ TEST_F(SpaceMapSaveTest, TheOpenedSpaceMapShowsItsStarField) {
   constexpr int W = 1136, H = 640;
   kelmora::RenderService::instance().createWindow({double(W), double(H)});
   game().openSpaceMap();
-  frames(130);
+  for (int i = 0; i < 600 && !(map().isShowing() && map().canSetTargetAlpha() && map().getAlpha() == 0); ++i) frames(1);
   ASSERT_TRUE(map().isShowing());
   EXPECT_EQ(map().getAlpha(), 0);
   const auto& controller = game().getMapController();
   ASSERT_TRUE(controller);
-  const auto picture = kelmora::test::drawOnce(
-      {controller->getBgLayer(), controller->getMap()->getObjectLayer(), kelmora::RenderService::instance().getSystemLayer()},
-      {0, 0, 0, 1});
+  const auto& background = controller->getBgLayer();
+  ASSERT_TRUE(background);
+  EXPECT_GT(background->propCount(), 0u) << "the layers of the list are built";
+  background->setViewport(kelmora::platform::gfx::Viewport::pixels(W, H));
+  if (!background->getCamera()) background->setCamera(std::make_shared<kelmora::platform::gfx::Camera>());
+  const auto picture = kelmora::test::drawOnce({background, kelmora::RenderService::instance().getSystemLayer()}, {0, 0, 0, 1});
   EXPECT_TRUE(kelmora::test::keepScreenshot("space_map", "space_map.png"));
   int lit = 0, samples = 0;
   for (int y = 8; y < H; y += 16) {

@@ -192,7 +192,8 @@ TEST_F(MainShipTest, TheDesignerIsBuiltOnItsFirstShowAndLeftAloneWhileItShows) {
   EXPECT_FALSE(game().isShipDesignerShowing());
 
   // A scene object of the space map: the designer covers the scene without destroying it.
-  auto marker = std::make_shared<kelmora::GameObject>();
+  auto marker = std::make_shared<kelmora::GameObject>(nullptr);
+  marker->loadConfig(Value("enemy"), Value::table());
   marker->setVisible(true);
   game().getSpaceMap()->insertObject(marker);
   game().showShipDesigner(Value(2));

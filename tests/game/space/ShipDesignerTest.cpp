@@ -341,7 +341,8 @@ TEST_F(DesignerTest, ClosingADesignerOpenedFromTheSpaceMapShowsTheMapAgain) {
   auto map = std::make_shared<SpaceMap>();
   game().setSpaceMap(map);
   map->enable();
-  auto marker = std::make_shared<kelmora::GameObject>();
+  auto marker = std::make_shared<kelmora::GameObject>(nullptr);
+  marker->loadConfig(Value("enemy"), Value::table());
   marker->setVisible(true);
   map->insertObject(marker);
   open();
