@@ -26,6 +26,7 @@
 #include "fakes/FakeBuildings.h"
 #include "fakes/FakeColonyRequests.h"
 #include "fakes/FakeHomes.h"
+#include "fakes/FakeSpaceScreens.h"
 #include "fakes/FakeWorkplaces.h"
 #include "game/buildings/MapObjectHooks.h"
 #include "game/core/AdsController.h"
@@ -42,7 +43,6 @@
 #include "game/core/player/KorvaneSocialController.h"
 #include "game/core/player/TipController.h"
 #include "game/core/space/PvpController.h"
-#include "game/core/spacemap/SpaceMap.h"
 #include "game/core/special/BuildingAnimationController.h"
 #include "game/workers/items/SlotUtil.h"
 #include "game/colony/BuildingMap.h"
@@ -92,7 +92,10 @@ class ColonyWorld : public GameWorld {
     _collectablesPackController = std::make_shared<CollectablesPackController>();
     _socialController = std::make_shared<KorvaneSocialController>();
     _campaignMissionController = std::make_shared<CampaignMissionController>();
-    _spaceMap = std::make_shared<SpaceMap>();
+    // The space game posed, with its space map's fade and inventory (a test may install another);
+    // the UI root gets no combat HUD from it.
+    _fakeSpace->withCombatHud = false;
+    _spaceScreens = _fakeSpace;
     _buildingAnimationController = std::make_shared<BuildingAnimationController>(*this);
     _bonusHelper = std::make_shared<WonderBonusHelper>();
     _bonusHelper->initialize();
@@ -151,6 +154,10 @@ class ColonyWorld : public GameWorld {
   void setSpaceMapOpen(bool open) { _openedSpaceMap = open; }
   // The space game's screens (a space-layer test installs the real ones).
   void setSpaceScreens(std::shared_ptr<SpaceScreens> screens) { _spaceScreens = std::move(screens); }
+  // The space map scene itself, for the tests of the space game (which can make one).
+  void setSpaceMap(std::shared_ptr<SpaceMap> map) { _spaceMap = std::move(map); }
+  // The posed space game installed at the start (fakes/FakeSpaceScreens.h).
+  const std::shared_ptr<FakeSpaceScreens>& fakeSpaceScreens() const { return _fakeSpace; }
 
   // The root's tick without the tutorial: the resident timer, the colony age, then the queued
   // events in the order queued (one a handler queues meanwhile waits for the next tick).
@@ -217,6 +224,7 @@ class ColonyWorld : public GameWorld {
   std::shared_ptr<BattleScreen> installedScreen = battleScreen;
 
  private:
+  std::shared_ptr<FakeSpaceScreens> _fakeSpace = std::make_shared<FakeSpaceScreens>();
   static kelmora::LoggerHandle& log() {
     static kelmora::LoggerHandle handle("tests.fakes.ColonyWorld");
     return handle;

@@ -19,7 +19,12 @@ namespace korvane::fakes {
 class FakeSyncRequests : public SyncRequests, public CallLog {
  public:
   void save() override { record("save"); }
-  void saveSpaceMap() override { record("saveSpaceMap"); }
+  // The stored save document as the space map reads it (nil: it does not read), and every
+  // document stored, in order.
+  kelmora::Value readUserData() override { return userData; }
+  void saveToUserData(kelmora::Value data) override { storedDocuments.push_back(data); }
+  kelmora::Value userData;
+  std::vector<kelmora::Value> storedDocuments;
   bool showNotConnectedPopup(const kelmora::Value& text = {}) override {
     record("showNotConnectedPopup", {text});
     return offline;

@@ -26,7 +26,6 @@
 #include "game/core/player/KorvaneSocialController.h"
 #include "game/core/player/TipController.h"
 #include "game/core/space/PvpController.h"
-#include "game/core/spacemap/SpaceMap.h"
 #include "game/core/special/BuildingAnimationController.h"
 #include "game/workers/peeps/PeepController.h"
 #include "game/workers/tasks/TaskQueue.h"
@@ -83,7 +82,8 @@ class TestWorld : public GameWorld {
     _tipController = std::make_shared<TipController>();
     _socialController = std::make_shared<KorvaneSocialController>();
     _campaignMissionController = std::make_shared<CampaignMissionController>();
-    _spaceMap = std::make_shared<SpaceMap>();
+    // The space game posed, with its space map's fade and inventory.
+    fakeSpaceScreens();
     _buildingAnimationController = std::make_shared<BuildingAnimationController>(*this);
     _bonusHelper = std::make_shared<WonderBonusHelper>();
     _bonusHelper->initialize();

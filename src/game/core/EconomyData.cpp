@@ -18,7 +18,8 @@
 #include "game/buildings/Garage.h"
 #include "game/buildings/ProductionBuilding.h"
 #include "game/buildings/Warehouse.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/core/SpaceScreens.h"
+#include "game/core/spacemap/TemporaryInventory.h"
 #include "game/core/spacemap/TemporaryInventory.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/log/Logging.h"
@@ -92,9 +93,7 @@ void EconomyData::decrementFromOne(const Value& map, const std::string& key) {
 }
 
 double EconomyData::pendingSpaceCount(const std::string& itemType) {
-  GameWorld& gc = GameWorld::instance();
-  if (!gc.isSpaceMapOpen() || !gc.getSpaceMap()) return 0;
-  const auto& inventory = gc.getSpaceMap()->getTemporaryInventory();
+  const auto* inventory = SpaceScreens::showingInventory();
   return inventory ? inventory->getItemCount(itemType) : 0;
 }
 
@@ -233,9 +232,8 @@ Value EconomyData::addMaterials(const Value& materials) {
 
 bool EconomyData::payMaterials(const Value& materials) {
   if (!haveMaterials(materials)) return false;
-  GameWorld& gc = GameWorld::instance();
-  if (gc.isSpaceMapOpen()) {
-    const auto& inventory = gc.getSpaceMap() ? gc.getSpaceMap()->getTemporaryInventory() : nullptr;
+  if (SpaceScreens::spaceMapShowing()) {
+    auto* inventory = SpaceScreens::showingInventory();
     if (inventory && materials.isTable()) {
       materials.tablePtr()->forEach(
           [&](const Value& type, const Value& amount) { inventory->addItemType(type.toString(), -amount.asNumber(0)); });

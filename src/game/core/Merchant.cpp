@@ -7,7 +7,7 @@
 #include "game/core/Player.h"
 #include "game/core/Tapjoy.h"
 #include "game/core/UiHooks.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/core/SpaceScreens.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/log/Logging.h"
 #include "kelmora/foundation/tools/TableHelpers.h"
@@ -83,10 +83,7 @@ double Merchant::now() { return GameWorld::exists() ? GameWorld::instance().getT
 void Merchant::update() {
   ++_updates;
   if (_tierExpirationTime.asNumber(0) < now()) generateTierItems();
-  if (GameWorld::exists()) {
-    const auto& space = GameWorld::instance().getSpaceMap();
-    if (space && space->isShowing()) return;
-  }
+  if (SpaceScreens::spaceMapShowing()) return;
   kelmora::Events::instance().fire(EVENTS::UPDATE_INDICATORS);
 }
 

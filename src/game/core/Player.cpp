@@ -14,7 +14,8 @@
 #include "game/core/player/Market.h"
 #include "game/core/player/Settings.h"
 #include "game/core/player/TechTree.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/core/SpaceScreens.h"
+#include "game/core/spacemap/TemporaryInventory.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/system/Analytics.h"
 #include "platform/core/Switches.h"
@@ -27,10 +28,7 @@ using kelmora::Value;
 namespace {
 // The space map's inventory while the space map shows; null on the colony.
 TemporaryInventory* spaceInventory() {
-  if (!GameWorld::exists()) return nullptr;
-  const auto& spaceMap = GameWorld::instance().getSpaceMap();
-  if (!spaceMap || !spaceMap->isShowing()) return nullptr;
-  return spaceMap->getTemporaryInventory().get();
+  return SpaceScreens::showingInventory();
 }
 
 // The world's wonder bonuses; none in a world without the root's controllers.

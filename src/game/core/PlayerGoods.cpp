@@ -18,7 +18,8 @@
 #include "game/core/items/ItemFactory.h"
 #include "game/core/player/KorvaneSocialController.h"
 #include "game/buildings/Warehouse.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/core/SpaceScreens.h"
+#include "game/core/spacemap/TemporaryInventory.h"
 #include "kelmora/foundation/log/Logging.h"
 #include "platform/core/Random.h"
 #include "game/buildings/Building.h"
@@ -302,8 +303,10 @@ std::pair<std::shared_ptr<Warehouse>, double> Player::_getWarehouseForItem(const
 bool Player::storeMaximumToWarehouse(const std::string& itemType, double amount) {
   if (!GameWorld::exists()) return false;
   auto& game = GameWorld::instance();
+  // From the start of opening to the start of closing, not only while the map shows.
   if (game.isSpaceMapOpen()) {
-    game.getSpaceMap()->getTemporaryInventory()->addItemType(itemType, amount);
+    const auto* screens = game.getSpaceScreens();
+    if (const auto inventory = screens ? screens->getTemporaryInventory() : nullptr) inventory->addItemType(itemType, amount);
     return true;
   }
   // Items are whole: a fraction left over is not stored.

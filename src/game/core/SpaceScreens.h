@@ -5,6 +5,7 @@
 // through this interface; the space game implements it and the root installs it in the world.
 // Until then (a lower layer's tests on a bare world) nobody asks and no battle runs.
 
+#include <functional>
 #include <memory>
 
 #include "platform/core/Object.h"
@@ -12,8 +13,15 @@
 
 namespace korvane {
 
+class TemporaryInventory;
+
 class SpaceScreens {
  public:
+  struct EVENTS {
+    // Fired at the end of every show of the space map.
+    static constexpr const char* ShowingSpaceMap = "showing_space_map";
+  };
+
   virtual ~SpaceScreens() = default;
   // Whether a space battle is under way: from the end of its countdown until it finishes.
   virtual bool isInCombat() const = 0;
@@ -28,15 +36,50 @@ class SpaceScreens {
   // Made once by the UI root, which stores it in the world; an OverlayScreen (game/core).
   virtual std::shared_ptr<kelmora::Object> createCombatHud() { return nullptr; }
 
+  // --- the space map ---
+  // The space stay: true from the first show after the map opens until it closes, its battles,
+  // replays and ship-designer visits included. The player's purse, the economy and the tech tree
+  // then record their changes in the temporary inventory.
+  virtual bool isSpaceMapShowing() const { return false; }
+  // The stay's pending changes; the space map's one inventory, null without a map.
+  virtual std::shared_ptr<TemporaryInventory> getTemporaryInventory() const { return nullptr; }
+  // The full-screen black fade (FadeOverlay): false, changing nothing, while a fade callback is
+  // pending. Without a space map there is no cover and the callback runs at once.
+  virtual bool setTargetAlpha(double /*alpha*/, std::function<void()> then = {}) {
+    if (then) then();
+    return true;
+  }
+  virtual bool canSetTargetAlpha() const { return true; }
+  // Patches the space records into the stored save document (the sync controller's save while
+  // the map shows).
+  virtual void saveSpaceMap() {}
+  // Fills the temporary inventory from a save's "temporaryInventory" record and hands it to the
+  // player at once (the sync controller's load).
+  virtual void loadTemporaryInventory(const kelmora::Value& /*record*/) {}
+  // The PvP answers of the server: the opponents by user id, and the battles fought against the
+  // player.
+  virtual void updateEnemyShips(const kelmora::Value& /*enemies*/) {}
+  virtual void showBattleDetails(const kelmora::Value& /*battles*/) {}
+  // Opening and closing the scene: the map shows with its HUD pushed, and closing saves the
+  // space records and destroys the scene.
+  virtual void openSpaceMapScene() {}
+  virtual void closeSpaceMapScene() {}
+
+  // The live world's space game, or null (a bare world, or none installed).
+  static SpaceScreens* current();
+  // Whether the live world's space map shows.
+  static bool spaceMapShowing();
+  // The temporary inventory while the space map shows; null on the colony.
+  static TemporaryInventory* showingInventory();
+
   // --- the space map's HUD and its PvP opponents ---
   // The space map's HUD, made on the first ask and the same one after; the map keeps it.
   virtual std::shared_ptr<class SpaceHud> getSpaceHud() { return nullptr; }
   // The HUD's show (push: the map opens) and hide (pop: the map closes).
   virtual void showSpaceHud(bool /*push*/) {}
   virtual void hideSpaceHud(bool /*pop*/) {}
-  // The map's opponents: a new list (user id -> opponent record), the query for one, and the
-  // clearing when the map closes with its objects destroyed.
-  virtual void updateEnemyShips(const kelmora::Value& /*enemies*/) {}
+  // The map's opponents: the query for a new list, and the clearing when the map closes with its
+  // objects destroyed.
   virtual void queryEnemies() {}
   virtual void clearEnemies() {}
   // A tap on an opponent marker (an object of id "enemy"): selects a ready one and opens its

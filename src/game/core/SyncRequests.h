@@ -28,8 +28,12 @@ class SyncRequests {
   virtual ~SyncRequests() = default;
   // Saves now, when saving is possible.
   virtual void save() = 0;
-  // The space map's save: only the colony record's space-related keys are rewritten.
-  virtual void saveSpaceMap() = 0;
+  // The stored save document, decoded; nil when it does not read (missing, or failing its
+  // checksum). Whatever is still being written goes first.
+  virtual kelmora::Value readUserData() { return {}; }
+  // Stores a whole save document: its "timestamp" becomes the game time, the text goes to the
+  // disk with its checksum and to the server when the checksum moved.
+  virtual void saveToUserData(kelmora::Value data) { (void)data; }
   // Offline, shows "Not connected" (the given or the default text) and answers true.
   virtual bool showNotConnectedPopup(const kelmora::Value& text = {}) = 0;
   // Asks the server to open PvP to the player.

@@ -17,6 +17,7 @@
 #include "game/core/EconomyData.h"
 #include "game/core/Player.h"
 #include "game/core/ReengagementController.h"
+#include "game/root/PvpSync.h"
 #include "game/root/SyncController.h"
 #include "game/core/Tapjoy.h"
 #include "game/ui/story/TutorialWrapper.h"
@@ -44,7 +45,7 @@
 #include "game/space/CombatController.h"
 #include "game/space/ReplayController.h"
 #include "game/space/SpaceGame.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/space/SpaceMap.h"
 #include "game/workers/tasks/TaskQueue.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/events/Events.h"
@@ -220,6 +221,32 @@ GameController::GameController() {
   // its screens.
   _combatController->setHost({[this] { stopUpdates(); }, [this] { startUpdates(); }});
   _spaceScreens = std::make_shared<SpaceGame>(_combatController);
+  // What the space map asks of the root: the parallax layers, the UI state and the PvP queries.
+  {
+    std::weak_ptr<bool> alive = _alive;
+    auto live = [this, alive] { return alive.lock() ? this : nullptr; };
+    SpaceMap::RootHooks hooks;
+    hooks.setParallaxConfig = [live](const Value& list, bool create) {
+      if (auto* game = live()) game->_parallaxController->setParallaxConfig(list, create);
+    };
+    hooks.createParallaxObjects = [live] {
+      if (auto* game = live()) game->_parallaxController->createParallaxObjects();
+    };
+    hooks.destroyParallaxObjects = [live] {
+      if (auto* game = live()) game->_parallaxController->destroyParallaxObjects();
+    };
+    hooks.uiState = [live] {
+      auto* game = live();
+      return game ? game->getUIState() : Value();
+    };
+    hooks.queryEnemies = [live](double limit) {
+      if (auto* game = live()) game->_syncController->getPvpSync().getEnemies(limit);
+    };
+    hooks.queryBattles = [live] {
+      if (auto* game = live()) game->_syncController->getPvpSync().getBattles(true);
+    };
+    _spaceMap->setRootHooks(std::move(hooks));
+  }
   _timeSinceLastResidentCreation = 0;
 }
 
@@ -457,7 +484,7 @@ void GameController::coverColonyWithSpaceMap() {
     _mainTaskQueue->removeAllTasks();
     unloadWorld();
     unloadHUD();
-    _spaceMap->enable();
+    _spaceScreens->openSpaceMapScene();
     kelmora::Events::instance().fire(EVENT_OPENED_SPACE_MAP);
     _spaceMap->setTargetAlpha(0);
     if (auto hud = _spaceMap->getSpaceHud()) hud->updateTopHud();
@@ -476,10 +503,14 @@ void GameController::closeSpaceMap() {
     _spaceMap->setTargetAlpha(1, [this, alive] {
       if (!alive.lock()) return;
       _timeSpentInSpaceMap = getTime() - _timeSpentInSpaceMap;
-      _spaceMap->disable();
+      _spaceScreens->closeSpaceMapScene();
       if (_mapController) _mapController->enableRendering();
       setDefaultCameraBoundariesPosition();
       _syncController->load();
+      // The load handed the stay's changes to the player; the stored document must drop its
+      // "temporaryInventory" record now, or a game stopped before the next save would pay them
+      // again at its next start.
+      _syncController->save();
       showHUD();
       _spaceMap->setTargetAlpha(0);
       kelmora::Events::instance().fire(EVENT_CLOSED_SPACE_MAP);

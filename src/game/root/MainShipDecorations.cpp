@@ -7,7 +7,7 @@
 #include "game/root/MainShipDecorations.h"
 #include "game/core/Player.h"
 #include "game/colony/objects/StoryShips.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/space/SpaceMap.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/events/Events.h"
 #include "kelmora/foundation/log/Logging.h"

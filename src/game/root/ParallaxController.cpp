@@ -8,7 +8,7 @@
 #include "game/root/MovingWrappingParallax.h"
 #include "game/root/ParallaxBase.h"
 #include "game/root/RealtimeParallax.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/space/SpaceMap.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/map/camera/Nikon.h"
 #include "kelmora/foundation/system/System.h"

@@ -7,7 +7,7 @@
 #include "game/core/Player.h"
 #include "game/core/config/ShipCatalogue.h"
 #include "game/core/player/Credentials.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/core/SpaceScreens.h"
 #include "game/root/SyncController.h"
 #include "game/space/PvpBattles.h"
 #include "kelmora/foundation/events/Events.h"
@@ -227,7 +227,7 @@ void PvpSync::onEnemyStates(const Value& answer) {
                                        {"wins", numberOf(entry["wins"])}}));
   }
   _enemyShips = enemies;
-  if (const auto& map = GameWorld::instance().getSpaceMap()) map->updateEnemyShips(enemies);
+  if (auto* screens = GameWorld::instance().getSpaceScreens()) screens->updateEnemyShips(enemies);
 }
 
 void PvpSync::onBattleStarted(const Value& answer) {
@@ -238,7 +238,9 @@ void PvpSync::onBattleStarted(const Value& answer) {
 void PvpSync::onBattles(const Value& answer) {
   log->info("onBattles");
   const Value list = answer["list"];
-  if (const auto& map = GameWorld::instance().getSpaceMap()) map->showBattleDetails(list.isTable() ? list : Value::table());
+  if (auto* screens = GameWorld::instance().getSpaceScreens()) {
+    screens->showBattleDetails(list.isTable() ? list : Value::table());
+  }
 }
 
 void PvpSync::onPvpReady(const Value& answer) {

@@ -27,7 +27,7 @@
 #include "game/colony/BuildingMap.h"
 #include "game/colony/buildings/BuildingIndicator.h"
 #include "game/ui/story/TutorialWrapper.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/space/SpaceMap.h"
 #include "game/core/spacemap/TemporaryInventory.h"
 #include "game/ui/popups/Popup.h"
 #include "kelmora/foundation/config/Config.h"
@@ -184,8 +184,9 @@ void SyncController::saveColony(bool inBackground) {
     social->saveSocialInfo();
     social->reportFriends();
   }
+  // The colony is not in memory during a space stay: only the space records are patched.
   if (game.getSpaceMap()->isShowing()) {
-    saveSpaceMap();
+    game.getSpaceMap()->saveSpaceMap();
     return;
   }
   // Whatever the worker still writes goes before this save, on the disk and on the server.
@@ -230,19 +231,12 @@ bool SyncController::showNotConnectedPopup(const Value& text) {
   return true;
 }
 
-void SyncController::saveSpaceMap() {
-  if (refusesSave()) return;
+Value SyncController::readUserData() {
   // The document read is the one the worker's saves leave.
   _saveWriter->finish();
   auto stored = FileHandler::instance().readFile(userDataName(), FileHandler::PATH_TYPE::Documents, FileHandler::ARGS::Base64);
   Value data = stored ? kelmora::json::decode(*stored) : Value();
-  if (!ConfigHelper::isRecord(data) || !ConfigHelper::isRecord(data["gameController"])) return;
-  GameController& game = *_gameController;
-  Value colony = data["gameController"];
-  colony.set("campaign", game.getCampaignMissionController()->serialize());
-  colony.set("deviceTimeAtThisSave", game.getTime());
-  colony.set("uiState", kelmora::_::deepcopy(game.getUIState()));
-  saveToUserData(data);
+  return ConfigHelper::isRecord(data) ? data : Value();
 }
 
 void SyncController::saveToUserData(Value data) {
@@ -349,13 +343,15 @@ bool SyncController::load() {
   Value order = Value::table();
   for (const auto& key : DeserializerOrder()) order.append(key);
   deserializer.setInitOrder(order);
+  const Value pendingSpaceChanges = toRestore["temporaryInventory"];
   deserializer.deserialize(std::move(toRestore));
+  // What the last stay on the space map earned and spent goes to the player, before the quests
+  // count anything.
+  game.getSpaceMap()->loadTemporaryInventory(pendingSpaceChanges);
   quests->fillQuests();
   // A set that ended while the game was away is replaced before the goals hear any event.
   if (auto* goals = dynamic_cast<DailygoalsController*>(game.getDailygoalsController().get())) goals->checkDailygoals();
   quests->start();
-  // What the last stay on the space map earned and spent goes to the player.
-  game.getSpaceMap()->getTemporaryInventory()->transferToPlayer();
   _isLoading = false;
   heldIcons.apply();
   _loadedRecord = true;

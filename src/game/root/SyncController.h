@@ -96,10 +96,9 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
   void save() override;
   // Stamps the record's "timestamp" with the game time, writes it as the save document, and
   // pushes the stored text when the document's checksum changed.
-  void saveToUserData(kelmora::Value data);
-  // Rewrites, in the stored record, the colony record's `campaign`, `uiState` and
-  // `deviceTimeAtThisSave` (the game time now), and saves it. The space map's save.
-  void saveSpaceMap() override;
+  void saveToUserData(kelmora::Value data) override;
+  // The stored document, decoded (nil when it does not read): what the space map patches.
+  kelmora::Value readUserData() override;
   // Offline (the game client is not connected) shows "Not connected" with the given or the
   // default text and an OK button, closes it after 5 s, and answers true; online answers false.
   bool showNotConnectedPopup(const kelmora::Value& text = {}) override;

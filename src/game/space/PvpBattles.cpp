@@ -13,7 +13,7 @@
 #include "game/core/config/ShipCatalogue.h"
 #include "game/core/player/Credentials.h"
 #include "game/core/space/ShipInfoHelper.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/space/SpaceMap.h"
 #include "game/core/spacemap/TemporaryInventory.h"
 #include "game/space/CampaignMissionFinishedPopup.h"
 #include "game/space/CombatController.h"
@@ -316,8 +316,7 @@ void PvpBattles::startPvp(const Value& opponent, const Value& battleId) {
   _resultsWindow = {};
   _battleId = battleId;
   const auto& map = world.getSpaceMap();
-  const double cells = misc("fusion_cells_for_pvp", 1);
-  if (map) map->useUpFusionCells(cells);
+  if (map) map->useUpFusionCells();
   if (map && map->getSpaceHud()) map->getSpaceHud()->warpOutShip();
   Value ownShip = world.getPlayer() && world.getPlayer()->getShip() ? world.getPlayer()->getShip()->getConfig() : Value::table();
   Value userId;

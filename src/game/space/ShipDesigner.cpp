@@ -9,7 +9,7 @@
 #include "game/core/SyncRequests.h"
 #include "game/core/config/ShipCatalogue.h"
 #include "game/core/space/ShipInfoHelper.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/space/SpaceMap.h"
 #include "game/space/CombatController.h"
 #include "game/space/ShipDesignerAdapter.h"
 #include "game/ui/hud/BuildMenuController.h"

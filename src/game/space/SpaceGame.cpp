@@ -6,7 +6,6 @@
 
 #include "game/core/GameWorld.h"
 #include "game/core/Player.h"
-#include "game/core/spacemap/SpaceMap.h"
 #include "game/space/CombatController.h"
 #include "game/space/Enemy.h"
 #include "game/space/EnemyController.h"
@@ -14,6 +13,7 @@
 #include "game/space/SpaceHud.h"
 #include "game/space/StandInOpponentMap.h"
 #include "kelmora/render/system/RenderService.h"
+#include "game/space/SpaceMap.h"
 #include "game/ui/hud/HudController.h"
 #include "game/ui/story/DynamicTipController.h"
 
@@ -37,6 +37,55 @@ void SpaceGame::showShipDesigner(bool station, const kelmora::Value& tab) {
   if (const auto& hud = world.getHudController()) hud->pushBottomHud(_shipDesigner);
   if (const auto& tips = world.getDynamicTipController()) tips->queueInstantTip("ship_level_higher_than_spacestation");
   if (const auto& map = world.getSpaceMap()) map->hide(false, true);
+}
+
+namespace {
+SpaceMap* spaceMap() { return GameWorld::exists() ? GameWorld::instance().getSpaceMap().get() : nullptr; }
+}  // namespace
+
+bool SpaceGame::isSpaceMapShowing() const {
+  const auto* map = spaceMap();
+  return map && map->isShowing();
+}
+
+std::shared_ptr<TemporaryInventory> SpaceGame::getTemporaryInventory() const {
+  const auto* map = spaceMap();
+  return map ? map->getTemporaryInventory() : nullptr;
+}
+
+bool SpaceGame::setTargetAlpha(double alpha, std::function<void()> then) {
+  if (auto* map = spaceMap()) return map->setTargetAlpha(alpha, std::move(then));
+  return SpaceScreens::setTargetAlpha(alpha, std::move(then));
+}
+
+bool SpaceGame::canSetTargetAlpha() const {
+  const auto* map = spaceMap();
+  return !map || map->canSetTargetAlpha();
+}
+
+void SpaceGame::saveSpaceMap() {
+  if (auto* map = spaceMap()) map->saveSpaceMap();
+}
+
+void SpaceGame::loadTemporaryInventory(const kelmora::Value& record) {
+  if (auto* map = spaceMap()) map->loadTemporaryInventory(record);
+}
+
+void SpaceGame::updateEnemyShips(const kelmora::Value& enemies) {
+  if (auto* map = spaceMap()) map->updateEnemyShips(enemies);
+  getEnemyController()->updateEnemies(enemies);
+}
+
+void SpaceGame::showBattleDetails(const kelmora::Value& battles) {
+  if (auto* map = spaceMap()) map->showBattleDetails(battles);
+}
+
+void SpaceGame::openSpaceMapScene() {
+  if (auto* map = spaceMap()) map->enable();
+}
+
+void SpaceGame::closeSpaceMapScene() {
+  if (auto* map = spaceMap()) map->disable();
 }
 
 bool SpaceGame::isShipDesignerShowing() const { return _shipDesigner && _shipDesigner->isShowing(); }
@@ -103,7 +152,6 @@ const std::shared_ptr<EnemyController>& SpaceGame::getEnemyController() {
   return _enemyController;
 }
 
-void SpaceGame::updateEnemyShips(const kelmora::Value& enemies) { getEnemyController()->updateEnemies(enemies); }
 
 void SpaceGame::queryEnemies() { getEnemyController()->queryEnemies(); }
 

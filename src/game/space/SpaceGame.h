@@ -30,12 +30,23 @@ class SpaceGame : public SpaceScreens {
   std::shared_ptr<kelmora::Object> createCombatHud() override;
   const std::shared_ptr<ShipDesigner>& getShipDesigner() const { return _shipDesigner; }
 
+  // The space map's services, forwarded to the world's map (none: as a bare world).
+  bool isSpaceMapShowing() const override;
+  std::shared_ptr<TemporaryInventory> getTemporaryInventory() const override;
+  bool setTargetAlpha(double alpha, std::function<void()> then = {}) override;
+  bool canSetTargetAlpha() const override;
+  void saveSpaceMap() override;
+  void loadTemporaryInventory(const kelmora::Value& record) override;
+  void updateEnemyShips(const kelmora::Value& enemies) override;
+  void showBattleDetails(const kelmora::Value& battles) override;
+  void openSpaceMapScene() override;
+  void closeSpaceMapScene() override;
+
   // The space map's HUD and opponents, made on first use. While the space map is the core's
   // stand-in, its objects (the opponent markers) are kept here, on a layer of their own.
   std::shared_ptr<SpaceHud> getSpaceHud() override;
   void showSpaceHud(bool push) override;
   void hideSpaceHud(bool pop) override;
-  void updateEnemyShips(const kelmora::Value& enemies) override;
   void queryEnemies() override;
   void clearEnemies() override;
   bool selectEnemy(const std::shared_ptr<kelmora::Object>& marker) override;

@@ -6,7 +6,7 @@
 #include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/core/SpaceScreens.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/space/SpaceMap.h"
 #include "game/core/SyncRequests.h"
 #include "game/core/campaign/CampaignMissionController.h"
 #include "game/core/config/ShipCatalogue.h"

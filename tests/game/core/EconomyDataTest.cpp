@@ -9,7 +9,7 @@
 #include "game/core/EconomyData.h"
 #include "game/core/ReengagementController.h"
 #include "game/core/items/Slot.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "fakes/FakeSpaceScreens.h"
 #include "game/core/spacemap/TemporaryInventory.h"
 #include "game/core/items/ItemFixture.h"
 #include "kelmora/foundation/serialization/Deserializer.h"
@@ -90,9 +90,19 @@ TEST_F(EconomyTest, PayingTakesAllOrNothing) {
 TEST_F(EconomyTest, WhileTheSpaceMapShowsPaymentsGoToItsInventory) {
   auto main = place<FakeMainWarehouse>("main_warehouse", {2, 2});
   fakes::deliverItems(*main, "dust", 5);
+  auto& inventory = *game().fakeSpaceScreens()->inventory;
+  // Open but not (or no longer) showing: the start of opening and of closing. The colony is
+  // loaded then, so the warehouses pay and the pending change does not count.
   game().setSpaceMapOpen(true);
-  ASSERT_TRUE(game().isSpaceMapOpen());
-  auto& inventory = *game().getSpaceMap()->getTemporaryInventory();
+  inventory.addItemType("dust", -1);
+  EXPECT_EQ(economy().getItemCount("dust"), 5) << "the pending change counts only while the map shows";
+  EXPECT_TRUE(economy().payMaterials(materials({{"dust", 1}})));
+  EXPECT_EQ(main->getNumUnreservedContent("dust"), 4);
+  EXPECT_EQ(inventory.getItemCount("dust"), -1);
+  fakes::deliverItems(*main, "dust", 1);
+  inventory.addItemType("dust", 1);
+
+  game().fakeSpaceScreens()->showSpaceMap();
   EXPECT_TRUE(economy().payMaterials(materials({{"dust", 3}})));
   EXPECT_EQ(inventory.getItemCount("dust"), -3);
   EXPECT_EQ(main->getNumUnreservedContent("dust"), 5) << "the warehouses are not touched";

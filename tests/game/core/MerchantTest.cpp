@@ -10,7 +10,7 @@
 #include "game/core/Tapjoy.h"
 #include "fakes/FakeAdServices.h"
 #include "game/core/UiHooks.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "fakes/FakeSpaceScreens.h"
 #include "platform/core/Json.h"
 #include "platform/core/Random.h"
 #include "platform/os/Files.h"
@@ -181,7 +181,7 @@ TEST_F(MerchantTest, UpdatesRenewOnceAfterExpiryAndStayQuietOnTheSpaceMap) {
   EXPECT_EQ(events->count("merchant_items_refreshed"), 2u);
   EXPECT_EQ(m.getTimeLeftUntilExpiration(), 14400);
   EXPECT_EQ(events->count("merchant_update_indicators"), 2u);
-  game().getSpaceMap()->enable();
+  game().fakeSpaceScreens()->showSpaceMap();
   m.update();
   EXPECT_EQ(events->count("merchant_update_indicators"), 2u);
 }

@@ -13,7 +13,7 @@
 #include "game/core/items/ItemFactory.h"
 #include "game/core/items/Slot.h"
 #include "game/core/UiHooks.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "fakes/FakeSpaceScreens.h"
 #include "kelmora/render/system/RenderService.h"
 #include "platform/core/Json.h"
 #include "platform/core/Random.h"
@@ -161,7 +161,7 @@ TEST_F(GoodsTest, OnTheSpaceMapGoodsWaitInTheTemporaryInventory) {
   ASSERT_TRUE(game().isSpaceMapOpen());
   EXPECT_TRUE(player()->storeMaximumToWarehouse("wheat", 4));
   EXPECT_EQ(held(a, "wheat"), 0);
-  EXPECT_EQ(game().getSpaceMap()->getTemporaryInventory()->getItemCount("wheat"), 4);
+  EXPECT_EQ(game().fakeSpaceScreens()->inventory->getItemCount("wheat"), 4);
 }
 
 TEST_F(GoodsTest, StoringWithoutAMainWarehouseStoresWhatFitsAndReportsTheRest) {

@@ -6,7 +6,7 @@
 #include "game/core/WonderBonusHelper.h"
 #include "game/core/player/FriendManager.h"
 #include "game/core/player/TechTree.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "fakes/FakeSpaceScreens.h"
 #include "platform/core/Switches.h"
 
 namespace korvane::test {
@@ -94,9 +94,9 @@ TEST_F(PlayerTest, OnTheSpaceMapCurrenciesGoToTheTemporaryInventory) {
   p->addCredits(100);
   p->addSpacecash(20);
   p->addFusionCells(4);
-  game().getSpaceMap()->enable();
+  game().fakeSpaceScreens()->showSpaceMap();
   recordEvents();
-  auto inventory = game().getSpaceMap()->getTemporaryInventory();
+  auto inventory = game().fakeSpaceScreens()->inventory;
 
   p->deductCredits(10, "refill");
   EXPECT_EQ(p->getCredits(), 90);
@@ -117,7 +117,7 @@ TEST_F(PlayerTest, OnTheSpaceMapCurrenciesGoToTheTemporaryInventory) {
   p->deductSpacecash(5);
   EXPECT_EQ(p->getSpacecash(), 15) << "space cash is never redirected";
 
-  game().getSpaceMap()->disable();
+  game().fakeSpaceScreens()->hideSpaceMap();
   EXPECT_EQ(p->getCredits(), 100) << "the stored balance is untouched";
   inventory->transferToPlayer();
   EXPECT_EQ(p->getCredits(), 90);

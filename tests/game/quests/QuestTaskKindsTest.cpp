@@ -24,7 +24,7 @@
 #include "game/workers/peeps/Peep.h"
 #include "game/workers/units/Alien.h"
 #include "game/core/player/TechTree.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/space/SpaceMap.h"
 #include "kelmora/foundation/events/Events.h"
 #include "platform/core/Json.h"
 

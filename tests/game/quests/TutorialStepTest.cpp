@@ -16,7 +16,7 @@
 #include "game/root/SyncController.h"
 #include "game/colony/bubbles/ArrowPointer.h"
 #include "game/colony/bubbles/FingerPointer.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/space/SpaceMap.h"
 #include "kelmora/achievements/AchievementService.h"
 #include "kelmora/achievements/tasks/FrameworkTasks.h"
 #include "kelmora/foundation/config/Config.h"

@@ -11,7 +11,7 @@
 
 #include "game/root/GameController.h"
 #include "game/root/GameTestSupport.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/space/SpaceMap.h"
 #include "kelmora/foundation/system/Steps.h"
 #include "platform/core/Engine.h"
 
@@ -65,6 +65,9 @@ TEST_F(ThrottleTest, NothingIsMeasuredWhileTheSpaceMapShowsAndClosingItRestartsE
   EXPECT_EQ(throttle().getTimeWindow(), 3) << "the window keeps its value";
   EXPECT_TRUE(throttle().canPlayAnimation());
   game().getSpaceMap()->hide();
+  second(20);
+  EXPECT_TRUE(throttle().canPlayAnimation()) << "a hide before a battle keeps the stay";
+  game().getSpaceMap()->hide(true);
   second(20);
   second(20);
   ASSERT_FALSE(throttle().canPlayAnimation()) << "counting goes on once the space map is gone";

@@ -26,7 +26,7 @@
 #include "game/core/items/Exoskeleton.h"
 #include "game/colony/ColonyClasses.h"
 #include "game/colony/special/CollectablesPackController.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/space/SpaceMap.h"
 #include "kelmora/foundation/serialization/Serializable.h"
 #include "kelmora/foundation/serialization/Serializer.h"
 #include "kelmora/render/system/RenderService.h"

@@ -25,7 +25,7 @@
 #include "game/colony/special/CollectablesPackController.h"
 #include "game/core/player/KorvaneSocialController.h"
 #include "game/space/CombatController.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/space/SpaceMap.h"
 #include "game/workers/tasks/TaskQueue.h"
 #include "kelmora/map/camera/Nikon.h"
 #include "kelmora/foundation/system/System.h"

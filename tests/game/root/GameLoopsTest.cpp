@@ -27,7 +27,7 @@
 #include "game/colony/special/CollectablesPackController.h"
 #include "game/space/CombatController.h"
 #include "game/core/special/BuildingAnimationController.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/space/SpaceMap.h"
 #include "kelmora/foundation/localization/LocalizedString.h"
 #include "kelmora/foundation/system/AudioService.h"
 #include "kelmora/foundation/tools/FileHandler.h"
@@ -288,7 +288,7 @@ TEST_F(SpaceMapTest, OpeningFadesAtOnceWithoutAHoveringShipAndSwapsTheColonyWhen
   EXPECT_TRUE(tips.getShownHints()["a_tip"].isNil()) << "without counting as shown";
   EXPECT_FALSE(touches());
   EXPECT_TRUE(game().isSpaceMapOpen());
-  EXPECT_EQ(space().operations(), (std::vector<std::string>{"setTargetAlpha"})) << "the fade starts at once";
+  EXPECT_FALSE(space().canSetTargetAlpha()) << "the fade starts at once";
   Engine::get().stepFrames(30, kFrame);
   EXPECT_FALSE(space().isShowing()) << "nothing changes before the screen is covered";
   EXPECT_EQ(depot->destroyed, 0);
@@ -320,11 +320,11 @@ TEST_F(SpaceMapTest, AHoveringShipOnTheMapFliesAwayFirst) {
   game().setHoveringShip(ship);
   game().openSpaceMap();
   EXPECT_EQ(ship->flights, 1);
-  EXPECT_FALSE(space().called("setTargetAlpha"));
+  EXPECT_TRUE(space().canSetTargetAlpha());
   seconds(0.55);
-  EXPECT_FALSE(space().called("setTargetAlpha"));
+  EXPECT_TRUE(space().canSetTargetAlpha());
   seconds(0.1);
-  EXPECT_TRUE(space().called("setTargetAlpha")) << "the fade starts 0.6 s later";
+  EXPECT_FALSE(space().canSetTargetAlpha()) << "the fade starts 0.6 s later";
 
   // A ship that left the map no longer delays the fade.
   kelmora::Services::get().resetAll();
@@ -333,7 +333,7 @@ TEST_F(SpaceMapTest, AHoveringShipOnTheMapFliesAwayFirst) {
   game().setHoveringShip(gone);
   game().openSpaceMap();
   EXPECT_EQ(gone->flights, 0);
-  EXPECT_TRUE(game().getSpaceMap()->called("setTargetAlpha"));
+  EXPECT_FALSE(game().getSpaceMap()->canSetTargetAlpha());
 }
 
 TEST_F(SpaceMapTest, ClosingPutsTheColonyBackFromTheSaveAndCountsTheStay) {

@@ -20,6 +20,12 @@
 #include "game/root/ColonyOnRoot.h"
 #include "game/core/CoreClasses.h"
 #include "game/root/SyncController.h"
+#include "game/space/SpaceMap.h"
+#include "game/core/Player.h"
+#include "platform/core/Engine.h"
+#include "game/colony/MapController.h"
+#include "kelmora/render/system/RenderService.h"
+#include "support/Screenshot.h"
 #include "game/colony/ColonyClasses.h"
 #include "kelmora/foundation/tools/FileHandler.h"
 #include "platform/core/Json.h"
@@ -206,6 +212,134 @@ TEST_F(GoldenSaveTest, DamagedColonyRecordsLoadWhatTheyCanAndTheColonySavesAgain
     ASSERT_TRUE(written.isTable()) << "the colony saves a document that reads back";
     EXPECT_TRUE(written["gameController"]["mapObjects"].isTable());
   }
+}
+
+// --- the space map's save ------------------------------------------------------------------------
+
+struct SpaceMapSaveTest : GoldenSaveTest {
+  Value golden = goldenSave();
+  void SetUp() override {
+    GoldenSaveTest::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_TRUE(golden.isTable());
+    wall->set(golden["gameController"]["deviceTimeAtThisSave"].asNumber());
+    storeGolden();
+    sync()._lockReload = true;
+    ASSERT_TRUE(sync().load());
+  }
+  void storeGolden() {
+    FileHandler::instance().writeFile("user_data.json", kelmora::json::encode(golden), FileHandler::PATH_TYPE::Documents,
+                                      FileHandler::ARGS::Base64);
+  }
+  SpaceMap& map() { return *game().getSpaceMap(); }
+  static void frames(int n) { kelmora::Engine::get().stepFrames(n, 1.0 / 60); }
+};
+
+// The colony is not in memory during a stay: a save patches the ten space records of the stored
+// document and leaves every other record as the last colony save wrote it. Closing writes them
+// even while the sync controller's saves are off.
+TEST_F(SpaceMapSaveTest, ASaveInSpacePatchesOnlyTheSpaceRecordsOfTheStoredDocument) {
+  auto player = game().getPlayer();
+  const std::string liveShip = canonical(player->getShip()->serialize());
+  map().enable();
+  ASSERT_TRUE(map().isShowing());
+  player->deductCredits(10, "refill");
+  player->setPermanentTrigger("space_visited");
+  player->setPvpState(Player::PVP_STATE::QuestDone);
+  wall->advance(50);
+  for (bool savesOn : {true, false}) {
+    SCOPED_TRACE(savesOn ? "a save while saves are on" : "closing while saves are off");
+    storeGolden();
+    sync().setCanSave(savesOn);
+    sync().save();
+    if (!savesOn) {
+      EXPECT_TRUE(stored()["temporaryInventory"].isNil()) << "a switched-off save writes nothing";
+      map().disable();
+      EXPECT_FALSE(map().isShowing());
+    }
+    const Value written = stored();
+    ASSERT_TRUE(written.isTable());
+    std::set<std::string> keys = keysOf(golden);
+    keys.insert("temporaryInventory");
+    EXPECT_EQ(keysOf(written), keys);
+    EXPECT_EQ(written["temporaryInventory"]["credits"], Value(-10));
+    expectSameRecord("battleController", golden["battleController"], written["battleController"]);
+    EXPECT_EQ(written["timestamp"], Value(game().getTime()));
+    const Value achievements = written["achievements"];
+    ASSERT_EQ(achievements.len(), 1u) << "a list of one";
+    EXPECT_EQ(achievements[1]["__id"], golden["achievements"]["__id"]) << "the quest engine's tagged record";
+
+    const Value colony = golden["gameController"], colonyBack = written["gameController"];
+    EXPECT_EQ(keysOf(colonyBack), keysOf(colony));
+    for (const auto& key : keysOf(colony)) {
+      if (key == "campaign" || key == "deviceTimeAtThisSave" || key == "uiState" || key == "player") continue;
+      expectSameRecord("gameController." + key, colony[key], colonyBack[key]);
+    }
+    EXPECT_EQ(colonyBack["deviceTimeAtThisSave"], Value(game().getTime()));
+    const Value playerBack = colonyBack["player"];
+    EXPECT_EQ(keysOf(playerBack), keysOf(colony["player"]));
+    for (const auto& key : keysOf(colony["player"])) {
+      if (key == "permanentTriggers" || key == "shipParts" || key == "ships" || key == "pvpState") continue;
+      expectSameRecord("player." + key, colony["player"][key], playerBack[key]);
+    }
+    EXPECT_EQ(playerBack["credits"], colony["player"]["credits"]) << "the change waits in its own record";
+    EXPECT_TRUE(playerBack["permanentTriggers"]["space_visited"].truthy());
+    EXPECT_EQ(playerBack["pvpState"], Value(1));
+    expectSameRecord("player.ships", colony["player"]["ships"], playerBack["ships"]);
+    expectSameRecord("player.shipParts", colony["player"]["shipParts"], playerBack["shipParts"]);
+    EXPECT_EQ(canonical(player->getShip()->serialize()), liveShip) << "the empty slots are restored after the save";
+  }
+}
+
+// Closing reloads the colony, which hands the stay's changes to the player; the stored document
+// is saved in full at once, so it never holds both the applied change and its record.
+TEST_F(SpaceMapSaveTest, ClosingHandsTheStayOverOnceAndTheStoredDocumentDropsItsRecord) {
+  const double credits = game().getPlayer()->getCredits();
+  game().openSpaceMap();
+  frames(130);
+  ASSERT_TRUE(map().isShowing());
+  game().getPlayer()->deductCredits(10, "refill");
+  EXPECT_EQ(game().getPlayer()->getCredits(), credits - 10);
+  game().closeSpaceMap();
+  frames(130);
+  ASSERT_FALSE(map().isShowing());
+  EXPECT_EQ(game().getPlayer()->getCredits(), credits - 10) << "handed over";
+  const Value written = stored();
+  ASSERT_TRUE(written.isTable());
+  EXPECT_TRUE(written["temporaryInventory"].isNil()) << "no record left to pay again";
+  EXPECT_EQ(written["gameController"]["player"]["credits"], Value(credits - 10));
+  // A game stopped now starts from that document and pays nothing twice.
+  ASSERT_TRUE(sync().load());
+  EXPECT_EQ(game().getPlayer()->getCredits(), credits - 10);
+}
+
+// The space map as a player sees it on opening: the star field of its layer list drawn behind
+// the unloaded colony, the fade gone.
+TEST_F(SpaceMapSaveTest, TheOpenedSpaceMapShowsItsStarField) {
+  constexpr int W = 1136, H = 640;
+  kelmora::RenderService::instance().createWindow({double(W), double(H)});
+  game().openSpaceMap();
+  for (int i = 0; i < 600 && !(map().isShowing() && map().canSetTargetAlpha() && map().getAlpha() == 0); ++i) frames(1);
+  ASSERT_TRUE(map().isShowing());
+  EXPECT_EQ(map().getAlpha(), 0);
+  const auto& controller = game().getMapController();
+  ASSERT_TRUE(controller);
+  const auto& background = controller->getBgLayer();
+  ASSERT_TRUE(background);
+  EXPECT_GT(background->propCount(), 0u) << "the layers of the list are built";
+  background->setViewport(kelmora::platform::gfx::Viewport::pixels(W, H));
+  if (!background->getCamera()) background->setCamera(std::make_shared<kelmora::platform::gfx::Camera>());
+  const auto picture = kelmora::test::drawOnce({background, kelmora::RenderService::instance().getSystemLayer()}, {0, 0, 0, 1});
+  EXPECT_TRUE(kelmora::test::keepScreenshot("space_map", "space_map.png"));
+  int lit = 0, samples = 0;
+  for (int y = 8; y < H; y += 16) {
+    for (int x = 8; x < W; x += 16) {
+      const auto c = picture.at(x, y);
+      ++samples;
+      if (c.r + c.g + c.b > 0.06) ++lit;
+    }
+  }
+  EXPECT_GT(lit * 2, samples) << "the background covers the screen";
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 #include "game/root/GameTestSupport.h"
 #include "game/root/MainShipDecorations.h"
 #include "game/colony/objects/StoryShips.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/space/SpaceMap.h"
+#include "kelmora/map/GameObject.h"
 #include "support/LogCapture.h"
 #include "support/Rotations.h"
 #include "game/space/ShipDesigner.h"
@@ -190,6 +191,11 @@ TEST_F(MainShipTest, TheDesignerIsBuiltOnItsFirstShowAndLeftAloneWhileItShows) {
   EXPECT_FALSE(game().getShipDesigner());
   EXPECT_FALSE(game().isShipDesignerShowing());
 
+  // A scene object of the space map: the designer covers the scene without destroying it.
+  auto marker = std::make_shared<kelmora::GameObject>(nullptr);
+  marker->loadConfig(Value("enemy"), Value::table());
+  marker->setVisible(true);
+  game().getSpaceMap()->insertObject(marker);
   game().showShipDesigner(Value(2));
   auto designer = game().getShipDesigner();
   ASSERT_TRUE(designer);
@@ -202,9 +208,8 @@ TEST_F(MainShipTest, TheDesignerIsBuiltOnItsFirstShowAndLeftAloneWhileItShows) {
   EXPECT_EQ(hud->getBottomHuds(), (Stack{base, designer})) << "on the bottom-HUD stack";
   ASSERT_FALSE(game().getDynamicTipController()->getInstantQueue().empty());
   EXPECT_EQ(game().getDynamicTipController()->getInstantQueue().back(), Value("ship_level_higher_than_spacestation"));
-  const auto& hide = game().getSpaceMap()->calls().back();
-  EXPECT_EQ(hide.operation, "hide");
-  EXPECT_EQ(hide.args, (kelmora::Args{false, true}));
+  EXPECT_FALSE(marker->isVisible()) << "the space map is hidden under the designer";
+  EXPECT_EQ(game().getSpaceMap()->getObjects().size(), 1u) << "not destroyed";
 
   // Showing again while it shows: the same designer, its ship and tab as they were.
   game().showSpaceStationDesigner(Value(3));

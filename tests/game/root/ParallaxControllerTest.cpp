@@ -8,7 +8,7 @@
 #include "game/root/ParallaxController.h"
 #include "game/root/ParallaxBase.h"
 #include "game/root/RealtimeParallax.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/space/SpaceMap.h"
 #include "kelmora/map/camera/Nikon.h"
 #include "platform/core/Json.h"
 

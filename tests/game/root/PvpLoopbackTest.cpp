@@ -16,7 +16,7 @@
 #include "ServerApp.h"
 #include "game/core/UiHooks.h"
 #include "game/core/player/Credentials.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/space/SpaceMap.h"
 #include "game/root/GameTestSupport.h"
 #include "game/root/LoopbackGameTest.h"
 #include "game/root/PvpSync.h"

@@ -8,7 +8,7 @@
 
 #include "game/core/Player.h"
 #include "game/core/player/Credentials.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/space/SpaceMap.h"
 #include "game/root/GameController.h"
 #include "game/root/GameTestSupport.h"
 #include "game/root/PvpSync.h"

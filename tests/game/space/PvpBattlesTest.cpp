@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/space/SpaceMap.h"
 #include "game/core/spacemap/TemporaryInventory.h"
 #include "game/space/CombatController.h"
 #include "game/space/PvpBattles.h"

@@ -5,7 +5,8 @@
 
 #include <functional>
 
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/space/SpaceMap.h"
+#include "kelmora/map/GameObject.h"
 #include "game/space/ShipDesignerTestSupport.h"
 #include "game/ui/hud/BuildMenuController.h"
 #include "game/ui/hud/shop/ShopController.h"
@@ -337,12 +338,20 @@ TEST_F(DesignerTest, ClosingRefusedByTheTutorialHidesTheButtonAndTakesEveryTouch
 }
 
 TEST_F(DesignerTest, ClosingADesignerOpenedFromTheSpaceMapShowsTheMapAgain) {
-  const auto& map = game().getSpaceMap();
+  auto map = std::make_shared<SpaceMap>();
+  game().setSpaceMap(map);
   map->enable();
+  auto marker = std::make_shared<kelmora::GameObject>(nullptr);
+  marker->loadConfig(Value("enemy"), Value::table());
+  marker->setVisible(true);
+  map->insertObject(marker);
   open();
   EXPECT_TRUE(map->isShowing()) << "covered, still counted as showing";
+  EXPECT_FALSE(marker->isVisible()) << "the scene is hidden under the designer";
   tap(designer().getView()->find(Value("cancel")).first, "cancel_click");
-  EXPECT_EQ(map->calls().back().operation, "show");
+  EXPECT_TRUE(marker->isVisible()) << "shown again";
+  EXPECT_TRUE(map->isShowing());
+  map->disable();
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/space/SpaceMap.h"
 #include "game/space/Enemy.h"
 #include "game/space/EnemyController.h"
 #include "game/space/OpponentMap.h"

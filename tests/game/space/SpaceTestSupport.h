@@ -62,7 +62,6 @@ inline kelmora::Value testShipCatalogue() {
 // The account's answers a battle asks for: the player's user id.
 struct AccountOnly : SyncRequests {
   void save() override {}
-  void saveSpaceMap() override {}
   bool showNotConnectedPopup(const kelmora::Value& = {}) override { return false; }
   void setPvpReady(bool) override {}
   void logColonyGoods(const kelmora::Value&, double, double, double, double, double, const kelmora::Value&,

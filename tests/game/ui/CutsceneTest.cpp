@@ -7,7 +7,7 @@
 
 #include "game/core/config/ConfigFiles.h"
 #include "game/ui/story/CutsceneController.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "fakes/FakeSpaceScreens.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/touches/TouchInputService.h"
 #include "game/ui/DialogTestSupport.h"
@@ -24,7 +24,7 @@ struct CutsceneTest : DialogTest {
     kelmora::config().set("cutscenes", configfiles::read(std::string(src ? src : ".") + "/bundle/config/", "cutscenes.json"));
   }
   CutsceneController& cutscenes() { return *game().getCutsceneController(); }
-  SpaceMap& overlay() { return *game().getSpaceMap(); }
+  fakes::FakeSpaceScreens& overlay() { return *game().fakeSpaceScreens(); }
   bool touchesOn() { return kelmora::TouchInputService::instance().getHandleTouches(); }
   // Frames until the overlay has reached its target and run what waited for it.
   void fade() {
@@ -57,7 +57,7 @@ struct CutsceneTest : DialogTest {
 TEST_F(CutsceneTest, TheSpaceIntroShowsAtOnceTalksAtTheNextTickAndEndsOnTheButton) {
   queue().addDialog(Value::list({page("Cook", "Queued before.")}));
   cutscenes().setCutsceneData(CutsceneController::stagesOf("ftue_space_intro"));
-  EXPECT_EQ(overlay().count("setTargetAlpha"), 1u) << "no fade to black, only the fade back in";
+  EXPECT_EQ(overlay().fadeRequests.size(), 1u) << "no fade to black, only the fade back in";
   ASSERT_TRUE(cutscenes().isShowing());
   EXPECT_EQ(game().worldRendering, std::vector<bool>{false}) << "the world is not drawn under the cutscene";
   EXPECT_EQ(game().getWindowController()->getWindows().back(), Value(cutscenes().getView()).asObject());

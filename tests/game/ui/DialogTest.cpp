@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/ui/story/TutorialWrapper.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "fakes/FakeSpaceScreens.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/ui/nui/NUI.h"
 #include "kelmora/render/spine/SpineObject.h"
@@ -173,12 +173,12 @@ TEST_F(DialogTest, TheTickWaitsScenesAndHeldBackPopups) {
   EXPECT_EQ(completions(), 0u) << "hiding fires nothing";
   tick(3);
   EXPECT_FALSE(queue().isShowingDialog());
-  game().getSpaceMap()->enable();
+  game().fakeSpaceScreens()->showSpaceMap();
   tick();
   ASSERT_TRUE(queue().isShowingDialog());
   EXPECT_EQ(queue().getCurrentDialog()[0]["actor"], Value("Captain"));
   queue().hideDialogs();
-  game().getSpaceMap()->disable();
+  game().fakeSpaceScreens()->hideSpaceMap();
 
   // A wait counts down only while nothing shows, also while showing is held back.
   queue().setTimer(2);

@@ -1,9 +1,12 @@
-// The space map's full-screen fade on the system layer: one simulation step a frame towards its
+// The full-screen fade on the system layer: one simulation step a frame towards its
 // target, drawn over everything, touches off while its callback is pending, and a second request
 // refused meanwhile (its callback never runs).
 #include <gtest/gtest.h>
 
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/core/spacemap/FadeOverlay.h"
+#include "kelmora/foundation/touches/TouchInputService.h"
+#include "kelmora/render/system/RenderService.h"
+#include "platform/core/Engine.h"
 #include "support/Screenshot.h"
 #include "game/ui/ShellTestSupport.h"
 
@@ -11,12 +14,12 @@ namespace korvane::test {
 namespace {
 
 TEST_F(ShellTest, TheFadeCoversEverythingAndRefusesASecondRequestWhileItsCallbackWaits) {
-  auto& space = *game().getSpaceMap();
+  FadeOverlay space;
   auto& touches = kelmora::TouchInputService::instance();
   kelmora::Engine::get().setSimStep(1.0 / 60);
   int done = 0, refused = 0;
   ASSERT_TRUE(space.setTargetAlpha(1, [&] { ++done; }));
-  const auto& overlay = space.getFadeOverlay();
+  const auto& overlay = space.getOverlay();
   ASSERT_TRUE(overlay);
   EXPECT_EQ(overlay->getLayer(), kelmora::RenderService::instance().getSystemLayer());
   EXPECT_FALSE(touches.getHandleTouches());

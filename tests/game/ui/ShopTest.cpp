@@ -13,7 +13,7 @@
 #include "game/colony/manipulators/BuildingBuyer.h"
 #include "game/colony/special/CollectablesPackController.h"
 #include "game/core/player/TechTree.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "fakes/FakeSpaceScreens.h"
 #include "kelmora/achievements/AchievementService.h"
 #include "kelmora/foundation/events/Events.h"
 #include "kelmora/render/system/DeckService.h"
@@ -244,8 +244,8 @@ TEST_F(ShopTest, TheShopRemembersItsLastTabAndTheSpaceMapSetsItToFood) {
                         {"a string that names no tab", [&] { shop->setLastSavedTab("armoury"); }, ShopController::TABS::Food},
                         {"the space map shown", [&] {
                            shop->setLastSavedTab("residences");
-                           game().getSpaceMap()->enable();
-                           game().getSpaceMap()->disable();
+                           game().fakeSpaceScreens()->showSpaceMap();
+                           game().fakeSpaceScreens()->hideSpaceMap();
                          }, ShopController::TABS::Food}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

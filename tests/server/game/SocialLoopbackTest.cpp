@@ -104,7 +104,6 @@ class Device : public kelmora::NetSync, public SyncRequests {
   }
   // --- the sync requests of the social side ---
   void save() override {}
-  void saveSpaceMap() override {}
   bool showNotConnectedPopup(const Value& = {}) override { return false; }
   void setPvpReady(bool) override {}
   void logColonyGoods(const Value&, double, double, double, double, double, const Value&, const Value&) override {}

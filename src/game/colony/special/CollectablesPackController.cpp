@@ -8,7 +8,7 @@
 #include "game/colony/BuildingMap.h"
 #include "game/colony/MapController.h"
 #include "game/colony/manipulators/BuildingBuyer.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/core/SpaceScreens.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/log/Logging.h"
 #include "kelmora/foundation/system/Analytics.h"
@@ -50,7 +50,7 @@ void CollectablesPackController::update(double dt) {
   _timeSincePackPickup += dt;
   if (!GameWorld::exists()) return;
   auto& game = GameWorld::instance();
-  if (game.getSpaceMap() && game.getSpaceMap()->isShowing()) return;
+  if (game.getSpaceScreens() && game.getSpaceScreens()->isSpaceMapShowing()) return;
   const bool instant = instantSpawning();
 
   if (static_cast<double>(_collectablesPacks.size()) < setting("max_resource_packs", 3) &&

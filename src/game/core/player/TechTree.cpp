@@ -3,7 +3,8 @@
 #include <string_view>
 
 #include "game/core/GameWorld.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/core/SpaceScreens.h"
+#include "game/core/spacemap/TemporaryInventory.h"
 #include "kelmora/foundation/config/Config.h"
 #include "game/buildings/Building.h"
 #include "kelmora/map/Map.h"
@@ -23,11 +24,6 @@ void sendTiming(const char* entry, const std::string& label) {
   kelmora::Analytics::instance().sendTimingsByConfig(cfg, Value::record({{"label", label}, {"timing", age}}));
 }
 
-bool spaceMapShowing() {
-  if (!GameWorld::exists()) return false;
-  const auto& spaceMap = GameWorld::instance().getSpaceMap();
-  return spaceMap && spaceMap->isShowing();
-}
 }  // namespace
 
 bool TechTree::has(const Value& set, const std::string& id) {
@@ -47,8 +43,9 @@ void TechTree::unlock(const std::string& tech) {
 }
 
 void TechTree::unlockFromReward(const std::string& tech) {
-  if (spaceMapShowing()) {
-    GameWorld::instance().getSpaceMap()->getTemporaryInventory()->addTech(tech);
+  // While the space map shows, a won tech waits in the stay's inventory.
+  if (auto* inventory = SpaceScreens::showingInventory()) {
+    inventory->addTech(tech);
     return;
   }
   if (!has(_unlocked, tech)) markUnlocked(tech);

@@ -1,15 +1,21 @@
 #include "game/core/spacemap/TemporaryInventory.h"
 
+#include <cmath>
+
 #include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/core/player/TechTree.h"
+#include "game/core/items/ItemFactory.h"
 #include "kelmora/foundation/events/Events.h"
+#include "kelmora/foundation/log/Logging.h"
 
 namespace korvane {
 
 using kelmora::Value;
 
 namespace {
+kelmora::LoggerHandle log("korvane.game.spacemap.TemporaryInventory");
+
 std::shared_ptr<Player> player() {
   return GameWorld::exists() ? GameWorld::instance().getPlayer() : nullptr;
 }
@@ -95,25 +101,51 @@ Value TemporaryInventory::serialize() const {
 }
 
 void TemporaryInventory::deserialize(const Value& record) {
+  if (!record.isNil() && !record.isTable()) log->error("a temporary inventory record that is no record is ignored:", record);
   if (!record.isTable()) {
     transferToPlayer();
     return;
   }
-  _credits = record["credits"].asNumber(0);
-  _scraps = record["scraps"].asNumber(0);
-  _fusionCellChange = record["fusionCellChange"].asNumber(0);
-  _spaceFoodChange = record["spaceFoodChange"].asNumber(0);
+  // A stored document is outside input: what does not read is logged and left out, the rest is
+  // handed over.
+  auto number = [&](const char* key) {
+    const Value v = record[key];
+    if (v.isNil()) return 0.0;
+    if (v.isNumber() && std::isfinite(v.asNumber())) return v.asNumber();
+    log->error("the temporary inventory's", key, "is no number and counts as 0:", v);
+    return 0.0;
+  };
+  _credits = number("credits");
+  _scraps = number("scraps");
+  _fusionCellChange = number("fusionCellChange");
+  _spaceFoodChange = number("spaceFoodChange");
   _resources = Value::table();
-  if (const kelmora::Table* t = record["resources"].tablePtr()) {
+  const Value resources = record["resources"];
+  if (const kelmora::Table* t = resources.tablePtr()) {
     for (const auto& [type, amount] : t->entries()) {
-      if (type.isString() && amount.isNumber()) _resources.set(type, amount);
+      if (!type.isString() || !amount.isNumber() || !std::isfinite(amount.asNumber())) {
+        log->error("a temporary inventory resource entry is skipped:", type, amount);
+      } else if (!ItemFactory::names(type.asString())) {
+        log->error("a temporary inventory resource of no known item is skipped:", type, amount);
+      } else {
+        _resources.set(type, amount);
+      }
     }
+  } else if (!resources.isNil()) {
+    log->error("the temporary inventory's resources are no record and are skipped:", resources);
   }
-  if (const kelmora::Table* t = record["tech"].tablePtr()) {
+  const Value techs = record["tech"];
+  if (const kelmora::Table* t = techs.tablePtr()) {
     _tech.clear();
     for (const auto& tech : t->arrayPart()) {
-      if (tech.isString()) _tech.push_back(tech.asString());
+      if (tech.isString() && !tech.asString().empty()) {
+        _tech.push_back(tech.asString());
+      } else {
+        log->error("a temporary inventory tech that is no tech id is skipped:", tech);
+      }
     }
+  } else if (!techs.isNil()) {
+    log->error("the temporary inventory's techs are no list and are skipped:", techs);
   }
   transferToPlayer();
 }

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "game/core/GameWorld.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/core/SpaceScreens.h"
 #include "kelmora/foundation/system/Steps.h"
 
 namespace korvane {
 
 void BuildingAnimationController::update(double dt) {
-  if (const auto& space = _game.getSpaceMap(); space && space->isShowing()) return;
+  if (const auto* space = _game.getSpaceScreens(); space && space->isSpaceMapShowing()) return;
   double sample = kelmora::Steps::instance().getDelta();
   bool towardsChange = _disabled ? sample <= ENABLE_FRAMERATE : sample >= DISABLE_FRAMERATE;
   if (!towardsChange) {

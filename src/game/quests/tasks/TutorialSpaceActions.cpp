@@ -17,7 +17,7 @@
 #include "game/colony/special/CollectablesPackController.h"
 #include "game/space/CombatController.h"
 #include "game/space/Ship.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/space/SpaceMap.h"
 #include "game/core/spacemap/TapHereIcon.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/log/Logging.h"

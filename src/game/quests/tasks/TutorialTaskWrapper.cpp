@@ -12,7 +12,7 @@
 #include "game/colony/bubbles/ArrowPointer.h"
 #include "game/colony/bubbles/FingerPointer.h"
 #include "game/colony/buildings/SpacePort.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/space/SpaceMap.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/log/Logging.h"
 #include "kelmora/map/MapObject.h"

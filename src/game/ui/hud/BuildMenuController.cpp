@@ -20,7 +20,7 @@
 #include "game/core/player/FriendManager.h"
 #include "game/core/player/Market.h"
 #include "game/core/player/TechTree.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/core/SpaceScreens.h"
 #include "kelmora/achievements/AchievementService.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/log/Logging.h"
@@ -472,8 +472,8 @@ void BuildMenuController::_updateNewIndicator() {
       _newIndicator->hide();
     }
   }
-  const auto& space = game ? game->getSpaceMap() : nullptr;
-  const bool mayShow = !_hiddenMerchantButton && !_hidden && !(space && space->isShowing());
+  const auto* space = game ? game->getSpaceScreens() : nullptr;
+  const bool mayShow = !_hiddenMerchantButton && !_hidden && !(space && space->isSpaceMapShowing());
   const auto& merchant = game ? game->getMerchant() : nullptr;
   const double count =
       merchant ? (merchant->isPiggybankClaimAvailable() ? 1 : 0) + (merchant->hasNewItemsToSee() ? 1 : 0) : 0;
@@ -655,9 +655,9 @@ void BuildMenuController::handleEvent(const std::string& event, const Value& dat
     if (!_dailygoalsIndicator) _dailygoalsIndicator = _createIndicator(_dailygoalsButton, "daily_goals");
     _rebuildDailygoals(data);
     _updateIndicators();
-  } else if (event == SpaceMap::EVENTS::ShowingSpaceMap || event == kelmora::AchievementService::EVENTS::Claimed) {
+  } else if (event == SpaceScreens::EVENTS::ShowingSpaceMap || event == kelmora::AchievementService::EVENTS::Claimed) {
     // Back from the space map, the shop opens on Food.
-    if (event == SpaceMap::EVENTS::ShowingSpaceMap) _shopController->setLastSavedTab("food");
+    if (event == SpaceScreens::EVENTS::ShowingSpaceMap) _shopController->setLastSavedTab("food");
     _updateIndicators();
     _updateNewIndicator();
   } else if (event == "EVENT_START_BUYING_SHOP_ITEM" || event == "UNLOCKED_TECH" || event == "merchant_claim_available" ||

@@ -2,7 +2,7 @@
 
 #include "game/core/GameWorld.h"
 #include "game/ui/story/TutorialWrapper.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/core/SpaceScreens.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/log/Logging.h"
 #include "kelmora/ui/nui/NUI.h"
@@ -261,7 +261,7 @@ void CutsceneController::_setupView(const Value& description) {
 void CutsceneController::fadeThen(double alpha, std::function<void()> then) {
   cancelPendingFade();
   auto* g = game();
-  const auto space = g ? g->getSpaceMap() : nullptr;
+  auto* space = g ? g->getSpaceScreens() : nullptr;
   if (!space) {
     if (then) then();
     return;
@@ -272,7 +272,7 @@ void CutsceneController::fadeThen(double alpha, std::function<void()> then) {
   _fadeRetry = kelmora::Engine::get().addFrameCallback([this, alive, alpha, then](double) {
     if (!alive.lock()) return;
     auto* g = game();
-    const auto space = g ? g->getSpaceMap() : nullptr;
+    auto* space = g ? g->getSpaceScreens() : nullptr;
     if (!space || space->setTargetAlpha(alpha, then)) {
       cancelPendingFade();
       if (!space && then) then();

@@ -9,7 +9,7 @@
 #include "game/colony/buildings/BuildingStatus.h"
 #include "game/workers/peeps/Peep.h"
 #include "game/colony/special/CollectablesPackController.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/core/SpaceScreens.h"
 #include "game/workers/tasks/Task.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/log/Logging.h"
@@ -174,7 +174,7 @@ bool DynamicTipController::passesRequirements(const Value& requirement) const {
 bool DynamicTipController::isScreenValidForTip() const {
   if (_panel) return false;
   auto& game = GameWorld::instance();
-  if ((game.getSpaceMap() && game.getSpaceMap()->isShowing()) || game.isSpaceMapOpen()) return false;
+  if ((game.getSpaceScreens() && game.getSpaceScreens()->isSpaceMapShowing()) || game.isSpaceMapOpen()) return false;
   if (const auto& queue = game.getTutorialWrapper(); queue && (queue->isShowingDialog() || !queue->getDialogQueue().empty()))
     return false;
   if (const auto& windows = game.getWindowController(); windows && !windows->getWindows().empty()) return false;

@@ -1,7 +1,7 @@
 #include "game/ui/story/TutorialWrapper.h"
 
 #include "game/core/GameWorld.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "game/core/SpaceScreens.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/events/Events.h"
 #include "kelmora/ui/nui/NUI.h"
@@ -61,9 +61,7 @@ void TutorialWrapper::reset() {
 }
 
 bool TutorialWrapper::spaceShowing() const {
-  if (!GameWorld::exists()) return false;
-  const auto& space = GameWorld::instance().getSpaceMap();
-  return space && space->isShowing();
+  return SpaceScreens::spaceMapShowing();
 }
 
 void TutorialWrapper::allowDialogs(bool allowed) {

@@ -16,7 +16,7 @@
 #include "game/colony/ColonyBundle.h"
 #include "game/colony/manipulators/BuildingBuyer.h"
 #include "game/colony/special/CollectablesPack.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "fakes/FakeSpaceScreens.h"
 #include "kelmora/foundation/config/Config.h"
 #include "game/colony/ColonyClasses.h"
 #include "kelmora/foundation/serialization/Deserializer.h"
@@ -63,7 +63,7 @@ TEST_F(CratesTest, EachFamilyDropsOnItsOwnTimerOnlyWhenItsTriggerIsSetAndNothing
     player()->setPermanentTrigger(CollectablesPackController::CAN_HAVE_SHIP_PART_PACKS_TRIGGER, c.shipTrigger);
     auto buyer = game().getMapController()->getBuildingBuyer();
     if (c.placing) buyer->start("house_1");
-    if (c.spaceMap) game().getSpaceMap()->enable();
+    if (c.spaceMap) game().fakeSpaceScreens()->showSpaceMap();
 
     auto probe = std::make_shared<CollectablesPackController>();
     game().setCollectablesPackController(probe);
@@ -77,7 +77,7 @@ TEST_F(CratesTest, EachFamilyDropsOnItsOwnTimerOnlyWhenItsTriggerIsSetAndNothing
       EXPECT_EQ(crates().getTimeSinceShipParts(), 0) << "the ship-part time does not";
     }
     buyer->abort();
-    game().getSpaceMap()->disable();
+    game().fakeSpaceScreens()->hideSpaceMap();
     for (const auto& list : {crates().getCollectablesPacks(), crates().getShipPartsPacks()}) {
       for (const auto& crate : list) crates().removePack(crate);
     }

@@ -190,6 +190,72 @@ TEST(GameConfig, CrateSettingsOfThePlatformAreChosenBeforeTheirReaders) {
   }
 }
 
+// The space map's branch: its keys, the first eight background layers as stored (0.7 is the
+// stored 0.7000000000000001), every layer's texture the very record of space_map_parallax, and
+// enough opponent places for the opponents shown at once.
+TEST(GameConfig, TheSpaceMapBranchHoldsItsKeysAndSharesItsTextures) {
+  Value c = loadFresh();
+  Value map = c["space_map"];
+  EXPECT_EQ(map["max_campaign_level"], Value(50));
+  EXPECT_EQ(map["max_pvp_ships"], Value(6));
+  struct Pair {
+    const char* key;
+    double x, y;
+  };
+  for (const Pair& p : {Pair{"level_buttons_offset", 400, 0}, Pair{"return_home_button_position", 0, -200},
+                        Pair{"manage_ship_button_position", -200, 50}, Pair{"manage_space_station_button_position", 200, 150}}) {
+    EXPECT_EQ(map[p.key][1], Value(p.x)) << p.key;
+    EXPECT_EQ(map[p.key][2], Value(p.y)) << p.key;
+  }
+  EXPECT_TRUE(map["campaign_levels"].isTable());
+  for (const char* spine : {"move_marker", "campaign_level", "mission_arrows", "enemy", "return_home", "manage_ship",
+                            "manage_space_station"}) {
+    EXPECT_TRUE(map["spines"][spine]["layers"][1]["spine"]["file"].isString()) << spine;
+  }
+  EXPECT_GE(map["position_preset"].len(), 6u);
+  EXPECT_GE(map["ship_colors"].len(), 1u);
+
+  const Value textures = c["space_map_parallax"];
+  const Value screen = map["space_map_parallax"]["main_screen"];
+  ASSERT_GE(screen.len(), 8u);
+  struct Layer {
+    const char* type;
+    const char* texture;
+    double distance, scale;
+  };
+  const Layer first[] = {{"background", "bg", 0.5, 0.7},
+                         {"moving_stars", "moving_stars", 0.5, 0.81},
+                         {"star", "star", 0.7000000000000001, 0.4},
+                         {"star", "star", 0.7000000000000001, 0.5},
+                         {"starblock", "starblock", 0.7000000000000001, 0.4},
+                         {"starblock", "starblock", 0.7000000000000001, 0.5},
+                         {"korvane", "korvane", 3, 0.6},
+                         {"korvane", "korvane", 2, 0.65}};
+  for (int i = 1; i <= 8; ++i) {
+    SCOPED_TRACE(i);
+    const Layer& l = first[i - 1];
+    EXPECT_EQ(screen[i]["type"], Value(l.type));
+    EXPECT_EQ(screen[i]["distance"], Value(l.distance));
+    EXPECT_EQ(screen[i]["scale"], Value(l.scale));
+    EXPECT_EQ(screen[i]["texture"].identity(), textures[l.texture].identity());
+  }
+  EXPECT_EQ(screen[2]["object_type"], Value("moving_wrapping_parallax"));
+  EXPECT_EQ(screen[7]["instances"], Value(2));
+  EXPECT_EQ(screen[7]["travel"]["duration"], Value(75));
+  EXPECT_EQ(screen[8]["travel"]["randomize_progress"], Value(true));
+  EXPECT_EQ(screen[8]["travel"]["y_end"], Value(-490));
+  for (const char* list : {"main_screen", "combat"}) {
+    const Value layers = map["space_map_parallax"][list];
+    ASSERT_GE(layers.len(), 1u) << list;
+    for (std::size_t i = 1; i <= layers.len(); ++i) {
+      const Value texture = layers[static_cast<int>(i)]["texture"];
+      bool shared = false;
+      textures.tablePtr()->forEach([&](const Value&, const Value& t) { shared = shared || t.identity() == texture.identity(); });
+      EXPECT_TRUE(shared) << list << " " << i << ": a texture of space_map_parallax, not a copy";
+    }
+  }
+}
+
 TEST(GameConfig, SharedRecordsAreTheSameTables) {
   Value c = loadFresh();
   Value textures = c["space_map_parallax"];

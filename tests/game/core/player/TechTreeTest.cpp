@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/core/CoreTestSupport.h"
-#include "game/core/spacemap/SpaceMap.h"
+#include "fakes/FakeSpaceScreens.h"
 #include "kelmora/map/Map.h"
 
 namespace korvane::test {
@@ -34,11 +34,11 @@ TEST_F(TechTreeTest, UnlockReportsTheFirstTimeAndAnnouncesEveryTime) {
 
 TEST_F(TechTreeTest, RewardsUnlockQuietlyAndWaitWhileInSpace) {
   recordEvents();
-  game().getSpaceMap()->enable();
+  game().fakeSpaceScreens()->showSpaceMap();
   tree().unlockFromReward("space_tech");
   EXPECT_FALSE(tree().isUnlocked("space_tech"));
-  game().getSpaceMap()->disable();
-  game().getSpaceMap()->getTemporaryInventory()->transferToPlayer();
+  game().fakeSpaceScreens()->hideSpaceMap();
+  game().fakeSpaceScreens()->inventory->transferToPlayer();
   EXPECT_TRUE(tree().isUnlocked("space_tech"));
   EXPECT_EQ(events->count("UNLOCKED_TECH"), 0u);
   EXPECT_TRUE(ga->calls.empty());
