@@ -180,7 +180,7 @@ TEST_F(SpaceHudTest, TheTopBarCountsResourcesAndFollowsTheirEvents) {
   player.addFusionCells(5, true);
   hud->show(true);
   const std::string before = topText("RESOURCE_FUSION_CELLS");
-  world->getSpaceMap()->useUpFusionCells(1);
+  player.addFusionCells(-1, true);
   EXPECT_EQ(std::stod(topText("RESOURCE_FUSION_CELLS")), std::stod(before) - 1) << "lowered at once through the event";
   EXPECT_EQ(topText("RESOURCE_CREDITS"), Value(player.getCredits()).toString());
   hud->hide(true);
