@@ -138,7 +138,7 @@ void RedeemPopup::onConfirm() {
 std::optional<Value> RedeemPopup::payOut(const Value& payloadText) {
   std::string error;
   Value payload = payloadText.isString() ? kelmora::json::decode(payloadText.asString(), &error) : Value();
-  if (!payload.isTable()) {
+  if (!payload.isTable() || payload.tablePtr()->isSequence()) {
     rlog->warn("An accepted code's payload is no JSON record; nothing is paid", payloadText);
     return std::nullopt;
   }
