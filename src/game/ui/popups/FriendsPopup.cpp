@@ -211,9 +211,21 @@ void FriendsPopup::hide() {
   _list->clear();
   _reportChange();
   _cancelGifting();
+  // Hidden, not closed: closing would touch the stack that is taking this popup off.
+  if (auto chest = std::dynamic_pointer_cast<ChestClaimPopup>(_chest); chest && chest->isShowing().value_or(false)) chest->hide();
+  _chest.reset();
 }
 
-bool FriendsPopup::handleTouch(const kelmora::TouchPtr& touch) { return _view && _view->handleTouch(touch); }
+bool FriendsPopup::handleTouch(const kelmora::TouchPtr& touch) {
+  if (auto chest = std::dynamic_pointer_cast<ChestClaimPopup>(_chest)) {
+    if (chest->isShowing().value_or(false)) {
+      chest->handleTouch(touch);
+      return true;
+    }
+    _chest.reset();
+  }
+  return _view && _view->handleTouch(touch);
+}
 
 void FriendsPopup::update(double) {
   auto view = std::dynamic_pointer_cast<kelmora::nui::ListView>(getListView());
@@ -530,10 +542,9 @@ void FriendsPopup::_claimChest(const Value& payload) {
     if (auto self = weak.lock()) self->_onItemsClaimed(payload, false);
   });
   chest->addToPage(1, _convertGiftsForChestPopup(payload), Value());
+  // Inside this popup: it takes the touches first and goes away with it.
   _chest = chest;
-  if (GameWorld::exists()) {
-    if (const auto& popups = GameWorld::instance().getPopupController()) popups->push(chest);
-  }
+  chest->show(_layer);
 }
 
 void FriendsPopup::_onItemsClaimed(const Value& payload, bool sendBack) {
@@ -551,7 +562,6 @@ void FriendsPopup::_onItemsClaimed(const Value& payload, bool sendBack) {
   }
   _selectedFriend.clear();
   _giftId.clear();
-  _chest.reset();
   _reportChange();
 }
 
