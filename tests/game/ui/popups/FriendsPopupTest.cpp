@@ -22,6 +22,7 @@
 #include "platform/core/Json.h"
 #include "platform/core/Utf8.h"
 #include "support/LogCapture.h"
+#include "support/Screenshot.h"
 
 namespace korvane::test {
 namespace {
@@ -422,6 +423,24 @@ TEST_F(FriendsPopupTest, OtherPlayersNamesAreCutAtACharacterAndDrawnAsTyped) {
   auto box = skeletonOf(hint)->getTextbox("POPUP_FRIENDS_PICK_GIFT");
   EXPECT_TRUE(box->isPlain());
   EXPECT_EQ(box->getString(), Value("Pick a gift for Bad\xEF\xBF\xBDname"));
+}
+
+}  // namespace
+}  // namespace korvane::test
+
+namespace korvane::test {
+namespace {
+
+// A person looks at build/screenshots/friends/friends.png: the jump drive frame with its title,
+// the invite cell and two friend cells, one waiting out its gift interval and one with a gift.
+TEST_F(FriendsPopupTest, Screenshot) {
+  ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("friends", W, H));
+  auto popup = open({{"a", "Ann"}, {"b", "Bob"}}, {gift("n1", "b", Value::record({{"meat", 5}}))});
+  manager->getFriend("a").set("gift_timestamp", now() - 600);
+  popup->update(1);
+  step(60);
+  kelmora::test::drawOnce(root->getLayers());
+  EXPECT_TRUE(kelmora::test::keepScreenshot("friends", "friends.png"));
 }
 
 }  // namespace
