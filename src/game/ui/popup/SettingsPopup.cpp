@@ -134,7 +134,11 @@ void SettingsPopup::_createLayout() {
   auto touches = _view->getSpine();
   if (!s || !touches) return;
   if (!google) {
-    for (const char* slot : {"google", "google_additive", "google_icon"}) s->setAttachment(slot, Value(""));
+    for (const char* slot : {"google", "google_additive", "google_icon"}) {
+      kelmora::spine::NativeSkeleton::ActionTransform clear;
+      clear.color = {1, 1, 1, 0};
+      s->setSlotActionTransform(slot, clear);
+    }
   }
   std::weak_ptr<SettingsPopup> weak = std::static_pointer_cast<SettingsPopup>(sharedFrom(this));
   for (const char* region : {"settings_cancel", "facebook_clickable", "google_clickable", "leaderboards_clickable2",

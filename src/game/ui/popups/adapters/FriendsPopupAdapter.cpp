@@ -215,6 +215,7 @@ PanelPtr FriendsPopupAdapter::_getButton(const PanelPtr& panel) const {
 PanelPtr FriendsPopupAdapter::_createButton(const PanelPtr& panel) {
   auto button = NUI::create(Value::record(
       {{"id", "button"},
+       {"scaler", NUI::Scaler::Popups},
        {"size", Value::list({300, 400})},
        {"spine", Value::record({{"file", BUTTON_SKELETON},
                                 {"flags", int(kelmora::spine::SpineObject::DefaultShow | kelmora::spine::SpineObject::ShowOnce)},
