@@ -397,6 +397,20 @@ TEST_F(FriendsPopupTest, InvitingPaysTheNewInvitationsAndTellsHowManyWereDuplica
   EXPECT_EQ(player()->getCredits(), credits + 3) << "a failed dialog pays nothing";
 }
 
+TEST_F(FriendsPopupTest, InvitedFriendsWhoNowPlayShowTheirRewardCellUntilItIsClaimed) {
+  manager->inviteFriends(Value::list({"fa", "fb"}));
+  const double credits = player()->getCredits();
+  auto popup = open({{"a", "Ann"}, {"b", "Bob"}});
+  ASSERT_EQ(cells(*popup),
+            (std::vector<std::string>{"invite:invite", "new_players:new_players", "a:send_gift", "b:send_gift"}));
+  auto reward = cellOf(*popup, "new_players");
+  ASSERT_TRUE(reward);
+  EXPECT_EQ(text(skeletonOf(reward), "CREDITS_REWARD"), "10");
+  tap(buttonOf(reward), "green_button");
+  EXPECT_EQ(player()->getCredits(), credits + 10);
+  EXPECT_EQ(cells(*popup), (std::vector<std::string>{"invite:invite", "a:send_gift", "b:send_gift"}));
+}
+
 TEST_F(FriendsPopupTest, OtherPlayersNamesAreCutAtACharacterAndDrawnAsTyped) {
   auto popup = open({{"a", "Ann"}});
   const std::string markup = "<c:FF0000>Eve</>";
