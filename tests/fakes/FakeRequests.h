@@ -57,6 +57,13 @@ class FakeSyncRequests : public SyncRequests, public CallLog {
   void postNotification(const kelmora::Value& type, const kelmora::Value& receiverid, const kelmora::Value& payload) override {
     record("postNotification", {type, receiverid, payload});
   }
+  void getNotifications() override { record("getNotifications"); }
+  void sendRedeemCode(const kelmora::Value& code, Answer callback) override {
+    record("sendRedeemCode", {code});
+    redeemCallbacks.push_back(std::move(callback));
+  }
+  void codeRedeemed(const kelmora::Value& payload) override { record("codeRedeemed", {payload}); }
+  void forceReload() override { record("forceReload"); }
   std::optional<double> getLastServerTimestamp() const override { return serverTimestamp; }
   const std::shared_ptr<kelmora::GameClient>& getClient() const override { return client; }
   const std::shared_ptr<Credentials>& getCredentials() const override { return credentials; }
@@ -68,6 +75,7 @@ class FakeSyncRequests : public SyncRequests, public CallLog {
   std::shared_ptr<Credentials> credentials;
   std::vector<Answer> friendsCallbacks;
   std::vector<Answer> playerStatesCallbacks;
+  std::vector<Answer> redeemCallbacks;
 };
 
 class FakeDialogRequests : public DialogRequests, public CallLog {

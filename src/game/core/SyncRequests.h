@@ -70,6 +70,18 @@ class SyncRequests {
                                 const kelmora::Value& payload) {
     (void)type, (void)receiverid, (void)payload;
   }
+  // Asks the server for the player's notifications: each comes back as an event named by its type,
+  // then "receivedNotifications". Offline (the default) nothing is asked.
+  static constexpr const char* RECEIVED_NOTIFICATIONS = "receivedNotifications";
+  virtual void getNotifications() {}
+  // Sends a promotion code ("redeemCode"); the answer ({status, error or payload}) goes to the
+  // callback. Without a server (the default) nothing is sent and no answer comes.
+  virtual void sendRedeemCode(const kelmora::Value& code, Answer callback) { (void)code, (void)callback; }
+  // Pays out the decoded payload record of an accepted code.
+  virtual void codeRedeemed(const kelmora::Value& payload) { (void)payload; }
+  // The debug reload: stops the game, clears the reload lock and starts it again (a new login and
+  // load).
+  virtual void forceReload() {}
   virtual std::optional<double> getLastServerTimestamp() const = 0;
   virtual const std::shared_ptr<kelmora::GameClient>& getClient() const = 0;
   virtual const std::shared_ptr<Credentials>& getCredentials() const = 0;

@@ -585,6 +585,17 @@ void SyncController::sendRedeemCode(const Value& code, Callback callback) {
   _client->sendRedeemCode(code);
 }
 
+void SyncController::codeRedeemed(const Value& payload) {
+  if (_gameController) _gameController->codeRedeemed(payload);
+}
+
+void SyncController::forceReload() {
+  if (!_gameController) return;
+  _gameController->stop();
+  _lockReload = false;
+  _gameController->start(true);
+}
+
 void SyncController::onFriends(const Value& list) {
   if (Callback kept = _friendCallback) kept(list);
 }

@@ -105,7 +105,7 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
   void setCanSave(bool allowed) { _canSave = allowed; }
   bool canSave() const { return _canSave; }
   // Asks the server for the player's notifications; the answer comes back through onNotifications.
-  void getNotifications();
+  void getNotifications() override;
   // Rebuilds the game from the save document, or from the default save when the document is
   // missing, fails its checksum or is no JSON record; false (logged) when neither can be read.
   bool load();
@@ -148,7 +148,10 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
   void getFriends(Callback callback) override;
   // False for an empty list; else the sorted ids wait (with any equal request) for their answer.
   bool getPlayerStates(kelmora::Value players, const kelmora::Value& filters, Callback callback) override;
-  void sendRedeemCode(const kelmora::Value& code, Callback callback);
+  void sendRedeemCode(const kelmora::Value& code, Callback callback) override;
+  // The game controller's payout.
+  void codeRedeemed(const kelmora::Value& payload) override;
+  void forceReload() override;
   // Every connection outcome drops the waiting player-state requests.
   void dropPlayerStatesCallbacks() { _playerStatesCallbacks.clear(); }
   std::size_t waitingPlayerStates() const { return _playerStatesCallbacks.size(); }

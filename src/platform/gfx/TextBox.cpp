@@ -16,7 +16,8 @@ struct Item {
 };
 
 // Splits markup into styled characters. Unknown tags stay as text.
-std::vector<Item> parseMarkup(const std::u32string& s, const TextStyle& base, const std::map<std::string, TextStyle>& styles) {
+std::vector<Item> parseMarkup(const std::u32string& s, const TextStyle& base, bool plain,
+                              const std::map<std::string, TextStyle>& styles) {
   struct Frame {
     const TextStyle* style;
     Color color;
@@ -26,7 +27,7 @@ std::vector<Item> parseMarkup(const std::u32string& s, const TextStyle& base, co
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
     char32_t c = s[i];
-    if (c == U'<') {
+    if (c == U'<' && !plain) {
       std::size_t close = s.find(U'>', i + 1);
       if (close != std::u32string::npos) {
         std::string tag;
@@ -206,7 +207,7 @@ void TextBox::layout() {
   if (!style_.font || !style_.font->isLoaded() || text_.empty()) return;
 
   double baseSize = textSize_ > 0 ? textSize_ : (style_.size > 0 ? style_.size : style_.font->size());
-  std::vector<Item> items = parseMarkup(decodeUtf8(text_), style_, styles_);
+  std::vector<Item> items = parseMarkup(decodeUtf8(text_), style_, plain_, styles_);
   auto fontOf = [&](const Item& it) -> Font* {
     return it.style->font && it.style->font->isLoaded() ? it.style->font.get() : style_.font.get();
   };

@@ -71,6 +71,13 @@ class TextBox : public Prop {
   virtual void setWordBreak(WordBreak mode);
   WordBreak getWordBreak() const { return wordBreak_; }
   void setLineSpacing(double factor);
+  // A plain box shows its string exactly as given: markup in it is text (names that other
+  // players typed).
+  void setPlain(bool on) {
+    plain_ = on;
+    invalidate();
+  }
+  bool isPlain() const { return plain_; }
   void setYFlip(bool on) { yFlip_ = on; }
   bool getYFlip() const { return yFlip_; }
 
@@ -144,6 +151,7 @@ class TextBox : public Prop {
   WordBreak wordBreak_ = WordBreak::Word;
   double lineSpacing_ = 1;
   bool yFlip_ = false;
+  bool plain_ = false;
   int reveal_ = -1;
   ActionPtr spool_;
   bool dirty_ = true;

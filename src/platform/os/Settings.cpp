@@ -35,4 +35,6 @@ std::string setting(std::string_view name, std::string_view fallback) {
 
 std::string documentSalt() { return setting("document_salt", "k3lm0ra-d0cument-salt"); }
 
+std::string presetRedeemCode() { return setting("preset_redeem_code", ""); }
+
 }  // namespace kelmora::platform

@@ -15,4 +15,8 @@ std::string setting(std::string_view name, std::string_view fallback);
 // the checksum of the configuration it sends with the same setting ("document_salt").
 std::string documentSalt();
 
+// The promotion code that fills the redeem field where there is no on-screen keyboard (the
+// desktop build); empty unless the deployment sets "preset_redeem_code".
+std::string presetRedeemCode();
+
 }  // namespace kelmora::platform

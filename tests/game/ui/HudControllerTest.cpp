@@ -113,9 +113,8 @@ TEST_F(SettingsButtonTest, ATapPushesTheOneSettingsPopupEveryTime) {
   ASSERT_TRUE(popup);
   ASSERT_EQ(game().getPopupController()->getWindows().size(), 1u);
   EXPECT_EQ(game().getPopupController()->getWindows()[0], popup);
-  EXPECT_EQ(popup->count("new"), 1u);
   step(30);
-  tap(popup->_view->find(Value("main_popup")).first, "cancel");
+  tap(popup->getView(), "settings_cancel");
   EXPECT_TRUE(game().getPopupController()->getWindows().empty()) << "its cancel control closes it";
   tap(button, "settings");
   EXPECT_EQ(settings->getSettingsPopup(), popup) << "made once, pushed again";

@@ -12,14 +12,10 @@
 #include "game/ui/hud/buildings/PopupWarehouse.h"
 #include "game/ui/hud/buildings/PopupWonder.h"
 #include "game/ui/popup/ColonyLeaderboardsPopup.h"
-#include "game/ui/popup/SettingsPopup.h"
 #include "game/ui/popups/CreateSalePopup.h"
 #include "game/ui/popups/DailygoalsPopup.h"
-#include "game/ui/popups/FriendsPopup.h"
 #include "game/ui/popups/PopupMissingCollectibles.h"
 #include "game/ui/popups/QuestsPopup.h"
-#include "game/ui/popups/RedeemPopup.h"
-#include "game/ui/popups/ShipNamingPopup.h"
 
 namespace korvane::test {
 namespace {
@@ -33,11 +29,9 @@ TEST_F(StandInPopupsTest, EachShowsItsNameAndClosesOffItsStack) {
     std::function<std::shared_ptr<kelmora::Object>()> make;
   };
   const Case cases[] = {
-      {"korvane.ui.popup.SettingsPopup", [] { return std::make_shared<SettingsPopup>(); }},
       {"korvane.ui.popup.ColonyLeaderboardsPopup", [] { return std::make_shared<ColonyLeaderboardsPopup>(); }},
       {"korvane.ui.popups.QuestsPopup", [] { return std::make_shared<QuestsPopup>(); }},
       {"korvane.ui.popups.DailygoalsPopup", [] { return std::make_shared<DailygoalsPopup>(); }},
-      {"korvane.ui.popups.FriendsPopup", [] { return std::make_shared<FriendsPopup>(); }},
       {"ostrane.ui.popups.CreateSalePopup",
        [] { return std::make_shared<CreateSalePopup>(Value(3), [] {}); }},
       {"korvane.ui.hud.buildings.PopupShip", [&] { return std::make_shared<PopupShip>(building); }},
@@ -96,29 +90,6 @@ TEST_F(StandInPopupsTest, TheMissingCollectiblesNoticeBuildsOrCancelsAndTheTextE
     EXPECT_EQ(cancelled, c.cancelled);
     EXPECT_FALSE(notice->isOpen());
   }
-
-  for (const std::shared_ptr<InputPopup>& entry :
-       std::vector<std::shared_ptr<InputPopup>>{RedeemPopup::create(), ShipNamingPopup::create()}) {
-    game().getPopupController()->push(entry);
-    step(30);
-    tap(entry->getView(), "cancel");
-    skeletonOf(entry->getView())->finishAnimation();
-    EXPECT_TRUE(game().getPopupController()->getWindows().empty()) << entry->className();
-  }
-  EXPECT_EQ(RedeemPopup::create()->getView()->getId(), Value("redeem_window"));
-}
-
-}  // namespace
-}  // namespace korvane::test
-
-namespace korvane::test {
-namespace {
-
-TEST_F(StandInPopupsTest, TheFriendsListTellsTheGameAGiftWasSentWithTheItem) {
-  auto friends = std::make_shared<FriendsPopup>();
-  friends->giftSent("titanium");
-  ASSERT_EQ(events->argsOf(FriendsPopup::SENT_GIFT_EVENT), (std::vector<Value>{Value("titanium")}));
-  EXPECT_EQ(std::string(FriendsPopup::SENT_GIFT_EVENT), "sent_gift");
 }
 
 }  // namespace

@@ -96,6 +96,14 @@ TEST(GfxText, MarkupIsNotShownAndUnknownTagsAre) {
   EXPECT_NEAR(marked->getStringSize().x, plain->getStringSize().x, 1e-9);
   auto odd = box("<b>x</>", 500, 100);
   EXPECT_EQ(odd->glyphCount(), 4);  // "<b>" is no style, so it shows; "</>" is markup
+
+  // A plain box shows markup as typed (other players' names), and can be switched back.
+  const std::string typed = "<c:ff0000>red</>";
+  auto asTyped = box(typed, 500, 100);
+  asTyped->setPlain(true);
+  EXPECT_EQ(asTyped->glyphCount(), int(typed.size()));
+  asTyped->setPlain(false);
+  EXPECT_EQ(asTyped->glyphCount(), 3);
 }
 
 TEST(GfxText, RevealAndSpoolShowGlyphsOneByOne) {

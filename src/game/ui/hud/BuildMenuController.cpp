@@ -584,7 +584,7 @@ void BuildMenuController::onSocialTap() {
   if (!game) return;
   if (game->getEconomy() && game->getEconomy()->getNumCurrentBuildings("jump_drive") >= 1) {
     closeStockPanel();
-    pushPopup(std::make_shared<FriendsPopup>());
+    pushPopup(FriendsPopup::create());
     return;
   }
   std::make_shared<Popup>(kelmora::_T("NO_JUMP_DRIVE_TITLE", "Need Jump Drive"),

@@ -226,7 +226,7 @@ void SelectionController::_onInfoButton() {
     // A hive's information is its panel, and the hangar stands for the shipyard: nothing opens.
   } else if (id == "jump_drive") {
     if (_hud && _hud->getResourceController()) _hud->getResourceController()->hidePanelView();
-    if (const auto& popups = GameWorld::instance().getPopupController()) popups->push(std::make_shared<FriendsPopup>());
+    if (const auto& popups = GameWorld::instance().getPopupController()) popups->push(FriendsPopup::create());
   } else if (id == "command_center") {
     auto popup = std::make_shared<NotImplementedPopup>();
     popup->makePopup();

@@ -41,7 +41,7 @@ std::shared_ptr<SettingsController> SettingsController::create(kelmora::platform
 }
 
 void SettingsController::openSettings() {
-  if (!_settingsPopup) _settingsPopup = std::make_shared<SettingsPopup>();
+  if (!_settingsPopup) _settingsPopup = SettingsPopup::create();
   if (const auto& popups = GameWorld::instance().getPopupController()) popups->push(_settingsPopup);
 }
 

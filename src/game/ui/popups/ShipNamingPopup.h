@@ -1,9 +1,14 @@
 #pragma once
-// The popup in which the player names the ship. Until it arrives it is a text-entry popup on the
-// message popup's look, titled with its name, that its cancel control closes.
+// The popup in which the player names the main ship. The name field takes at most
+// max_ship_name_symbols bytes; confirming checks the length (min_ship_name_symbols bytes, counted
+// as the field counts them), stores the name in the ship record, closes the popup and fires
+// "name_applied". Cancel only empties the field: the popup is left by a valid name alone. Without
+// an on-screen keyboard a tap on the field fills in DEFAULT_DEV_SHIP_NAME.
+
+#include <memory>
+#include <string>
 
 #include "game/ui/popups/InputPopup.h"
-#include "game/ui/popups/StandInTextEntry.h"
 
 namespace korvane {
 
@@ -14,15 +19,25 @@ class ShipNamingPopup : public InputPopup {
     // Fired with the popup once a typed name is accepted and stored.
     static constexpr const char* NameApplied = "name_applied";
   };
-  static std::shared_ptr<ShipNamingPopup> create() {
-    auto popup = std::make_shared<ShipNamingPopup>();
-    popup->_holdsDialogsBack = true;
-    popup->initialize("ship_naming_window");
-    return popup;
-  }
+  static constexpr const char* DEFAULT_DEV_SHIP_NAME = "devship";
+  static constexpr const char* POPUP_ID = "confirmation_window";
+  static constexpr const char* SKELETON = "ui/popups/name.json";
+  static constexpr const char* FIELD = "SHIP_NAME";
+
+  static std::shared_ptr<ShipNamingPopup> create();
+
+  // The touch regions' actions.
+  void onInput();
+  void onConfirm();
+  void onCancel();
+  std::string getEnteredText() const;
 
  protected:
-  void _createLayout(const std::string& id) override { _view = standInTextEntryLayout(*this, id, "ShipNamingPopup"); }
+  void _createLayout(const std::string& id) override;
+
+ private:
+  void showError(const std::string& text);
+  void wire();
 };
 
 }  // namespace korvane
