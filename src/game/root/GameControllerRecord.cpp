@@ -117,8 +117,15 @@ Value GameController::serialize() {
     out.set("dailygoals", goals->serialize());
   }
   out.set("player", Value(_player));
+  // Thousands of objects: the list's room made once, each object put in its place.
   Value objects = Value::table();
-  for (const auto& object : _mapObjects) objects.append(Value(object));
+  {
+    kelmora::TableBuilder list(*objects.tablePtr());
+    list.reserveItems(_mapObjects.size());
+    for (const auto& object : _mapObjects) {
+      if (object) list.arrayItem() = Value(object);
+    }
+  }
   out.set("mapObjects", objects);
   out.set("timeSinceLastResidentCreation", _timeSinceLastResidentCreation);
   out.set("deviceTimeAtThisSave", getTime());

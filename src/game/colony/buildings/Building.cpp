@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -464,8 +465,60 @@ Value BuildingOf<Base>::serialize() {
 }
 
 template <typename Base>
+bool BuildingOf<Base>::_recordFields(std::string& fields) const {
+  fields.clear();
+  if (!_efficiencyBoost.empty() || !this->_id.isString()) return false;
+  const MapPair& pos = this->getCellPos();
+  const bool offset = this->_objectOffset.has_value();
+  struct {
+    double bonus, x, y, offsetX, offsetY;
+    std::int32_t variation, rotation, disabledStaff, constructionNumber;
+    std::uint8_t offset, enabled, constructed;
+  } f{};
+  f.bonus = this->_bonus;
+  f.x = pos.x;
+  f.y = pos.y;
+  f.offsetX = offset ? this->_objectOffset->first : 0;
+  f.offsetY = offset ? this->_objectOffset->second : 0;
+  f.variation = this->getVariation();
+  f.rotation = this->getRotation();
+  f.disabledStaff = _staff ? _staff->getNumDisabledSlots() : 0;
+  f.constructionNumber = _constructionNumber.value_or(0);
+  f.offset = offset;
+  f.enabled = _enabled;
+  f.constructed = _constructionNumber.has_value();
+  // Each field copied on its own: the padding between them is no input.
+  char bytes[5 * sizeof(double) + 4 * sizeof(std::int32_t) + 3];
+  char* o = bytes;
+  for (double d : {f.bonus, f.x, f.y, f.offsetX, f.offsetY}) {
+    std::memcpy(o, &d, sizeof d);
+    o += sizeof d;
+  }
+  for (std::int32_t i : {f.variation, f.rotation, f.disabledStaff, f.constructionNumber}) {
+    std::memcpy(o, &i, sizeof i);
+    o += sizeof i;
+  }
+  *o++ = static_cast<char>(f.offset);
+  *o++ = static_cast<char>(f.enabled);
+  *o++ = static_cast<char>(f.constructed);
+  fields.append(bytes, static_cast<std::size_t>(o - bytes));
+  fields.append(this->_id.asString());
+  return true;
+}
+
+template <typename Base>
 void BuildingOf<Base>::writeBuildingRecord(kelmora::SaveRecordWriter& out) {
+  // A colony's buildings mostly stand as they stood at the last save: the text written then
+  // serves again while every field it was written from is the same.
+  thread_local std::string fields;
+  const bool kept = _recordFields(fields);
+  if (kept && out.putKept(_keptRecord, fields)) return;
   setRecord(out);
+  if (kept) {
+    out.keep(_keptRecord, fields);
+  } else {
+    _keptRecord.clear();
+  }
 }
 
 template <typename Base>

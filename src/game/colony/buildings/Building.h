@@ -29,6 +29,7 @@
 #include "game/buildings/Building.h"
 #include "game/colony/buildings/BuildingStatus.h"
 #include "kelmora/foundation/serialization/Serializable.h"
+#include "kelmora/foundation/serialization/Serializer.h"
 #include "platform/core/Value.h"
 
 namespace kelmora::spine {
@@ -308,6 +309,11 @@ class BuildingOf : public Base,
   // value or a save record writer.
   template <typename Record>
   void setRecord(Record& out);
+  // Every input of setRecord as bytes into `fields`, when they are all plain fields (no boosts,
+  // a text id); false otherwise, when the record is written anew each time.
+  bool _recordFields(std::string& fields) const;
+  // The record's text of the last save and the fields it was written from.
+  kelmora::KeptSaveRecord _keptRecord;
   // The kind fields of config()["buildings"][id] when they are those the save load found and
   // nothing of them has been written since; nothing otherwise.
   const CatalogueKind* _ownKind() const;

@@ -252,7 +252,14 @@ void Residence::setResidenceRecord(Record& out) {
   if (_upgradeConfirmed) out.set("upgradeConfirmed", *_upgradeConfirmed);
   out.set("upgradeProgress", _upgradeProgress);
   Value residents = Value::table();
-  for (const auto& peep : getResidentList()) residents.append(Value(peep));
+  {
+    const std::vector<PeepPtr> list = getResidentList();
+    kelmora::TableBuilder items(*residents.tablePtr());
+    items.reserveItems(list.size());
+    for (const auto& peep : list) {
+      if (peep) items.arrayItem() = Value(peep);
+    }
+  }
   out.set("residents", residents);
   Value food = Value::table();
   for (const auto& [type, slot] : _food) {

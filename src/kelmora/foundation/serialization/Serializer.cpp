@@ -224,6 +224,25 @@ void SaveRecordWriter::begin() {
   }
 }
 
+bool SaveRecordWriter::putKept(const KeptSaveRecord& kept, std::string_view fields) {
+  if (_begun || kept._text.empty() || kept._plain != _plain || std::string_view(kept._fields) != fields) return false;
+  _begun = true;
+  _start = _w.size();
+  _w.put(kept._text);
+  _bare = kept._bare;
+  return true;
+}
+
+void SaveRecordWriter::keep(KeptSaveRecord& kept, std::string_view fields) {
+  if (!_begun) begin();
+  const std::size_t n = _w.size() - _start;
+  const char* at = _w.room(0) - n;
+  kept._text.assign(at, n);
+  kept._fields.assign(fields);
+  kept._plain = _plain;
+  kept._bare = _bare;
+}
+
 void SaveRecordWriter::entry(std::string_view key) {
   if (!_begun) begin();
   _w.key(key, !_bare);

@@ -67,6 +67,25 @@ class SaveKey {
   std::size_t _size;
 };
 
+// The text of an object's record as a save last wrote it, with the bytes of the fields it was
+// written from (the object's own encoding of every input of its record). Most of a colony's
+// objects stand unchanged from one save to the next: while those fields stay the same, the next
+// save copies the text whole (SaveRecordWriter::putKept) instead of writing the record anew.
+class KeptSaveRecord {
+ public:
+  void clear() {
+    _fields.clear();
+    _text.clear();
+  }
+
+ private:
+  friend class SaveRecordWriter;
+  std::string _fields;
+  std::string _text;  // from the record's '{' to the end of its last entry
+  bool _plain = false;
+  bool _bare = false;
+};
+
 // An object's record written straight into the save document (Serializable::writeSaveRecord):
 // set() takes the entries in the order serialize() sets them, and each writes what that entry of
 // the record's table would write; nil sets nothing. Keys are plain names, each set once, never
@@ -127,6 +146,11 @@ class SaveRecordWriter {
   // A table of entries of the record's own, as set(key, table) writes it: `fill` is given a
   // writer of that table (no "__id"), whose set() it calls as the table's would be. Nested at
   // most kMostNesting deep in one record.
+  // The record as `kept` holds it, when it was written from the same `fields` and nothing of
+  // this record is written yet; answers whether it wrote it (then nothing else is set).
+  bool putKept(const KeptSaveRecord& kept, std::string_view fields);
+  // Once the record's entries are set: its text so far kept in `kept`, as written from `fields`.
+  void keep(KeptSaveRecord& kept, std::string_view fields);
   static constexpr int kMostNesting = 8;
   template <typename F>
   void setTable(SaveKey key, F&& fill) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -231,6 +232,47 @@ TEST_F(ExtensionsTest, AnExtensionsDirectRecordIsItsTablesEncoding) {
       bed->addEfficiencyBoost(0.5, 4);
       bed->setObjectOffset(std::pair<double, double>{-1, 2});
     }
+  }
+}
+
+// A save after a save copies the text of an unchanged record: every field the record is written
+// from, changed between two saves, shows in the second one as its table's encoding has it.
+TEST_F(ExtensionsTest, ASecondSaveWritesEveryChangeOfTheRecord) {
+  owner();
+  Value tree = test::readRecord(
+      R"({"o":{"__id":"class game.map.buildings.ExtensionBuilding","id":"farm_bed","pos":[10,10]}})");
+  auto bed = tree["o"].as<colony::ExtensionBuilding>();
+  ASSERT_TRUE(bed);
+  struct Change {
+    const char* name;
+    std::function<void(colony::ExtensionBuilding&)> apply;
+  };
+  const std::vector<Change> changes = {
+      {"nothing", [](colony::ExtensionBuilding&) {}},
+      {"bonus", [](colony::ExtensionBuilding& b) { b.setBonus(0.75); }},
+      {"cell", [](colony::ExtensionBuilding& b) { b.setCellPos(MapPair{11, 12.5}); }},
+      {"offset", [](colony::ExtensionBuilding& b) { b.setObjectOffset(std::pair<double, double>{3, -2}); }},
+      {"offset gone", [](colony::ExtensionBuilding& b) { b.setObjectOffset(std::nullopt); }},
+      {"enabled", [](colony::ExtensionBuilding& b) { b.toggleEnable(); }},
+      {"construction", [](colony::ExtensionBuilding& b) { b.setConstructionNumber(4); }},
+      {"construction zero", [](colony::ExtensionBuilding& b) { b.setConstructionNumber(0); }},
+      {"construction gone", [](colony::ExtensionBuilding& b) { b.setConstructionNumber(std::nullopt); }},
+      {"boost", [](colony::ExtensionBuilding& b) { b.addEfficiencyBoost(0.5, 4); }},
+      {"after the boost", [](colony::ExtensionBuilding&) {}},
+  };
+  std::string before;
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    change.apply(*bed);
+    kelmora::Serializer writer;
+    writer.setSerializationTable(tree);
+    const std::string text = kelmora::json::encode(writer.serialize());
+    EXPECT_EQ(writer.serializeToJson(), text);
+    // Again with nothing changed: the kept text.
+    EXPECT_EQ(writer.serializeToJson(), text);
+    const std::string name = change.name;
+    if (name != "nothing" && name != "after the boost") EXPECT_NE(text, before);
+    before = text;
   }
 }
 

@@ -208,6 +208,48 @@ TEST(Serializer, FunctionsAndUnsavedObjectsAreLoggedAndLeftOut) {
   EXPECT_EQ(std::count_if(rec->lines.begin(), rec->lines.end(), [](const auto& l) { return l.level >= Logger::ERROR; }), 2);
 }
 
+// Keeps the text of its record, written from its whole record as the fields; counts the records
+// it wrote anew.
+class KeepingCrate : public Crate {
+  KEL_CLASS(KeepingCrate, "test.save.KeepingCrate", Crate)
+ public:
+  using Crate::Crate;
+  bool writeSaveRecord(SaveRecordWriter& out) override {
+    const std::string fields = json::encode(record);
+    if (out.putKept(kept, fields)) return true;
+    ++written;
+    if (auto t = record.tablePtr()) t->forEach([&](const Value& key, const Value& value) { out.set(key.asString(), value); });
+    out.keep(kept, fields);
+    return true;
+  }
+  KeptSaveRecord kept;
+  int written = 0;
+};
+
+TEST(Serializer, AKeptRecordServesWhileItsFieldsStayTheSame) {
+  auto crate = std::make_shared<KeepingCrate>(Value::record({{"a", 1}, {"s", "t"}}));
+  auto empty = std::make_shared<KeepingCrate>();
+  const Value tree = Value::list({crate, empty, crate});
+  Serializer writer;
+  writer.setSerializationTable(tree);
+  const std::string first = writer.serializeToJson();
+  EXPECT_EQ(first, json::encode(writer.serialize()));
+  EXPECT_EQ(crate->written, 1);  // the second place in the list copies the first one's text
+  EXPECT_EQ(writer.serializeToJson(), first);
+  EXPECT_EQ(crate->written, 1);
+  EXPECT_EQ(empty->written, 1);
+  // A changed field writes the record anew, once.
+  crate->record.set("a", 2);
+  const std::string changed = writer.serializeToJson();
+  EXPECT_EQ(changed, json::encode(writer.serialize()));
+  EXPECT_NE(changed, first);
+  EXPECT_EQ(crate->written, 2);
+  // Forgotten, the record is written again.
+  crate->kept.clear();
+  EXPECT_EQ(writer.serializeToJson(), changed);
+  EXPECT_EQ(crate->written, 3);
+}
+
 TEST(Serializer, AnObjectReachedTwiceIsWrittenTwice) {
   auto shared = std::make_shared<Crate>(Value::record({{"name", "s"}}));
   Serializer s;
