@@ -17,7 +17,6 @@
 #include "game/ui/hud/buildings/PopupWonder.h"
 #include "game/ui/popup/ColonyLeaderboardsPopup.h"
 #include "game/ui/popup/SettingsPopup.h"
-#include "game/ui/popups/CreateSalePopup.h"
 #include "game/ui/popups/DailygoalsPopup.h"
 #include "game/ui/popups/FriendsPopup.h"
 #include "game/ui/popups/PopupMissingCollectibles.h"
@@ -42,8 +41,6 @@ TEST_F(StandInPopupsTest, EachShowsItsNameAndClosesOffItsStack) {
       {"korvane.ui.popups.QuestsPopup", [] { return std::make_shared<QuestsPopup>(); }},
       {"korvane.ui.popups.DailygoalsPopup", [] { return std::make_shared<DailygoalsPopup>(); }},
       {"korvane.ui.popups.FriendsPopup", [] { return std::make_shared<FriendsPopup>(); }},
-      {"ostrane.ui.popups.CreateSalePopup",
-       [] { return std::make_shared<CreateSalePopup>(Value(3), [] {}); }},
       {"korvane.ui.hud.buildings.PopupProduction", [&] { return std::make_shared<PopupProduction>(building); }},
       {"korvane.ui.hud.buildings.PopupResidence", [&] { return std::make_shared<PopupResidence>(building); }},
       {"korvane.ui.hud.buildings.PopupShip", [&] { return std::make_shared<PopupShip>(building); }},
