@@ -115,7 +115,7 @@ void MerchantPopup::_createLayout() {
   _view = NUI::create(Value::record({{"priority", 5000},
                                      {"scaler", NUI::Scaler::Popups},
                                      {"size", NUI::ScreenSize()},
-                                     {"children", Value::list({body, row("top_list", -150), row("bottom_list", 110),
+                                     {"children", Value::list({body, row("top_list", 185), row("bottom_list", -105),
                                                                UIHelper::underlayer()})}}));
   _body = _view->find(Value("merchant_body")).first;
   if (!_body || !_body->getSpine()) mlog->warn("The merchant window has no skeleton");
