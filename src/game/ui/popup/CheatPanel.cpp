@@ -40,9 +40,9 @@ struct SwitchRow {
   std::array<double, 2> offset;
 };
 constexpr SwitchRow SWITCHES[] = {
-    {"music", "MUSIC_TXT", "Production x5", "Production x1", {250, 190}},
-    {"sound", "SOUNDS_TXT", "Movement x5", "Movement x1", {250, 40}},
-    {"stockInfo", "SHOW_STOCK_INFO", "Item Duping Enabled", "Item Duping Disabled", {250, -110}},
+    {"music", "MUSIC_TXT", "Production x5", "Production x1", {300, 190}},
+    {"sound", "SOUNDS_TXT", "Movement x5", "Movement x1", {300, 70}},
+    {"stockInfo", "SHOW_STOCK_INFO", "Item Duping Enabled", "Item Duping Disabled", {300, -50}},
 };
 
 const SwitchRow* rowOf(const std::string& id) {
@@ -85,9 +85,9 @@ void CheatPanel::_createLayout() {
                               {"type", "List"},
                               {"priority", 30},
                               {"gap", 50},
-                              {"pos", Value::list({-330, 0})},
-                              {"direction", NUI::Direction::Vertical},
-                              {"flow", NUI::Flow::Down}});
+                              {"pos", Value::list({0, -120})},
+                              {"direction", NUI::Direction::Horizontal},
+                              {"flow", NUI::Flow::Right}});
   Value settings = Value::record(
       {{"id", "settings"},
        {"size", NUI::ScreenSize()},
@@ -98,8 +98,8 @@ void CheatPanel::_createLayout() {
                                 {"tags", tags},
                                 {"touch", Value::record({{"settings_cancel", Value::record({{"sound", "click"}})}})}})},
        {"children", Value::list({list})}});
-  _view = NUI::create(Value::record({{"priority", 5000},
-                                     {"scaler", NUI::Scaler::Popups},
+  // No priority of its own: the switches draw at an absolute priority above the skeleton.
+  _view = NUI::create(Value::record({{"scaler", NUI::Scaler::Popups},
                                      {"size", NUI::ScreenSize()},
                                      {"children", Value::list({settings})}}));
   _settings = _view->find(Value("settings")).first;
