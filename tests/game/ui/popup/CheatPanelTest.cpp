@@ -98,9 +98,16 @@ TEST_F(CheatPanelTest, TheSwitchesRescaleWhatRunsAndTellWhatComesLater) {
   panel->setMovement(true);
   EXPECT_DOUBLE_EQ(duration(*early), 12.0 / 5);
   EXPECT_DOUBLE_EQ(walker->getSpeed(), speed * 5);
-  // Built while it is on: a fifth as long from the start.
+  // Built or born while it is on: a fifth as long, five times as fast from the start.
   auto late = farm({12, 12});
   EXPECT_DOUBLE_EQ(duration(*late), 12.0 / 5);
+  auto born = std::make_shared<Peep>(nullptr, nullptr);
+  born->loadConfig(Value("worker"), Value::record({{"speed", 2}}));
+  const double bornSpeed = born->getSpeed();
+  panel->setMovement(false);
+  born->loadConfig(Value("worker"), Value::record({{"speed", 2}}));
+  EXPECT_DOUBLE_EQ(bornSpeed, born->getSpeed() * 5);
+  panel->setMovement(true);
 
   panel->setProduction(false);
   panel->setMovement(false);
@@ -114,8 +121,15 @@ TEST_F(CheatPanelTest, TheSwitchesRescaleWhatRunsAndTellWhatComesLater) {
 TEST_F(CheatPanelTest, WithoutTheSwitchBuffersReadNoMultiplierAndTheBarHasNoPanel) {
   // A multiplier left set (as by a panel of another build) is not read by a release build.
   ProductionBuffer::setCheatProductionMultiplier(5);
+  Peep::setCheatMovementMultiplier(5);
   auto b = farm({8, 8});
   EXPECT_DOUBLE_EQ(duration(*b), 12);
+  auto peep = std::make_shared<Peep>(nullptr, nullptr);
+  peep->loadConfig(Value("worker"), Value::record({{"speed", 2}}));
+  const double cheated = peep->getSpeed();
+  Peep::setCheatMovementMultiplier(std::nullopt);
+  peep->loadConfig(Value("worker"), Value::record({{"speed", 2}}));
+  EXPECT_DOUBLE_EQ(peep->getSpeed(), cheated);
   ProductionBuffer::setCheatProductionMultiplier(std::nullopt);
 
   auto bar = std::make_shared<ResourceController>(root->getHudController()->getLayer());
