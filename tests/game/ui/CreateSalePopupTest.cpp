@@ -3,6 +3,7 @@
 // paying the goods before the offer goes out (and not at all offline or short of stock).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -259,13 +260,36 @@ TEST_F(CreateSalePopupTest, SellPaysTheGoodsFirstAndSendsTheOfferOnlyWhenItCan) 
   }
 }
 
+TEST_F(CreateSalePopupTest, FingersOnTheRegionsStepOnceAndTheExitCloses) {
+  stock("dust", 50);
+  auto popup = open();
+  step(60);
+  pick(*popup, "dust");
+  tap(popup->getRollout(), "resource_subtract_click");
+  EXPECT_EQ(state(*popup), "x19 @29");
+  tap(popup->getRollout(), "price_add_click");
+  EXPECT_EQ(state(*popup), "x19 @30");
+  kelmora::Engine::get().stepSeconds(1, 0.01);
+  EXPECT_EQ(state(*popup), "x19 @30") << "a tap is no hold";
+  tap(popup->getRollout(), "exit_click");
+  EXPECT_TRUE(popup->isClosed());
+  EXPECT_TRUE(game().getPopupController()->getWindows().empty());
+  EXPECT_EQ(count("dust"), 50);
+  EXPECT_EQ(callbacks, 0);
+}
+
 TEST_F(CreateSalePopupTest, ScreenshotOfTheRolloutBesideItsPicker) {
   stock("dust", 50);
   stock("wine", 3);
   stock("titanium", 12);
+  stock("scraps", 4);
   auto popup = open();
   ASSERT_TRUE(popup->getResourcePanel());
   EXPECT_TRUE(popup->getResourcePanel()->isPicker());
+  // Only what is in stock, and only what may be sold.
+  auto offered = popup->getResourcePanel()->getList();
+  std::sort(offered.begin(), offered.end());
+  EXPECT_EQ(offered, (std::vector<std::string>{"dust", "titanium", "wine"}));
   pick(*popup, "dust");
   popup->step(B::PriceAdd);
   step(60);

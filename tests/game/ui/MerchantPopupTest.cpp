@@ -268,6 +268,21 @@ TEST_F(MerchantPopupTest, GetMoreOpensTheCreditsShopAndClosingItBringsTheWindowB
   EXPECT_TRUE(game().getPopupController()->getWindows().empty());
 }
 
+TEST_F(MerchantPopupTest, FingersOnTheCellsAndRegionsReachTheirActions) {
+  step(60);
+  const Value bottom = merchant().getOverpricedItems();
+  const std::string item = bottom[1].asString();
+  const double price = merchant().getPriceForItem(item).asNumber();
+  credits(price + 2);
+  tap(popup->getBottomList()->getChildren()[0], "resource_click");
+  EXPECT_EQ(player()->getCredits(), 2);
+  EXPECT_EQ(stock(item), merchant().getAmountForItem(item).asNumber());
+  tap(popup->getBody(), "refresh_click");
+  EXPECT_EQ(player()->getCredits(), 0);
+  tap(popup->getBody(), "close_click");
+  EXPECT_TRUE(game().getPopupController()->getWindows().empty());
+}
+
 TEST_F(MerchantPopupTest, Screenshot) {
   credits(20);
   popup->update(1);
