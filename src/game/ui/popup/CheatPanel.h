@@ -29,7 +29,7 @@ class CheatPanel : public kelmora::Object, public Window {
   static constexpr double MOVEMENT_MULTIPLIER = 5;
   static constexpr int ITEMS_PER_DUPE = 10;
   static constexpr const char* SKELETON = "ui/popups/popup_settings.json";
-  // The social and leaderboard pieces of the settings skeleton that the panel blanks.
+  // The social and leaderboard attachments of the settings skeleton that the panel blanks.
   static const std::vector<std::string>& BLANKED_ATTACHMENTS();
 
   CheatPanel();
