@@ -53,7 +53,21 @@ void MarketSync::onMarketplaceList(const Value& answer) const {
   kelmora::Events::instance().fire(GameEvents::MARKET_UPDATE);
 }
 
-void MarketSync::onMarketplaceSlotSubmitted(const Value&) const { requestOwnShelf(); }
+void MarketSync::onMarketplaceSlotSubmitted(const Value& answer) const {
+  if (Market* m = market()) m->confirmPendingSale(answer);
+  requestOwnShelf();
+}
+
+bool MarketSync::onSubmitError(const Value& error) const {
+  if (!error.isTable() || error["call"] != Value("submitMarketPlaceSlot")) return false;
+  if (Market* m = market()) m->refusePendingSale(error);
+  kelmora::Events::instance().fire(GameEvents::MARKET_UPDATE);
+  return true;
+}
+
+void MarketSync::onDisconnect() const {
+  if (Market* m = market()) m->orphanPendingSales();
+}
 
 void MarketSync::onMarketplaceSlotBought(const Value& answer) const {
   // The market fires "market_update" once the buy is settled.

@@ -25,6 +25,10 @@ class MarketSync {
   void onMarketplaceList(const kelmora::Value& answer) const;
   // An offer was listed: the own shelf is asked for again.
   void onMarketplaceSlotSubmitted(const kelmora::Value& answer) const;
+  // An "error" answering a submitted offer gives that offer's goods back; true when it was one.
+  bool onSubmitError(const kelmora::Value& error) const;
+  // The connection dropped: offers still unanswered wait for the next own listing.
+  void onDisconnect() const;
   // Settles the buy of the answer's slot id (bought unless `reject` is set).
   void onMarketplaceSlotBought(const kelmora::Value& answer) const;
   void onMarketplaceSlotSold(const kelmora::Value& answer) const;

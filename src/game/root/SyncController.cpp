@@ -615,6 +615,7 @@ void SyncController::onError(const Value& error) {
   // not offer, are answered so; they are expected, change nothing and fault nothing.
   const Value type = error["type"];
   if (_pvpSync->onSaveBattleError(error)) return;
+  if (_marketSync->onSubmitError(error)) return;
   if (type == Value("NotLoggedIn") || type == Value("UnknownCall")) {
     log->info("Connection error: ", error);
     return;
@@ -681,6 +682,7 @@ void SyncController::onConnect(bool success) {
 
 void SyncController::onDisconnect() {
   log->warn("Client disconnected. Trying to reconnect.");
+  _marketSync->onDisconnect();
   kelmora::Analytics::instance().crashlyticsLog("onDisconnect");
 }
 

@@ -125,6 +125,7 @@ class ShipDesigner : public kelmora::Object, public BottomHud, public Updatable 
   const kelmora::Value& getShipConfig() const { return _shipConfig; }
   // The owned parts of the active tab, sorted, then the get-more marker.
   const kelmora::Value& getDisplayedList() const { return _list; }
+  const std::shared_ptr<ShipDesignerAdapter>& getAdapter() const { return _adapter; }
   const kelmora::Value& getSelectedItem() const { return _selectedItem; }
   int getSelectedIndex() const { return _selectedIndex; }
   int getSelectedSource() const { return _selectedSource; }

@@ -46,7 +46,7 @@ Value partSpine(const Value& part, const char* getMore) {
 }  // namespace
 
 const Value& ShipDesignerAdapter::GetMoreMarker() {
-  static const Value marker = Value::record({{"get_more", true}});
+  static const Value marker = Value(ShipDesignerAdapter::Types::GetMore);
   return marker;
 }
 
@@ -116,7 +116,12 @@ void ShipDesignerAdapter::updateItem(const PanelPtr& element, const Value& part,
   element->fields().set("itemConfig", part);
   if (auto s = skeleton(element)) {
     const bool locked = designer && part["level"].asNumber(0) > designer->hullLevel();
-    s->setAnimation(locked ? "item_locked" : animation, false, 1);
+    // The lock replaces the base state and holds, looping, until the craft reaches the level.
+    if (locked) {
+      s->setAnimation("item_locked", true, 1);
+    } else {
+      s->setAnimation(animation, false, 1);
+    }
     s->setAnimation(ShipDesigner::qualityAnimation(part), true, 2);
     const Value record = kelmora::config()["space_items"][part["id"]];
     if (record["icon_anim"].isString()) s->setAnimation(record["icon_anim"].asString(), true, 3);

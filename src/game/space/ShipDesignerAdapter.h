@@ -24,7 +24,7 @@ class ShipDesignerAdapter : public kelmora::nui::Adapter {
   };
   static constexpr const char* SKELETON = "ui/multiplayer/inventory_item.json";
   static constexpr double CELL = 200;
-  // The marker entry of the displayed list that stands for the get-more cell.
+  // The marker entry of the displayed list that stands for the get-more cell: the text "get_more".
   static const kelmora::Value& GetMoreMarker();
 
   // `list` is the designer's displayed list, refilled in place.

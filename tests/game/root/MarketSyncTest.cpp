@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "fakes/Deliveries.h"
+#include "game/core/EconomyData.h"
 #include "game/core/GameEvents.h"
 #include "game/core/Player.h"
 #include "game/core/UiHooks.h"
@@ -17,9 +19,11 @@
 #include "game/root/GameController.h"
 #include "game/root/GameTestSupport.h"
 #include "game/root/SyncController.h"
+#include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/events/Events.h"
 #include "kelmora/foundation/localization/Localization.h"
 #include "platform/core/Json.h"
+#include "support/TestFolders.h"
 
 namespace korvane::test {
 namespace {
@@ -309,6 +313,86 @@ TEST_F(MarketSyncTest, TheGoodsLogAndBoardQueriesSendWhatTheServerTakes) {
     sync.getColonySync().queryColonyLeaderboards(Value(21), Value(20), q.period, q.type, q.name);
     ASSERT_EQ(server->sentOf("getColonyLeaderboard").size(), 1u) << q.what;
     EXPECT_EQ(encode(server->sentOf("getColonyLeaderboard")[0]), q.sent) << q.what;
+  }
+}
+
+// The sale rollout pays an offer's goods before it sends the offer; the market keeps it waiting
+// until the server has its word. Each case starts with 20 wheat in the warehouse and sells some.
+TEST_F(MarketSyncTest, AnOfferWaitingForTheServerKeepsOrGetsBackItsGoodsByTheAnswer) {
+  struct Case {
+    const char* what;
+    const char* script;
+    double wheatAfter;
+    std::size_t waitingAfter;
+  };
+  const Case cases[] = {
+      {"listed: the goods stay sold", "sell 2 5; submitted 2", 15, 0},
+      {"refused: the goods come back", "sell 2 5; refused submitMarketPlaceSlot", 20, 0},
+      {"an error of another call leaves the offer waiting", "sell 2 5; refused buyMarketPlaceSlot", 15, 1},
+      {"two offers, the first refused: only its goods come back",
+       "sell 2 5; sell 3 4; refused submitMarketPlaceSlot", 16, 1},
+      {"the answer names its position", "sell 2 5; sell 3 4; submitted 3; refused submitMarketPlaceSlot", 16, 0},
+      {"a listing while connected settles nothing", "sell 2 5; shelf", 15, 1},
+      {"dropped, then listed at its position: taken", "sell 2 5; drop; shelf 2", 15, 0},
+      {"dropped, then not listed: given back", "sell 2 5; drop; shelf", 20, 0},
+      {"dropped, another item at its position: given back", "sell 2 5; drop; shelf 2 bread", 20, 0},
+  };
+  kelmora::config().set("items", kelmora::test::bundleConfig("items"));
+  colony();
+  auto store = place<fakes::FakeMainWarehouse>("main_warehouse", {2, 2});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The connection a drop left down comes back on the same socket.
+    if (auto& client = *game().getSyncController()->getClient(); client.isOffline()) {
+      client.connect();
+      server->acceptConnection();
+      kelmora::Engine::get().step(1.0 / 60);
+      ASSERT_FALSE(client.isOffline());
+    }
+    storing = std::make_shared<StoringPlayer>();
+    game().setPlayer(storing);
+    auto* economy = game().getEconomy();
+    economy->recalculateItems();
+    economy->removeMaterials(Value::record({{"wheat", economy->getItemCount("wheat")}}));
+    fakes::deliverItems(*store, "wheat", 20);
+    economy->recalculateItems();
+    std::stringstream steps(c.script);
+    std::string step;
+    while (std::getline(steps, step, ';')) {
+      std::stringstream words(step);
+      std::string verb, arg, item;
+      words >> verb >> arg >> item;
+      if (verb == "sell") {
+        // What the rollout does: pay, then wait ("sell POSITION COUNT").
+        const int count = std::stoi(item);
+        ASSERT_TRUE(economy->payMaterials(Value::record({{"wheat", count}})));
+        economy->recalculateItems();
+        market().addPendingSale(std::stoi(arg), "wheat", count);
+      } else if (verb == "submitted") {
+        deliver("marketplaceSlotSubmitted", Value::record({{"slotid", "s" + arg}, {"position", std::stoi(arg)}}));
+      } else if (verb == "refused") {
+        deliver("error", Value::record({{"type", "PositionTaken"}, {"msg", "taken"}, {"call", arg}}));
+      } else if (verb == "drop") {
+        server->drop();
+        kelmora::Engine::get().step(1.0 / 60);
+        for (const auto& sale : market().getPendingSales()) EXPECT_TRUE(sale.orphaned);
+      } else if (verb == "shelf") {
+        Value list = Value::table();
+        if (!arg.empty())
+          list.append(Value::record({{"slotid", "s1"}, {"position", std::stoi(arg)}, {"itemid", item.empty() ? "wheat" : item},
+                                     {"amount", 5}, {"price", 8}}));
+        const Value answer = Value::record({{"type", Market::TYPES::ME}, {"list", list}});
+        // After a drop the listing comes once the game is back online, through the same sink.
+        if (game().getSyncController()->getClient()->isOffline()) {
+          game().getSyncController()->onMarketplaceList(answer);
+        } else {
+          deliver("marketplaceList", answer);
+        }
+      }
+    }
+    economy->recalculateItems();
+    EXPECT_EQ(economy->getItemCount("wheat"), c.wheatAfter);
+    EXPECT_EQ(market().getPendingSales().size(), c.waitingAfter);
   }
 }
 

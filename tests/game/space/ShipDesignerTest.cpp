@@ -7,6 +7,7 @@
 
 #include "game/space/SpaceMap.h"
 #include "kelmora/map/GameObject.h"
+#include "game/space/ShipDesignerAdapter.h"
 #include "game/space/ShipDesignerTestSupport.h"
 #include "game/ui/hud/BuildMenuController.h"
 #include "game/ui/hud/shop/ShopController.h"
@@ -130,7 +131,7 @@ TEST_F(DesignerTest, TheGridSortsByQualityThenLevelAndLocksPartsAboveTheHull) {
   // Weapons: the rare cannon first, then the lasers by level; the get-more cell last.
   std::vector<std::string> shown;
   const Value& list = designer().getDisplayedList();
-  for (std::size_t i = 1; i <= list.len(); ++i) shown.push_back(list[int(i)]["get_more"].truthy() ? "get_more" : label(list[int(i)]));
+  for (std::size_t i = 1; i <= list.len(); ++i) shown.push_back(list[int(i)] == Value("get_more") ? "get_more" : label(list[int(i)]));
   EXPECT_EQ(shown, (std::vector<std::string>{"plasma_cannon:7", "plasma_beam:12", "plasma_beam:4", "get_more"}));
   EXPECT_EQ(designer().getGrid()->getChild(4)->getId(), Value("get_more_button"));
 
@@ -142,6 +143,20 @@ TEST_F(DesignerTest, TheGridSortsByQualityThenLevelAndLocksPartsAboveTheHull) {
   dragFromGrid(cell, at(designer().getSlot(2)));
   EXPECT_FALSE(shipItems()[2].isTable()) << "a level 12 part cannot leave the grid of a level 10 hull";
   EXPECT_EQ(events->count(E::AttachedPart), 0u);
+
+  // A cell recycled for another part shows and selects that part, never the one before.
+  auto adapter = designer().getAdapter();
+  ASSERT_TRUE(adapter);
+  auto reused = adapter->getPanel(1, cell);
+  ASSERT_EQ(reused, cell);
+  step(2);
+  EXPECT_EQ(skeletonOf(cell)->getCurrentAnimation(1), "item") << "the level 7 cannon is not locked";
+  EXPECT_EQ(skeletonOf(cell)->getCurrentAnimation(2), "rarity_rare");
+  down(at(cell));
+  up(at(cell));
+  step(2);
+  EXPECT_EQ(designer().getSelectedItem()["id"], list[1]["id"]);
+  EXPECT_EQ(designer().getSelectedItem()["level"], list[1]["level"]);
 }
 
 TEST_F(DesignerTest, AMountedWeaponDroppedIntoTheShieldTabSwitchesToTheWeapons) {

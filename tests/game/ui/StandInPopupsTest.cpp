@@ -12,7 +12,6 @@
 #include "game/ui/hud/buildings/PopupWarehouse.h"
 #include "game/ui/hud/buildings/PopupWonder.h"
 #include "game/ui/popup/ColonyLeaderboardsPopup.h"
-#include "game/ui/popups/CreateSalePopup.h"
 #include "game/ui/popups/DailygoalsPopup.h"
 #include "game/ui/popups/PopupMissingCollectibles.h"
 #include "game/ui/popups/QuestsPopup.h"
@@ -32,8 +31,6 @@ TEST_F(StandInPopupsTest, EachShowsItsNameAndClosesOffItsStack) {
       {"korvane.ui.popup.ColonyLeaderboardsPopup", [] { return std::make_shared<ColonyLeaderboardsPopup>(); }},
       {"korvane.ui.popups.QuestsPopup", [] { return std::make_shared<QuestsPopup>(); }},
       {"korvane.ui.popups.DailygoalsPopup", [] { return std::make_shared<DailygoalsPopup>(); }},
-      {"ostrane.ui.popups.CreateSalePopup",
-       [] { return std::make_shared<CreateSalePopup>(Value(3), [] {}); }},
       {"korvane.ui.hud.buildings.PopupShip", [&] { return std::make_shared<PopupShip>(building); }},
       {"korvane.ui.hud.buildings.PopupExpedition", [&] { return std::make_shared<PopupExpedition>(building); }},
       {"korvane.ui.hud.buildings.PopupFoundation", [&] { return std::make_shared<PopupFoundation>(building); }},

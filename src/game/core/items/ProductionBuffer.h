@@ -64,6 +64,10 @@ class ProductionBuffer : public kelmora::Object, public kelmora::Serializable {
   // cheat switch is on, recipes read from then on run that many times faster.
   static void setCheatProductionMultiplier(std::optional<double> multiplier) { _cheatMultiplier = multiplier; }
   static std::optional<double> getCheatProductionMultiplier() { return _cheatMultiplier; }
+  // The cheat switched on or off while the buffer runs: its run lasts that many times less.
+  void divideDuration(double divisor) {
+    if (divisor > 0) _duration /= divisor;
+  }
   static kelmora::Logger& logger();
 
   STATES getState() const { return _state; }

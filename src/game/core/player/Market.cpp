@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "game/core/EconomyData.h"
 #include "game/core/GameWorld.h"
 #include "game/core/GameEvents.h"
 #include "game/core/Player.h"
@@ -58,6 +59,7 @@ void Market::deserialize(const Value& record) {
 
 void Market::setShelf(const Value& answer) {
   _shelf = answer;
+  settleOrphanedSales(answer["list"]);
   std::set<std::string> listed;
   const Value list = answer["list"];
   for (std::size_t i = 1; list.isTable() && i <= list.len(); ++i) {
@@ -81,6 +83,65 @@ void Market::setShelf(const Value& answer) {
     for (const auto& id : ids) refresh(id);
   }
   save();
+}
+
+void Market::addPendingSale(int position, const std::string& item, double count) {
+  _pendingSales.push_back({position, item, count, false});
+}
+
+void Market::confirmPendingSale(const Value& answer) {
+  if (_pendingSales.empty()) return;
+  auto it = _pendingSales.begin();
+  const Value position = answer.isTable() ? answer["position"] : Value();
+  if (position.isNumber()) {
+    it = std::find_if(_pendingSales.begin(), _pendingSales.end(),
+                      [&](const PendingSale& s) { return s.position == position.asNumber(); });
+    if (it == _pendingSales.end()) it = _pendingSales.begin();
+  }
+  _pendingSales.erase(it);
+}
+
+void Market::giveBack(const PendingSale& sale) {
+  if (!GameWorld::exists()) return;
+  auto* economy = GameWorld::instance().getEconomy();
+  if (!economy) return;
+  economy->addMaterials(Value::record({{sale.item, sale.count}}));
+  economy->recalculateItems();
+}
+
+void Market::refusePendingSale(const Value& error) {
+  if (_pendingSales.empty()) return;
+  const PendingSale sale = _pendingSales.front();
+  _pendingSales.erase(_pendingSales.begin());
+  log->warn("The offer of", sale.count, sale.item, "at position", sale.position, "was refused; its goods go back:", error);
+  giveBack(sale);
+}
+
+void Market::orphanPendingSales() {
+  for (auto& sale : _pendingSales) sale.orphaned = true;
+}
+
+void Market::settleOrphanedSales(const Value& list) {
+  if (!list.isTable()) return;
+  std::vector<PendingSale> waiting;
+  for (const auto& sale : _pendingSales) {
+    if (!sale.orphaned) {
+      waiting.push_back(sale);
+      continue;
+    }
+    bool listed = false;
+    for (std::size_t i = 1; i <= list.len(); ++i) {
+      const Value entry = list[static_cast<int>(i)];
+      if (entry.isTable() && entry["position"].isNumber() && entry["position"].asNumber() == sale.position &&
+          entry["itemid"] == Value(sale.item))
+        listed = true;
+    }
+    if (!listed) {
+      log->info("An offer unanswered when the connection dropped is not listed; its goods go back:", sale.item);
+      giveBack(sale);
+    }
+  }
+  _pendingSales = std::move(waiting);
 }
 
 void Market::recountSold() {

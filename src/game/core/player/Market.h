@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
@@ -75,6 +76,27 @@ class Market : public kelmora::Object {
   kelmora::Value getTransactionItem(const kelmora::Value& slotId = {}) const;
   std::size_t pendingBuys() const { return _pending.size(); }
 
+  // --- own offers on their way to the server ---------------------------------------------------
+  // An own offer whose goods were paid out of the warehouses and sent; it waits for the server.
+  // Nothing of it is saved.
+  struct PendingSale {
+    int position = 0;
+    std::string item;
+    double count = 0;
+    // The connection dropped before an answer: the next own listing settles it.
+    bool orphaned = false;
+  };
+  void addPendingSale(int position, const std::string& item, double count);
+  // "marketplaceSlotSubmitted" ({slotid, position}): the offer at that position (without one, the
+  // oldest waiting) is listed, its goods stay sold.
+  void confirmPendingSale(const kelmora::Value& answer);
+  // The server refused an offer ("error" of its call): the oldest waiting one gives its goods back.
+  void refusePendingSale(const kelmora::Value& error);
+  // The connection dropped: every offer still waiting is settled by the next own listing, which
+  // takes it when it lists the item at its position and gives its goods back otherwise.
+  void orphanPendingSales();
+  const std::vector<PendingSale>& getPendingSales() const { return _pendingSales; }
+
   // The text a slot id is known by (the key of `items`); none for an id of no usable type.
   static std::optional<std::string> keyOf(const kelmora::Value& slotId);
 
@@ -87,7 +109,10 @@ class Market : public kelmora::Object {
   std::map<std::string, kelmora::Value> _pending;
   std::string _latestPending;
   int _soldCount = 0;
+  std::vector<PendingSale> _pendingSales;
   void recountSold();
+  void settleOrphanedSales(const kelmora::Value& list);
+  static void giveBack(const PendingSale& sale);
 };
 
 }  // namespace korvane

@@ -14,7 +14,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
 #include "platform/gfx/Layer.h"
-#include "game/ui/popups/CheatPanel.h"
+#include "game/ui/popup/CheatPanel.h"
 
 namespace kelmora::spine {
 class SpineObject;

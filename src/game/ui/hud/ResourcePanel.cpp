@@ -20,7 +20,7 @@
 #include "game/ui/hud/HudController.h"
 #include "game/ui/hud/ResourceController.h"
 #include "game/ui/hud/UIHelper.h"
-#include "game/ui/popups/CheatPanel.h"
+#include "game/ui/popup/CheatPanel.h"
 
 namespace korvane {
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "game/core/EconomyData.h"
 #include "game/core/GameWorld.h"
 #include "game/core/Merchant.h"
 #include "game/core/Player.h"

@@ -369,6 +369,9 @@ void Peep::applyConfig(const Value& id, const Value& cfg, const Value& look) {
   }
   const Value speed = cfg["speed"];
   _speed = speed.isNumber() ? speed.asNumber() : DEFAULT_SPEED;
+  if ((kelmora::Switches::debug() || kelmora::Switches::isSet("_CHEATS")) && _cheatMovementMultiplier &&
+      *_cheatMovementMultiplier > 0)
+    _speed *= *_cheatMovementMultiplier;
   if (kelmora::Switches::debug()) {
     if (auto m = kelmora::Switches::value("_PEEP_SPEED_MULTIPLIER")) {
       const Value n = kelmora::toNumber(Value(*m));
@@ -678,6 +681,8 @@ std::string Peep::getStatusText() const {
 // --- speed and figure -------------------------------------------------------------------------
 
 double Peep::getFtueSpeedMultiplier(double population) { return ftueSpeedMultiplier(population); }
+
+std::optional<double> Peep::_cheatMovementMultiplier;
 
 double Peep::getSpeed() const {
   const auto& bonuses = GameWorld::instance().getBonusHelper();

@@ -190,6 +190,14 @@ class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
   kelmora::MapPair getWorldLoc() const;
   // The worker's own walking speed, before roads.
   double getSpeed() const;
+  // The developer's movement cheat: while it is set (the cheat panel writes it) and the debug or
+  // cheat switch is on, workers set up from then on walk that many times faster.
+  static void setCheatMovementMultiplier(std::optional<double> multiplier) { _cheatMovementMultiplier = multiplier; }
+  static std::optional<double> getCheatMovementMultiplier() { return _cheatMovementMultiplier; }
+  // The cheat switched while the worker walks the map.
+  void multiplySpeed(double factor) {
+    if (factor > 0) _speed *= factor;
+  }
   // Whether the worker drives a car.
   virtual bool isDriving() const { return getVehicle() != nullptr; }
   // The number of items shown carried: a driver's load, one plain item in hand, else none.
@@ -330,6 +338,7 @@ class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
   double _idlingTimer = 0;
   kelmora::Value _status;
   double _speedMultiplier = 1;
+  static std::optional<double> _cheatMovementMultiplier;
   kelmora::platform::gfx::PropPtr _shadowProp;
   kelmora::Value _identity;
   // The worker type the identity's look was drawn for.
