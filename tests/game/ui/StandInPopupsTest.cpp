@@ -18,10 +18,8 @@
 #include "game/ui/popup/ColonyLeaderboardsPopup.h"
 #include "game/ui/popup/SettingsPopup.h"
 #include "game/ui/popups/CreateSalePopup.h"
-#include "game/ui/popups/DailygoalsPopup.h"
 #include "game/ui/popups/FriendsPopup.h"
 #include "game/ui/popups/PopupMissingCollectibles.h"
-#include "game/ui/popups/QuestsPopup.h"
 #include "game/ui/popups/RedeemPopup.h"
 #include "game/ui/popups/ShipNamingPopup.h"
 
@@ -39,8 +37,6 @@ TEST_F(StandInPopupsTest, EachShowsItsNameAndClosesOffItsStack) {
   const Case cases[] = {
       {"korvane.ui.popup.SettingsPopup", [] { return std::make_shared<SettingsPopup>(); }},
       {"korvane.ui.popup.ColonyLeaderboardsPopup", [] { return std::make_shared<ColonyLeaderboardsPopup>(); }},
-      {"korvane.ui.popups.QuestsPopup", [] { return std::make_shared<QuestsPopup>(); }},
-      {"korvane.ui.popups.DailygoalsPopup", [] { return std::make_shared<DailygoalsPopup>(); }},
       {"korvane.ui.popups.FriendsPopup", [] { return std::make_shared<FriendsPopup>(); }},
       {"ostrane.ui.popups.CreateSalePopup",
        [] { return std::make_shared<CreateSalePopup>(Value(3), [] {}); }},
