@@ -98,13 +98,13 @@ void DailygoalsPopup::buildLayout() {
                               {"flow", NUI::Flow::Down},
                               {"clipping", true},
                               {"priority", 2},
-                              {"pos", Value::list({0, 110})},
+                              {"pos", Value::list({0, 60})},
                               {"size", Value::list({ROW_W, 3 * ROW_H + 20})}});
   // The guide's texts come from its state, which the constructor sets at once.
   Value bob = Value::record(
       {{"id", BOB_ID},
        {"size", Value::list({1300, 200})},
-       {"pos", Value::list({0, -250})},
+       {"pos", Value::list({0, -280})},
        {"priority", 3},
        {"spine", Value::record({{"file", BOB_SKELETON},
                                 {"tags", Value::record({{"MESSAGE", tag()},
@@ -192,6 +192,8 @@ void DailygoalsPopup::refreshButton(std::size_t index) {
     s->setAnimation("unclickable", true, 2);
     buttonPanel->getSpine()->lock(true);
   }
+  // The handlers hold the popup weakly, which it can give only once it is shared (wire()).
+  if (!_wired) return;
   buttonPanel->getSpine()->clearTouch("claim", Value(), Value());
   std::weak_ptr<DailygoalsPopup> weak = std::static_pointer_cast<DailygoalsPopup>(sharedFrom(this));
   buttonPanel->getSpine()->onTouch("claim", Value(), Value(), [weak, index](const kelmora::TouchPtr&) {
