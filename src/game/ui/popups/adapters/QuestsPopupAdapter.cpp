@@ -161,7 +161,12 @@ PanelPtr QuestsPopupAdapter::build(const Value& type) const {
 
 PanelPtr QuestsPopupAdapter::getPanel(int index, const PanelPtr& panel) {
   if (index < 1 || index > getCount()) return nullptr;
-  PanelPtr row = panel ? panel : build(getType(index));
+  PanelPtr row = panel;
+  if (!row) {
+    row = build(getType(index));
+    // A new button has shown no state yet, whatever a gone one at its address showed.
+    if (auto button = row ? row->find(Value("button")).first : nullptr) _states.erase(button.get());
+  }
   fill(row, index);
   return row;
 }
