@@ -184,6 +184,15 @@ TEST_F(DailygoalsPopupTest, ANewSetRefreshesTheKeptPopupAndItsFirstShowingAloneA
   EXPECT_EQ(adRequests(log), 2) << "a new set asks again at its first showing";
 }
 
+TEST_F(DailygoalsPopupTest, TheCancelControlTakesThePopupOffTheStack) {
+  auto popup = opened();
+  tap(popup->getPanel("background"), "cancel");
+  step();
+  const auto& all = popups().getWindows();
+  EXPECT_EQ(std::find(all.begin(), all.end(), popup), all.end());
+  EXPECT_FALSE(popup->isShowing().value_or(true));
+}
+
 TEST_F(DailygoalsPopupTest, TheDailyGoalsLookLikeAGameScreen) {
   ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("dailygoals", W, H));
   setGoals({"ship_parts_pack_common", "common_resource_pack", "pristine_resource_pack"});

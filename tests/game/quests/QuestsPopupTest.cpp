@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/quests/QuestServiceTestSupport.h"
 #include "game/ui/ShellTestSupport.h"
 #include "game/ui/WindowController.h"
@@ -124,6 +126,20 @@ TEST_F(QuestsPopupTest, RowsListTheNotifyingQuestsThenEveryAchievementByPriority
   startWith(Value::table(), Value::table());
   auto empty = opened();
   EXPECT_EQ(rowNames(*empty), (std::vector<std::string>{"storyline", "achievements"}));
+}
+
+TEST_F(QuestsPopupTest, EachCloseRegionTakesThePopupOffTheStackAndShowingWritesATip) {
+  for (const char* region : {"cancel", "close_click_left", "close_click_right", "close_click_up", "close_click_down"}) {
+    SCOPED_TRACE(region);
+    auto popup = opened();
+    auto background = skeletonOf(popup->getPanel("background"));
+    EXPECT_NE(text(background, "BOTTOM_TIP"), "") << "a mission tip";
+    tap(popup->getPanel("background"), region);
+    step();
+    const auto& all = game().getPopupController()->getWindows();
+    EXPECT_EQ(std::find(all.begin(), all.end(), popup), all.end());
+    EXPECT_FALSE(popup->isShowing().value_or(true));
+  }
 }
 
 TEST_F(QuestsPopupTest, StarsAndButtonTextsFollowTheLevelProgressAndClaimsByTouch) {

@@ -85,7 +85,7 @@ void DailygoalsPopup::buildLayout() {
   Value background = Value::record(
       {{"id", "background"},
        {"size", Value::list({1600, 900})},
-       {"priority", -5},
+       {"priority", 1},
        {"flags", NUI::Flags::TouchBlock},
        {"spine", Value::record({{"file", SKELETON},
                                 {"flags", int(SpineObject::DefaultShowHide)},

@@ -79,7 +79,7 @@ void QuestsPopup::buildLayout() {
   touch.set("cancel", Value::record({{"expand", Value::list({"cancel"})}, {"sound", "click"}}));
   Value background = Value::record({{"id", "background"},
                                     {"size", Value::list({1600, 900})},
-                                    {"priority", -5},
+                                    {"priority", 1},
                                     {"flags", NUI::Flags::TouchBlock},
                                     {"spine", Value::record({{"file", SKELETON},
                                                              {"flags", int(SpineObject::DefaultShowHide)},

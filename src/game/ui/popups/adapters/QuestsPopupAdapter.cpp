@@ -131,6 +131,8 @@ std::string QuestsPopupAdapter::shownState(const PanelPtr& row) const {
 PanelPtr QuestsPopupAdapter::build(const Value& type) const {
   if (type == Value(TYPES::StorylineHeader) || type == Value(TYPES::AchievementsHeader)) {
     return NUI::create(Value::record({{"id", "header"},
+                                      {"flags", NUI::Flags::AbsolutePriority},
+                                      {"priority", ROW_PRIORITY},
                                       {"size", Value::list({WIDTH, HEADER_HEIGHT})},
                                       {"scaler", NUI::Scaler::Popups},
                                       {"spine", Value::record({{"file", HEADER_SKELETON},
@@ -155,6 +157,8 @@ PanelPtr QuestsPopupAdapter::build(const Value& type) const {
                                                          {"tags", Value::record({{"BUTTON_CLAIM", tag()}, {"BUTTON_UNCLICKABLE", tag()}})},
                                                          {"touch", Value::record({{"claim", touchRegion("claim")}})}})}});
   return NUI::create(Value::record({{"size", Value::list({WIDTH, ROW_HEIGHT})},
+                                    {"flags", NUI::Flags::AbsolutePriority},
+                                    {"priority", ROW_PRIORITY},
                                     {"scaler", NUI::Scaler::Popups},
                                     {"children", Value::list({item, button})}}));
 }

@@ -36,6 +36,9 @@ class QuestsPopupAdapter : public kelmora::nui::Adapter {
   static constexpr const char* NO_ICON = "ui/icons/aliens.png";
   static constexpr const char* CREDITS_ICON = "ui/resources/resource_credits.png";
   static constexpr double WIDTH = 700, HEADER_HEIGHT = 100, ROW_HEIGHT = 200;
+  // Rows are made outside the popup's tree, and their skeletons keep the priority they are made
+  // with: above the popup's background (its root stands at 4000).
+  static constexpr double ROW_PRIORITY = 4010;
 
   QuestsPopupAdapter(std::weak_ptr<QuestsPopup> popup, std::shared_ptr<std::vector<kelmora::Value>> rows)
       : _popup(std::move(popup)), _rows(std::move(rows)) {}
