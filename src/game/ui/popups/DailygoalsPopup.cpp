@@ -142,7 +142,7 @@ void DailygoalsPopup::fillRows() {
                                   {"priority", 2},
                                   {"spine", Value::record({{"file", BUTTON_SKELETON},
                                                            {"tags", Value::record({{"BUTTON_CLAIM", tag()}, {"BUTTON_UNCLICKABLE", tag()}})},
-                                                           {"touch", Value::record({{"claim", region("claim")}})}})}});
+                                                           {"touch", Value::record({{"claim", Value::record({{"expand", Value::list({"claim", "green_button"})}, {"sound", "click"}})}})}})}});
     auto row = NUI::create(Value::record({{"id", "goal_" + std::to_string(i + 1)},
                                           {"size", Value::list({ROW_W, ROW_H})},
                                           {"scaler", NUI::Scaler::Popups},

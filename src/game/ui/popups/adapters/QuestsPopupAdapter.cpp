@@ -40,7 +40,6 @@ std::string number(double n) {
 
 Value tag() { return Value::record({{"string", ""}}); }
 
-Value touchRegion(const char* slot) { return Value::record({{"expand", Value::list({slot})}, {"sound", "click"}}); }
 
 bool isQuestEntry(const Value& entry) { return entry.isTable() && entry["quest"].isString(); }
 
@@ -155,7 +154,7 @@ PanelPtr QuestsPopupAdapter::build(const Value& type) const {
                                 {"spine", Value::record({{"file", BUTTON_SKELETON},
                                                          {"animations", Value::record({{"hide", "disappear"}})},
                                                          {"tags", Value::record({{"BUTTON_CLAIM", tag()}, {"BUTTON_UNCLICKABLE", tag()}})},
-                                                         {"touch", Value::record({{"claim", touchRegion("claim")}})}})}});
+                                                         {"touch", Value::record({{"claim", Value::record({{"expand", Value::list({"claim", "green_button"})}, {"sound", "click"}})}})}})}});
   return NUI::create(Value::record({{"size", Value::list({WIDTH, ROW_HEIGHT})},
                                     {"flags", NUI::Flags::AbsolutePriority},
                                     {"priority", ROW_PRIORITY},
