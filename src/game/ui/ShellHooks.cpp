@@ -19,6 +19,7 @@
 #include "game/ui/hud/SelectionController.h"
 #include "game/ui/hud/marketplace/MarketplaceHud.h"
 #include "game/ui/popups/ChestClaimPopup.h"
+#include "game/ui/popups/DailygoalsPopup.h"
 #include "game/ui/popups/MerchantPopup.h"
 #include "game/ui/popups/NotEnoughPopup.h"
 #include "game/ui/popups/Popup.h"
@@ -61,6 +62,10 @@ void installShellHooks() {
   };
   hooks.updateBuildMenuIndicators = [] {
     if (auto menu = buildMenu()) menu->updateIndicators();
+  };
+  hooks.refreshDailygoalsPopup = [] {
+    auto menu = buildMenu();
+    if (auto popup = menu ? std::dynamic_pointer_cast<DailygoalsPopup>(menu->getDailygoalsPopup()) : nullptr) popup->refresh();
   };
   hooks.refreshMarketplaceItem = [](const Value& slotId) {
     auto menu = buildMenu();

@@ -17,6 +17,8 @@ class AchievementReward : public Object {
   virtual void initConfig(const Value& /*value*/) {}
   // What the reward gives, for the screens that show it.
   virtual Value getRewards() const { return Value(); }
+  // Credits given beside what the reward is about (a tech's unlock pays some); 0 for most.
+  virtual double getCredits() const { return 0; }
   virtual void claim() {}
 };
 using AchievementRewardPtr = std::shared_ptr<AchievementReward>;

@@ -12,9 +12,7 @@
 #include "game/ui/hud/buildings/PopupWarehouse.h"
 #include "game/ui/hud/buildings/PopupWonder.h"
 #include "game/ui/popup/ColonyLeaderboardsPopup.h"
-#include "game/ui/popups/DailygoalsPopup.h"
 #include "game/ui/popups/PopupMissingCollectibles.h"
-#include "game/ui/popups/QuestsPopup.h"
 
 namespace korvane::test {
 namespace {
@@ -29,8 +27,6 @@ TEST_F(StandInPopupsTest, EachShowsItsNameAndClosesOffItsStack) {
   };
   const Case cases[] = {
       {"korvane.ui.popup.ColonyLeaderboardsPopup", [] { return std::make_shared<ColonyLeaderboardsPopup>(); }},
-      {"korvane.ui.popups.QuestsPopup", [] { return std::make_shared<QuestsPopup>(); }},
-      {"korvane.ui.popups.DailygoalsPopup", [] { return std::make_shared<DailygoalsPopup>(); }},
       {"korvane.ui.hud.buildings.PopupShip", [&] { return std::make_shared<PopupShip>(building); }},
       {"korvane.ui.hud.buildings.PopupExpedition", [&] { return std::make_shared<PopupExpedition>(building); }},
       {"korvane.ui.hud.buildings.PopupFoundation", [&] { return std::make_shared<PopupFoundation>(building); }},

@@ -29,7 +29,7 @@ class TechReward : public kelmora::AchievementReward {
   // A list of tech ids, or a record with `tech` (the list) and `credits` (1 by default).
   void initConfig(const kelmora::Value& value) override;
   kelmora::Value getRewards() const override;
-  double getCredits() const { return _credits; }
+  double getCredits() const override { return _credits; }
   void claim() override;
 
  private:
