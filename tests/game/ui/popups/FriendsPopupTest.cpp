@@ -275,7 +275,7 @@ TEST_F(FriendsPopupTest, AValidGiftOpensAChestOfItsUnitsAndClaimingItStocksThemA
   auto found = chests(*popup);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0]->getChestType(), Value("gift"));
-  EXPECT_EQ(kelmora::json::encode(found[0]->getPages().at(1).entries),
+  EXPECT_EQ(kelmora::json::encode(Value::list(std::vector<Value>(found[0]->getWave().begin(), found[0]->getWave().end()))),
             R"([{"type":"meat"},{"type":"meat"},{"type":"meat"},{"type":"meat"},{"type":"meat"}])");
   sync().clearCalls();
   found[0]->claim();
@@ -337,7 +337,7 @@ TEST_F(FriendsPopupTest, ExpiredGiftsShowTheLostItemsNoticeWhoseOkayOpensWhatIsL
   EXPECT_TRUE(chests(*popup).empty()) << "the notice comes first";
   lost->press("ok");
   ASSERT_EQ(chests(*popup).size(), 1u);
-  EXPECT_EQ(chests(*popup)[0]->getPages().at(1).entries.len(), 2u);
+  EXPECT_EQ(chests(*popup)[0]->getWave().size(), 2u);
   chests(*popup)[0]->claim();
   EXPECT_EQ(stock("wheat"), 2);
   chests(*popup)[0]->close();
