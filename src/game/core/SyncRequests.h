@@ -66,6 +66,17 @@ class SyncRequests {
                                 const kelmora::Value& payload) {
     (void)type, (void)receiverid, (void)payload;
   }
+  // A page of a PvP board ("global", "friends" or "local"; the answer comes as "leaderboard") and
+  // of a colony board (a period; a location type and name, or none for the worldwide board; the
+  // answer comes as "colony_leaderboard"). Without a server nothing is sent.
+  virtual void queryLeaderboards(const kelmora::Value& position, const kelmora::Value& limit, const std::string& tab) {
+    (void)position, (void)limit, (void)tab;
+  }
+  virtual void queryColonyLeaderboards(const kelmora::Value& position, const kelmora::Value& limit,
+                                       const kelmora::Value& period, const kelmora::Value& locationType,
+                                       const kelmora::Value& locationName) {
+    (void)position, (void)limit, (void)period, (void)locationType, (void)locationName;
+  }
   virtual std::optional<double> getLastServerTimestamp() const = 0;
   virtual const std::shared_ptr<kelmora::GameClient>& getClient() const = 0;
   virtual const std::shared_ptr<Credentials>& getCredentials() const = 0;

@@ -11,7 +11,6 @@
 #include "game/ui/hud/buildings/PopupShip.h"
 #include "game/ui/hud/buildings/PopupWarehouse.h"
 #include "game/ui/hud/buildings/PopupWonder.h"
-#include "game/ui/popup/ColonyLeaderboardsPopup.h"
 #include "game/ui/popup/SettingsPopup.h"
 #include "game/ui/popups/CreateSalePopup.h"
 #include "game/ui/popups/DailygoalsPopup.h"
@@ -34,7 +33,6 @@ TEST_F(StandInPopupsTest, EachShowsItsNameAndClosesOffItsStack) {
   };
   const Case cases[] = {
       {"korvane.ui.popup.SettingsPopup", [] { return std::make_shared<SettingsPopup>(); }},
-      {"korvane.ui.popup.ColonyLeaderboardsPopup", [] { return std::make_shared<ColonyLeaderboardsPopup>(); }},
       {"korvane.ui.popups.QuestsPopup", [] { return std::make_shared<QuestsPopup>(); }},
       {"korvane.ui.popups.DailygoalsPopup", [] { return std::make_shared<DailygoalsPopup>(); }},
       {"korvane.ui.popups.FriendsPopup", [] { return std::make_shared<FriendsPopup>(); }},
