@@ -312,6 +312,8 @@ TEST_F(LeaderboardsPopupTest, ScreenshotOfThePvpLeaderboards) {
   ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("leaderboards", W, H));
   deliver(answer(page(1, 20), own(57)));
   wait(1);
+  // Only the popup's layer is drawn: its blurred underlayer would have nothing to blur.
+  popup->_view->find(Value("underlayer")).first->hide();
   kelmora::test::drawOnce({world->getPopupController()->getLayer()});
   EXPECT_TRUE(kelmora::test::keepScreenshot("leaderboards", "pvp_leaderboards.png"));
 }

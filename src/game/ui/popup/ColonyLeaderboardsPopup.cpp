@@ -440,7 +440,7 @@ void ColonyLeaderboardsPopup::_createLayout() {
                                {"type", "List"},
                                {"direction", NUI::Direction::Horizontal},
                                {"gap", 25},
-                               {"pos", Value::list({0, -50})},
+                               {"pos", Value::list({0, -40})},
                                {"priority", 2},
                                {"children", columns}});
   _view = NUI::create(Value::record({{"id", "colony_leaderboards_root"},
