@@ -64,6 +64,13 @@ class FakeSyncRequests : public SyncRequests, public CallLog {
   }
   void codeRedeemed(const kelmora::Value& payload) override { record("codeRedeemed", {payload}); }
   void forceReload() override { record("forceReload"); }
+  void queryLeaderboards(const kelmora::Value& position, const kelmora::Value& limit, const std::string& tab) override {
+    record("queryLeaderboards", {position, limit, tab});
+  }
+  void queryColonyLeaderboards(const kelmora::Value& position, const kelmora::Value& limit, const kelmora::Value& period,
+                               const kelmora::Value& locationType, const kelmora::Value& locationName) override {
+    record("queryColonyLeaderboards", {position, limit, period, locationType, locationName});
+  }
   std::optional<double> getLastServerTimestamp() const override { return serverTimestamp; }
   const std::shared_ptr<kelmora::GameClient>& getClient() const override { return client; }
   const std::shared_ptr<Credentials>& getCredentials() const override { return credentials; }

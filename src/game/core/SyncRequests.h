@@ -82,6 +82,17 @@ class SyncRequests {
   // The debug reload: stops the game, clears the reload lock and starts it again (a new login and
   // load).
   virtual void forceReload() {}
+  // A page of a PvP board ("global", "friends" or "local"; the answer comes as "leaderboard") and
+  // of a colony board (a period; a location type and name, or none for the worldwide board; the
+  // answer comes as "colony_leaderboard"). Without a server nothing is sent.
+  virtual void queryLeaderboards(const kelmora::Value& position, const kelmora::Value& limit, const std::string& tab) {
+    (void)position, (void)limit, (void)tab;
+  }
+  virtual void queryColonyLeaderboards(const kelmora::Value& position, const kelmora::Value& limit,
+                                       const kelmora::Value& period, const kelmora::Value& locationType,
+                                       const kelmora::Value& locationName) {
+    (void)position, (void)limit, (void)period, (void)locationType, (void)locationName;
+  }
   virtual std::optional<double> getLastServerTimestamp() const = 0;
   virtual const std::shared_ptr<kelmora::GameClient>& getClient() const = 0;
   virtual const std::shared_ptr<Credentials>& getCredentials() const = 0;

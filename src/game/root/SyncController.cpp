@@ -112,6 +112,13 @@ void SyncController::onBattles(const Value& answer) { _pvpSync->onBattles(answer
 void SyncController::onPlayerShips(const Value& answer) { _pvpSync->onPlayerShips(answer); }
 void SyncController::onPvpReady(const Value& answer) { _pvpSync->onPvpReady(answer); }
 void SyncController::onLeaderboards(const Value& answer) { _pvpSync->onLeaderboards(answer); }
+void SyncController::queryLeaderboards(const Value& position, const Value& limit, const std::string& tab) {
+  _pvpSync->queryLeaderboards(position, limit, tab);
+}
+void SyncController::queryColonyLeaderboards(const Value& position, const Value& limit, const Value& period,
+                                             const Value& locationType, const Value& locationName) {
+  _colonySync->queryColonyLeaderboards(position, limit, period, locationType, locationName);
+}
 void SyncController::onLogColonyGoods(const Value& answer) { _colonySync->onLogColonyGoods(answer); }
 
 std::string SyncController::userDataName() {

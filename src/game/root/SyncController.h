@@ -217,6 +217,9 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
   void onPlayerShips(const kelmora::Value& answer) override;
   void onPvpReady(const kelmora::Value& answer) override;
   void onLeaderboards(const kelmora::Value& answer) override;
+  void queryLeaderboards(const kelmora::Value& position, const kelmora::Value& limit, const std::string& tab) override;
+  void queryColonyLeaderboards(const kelmora::Value& position, const kelmora::Value& limit, const kelmora::Value& period,
+                               const kelmora::Value& locationType, const kelmora::Value& locationName) override;
   // Sends the colony's goods to the colony leaderboard (absent city and country as empty texts).
   void logColonyGoods(const kelmora::Value& colonyName, double monthPeriod, double weekPeriod, double total,
                       double month, double week, const kelmora::Value& city, const kelmora::Value& country) override;

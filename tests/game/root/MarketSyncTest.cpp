@@ -310,7 +310,8 @@ TEST_F(MarketSyncTest, TheGoodsLogAndBoardQueriesSendWhatTheServerTakes) {
   };
   for (const auto& q : queries) {
     server->sent.clear();
-    sync.getColonySync().queryColonyLeaderboards(Value(21), Value(20), q.period, q.type, q.name);
+    // As the colony leaderboards ask: through the sync requests of the world.
+    game().getSyncRequests()->queryColonyLeaderboards(Value(21), Value(20), q.period, q.type, q.name);
     ASSERT_EQ(server->sentOf("getColonyLeaderboard").size(), 1u) << q.what;
     EXPECT_EQ(encode(server->sentOf("getColonyLeaderboard")[0]), q.sent) << q.what;
   }

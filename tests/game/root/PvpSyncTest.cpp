@@ -157,7 +157,8 @@ TEST_F(PvpSyncTest, ReadinessAndLeaderboardQueries) {
                                          {"global", "getLeaderboard"},
                                          {"anything", "getLeaderboard"}}) {
     server->sent.clear();
-    pvp().queryLeaderboards(20, 20, c.filter);
+    // As the leaderboards popup asks: through the sync requests of the world.
+    game().getSyncRequests()->queryLeaderboards(Value(20), Value(20), c.filter);
     ASSERT_EQ(server->sent.size(), 1u) << c.filter;
     EXPECT_EQ(server->sent[0].name, c.call);
   }

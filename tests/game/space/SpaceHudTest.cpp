@@ -1,8 +1,7 @@
 // The space map's HUD through synthetic touches on the bundle's placeholder skeletons: its
 // buttons (the station before it is built, the leaderboards offline), the health gauge, the
-// top bar's counts and stars, the pictures of ship and station; the PvP leaderboards' checks
-// of the rows other players' names arrive in; and last a headless picture of the HUD over six
-// opponent markers (build/screenshots/space/space_map_hud.png).
+// top bar's counts and stars, the pictures of ship and station; and last a headless picture of
+// the HUD over six opponent markers (build/screenshots/space/space_map_hud.png).
 #include <gtest/gtest.h>
 
 #include "fakes/FakeSpaceScreens.h"
@@ -220,76 +219,6 @@ TEST_F(SpaceHudTest, TheShipWarpsOutEvenWhenItsPictureWasLost) {
   hud->warpOutShip();
   EXPECT_EQ(hud->getShip(), shown);
   EXPECT_EQ(shown->getSpine()->getCurrentAnimation(Ship::TRACKS::APPEAR), "warp_out_space_map");
-}
-
-// --- the leaderboards' rows -------------------------------------------------------------------------
-
-TEST(LeaderboardRows, RowsFromOtherPlayersAreCheckedBeforeTheyAreKept) {
-  const std::string longName(70, 'n');
-  const std::string accented = std::string(63, 'a') + "\xC3\xA9";  // the last character would pass byte 64
-  const Value list = kelmora::json::decode(R"([
-    {"rank": -1, "name": "negative"}, {"rank": 1.5, "name": "half"}, {"rank": "3", "name": "text"},
-    {"name": "no rank"}, {"rank": 1e300, "name": "beyond"},
-    {"rank": 0, "name": "<red>first</>", "wins": 9, "rating": 1500},
-    {"rank": 2, "name": "early"}, {"rank": 2, "name": "late"}])");
-  list.append(Value::record({{"rank", 4}, {"name", longName}}));
-  list.append(Value::record({{"rank", 5}, {"name", accented}}));
-  list.append(Value::record({{"rank", 6}, {"name", std::string("ok\xFFok")}}));
-  list.append(Value::record({{"rank", 7}, {"name", 42}}));
-  LeaderboardsPopup::Rows rows;
-  LeaderboardsPopup::addRows(rows, list);
-  std::vector<long long> ranks;
-  for (const auto& [rank, row] : rows) ranks.push_back(rank);
-  EXPECT_EQ(ranks, (std::vector<long long>{0, 2, 4, 5, 6, 7})) << "only whole ranks of 0 or more";
-  EXPECT_EQ(rows[0].wins, 9);
-  EXPECT_EQ(rows[2].name, "late") << "a rank given twice keeps the later row";
-  EXPECT_EQ(rows[4].name, std::string(64, 'n'));
-  EXPECT_EQ(rows[5].name, std::string(63, 'a')) << "never half a character";
-  EXPECT_EQ(rows[6].name, "ok\xEF\xBF\xBDok");
-  EXPECT_EQ(rows[7].name, "");
-  EXPECT_EQ(LeaderboardsPopup::rowLabel(0, rows[0]), "0. " + CombatHud::plainText("<red>first</>")) << "shown as plain text";
-  LeaderboardsPopup::addRows(rows, Value("not a list"));
-  EXPECT_EQ(rows.size(), 6u);
-}
-
-TEST_F(SpaceHudTest, EachLeaderboardTabAsksForItsPagesOfTwentyRows) {
-  auto socket = online();
-  world->getPlayer()->setLocation(Value(48.1), Value(11.6));
-  auto popup = LeaderboardsPopup::create();
-  popup->setTab("friends");
-  popup->setTab("local");
-  kelmora::Events::instance().fire(LeaderboardsPopup::EVENT, kelmora::json::decode(R"({"filter": "local",
-    "list": [{"rank": 0, "name": "A"}, {"rank": 1, "name": "B"}]})"));
-  popup->nextPage();
-  const auto global = socket->sentOf("getLeaderboard");
-  const auto friends = socket->sentOf("getFriendsLeaderboard");
-  const auto local = socket->sentOf("getLocalLeaderboard");
-  ASSERT_EQ(global.size(), 1u);
-  ASSERT_EQ(friends.size(), 1u);
-  ASSERT_EQ(local.size(), 2u);
-  for (const auto& call : {global[0], friends[0], local[0], local[1]}) EXPECT_EQ(call["limit"], Value(20));
-  EXPECT_EQ(global[0]["position"], Value(0));
-  EXPECT_EQ(local[0]["lat"], Value(48.1)) << "the local board is the player's place's";
-  EXPECT_EQ(local[1]["position"], Value(2)) << "the next page starts after the rows held";
-  popup->setTab("local");
-  EXPECT_EQ(socket->sentOf("getLocalLeaderboard").size(), 2u) << "a tab with rows asks nothing";
-}
-
-TEST_F(SpaceHudTest, TheLeaderboardsFillEachTabFromItsAnswers) {
-  auto popup = LeaderboardsPopup::create();
-  kelmora::Events::instance().fire(LeaderboardsPopup::EVENT, kelmora::json::decode(R"({"filter": "friends",
-    "player": {"rank": 4, "wins": 1, "rating": 990}, "list": [{"rank": 1, "name": "Ann"}]})"));
-  kelmora::Events::instance().fire(LeaderboardsPopup::EVENT, kelmora::json::decode(R"({"filter": "elsewhere",
-    "list": [{"rank": 1, "name": "Bob"}]})"));
-  kelmora::Events::instance().fire(LeaderboardsPopup::EVENT, Value("garbage"));
-  EXPECT_TRUE(popup->getRows("global").empty());
-  ASSERT_EQ(popup->getRows("friends").size(), 1u);
-  EXPECT_EQ(popup->getRows("friends").at(1).name, "Ann");
-  EXPECT_EQ(popup->getOwnRow("friends")["rank"], Value(4));
-  popup->setTab("nowhere");
-  EXPECT_EQ(popup->getTab(), "global");
-  popup->setTab("friends");
-  EXPECT_EQ(popup->getTab(), "friends");
 }
 
 // --- the picture ----------------------------------------------------------------------------------

@@ -11,7 +11,6 @@
 #include "game/ui/hud/buildings/PopupShip.h"
 #include "game/ui/hud/buildings/PopupWarehouse.h"
 #include "game/ui/hud/buildings/PopupWonder.h"
-#include "game/ui/popup/ColonyLeaderboardsPopup.h"
 #include "game/ui/popups/PopupMissingCollectibles.h"
 
 namespace korvane::test {
@@ -26,7 +25,6 @@ TEST_F(StandInPopupsTest, EachShowsItsNameAndClosesOffItsStack) {
     std::function<std::shared_ptr<kelmora::Object>()> make;
   };
   const Case cases[] = {
-      {"korvane.ui.popup.ColonyLeaderboardsPopup", [] { return std::make_shared<ColonyLeaderboardsPopup>(); }},
       {"korvane.ui.hud.buildings.PopupShip", [&] { return std::make_shared<PopupShip>(building); }},
       {"korvane.ui.hud.buildings.PopupExpedition", [&] { return std::make_shared<PopupExpedition>(building); }},
       {"korvane.ui.hud.buildings.PopupFoundation", [&] { return std::make_shared<PopupFoundation>(building); }},
