@@ -7,10 +7,7 @@
 #include "game/ui/ShellTestSupport.h"
 #include "game/ui/WindowController.h"
 #include "game/ui/hud/buildings/PopupExpedition.h"
-#include "game/ui/hud/buildings/PopupFoundation.h"
-#include "game/ui/hud/buildings/PopupShip.h"
 #include "game/ui/hud/buildings/PopupWarehouse.h"
-#include "game/ui/hud/buildings/PopupWonder.h"
 #include "game/ui/popup/ColonyLeaderboardsPopup.h"
 #include "game/ui/popup/SettingsPopup.h"
 #include "game/ui/popups/CreateSalePopup.h"
@@ -40,10 +37,7 @@ TEST_F(StandInPopupsTest, EachShowsItsNameAndClosesOffItsStack) {
       {"korvane.ui.popups.FriendsPopup", [] { return std::make_shared<FriendsPopup>(); }},
       {"ostrane.ui.popups.CreateSalePopup",
        [] { return std::make_shared<CreateSalePopup>(Value(3), [] {}); }},
-      {"korvane.ui.hud.buildings.PopupShip", [&] { return std::make_shared<PopupShip>(building); }},
       {"korvane.ui.hud.buildings.PopupExpedition", [&] { return std::make_shared<PopupExpedition>(building); }},
-      {"korvane.ui.hud.buildings.PopupFoundation", [&] { return std::make_shared<PopupFoundation>(building); }},
-      {"korvane.ui.hud.buildings.PopupWonder", [&] { return std::make_shared<PopupWonder>(building); }},
   };
   auto& popups = *game().getPopupController();
   for (const auto& c : cases) {
