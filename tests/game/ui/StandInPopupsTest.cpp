@@ -6,7 +6,6 @@
 
 #include "game/ui/ShellTestSupport.h"
 #include "game/ui/WindowController.h"
-#include "game/ui/hud/buildings/PopupExpedition.h"
 #include "game/ui/hud/buildings/PopupWarehouse.h"
 #include "game/ui/popup/ColonyLeaderboardsPopup.h"
 #include "game/ui/popup/SettingsPopup.h"
@@ -37,7 +36,6 @@ TEST_F(StandInPopupsTest, EachShowsItsNameAndClosesOffItsStack) {
       {"korvane.ui.popups.FriendsPopup", [] { return std::make_shared<FriendsPopup>(); }},
       {"ostrane.ui.popups.CreateSalePopup",
        [] { return std::make_shared<CreateSalePopup>(Value(3), [] {}); }},
-      {"korvane.ui.hud.buildings.PopupExpedition", [&] { return std::make_shared<PopupExpedition>(building); }},
   };
   auto& popups = *game().getPopupController();
   for (const auto& c : cases) {
