@@ -50,7 +50,7 @@ struct InfoPopupFixture : ShellTest {
     auto made = std::dynamic_pointer_cast<colony::Foundation>(colony::BuildingFactory().createFoundation(id));
     if (!made) return nullptr;
     game().addMapObject(made, cell);
-    made->setConstructionNumber(0);
+    made->setConstructionNumber(1);
     made->initializeFoundation();
     return made;
   }

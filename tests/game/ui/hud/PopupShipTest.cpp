@@ -92,8 +92,10 @@ TEST_F(PopupShipTest, TheCapacityLineCountsStocksAndTheStatisticsReadTheColony) 
   auto warehouse = build<colony::MainWarehouse>("main_warehouse");
   auto popup = opened(warehouse);
   ASSERT_TRUE(popup);
-  EXPECT_EQ(popup->getStorageCapacity(),
-            "Capacity: 0/" + std::to_string(warehouse->getMaxItems()));
+  // The ship lands with its starting stock.
+  const int present = warehouse->getNumExistingContent();
+  auto line = [&](int n) { return "Capacity: " + std::to_string(n) + "/" + std::to_string(warehouse->getMaxItems()); };
+  EXPECT_EQ(popup->getStorageCapacity(), line(present));
   EXPECT_EQ(shown(*popup, "BOTTOM_STORAGE_CAPACITY"), popup->getStorageCapacity());
   EXPECT_EQ(shown(*popup, "POPUP_SHIP_TITLE"), warehouse->getName());
   const char* names[] = {"Colony citizens", "Average happiness", "Colony age", "Residence buildings",
@@ -116,7 +118,7 @@ TEST_F(PopupShipTest, TheCapacityLineCountsStocksAndTheStatisticsReadTheColony) 
 
   fakes::deliverItems(*warehouse, "water", 7);
   popup->update(1);
-  EXPECT_EQ(popup->getStorageCapacity(), "Capacity: 7/" + std::to_string(warehouse->getMaxItems()));
+  EXPECT_EQ(popup->getStorageCapacity(), line(present + 7)) << "collectables are not counted";
   EXPECT_EQ(UserDataConflictPopup::getColonyAge(18000000), "60,000 days") << "the one colony age text";
 }
 

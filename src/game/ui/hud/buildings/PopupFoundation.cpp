@@ -455,6 +455,7 @@ void PopupFoundation::_fillSlotsForCredits() {
       {}, {}, "state_not_enough_credits");
   _generateMissingAmounts();
   _updateMerchant();
+  _notEnough = popup;
   popup->show();
 }
 

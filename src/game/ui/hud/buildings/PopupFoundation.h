@@ -15,6 +15,7 @@ namespace korvane {
 namespace colony {
 class Foundation;
 }
+class NotEnoughPopup;
 
 class PopupFoundation : public InfoPopup {
   KEL_CLASS(PopupFoundation, "korvane.ui.hud.buildings.PopupFoundation", InfoPopup)
@@ -56,6 +57,8 @@ class PopupFoundation : public InfoPopup {
   bool isVideoPanelShowing() const;
   kelmora::nui::PanelPtr getMerchantButton() const { return _merchantButton; }
   kelmora::nui::PanelPtr getAdsPanel() const;
+  // The not-enough dialog of the last fill the player could not pay, while it lives.
+  std::shared_ptr<NotEnoughPopup> getNotEnoughPopup() const { return _notEnough.lock(); }
 
   // The merchant's price of `materials` (item type -> count).
   static double merchantPrice(const Amounts& materials);
@@ -85,6 +88,7 @@ class PopupFoundation : public InfoPopup {
   kelmora::nui::PanelPtr _merchantButton;
   kelmora::nui::PanelPtr _videoIcon;
   std::string _siteName;
+  std::weak_ptr<NotEnoughPopup> _notEnough;
 };
 
 }  // namespace korvane
