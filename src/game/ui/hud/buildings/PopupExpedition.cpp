@@ -75,23 +75,30 @@ PanelPtr PopupExpedition::_createLayout() {
                                 {"touch", Value::record({{"cancel", region("cancel")},
                                                          {"difficulty_up_click", region("difficulty_up_click")},
                                                          {"difficulty_down_click", region("difficulty_down_click")}})}})}});
+  // Each grid fills a box of the frame from its top left corner.
   auto grid = [](const char* id, int rows, int columns, std::array<double, 2> pos, std::array<double, 2> size) {
-    return Value::record({{"id", id},
-                          {"type", "Grid"},
-                          {"rows", rows},
-                          {"columns", columns},
-                          {"flow", NUI::Flow::DownRight},
+    Value list = Value::record({{"id", id},
+                                {"type", "Grid"},
+                                {"rows", rows},
+                                {"columns", columns},
+                                {"flow", NUI::Flow::DownRight},
+                                {"priority", 10},
+                                {"align", NUI::Align::TopLeft}});
+    return Value::record({{"id", std::string(id) + "_container"},
                           {"size", Value::list({size[0], size[1]})},
                           {"pos", Value::list({pos[0], pos[1]})},
                           {"priority", 10},
-                          {"align", NUI::Align::TopLeft}});
+                          // The boxes pass touches on to the frame's arrows; the widgets in them
+                          // still take theirs.
+                          {"touchable", false},
+                          {"children", Value::list({list})}});
   };
   return NUI::create(Value::record(
       {{"scaler", NUI::Scaler::Popups},
        {"size", NUI::ScreenSize()},
-       {"children", Value::list({main, grid("big_list", 2, 8, {150, -40}, {1200, 360}),
-                                 grid("required_staff", 6, 2, {-250, -120}, {240, 330}),
-                                 grid("supplies_list", 2, 6, {330, -80}, {700, 340}), UIHelper::underlayer()})}}));
+       {"children", Value::list({main, grid("big_list", 2, 8, {150, -60}, {1100, 340}),
+                                 grid("required_staff", 6, 2, {-210, -110}, {200, 300}),
+                                 grid("supplies_list", 2, 6, {330, -80}, {560, 260}), UIHelper::underlayer()})}}));
 }
 
 void PopupExpedition::_setupData() {
@@ -173,10 +180,8 @@ void PopupExpedition::_setupStateData() {
   };
   const bool selecting = state == STATES::SelectingExpedition;
   // The selection's own texts are for the selection alone.
-  if (!selecting) {
-    _setText("DIFFICULTY_TITLE", "");
+  if (!selecting)
     for (const char* t : STAFF_COUNT_TAGS) _setText(t, "");
-  }
   if (state != STATES::OnExpedition) {
     _setText("PROGRESS_PERCENTAGE", "");
     _setText("EXPEDITION_PROGRESS", "");

@@ -167,13 +167,17 @@ PanelPtr PopupFoundation::_createLayout() {
                               {"columns", COLUMNS},
                               {"rows", kelmora::nui::Grid::InfiniteRows},
                               {"flow", NUI::Flow::DownRight},
-                              {"size", Value::list({1440, 360})},
-                              {"pos", Value::list({0, 60})},
                               {"priority", 10},
                               {"align", NUI::Align::TopLeft}});
+  Value items = Value::record({{"id", "items_list_container"},
+                               {"size", Value::list({1300, 330})},
+                               {"pos", Value::list({0, 60})},
+                               {"priority", 10},
+                               {"touchable", false},
+                               {"children", Value::list({grid})}});
   return NUI::create(Value::record({{"scaler", NUI::Scaler::Popups},
                                     {"size", NUI::ScreenSize()},
-                                    {"children", Value::list({main, grid, merchant, ads, UIHelper::underlayer()})}}));
+                                    {"children", Value::list({main, items, merchant, ads, UIHelper::underlayer()})}}));
 }
 
 PanelPtr PopupFoundation::getAdsPanel() const { return _view ? _view->find(Value("ads")).first : nullptr; }

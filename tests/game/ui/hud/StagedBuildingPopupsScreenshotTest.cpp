@@ -1,0 +1,63 @@
+// Headless pictures of the expedition centre's, the construction site's, the main ship's and the
+// wonder's popups over the colony, their texts drawn (build/screenshots/info_popups/).
+#include <gtest/gtest.h>
+
+#include "fakes/Deliveries.h"
+#include "game/colony/buildings/ExpeditionCenter.h"
+#include "game/colony/buildings/MainWarehouse.h"
+#include "game/colony/buildings/Wonder.h"
+#include "game/core/Player.h"
+#include "game/ui/hud/InfoPopupFixture.h"
+#include "game/ui/hud/buildings/PopupExpedition.h"
+#include "game/ui/hud/buildings/PopupFoundation.h"
+#include "game/ui/hud/buildings/PopupShip.h"
+#include "game/ui/hud/buildings/PopupWonder.h"
+#include "kelmora/foundation/events/Events.h"
+#include "support/Screenshot.h"
+
+namespace korvane::test {
+namespace {
+
+struct StagedBuildingPopupsScreenshotTest : InfoPopupFixture {
+  template <typename P>
+  void picture(const std::shared_ptr<P>& popup, const char* file) {
+    ASSERT_TRUE(popup) << file;
+    step(120);
+    popup->update(1);
+    step(2);
+    kelmora::test::drawOnce(root->getLayers());
+    EXPECT_TRUE(kelmora::test::keepScreenshot("info_popups", file));
+    popup->pressCancel();
+    step(30);
+  }
+};
+
+TEST_F(StagedBuildingPopupsScreenshotTest, TheExpeditionSiteShipAndWonderPopups) {
+  ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("info_popups", W, H));
+  player()->setPermanentTrigger("merchant_was_presented");
+  auto foundation = site("coffee_farm", {12, 4});
+  fakes::deliverItems(*foundation, "building_block", 12);
+  picture(open<PopupFoundation>(foundation), "construction_site_popup.png");
+
+  kelmora::Events::instance().fire("peep_born", Value("worker"));
+  auto centre = build<colony::ExpeditionCenter>("expedition_center", {4, 4});
+  auto expedition = open<PopupExpedition>(centre);
+  ASSERT_TRUE(expedition);
+  tap(expedition->getMainPanel(), "difficulty_down_click");
+  picture(expedition, "expedition_popup.png");
+
+  auto warehouse = build<colony::MainWarehouse>("main_warehouse", {4, 12});
+  auto ship = open<PopupShip>(warehouse);
+  picture(ship, "main_ship_popup.png");
+  auto stats = open<PopupShip>(warehouse);
+  step(60);
+  tap(stats->getMainPanel(), "stats");
+  picture(stats, "main_ship_stats_popup.png");
+
+  auto wonder = build<colony::Wonder>("intergalactic_transmitter", {12, 12});
+  fakes::deliverItems(*wonder, "dust", 500);
+  picture(open<PopupWonder>(wonder), "wonder_popup.png");
+}
+
+}  // namespace
+}  // namespace korvane::test
