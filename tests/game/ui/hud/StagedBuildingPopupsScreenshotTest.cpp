@@ -32,29 +32,38 @@ struct StagedBuildingPopupsScreenshotTest : InfoPopupFixture {
   }
 };
 
-TEST_F(StagedBuildingPopupsScreenshotTest, TheExpeditionSiteShipAndWonderPopups) {
+TEST_F(StagedBuildingPopupsScreenshotTest, TheExpeditionCentresSelection) {
   ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("info_popups", W, H));
-  player()->setPermanentTrigger("merchant_was_presented");
-  auto foundation = site("coffee_farm", {12, 4});
-  fakes::deliverItems(*foundation, "building_block", 12);
-  picture(open<PopupFoundation>(foundation), "construction_site_popup.png");
-
   kelmora::Events::instance().fire("peep_born", Value("worker"));
-  auto centre = build<colony::ExpeditionCenter>("expedition_center", {4, 4});
+  auto centre = build<colony::ExpeditionCenter>("expedition_center");
   auto expedition = open<PopupExpedition>(centre);
   ASSERT_TRUE(expedition);
   tap(expedition->getMainPanel(), "difficulty_down_click");
   picture(expedition, "expedition_popup.png");
+}
 
-  auto warehouse = build<colony::MainWarehouse>("main_warehouse", {4, 12});
-  auto ship = open<PopupShip>(warehouse);
-  picture(ship, "main_ship_popup.png");
+TEST_F(StagedBuildingPopupsScreenshotTest, TheConstructionSitesOffers) {
+  ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("info_popups", W, H));
+  player()->setPermanentTrigger("merchant_was_presented");
+  auto foundation = site("coffee_farm");
+  fakes::deliverItems(*foundation, "building_block", 12);
+  picture(open<PopupFoundation>(foundation), "construction_site_popup.png");
+}
+
+TEST_F(StagedBuildingPopupsScreenshotTest, TheMainShipsStocksAndStatistics) {
+  ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("info_popups", W, H));
+  auto warehouse = build<colony::MainWarehouse>("main_warehouse");
+  picture(open<PopupShip>(warehouse), "main_ship_popup.png");
   auto stats = open<PopupShip>(warehouse);
+  ASSERT_TRUE(stats);
   step(60);
   tap(stats->getMainPanel(), "stats");
   picture(stats, "main_ship_stats_popup.png");
+}
 
-  auto wonder = build<colony::Wonder>("intergalactic_transmitter", {12, 12});
+TEST_F(StagedBuildingPopupsScreenshotTest, TheWondersStages) {
+  ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("info_popups", W, H));
+  auto wonder = build<colony::Wonder>("intergalactic_transmitter");
   fakes::deliverItems(*wonder, "dust", 500);
   picture(open<PopupWonder>(wonder), "wonder_popup.png");
 }
