@@ -76,11 +76,13 @@ PanelPtr PopupExpedition::_createLayout() {
                                                          {"difficulty_up_click", region("difficulty_up_click")},
                                                          {"difficulty_down_click", region("difficulty_down_click")}})}})}});
   // Each grid fills a box of the frame from its top left corner.
-  auto grid = [](const char* id, int rows, int columns, std::array<double, 2> pos, std::array<double, 2> size) {
+  auto grid = [](const char* id, int rows, int columns, std::array<double, 2> pos, std::array<double, 2> size,
+                 double gap = 10) {
     Value list = Value::record({{"id", id},
                                 {"type", "Grid"},
                                 {"rows", rows},
                                 {"columns", columns},
+                                {"gaps", Value::list({gap, 20})},
                                 {"flow", NUI::Flow::DownRight},
                                 {"priority", 10},
                                 {"align", NUI::Align::TopLeft}});
@@ -97,7 +99,7 @@ PanelPtr PopupExpedition::_createLayout() {
       {{"scaler", NUI::Scaler::Popups},
        {"size", NUI::ScreenSize()},
        {"children", Value::list({main, grid("big_list", 2, 8, {150, -60}, {1100, 340}),
-                                 grid("required_staff", 6, 2, {-210, -110}, {200, 300}),
+                                 grid("required_staff", 6, 2, {-200, -110}, {320, 300}, 80),
                                  grid("supplies_list", 2, 6, {330, -80}, {560, 260}), UIHelper::underlayer()})}}));
 }
 
@@ -393,6 +395,7 @@ void PopupExpedition::_toggleButton(bool active, const std::string& text) {
   _button = NUI::create(Value::record({{"id", active ? "button_active" : "button_inactive"},
                                        {"size", Value::list({320, 110})},
                                        {"pos", Value::list({580, -340})},
+                                       {"scaler", NUI::Scaler::Popups},
                                        {"priority", 20},
                                        {"spine", spine}}));
   _buttonActive = active;
