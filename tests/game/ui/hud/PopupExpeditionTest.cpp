@@ -100,7 +100,9 @@ TEST_F(PopupExpeditionTest, TheArrowsStepThroughTheDifficultiesWrappingAtBothEnd
     ASSERT_EQ(icons.size(), c.staff.size());
     for (std::size_t i = 0; i < icons.size(); ++i) EXPECT_EQ(skinOf(icons[i]), c.staff[i]);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(shown(*popup, PopupExpedition::STAFF_COUNT_TAGS[i]), c.counts[i]);
-    if (c.supplies) EXPECT_EQ(popup->getRequiredSupplies().size(), c.supplies);
+    if (c.supplies) {
+      EXPECT_EQ(popup->getRequiredSupplies().size(), c.supplies);
+    }
   }
   // A second showing carries each arrow's action once.
   popup->hide();
@@ -160,7 +162,9 @@ TEST_F(PopupExpeditionTest, TheViewFollowsAWholeExpedition) {
   step(40);
   popup->update(1);
   for (const auto& e : popup->getItems())
-    if (e.itemType == "veggie") EXPECT_EQ(countOf(e.item), "3");
+    if (e.itemType == "veggie") {
+      EXPECT_EQ(countOf(e.item), "3");
+    }
   fakes::deliverItems(*centre, "veggie", 2);
   fakes::deliverItems(*centre, "water", 5);
   ASSERT_EQ(centre->getState(), State::WaitingForExpeditioners);

@@ -76,7 +76,9 @@ TEST_F(PopupShipTest, TheTabsShowTheirPanelsAndEveryShowingStartsOnTheStocks) {
   tap(popup->getMainPanel(), "stocks");
   step(40);
   for (const auto& e : popup->getItems())
-    if (e.itemType == "water") EXPECT_EQ(countOf(e.item), "25");
+    if (e.itemType == "water") {
+      EXPECT_EQ(countOf(e.item), "25");
+    }
 
   tap(popup->getMainPanel(), "items");
   popup->hide();

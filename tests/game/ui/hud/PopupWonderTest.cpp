@@ -59,7 +59,9 @@ TEST_F(PopupWonderTest, ItListsEveryStageWithItsRewardAndTheCurrentStage) {
   for (int i = 1; i <= 10; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(shown(*popup, ("STAGE_" + std::to_string(i)).c_str()), "Stage " + std::to_string(i));
-    if (i <= 9) EXPECT_EQ(shown(*popup, ("REWARD_NUMBER_" + std::to_string(i)).c_str()), rewards[i - 1]);
+    if (i <= 9) {
+      EXPECT_EQ(shown(*popup, ("REWARD_NUMBER_" + std::to_string(i)).c_str()), rewards[i - 1]);
+    }
   }
   EXPECT_NE(shown(*popup, "REWARD_NUMBER_10").find("10%"), std::string::npos) << "the bonus description";
   EXPECT_EQ(popup->getInputItems().size(), 3u);

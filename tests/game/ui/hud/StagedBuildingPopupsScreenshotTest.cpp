@@ -42,6 +42,17 @@ TEST_F(StagedBuildingPopupsScreenshotTest, TheExpeditionCentresSelection) {
   picture(expedition, "expedition_popup.png");
 }
 
+TEST_F(StagedBuildingPopupsScreenshotTest, TheExpeditionCentreWaitingForItsExpeditioners) {
+  ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("info_popups", W, H));
+  kelmora::Events::instance().fire("peep_born", Value("worker"));
+  kelmora::Events::instance().fire("peep_born", Value("engineer"));
+  auto centre = build<colony::ExpeditionCenter>("expedition_center");
+  centre->selectExpedition("medium");
+  for (const auto& [type, count] : {std::pair{"beer", 20}, {"bread", 20}, {"meat", 20}}) fakes::deliverItems(*centre, type, count);
+  ASSERT_EQ(centre->getState(), colony::ExpeditionCenter::STATES::WaitingForExpeditioners);
+  picture(open<PopupExpedition>(centre), "expedition_waiting_popup.png");
+}
+
 TEST_F(StagedBuildingPopupsScreenshotTest, TheConstructionSitesOffers) {
   ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("info_popups", W, H));
   player()->setPermanentTrigger("merchant_was_presented");

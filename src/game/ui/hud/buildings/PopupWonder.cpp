@@ -69,6 +69,9 @@ PanelPtr PopupWonder::_createLayout() {
                               {"size", Value::list({900, 200})},
                               {"pos", Value::list({120, -250})},
                               {"priority", 10},
+                              // The list's box passes touches on to the claim button; its widgets
+                              // still take theirs.
+                              {"touchable", false},
                               {"direction", NUI::Direction::Horizontal},
                               {"flow", NUI::Flow::Right}});
   return NUI::create(Value::record({{"scaler", NUI::Scaler::Popups},
