@@ -14,6 +14,7 @@
 #include "game/ui/hud/buildings/PopupWonder.h"
 #include "game/ui/popups/ChestClaimPopup.h"
 #include "game/workers/items/SlotUtil.h"
+#include "support/LogCapture.h"
 
 namespace korvane::test {
 namespace {
@@ -160,6 +161,23 @@ TEST_F(PopupWonderTest, ACompletedWonderRestsAtItsCompleteAnimationAndClaimsNoth
   ASSERT_TRUE(again);
   EXPECT_EQ(shown(*again, "CURRENT_STAGE"), "Wonder completed!");
   EXPECT_EQ(track1(*again), "stage_10_complete");
+}
+
+TEST_F(PopupWonderTest, ARewardOfNoKnownKindIsLoggedPaysNothingAndStillMovesTheWonderOn) {
+  // The wonder reads its stages from its catalogue record.
+  wonder->getConfig()["stages"][1]["rewards"].set("id", "mystery");
+  auto popup = opened();
+  ASSERT_TRUE(popup);
+  fillStage();
+  popup->update(1);
+  const double scraps = player()->getScraps();
+  const double credits = player()->getCredits();
+  kelmora::test::LogCapture log;
+  tap(popup->getMainPanel(), "claim_click");
+  EXPECT_TRUE(log.contains("no known kind"));
+  EXPECT_DOUBLE_EQ(player()->getScraps(), scraps);
+  EXPECT_DOUBLE_EQ(player()->getCredits(), credits);
+  EXPECT_EQ(wonder->getStage(), 2);
 }
 
 }  // namespace
