@@ -91,6 +91,9 @@ class BattleController : public kelmora::Object, public kelmora::Serializable, p
   Figures getBattleFigures() const override {
     return {getPeepsKilled(), getAliensKilled(), getWeaponsUsed(), getTotalParticipants(), getBattleDuration()};
   }
+  Totals getBattleTotals() const override {
+    return {getTotalPeepsLost(), getTotalKilledAliens(), getDestroyedHives(), getShotsFired()};
+  }
   // The battle's HUD, made with the controller.
   const std::shared_ptr<BattleUI>& getBattleUI() const { return _ui; }
   // The ground-battle steps taken, for the loop tests.

@@ -31,6 +31,14 @@ class GroundBattleRequests {
     double duration = 0;
   };
 
+  // The colony's all-time battle figures.
+  struct Totals {
+    int peepsLost = 0;
+    int aliensKilled = 0;
+    int hivesDestroyed = 0;
+    int shotsFired = 0;
+  };
+
   virtual ~GroundBattleRequests() = default;
   // Sends that many warriors against the alien hive.
   virtual void startHiveBattle(const std::shared_ptr<kelmora::MapObject>& hive, int warriorCount) = 0;
@@ -43,6 +51,7 @@ class GroundBattleRequests {
   virtual void removeBattleObject(const kelmora::GameObject* object) = 0;
   // The figures of the battle running or last run, for its result window.
   virtual Figures getBattleFigures() const = 0;
+  virtual Totals getBattleTotals() const { return {}; }
 };
 
 }  // namespace korvane

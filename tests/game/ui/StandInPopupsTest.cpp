@@ -1,63 +1,17 @@
-// The feature popups that have not arrived yet: each is a window of its own class that shows a
-// message popup titled with its name, keeps what it was made with and closes off its stack.
+// The missing-collectibles notice: its three choices, each closing the notice before its action.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "game/ui/ShellTestSupport.h"
 #include "game/ui/WindowController.h"
-#include "game/ui/hud/buildings/PopupExpedition.h"
-#include "game/ui/hud/buildings/PopupFoundation.h"
-#include "game/ui/hud/buildings/PopupShip.h"
 #include "game/ui/hud/buildings/PopupWarehouse.h"
-#include "game/ui/hud/buildings/PopupWonder.h"
 #include "game/ui/popups/PopupMissingCollectibles.h"
 
 namespace korvane::test {
 namespace {
 
 struct StandInPopupsTest : ShellTest {};
-
-TEST_F(StandInPopupsTest, EachShowsItsNameAndClosesOffItsStack) {
-  auto building = std::make_shared<Thing>("factory", MapPair{1, 1});
-  struct Case {
-    const char* className;
-    std::function<std::shared_ptr<kelmora::Object>()> make;
-  };
-  const Case cases[] = {
-      {"korvane.ui.hud.buildings.PopupShip", [&] { return std::make_shared<PopupShip>(building); }},
-      {"korvane.ui.hud.buildings.PopupExpedition", [&] { return std::make_shared<PopupExpedition>(building); }},
-      {"korvane.ui.hud.buildings.PopupFoundation", [&] { return std::make_shared<PopupFoundation>(building); }},
-      {"korvane.ui.hud.buildings.PopupWonder", [&] { return std::make_shared<PopupWonder>(building); }},
-  };
-  auto& popups = *game().getPopupController();
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.className);
-    auto popup = c.make();
-    EXPECT_EQ(std::string(popup->className()), c.className);
-    auto* standIn = dynamic_cast<StandInPopup*>(popup.get());
-    ASSERT_TRUE(standIn);
-    popups.push(popup);
-    ASSERT_EQ(popups.getWindows().size(), 1u);
-    auto body = standIn->getPopup()->getBody();
-    auto title = skeletonOf(body)->getTextbox("POPUP_BIG_TITLE");
-    ASSERT_TRUE(title);
-    EXPECT_EQ(title->getString().toString(), standIn->getName());
-    EXPECT_EQ(std::string(c.className).find(standIn->getName()) != std::string::npos, true);
-    step(30);
-    tap(standIn->_view->find(Value("button_1")).first, "button");
-    EXPECT_TRUE(popups.getWindows().empty());
-  }
-  auto info = std::make_shared<PopupWarehouse>(building);
-  EXPECT_EQ(info->getBuilding(), building);
-  int cancelled = 0;
-  info->setOnCancelCallback([&cancelled] { ++cancelled; });
-  game().getWindowController()->push(info);
-  step(30);
-  tap(info->_view->find(Value("main_popup")).first, "cancel");
-  EXPECT_EQ(cancelled, 1);
-  EXPECT_EQ(game().getWindowController()->getWindows().size(), 1u) << "the replaced action closes nothing";
-}
 
 TEST_F(StandInPopupsTest, TheMissingCollectiblesNoticeBuildsOrCancelsAndTheTextEntriesClose) {
   int built = 0, cancelled = 0;

@@ -81,6 +81,8 @@ PanelPtr PopupProduction::_createLayout() {
                                      {"flow", NUI::Flow::Right}});
   Value staff = Value::record({{"id", "staff_list"},
                                {"type", "List"},
+                               // Above the frame's staff panel, which would hide the icons' boxes.
+                               {"priority", 10},
                                {"size", Value::list({960, 130})},
                                {"pos", Value::list({150, -240})},
                                {"direction", NUI::Direction::Horizontal},

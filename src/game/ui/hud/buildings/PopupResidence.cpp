@@ -75,7 +75,9 @@ PanelPtr PopupResidence::_createLayout() {
                           {"flow", NUI::Flow::DownRight},
                           {"cell", Value::list({cellW, cellH})},
                           {"size", Value::list({5 * cellW, 2 * cellH})},
-                          {"pos", Value::list({x, y})}});
+                          {"pos", Value::list({x, y})},
+                          // Above the frame's panels, which would hide the icons' boxes.
+                          {"priority", 10}});
   };
   Value upgrade = Value::record({{"id", "upgrade_list"},
                                  {"type", "List"},
