@@ -538,11 +538,14 @@ void FriendsPopup::_claimChest(const Value& payload) {
     return;
   }
   std::weak_ptr<FriendsPopup> weak = std::static_pointer_cast<FriendsPopup>(sharedFrom(this));
-  auto chest = std::make_shared<ChestClaimPopup>(Value(GIFT_CHEST), Value(), true, [weak, payload] {
-    if (auto self = weak.lock()) self->_onItemsClaimed(payload, false);
-  });
-  chest->addToPage(1, _convertGiftsForChestPopup(payload), Value());
-  // Inside this popup: it takes the touches first and goes away with it.
+  // The sender's record names the sender and decides whether the send-back switch is offered.
+  auto chest = std::make_shared<ChestClaimPopup>(
+      Value(GIFT_CHEST), _convertGiftsForChestPopup(payload),
+      [weak, payload](const Value&, bool sendBack) {
+        if (auto self = weak.lock()) self->_onItemsClaimed(payload, sendBack);
+      },
+      getFriend(_selectedFriend), _view, Value(), false, nullptr);
+  // Inside this popup's view: it takes the touches first and goes away with it.
   _chest = chest;
   chest->show(_layer);
 }

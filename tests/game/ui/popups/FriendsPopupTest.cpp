@@ -147,6 +147,19 @@ struct FriendsPopupTest : ShellTest {
     if (!chest || !chest->isShowing().value_or(false)) return {};
     return {chest};
   }
+  // The player opens the chest, lets the tokens land, reveals them all and claims, all by taps on
+  // its claim button.
+  static void claimByTaps(const std::shared_ptr<ChestClaimPopup>& chest) {
+    tap(chest->getPanel(ChestClaimPopup::BUTTON_ID), "claim");
+    step();
+    for (int i = 1; i <= int(chest->getTokens().size()); ++i) {
+      if (!chest->isTokenIdle(i)) chest->tokenSkeleton(i)->finishAnimation(1);
+    }
+    for (int press = 0; press < 2; ++press) {
+      tap(chest->getPanel(ChestClaimPopup::BUTTON_ID), "claim");
+      step();
+    }
+  }
   std::shared_ptr<Popup> notice(FriendsPopup& popup, const char* id) { return popup.inner().find(id); }
   Value posted() const {
     Value out = Value::table();
@@ -274,15 +287,82 @@ TEST_F(FriendsPopupTest, AValidGiftOpensAChestOfItsUnitsAndClaimingItStocksThemA
   tap(buttonOf(cellOf(*popup, "a")), "green_button");
   auto found = chests(*popup);
   ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0]->getChestType(), Value("gift"));
-  EXPECT_EQ(kelmora::json::encode(Value::list(std::vector<Value>(found[0]->getWave().begin(), found[0]->getWave().end()))),
-            R"([{"type":"meat"},{"type":"meat"},{"type":"meat"},{"type":"meat"},{"type":"meat"}])");
+  auto chest = found[0];
+  EXPECT_EQ(chest->getChestType(), Value("gift"));
+  EXPECT_EQ(chest->getView()->getParent(), popup->getView()) << "inside the friends popup, on its layer";
+  EXPECT_EQ(text(chest->getSkeleton("chest_claim"), "YOU_GOT_A_GIFT_FROM"), "You got gift from Ann");
+  EXPECT_FALSE(chest->hasSendBackSwitch()) << "never gifted: nothing to send back";
+  EXPECT_EQ(kelmora::json::encode(Value::list(std::vector<Value>(chest->getWave().begin(), chest->getWave().end()))),
+            R"([{"type":"meat","claimed":false},{"type":"meat","claimed":false},{"type":"meat","claimed":false},)"
+            R"({"type":"meat","claimed":false},{"type":"meat","claimed":false}])");
   sync().clearCalls();
-  found[0]->claim();
+  tap(chest->getPanel(ChestClaimPopup::BUTTON_ID), "claim");
+  step();
+  EXPECT_EQ(chest->getTokens().size(), 5u);
+  EXPECT_EQ(stock("meat"), 0) << "nothing is stocked before the last claim";
+  claimByTaps(chest);
+  EXPECT_TRUE(chest->isFinished());
+  EXPECT_TRUE(chests(*popup).empty());
+  EXPECT_FALSE(chest->getView()->getParent()) << "the chest takes itself out of the friends popup";
   EXPECT_EQ(stock("meat"), 5);
   EXPECT_EQ(sync().count("dismissNotifications"), 1u);
+  EXPECT_EQ(posted().len(), 0u);
   EXPECT_TRUE(manager->getFriend("a")["gifts"]["n1"].isNil());
   EXPECT_EQ(cells(*popup), (std::vector<std::string>{"invite:invite", "a:send_gift"}));
+}
+
+// The switch shows only when the player's last gift to the sender is older than the interval; it
+// starts on, a touch turns it off, and the claim sends one unit back only while it is on.
+TEST_F(FriendsPopupTest, TheGiftChestsSwitchSendsOneGiftBackOnlyWhenOfferedAndLeftOn) {
+  struct Case {
+    const char* what;
+    std::optional<double> giftedAgo;
+    bool switchShown;
+    int touches;
+    bool sentBack;
+  };
+  const Case cases[] = {
+      {"never gifted", std::nullopt, false, 0, false},
+      {"gifted within the interval", RELOAD - 60, false, 0, false},
+      {"gifted exactly one interval ago", RELOAD, false, 0, false},
+      {"gifted long ago, left on", RELOAD + 60, true, 0, true},
+      {"gifted long ago, turned off", RELOAD + 60, true, 1, false},
+      {"gifted long ago, off and on again", RELOAD + 60, true, 2, true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string id = "g" + std::to_string(++n);
+    auto popup = open({{"a", "Ann"}}, {gift(id, "a", Value::record({{"meat", 5}}))});
+    if (c.giftedAgo) {
+      manager->getFriend("a").set("gift_timestamp", now() - *c.giftedAgo);
+    } else {
+      manager->getFriend("a").set("gift_timestamp", Value());
+    }
+    const double before = stock("meat");
+    sync().clearCalls();
+    events->fired.clear();
+    tap(buttonOf(cellOf(*popup, "a")), "green_button");
+    ASSERT_EQ(chests(*popup).size(), 1u);
+    auto chest = chests(*popup)[0];
+    EXPECT_EQ(chest->hasSendBackSwitch(), c.switchShown);
+    EXPECT_EQ(text(chest->getSkeleton("chest_claim"), "SEND_BACK"), c.switchShown ? "Send back" : "");
+    for (int i = 0; i < c.touches; ++i) {
+      tap(chest->getPanel("switch"), "checkbox_icon");
+      step();
+    }
+    claimByTaps(chest);
+    ASSERT_TRUE(chest->isFinished());
+    EXPECT_EQ(stock("meat"), before + 5 - (c.sentBack ? 1 : 0));
+    if (c.sentBack) {
+      EXPECT_EQ(kelmora::json::encode(posted()), R"([["Gift","a",{"meat":5}]])");
+    } else {
+      EXPECT_EQ(posted().len(), 0u);
+    }
+    EXPECT_EQ(events->count(FriendsPopup::SENT_GIFT_EVENT), c.sentBack ? 1u : 0u);
+    EXPECT_EQ(sync().count("dismissNotifications"), 1u);
+    game().getPopupController()->remove(popup);
+  }
 }
 
 TEST_F(FriendsPopupTest, AHostileGiftIsDroppedDismissedAndLoggedAndNoChestOpens) {
@@ -337,10 +417,11 @@ TEST_F(FriendsPopupTest, ExpiredGiftsShowTheLostItemsNoticeWhoseOkayOpensWhatIsL
   EXPECT_TRUE(chests(*popup).empty()) << "the notice comes first";
   lost->press("ok");
   ASSERT_EQ(chests(*popup).size(), 1u);
-  EXPECT_EQ(chests(*popup)[0]->getWave().size(), 2u);
-  chests(*popup)[0]->claim();
+  auto chest = chests(*popup)[0];
+  EXPECT_EQ(chest->getWave().size(), 2u);
+  claimByTaps(chest);
   EXPECT_EQ(stock("wheat"), 2);
-  chests(*popup)[0]->close();
+  EXPECT_TRUE(chests(*popup).empty());
 
   // b: only the expired one; Okay only refreshes and the cell can send again.
   step(2);
@@ -455,6 +536,23 @@ TEST_F(FriendsPopupTest, Screenshot) {
   step(60);
   kelmora::test::drawOnce(root->getLayers());
   EXPECT_TRUE(kelmora::test::keepScreenshot("friends", "friends.png"));
+}
+
+// A person looks at build/screenshots/friends/gift_chest.png: Ann's gift open over the friends
+// frame, five meat tokens out, the sender's name on top and the send-back switch with its text.
+TEST_F(FriendsPopupTest, GiftChestScreenshot) {
+  ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("friends", W, H));
+  auto popup = open({{"a", "Ann"}}, {gift("n1", "a", Value::record({{"meat", 5}}))});
+  manager->getFriend("a").set("gift_timestamp", now() - RELOAD - 60);
+  tap(buttonOf(cellOf(*popup, "a")), "green_button");
+  ASSERT_EQ(chests(*popup).size(), 1u);
+  auto chest = chests(*popup)[0];
+  tap(chest->getPanel(ChestClaimPopup::BUTTON_ID), "claim");
+  step(120);
+  for (int i = 1; i <= int(chest->getTokens().size()); ++i) chest->reveal(i);
+  step(60);
+  kelmora::test::drawOnce(root->getLayers());
+  EXPECT_TRUE(kelmora::test::keepScreenshot("friends", "gift_chest.png"));
 }
 
 }  // namespace
