@@ -2,6 +2,7 @@
 
 #include "game/space/Enemy.h"
 #include "game/space/EnemyController.h"
+#include "game/space/PvpAttackPopup.h"
 #include "kelmora/foundation/log/Logging.h"
 
 namespace korvane {
@@ -10,6 +11,11 @@ using kelmora::Value;
 
 namespace {
 kelmora::LoggerHandle log("korvane.game.spacemap.SpaceMapObjectSelector");
+}
+
+void SpaceMapObjectSelector::setMapController(std::weak_ptr<MapController> controller) {
+  _mapController = std::move(controller);
+  if (!_attackPopup) _attackPopup = PvpAttackPopup::create();
 }
 
 int SpaceMapObjectSelector::idWeight(const Value& id) {
@@ -41,6 +47,7 @@ std::shared_ptr<kelmora::GameObject> SpaceMapObjectSelector::pick(const std::vec
 bool SpaceMapObjectSelector::handleTouch(const kelmora::TouchPtr& touch, const kelmora::platform::gfx::LayerPtr& layer,
                                          EnemyController& enemies) {
   if (!touch || touch->isHandled() || touch->isCamera() || touch->hasMoved()) return false;
+  if (_attackPopup && _attackPopup->handleTouch()) return true;
   if (touch->getType() != kelmora::Touch::TYPE::Up || !layer) return false;
   const auto& at = touch->getScreenPosition();
   const auto world = layer->wndToWorld(at.x, at.y);

@@ -19,6 +19,7 @@ namespace korvane {
 class Enemy;
 class EnemyController;
 class MapController;
+class PvpAttackPopup;
 
 // What a tappable scene object other than an opponent marker does on a tap (a mission button
 // opens its briefing), and the mission level it stands for (nil for none).
@@ -44,8 +45,10 @@ class SpaceMapObjectSelector : public kelmora::Object {
   void setDesiredSpaceMapCampaignButtonLevel(const kelmora::Value& level) { _desiredLevel = level; }
   const kelmora::Value& getDesiredSpaceMapCampaignButtonLevel() const { return _desiredLevel; }
 
-  // The colony map controller, kept for the game's wiring at start-up.
-  void setMapController(std::weak_ptr<MapController> controller) { _mapController = std::move(controller); }
+  // The colony map controller, given by the game's wiring at start-up, which also makes the one
+  // attack popup (on the first call).
+  void setMapController(std::weak_ptr<MapController> controller);
+  const std::shared_ptr<PvpAttackPopup>& getAttackPopup() const { return _attackPopup; }
 
   // The object a tap over these props picks: walking them in order, the first prop of a tappable
   // kind id (the desired one when set) whose object is visible, replaced only by a later one of a
@@ -53,7 +56,8 @@ class SpaceMapObjectSelector : public kelmora::Object {
   std::shared_ptr<kelmora::GameObject> pick(const std::vector<kelmora::platform::gfx::PropPtr>& props) const;
 
   // A touch on the map whose objects lie on `layer` and whose opponents `enemies` holds. Handled
-  // touches, camera gestures, moved touches and all but the touch-up are not consumed; a touch-up
+  // touches, camera gestures and moved touches are not consumed; while a message of the attack is
+  // open every other touch is; of the rest all but the touch-up are not consumed; a touch-up
   // is consumed when it picks something (a marker still appearing included), and a tap on nothing
   // clears the selection.
   bool handleTouch(const kelmora::TouchPtr& touch, const kelmora::platform::gfx::LayerPtr& layer, EnemyController& enemies);
@@ -66,6 +70,7 @@ class SpaceMapObjectSelector : public kelmora::Object {
   kelmora::Value _desiredObjectId;
   kelmora::Value _desiredLevel;
   std::weak_ptr<MapController> _mapController;
+  std::shared_ptr<PvpAttackPopup> _attackPopup;
 };
 
 }  // namespace korvane
