@@ -132,6 +132,7 @@ TEST_F(Attack, AnAcceptedAnswerStartsOnlyTheLatestRequestsStillSelectedOpponent)
       {"the opponent deselected before the answer", {"a"}, nullptr, {accepted("x1")}, Value()},
       {"another opponent selected before the answer", {"a"}, "b", {accepted("x1")}, Value()},
       {"a late answer for the first of two requests", {"a", "b"}, "b", {accepted("x1")}, Value()},
+      {"a late answer while a newer request for the same opponent waits", {"a", "a"}, "a", {accepted("x1")}, Value()},
       {"the second answer belongs to the latest", {"a", "b"}, "b", {accepted("x1"), accepted("x2")}, Value("x2")},
       {"an answer nobody asked for", {}, "a", {accepted("x1")}, Value()},
   };
