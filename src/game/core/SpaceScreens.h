@@ -71,22 +71,6 @@ class SpaceScreens {
   static bool spaceMapShowing();
   // The temporary inventory while the space map shows; null on the colony.
   static TemporaryInventory* showingInventory();
-
-  // --- the space map's HUD and its PvP opponents ---
-  // The space map's HUD, made on the first ask and the same one after; the map keeps it.
-  virtual std::shared_ptr<class SpaceHud> getSpaceHud() { return nullptr; }
-  // The HUD's show (push: the map opens) and hide (pop: the map closes).
-  virtual void showSpaceHud(bool /*push*/) {}
-  virtual void hideSpaceHud(bool /*pop*/) {}
-  // The map's opponents: the query for a new list, and the clearing when the map closes with its
-  // objects destroyed.
-  virtual void queryEnemies() {}
-  virtual void clearEnemies() {}
-  // A tap on an opponent marker (an object of id "enemy"): selects a ready one and opens its
-  // attack tooltip; false when the marker takes no tap.
-  virtual bool selectEnemy(const std::shared_ptr<kelmora::Object>& /*marker*/) { return false; }
-  // Clears the opponent selection and hides the attack tooltip.
-  virtual void clearEnemySelection() {}
 };
 
 }  // namespace korvane

@@ -239,9 +239,6 @@ GameController::GameController() {
       auto* game = live();
       return game ? game->getUIState() : Value();
     };
-    hooks.queryEnemies = [live](double limit) {
-      if (auto* game = live()) game->_syncController->getPvpSync().getEnemies(limit);
-    };
     hooks.queryBattles = [live] {
       if (auto* game = live()) game->_syncController->getPvpSync().getBattles(true);
     };

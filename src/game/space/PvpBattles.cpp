@@ -13,6 +13,7 @@
 #include "game/core/config/ShipCatalogue.h"
 #include "game/core/player/Credentials.h"
 #include "game/core/space/ShipInfoHelper.h"
+#include "game/space/EnemyController.h"
 #include "game/space/SpaceMap.h"
 #include "game/core/spacemap/TemporaryInventory.h"
 #include "game/space/CampaignMissionFinishedPopup.h"
@@ -431,7 +432,7 @@ void PvpBattles::closeResultsWindow() {
   if (const auto& combat = world.getCombatController(); combat && combat->isLoaded()) combat->close();
   if (const auto& map = world.getSpaceMap()) map->show();
   // The opponents may have changed while the battle ran.
-  if (auto* screens = world.getSpaceScreens()) screens->queryEnemies();
+  if (const auto& map = world.getSpaceMap()) map->getEnemyController()->queryEnemies();
   record("closeResultsWindow");
 }
 

@@ -11,10 +11,7 @@
 namespace korvane {
 
 class CombatController;
-class EnemyController;
 class ShipDesigner;
-class SpaceHud;
-class StandInOpponentMap;
 
 class SpaceGame : public SpaceScreens {
  public:
@@ -42,28 +39,9 @@ class SpaceGame : public SpaceScreens {
   void openSpaceMapScene() override;
   void closeSpaceMapScene() override;
 
-  // The space map's HUD and opponents, made on first use. While the space map is the core's
-  // stand-in, its objects (the opponent markers) are kept here, on a layer of their own.
-  std::shared_ptr<SpaceHud> getSpaceHud() override;
-  void showSpaceHud(bool push) override;
-  void hideSpaceHud(bool pop) override;
-  void queryEnemies() override;
-  void clearEnemies() override;
-  bool selectEnemy(const std::shared_ptr<kelmora::Object>& marker) override;
-  void clearEnemySelection() override;
-  const std::shared_ptr<EnemyController>& getEnemyController();
-  const std::shared_ptr<StandInOpponentMap>& getOpponentMap();
-  // The opponent whose attack tooltip is open (nil when none): the tooltip itself comes with the
-  // PvP attack screens.
-  const kelmora::Value& getAttackTooltipOpponent() const { return _attackOpponent; }
-
  private:
   std::weak_ptr<CombatController> _combat;
   std::shared_ptr<ShipDesigner> _shipDesigner;
-  std::shared_ptr<SpaceHud> _spaceHud;
-  std::shared_ptr<StandInOpponentMap> _opponentMap;
-  std::shared_ptr<EnemyController> _enemyController;
-  kelmora::Value _attackOpponent;
 };
 
 }  // namespace korvane

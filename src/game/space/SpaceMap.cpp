@@ -10,7 +10,9 @@
 #include "game/core/ShipPartsInventory.h"
 #include "game/core/SyncRequests.h"
 #include "game/core/campaign/CampaignMissionController.h"
+#include "game/space/EnemyController.h"
 #include "game/space/SpaceHud.h"
+#include "kelmora/render/system/RenderService.h"
 #include "kelmora/achievements/AchievementService.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/log/Logging.h"
@@ -106,10 +108,7 @@ void SpaceMap::show(bool push) {
   _showing = true;
   // The build shop opens on its first tab again when it hears the show (see the event below).
   camera.forceRunSeekPositionCallbacks();
-  if (auto* screens = world ? GameWorld::instance().getSpaceScreens() : nullptr) {
-    if (!_spaceHud) _spaceHud = screens->getSpaceHud();
-    screens->showSpaceHud(push);
-  }
+  getSpaceHud()->show(push);
   // The defence reports come with the picking; until then every show asks for the battles.
   if (_hooks.queryBattles) _hooks.queryBattles();
   kelmora::Events::instance().fire(EVENTS::ShowingSpaceMap);
@@ -117,13 +116,9 @@ void SpaceMap::show(bool push) {
 
 void SpaceMap::setUpObjects() {
   if (_objects.empty()) {
-    // The mission path arrives with the campaign path; the opponent markers with their
-    // controller, which the query below feeds (see the HUD block).
-    const bool world = GameWorld::exists();
-    const auto& player = world ? GameWorld::instance().getPlayer() : nullptr;
-    if (_hooks.queryEnemies && player && player->isPvpReady()) {
-      _hooks.queryEnemies(numberOr(spaceMapConfig("max_pvp_ships"), 6));
-    }
+    // The mission path arrives with the campaign path; the opponent markers come with the
+    // answer to this query (the controller asks only for a PvP-ready player).
+    if (GameWorld::exists()) getEnemyController()->queryEnemies();
     return;
   }
   for (const auto& object : _objects) object->setVisible(true);
@@ -147,10 +142,9 @@ void SpaceMap::hide(bool reallyDestroy, bool skipParallaxDestruction) {
     for (const auto& object : _objects) object->setVisible(false);
   }
   if (!skipParallaxDestruction && _hooks.destroyParallaxObjects) _hooks.destroyParallaxObjects();
-  if (auto* screens = GameWorld::exists() ? GameWorld::instance().getSpaceScreens() : nullptr) {
-    screens->hideSpaceHud(reallyDestroy);
-    if (reallyDestroy) screens->clearEnemies();
-  }
+  if (_spaceHud) _spaceHud->hide(reallyDestroy);
+  // The markers went with the objects above.
+  if (reallyDestroy && _enemyController) _enemyController->clear();
   if (reallyDestroy) {
     _showing = false;
     _enemyShips = Value::table();
@@ -220,16 +214,37 @@ void SpaceMap::showBattleDetails(const Value& reports) {
   _battleReports = reports;
 }
 
-void SpaceMap::updateEnemyShips(const Value& enemies) { _enemyShips = enemies.isTable() ? enemies : Value::table(); }
+void SpaceMap::updateEnemyShips(const Value& enemies) {
+  _enemyShips = enemies.isTable() ? enemies : Value::table();
+  getEnemyController()->updateEnemies(enemies);
+}
 
 void SpaceMap::updateEnemySelection() {
-  // The selection and its tooltip arrive with the picking; nothing is selected until then.
+  if (_enemyController) _enemyController->clearSelection();
+}
+
+const std::shared_ptr<SpaceHud>& SpaceMap::getSpaceHud() {
+  if (!_spaceHud) _spaceHud = std::make_shared<SpaceHud>();
+  return _spaceHud;
+}
+
+const std::shared_ptr<EnemyController>& SpaceMap::getEnemyController() {
+  if (!_enemyController) {
+    _enemyController = EnemyController::create(
+        std::weak_ptr<OpponentMap>(std::static_pointer_cast<SpaceMap>(shared_from_this())));
+  }
+  return _enemyController;
 }
 
 // --- the scene objects -----------------------------------------------------------------------------
 
 void SpaceMap::insertObject(const std::shared_ptr<kelmora::GameObject>& object) {
-  if (object) _objects.push_back(object);
+  if (object && std::find(_objects.begin(), _objects.end(), object) == _objects.end()) _objects.push_back(object);
+}
+
+kelmora::platform::gfx::LayerPtr SpaceMap::getObjectLayer() const {
+  if (!_objectLayer) _objectLayer = kelmora::RenderService::instance().createLayer("space_map_objects");
+  return _objectLayer;
 }
 
 void SpaceMap::removeObject(const std::shared_ptr<kelmora::GameObject>& object, int index) {
@@ -254,9 +269,8 @@ std::shared_ptr<kelmora::GameObject> SpaceMap::getObjectByID(const Value& id) co
 // --- input -----------------------------------------------------------------------------------------
 
 bool SpaceMap::handleTouch(const std::shared_ptr<kelmora::Touch>& touch) {
-  (void)touch;
-  // The picking arrives with the selector; until then every touch goes on to the camera.
-  return false;
+  if (!_showing) return false;
+  return _objectSelector->handleTouch(touch, getObjectLayer(), *getEnemyController());
 }
 
 void SpaceMap::handleEvent(const std::string& event, const kelmora::Args&) {

@@ -9,6 +9,10 @@
 // save of the space records into the stored save document (the colony is not in memory then, so
 // a save must patch the stored document instead of serialising the game). The layers below the
 // space game reach all of it through SpaceScreens (SpaceGame forwards here).
+//
+// The map owns its HUD and its opponents' controller and drives both itself: it is the markers'
+// map (their layer and object list), shows and hides the HUD with the scene, and a destroying hide
+// forgets the opponents. A tap on the scene goes to the object selector's pick.
 
 #include <functional>
 #include <memory>
@@ -17,8 +21,9 @@
 
 #include "game/core/SpaceScreens.h"
 #include "game/core/spacemap/FadeOverlay.h"
-#include "game/core/spacemap/SpaceMapObjectSelector.h"
 #include "game/core/spacemap/TemporaryInventory.h"
+#include "game/space/OpponentMap.h"
+#include "game/space/SpaceMapObjectSelector.h"
 #include "kelmora/foundation/events/Events.h"
 #include "kelmora/foundation/touches/TouchReceiver.h"
 #include "platform/core/Object.h"
@@ -30,10 +35,14 @@ class GameObject;
 
 namespace korvane {
 
+class EnemyController;
 class MapController;
 class SpaceHud;
 
-class SpaceMap : public kelmora::Object, public kelmora::TouchReceiver, public kelmora::EventHandler {
+class SpaceMap : public kelmora::Object,
+                 public kelmora::TouchReceiver,
+                 public kelmora::EventHandler,
+                 public OpponentMap {
   KEL_CLASS(SpaceMap, "korvane.game.spacemap.SpaceMap", kelmora::Object)
  public:
   using EVENTS = SpaceScreens::EVENTS;
@@ -54,9 +63,7 @@ class SpaceMap : public kelmora::Object, public kelmora::TouchReceiver, public k
     std::function<void()> destroyParallaxObjects;
     // The current UI state flags, as the colony record stores them.
     std::function<kelmora::Value()> uiState;
-    // Asks the server for up to `limit` opponents, and for the battles fought against the player
-    // (dismissing their notices).
-    std::function<void(double limit)> queryEnemies;
+    // Asks the server for the battles fought against the player (dismissing their notices).
     std::function<void()> queryBattles;
   };
 
@@ -72,7 +79,7 @@ class SpaceMap : public kelmora::Object, public kelmora::TouchReceiver, public k
   const kelmora::platform::gfx::PropPtr& getFadeOverlay() const { return _fade.getOverlay(); }
 
   // --- showing and hiding ---
-  bool isShowing() const { return _showing; }
+  bool isShowing() const override { return _showing; }
   // Registers the map for the events and shows it with the HUD pushed.
   void enable();
   // Unregisters it, saves the space records and destroys the scene.
@@ -102,26 +109,39 @@ class SpaceMap : public kelmora::Object, public kelmora::TouchReceiver, public k
   // no battle runs and the shipyard is built; otherwise nothing.
   void showBattleDetails(const kelmora::Value& reports);
   const kelmora::Value& getBattleReports() const { return _battleReports; }
+  // A map from user id to opponent record: kept, and handed to the opponent markers.
   void updateEnemyShips(const kelmora::Value& enemies);
   // Clears the opponent selection (and so the attack tooltip).
-  void updateEnemySelection();
+  void updateEnemySelection() override;
 
   // --- the scene objects ---
-  void insertObject(const std::shared_ptr<kelmora::GameObject>& object);
+  void insertObject(const std::shared_ptr<kelmora::GameObject>& object) override;
   // Without a position the object is searched; one not in the list is left alone.
-  void removeObject(const std::shared_ptr<kelmora::GameObject>& object, int index = -1);
+  void removeObject(const std::shared_ptr<kelmora::GameObject>& object) override { removeObject(object, -1); }
+  void removeObject(const std::shared_ptr<kelmora::GameObject>& object, int index);
+  // The layer the scene objects are drawn on: the one given, else one of the map's own made on
+  // the first ask.
+  kelmora::platform::gfx::LayerPtr getObjectLayer() const override;
+  void setObjectLayer(kelmora::platform::gfx::LayerPtr layer) { _objectLayer = std::move(layer); }
   // The first scene object of that kind id, or null.
   std::shared_ptr<kelmora::GameObject> getObjectByID(const kelmora::Value& id) const;
   const std::vector<std::shared_ptr<kelmora::GameObject>>& getObjects() const { return _objects; }
 
   // --- the owned objects ---
-  const std::shared_ptr<SpaceHud>& getSpaceHud() const { return _spaceHud; }
+  // The HUD, made on the first ask (or given) and the same one after.
+  const std::shared_ptr<SpaceHud>& getSpaceHud();
   void setSpaceHud(std::shared_ptr<SpaceHud> hud) { _spaceHud = std::move(hud); }
+  // The opponents' controller, made on the first ask with the map as its map.
+  const std::shared_ptr<EnemyController>& getEnemyController();
   const std::shared_ptr<SpaceMapObjectSelector>& getObjectSelector() const { return _objectSelector; }
-  void setMapController(std::weak_ptr<MapController> mapController) { _mapController = std::move(mapController); }
+  void setMapController(std::weak_ptr<MapController> mapController) {
+    _objectSelector->setMapController(mapController);
+    _mapController = std::move(mapController);
+  }
   std::shared_ptr<MapController> getMapController() const { return _mapController.lock(); }
 
-  // Touches go to the object selector while the map shows.
+  // Touches go to the object selector while the map shows: a tap (a touch that ends without
+  // having moved) over scene objects is its pick.
   bool handleTouch(const std::shared_ptr<kelmora::Touch>& touch) override;
   // "finished_mission" asks the sync controller to save.
   void handleEvent(const std::string& event, const kelmora::Args& args) override;
@@ -135,13 +155,14 @@ class SpaceMap : public kelmora::Object, public kelmora::TouchReceiver, public k
   std::vector<std::shared_ptr<kelmora::GameObject>> _objects;
   std::weak_ptr<MapController> _mapController;
   std::shared_ptr<SpaceHud> _spaceHud;
+  std::shared_ptr<EnemyController> _enemyController;
+  mutable kelmora::platform::gfx::LayerPtr _objectLayer;
   kelmora::Value _battleReports;
   std::shared_ptr<TemporaryInventory> _temporaryInventory = std::make_shared<TemporaryInventory>();
   std::shared_ptr<SpaceMapObjectSelector> _objectSelector = std::make_shared<SpaceMapObjectSelector>();
 
-  // --- until the space map's HUD and the opponent markers are wired ---
-  // The opponent records by user id, kept for the markers; the HUD is only held, not driven.
  public:
+  // The latest opponent records by user id (emptied when the map closes).
   const kelmora::Value& getEnemyShips() const { return _enemyShips; }
 
  private:

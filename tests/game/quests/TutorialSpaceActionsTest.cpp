@@ -28,7 +28,7 @@
 #include "game/colony/special/CollectablesPackController.h"
 #include "game/space/CombatController.h"
 #include "game/space/SpaceMap.h"
-#include "game/core/spacemap/TapHereIcon.h"
+#include "game/space/TapHereIcon.h"
 #include "kelmora/achievements/AchievementService.h"
 #include "kelmora/achievements/tasks/FrameworkTasks.h"
 #include "kelmora/foundation/config/Config.h"

@@ -6,12 +6,11 @@
 #include <algorithm>
 #include <set>
 
-#include "game/core/spacemap/SpaceMapObjectSelector.h"
 #include "game/space/CombatHud.h"
 #include "game/space/Ship.h"
-#include "game/space/SpaceGame.h"
+#include "game/space/SpaceHud.h"
 #include "game/space/SpaceMapTestSupport.h"
-#include "game/space/StandInOpponentMap.h"
+#include "game/space/SpaceMapObjectSelector.h"
 #include "kelmora/foundation/events/Events.h"
 
 namespace korvane::test {
@@ -213,82 +212,164 @@ TEST_F(Opponents, OpponentsAreAskedForOnlyByAPlayerReadyForBattlesAndAgainAfterA
 
 // --- the tap ---------------------------------------------------------------------------------------
 
+// The real space map as the markers' map: its opponents' controller, its layer, its selector.
 struct Picking : Opponents {
   void SetUp() override {
     Opponents::SetUp();
     if (IsSkipped()) return;
-    space = std::make_shared<SpaceGame>(std::weak_ptr<CombatController>());
-    world->setScreens(space);
-    world->getSpaceMap()->show();
-    space->getOpponentMap()->setObjectLayer(map->layer);
+    space = world->getSpaceMap();
+    space->setObjectLayer(map->layer);
+    space->show();
   }
   void TearDown() override {
-    if (space) space->clearEnemies();
-    if (world) world->setScreens(nullptr);
+    if (space && space->isShowing()) space->hide(true);
     space.reset();
     Opponents::TearDown();
   }
-  std::shared_ptr<Enemy> marker(const char* user) const {
-    return space->getEnemyController()->getEnemy(Value(user));
+  std::shared_ptr<Enemy> marker(const char* user) const { return space->getEnemyController()->getEnemy(Value(user)); }
+  std::shared_ptr<Enemy> selected() const { return space->getEnemyController()->getSelectedEnemy(); }
+  SpaceMapObjectSelector& selector() const { return *space->getObjectSelector(); }
+  std::shared_ptr<kelmora::GameObject> button() {
+    auto b = std::make_shared<kelmora::GameObject>(map->layer);
+    b->loadConfig(Value(SpaceMapObjectSelector::CAMPAIGN_BUTTON_ID), kelmora::config()["space_map"]["spines"]["enemy"]);
+    b->setVisible(true);
+    buttons.push_back(b);
+    return b;
   }
-  std::shared_ptr<SpaceGame> space;
-  SpaceMapObjectSelector selector;
+  static kelmora::TouchPtr touch(int type, bool handled = false, bool camera = false, bool moved = false) {
+    auto t = std::make_shared<kelmora::Touch>(Value(1), kelmora::TouchPoint{0, 0}, type);
+    t->setHandled(handled);
+    t->setCamera(camera);
+    if (moved) t->setMoved(true);
+    return t;
+  }
+  std::shared_ptr<SpaceMap> space;
+  std::vector<std::shared_ptr<kelmora::GameObject>> buttons;
 };
 
-TEST_F(Picking, AReadyMarkerUnderTheFingerOutranksACampaignButtonAndOpensTheAttack) {
+TEST_F(Picking, TheHeaviestVisibleTappableObjectUnderTheFingerIsPicked) {
   space->updateEnemyShips(opponents({"a", "b"}));
-  auto button = std::make_shared<kelmora::GameObject>(map->layer);
-  button->loadConfig(Value("campaign_button"), kelmora::config()["space_map"]["spines"]["enemy"]);
+  wait(APPEARED);
+  auto a = marker("a"), b = marker("b");
+  ASSERT_TRUE(a && b);
+  auto mission = button(), hiddenMission = button();
+  hiddenMission->setVisible(false);
+  auto other = std::make_shared<kelmora::GameObject>(map->layer);
+  other->loadConfig(Value("asteroid"), kelmora::config()["space_map"]["spines"]["enemy"]);
+  buttons.push_back(other);
+  struct Case {
+    const char* name;
+    std::vector<std::shared_ptr<kelmora::GameObject>> under;
+    Value desired;
+    std::shared_ptr<kelmora::GameObject> picked;
+  };
+  const std::vector<Case> cases = {
+      {"a marker outweighs a mission button before it", {mission, a}, {}, a},
+      {"and after it", {a, mission}, {}, a},
+      {"of equal weights the first stays", {b, a}, {}, b},
+      {"a mission button alone", {mission}, {}, mission},
+      {"a hidden mission button never counts", {hiddenMission}, {}, nullptr},
+      {"an untappable kind is nothing", {other}, {}, nullptr},
+      {"the desired kind narrows the pick", {mission, a}, Value("campaign_button"), mission},
+      {"lock_all picks nothing", {mission, a}, Value("lock_all"), nullptr},
+      {"nothing under the finger", {}, {}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    selector().setDesiredObjectID(c.desired);
+    std::vector<kelmora::platform::gfx::PropPtr> props;
+    // The tagged props the layer lists under a point are the objects' children.
+    for (const auto& o : c.under) {
+      ASSERT_FALSE(o->getChildren().empty());
+      props.push_back(o->getChildren().front().prop);
+    }
+    EXPECT_EQ(selector().pick(props), c.picked);
+  }
+  selector().setDesiredObjectID({});
+  for (const auto& o : buttons) o->destroy();
+}
+
+TEST_F(Picking, OnlyAFreshTouchUpIsConsideredAndATapOnNothingClearsTheSelection) {
+  space->updateEnemyShips(opponents({"a"}));
+  wait(APPEARED);
   auto a = marker("a");
   ASSERT_TRUE(a);
-  EXPECT_FALSE(selector.pick({button, a})) << "not before it is ready";
+  ASSERT_TRUE(space->getEnemyController()->selectEnemy(a));
+  struct Case {
+    const char* name;
+    kelmora::TouchPtr touch;
+  };
+  const Case ignored[] = {
+      {"handled by another receiver", touch(kelmora::Touch::TYPE::Up, true)},
+      {"part of a camera gesture", touch(kelmora::Touch::TYPE::Up, false, true)},
+      {"moved beyond a tap", touch(kelmora::Touch::TYPE::Up, false, false, true)},
+      {"a touch-down", touch(kelmora::Touch::TYPE::Down)},
+      {"a move", touch(kelmora::Touch::TYPE::Move)},
+  };
+  for (const auto& c : ignored) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(space->handleTouch(c.touch));
+    EXPECT_EQ(selected(), a) << "the selection stays";
+  }
+  // Far from every object: nothing taken, the selection cleared.
+  auto far = touch(kelmora::Touch::TYPE::Up);
+  far->setPosition(-100000, -100000);
+  EXPECT_FALSE(space->handleTouch(far));
+  EXPECT_FALSE(selected());
   EXPECT_FALSE(a->isSelected());
-  EXPECT_TRUE(space->getAttackTooltipOpponent().isNil());
+}
+
+TEST_F(Picking, AReadyMarkerIsSelectedByItsTapAndDeselectedByASecond) {
+  space->updateEnemyShips(opponents({"a", "b"}));
+  auto a = marker("a");
+  ASSERT_TRUE(a);
+  auto& enemies = *space->getEnemyController();
+  SpaceMapObjectSelector::updateEnemySelection(enemies, a);
+  EXPECT_FALSE(a->isSelected()) << "not before it is ready";
   wait(APPEARED);
   const double base = a->getPriority();
-  EXPECT_TRUE(selector.pick({button, a}));
+  SpaceMapObjectSelector::updateEnemySelection(enemies, a);
   EXPECT_TRUE(a->isSelected());
   EXPECT_EQ(a->getPriority(), base + Enemy::SELECTED_PRIORITY);
   EXPECT_EQ(labelOf(a)->getCurrentAnimation(1), "selected");
-  EXPECT_EQ(space->getAttackTooltipOpponent()["userId"], Value("a"));
-
   auto b = marker("b");
-  EXPECT_TRUE(selector.pick({b}));
+  SpaceMapObjectSelector::updateEnemySelection(enemies, b);
   EXPECT_FALSE(a->isSelected()) << "one selection at a time";
   EXPECT_EQ(a->getPriority(), base);
   EXPECT_EQ(labelOf(a)->getCurrentAnimation(1), "unselected");
-  EXPECT_EQ(space->getAttackTooltipOpponent()["userId"], Value("b"));
-
-  EXPECT_FALSE(selector.pick({button})) << "a campaign button is no pick of this one";
-  space->clearEnemySelection();
-  EXPECT_FALSE(b->isSelected());
-  EXPECT_TRUE(space->getAttackTooltipOpponent().isNil());
-  button->destroy();
+  EXPECT_EQ(selected(), b);
+  SpaceMapObjectSelector::updateEnemySelection(enemies, b);
+  EXPECT_FALSE(selected()) << "the selected one's tap deselects it";
+  SpaceMapObjectSelector::updateEnemySelection(enemies, a);
+  space->updateEnemySelection();
+  EXPECT_FALSE(a->isSelected()) << "the map's clearing";
 }
 
-TEST_F(Picking, TheTutorialsNarrowingKeepsMarkersFromTakingTaps) {
-  space->updateEnemyShips(opponents({"a"}));
-  wait(APPEARED);
-  for (const Value& only : {Value("lock_all"), Value("campaign_button")}) {
-    selector.setDesiredObjectID(only);
-    EXPECT_FALSE(selector.pick({marker("a")})) << only.toString();
+TEST_F(Picking, TheFirstShowOfAStayAsksForOpponentsOnlyForAPlayerReadyForBattles) {
+  auto socket = online();
+  for (auto state : {Player::PVP_STATE::None, Player::PVP_STATE::Ready}) {
+    world->getPlayer()->setPvpState(state);
+    space->hide(true);
+    space->show();
   }
-  selector.setDesiredObjectID(Value(Enemy::ID));
-  EXPECT_TRUE(selector.pick({marker("a")}));
+  const auto asked = socket->sentOf("getEnemies");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0]["limit"], Value(6));
 }
 
 TEST_F(Picking, ClosingTheMapDestroysTheMarkersAndForgetsTheOpponents) {
   space->updateEnemyShips(opponents({"a", "b"}));
   wait(APPEARED);
   auto a = marker("a");
-  ASSERT_TRUE(selector.pick({a}));
-  space->clearEnemies();
+  ASSERT_TRUE(space->getEnemyController()->selectEnemy(a));
+  EXPECT_EQ(space->getObjects().size(), 2u) << "the markers are the map's objects";
+  space->hide(true);
   EXPECT_TRUE(a->isDestroyed());
-  EXPECT_TRUE(space->getOpponentMap()->getObjects().empty());
+  EXPECT_TRUE(space->getObjects().empty());
   EXPECT_TRUE(space->getEnemyController()->getEnemies().empty());
   EXPECT_EQ(space->getEnemyController()->getPvpShips().len(), 0u);
-  EXPECT_TRUE(space->getAttackTooltipOpponent().isNil());
-  world->getSpaceMap()->hide(true);
+  EXPECT_FALSE(selected());
+  EXPECT_FALSE(space->getSpaceHud()->isShowing()) << "the HUD hides with the map";
   space->updateEnemyShips(opponents({"c"}));
   EXPECT_FALSE(marker("c")) << "a list after the close is dropped";
 }

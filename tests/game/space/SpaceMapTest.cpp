@@ -49,7 +49,6 @@ struct SpaceMapTest : ShellTest {
     };
     hooks.createParallaxObjects = [this] { rootCalls.push_back("createParallax"); };
     hooks.destroyParallaxObjects = [this] { rootCalls.push_back("destroyParallax"); };
-    hooks.queryEnemies = [this](double limit) { rootCalls.push_back("enemies:" + kelmora::formatNumber(limit)); };
     hooks.queryBattles = [this] { rootCalls.push_back("battles"); };
     map->setRootHooks(std::move(hooks));
     game().setSpaceMap(map);
@@ -100,7 +99,7 @@ TEST_F(SpaceMapTest, AShowSetsTheSceneUpInItsOrderAndEndsWithItsEvent) {
   };
   const Case cases[] = {
       {"before PvP", false, 750, 2.4, {"parallax:background", "createParallax", "battles"}},
-      {"PvP-ready", true, 0, 2.75, {"parallax:background", "enemies:6", "createParallax", "battles"}},
+      {"PvP-ready", true, 0, 2.75, {"parallax:background", "createParallax", "battles"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -40,6 +40,7 @@ class SpaceMapWorld : public BattleWorld {
   }
   void setScreens(std::shared_ptr<SpaceScreens> screens) { _spaceScreens = std::move(screens); }
   void setSync(std::shared_ptr<SyncRequests> sync) { _syncRequests = std::move(sync); }
+  void setPvp(std::shared_ptr<PvpController> pvp) { _pvpController = std::move(pvp); }
 };
 
 struct FakeOpponentMap : OpponentMap {

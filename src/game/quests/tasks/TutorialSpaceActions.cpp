@@ -18,7 +18,7 @@
 #include "game/space/CombatController.h"
 #include "game/space/Ship.h"
 #include "game/space/SpaceMap.h"
-#include "game/core/spacemap/TapHereIcon.h"
+#include "game/space/TapHereIcon.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/log/Logging.h"
 #include "kelmora/map/camera/Nikon.h"
