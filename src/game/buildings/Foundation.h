@@ -24,6 +24,8 @@ class Foundation : public Building, public ItemHolder {
   // wonder shows an unplaced site as the hologram of its next look.
   virtual void setStage(int /*stage*/) {}
   virtual void setTotalAlpha(double /*alpha*/) {}
+  // Refills the workers' deliveries after items were placed into its slots from outside.
+  virtual void fillInputTasks() {}
   // A site unlocks nothing.
   bool canUnlockTech(const std::string&, const kelmora::Args&) override { return false; }
 };

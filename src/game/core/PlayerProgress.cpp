@@ -6,12 +6,15 @@
 #include <string>
 
 #include "game/core/AdsController.h"
+#include "game/core/EconomyData.h"
 #include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/core/SpaceScreens.h"
 #include "game/core/SyncRequests.h"
 #include "game/core/Tapjoy.h"
 #include "game/core/UiHooks.h"
+#include "game/core/items/ItemFactory.h"
+#include "game/buildings/Foundation.h"
 #include "game/core/player/TechTree.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/localization/LocalizedString.h"
@@ -173,8 +176,22 @@ void Player::applyMissingResourcesReward(const Value& reward) {
   kelmora::Map* map = GameWorld::exists() ? GameWorld::instance().getColonyMap() : nullptr;
   std::shared_ptr<kelmora::MapPlaceable> object;
   if (map && cell.isTable()) object = map->getObjectOnCell({cell["x"].asNumber(cell[1].asNumber(0)), cell["y"].asNumber(cell[2].asNumber(0))});
-  // A construction site takes the delivered items when the building bases can tell it.
-  log->info("missing reserve input slot! from: ", Value(std::dynamic_pointer_cast<kelmora::Object>(object)));
+  auto site = std::dynamic_pointer_cast<Foundation>(object);
+  const std::string resource = reward["resource"].asString("");
+  if (!site || resource.empty()) {
+    log->info("missing reserve input slot! from: ", Value(std::dynamic_pointer_cast<kelmora::Object>(object)));
+    return;
+  }
+  // The video's items go straight into the site's slots; its workers then fetch only the rest.
+  ItemFactory factory;
+  const int amount = static_cast<int>(std::max(0.0, reward["amount"].asNumber(0)));
+  for (int i = 0; i < amount; ++i) {
+    auto slot = site->reserveInputSlot(resource);
+    if (!slot) break;
+    site->placeItem(slot, factory.create(resource));
+  }
+  site->fillInputTasks();
+  if (_economy) _economy->recalculateItems();
 }
 
 }  // namespace korvane

@@ -132,7 +132,7 @@ class Foundation : public BuildingOf<korvane::Foundation> {
   void bindShaderInputs();
   void spawnDust();
   void createInputDisplays();
-  void fillInputTasks();
+  void fillInputTasks() override;
   void applyPriority();
   void checkMaterialsComplete();
   void startConstruction();

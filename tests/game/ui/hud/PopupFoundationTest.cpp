@@ -139,6 +139,26 @@ TEST_F(PopupFoundationTest, TheMerchantFillPlacesEveryMissingItemAndCharges) {
   EXPECT_FALSE(popup->isShowingMerchantButton());
 }
 
+TEST_F(PopupFoundationTest, AWatchedVideosMaterialsArePlacedIntoTheSiteOnItsCell) {
+  ASSERT_TRUE(foundation);
+  const auto at = foundation->getCellPos();
+  struct Case {
+    const char* resource;
+    double amount;
+    int held;
+  };
+  // Beyond the site's need the slot takes no more (the reserve refuses, nothing is made).
+  for (const Case& c : {Case{"tool", 6, 6}, Case{"tool", 100, 20}, Case{"building_block", -3, 0}}) {
+    SCOPED_TRACE(std::string(c.resource) + " x" + std::to_string(c.amount));
+    player()->setTapjoyAction(Value("missing_resources"));
+    player()->setTapjoyReward(Value::record(
+        {{"resource", c.resource}, {"amount", c.amount}, {"buildingPos", Value::record({{"x", at.x}, {"y", at.y}})}}));
+    player()->handleTapjoy();
+    EXPECT_EQ(held(c.resource), c.held);
+    EXPECT_TRUE(player()->getTapjoyAction().isNil());
+  }
+}
+
 TEST_F(PopupFoundationTest, AFillThatASiteRefusesMakesPlacesAndChargesNothing) {
   ASSERT_TRUE(foundation);
   unlockOffers();

@@ -388,7 +388,8 @@ void PopupFoundation::_onVideoClosed() {
   auto foundation = site();
   const auto& player = GameWorld::exists() ? GameWorld::instance().getPlayer() : nullptr;
   if (!foundation || !player) return;
-  const auto at = foundation->getRootLocation();
+  // The reward names the site by its cell, where the player's hand-over finds it again.
+  const auto at = foundation->getCellPos();
   player->setTapjoyAction(Value("missing_resources"));
   player->setTapjoyReward(Value::record({{"resource", *_videoResource},
                                          {"amount", getVideoAmount()},
