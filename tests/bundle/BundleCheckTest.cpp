@@ -368,6 +368,13 @@ class QuestSetCheck {
   QuestSetCheck(std::string file, Value set) : file_(std::move(file)), set_(std::move(set)), c_(config()) {
     for (const auto& actor : korvane::DialogBox::Actors()) actors_.insert(actor.key);
     for (const auto& [flag, action] : korvane::GameController::UI_STATE_ACTIONS()) flags_.insert(flag);
+    // A tech is a building id or a tech some building requires (a wonder stage among them).
+    if (auto* buildings = c_["buildings"].tablePtr()) {
+      buildings->forEach([&](const Value& id, const Value& record) {
+        techs_.insert(id.asString(""));
+        eachEntry(record["required_tech"], [&](const Value& tech) { techs_.insert(tech.asString("")); });
+      });
+    }
   }
 
   void run() {
@@ -391,6 +398,15 @@ class QuestSetCheck {
     if (!has(catalogue, id)) fail(where, std::string("names the unknown ") + kind + " " + id.toString());
   }
 
+  // Beside the catalogue's techs, a reward may pay a tech that only records the quest: its id and
+  // "_tech", or the station's reward.
+  void tech(const std::string& where, const Value& t, bool reward) {
+    const std::string name = t.asString("");
+    if (techs_.count(name)) return;
+    if (reward && (name == where + "_tech" || name == "spacestation_reward")) return;
+    fail(where, "names the unknown tech " + t.toString());
+  }
+
   void quest(const std::string& id, const Value& q) {
     const Value icon = q["icon"];
     if (!icon.isNil() && !(icon.isString() && fs::is_regular_file(bundleRoot() / icon.asString())))
@@ -408,6 +424,7 @@ class QuestSetCheck {
     if (!korvane::AchievementRequirementFactory().createRequirement(r)) fail(where, "has a requirement that makes nothing");
     eachEntry(r["requirements"], [&](const Value& member) { requirement(where, member); });
     eachEntry(r["quests"], [&](const Value& q) { need(where, "quest", set_["achievements"], q); });
+    if (r["id"].asString("") == "tech") eachEntry(r["tech"], [&](const Value& t) { tech(where, t, false); });
   }
 
   void reward(const std::string& where, const Value& r) {
@@ -416,6 +433,7 @@ class QuestSetCheck {
     const Value techs = r["id"].isNil() ? r["tech"] : (r["id"] == Value("tech") ? r["rewards"] : Value());
     if (!r["id"].isNil() && r["id"] != Value("tech")) return;
     if (!techs.isTable() || techs.len() == 0) fail(where, "has a tech reward without techs");
+    eachEntry(techs, [&](const Value& t) { tech(where, t, true); });
   }
 
   void task(const std::string& where, const Value& t) {
@@ -489,6 +507,7 @@ class QuestSetCheck {
   Value c_;
   std::set<std::string> actors_;
   std::set<std::string> flags_;
+  std::set<std::string> techs_;
   std::vector<std::string> findings_;
 };
 
