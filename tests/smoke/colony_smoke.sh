@@ -6,7 +6,7 @@
 # keeps the default save's three mine spots on the mine areas and its three
 # hives with their aliens, and that two runs of one script draw the same picture. Leaves the
 # screenshots in the folder given (build/screenshots/colony/): the start area under the fog's
-# edge, the small hive with its aliens wandering round it.
+# edge, the next quest's first line over the colony.
 # Usage: colony_smoke.sh PATH_TO_KORVANE SCREENSHOT_FOLDER
 set -uo pipefail
 exe=${1:?program}
@@ -20,8 +20,9 @@ source "$(dirname "$0")/new_game.sh"
 # The new game's first quest (new_game.sh): its opening tapped through, then the main warehouse
 # placed by touch where the quest forces it: the build button, the card of the shop's Utilities
 # tab, the preview dragged onto the grey ghost, the construct part of the bubble; it needs no
-# materials and no time, so it stands at once with the starting stock and the quest is done. Then
-# a drag that slides the view up, so the ground south of the start area and its hive come in.
+# materials and no time, so it stands at once with the starting stock and the quest is done. The
+# space battle quest follows at once with the captain's line over the colony, and its touch filter
+# holds the drag that would slide the view up: the last shot shows that line.
 steps() {
   cat <<JSON
 [$(new_game_intro 30)
