@@ -87,6 +87,11 @@ class SpaceScreens {
   virtual bool selectEnemy(const std::shared_ptr<kelmora::Object>& /*marker*/) { return false; }
   // Clears the opponent selection and hides the attack tooltip.
   virtual void clearEnemySelection() {}
+
+  // --- the campaign ---
+  // The current campaign level: the number of the highest unlocked mission (10 per chapter
+  // before it); 0 without a campaign. It caps ship upgrades and gates dialogues.
+  virtual int getCampaignLevel() const { return 0; }
 };
 
 }  // namespace korvane

@@ -10,7 +10,7 @@
 #include "game/root/GameController.h"
 #include "game/core/Player.h"
 #include "game/core/ShipInfoHolder.h"
-#include "game/core/campaign/CampaignMissionController.h"
+#include "game/space/CampaignMissionController.h"
 #include "game/colony/BuildingMap.h"
 #include "game/colony/MapController.h"
 #include "game/colony/bubbles/ArrowPointer.h"
