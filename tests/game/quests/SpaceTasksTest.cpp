@@ -186,6 +186,7 @@ TEST_F(SpaceTasksTest, PartsStarsAndLevelsAreReadFromThePlayerAndTheCampaign) {
   auto three = run(R"({"id":"campaign_stars","stars":3,"levels":50})", {});
   EXPECT_EQ(three->getProgress(), (kelmora::AchievementTask::Progress{49, 50}));
   results[5].set(10, 3);
+  game().getCampaignMissionController()->deserialize(Value::record({{"missionResults", results}}));
   three->handleEvent("mission_over", {});
   EXPECT_TRUE(three->isDone());
   auto one = run(R"({"id":"campaign_stars"})", {});

@@ -18,6 +18,7 @@
 #include "game/space/CampaignMissionFinishedPopup.h"
 #include "game/space/CombatController.h"
 #include "game/space/ShipDamagedPopup.h"
+#include "game/space/SpaceMap.h"
 #include "game/space/SpaceTestSupport.h"
 #include "game/ui/popups/NotEnoughPopup.h"
 #include "game/ui/popups/Popup.h"
@@ -58,6 +59,12 @@ constexpr const char* CHAPTER = R"([[
               {"requirements": {"ship_damage_taken": 0}, "scraps": 5},
               {"requirements": {"time_limit": 10}, "scraps": 5}]}
 ]])";
+
+// The battle world, with a space map to fade when a test asks for one.
+class CampaignWorld : public BattleWorld {
+ public:
+  void withSpaceMap() { _spaceMap = std::make_shared<SpaceMap>(); }
+};
 
 struct Campaign : SpaceTest {
   Campaign() {
@@ -121,7 +128,7 @@ struct Campaign : SpaceTest {
     return nullptr;
   }
 
-  std::shared_ptr<BattleWorld> world = std::make_shared<BattleWorld>();
+  std::shared_ptr<CampaignWorld> world = std::make_shared<CampaignWorld>();
   CampaignMissionController* controller = &world->campaign();
   std::shared_ptr<kelmora::SingleEventHandler> listener;
   std::vector<std::string> events;
@@ -361,6 +368,32 @@ TEST_F(Campaign, ARestartPlaysTheSameMissionAgainAndChargesTheFoodAgain) {
   EXPECT_EQ(player().getSpaceFood(), food - 20);
   EXPECT_EQ(events, (std::vector<std::string>{"started_mission"}));
   EXPECT_EQ(controller->getCurrentMissionID(), 1);
+}
+
+TEST_F(Campaign, ABusyFadeHoldsEachSceneChangeUntilTheOverlayTakesIt) {
+  world->withSpaceMap();
+  auto& map = *world->getSpaceMap();
+  player().addSpaceFood(100, true);
+  auto& touches = kelmora::TouchInputService::instance();
+  controller->startMission(1, 1);
+  EXPECT_FALSE(touches.getHandleTouches()) << "off for the warp-out";
+  frames(static_cast<int>(CampaignMissionController::WARP_IN_TIME * 60) - 5);
+  // Another fade holds the overlay when the warp-out ends.
+  ASSERT_TRUE(map.setTargetAlpha(0.5, [] {}));
+  for (int i = 0; i < 20 * 60 && !combat->isLoaded(); ++i) frames(1);
+  EXPECT_TRUE(combat->isLoaded()) << "the launch waited for the overlay instead of dropping";
+  EXPECT_TRUE(touches.getHandleTouches());
+  for (int i = 0; i < 10 * 60 && !combat->isInCombat(); ++i) frames(1);
+  combat->retreat();
+  frames(3 * 60);
+  ASSERT_TRUE(controller->getResultsWindow());
+
+  // The return to the map waits for a busy overlay too.
+  map.setTargetAlpha(0.2, [] {});
+  controller->getResultsWindow()->leave();
+  for (int i = 0; i < 20 * 60 && combat->isLoaded(); ++i) frames(1);
+  EXPECT_FALSE(combat->isLoaded()) << "the battle closed once the overlay took the fade";
+  EXPECT_FALSE(controller->isDoingMission());
 }
 
 TEST_F(Campaign, TheBriefingGroupsTheEnemiesByHullAndFillsItsStars) {

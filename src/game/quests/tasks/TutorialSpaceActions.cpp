@@ -10,6 +10,7 @@
 #include "game/root/GameController.h"
 #include "game/core/Player.h"
 #include "game/core/ShipInfoHolder.h"
+#include "game/space/CampaignMissionConfirmationWindow.h"
 #include "game/space/CampaignMissionController.h"
 #include "game/colony/BuildingMap.h"
 #include "game/colony/MapController.h"
