@@ -11,7 +11,7 @@
 #include "game/root/ParallaxController.h"
 #include "game/core/ReengagementController.h"
 #include "game/ui/story/TutorialWrapper.h"
-#include "game/core/campaign/CampaignMissionController.h"
+#include "game/space/CampaignMissionController.h"
 #include "game/workers/peeps/PeepController.h"
 #include "game/core/player/TipController.h"
 #include "game/core/space/PvpController.h"

@@ -16,7 +16,7 @@
 #include "game/core/Player.h"
 #include "game/core/ShipInfoHolder.h"
 #include "game/core/SyncRequests.h"
-#include "game/core/campaign/CampaignMissionController.h"
+#include "game/space/CampaignMissionController.h"
 #include "game/core/player/Credentials.h"
 #include "game/core/space/PvpController.h"
 #include "game/space/CombatController.h"
@@ -103,6 +103,10 @@ class BattleWorld : public GameWorld {
     _player.reset();
   }
   CampaignMissionController& campaign() { return *_campaignMissionController; }
+  // A window stack, on which the results and briefing windows show.
+  void useWindowStack() { _windowController = std::make_shared<WindowController>("WINDOWS"); }
+  // The battle the campaign judges and rates.
+  void setCombat(std::shared_ptr<CombatController> combat) { _combatController = std::move(combat); }
   // A colony map controller in the touch chain, as the start-up registers it.
   const std::shared_ptr<MapController>& colonyTouches() {
     _mapController = std::make_shared<MapController>();
