@@ -10,12 +10,24 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "game/core/config/CampaignLevelCheck.h"
+#include "game/core/GameWorld.h"
+#include "game/core/config/ConfigFiles.h"
 #include "game/core/config/GameConfig.h"
+#include "game/colony/manipulators/BuildingBuyer.h"
+#include "game/quests/GameFactories.h"
+#include "game/quests/tasks/TutorialTaskWrapper.h"
+#include "game/root/GameController.h"
+#include "game/space/CombatController.h"
+#include "game/space/FlyHereIcon.h"
+#include "game/space/Ship.h"
+#include "game/ui/hud/shop/ShopController.h"
+#include "kelmora/achievements/AchievementService.h"
 #include "game/ui/hud/DialogBox.h"
 #include "kelmora/render/animation/AnimationService.h"
 #include "kelmora/foundation/config/Config.h"
@@ -292,4 +304,253 @@ TEST_F(BundleCheck, Fonts) {
 
 TEST_F(BundleCheck, Sounds) {
   check(Kind::Sound, [](const fs::path& file) { EXPECT_TRUE(platform::audio().load(file.string(), false)) << nameOf(file); });
+}
+
+namespace {
+
+// What quest data may name that no catalogue lists: the labels, panels and triggers the tutorial
+// steps know, and the events of the game that their firing classes name by no constant.
+const std::set<std::string>& touchLabels() {
+  static const std::set<std::string> labels = {
+      "build", "missions", "daily_goals", "spacemap", "home_click", "approve", "cancel", "background", "button",
+      "main_popup", "cancel_area", "confirmation_window", "attack_click", "ship_designer_tab_engine", "tab_icon",
+      "ship_information", "scrap_finish_click", "upgrade_click", "all"};
+  return labels;
+}
+const std::set<std::string>& arrowPanels() {
+  static const std::set<std::string> panels = {
+      "buttons", "daily_goals", "spacemap", "settings", "button_repair", "button_extend", "bottom_ship_button",
+      "space_food_factory", "fusion_cells_factory", "ship_information", "ship_designer_tab_engine", "cancel",
+      "space_hud", "confirmation_window"};
+  return panels;
+}
+const std::set<std::string>& triggers() {
+  static const std::set<std::string> names = {
+      "crashed_ship", "shipyard_built", "can_have_ship_button", "can_have_ship_part_packs",
+      "can_have_collectables_packs_trigger", "can_repair_ship", "can_extend_shipyard", "built_space_food_factory",
+      "built_fusion_cells_factory", "can_build_spacestation", "show_spacestation", "can_show_dynamic_hints",
+      "disable_powerplant_extensions", "can_upgrade_residence", korvane::CombatController::PERMANENT_TRIGGER_FIRST_FIGHT,
+      "merchant_was_presented", "finished_ftue_batle", "not_delayed_quest_open"};
+  return names;
+}
+const std::set<std::string>& events() {
+  static const std::set<std::string> names = {
+      // By their firing classes' constants.
+      korvane::GameWorld::EVENT_OPENED_SPACE_MAP, korvane::GameWorld::EVENT_CLOSING_SPACE_MAP,
+      korvane::GameWorld::EVENT_CLOSED_SPACE_MAP, korvane::GameWorld::EVENT_SHIP_CRASHED,
+      korvane::BuildingBuyer::EVENT_BEGIN_BUYING_BUILDING, korvane::ShopController::EVENTS::ALL_ITEMS_LOADED,
+      korvane::CombatController::EVENTS::CombatBegins, korvane::CombatController::EVENTS::MarkedEnemyShip,
+      korvane::CombatController::EVENTS::ClosedCombat, korvane::Ship::EVENTS::EnemyWarpedIn,
+      korvane::FlyHereIcon::EVENT_REACHED,
+      // Fired by the campaign's mission button and mission controller, which name them by no constant.
+      "select_mission", "started_mission", "mission_over"};
+  return names;
+}
+
+// The campaign mission of a level number: the missions of every chapter counted in order.
+Value campaignMission(const Value& level) {
+  const double wanted = level.asNumber(0);
+  double n = 0;
+  Value found;
+  eachEntry(config()["space_map"]["campaign_levels"], [&](const Value& chapter) {
+    eachEntry(chapter, [&](const Value& mission) {
+      if (++n == wanted) found = mission;
+    });
+  });
+  return found;
+}
+
+bool isPair(const Value& v) { return v.isTable() && v.len() == 2 && v[1].isNumber() && v[2].isNumber(); }
+
+// Walks one quest set and reports every name that is in no catalogue and every form JSON loses.
+class QuestSetCheck {
+ public:
+  QuestSetCheck(std::string file, Value set) : file_(std::move(file)), set_(std::move(set)), c_(config()) {
+    for (const auto& actor : korvane::DialogBox::Actors()) actors_.insert(actor.key);
+    for (const auto& [flag, action] : korvane::GameController::UI_STATE_ACTIONS()) flags_.insert(flag);
+    // A tech is a building id or a tech some building requires (a wonder stage among them).
+    if (auto* buildings = c_["buildings"].tablePtr()) {
+      buildings->forEach([&](const Value& id, const Value& record) {
+        techs_.insert(id.asString(""));
+        eachEntry(record["required_tech"], [&](const Value& tech) { techs_.insert(tech.asString("")); });
+      });
+    }
+  }
+
+  void run() {
+    const Value quests = set_["achievements"];
+    if (!quests.isTable()) return fail("the set", "has no achievements");
+    quests.tablePtr()->forEach([&](const Value& id, const Value& entry) {
+      const std::string where = id.asString("?");
+      if (entry[1].isTable()) {
+        eachEntry(entry, [&](const Value& version) { quest(where, version); });
+      } else {
+        quest(where, entry);
+      }
+    });
+  }
+  const std::vector<std::string>& findings() const { return findings_; }
+
+ private:
+  void fail(const std::string& where, const std::string& what) { findings_.push_back(file_ + ": " + where + " " + what); }
+  bool has(const Value& catalogue, const Value& id) { return id.isString() && !catalogue[id].isNil(); }
+  void need(const std::string& where, const char* kind, const Value& catalogue, const Value& id) {
+    if (!has(catalogue, id)) fail(where, std::string("names the unknown ") + kind + " " + id.toString());
+  }
+
+  // Beside the catalogue's techs, a reward may pay a tech that only records the quest: its id and
+  // "_tech", or the station's reward.
+  void tech(const std::string& where, const Value& t, bool reward) {
+    const std::string name = t.asString("");
+    if (techs_.count(name)) return;
+    if (reward && (name == where + "_tech" || name == "spacestation_reward")) return;
+    fail(where, "names the unknown tech " + t.toString());
+  }
+
+  void quest(const std::string& id, const Value& q) {
+    const Value icon = q["icon"];
+    if (!icon.isNil() && !(icon.isString() && fs::is_regular_file(bundleRoot() / icon.asString())))
+      fail(id, "has the missing icon " + icon.toString());
+    requirement(id, q["requirement"]);
+    if (!q["levels"].isTable() || q["levels"].len() == 0) fail(id, "has no levels");
+    eachEntry(q["levels"], [&](const Value& level) {
+      task(id, level["task"]);
+      reward(id, level["reward"]);
+    });
+  }
+
+  void requirement(const std::string& where, const Value& r) {
+    if (r.isNil()) return;
+    if (!korvane::AchievementRequirementFactory().createRequirement(r)) fail(where, "has a requirement that makes nothing");
+    eachEntry(r["requirements"], [&](const Value& member) { requirement(where, member); });
+    eachEntry(r["quests"], [&](const Value& q) { need(where, "quest", set_["achievements"], q); });
+    if (r["id"].asString("") == "tech") eachEntry(r["tech"], [&](const Value& t) { tech(where, t, false); });
+  }
+
+  void reward(const std::string& where, const Value& r) {
+    if (r.isNil()) return;
+    if (!korvane::AchievementRewardFactory().createReward(r)) fail(where, "has a reward that makes nothing");
+    const Value techs = r["id"].isNil() ? r["tech"] : (r["id"] == Value("tech") ? r["rewards"] : Value());
+    if (!r["id"].isNil() && r["id"] != Value("tech")) return;
+    if (!techs.isTable() || techs.len() == 0) fail(where, "has a tech reward without techs");
+    eachEntry(techs, [&](const Value& t) { tech(where, t, true); });
+  }
+
+  void task(const std::string& where, const Value& t) {
+    if (!t.isTable()) return fail(where, "has a level without a task");
+    const std::string kind = t["id"].asString("");
+    eachEntry(t["tasks"], [&](const Value& member) { task(where, member); });
+    if (!t["event"].isNil() && !events().count(t["event"].asString("")))
+      fail(where, "waits for " + t["event"].toString() + ", which nothing fires");
+    eachEntry(t["buildings"], [&](const Value& b) { need(where, "building", c_["buildings"], b); });
+    if (!t["cutscene"].isNil()) need(where, "cutscene", c_["cutscenes"], t["cutscene"]);
+    eachEntry(t["data"], [&](const Value& line) {
+      if (!actors_.count(line["actor"].asString(""))) fail(where, "has the unknown speaker " + line["actor"].toString());
+      if (line["spine"] != Value("left") && line["spine"] != Value("right")) fail(where, "has a line on no side");
+    });
+    if (kind == "warp_in_enemy") ship(where, t["config"], true);
+    tutorial(where, t["tutorial"]);
+  }
+
+  void ship(const std::string& where, const Value& entry, bool positioned) {
+    need(where, "ship", c_["ships"], entry["shipId"]);
+    if (!entry["items"].isTable()) fail(where, "has a ship whose items are no list");
+    eachEntry(entry["items"], [&](const Value& part) {
+      need(where, "ship part", c_["space_items"], part["id"]);
+      need(where, "part quality", c_["space_qualities"], part["quality"]);
+    });
+    if (positioned && !isPair(entry["pos"])) fail(where, "warps a ship in at no position pair");
+  }
+
+  void tutorial(const std::string& where, const Value& tut) {
+    if (tut.isNil()) return;
+    if (auto* flags = tut["ui_state"].tablePtr()) {
+      flags->forEach([&](const Value& flag, const Value&) {
+        if (!flags_.count(flag.asString(""))) fail(where, "sets the unknown HUD flag " + flag.toString());
+      });
+    }
+    for (const char* key : {"touch_filter", "touch_blacklist"}) {
+      const Value list = tut[key];
+      if (list.isNil()) continue;
+      if (!list.isTable()) fail(where, std::string("has a ") + key + " that is no list");
+      eachEntry(list, [&](const Value& label) {
+        if (!touchLabels().count(label.asString("")) && !has(c_["buildings"], label))
+          fail(where, "filters touches by the unknown label " + label.toString());
+      });
+    }
+    eachEntry(tut["permanent_trigger"], [&](const Value& item) {
+      const Value name = item.isTable() ? item["id"] : item;
+      if (!triggers().count(name.asString(""))) fail(where, "sets the unknown trigger " + name.toString());
+    });
+    if (const Value arrow = tut["arrow"]; !arrow.isNil()) {
+      if (korvane::TutorialTaskWrapper::SPINES()[arrow["spine"]].isNil()) fail(where, "shows the unknown arrow " + arrow["spine"].toString());
+      const Value panel = arrow["ui_link"][1];
+      if (!arrowPanels().count(panel.asString("")) && !has(c_["buildings"], panel))
+        fail(where, "points at the unknown panel " + panel.toString());
+      if (!arrow["offset"].isNil() && !isPair(arrow["offset"])) fail(where, "has an arrow offset that is no pair");
+    }
+    for (const char* key : {"force_build_position", "map_object_arrow_position"}) {
+      if (!tut[key].isNil() && !isPair(tut[key])) fail(where, std::string("has a ") + key + " that is no pair");
+    }
+    if (!tut["zoom"]["pos"].isNil() && !isPair(tut["zoom"]["pos"])) fail(where, "zooms to no pair");
+    if (!tut["mimic_building_id"].isNil()) need(where, "building", c_["buildings"], tut["mimic_building_id"]);
+    if (!tut["tutorial_popup"].isNil()) need(where, "tutorial popup", c_["tutorial_popups"], tut["tutorial_popup"]);
+    if (!tut["queue_tip"].isNil()) need(where, "tip", c_["dynamic_tips"], tut["queue_tip"]);
+    if (const Value level = tut["arrow_space_map_campaign_level"]; !level.isNil()) {
+      if (!campaignMission(level).isTable()) fail(where, "points at the unknown campaign level " + level.toString());
+    }
+    if (const Value entry = tut["change_ship_config"]; !entry.isNil()) ship(where, entry, false);
+  }
+
+  std::string file_;
+  Value set_;
+  Value c_;
+  std::set<std::string> actors_;
+  std::set<std::string> flags_;
+  std::set<std::string> techs_;
+  std::vector<std::string> findings_;
+};
+
+}  // namespace
+
+// Every quest set of the bundle as the game reads it, built by the quest engine with the game's
+// factories: a log line fails it, and so does any name that is in no catalogue.
+TEST_F(BundleCheck, QuestSets) {
+  korvane::loadGameConfiguration(bundleRoot().string() + "/");
+  complaints.take();
+  auto& engine = AchievementService::instance();
+  engine.setTaskFactory(std::make_shared<korvane::AchievementTaskFactory>());
+  engine.setRewardFactory(std::make_shared<korvane::AchievementRewardFactory>());
+  engine.setRequirementFactory(std::make_shared<korvane::AchievementRequirementFactory>());
+  int sets = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(bundleRoot() / "config/quests")) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+    const std::string name = nameOf(entry.path());
+    Value set = korvane::configfiles::registerTexts(
+        FileHandler::instance().readJsonFile(entry.path().string(), FileHandler::PATH_TYPE::Absolute));
+    ASSERT_TRUE(set.isTable()) << name;
+    engine.reset();
+    engine.initConfig(Value(), set);
+    for (const auto& line : complaints.take()) ADD_FAILURE() << name << ": " << line;
+    EXPECT_EQ(engine.getQuests().size(), set["achievements"].tablePtr() ? set["achievements"].tablePtr()->count() : 0u)
+        << name << ": every quest is built";
+    QuestSetCheck check(name, set);
+    check.run();
+    for (const auto& finding : check.findings()) ADD_FAILURE() << finding;
+    ++sets;
+  }
+  EXPECT_GT(sets, 0) << "the bundle holds the current set";
+  engine.reset();
+
+  // The warp-in of the first battle is the third ship because campaign level 1 brings one enemy
+  // and no station.
+  const Value level = campaignMission(Value(1));
+  ASSERT_TRUE(level.isTable());
+  int enemies = 0;
+  bool station = false;
+  eachEntry(level["missionCfg"]["enemies"], [&](const Value& e) {
+    if (config()["ships"][e["shipId"]]["space_station"].truthy()) station = true; else ++enemies;
+  });
+  EXPECT_EQ(enemies, 1);
+  EXPECT_FALSE(station || level["player_space_station"].truthy() || level["missionCfg"]["player_space_station"].truthy());
 }

@@ -37,7 +37,6 @@
 #include "game/core/Tapjoy.h"
 #include "game/core/UiHooks.h"
 #include "game/core/WonderBonusHelper.h"
-#include "game/core/campaign/CampaignMissionController.h"
 #include "game/core/config/ConfigFiles.h"
 #include "game/core/dailygoals/GameVersioningWrapper.h"
 #include "game/core/player/KorvaneSocialController.h"
@@ -91,7 +90,6 @@ class ColonyWorld : public GameWorld {
     _tipController = std::make_shared<TipController>();
     _collectablesPackController = std::make_shared<CollectablesPackController>();
     _socialController = std::make_shared<KorvaneSocialController>();
-    _campaignMissionController = std::make_shared<CampaignMissionController>();
     // The space game posed, with its space map's fade and inventory (a test may install another);
     // the UI root gets no combat HUD from it.
     _fakeSpace->withCombatHud = false;
@@ -158,6 +156,8 @@ class ColonyWorld : public GameWorld {
   void setSpaceMap(std::shared_ptr<SpaceMap> map) { _spaceMap = std::move(map); }
   // The posed space game installed at the start (fakes/FakeSpaceScreens.h).
   const std::shared_ptr<FakeSpaceScreens>& fakeSpaceScreens() const { return _fakeSpace; }
+  // The campaign, for the tests above the space game that run a real one.
+  void setCampaignMissionController(std::shared_ptr<CampaignMissionController> c) { _campaignMissionController = std::move(c); }
 
   // The root's tick without the tutorial: the resident timer, the colony age, then the queued
   // events in the order queued (one a handler queues meanwhile waits for the next tick).

@@ -34,6 +34,9 @@ struct FakeCombatHud : kelmora::Object, OverlayScreen {
 struct FakeSpaceScreens : SpaceScreens {
   bool inCombat = false;
   bool isInCombat() const override { return inCombat; }
+  // The campaign's current level as the space game would tell it.
+  int campaignLevel = 0;
+  int getCampaignLevel() const override { return campaignLevel; }
 
   // --- the ship designer ---
   void showShipDesigner(bool station, const kelmora::Value& tab) override {

@@ -21,7 +21,6 @@
 #include "game/core/Tapjoy.h"
 #include "game/core/UiHooks.h"
 #include "game/core/WonderBonusHelper.h"
-#include "game/core/campaign/CampaignMissionController.h"
 #include "game/core/dailygoals/GameVersioningWrapper.h"
 #include "game/core/player/KorvaneSocialController.h"
 #include "game/core/player/TipController.h"
@@ -81,7 +80,6 @@ class TestWorld : public GameWorld {
     _pvpController = std::make_shared<PvpController>();
     _tipController = std::make_shared<TipController>();
     _socialController = std::make_shared<KorvaneSocialController>();
-    _campaignMissionController = std::make_shared<CampaignMissionController>();
     // The space game posed, with its space map's fade and inventory.
     fakeSpaceScreens();
     _buildingAnimationController = std::make_shared<BuildingAnimationController>(*this);
@@ -96,9 +94,6 @@ class TestWorld : public GameWorld {
   void setAdsController(std::shared_ptr<AdsController> c) { _adsController = std::move(c); }
   void setMainTaskQueue(std::shared_ptr<TaskQueue> c) { _mainTaskQueue = std::move(c); }
   void setPeepController(std::shared_ptr<PeepController> c) { _peepController = std::move(c); }
-  void setCampaignMissionController(std::shared_ptr<CampaignMissionController> c) {
-    _campaignMissionController = std::move(c);
-  }
   void setSpaceMap(std::shared_ptr<SpaceMap> c) { _spaceMap = std::move(c); }
   void setBonusHelper(std::shared_ptr<WonderBonusHelper> c) { _bonusHelper = std::move(c); }
   void setMerchant(std::shared_ptr<Merchant> c) { _merchant = std::move(c); }

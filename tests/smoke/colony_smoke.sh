@@ -6,7 +6,7 @@
 # keeps the default save's three mine spots on the mine areas and its three
 # hives with their aliens, and that two runs of one script draw the same picture. Leaves the
 # screenshots in the folder given (build/screenshots/colony/): the start area under the fog's
-# edge, the small hive with its aliens wandering round it.
+# edge, the next quest's first line over the colony.
 # Usage: colony_smoke.sh PATH_TO_KORVANE SCREENSHOT_FOLDER
 set -uo pipefail
 exe=${1:?program}
@@ -20,8 +20,9 @@ source "$(dirname "$0")/new_game.sh"
 # The new game's first quest (new_game.sh): its opening tapped through, then the main warehouse
 # placed by touch where the quest forces it: the build button, the card of the shop's Utilities
 # tab, the preview dragged onto the grey ghost, the construct part of the bubble; it needs no
-# materials and no time, so it stands at once with the starting stock and the quest is done. Then
-# a drag that slides the view up, so the ground south of the start area and its hive come in.
+# materials and no time, so it stands at once with the starting stock and the quest is done. The
+# space battle quest follows at once with the captain's line over the colony, and its touch filter
+# holds the drag that would slide the view up: the last shot shows that line.
 steps() {
   cat <<JSON
 [$(new_game_intro 30)
@@ -50,8 +51,8 @@ run 1 "$shots" 2000; rc=$?
 cat "$dir/out1.txt"
 [ $rc -eq 0 ] || fail "exit code $rc"
 grep -q " ERROR: " "$dir/out1.txt" && fail "the new colony's load logged errors"
-grep -q "Frame 905 quests: none current; completed: mission_new_home" "$dir/out1.txt" ||
-  fail "the first quest is not done once the main warehouse stands"
+grep -q "Frame 905 quests: mission_friends_and_neighbours level 1/1 step 1/26; completed: mission_new_home" "$dir/out1.txt" ||
+  fail "the first quest is not done, or the space battle quest not current, once the main warehouse stands"
 for shot in new_colony shop_utilities main_warehouse_preview main_warehouse new_colony_hive; do
   [ "$(stat -c %s "$shots/$shot.png" 2>/dev/null || echo 0)" -gt 4000 ] || fail "the screenshot $shot is missing or blank"
 done
@@ -137,6 +138,8 @@ PY
 # the game, so the script writes those techs into the save first (edit_save.py keeps the
 # document's format and checksum). A quest of the tutorial hides the build button until a later
 # quest shows it again; that later quest has not come in this save, so its button is shown here.
+# The space battle quest that follows the first one holds every touch from its first step on: it
+# is marked completed, with the triggers and the HUD button it leaves.
 # Then by touch: the first-time workers walk out of the main warehouse; a power generator
 # (Resources tab) and a veggie farm (Food tab) are dragged onto open ground and confirmed (each
 # has one rotation, so the placement has nothing to turn); workers carry their materials to the
@@ -192,7 +195,7 @@ JSON
 }
 cp -r "$dir/documents1" "$dir/documents5" && new_device "$dir/documents5"
 python3 "$(dirname "$0")/edit_save.py" "$dir/documents5/user_data.json" --unlock power_generator_tech \
-  --unlock veggie_farm_tech --unlock block_factory --show build_button || fail "the techs could not be written into the save"
+  --unlock veggie_farm_tech --unlock block_factory --show build_button $past_the_space_battle || fail "the techs could not be written into the save"
 steps2 "$shots" >"$dir/steps5.json"
 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 900 "$exe" --headless --frames 3800 --dt 0.0333333 \
   --script "$dir/steps5.json" --documents "$dir/documents5" >"$dir/out5.txt" 2>&1; rc=$?

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Edits a saved colony document in place the way a later game event would have: unlocks techs in
-the player's tech tree, sets the player's permanent triggers and shows HUD buttons a quest had
-hidden, then writes the document back as the game stores it (Base64 of the JSON record) with its
+the player's tech tree, sets the player's permanent triggers, shows HUD buttons a quest had hidden
+and marks quests completed, then writes the document back as the game stores it (Base64 of the JSON record) with its
 checksum sidecar (MD5 of the stored text followed by the document salt), so the game reads it as
 its own.
 
-Usage: edit_save.py DOCUMENT [--unlock TECH]... [--trigger NAME]... [--show BUTTON]...
+Usage: edit_save.py DOCUMENT [--unlock TECH]... [--trigger NAME]... [--show BUTTON]... [--complete QUEST]...
 
 The salt is the game's "document_salt" setting: the KORVANE_DOCUMENT_SALT variable, else that key
 in the KORVANE_SETTINGS_FILE file, else the built-in default."""
@@ -50,6 +50,8 @@ def main():
                         help="a permanent trigger of the player, set to true")
     parser.add_argument("--show", action="append", default=[], metavar="BUTTON",
                         help="a HUD button the saved UI state hides, shown again")
+    parser.add_argument("--complete", action="append", default=[], metavar="QUEST",
+                        help="a quest marked completed: out of the current quests, its progress dropped")
     args = parser.parse_args()
 
     salt = document_salt()
@@ -82,6 +84,24 @@ def main():
     for button in args.show:
         if isinstance(ui_state, dict) and ui_state.get(button) is False:
             ui_state[button] = True
+
+    # What completing a quest leaves in the quest record; the HUD flags and triggers its steps
+    # set are the caller's --show and --trigger.
+    if args.complete:
+        quests = doc.get("achievements")
+        if not isinstance(quests, dict):
+            quests = doc["achievements"] = {}
+        completed = quests.get("completedQuests")
+        if not isinstance(completed, dict):
+            completed = quests["completedQuests"] = {}
+        current = quests.get("currentQuests")
+        progress = quests.get("quests")
+        for quest in args.complete:
+            completed[quest] = True
+            if isinstance(current, list):
+                current[:] = [q for q in current if q != quest]
+            if isinstance(progress, dict):
+                progress.pop(quest, None)
 
     # Written as the game writes JSON: compact, UTF-8 text as it stands, never NaN or Infinity.
     record = json.dumps(doc, separators=(",", ":"), ensure_ascii=False, allow_nan=False)

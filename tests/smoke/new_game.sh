@@ -18,6 +18,10 @@ login_wait() {
 new_device() {
   rm -f "$1"/credentials.json "$1"/credentials.json.checksum
 }
+# edit_save.py's arguments that start a save from after the first quest past the space battle
+# quest that follows it: the quest completed, with the triggers and the HUD button it leaves.
+past_the_space_battle="--complete mission_friends_and_neighbours --trigger crashed_ship --trigger finished_ftue_batle
+  --trigger first_space_fight --show home_button"
 new_game_intro() {
   local fps=$1 step
   login_wait "$fps"

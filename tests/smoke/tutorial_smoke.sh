@@ -76,8 +76,10 @@ step play 700 5
 quests play 716 "step [67]/7;"
 step play 770 7
 step play 800 7
-quests play 900 "none current; completed: mission_new_home"
-quests play 1880 "none current; completed: mission_new_home"
+# The space battle quest follows at once and waits in its first speech.
+next="mission_friends_and_neighbours level 1/1 step 1/26; completed: mission_new_home"
+quests play 900 "$next"
+quests play 1880 "$next"
 for f in step1_cutscene step2_speech step3_build_arrow step3_tap_elsewhere step4_shop_revealing step5_card_arrow \
   step6_zoom step7_ghost_and_finger step7_on_the_ghost step7_built; do
   [ "$(stat -c %s "$shots/$f.png" 2>/dev/null || echo 0)" -gt 4000 ] || fail "the screenshot $f is missing or blank"
@@ -98,7 +100,7 @@ if not gc["colonyAge"] >= 55:
     fail("is not the periodic one (colony age %r)" % gc["colonyAge"])
 if gc["gameVersioningWrapper"].get("questsVersion") != 3:
     fail("does not run the current quest set: %r" % gc["gameVersioningWrapper"])
-if not quests["completedQuests"].get("mission_new_home") or quests["currentQuests"]:
+if not quests["completedQuests"].get("mission_new_home") or quests["currentQuests"] != ["mission_friends_and_neighbours"]:
     fail("has the quests current %r, completed %r" % (quests["currentQuests"], quests["completedQuests"]))
 level = quests["quests"]["mission_new_home"]["levels"][0]
 if not level.get("claimed") or level["task"]["currentTask"] != 8:
@@ -153,7 +155,8 @@ PY
 # save by edit_save.py); the tip loop's first check, 20 s after the start, finds the oxygen tip's
 # condition met in a colony without oxygen and shows a tip at the top right.
 cp -r "$dir/play" "$dir/tip" && new_device "$dir/tip"
-python3 "$(dirname "$0")/edit_save.py" "$dir/tip/user_data.json" --trigger can_show_dynamic_hints ||
+# The space battle quest after it holds every touch and speaks over the colony: the run starts past it.
+python3 "$(dirname "$0")/edit_save.py" "$dir/tip/user_data.json" --trigger can_show_dynamic_hints $past_the_space_battle ||
   fail "the trigger could not be written into the save"
 cat >"$dir/tip.json" <<JSON
 [$(login_wait 30)
@@ -168,7 +171,7 @@ run tip 770
 cp -r "$dir/play" "$dir/hud" && new_device "$dir/hud"
 python3 "$(dirname "$0")/edit_save.py" "$dir/hud/user_data.json" --show build_button --show social_button \
   --show missions_button --show merchant_button --show marketplace_button --show dailygoals_button \
-  --show boost_button --show space_button --show leaderboards_button || fail "the HUD buttons could not be shown in the save"
+  --show boost_button --show space_button --show leaderboards_button $past_the_space_battle || fail "the HUD buttons could not be shown in the save"
 echo "[$(login_wait 30) {\"frame\": 150, \"type\": \"screenshot\", \"path\": \"$shots/hud_buttons.png\"}]" >"$dir/hud.json"
 run hud 160
 # Each button's colour near its top (clear of its label and badge).

@@ -7,7 +7,7 @@
 #include "game/core/Player.h"
 #include "game/core/ShipPartsInventory.h"
 #include "game/core/UiHooks.h"
-#include "game/core/campaign/CampaignMissionController.h"
+#include "game/core/SpaceScreens.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/events/Events.h"
 #include "platform/core/Switches.h"
@@ -57,7 +57,7 @@ double Player::getMaximumUpgradeLevel() const {
   double step = config()["ship_upgrade_every_campaign_levels"].asNumber(10);
   double level = 0;
   if (GameWorld::exists()) {
-    if (const auto& campaign = GameWorld::instance().getCampaignMissionController()) level = campaign->getCurrentLevel();
+    if (auto* space = GameWorld::instance().getSpaceScreens()) level = space->getCampaignLevel();
   }
   double steps = step > 0 ? std::max(1.0, std::ceil(level / step)) : 1;
   return std::min(steps * step, config()["max_ship_level"].asNumber(50));

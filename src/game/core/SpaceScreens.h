@@ -71,6 +71,11 @@ class SpaceScreens {
   static bool spaceMapShowing();
   // The temporary inventory while the space map shows; null on the colony.
   static TemporaryInventory* showingInventory();
+
+  // --- the campaign ---
+  // The current campaign level: the number of the highest unlocked mission (10 per chapter
+  // before it); 0 without a campaign. It caps ship upgrades and gates dialogues.
+  virtual int getCampaignLevel() const { return 0; }
 };
 
 }  // namespace korvane

@@ -26,7 +26,7 @@
 #include "game/core/WonderBonusHelper.h"
 #include "game/battle/BattleController.h"
 #include "game/core/special/BuildingAnimationController.h"
-#include "game/core/campaign/CampaignMissionController.h"
+#include "game/space/CampaignMissionController.h"
 #include "game/core/dailygoals/GameVersioningWrapper.h"
 #include "game/colony/MapController.h"
 #include "game/buildings/Building.h"

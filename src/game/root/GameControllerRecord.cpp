@@ -16,7 +16,7 @@
 #include "game/root/ParallaxController.h"
 #include "game/core/Player.h"
 #include "game/core/ShipInfoHolder.h"
-#include "game/core/campaign/CampaignMissionController.h"
+#include "game/space/CampaignMissionController.h"
 #include "game/core/dailygoals/DailygoalsController.h"
 #include "game/core/dailygoals/GameVersioningWrapper.h"
 #include "game/core/items/Exoskeleton.h"

@@ -20,7 +20,7 @@
 #include "game/ui/WindowController.h"
 #include "game/battle/BattleController.h"
 #include "kelmora/achievements/AchievementService.h"
-#include "game/core/campaign/CampaignMissionController.h"
+#include "game/space/CampaignMissionController.h"
 #include "game/core/dailygoals/DailygoalsController.h"
 #include "game/core/dailygoals/GameVersioningWrapper.h"
 #include "game/core/player/Credentials.h"

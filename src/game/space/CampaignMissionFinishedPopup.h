@@ -9,6 +9,8 @@
 // crate. Names from the record are shown as plain text.
 
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <memory>
 #include <string>
 
@@ -17,18 +19,39 @@
 #include "game/core/ShipInfoHolder.h"
 #include "game/core/space/ShipInfoHelper.h"
 #include "game/space/PvpBattles.h"
+#include "game/ui/story/DynamicDialogController.h"
 #include "game/ui/popups/StandInPopup.h"
 #include "platform/core/Value.h"
 
 namespace korvane {
 
-class CampaignMissionFinishedPopup : public kelmora::Object, public StandInPopup {
+class CampaignMissionFinishedPopup : public kelmora::Object, public StandInPopup, public CampaignMissionFinished {
   KEL_CLASS(CampaignMissionFinishedPopup, "korvane.game.campaign.CampaignMissionFinishedPopup", kelmora::Object)
  public:
-  CampaignMissionFinishedPopup(bool victory, bool pvp, double stars, double previousStars, const kelmora::Value& reward)
+  CampaignMissionFinishedPopup(bool victory, bool pvp, double stars, double previousStars, const kelmora::Value& reward,
+                               int chapter = 0, int mission = 0)
       : StandInPopup("CampaignMissionFinishedPopup",
-                     kelmora::Value::list({victory, pvp, stars, previousStars, reward})) {
+                     kelmora::Value::list({victory, pvp, stars, previousStars, reward})),
+        _victory(victory), _stars(stars), _previousStars(previousStars), _chapter(chapter), _mission(mission) {
     if (pvp) _figures = pvpFigures(victory, reward);
+  }
+
+  bool isVictory() const override { return _victory; }
+  std::pair<int, int> getMissionData() const override { return {_chapter, _mission}; }
+  double getStars() const { return _stars; }
+  double getPreviousStars() const { return _previousStars; }
+  // What leaving the window does (its button and cancel control); leave() runs it.
+  void setOnCloseCallback(std::function<void()> callback) {
+    _onClose = callback;
+    setOnCancelCallback(std::move(callback));
+  }
+  void leave() {
+    if (auto leaveNow = _onClose) leaveNow();
+  }
+  // What the window's replay button does: the campaign plays the mission again.
+  void setOnRestartCallback(std::function<void()> callback) { _onRestart = std::move(callback); }
+  void restart() {
+    if (auto restartNow = _onRestart) restartNow();
   }
 
   // The PvP figures of the window: {victory, replay, opponentLevel, opponentRank, ownRank,
@@ -71,6 +94,13 @@ class CampaignMissionFinishedPopup : public kelmora::Object, public StandInPopup
 
  private:
   kelmora::Value _figures;
+  bool _victory;
+  double _stars;
+  double _previousStars;
+  int _chapter;
+  int _mission;
+  std::function<void()> _onRestart;
+  std::function<void()> _onClose;
 };
 
 }  // namespace korvane

@@ -9,7 +9,7 @@
 #include "game/core/Player.h"
 #include "game/core/ShipInfoHolder.h"
 #include "game/core/SyncRequests.h"
-#include "game/core/campaign/CampaignMissionController.h"
+#include "game/space/CampaignMissionController.h"
 #include "game/core/config/ShipCatalogue.h"
 #include "game/core/player/Credentials.h"
 #include "game/core/space/PvpController.h"

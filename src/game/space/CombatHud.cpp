@@ -2,7 +2,7 @@
 
 #include "game/core/GameWorld.h"
 #include "game/core/Player.h"
-#include "game/core/campaign/CampaignMissionController.h"
+#include "game/space/CampaignMissionController.h"
 #include "game/space/CombatController.h"
 #include "kelmora/achievements/AchievementService.h"
 #include "kelmora/foundation/config/Config.h"

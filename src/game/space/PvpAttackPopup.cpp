@@ -8,6 +8,7 @@
 #include "game/core/SyncRequests.h"
 #include "game/space/Enemy.h"
 #include "game/space/EnemyController.h"
+#include "game/space/ShipDamagedPopup.h"
 #include "game/space/PvpBattles.h"
 #include "game/space/SpaceMap.h"
 #include "kelmora/foundation/config/Config.h"
@@ -35,7 +36,8 @@ std::string userIdOf(const Value& record) {
 }  // namespace
 
 PvpAttackPopup::DamagedShipWarning& PvpAttackPopup::damagedShipWarning() {
-  static DamagedShipWarning warning;
+  // The damaged-ship warning offers its paid repair, then launches the attack.
+  static DamagedShipWarning warning = [](std::function<void()> launch) { ShipDamagedPopup::open(std::move(launch)); };
   return warning;
 }
 

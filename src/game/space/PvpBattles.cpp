@@ -414,7 +414,6 @@ void PvpBattles::onReplayFinished() {
 
 void PvpBattles::showResults(bool victory, const Value& reward) {
   _resultsWindow = Value::record({{"victory", victory}, {"pvp", true}, {"replay", !_replayData.isNil()}, {"reward", reward}});
-  record("showResults", {_resultsWindow});
   auto window = std::make_shared<CampaignMissionFinishedPopup>(victory, true, 0, 0, reward);
   _resultsWindow.set("figures", window->getFigures());
   std::weak_ptr<PvpBattles> weak = std::static_pointer_cast<PvpBattles>(shared_from_this());
@@ -433,7 +432,6 @@ void PvpBattles::closeResultsWindow() {
   if (const auto& map = world.getSpaceMap()) map->show();
   // The opponents may have changed while the battle ran.
   if (const auto& map = world.getSpaceMap()) map->getEnemyController()->queryEnemies();
-  record("closeResultsWindow");
 }
 
 }  // namespace korvane

@@ -1,5 +1,7 @@
 #include "game/space/SpaceGame.h"
 
+#include "game/space/CampaignMissionController.h"
+
 #include <algorithm>
 
 #include "game/space/CombatHud.h"
@@ -13,6 +15,11 @@
 #include "game/ui/story/DynamicTipController.h"
 
 namespace korvane {
+
+int SpaceGame::getCampaignLevel() const {
+  const auto& campaign = GameWorld::instance().getCampaignMissionController();
+  return campaign ? campaign->getCurrentLevel() : 0;
+}
 
 bool SpaceGame::isInCombat() const {
   auto combat = _combat.lock();

@@ -17,6 +17,7 @@ class SpaceGame : public SpaceScreens {
  public:
   explicit SpaceGame(std::weak_ptr<CombatController> combat) : _combat(std::move(combat)) {}
   bool isInCombat() const override;
+  int getCampaignLevel() const override;
 
   // The opening of the ship designer: the player's menu state names it, it is made on its first
   // opening, and unless it shows already it gets the craft and the tab, goes on the bottom-HUD

@@ -8,7 +8,7 @@
 #include "game/core/SpaceScreens.h"
 #include "game/space/SpaceMap.h"
 #include "game/core/SyncRequests.h"
-#include "game/core/campaign/CampaignMissionController.h"
+#include "game/space/CampaignMissionController.h"
 #include "game/core/config/ShipCatalogue.h"
 #include "game/space/CombatController.h"
 #include "game/space/LeaderboardsPopup.h"

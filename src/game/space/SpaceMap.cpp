@@ -9,7 +9,7 @@
 #include "game/core/ShipInfoHolder.h"
 #include "game/core/ShipPartsInventory.h"
 #include "game/core/SyncRequests.h"
-#include "game/core/campaign/CampaignMissionController.h"
+#include "game/space/CampaignMissionController.h"
 #include "game/space/EnemyController.h"
 #include "game/space/SpaceHud.h"
 #include "kelmora/render/system/RenderService.h"

@@ -44,15 +44,26 @@ void AchievementService::initConfig(const Value& achievements, const Value& ques
     }
   }
   _questData = quests;
+  // Each set stands alone: what it leaves out takes the defaults, never the previous set's values.
+  const std::optional<double> previousTimer = _checkQuestsTimer;
+  _maxQuests = DEFAULT_MAX_QUESTS;
+  _checkQuestsTimer.reset();
   if (quests.isTable()) {
-    if (quests["max_quests"].isNumber()) _maxQuests = quests["max_quests"].asInt();
-    if (quests["check_quests_timer"].isNumber()) _checkQuestsTimer = quests["check_quests_timer"].asNumber();
+    if (quests["max_quests"].isNumber() && quests["max_quests"].asInt() > 0) _maxQuests = quests["max_quests"].asInt();
+    if (quests["check_quests_timer"].isNumber() && quests["check_quests_timer"].asNumber() > 0)
+      _checkQuestsTimer = quests["check_quests_timer"].asNumber();
     if (auto* table = quests["achievements"].tablePtr()) {
       for (const auto& [id, record] : table->entries()) {
         if (!id.isString()) continue;
         if (auto q = createAchievement(id.asString(), record)) _quests[id.asString()] = q;
       }
     }
+  }
+  // A running engine follows the new set's timer at once.
+  if (_checkQuestsTimer != previousTimer) {
+    if (_checkQuestsLoop) _checkQuestsLoop->stop();
+    _checkQuestsLoop.reset();
+    if (_started && _checkQuestsTimer) startRefillLoop();
   }
 }
 
@@ -109,13 +120,15 @@ void AchievementService::start() {
   auto self = std::static_pointer_cast<AchievementService>(sharedFrom(this));
   Events::instance().addEventHandler(std::static_pointer_cast<EventHandler>(self));
   _started = true;
-  if (_checkQuestsTimer && !_checkQuestsLoop) {
-    std::weak_ptr<AchievementService> weak = self;
-    _checkQuestsLoop = GameLoop::create(*_checkQuestsTimer, [weak](double) {
-      if (auto s = weak.lock()) s->fillQuests();
-    }, false, "check_quests");
-  }
+  if (_checkQuestsTimer && !_checkQuestsLoop) startRefillLoop();
   Events::instance().fire(EVENTS::Started);
+}
+
+void AchievementService::startRefillLoop() {
+  std::weak_ptr<AchievementService> weak = std::static_pointer_cast<AchievementService>(sharedFrom(this));
+  _checkQuestsLoop = GameLoop::create(*_checkQuestsTimer, [weak](double) {
+    if (auto s = weak.lock()) s->fillQuests();
+  }, false, "check_quests");
 }
 
 void AchievementService::stop() {

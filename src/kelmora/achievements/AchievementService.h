@@ -111,6 +111,7 @@ class AchievementService : public Object, public Singleton<AchievementService>, 
   int _maxQuests = DEFAULT_MAX_QUESTS;
   std::optional<double> _checkQuestsTimer;
   std::shared_ptr<GameLoop> _checkQuestsLoop;
+  void startRefillLoop();
   std::optional<std::size_t> _lastRemoval;
   bool _ignoreDeserialization = false;
   bool _started = false;

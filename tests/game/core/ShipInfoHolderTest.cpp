@@ -7,7 +7,6 @@
 #include "game/core/CoreTestSupport.h"
 #include "game/core/ShipPartsInventory.h"
 #include "game/core/UiHooks.h"
-#include "game/core/campaign/CampaignMissionController.h"
 #include "platform/core/Json.h"
 #include "platform/core/Random.h"
 
@@ -195,7 +194,7 @@ TEST_F(ShipTest, PartsWithoutIdLevelOrQualityAreRefusedAndPositionsInsert) {
 TEST_F(ShipTest, UpgradesReachTheNextTenCampaignLevelsUpToTheShipMaximum) {
   const std::pair<int, double> cases[] = {{0, 10}, {1, 10}, {10, 10}, {15, 20}, {500, 50}};
   for (const auto& [campaign, limit] : cases) {
-    game().getCampaignMissionController()->setCurrentLevelForTest(campaign);
+    game().fakeSpaceScreens()->campaignLevel = campaign;
     EXPECT_EQ(player()->getMaximumUpgradeLevel(), limit) << campaign;
   }
 }

@@ -12,8 +12,8 @@
 #include "game/core/Player.h"
 #include "kelmora/render/system/RenderService.h"
 #include "game/core/ShipInfoHolder.h"
-#include "game/core/campaign/CampaignMission.h"
-#include "game/core/campaign/CampaignMissionController.h"
+#include "game/space/CampaignMission.h"
+#include "game/space/CampaignMissionController.h"
 #include "game/space/CombatController.h"
 #include "game/ui/WindowController.h"
 #include "game/ui/popups/ShipNamingPopup.h"
@@ -41,7 +41,12 @@ Value ship(int team, double health = 1, double maxHealth = 1, bool players = fal
   return Value(std::static_pointer_cast<kelmora::Object>(s));
 }
 
-Value mission(int level) { return Value(std::static_pointer_cast<kelmora::Object>(std::make_shared<CampaignMission>(level))); }
+// The mission object the campaign fires its events with: its record's level is what the tasks read.
+Value mission(int level) {
+  CampaignMissionRecord record;
+  record.level = level;
+  return Value(std::static_pointer_cast<kelmora::Object>(std::make_shared<CampaignMission>(record, 1, level)));
+}
 
 struct SpaceTasksTest : GameTest {
   AchievementTaskFactory factory;
@@ -181,6 +186,7 @@ TEST_F(SpaceTasksTest, PartsStarsAndLevelsAreReadFromThePlayerAndTheCampaign) {
   auto three = run(R"({"id":"campaign_stars","stars":3,"levels":50})", {});
   EXPECT_EQ(three->getProgress(), (kelmora::AchievementTask::Progress{49, 50}));
   results[5].set(10, 3);
+  game().getCampaignMissionController()->deserialize(Value::record({{"missionResults", results}}));
   three->handleEvent("mission_over", {});
   EXPECT_TRUE(three->isDone());
   auto one = run(R"({"id":"campaign_stars"})", {});

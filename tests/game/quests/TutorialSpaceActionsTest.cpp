@@ -20,7 +20,8 @@
 #include "game/root/GameTestSupport.h"
 #include "game/core/Player.h"
 #include "game/core/ShipInfoHolder.h"
-#include "game/core/campaign/CampaignMissionController.h"
+#include "game/space/CampaignMissionConfirmationWindow.h"
+#include "game/space/CampaignMissionController.h"
 #include "game/colony/BuildingMap.h"
 #include "game/colony/ColonyBundle.h"
 #include "game/colony/MapController.h"
@@ -231,10 +232,15 @@ const Row ROWS[] = {
      [](SpaceStepTest& t, Wrapper&) { EXPECT_TRUE(t.spaceMap().getObjectSelector()->getDesiredObjectID().isNil()); }},
     {"BriefingCannotBeClosedForGood", R"({"no_campaign_confirmation_window_closing": true})",
      [](SpaceStepTest& t) {
-       t.briefing = std::make_shared<CampaignMissionConfirmationWindow>();
-       t.game().getCampaignMissionController()->setConfirmationWindowForTest(t.briefing);
+       t.game().getCampaignMissionController()->createConfirmationWindow(1, 1);
+       t.briefing = t.game().getCampaignMissionController()->getConfirmationWindow();
      },
-     [](SpaceStepTest& t, Wrapper&) { EXPECT_FALSE(t.briefing->canClose()); },
+     [](SpaceStepTest& t, Wrapper&) {
+       ASSERT_TRUE(t.briefing);
+       EXPECT_FALSE(t.briefing->canClose());
+       t.briefing->close();
+       EXPECT_EQ(t.game().getCampaignMissionController()->getConfirmationWindow(), t.briefing) << "the close button holds";
+     },
      [](SpaceStepTest& t, Wrapper&) { EXPECT_FALSE(t.briefing->canClose()) << "not undone"; }},
     {"CombatPause", R"({"disable_combat_pause": true})", nothing,
      [](SpaceStepTest& t, Wrapper&) { EXPECT_FALSE(t.combat().canPause()); },

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/core/AdsController.h"
 #include "game/ui/story/CutsceneController.h"
 #include "game/ui/story/DynamicDialogController.h"
@@ -9,7 +11,7 @@
 #include "game/root/ParallaxController.h"
 #include "game/core/ReengagementController.h"
 #include "game/ui/story/TutorialWrapper.h"
-#include "game/core/campaign/CampaignMissionController.h"
+#include "game/space/CampaignMissionController.h"
 #include "game/workers/peeps/PeepController.h"
 #include "game/core/player/TipController.h"
 #include "game/core/space/PvpController.h"
@@ -293,6 +295,8 @@ TEST_F(GameTest, HudButtonStateReachesTheBuildMenuAndTheSpaceHudOnceTheyExist) {
 }
 
 TEST_F(GameTest, StartWithoutReadinessOnlyLeavesItsBreadcrumb) {
+  kelmora::platform::ScopedDeviceFacts phone(kelmora::platform::FakeDeviceFacts::asIPhone());
+  auto facebook = offer("FacebookBridge.ios");
   game().start();
   EXPECT_FALSE(game().isGameReady());
   EXPECT_TRUE(game().getSyncController()->calls().empty());
@@ -303,7 +307,9 @@ TEST_F(GameTest, StartWithoutReadinessOnlyLeavesItsBreadcrumb) {
   game().start();
   EXPECT_TRUE(game().isGameReady()) << "readiness stays";
   EXPECT_EQ(game().getSyncController()->operations(), (std::vector<std::string>{"start", "start"}));
-  EXPECT_EQ(game().getSocialController()->count("handleStart"), 2u);
+  EXPECT_EQ(std::count_if(facebook->calls.begin(), facebook->calls.end(),
+                          [](const auto& c) { return c.operation == "activateApp"; }),
+            2) << "the social network hears of every start";
   game().reengagementController()->addToQueue(600, "DAILY", 2, "x");
   game().start();
   EXPECT_TRUE(game().reengagementController()->getQueue().empty()) << "pending notifications are cancelled";

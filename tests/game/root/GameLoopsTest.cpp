@@ -21,7 +21,7 @@
 #include "game/ui/story/TutorialWrapper.h"
 #include "game/core/Updatable.h"
 #include "game/battle/BattleController.h"
-#include "game/core/campaign/CampaignMissionController.h"
+#include "game/space/CampaignMissionController.h"
 #include "game/workers/peeps/PeepController.h"
 #include "game/colony/view/ExplorationFog.h"
 #include "game/colony/special/CollectablesPackController.h"
@@ -346,11 +346,13 @@ TEST_F(SpaceMapTest, ClosingPutsTheColonyBackFromTheSaveAndCountsTheStay) {
   tapjoy->requests.clear();
   // The reach controller pauses the dispatcher while it floods.
   game().getPeepController()->pause();
+  game().getCampaignMissionController()->createConfirmationWindow(1, 1);
+  ASSERT_TRUE(game().getCampaignMissionController()->getConfirmationWindow());
   game().toggleSpaceMap();
   EXPECT_FALSE(game().isSpaceMapOpen());
   EXPECT_EQ(events->count(GameController::EVENT_CLOSING_SPACE_MAP), 1u);
   EXPECT_TRUE(game().getBuildingAnimationController()->canPlayAnimation());
-  EXPECT_TRUE(game().getCampaignMissionController()->called("clean"));
+  EXPECT_FALSE(game().getCampaignMissionController()->getConfirmationWindow()) << "the campaign's windows close";
   EXPECT_FALSE(game().getPeepController()->isPaused()) << "the workers are dispatched again";
   EXPECT_TRUE(space().isShowing()) << "until the screen is covered";
   fade();
@@ -372,12 +374,13 @@ TEST_F(SpaceMapTest, ClosingWhileAFadeRunsLeavesTheSpaceMapShowing) {
   space().setTargetAlpha(1, [] {});
   ASSERT_FALSE(space().canSetTargetAlpha());
   game().getPeepController()->pause();
+  game().getCampaignMissionController()->createConfirmationWindow(1, 1);
   game().closeSpaceMap();
   EXPECT_FALSE(game().isSpaceMapOpen());
   EXPECT_EQ(events->count(GameController::EVENT_CLOSING_SPACE_MAP), 1u);
   EXPECT_TRUE(game().getBuildingAnimationController()->canPlayAnimation());
   EXPECT_FALSE(game().getPeepController()->isPaused()) << "the workers are dispatched again all the same";
-  EXPECT_FALSE(game().getCampaignMissionController()->called("clean"));
+  EXPECT_TRUE(game().getCampaignMissionController()->getConfirmationWindow()) << "nothing closes";
   fade();
   EXPECT_TRUE(space().isShowing());
   EXPECT_FALSE(game().getSyncController()->called("load"));

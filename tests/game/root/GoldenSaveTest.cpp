@@ -342,5 +342,31 @@ TEST_F(SpaceMapSaveTest, TheOpenedSpaceMapShowsItsStarField) {
   EXPECT_GT(lit * 2, samples) << "the background covers the screen";
 }
 
+// The online side of a save: a ship with an empty slot, friends and an invitation, market offers,
+// the quest versions, the PvP readiness, spare ship parts and the social info. Read and written
+// again, each of these records comes back as it was.
+TEST_F(GoldenSaveTest, TheOnlineRecordsOfASaveAreWrittenBackAsTheyWereRead) {
+  const char* src = std::getenv("KEL_SOURCE_DIR");
+  const Value saved =
+      kelmora::json::decode(readText(std::string(src ? src : ".") + "/tests/game/root/fixtures/online_save.json"));
+  ASSERT_TRUE(saved.isTable()) << "the fixture reads";
+  wall->set(saved["gameController"]["deviceTimeAtThisSave"].asNumber());
+  FileHandler::instance().writeFile("user_data.json", kelmora::json::encode(saved), FileHandler::PATH_TYPE::Documents,
+                                    FileHandler::ARGS::Base64);
+  sync()._lockReload = true;
+  ASSERT_TRUE(sync().load());
+  sync().save();
+  const Value written = stored();
+  ASSERT_TRUE(written.isTable()) << "the document written back reads";
+
+  expectSameRecord("gameController.gameVersioningWrapper", saved["gameController"]["gameVersioningWrapper"],
+                   written["gameController"]["gameVersioningWrapper"]);
+  const Value player = saved["gameController"]["player"], playerBack = written["gameController"]["player"];
+  for (const char* key : {"ships", "friendManager", "market", "pvpState", "shipParts", "socialInfo"}) {
+    expectSameRecord(std::string("player.") + key, player[key], playerBack[key]);
+  }
+  EXPECT_EQ(kelmora::json::encode(playerBack["ships"]["ship"]["items"][2]), "false") << "the empty slot stays empty";
+}
+
 }  // namespace
 }  // namespace korvane::test

@@ -99,6 +99,23 @@ struct LoginFlowTest : GameTest {
     kelmora::PlatformBridges::installAliases();
   }
 
+  // A Facebook user logged in on the device, whose friend list holds one friend.
+  struct LoggedInUser : kelmora::SocialUser {
+    std::string getId() const override { return "fb-1"; }
+    std::optional<std::string> getFirstName() const override { return "Ann"; }
+    std::string getProof() const override { return "proof"; }
+    bool requestFriends(const Value&, FriendsDone done) override {
+      done(std::vector<kelmora::SocialUser::Ptr>{std::make_shared<Friend>()}, Value());
+      return true;
+    }
+    struct Friend : kelmora::SocialUser {
+      std::string getId() const override { return "fb-2"; }
+    };
+  };
+  void logInToFacebook() { social().adoptUserForTest("fb", std::make_shared<LoggedInUser>()); }
+  // The social logins that went to the server, with their "force" flags.
+  std::vector<Value> socialLoginsSent() const { return server->sentOf("connectSocnet"); }
+
   SyncController& sync() { return *game().getSyncController(); }
   LoginController& login() { return *sync().getLoginController(); }
   KorvaneSocialController& social() { return *game().getSocialController(); }
@@ -269,9 +286,10 @@ TEST_F(LoginFlowTest, ASocialConflictAsksOncePerServerStateAndKeepLocalForcesThe
       {"another state asks again", "c2", true},
       {"no signature forces the local state", nullptr, false},
   };
+  logInToFacebook();
   for (const auto& s : steps) {
     SCOPED_TRACE(s.what);
-    social().clearCalls();
+    const std::size_t logins = socialLoginsSent().size();
     const std::size_t before = conflicts.size();
     Value answer = kelmora::_::deepcopy(relogin);
     if (s.checksum) {
@@ -286,8 +304,8 @@ TEST_F(LoginFlowTest, ASocialConflictAsksOncePerServerStateAndKeepLocalForcesThe
       EXPECT_EQ(conflicts.back().answer["lastSavedTimestamp"], localTimestamp);
       conflicts.back().keepLocal();
     }
-    ASSERT_EQ(social().count("sendSocialInfo"), 1u);
-    EXPECT_EQ(social().calls().back().args[0], Value(true)) << "forced";
+    ASSERT_EQ(socialLoginsSent().size(), logins + 1);
+    EXPECT_EQ(socialLoginsSent().back()["force"], Value(true)) << "forced";
   }
   EXPECT_EQ(loads(), 1u) << "keeping the local state loads nothing again";
   EXPECT_EQ(Credentials::readCredentials()["userid"], Value("u1"));
@@ -335,16 +353,18 @@ TEST_F(LoginFlowTest, UseServerOnASocialConflictReconnectsAndLoadsNothingUntilTh
 
 TEST_F(LoginFlowTest, AnAttachedSocialAccountStartsTheGameAgainAndStoresTheSocialInfo) {
   playOnline();
-  social().clearCalls();
+  logInToFacebook();
+  const std::size_t friendReports = server->sentOf("reportSocFriends").size();
   sync().socialLogin("fb", "fb-1", "Ann", false, "proof");
   ASSERT_TRUE(sync().isWaitingForSocialLoginResponse());
   deliver("connectedSocnet", Value::record({{"type", "fb"}}));
   EXPECT_FALSE(sync().isWaitingForSocialLoginResponse());
   EXPECT_EQ(loads(), 2u);
-  const auto ops = social().operations();
-  ASSERT_GE(ops.size(), 3u);
-  EXPECT_EQ(ops.front(), "handleStart");
-  EXPECT_EQ(std::vector<std::string>(ops.end() - 2, ops.end()), (std::vector<std::string>{"saveSocialInfo", "reportFriends"}));
+  EXPECT_EQ(player()->getSocialInfo()["fb"]["uid"], Value("fb-1")) << "the social info is stored";
+  EXPECT_EQ(player()->getSocialInfo()["fb"]["uname"], Value("Ann"));
+  const auto reports = server->sentOf("reportSocFriends");
+  ASSERT_EQ(reports.size(), friendReports + 1) << "the friends are reported";
+  EXPECT_EQ(kelmora::json::encode(reports.back()["uids"]), R"(["fb-2"])");
 }
 
 TEST_F(LoginFlowTest, AnUnansweredSocialLoginIsSentAgainAfterTheNextLogin) {
@@ -353,10 +373,11 @@ TEST_F(LoginFlowTest, AnUnansweredSocialLoginIsSentAgainAfterTheNextLogin) {
   sync().socialLogin("fb", "fb-1", "Ann", false, "proof");  // goes nowhere: not connected yet
   sync().start();
   accept();
-  social().clearCalls();
+  logInToFacebook();
+  const std::size_t logins = socialLoginsSent().size();
   deliver("loggedIn", loggedIn());
-  ASSERT_EQ(social().count("sendSocialInfo"), 1u);
-  EXPECT_EQ(social().calls().back().args[0], Value(false)) << "not forced";
+  ASSERT_EQ(socialLoginsSent().size(), logins + 1);
+  EXPECT_EQ(socialLoginsSent().back()["force"], Value(false)) << "not forced";
 }
 
 // --- the Facebook fallback ----------------------------------------------------------------------------

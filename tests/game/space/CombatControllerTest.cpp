@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/space/CampaignMissionFinishedPopup.h"
 #include "game/space/CombatController.h"
 #include "game/space/ShipAI.h"
 #include "game/space/SpaceTestSupport.h"
@@ -248,7 +249,7 @@ TEST_F(Battle, APauseOutsidePvpStopsTheLoopsUntilContinueAndInPvpTheBattleGoesOn
 }
 
 TEST_F(Battle, RetreatWarpsThePlayerOutAndTheHandOverComesTwoSecondsLaterOnAPauseProofTimer) {
-  world->campaign().setDoingMissionForTest(true);
+  world->campaign().poseMissionForTest(CampaignMissionRecord{});
   campaign();
   startBattle();
   combat->pause(true);
@@ -261,14 +262,16 @@ TEST_F(Battle, RetreatWarpsThePlayerOutAndTheHandOverComesTwoSecondsLaterOnAPaus
   EXPECT_NEAR(n / 60.0, 0.5, 0.05) << "warp_out lasts 0.5 s";
   EXPECT_FALSE(combat->isInCombat());
   EXPECT_FALSE(combat->isPaused()) << "the finish's pause is refused while the ship warps out";
-  EXPECT_FALSE(world->campaign().called("onCombatFinished"));
+  EXPECT_FALSE(world->campaign().getResultsWindow());
   // Only the engine runs, as when the loops are stopped.
   kelmora::Engine::get().stepSeconds(1.9, 1.0 / 60);
-  EXPECT_FALSE(world->campaign().called("onCombatFinished"));
+  EXPECT_FALSE(world->campaign().getResultsWindow()) << "the campaign has not judged yet";
   kelmora::Engine::get().stepSeconds(0.2, 1.0 / 60);
-  ASSERT_EQ(world->campaign().count("onCombatFinished"), 1u);
-  EXPECT_EQ(world->campaign().calls().back().args[0], Value(false));
+  ASSERT_TRUE(world->campaign().getResultsWindow()) << "judged once the hand-over came";
+  EXPECT_FALSE(world->campaign().isForcedVictory());
+  EXPECT_FALSE(world->campaign().getResultsWindow()->isVictory()) << "a retreat with no goal met";
   EXPECT_FALSE(world->pvp().called("onCombatFinished"));
+  world->campaign().closeResultsWindow();
   combat->close();
 
   // A forced victory goes to the campaign with its flag.
@@ -277,11 +280,15 @@ TEST_F(Battle, RetreatWarpsThePlayerOutAndTheHandOverComesTwoSecondsLaterOnAPaus
   combat->retreat(true);
   frames(40);
   kelmora::Engine::get().stepSeconds(2.1, 1.0 / 60);
-  EXPECT_EQ(world->campaign().calls().back().args[0], Value(true));
+  EXPECT_TRUE(world->campaign().isForcedVictory());
+  ASSERT_TRUE(world->campaign().getResultsWindow());
+  EXPECT_TRUE(world->campaign().getResultsWindow()->isVictory());
+  EXPECT_EQ(world->campaign().getResultsWindow()->getStars(), 1);
+  world->campaign().closeResultsWindow();
   combat->close();
 
   // A replay ends at once and goes to PvP's replay end.
-  world->campaign().setDoingMissionForTest(false);
+  world->campaign().poseMissionForTest(std::nullopt);
   combat->loadConfig({}, kelmora::json::decode(R"({"time": 200, "pvp": true, "replay": [],
     "ships": [{"shipId": "scout", "team": 1, "pos": [0, 0]}]})"));
   combat->update(4);

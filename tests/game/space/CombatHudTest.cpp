@@ -54,6 +54,7 @@ struct Hud : ::testing::Test {
     layer->setViewport(kelmora::platform::gfx::Viewport::pixels(W, H));
     layer->setCamera(kelmora::Nikon::instance().getCamera());
     combat = std::make_shared<CombatController>();
+    world->setCombat(combat);
     combat->setLayer(layer);
     combat->setHost({[] {}, [] {}});
   }
@@ -195,26 +196,33 @@ TEST_F(Hud, AnAttackNamesTheDefenderAndARankOfZeroIsUnranked) {
   EXPECT_EQ(text(hud->getTopHud(), "LEADERBOARD_RANKING"), "") << "a missing rank is empty";
 }
 
+// A mission whose first `passing` tiers hold at once and whose others never do.
+CampaignMissionRecord missionRated(int passing) {
+  CampaignMissionRecord record;
+  record.reward.resize(3);
+  for (int tier = passing; tier < 3; ++tier) record.reward[tier].requirements.shipsDestroyed = 99;
+  return record;
+}
+
 TEST_F(Hud, StarsArePlayedInOrderAsTheRatingRisesAndNeverGoDown) {
-  world->campaign().setDoingMissionForTest(true);
+  world->campaign().poseMissionForTest(missionRated(0));
   campaign();
   EXPECT_EQ(skeletonOf(hud->getTopHud())->getCurrentAnimation(3), "star_0");
-  world->campaign().setMissionRatingForTest(2);
+  world->campaign().poseMissionForTest(missionRated(2));
   kelmora::Events::instance().fire("anything");
   EXPECT_EQ(hud->getNumStars(), 2);
   EXPECT_EQ(skeletonOf(hud->getTopHud())->getCurrentAnimation(3), "awarded_1");
   EXPECT_EQ(skeletonOf(hud->getTopHud())->getCurrentAnimation(4), "awarded_2");
   EXPECT_EQ(skeletonOf(hud->getTopHud())->getCurrentAnimation(5), "");
-  world->campaign().setMissionRatingForTest(1);
+  world->campaign().poseMissionForTest(missionRated(1));
   kelmora::Events::instance().fire("anything");
   EXPECT_EQ(hud->getNumStars(), 2) << "never down";
-  world->campaign().setDoingMissionForTest(false);
+  world->campaign().poseMissionForTest(std::nullopt);
 }
 
 TEST_F(Hud, ABattleWithItsHudMarkersAndPointersDrawnHeadless) {
   world->getPlayer()->setPermanentTrigger(CombatHud::TRIGGER_FIRST_FIGHT);
-  world->campaign().setDoingMissionForTest(true);
-  world->campaign().setMissionRatingForTest(1);
+  world->campaign().poseMissionForTest(missionRated(1));
   combat->loadConfig(world->getPlayer()->getShip()->getConfig(), kelmora::json::decode(R"({
     "time": 120, "player_pos": [-350, -100], "player_no_anim": true, "cam_zoom": 0.3, "cam_time": 0.1,
     "enemies": [{"shipId": "enemy_marauder", "pos": [250, 120], "rot": 200},
@@ -256,7 +264,7 @@ TEST_F(Hud, ABattleWithItsHudMarkersAndPointersDrawnHeadless) {
   auto hudLayer = hud->getLayers().front();
   kelmora::test::drawOnce({layer, hudLayer}, {0.02f, 0.03f, 0.08f, 1});
   EXPECT_TRUE(kelmora::test::keepScreenshot("space", "battle_hud.png"));
-  world->campaign().setDoingMissionForTest(false);
+  world->campaign().poseMissionForTest(std::nullopt);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "fakes/Deliveries.h"
 #include "fakes/FakeBuildings.h"
 #include "game/core/EconomyData.h"
-#include "game/core/campaign/CampaignMissionController.h"
+#include "game/space/CampaignMissionController.h"
 #include "game/core/config/ConfigFiles.h"
 #include "game/core/space/ShipInfoHelper.h"
 #include "game/space/ShipDesignerTestSupport.h"
@@ -34,7 +34,12 @@ struct UpgradeTest : DesignerTest {
     campaignLevel(15);
     Popup::shown().clear();
   }
-  void campaignLevel(int level) { game().getCampaignMissionController()->setCurrentLevelForTest(level); }
+  // A campaign whose one chapter is open up to that mission.
+  void campaignLevel(int level) {
+    auto campaign = std::make_shared<CampaignMissionController>();
+    campaign->deserialize(Value::record({{"unlockedMissionIDs", Value::list({level})}}));
+    game().setCampaignMissionController(campaign);
+  }
   void store(const std::string& type, double n) {
     if (n > 0) fakes::deliverItems(*warehouse, type, n);
   }

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/FakeSpaceScreens.h"
-#include "game/core/campaign/CampaignMissionController.h"
+#include "game/space/CampaignMissionController.h"
 #include "game/core/config/GameConfig.h"
 #include "game/space/CombatHud.h"
 #include "game/space/LeaderboardsPopup.h"

@@ -11,11 +11,12 @@
 #include <memory>
 
 #include "game/colony/MapController.h"
+#include "game/core/CallLog.h"
 #include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/core/ShipInfoHolder.h"
 #include "game/core/SyncRequests.h"
-#include "game/core/campaign/CampaignMissionController.h"
+#include "game/space/CampaignMissionController.h"
 #include "game/core/player/Credentials.h"
 #include "game/core/space/PvpController.h"
 #include "game/space/CombatController.h"
@@ -76,13 +77,20 @@ struct AccountOnly : SyncRequests {
   std::shared_ptr<Credentials> credentials = std::make_shared<Credentials>();
 };
 
+// The PvP side a battle hands over to, keeping the hand-overs so the tests can see them.
+struct RecordingPvp : PvpController, CallLog {
+  void onCombatFinished() override { record("onCombatFinished"); }
+  void onReplayFinished() override { record("onReplayFinished"); }
+  void setReplayEvents(const kelmora::Value& events) override { record("setReplayEvents", {events}); }
+};
+
 // The world a battle runs in without the game root: the campaign's and PvP's stand-ins that the
 // battle hands over to, the popup stack, the account and a player whose ship is a scout.
 class BattleWorld : public GameWorld {
  public:
   BattleWorld() {
     _campaignMissionController = std::make_shared<CampaignMissionController>();
-    _pvpController = std::make_shared<PvpController>();
+    _pvpController = pvpSide;
     _popupController = std::make_shared<WindowController>("DIALOG");
     account = std::make_shared<AccountOnly>();
     account->credentials->setUserId("me");
@@ -95,13 +103,18 @@ class BattleWorld : public GameWorld {
     _player.reset();
   }
   CampaignMissionController& campaign() { return *_campaignMissionController; }
+  // A window stack, on which the results and briefing windows show.
+  void useWindowStack() { _windowController = std::make_shared<WindowController>("WINDOWS"); }
+  // The battle the campaign judges and rates.
+  void setCombat(std::shared_ptr<CombatController> combat) { _combatController = std::move(combat); }
   // A colony map controller in the touch chain, as the start-up registers it.
   const std::shared_ptr<MapController>& colonyTouches() {
     _mapController = std::make_shared<MapController>();
     kelmora::TouchInputService::instance().addTouchReceiver(_mapController);
     return _mapController;
   }
-  PvpController& pvp() { return *_pvpController; }
+  RecordingPvp& pvp() { return *pvpSide; }
+  std::shared_ptr<RecordingPvp> pvpSide = std::make_shared<RecordingPvp>();
   std::shared_ptr<AccountOnly> account;
 };
 

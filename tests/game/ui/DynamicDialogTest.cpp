@@ -5,7 +5,7 @@
 #include "game/core/config/ConfigFiles.h"
 #include "game/ui/story/DynamicDialogController.h"
 #include "game/core/Player.h"
-#include "game/core/campaign/CampaignMissionController.h"
+#include "fakes/FakeSpaceScreens.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/events/Events.h"
 #include "platform/core/Json.h"
@@ -35,7 +35,7 @@ struct DynamicDialogTest : DialogTest {
   DynamicDialogController& dialogs() { return game().dynamicDialogs(); }
   void at(double shipLevel, int campaignLevel) {
     player()->getShip()->setConfig(Value::record({{"shipId", "ship"}, {"level", shipLevel}}));
-    game().getCampaignMissionController()->setCurrentLevelForTest(campaignLevel);
+    game().fakeSpaceScreens()->campaignLevel = campaignLevel;
   }
   static Value results(bool won, int chapter, int mission) { return Value(std::make_shared<Results>(won, chapter, mission)); }
   // The text of the first page on screen ("" when none shows).

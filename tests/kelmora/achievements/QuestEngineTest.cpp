@@ -7,6 +7,7 @@
 #include "kelmora/achievements/tasks/FrameworkTasks.h"
 #include "kelmora/foundation/serialization/Deserializer.h"
 #include "kelmora/foundation/serialization/Serializer.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Json.h"
 #include "platform/core/Random.h"
 
@@ -281,6 +282,52 @@ TEST_F(QuestEngineTest, FactoriesBuildByIdAndLeaveOutWhatNoKindCarries) {
   EXPECT_FALSE(requirements.createRequirement(Value::record({{"id", "unknown"}})));
   EXPECT_TRUE(requirements.createRequirement(Value::record({{"id", "group"}}))->meetsRequirements());
   EXPECT_TRUE(service.createAchievement("q", quest({level(wait("a"))}, 0, Value::record({{"id", "unknown"}})))->meetsRequirements());
+}
+
+}  // namespace
+}  // namespace kelmora
+
+namespace kelmora {
+namespace {
+
+// Sets read one after another, as a save switching sets does: each set's settings stand alone, so
+// one that leaves them out gets three slots and refills only at load and after completions.
+TEST_F(QuestEngineTest, EachSetTakesItsOwnSettingsOrTheDefaultsNeverThePreviousSets) {
+  struct Read {
+    const char* what;
+    Value maxQuests;  // nil: left out
+    Value timer;      // nil: left out
+    int slots;
+    bool refillsOnTimer;
+  };
+  const std::vector<Read> reads = {
+      {"both settings", 5, 2, 5, true},
+      {"a set without either after one with both", Value(), Value(), 3, false},
+      {"the timer alone", Value(), 2, 3, true},
+      {"the slots alone after a timer", 4, Value(), 4, false},
+      {"settings that are not numbers", "many", "soon", 3, false},
+      {"a zero slot count and timer", 0, 0, 3, false},
+  };
+  service.start();
+  for (const auto& read : reads) {
+    SCOPED_TRACE(read.what);
+    // Six quests, every one open at once.
+    Value quests = Value::table();
+    for (int i = 1; i <= 6; ++i) quests.set("q" + std::to_string(i), quest({level(wait("never"))}));
+    Value data = Value::record({{"achievements", quests}});
+    if (!read.maxQuests.isNil()) data.set("max_quests", read.maxQuests);
+    if (!read.timer.isNil()) data.set("check_quests_timer", read.timer);
+    service.reset();
+    service.initConfig(Value(), data);
+    service.fillQuests();
+    EXPECT_EQ(static_cast<int>(slots().size()), read.slots);
+
+    // Free room by hand and let game time pass: only a set with a timer refills on its own.
+    service.reset();
+    service.initConfig(Value(), data);
+    Engine::get().stepFrames(4 * 60, 1.0 / 60);
+    EXPECT_EQ(!slots().empty(), read.refillsOnTimer);
+  }
 }
 
 }  // namespace

@@ -41,7 +41,6 @@ Value GameVersioningWrapper::setOf(const QuestsVersion& entry) {
 }
 
 void GameVersioningWrapper::setData(const Value& save) {
-  record("setData");
   Value config = kelmora::config();
   if (!_haveStartupSet) {
     _startupSet = config["quests"];

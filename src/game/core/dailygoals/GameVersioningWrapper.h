@@ -13,13 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "game/core/CallLog.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
 
 namespace korvane {
 
-class GameVersioningWrapper : public kelmora::Object, public CallLog {
+class GameVersioningWrapper : public kelmora::Object {
   KEL_CLASS(GameVersioningWrapper, "korvane.dailygoals.GameVersioningWrapper", kelmora::Object)
  public:
   // The version of the set that every new player gets.

@@ -33,11 +33,6 @@ std::string KorvaneSocialController::nameOf(const kelmora::SocialUser& user) {
   return name ? kelmora::shownText(*name, MAX_NAME_BYTES) : std::string();
 }
 
-void KorvaneSocialController::handleStart() {
-  record("handleStart");
-  SocialController::handleStart();
-}
-
 // --- quests and achievements ----------------------------------------------------------------------
 
 void KorvaneSocialController::handleEvent(const std::string& event, const kelmora::Args& args) {
@@ -103,7 +98,6 @@ void KorvaneSocialController::reportFriendsCall(const std::string& network) {
 }
 
 void KorvaneSocialController::reportFriends() {
-  record("reportFriends");
   // A copy: a network's answer may come at once and change what is stored.
   const Users users = _users;
   std::weak_ptr<bool> alive = aliveToken();
@@ -146,7 +140,6 @@ std::optional<std::string> KorvaneSocialController::getFriendImageUrl(const std:
 // --- the server's social login and the social-info record ------------------------------------------
 
 bool KorvaneSocialController::sendSocialInfo(bool force) {
-  record("sendSocialInfo", {force});
   bool sent = false;
   const Users users = _users;
   for (const auto& [network, user] : users) {
@@ -170,7 +163,6 @@ bool KorvaneSocialController::sendSocialInfo(bool force) {
 }
 
 void KorvaneSocialController::saveSocialInfo() {
-  record("saveSocialInfo");
   const auto& player = GameWorld::instance().getPlayer();
   if (!player) return;
   for (const auto& [network, user] : _users) {

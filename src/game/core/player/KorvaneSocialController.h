@@ -13,13 +13,12 @@
 #include <optional>
 #include <string>
 
-#include "game/core/CallLog.h"
 #include "kelmora/foundation/events/Events.h"
 #include "kelmora/social/SocialController.h"
 
 namespace korvane {
 
-class KorvaneSocialController : public kelmora::SocialController, public kelmora::EventHandler, public CallLog {
+class KorvaneSocialController : public kelmora::SocialController, public kelmora::EventHandler {
   KEL_CLASS(KorvaneSocialController, "korvane.game.player.KorvaneSocialController", kelmora::SocialController)
  public:
   struct EVENTS {
@@ -30,8 +29,6 @@ class KorvaneSocialController : public kelmora::SocialController, public kelmora
   // The invitation dialog's title: the game's public title (config.misc.public_title) and " Invite".
   static std::string defaultInviteTitle();
 
-  // Tells the social-network bridge that the app became active (kept in the call log too).
-  void handleStart() override;
   // Opens the network's invitation dialog while logged in there; the callback gets the picked
   // ids, or nil when the dialog failed. Without a callback the ids are fired as "friend_invite".
   void inviteFriends(const std::string& network, std::function<void(const kelmora::Value& friends)> callback) override;
@@ -40,6 +37,8 @@ class KorvaneSocialController : public kelmora::SocialController, public kelmora
   void reportFriends() override;
   // "reportSocFriends" with the ids of the network's known friends (an empty list when none).
   void reportFriendsCall(const std::string& network);
+  // Test seam: stores a network's logged-in user as a finished login would.
+  void adoptUserForTest(const std::string& network, kelmora::SocialUser::Ptr user) { _users[network] = std::move(user); }
   // "connectSocnet" for every network with a stored user, a name and a proof; true if any went.
   bool sendSocialInfo(bool force = false) override;
   // Stores the social-info record of every network with a stored user on the player.

@@ -9,7 +9,7 @@
 #include "game/root/GameController.h"
 #include "game/core/Player.h"
 #include "game/battle/BattleController.h"
-#include "game/core/campaign/CampaignMissionController.h"
+#include "game/space/CampaignMissionController.h"
 #include "game/buildings/Building.h"
 #include "game/colony/buildings/ExpeditionCenter.h"
 #include "game/workers/peeps/Peep.h"

@@ -4,7 +4,7 @@
 #include "game/core/GameEvents.h"
 #include "game/core/Player.h"
 #include "game/core/ShipInfoHolder.h"
-#include "game/core/campaign/CampaignMission.h"
+#include "game/space/CampaignMission.h"
 #include "game/space/CombatController.h"
 #include "game/space/Ship.h"
 #include "kelmora/foundation/log/Logging.h"

@@ -6,7 +6,7 @@
 #include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/ui/story/TutorialWrapper.h"
-#include "game/core/campaign/CampaignMissionController.h"
+#include "game/core/SpaceScreens.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/log/Logging.h"
 
@@ -22,7 +22,8 @@ int missionLevelOf(const Value& firer) {
   auto* popup = dynamic_cast<const CampaignMissionFinished*>(firer.asObject().get());
   if (!popup) return -1;
   auto [chapter, mission] = popup->getMissionData();
-  return CampaignMissionController::getMissionLevel(chapter, mission);
+  // The campaign-wide level: ten per chapter before it.
+  return (chapter - 1) * 10 + mission;
 }
 
 bool isVictory(const Value& firer) {
@@ -36,9 +37,9 @@ bool isShipLevelReached(const Value& record) {
   auto& game = GameWorld::instance();
   const auto& player = game.getPlayer();
   if (!player || !player->getShip()) return false;
-  const auto& campaign = game.getCampaignMissionController();
-  return player->getShip()->getLevel() == required(record, "required_ship_level") && campaign &&
-         campaign->getCurrentLevel() >= required(record, "required_mission_level");
+  auto* space = game.getSpaceScreens();
+  return player->getShip()->getLevel() == required(record, "required_ship_level") && space &&
+         space->getCampaignLevel() >= required(record, "required_mission_level");
 }
 
 std::map<std::string, DynamicDialogController::Condition>& conditions() {
