@@ -623,6 +623,9 @@ Value CampaignMissionController::serialize() const {
     }
     results.append(list);
   }
+  // A campaign not begun reads back from the empty record, so it is written as one (saves made
+  // before any mission keep their bytes).
+  if (results.len() == 0 && unlocked.len() == 1 && unlocked[1] == Value(1)) return Value::table();
   return Value::record({{"unlockedMissionIDs", unlocked}, {"missionResults", results}});
 }
 

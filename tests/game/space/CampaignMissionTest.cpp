@@ -140,7 +140,10 @@ TEST_F(Campaign, ANewGameHasMissionOneOpenAndTheRecordRoundTripsAsArrays) {
   EXPECT_FALSE(controller->canStartMission(1, 2));
   EXPECT_FALSE(controller->canStartMission(2, 1));
   EXPECT_EQ(controller->getMissionResult(1, 1), 0);
-  EXPECT_EQ(kelmora::json::encode(controller->serialize()), R"({"unlockedMissionIDs":[1],"missionResults":{}})");
+  EXPECT_EQ(kelmora::json::encode(controller->serialize()), "{}") << "a campaign not begun is the empty record";
+  controller->deserialize(Value::table());
+  EXPECT_TRUE(controller->canStartMission(1, 1));
+  EXPECT_FALSE(controller->canStartMission(1, 2));
 
   controller->deserialize(Value());
   EXPECT_EQ(controller->getCurrentLevel(), 1) << "a save without the record keeps the start";

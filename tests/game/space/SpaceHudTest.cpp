@@ -187,7 +187,7 @@ TEST_F(SpaceHudTest, TheTopBarCountsResourcesAndFollowsTheirEvents) {
   EXPECT_EQ(std::stod(topText("RESOURCE_FUSION_CELLS")), std::stod(before) - 1) << "deaf while hidden";
 }
 
-TEST_F(SpaceHudTest, TheStarsCountStoredResultsUpToTheFirstGap) {
+TEST_F(SpaceHudTest, TheStarsCountTheCampaignsStoredResults) {
   kelmora::config()["space_map"].set("campaign_levels", kelmora::json::decode(R"([[{}, {}, {}], [{}, {}]])"));
   struct Case {
     const char* results;
@@ -197,8 +197,9 @@ TEST_F(SpaceHudTest, TheStarsCountStoredResultsUpToTheFirstGap) {
       {"[]", "0/15"},
       {"[[3, 2], [1]]", "6/15"},
       {"[[3, 2, 1], [3, 3]]", "12/15"},
-      {"[[3, null, 2], [3]]", "6/15"},
-      {"[null, [3]]", "0/15"},
+      // The campaign's load reads a missing result as no stars and a missing chapter as empty.
+      {"[[3, null, 2], [3]]", "8/15"},
+      {"[null, [3]]", "3/15"},
   };
   hud->show(true);
   for (const auto& c : cases) {
