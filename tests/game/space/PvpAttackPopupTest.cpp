@@ -100,7 +100,7 @@ TEST_F(Attack, TheAttackPathFollowsCellsCreditsAndHealth) {
   // The shortage names the cells wanted and owned.
   EXPECT_EQ(popup->getMessageValues()["required_cells"], Value(1));
   EXPECT_EQ(popup->getMessageValues()["owned_cells"], Value(0));
-  EXPECT_TRUE(popup->handleTouch()) << "an open message takes every touch on the map";
+  EXPECT_TRUE(popup->handleTouch(nullptr)) << "an open message takes every touch on the map";
 }
 
 TEST_F(Attack, TheRefillPaysCreditsForCellsAndAttacks) {

@@ -324,23 +324,23 @@ TEST_F(Picking, AReadyMarkerIsSelectedByItsTapAndDeselectedByASecond) {
   auto a = marker("a");
   ASSERT_TRUE(a);
   auto& enemies = *space->getEnemyController();
-  SpaceMapObjectSelector::updateEnemySelection(enemies, a);
+  selector().updateEnemySelection(enemies, a);
   EXPECT_FALSE(a->isSelected()) << "not before it is ready";
   wait(APPEARED);
   const double base = a->getPriority();
-  SpaceMapObjectSelector::updateEnemySelection(enemies, a);
+  selector().updateEnemySelection(enemies, a);
   EXPECT_TRUE(a->isSelected());
   EXPECT_EQ(a->getPriority(), base + Enemy::SELECTED_PRIORITY);
   EXPECT_EQ(labelOf(a)->getCurrentAnimation(1), "selected");
   auto b = marker("b");
-  SpaceMapObjectSelector::updateEnemySelection(enemies, b);
+  selector().updateEnemySelection(enemies, b);
   EXPECT_FALSE(a->isSelected()) << "one selection at a time";
   EXPECT_EQ(a->getPriority(), base);
   EXPECT_EQ(labelOf(a)->getCurrentAnimation(1), "unselected");
   EXPECT_EQ(selected(), b);
-  SpaceMapObjectSelector::updateEnemySelection(enemies, b);
+  selector().updateEnemySelection(enemies, b);
   EXPECT_FALSE(selected()) << "the selected one's tap deselects it";
-  SpaceMapObjectSelector::updateEnemySelection(enemies, a);
+  selector().updateEnemySelection(enemies, a);
   space->updateEnemySelection();
   EXPECT_FALSE(a->isSelected()) << "the map's clearing";
 }
