@@ -1,5 +1,6 @@
 #include "game/space/PvpDefensePopup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -66,8 +67,8 @@ std::string userKey(const Value& id) {
 
 std::string PvpDefensePopup::formatDate(double startTs, double offset) {
   if (!std::isfinite(startTs) || !std::isfinite(offset)) return {};
-  // Within what the calendar functions take on every platform (years 1970 to 9999).
-  const double local = std::clamp(startTs + offset, 0.0, 253402300799.0);
+  // Within what the calendar functions take everywhere (years 1900 to 9999).
+  const double local = std::clamp(startTs + offset, -2208988800.0, 253402300799.0);
   const std::time_t t = static_cast<std::time_t>(local);
   std::tm tm{};
 #ifdef _WIN32
@@ -203,6 +204,7 @@ void PvpDefensePopup::show(const kelmora::platform::gfx::LayerPtr& layer, const 
   _showLayer = layer;
   _layer = layer;
   _panel->show(layer);
+  if (_stats && !_current.isNil() && !_stats->isShowing() && layer) _stats->show(layer);
   kelmora::AudioService::instance().playSound("popup_open");
 }
 
@@ -238,8 +240,8 @@ void PvpDefensePopup::prepareReport() {
                   Value(kelmora::fillTemplate(localized("X_OUT_OF_Y_REPORTS", "${x} of ${y} battle reports"),
                                               Value::record({{"x", double(_total + 1 - remaining)}, {"y", double(_total)}}))));
   }
-  if (_stats && !_stats->isShowing() && _panel && _panel->isShowing()) _stats->show(_showLayer);
-  else if (_stats && !_stats->isShowing()) _stats->show();
+  // Shown at once on screen; off screen, the window's next show brings it.
+  if (_stats && !_stats->isShowing() && _showLayer) _stats->show(_showLayer);
   if (remaining == 1) setText("NEXT", localized("PVP_DEF_BTN_CLOSE", "Close"));
   setText("TITLE", _defended ? localized("PVP_REPORT_WIN", "You defended!") : localized("PVP_REPORT_LOST", "You lost!"));
   setText("DESCRIPTION", _defended ? localized("PVP_REPORT_WON_DESCRIPTION", "You successfully defended against:")
@@ -396,7 +398,8 @@ void PvpDefensePopup::buildShipDisplay(const Value& shipRecord) {
   if (_ship->prop) {
     const double ui = kelmora::Unpacker::instance().multiplier(Value(NUI::Scaler::UI));
     if (std::isfinite(ui) && ui > 0) _ship->prop->setScl(ui, ui);
-    if (auto anchor = report->getAttachmentProp("ship_icon")) _ship->prop->setParent(anchor);
+    // It hangs in the report's ship slot and moves with it.
+    if (auto anchor = report->getInternalAttachment("ship_icon")) _ship->prop->setParent(anchor);
   }
   if (const auto& s = _ship->getSpine()) {
     if (s->hasAnimation("appear_space_map")) s->setAnimation("appear_space_map", false, Ship::TRACKS::APPEAR);
