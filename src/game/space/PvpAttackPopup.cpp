@@ -86,7 +86,7 @@ void PvpAttackPopup::open(Message message, std::string text, Value values) {
     if (auto self = weak.lock()) self->closeMessage();
     return true;
   };
-  auto content = kelmora::_T(_messageText, "");
+  kelmora::LocalizedStringPtr content;
   std::vector<PopupButton> buttons;
   kelmora::LocalizedStringPtr title = kelmora::_T("POPUP_NOT_ENOUGH_FUSION_CELLS", "Not enough Fusion Cells");
   bool withClose = false;
@@ -294,7 +294,7 @@ void PvpAttackPopup::fillTooltip(const Value& record) {
   if (GameWorld::exists()) {
     if (const auto& player = GameWorld::instance().getPlayer()) {
       if (player->getShip()) level = player->getShip()->getLevel();
-      const Value rating = kelmora::toNumber(player->getPvpStats()["rating"]);
+      const Value rating = kelmora::toNumber(player->getPvpStats()["elo"]);
       if (rating.isNumber()) own = rating.asNumber();
     }
   }
