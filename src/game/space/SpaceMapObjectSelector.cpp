@@ -13,6 +13,17 @@ using kelmora::Value;
 
 namespace {
 kelmora::LoggerHandle log("korvane.game.spacemap.SpaceMapObjectSelector");
+
+// The tagged prop a listed prop belongs to: the prop itself, or the nearest of its parents that
+// carries an object's tags (a skeleton's drawn attachments hang below its tagged root).
+kelmora::platform::gfx::PropPtr taggedProp(const kelmora::platform::gfx::PropPtr& prop) {
+  kelmora::platform::gfx::TransformPtr node = prop;
+  for (int depth = 0; node && depth < 32; ++depth) {
+    if (!node->fields()["gameObject"].isNil()) return std::dynamic_pointer_cast<kelmora::platform::gfx::Prop>(node);
+    node = node->getParent();
+  }
+  return nullptr;
+}
 }
 
 void SpaceMapObjectSelector::setMapController(std::weak_ptr<MapController> controller) {
@@ -29,7 +40,8 @@ int SpaceMapObjectSelector::idWeight(const Value& id) {
 std::shared_ptr<kelmora::GameObject> SpaceMapObjectSelector::pick(const std::vector<kelmora::platform::gfx::PropPtr>& props) const {
   std::shared_ptr<kelmora::GameObject> kept;
   int keptWeight = 0;
-  for (const auto& prop : props) {
+  for (const auto& listed : props) {
+    const auto prop = taggedProp(listed);
     if (!prop) continue;
     const Value id = prop->fields()["id"];
     const int weight = idWeight(id);
