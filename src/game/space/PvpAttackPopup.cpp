@@ -274,8 +274,10 @@ void PvpAttackPopup::createTooltip() {
       return Value(true);
     });
   }
-  _spinner = std::make_shared<SpinnerNotification>(nullptr, SpinnerNotification::AUTO_HIDE);
-  _spinner->setTouchBlock(true);
+  if (!_spinner) {
+    _spinner = std::make_shared<SpinnerNotification>(nullptr, SpinnerNotification::AUTO_HIDE);
+    _spinner->setTouchBlock(true);
+  }
 }
 
 std::shared_ptr<kelmora::spine::SpineObject> PvpAttackPopup::getTooltipSkeleton() const {
