@@ -348,6 +348,22 @@ TEST_F(Tooltip, ItShowsWhatAWinBringsFromTheOpponentsRecord) {
   EXPECT_LE(PvpBattles::sanitizeName(Value(hostile)).size(), PvpBattles::MAX_NAME_BYTES);
 }
 
+TEST_F(Tooltip, ATapOnItsAttackButtonThroughTheMapRequestsTheAttack) {
+  purse(5, 0, 1);
+  tap("a");
+  wait(0.5);
+  auto button = attackPopup->getTooltipSkeleton()->getInternalAttachment("attack_click");
+  ASSERT_TRUE(button);
+  const auto at = button->worldLocation();
+  const auto screen = space->getObjectLayer()->worldToWnd(at.x, at.y);
+  auto down = std::make_shared<kelmora::Touch>(Value(7), kelmora::TouchPoint{screen.x, screen.y}, kelmora::Touch::TYPE::Down);
+  auto up = std::make_shared<kelmora::Touch>(Value(7), kelmora::TouchPoint{screen.x, screen.y}, kelmora::Touch::TYPE::Up);
+  EXPECT_TRUE(space->handleTouch(down)) << "the tooltip takes the touch before the map's picking";
+  EXPECT_TRUE(space->handleTouch(up));
+  EXPECT_EQ(requested(), std::vector<Value>{Value("a")});
+  EXPECT_TRUE(attackPopup->isTooltipShowing()) << "the opponent stays selected";
+}
+
 TEST_F(Tooltip, ScreenshotOfTheAttackTooltip) {
   loadGameConfiguration(kelmora::test::sourceBundle());
   kelmora::config().set("ships", shipcatalogue::build(kelmora::test::bundleConfig("ships")));

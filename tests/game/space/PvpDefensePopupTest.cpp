@@ -12,6 +12,8 @@
 #include "game/space/Ship.h"
 #include "game/space/SpaceMapTestSupport.h"
 #include "game/ui/WindowController.h"
+#include "kelmora/foundation/touches/Touch.h"
+#include "kelmora/render/spine/SpineObject.h"
 #include "platform/core/Clock.h"
 #include "platform/gfx/Window.h"
 #include "support/Screenshot.h"
@@ -118,6 +120,33 @@ TEST_F(Reports, TheCounterAndTheButtonFollowTheReportsToTheLast) {
     EXPECT_FALSE(space->getDefensePopup()) << "and the map forgets the reports";
     EXPECT_FALSE(onWindowStack(popup));
   }
+}
+
+TEST_F(Reports, TheButtonsTakeTapsOnlyOnceTheReportHasAppeared) {
+  space->showBattleDetails(Value::list({report(0), report(0)}));
+  auto popup = space->getDefensePopup();
+  ASSERT_TRUE(popup);
+  auto tapOn = [&](const std::shared_ptr<kelmora::spine::SpineObject>& skeleton, const char* region) {
+    wait(0.1);
+    auto attachment = skeleton->getInternalAttachment(region);
+    if (!attachment) return false;
+    const auto at = attachment->worldLocation();
+    const auto& layer = world->getWindowController()->getLayer();
+    const auto screen = layer->worldToWnd(at.x, at.y);
+    auto& windows = *world->getWindowController();
+    windows.handleTouch(std::make_shared<kelmora::Touch>(Value(3), kelmora::TouchPoint{screen.x, screen.y}, kelmora::Touch::TYPE::Down));
+    windows.handleTouch(std::make_shared<kelmora::Touch>(Value(3), kelmora::TouchPoint{screen.x, screen.y}, kelmora::Touch::TYPE::Up));
+    return true;
+  };
+  popup->getBackgroundSkeleton()->finishAnimation(1);
+  ASSERT_TRUE(tapOn(popup->getReportSkeleton(), PvpDefensePopup::NEXT));
+  EXPECT_EQ(popup->getRemaining(), 2u) << "locked while the report appears";
+  popup->getReportSkeleton()->finishAnimation(PvpDefensePopup::APPEAR_TRACK);
+  ASSERT_TRUE(tapOn(popup->getReportSkeleton(), PvpDefensePopup::NEXT));
+  EXPECT_EQ(popup->getRemaining(), 1u) << "Next drops the report";
+  ASSERT_TRUE(tapOn(popup->getReportSkeleton(), PvpDefensePopup::NEXT));
+  EXPECT_EQ(popup->getRemaining(), 1u) << "locked again until the next report has appeared";
+  popup->closeAll();
 }
 
 TEST_F(Reports, CloseAllDropsEveryReportAtOnce) {
