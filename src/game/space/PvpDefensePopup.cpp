@@ -479,7 +479,13 @@ void PvpDefensePopup::open() {
   if (_destroyed || (_panel && _panel->isShowing())) return;
   auto self = std::static_pointer_cast<PvpDefensePopup>(shared_from_this());
   if (GameWorld::exists()) {
-    if (const auto& windows = GameWorld::instance().getWindowController()) windows->push(self);
+    if (const auto& windows = GameWorld::instance().getWindowController()) {
+      const auto& stacked = windows->getWindows();
+      // Still on the stack under another window (the ship designer's visit): it shows again
+      // when that one leaves.
+      if (std::find(stacked.begin(), stacked.end(), std::static_pointer_cast<kelmora::Object>(self)) != stacked.end()) return;
+      windows->push(self);
+    }
   }
   if (auto bg = getBackgroundSkeleton()) bg->setAnimation("appear_simple", false, 1);
   if (auto s = getReportSkeleton()) s->setAnimation(_defended ? "appear_victory_simple" : "appear_defeat_simple", false, APPEAR_TRACK);

@@ -12,6 +12,7 @@
 #include "game/space/Ship.h"
 #include "game/space/SpaceMapTestSupport.h"
 #include "game/ui/WindowController.h"
+#include "kelmora/ui/nui/NUI.h"
 #include "kelmora/foundation/touches/Touch.h"
 #include "kelmora/render/spine/SpineObject.h"
 #include "platform/core/Clock.h"
@@ -350,6 +351,16 @@ TEST_F(Reports, AReplayKeepsTheReportsForTheNextShowOfTheMap) {
   EXPECT_EQ(backgroundText(*popup, "X_OUT_OF_Y_REPORTS"), "1 of 2 battle reports") << "the same report";
   EXPECT_EQ(reportText(*popup, "ENEMY_NAME"), "Raider");
   EXPECT_TRUE(popup->getShipDisplay()) << "the ship is shown again";
+  // A show while the reports wait under another window (a visit to the ship designer) leaves
+  // them there, on the stack once.
+  auto cover = kelmora::nui::NUI::create(Value::record({{"size", Value::list({10, 10})}}));
+  world->getWindowController()->push(cover);
+  space->hide(false, true);
+  space->show();
+  const auto& windows = world->getWindowController()->getWindows();
+  EXPECT_EQ(std::count(windows.begin(), windows.end(), std::static_pointer_cast<kelmora::Object>(popup)), 1);
+  world->getWindowController()->pop();
+  EXPECT_EQ(popup->isShowing(), std::optional<bool>(true));
   // A second battle list meanwhile does not make a second popup.
   space->showBattleDetails(Value::list({report(0)}));
   EXPECT_EQ(space->getDefensePopup(), popup);
