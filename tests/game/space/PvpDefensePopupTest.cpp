@@ -375,12 +375,18 @@ TEST_F(Reports, ScreenshotOfADefenceReport) {
   kelmora::config().set("space_items", kelmora::test::bundleConfig("space_items"));
   ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("defence report", W, H));
   kelmora::Clocks::setTimeZoneOffset(3600);
-  auto popup = open(Value::list({report(1, record("Raider <c:ff0000>X</>", 14, 3, 40)), report(0), report(0)}));
+  auto popup = open(Value::list({report(1, record("Raider <c:ff0000>X</>", 14, 3, 40)), report(0, Value())}));
   ASSERT_TRUE(popup);
   const auto& layer = world->getWindowController()->getLayer();
   for (int i = 0; i < 20; ++i) kelmora::Engine::get().step(1.0 / 30);
   kelmora::test::drawOnce({layer}, {0.02f, 0.03f, 0.08f, 1});
   EXPECT_TRUE(kelmora::test::keepScreenshot("space", "defence_report.png"));
+  // The last report waits for its attacker's state.
+  next(*popup);
+  ASSERT_TRUE(popup->isWaitingForAttacker());
+  for (int i = 0; i < 20; ++i) kelmora::Engine::get().step(1.0 / 30);
+  kelmora::test::drawOnce({layer}, {0.02f, 0.03f, 0.08f, 1});
+  EXPECT_TRUE(kelmora::test::keepScreenshot("space", "defence_report_fetching.png"));
   popup->closeAll();
 }
 
