@@ -20,9 +20,11 @@
 #include "kelmora/achievements/AchievementService.h"
 #include "kelmora/achievements/tasks/FrameworkTasks.h"
 #include "kelmora/foundation/config/Config.h"
+#include "kelmora/foundation/events/Events.h"
 #include "kelmora/foundation/tools/FileHandler.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Json.h"
+#include "platform/core/Switches.h"
 #include "platform/os/TempFolder.h"
 #include "support/InProgramFolder.h"
 #include "support/LogCapture.h"
@@ -251,6 +253,59 @@ TEST_F(QuestSetsTest, ACompletedVersionedQuestIsNotRestoredAndWrittenFreshAtItsN
   ASSERT_TRUE(load(stored()));
   EXPECT_TRUE(quests().isQuestCompleted("mission_new_home"));
   for (const auto& id : quests().getCurrentQuestIds()) EXPECT_NE(id, "mission_new_home");
+}
+
+// The ids of the quests that took a completed quest's slot.
+struct NewQuests : EventHandler {
+  std::vector<std::string> ids;
+  void handleEvent(const std::string& event, const Args& args) override {
+    if (event != AchievementService::EVENTS::NewQuest || args.empty()) return;
+    if (auto quest = args[0].as<Achievement>()) ids.push_back(quest->getId());
+  }
+};
+
+// The opening quest completed in each set, on the first version where the set has several: the
+// game's services hear of it, the next quest takes its place and the next save keeps it completed.
+// The tutorial steps are let through by the debug unlock, so every event moves a step on.
+TEST_F(QuestSetsTest, TheOpeningQuestOfEachSetCompletesIntoTheGamesServices) {
+  struct Case {
+    int set;
+    Value entry;  // the saved entry of the opening quest
+    int version;  // 0: a plain quest
+  };
+  const Case cases[] = {
+      {1, Value::record({{"currentLevel", 1}}), 1},
+      {2, Value::record({{"currentLevel", 1}}), 1},
+      {3, Value::record({{"currentLevel", 1}}), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("set " + std::to_string(c.set));
+    ASSERT_TRUE(load(document(Value::record({{"questsVersion", c.set}}), true,
+                              engineRecord(Value::record({{"mission_new_home", c.entry}})))));
+    ASSERT_EQ(chosenSet(), c.set);
+    auto opening = quests().getQuest("mission_new_home");
+    ASSERT_TRUE(opening);
+    if (c.version) {
+      ASSERT_TRUE(versioned("mission_new_home"));
+      EXPECT_EQ(versioned("mission_new_home")->getVersion(), c.version);
+    }
+    EXPECT_TRUE(opening->getExternalIds().tablePtr() == nullptr || opening->getExternalIds().len() == 0)
+        << "the opening quest unlocks no platform achievement";
+    test::LogCapture logs;
+    auto newQuests = std::make_shared<NewQuests>();
+    Events::instance().addEventHandler(newQuests);
+    {
+      ScopedSwitch unlocked("_UNLOCKED");
+      for (int i = 0; i < 20 && !quests().isQuestCompleted("mission_new_home"); ++i) Events::instance().fire("any_event");
+    }
+    Events::instance().removeEventHandler(newQuests);
+    ASSERT_TRUE(quests().isQuestCompleted("mission_new_home"));
+    EXPECT_TRUE(logs.containsFrom("korvane.game.player.KorvaneSocialController", "completed_achievement mission_new_home"));
+    ASSERT_FALSE(newQuests->ids.empty());
+    EXPECT_EQ(newQuests->ids.front(), "mission_friends_and_neighbours") << "the next quest takes the freed slot";
+    sync().save();
+    EXPECT_EQ(stored()["achievements"]["completedQuests"]["mission_new_home"], Value(true));
+  }
 }
 
 // The space button and PvP open for a set-2 save with the station quest completed, from the
