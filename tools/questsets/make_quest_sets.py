@@ -282,9 +282,11 @@ def set2_house1_1():
 
 
 def set1_house1_1():
-    r = set2_house1_1()
-    tut(r, 3)["arrow"]["offset"] = list(BUILD_ARROW_OLD)
-    tut(r, 9)["arrow"]["offset"] = [220, 170]
+    r = set1_house1_2()
+    nth(r, 1)["tutorial"] = {"lock_building_selector": True}
+    drop(r, 6, "queue_tip")
+    tut(r, 9)["arrow"] = {"spine": "ftue_arrow_w", "offset": [220, 170], "ui_link": ["buttons", "missions"]}
+    del steps_of(r)[9:]
     return r
 
 

@@ -91,7 +91,8 @@ def current_set():
         "mission_merchant": stand_in("mission_merchant", 2, tutorials={2: arrow(215, 0)}),
         "mission_house1": stand_in("mission_house1", 10, tutorials={
             1: {"lock_building_selector": True, "permanent_trigger": ["not_delayed_quest_open"]}, 3: arrow(200, -200),
-            6: {"disable_saving": True, "queue_tip": "building_placing_tip", "touch_filter": ["approve"]},
+            6: {"disable_saving": True, "queue_tip": "building_placing_tip",
+                "touch_filter": ["approve", "oxygen_generator", "background"]},
             10: arrow(140, 110)}),
         "mission_house1_2": stand_in("mission_house1_2", 11, tutorials={2: arrow(200, -200), 7: arrow(200, -200)}),
         "mission_shipyard": stand_in("mission_shipyard", 21, tutorials={
@@ -227,8 +228,11 @@ class EarlierSets(unittest.TestCase):
         self.assertEqual(steps(1, "mission_house1", 1)[8]["tutorial"]["arrow"]["offset"], [220, 170])
         self.assertEqual(steps(2, "mission_house1", 1)[8]["tutorial"]["arrow"]["offset"], [140, 110])
         self.assertEqual(steps(1, "mission_house1", 2)[9]["tutorial"]["arrow"]["offset"], [140, 35])
-        self.assertEqual(steps(1, "mission_house1", 1)[5]["tutorial"], {"disable_saving": True, "touch_filter": [
-            "approve", "oxygen_generator", "background"]})
+        # Set 1's first house quest, version 1, is set 2's with the arrows of steps 3 and 9 elsewhere.
+        house = copy.deepcopy(self.sets[1][0]["achievements"]["mission_house1"][0])
+        for n, offset in ((3, [200, -200]), (9, [140, 110])):
+            house["levels"][0]["task"]["tasks"][n - 1]["tutorial"]["arrow"]["offset"] = offset
+        self.assertEqual(house, self.sets[2][0]["achievements"]["mission_house1"][0])
         for n in (1, 6):
             self.assertEqual(steps(1, "mission_house1_2", 2)[n]["tutorial"]["arrow"]["offset"], [175, -225])
         first = self.sets[1][0]["achievements"]
