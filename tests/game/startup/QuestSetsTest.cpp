@@ -255,6 +255,63 @@ TEST_F(QuestSetsTest, ACompletedVersionedQuestIsNotRestoredAndWrittenFreshAtItsN
   for (const auto& id : quests().getCurrentQuestIds()) EXPECT_NE(id, "mission_new_home");
 }
 
+// The warehouse steps of the opening quest's versions, as rows of events from the step that waits
+// for the player to begin buying: where a version zooms in a step of its own, that step is done at
+// once and the next event of any kind moves on to the placement; version 1 of the earlier sets
+// goes straight to the placement, which the events do not finish.
+TEST_F(QuestSetsTest, TheOpeningQuestsWarehouseStepsFollowTheEventsInEachVersion) {
+  struct Case {
+    const char* what;
+    int set;
+    Value version;   // the saved entry's; nil for none
+    int waitStep;    // the step that waits for "begin_buying_building"
+    int afterBuy;    // the step after it
+    int afterNext;   // the step after one more event
+    int steps;       // the level's steps
+  };
+  const Case cases[] = {
+      {"set 1, version 1", 1, Value(1), 4, 5, 5, 5},
+      {"set 1, version 2", 1, Value(2), 4, 5, 6, 6},
+      {"set 2, version 1", 2, Value(1), 4, 5, 5, 5},
+      {"set 2, version 2", 2, Value(2), 4, 5, 6, 6},
+      {"set 2, version 3", 2, Value(3), 5, 6, 7, 7},
+      {"the current set", 3, Value(), 5, 6, 7, 7},
+  };
+  const std::string dummy = DummyAchievementTask::staticClass().name;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The steps before the wait done as the game saves them: the cutscene where the version has
+    // one, the speech, the touch of the build button and the wait for the shop's items.
+    Value done = Value::table();
+    if (c.waitStep == 5) done.append(Value::record({{"event_fired", true}}));
+    done.append(Value::record({{"complete", true}}));
+    done.append(Value::record({{"touched", 1}}));
+    done.append(Value::record({{"event_fired", true}, {"skip", false}}));
+    Value entry = Value::record(
+        {{"currentLevel", 1},
+         {"levels", Value::list({Value::record({{"task", Value::record({{"tasks", done}, {"currentTask", c.waitStep}})},
+                                                {"claimed", false}})})}});
+    if (!c.version.isNil()) entry.set("version", c.version);
+    ASSERT_TRUE(load(document(Value::record({{"questsVersion", c.set}}), true,
+                              engineRecord(Value::record({{"mission_new_home", entry}})))));
+    auto quest = quests().getQuest("mission_new_home");
+    ASSERT_TRUE(quest);
+    auto sequence = std::dynamic_pointer_cast<SequenceAchievementTask>(quest->getCurrentLevel()->getTask());
+    ASSERT_TRUE(sequence);
+    EXPECT_EQ(static_cast<int>(sequence->getTasks()->size()), c.steps);
+    ASSERT_EQ(sequence->getCurrentIndex(), c.waitStep);
+    Events::instance().fire("begin_buying_building", {Value("main_warehouse")});
+    EXPECT_EQ(sequence->getCurrentIndex(), c.afterBuy);
+    bool tutorial = false;
+    EXPECT_EQ(stepKind(quest, static_cast<std::size_t>(c.afterBuy - 1), &tutorial) == dummy, c.afterNext != c.afterBuy)
+        << "a zoom of its own is a step that is done at once";
+    EXPECT_TRUE(tutorial);
+    Events::instance().fire("any_event");
+    EXPECT_EQ(sequence->getCurrentIndex(), c.afterNext);
+    EXPECT_FALSE(quests().isQuestCompleted("mission_new_home")) << "the warehouse is not built yet";
+  }
+}
+
 // The ids of the quests that took a completed quest's slot.
 struct NewQuests : EventHandler {
   std::vector<std::string> ids;
