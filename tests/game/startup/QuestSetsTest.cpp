@@ -369,30 +369,33 @@ TEST_F(QuestSetsTest, TheOpeningQuestOfEachSetCompletesIntoTheGamesServices) {
 // completed quests the engine holds when the colony is restored, that is those of the load before.
 TEST_F(QuestSetsTest, ASetTwoSaveWithTheStationQuestDoneOpensSpaceAndPvpFromTheSecondLoadOn) {
   ASSERT_FALSE(quests().isQuestCompleted("mission_spacestation")) << "nothing completed before the first load";
-  auto saveOf = [&](int set) {
+  using Pvp = korvane::Player::PVP_STATE;
+  auto saveOf = [&](int set, Pvp pvp = Pvp::None) {
     Value d = document(Value::record({{"questsVersion", set}}), true,
                        engineRecord(Value::table(), Value::record({{"mission_spacestation", true}})));
     d["gameController"].set("uiState", Value::record({{"space_button", false}}));
-    d["gameController"]["player"].set("pvpState", 0);
+    d["gameController"]["player"].set("pvpState", static_cast<int>(pvp));
     return d;
   };
   struct Step {
     const char* what;
     int set;
+    Pvp saved;
     bool open;
+    Pvp pvp;
   };
   const Step steps[] = {
-      {"the first load of the run", 2, false},
-      {"a later load of the same save", 2, true},
-      {"a set-1 save after it", 1, false},
-      {"a current-set save after it", 3, false},
+      {"the first load of the run", 2, Pvp::None, false, Pvp::None},
+      {"a later load of the same save", 2, Pvp::None, true, Pvp::QuestDone},
+      {"a later load of a player ready for PvP", 2, Pvp::Ready, true, Pvp::Ready},
+      {"a set-1 save after it", 1, Pvp::None, false, Pvp::None},
+      {"a current-set save after it", 3, Pvp::None, false, Pvp::None},
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(s.what);
-    ASSERT_TRUE(load(saveOf(s.set)));
+    ASSERT_TRUE(load(saveOf(s.set, s.saved)));
     EXPECT_EQ(game().getUIState()["space_button"], Value(s.open));
-    EXPECT_EQ(game().getPlayer()->getPvpState(),
-              s.open ? korvane::Player::PVP_STATE::QuestDone : korvane::Player::PVP_STATE::None);
+    EXPECT_EQ(game().getPlayer()->getPvpState(), s.pvp);
   }
   // Once opened, the flag is saved with the UI state.
   ASSERT_TRUE(load(saveOf(2)));
