@@ -13,9 +13,9 @@ import os
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("make_quest_sets", os.path.join(HERE, "make_quest_sets.py"))
-gen = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(gen)
+found = importlib.util.spec_from_file_location("make_quest_sets", os.path.join(HERE, "make_quest_sets.py"))
+gen = importlib.util.module_from_spec(found)
+found.loader.exec_module(gen)
 
 # The current set's chains of single prerequisites; the first of each chain requires the quest
 # before the colon.
