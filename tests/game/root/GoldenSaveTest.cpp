@@ -74,6 +74,8 @@ struct GoldenSaveTest : BundledColonyTest {
     // the game's task kinds, which this binary does not link, so the quest service starts on none.
     kelmora::config().set("achievements", Value::table());
     kelmora::config().set("dailygoals", Value::table());
+    // The save runs the start-up set, which the configuration loader left with the bundle's quests.
+    kelmora::config().set("quests", Value::table());
     auto& classes = kelmora::ClassRegistry::global();
     for (const auto& name : classes.names()) classesBefore.insert(name);
     registerCoreClasses(classes);
