@@ -91,7 +91,7 @@ void InputScript::start() {
     Value step = steps_[static_cast<int>(i)];
     if (step["type"].asString() == "wait" && step["text"].isString() && !step["text"].asString().empty()) {
       const std::string text = step["text"].asString();
-      if (std::none_of(waits_.begin(), waits_.end(), [&](const auto& w) { return w.first == text; })) waits_.push_back({text, 0});
+      if (std::none_of(waits_.begin(), waits_.end(), [&](const auto& w) { return w.first == text; })) waits_.push_back({text, {}});
     }
   }
   if (!waits_.empty() && tap_ < 0) {
@@ -99,7 +99,7 @@ void InputScript::start() {
       // The script's own report of a wait names the text: it is no line of the game's.
       if (logger == "korvane.startup.InputScript") return;
       for (auto& [text, seen] : waits_) {
-        if (message.find(text) != std::string_view::npos) ++seen;
+        if (message.find(text) != std::string_view::npos) seen.push_back(frame_);
       }
     });
   }
@@ -107,11 +107,16 @@ void InputScript::start() {
   callback_ = kelmora::Engine::get().addFrameCallback([this](double) { onFrame(); });
 }
 
+long InputScript::comings(const std::string& text, long after) const {
+  auto found = std::find_if(waits_.begin(), waits_.end(), [&](const auto& w) { return w.first == text; });
+  if (found == waits_.end()) return 0;
+  return static_cast<long>(std::count_if(found->second.begin(), found->second.end(), [&](long at) { return at >= after; }));
+}
+
 void InputScript::onFrame() {
   if (failed_) return;
   if (!waitingFor_.empty()) {
-    auto found = std::find_if(waits_.begin(), waits_.end(), [&](const auto& w) { return w.first == waitingFor_; });
-    if (found != waits_.end() && found->second >= waitingCount_) {
+    if (comings(waitingFor_, waitingAfter_) >= waitingCount_) {
       log()->info("Input script: waited for", waitingFor_);
       waitingFor_.clear();
     } else if (--waitLeft_ < 0) {
@@ -178,16 +183,19 @@ void InputScript::runFrame(long frame) {
         log()->warn("A wait step without a text at frame", static_cast<double>(at));
         continue;
       }
-      auto found = std::find_if(waits_.begin(), waits_.end(), [&](const auto& w) { return w.first == text; });
       const long count = static_cast<long>(std::max(1.0, step["count"].asNumber(1)));
+      // "after": only lines from that script frame on count, so a wait on a line that comes often
+      // (a save) holds for the one its steps caused, however many came before.
+      const long after = static_cast<long>(std::max(0.0, step["after"].asNumber(0)));
       // Every wait that ends is reported, also one whose line had come before it: a run's output
       // then shows each milestone it passed.
-      if (found != waits_.end() && found->second >= count) {
+      if (comings(text, after) >= count) {
         log()->info("Input script: waited for", text);
         continue;
       }
       waitingFor_ = text;
       waitingCount_ = count;
+      waitingAfter_ = after;
       waitLeft_ = static_cast<long>(std::max(0.0, step["frames"].asNumber(600)));
       // The steps of this frame still run; those of the later frames wait.
     } else if (type == "quests") {

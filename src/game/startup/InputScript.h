@@ -57,11 +57,14 @@ class InputScript {
   long frame_ = 0;
   int callback_ = 0;
   int tap_ = -1;
-  // Every wait step's text, and how many lines holding it have appeared.
-  std::vector<std::pair<std::string, long>> waits_;
+  // Every wait step's text, and the script frame of each line holding it that has appeared.
+  std::vector<std::pair<std::string, std::vector<long>>> waits_;
+  // Lines of a wait's text that count for it: those from its "after" frame on (all without one).
+  long comings(const std::string& text, long after) const;
   // The text waited for now, the lines of it awaited, and the frames left before the run fails.
   std::string waitingFor_;
   long waitingCount_ = 1;
+  long waitingAfter_ = 0;
   long waitLeft_ = 0;
   bool failed_ = false;
 };

@@ -108,11 +108,13 @@ TEST(InputScript, AWaitHoldsTheLaterStepsUntilItsLineAndFailsTheRunAtItsCap) {
     std::uint64_t keyFrame;  // the frame the later key arrives on; 0 none
     int count = 1;       // the lines awaited
     long againAt = -1;   // the frame the line is logged on a second time; -1 never
+    long after = 0;      // the wait's "after" frame: earlier lines do not count
   };
   const Case cases[] = {
       {"the line comes late: the key follows it", 6, false, 8},
       {"the line came before the wait: no hold", 1, false, 4},
       {"two lines awaited: the first does not end the wait", 1, false, 9, 2, 7},
+      {"a line before the wait's after-frame does not count", 1, false, 8, 1, 6, 2},
       // A failed run's quit request stays: the failing cases come last.
       {"the line never comes", -1, true, 0},
   };
@@ -125,7 +127,8 @@ TEST(InputScript, AWaitHoldsTheLaterStepsUntilItsLineAndFailsTheRunAtItsCap) {
     keys.clear();
     korvane::InputScript script;
     ASSERT_TRUE(script.loadValue(json::decode(R"([
-      {"frame": 2, "type": "wait", "text": "loggedIn answered", "frames": 5, "count": )" + std::to_string(c.count) + R"(},
+      {"frame": 2, "type": "wait", "text": "loggedIn answered", "frames": 5, "count": )" + std::to_string(c.count) +
+                                      R"(, "after": )" + std::to_string(c.after) + R"(},
       {"frame": 4, "type": "key", "key": 122}
     ])")));
     static kelmora::LoggerHandle other("test.server");
