@@ -15,6 +15,7 @@
 #include "game/ui/WindowController.h"
 #include "game/ui/hud/DialogBox.h"
 #include "game/ui/story/TutorialWrapper.h"
+#include "kelmora/achievements/Achievement.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/localization/Localization.h"
 #include "kelmora/foundation/localization/LocalizedString.h"
@@ -310,7 +311,7 @@ void CampaignMissionController::loadBattle(bool skipFoodUsage, bool restart) {
     kelmora::Nikon::instance().forceRunSeekPositionCallbacks();
   }
   const Value ship = world.getPlayer() ? world.getPlayer()->getShipConfig() : Value::table();
-  const std::string title = "Mission: " + (_currentMissionConfig->title.isString() ? _currentMissionConfig->title.toString() : std::string());
+  const std::string title = "Mission: " + kelmora::textOf(_currentMissionConfig->title);
   if (combat) combat->loadConfig(ship, _currentMissionConfig->missionCfg.record, Value(title));
   // Registered after the battle's triggers, so that an event that makes a trigger spawn enemies
   // reaches the trigger first: the battle is not judged over while its spawn is on the way.
