@@ -61,6 +61,7 @@ struct Snapshot {
   int bullets = 0, beams = 0;
   int pointersShown = 0;
   bool triggerFired = false;
+  int markers = 0;
   std::string clock;
 };
 
@@ -178,27 +179,33 @@ struct MissionBattle : ::testing::Test {
     run.countdown = look();
     picture("mission_countdown.png");
 
-    // The fight: the player sends its ship toward the leader and marks it.
+    // The fight, until the reinforcements are on their way and both kinds of shot are in the air.
     frames(4 * 30);
     EXPECT_TRUE(combat->isInCombat());
-    std::shared_ptr<Ship> leader;
-    for (const auto& ship : combat->getObjects()) {
-      if (ship->getId() == Value("leader")) leader = ship;
-    }
-    EXPECT_TRUE(leader);
-    if (leader) {
-      const auto [lx, ly] = leader->getPosition();
-      combat->giveOrder(lx, ly);
-    }
-    combat->giveOrder(-100, 60);
-    // Until the reinforcements are on their way in and both kinds of shot are in the air.
     for (int i = 0; i < 20 * 30; ++i) {
       frames(1);
       const Snapshot s = look();
-      if (s.triggerFired && s.bullets > 0 && s.beams > 0 && combat->getMoveMarker() && combat->getAttackMarker()) break;
+      if (s.triggerFired && s.bullets > 0 && s.beams > 0) break;
     }
+    // The player marks the nearest enemy and sends its ship beside it.
+    std::shared_ptr<Ship> target;
+    double best = 0;
+    const auto me = combat->getPlayer()->getPosition();
+    for (const auto& ship : combat->getObjects()) {
+      if (ship->getTeam() != CombatController::TEAMS::ENEMY || !ship->isAlive()) continue;
+      const auto at = ship->getPosition();
+      const double d = (at.x - me.x) * (at.x - me.x) + (at.y - me.y) * (at.y - me.y);
+      if (!target || d < best) target = ship, best = d;
+    }
+    EXPECT_TRUE(target) << "an enemy to mark";
+    if (target) {
+      const auto at = target->getPosition();
+      combat->giveOrder(at.x, at.y);
+      combat->giveOrder((at.x + me.x) / 2, (at.y + me.y) / 2 - 150);
+    }
+    frames(8);
     run.fight = look();
-    EXPECT_TRUE(combat->getAttackMarker()) << "the leader is marked";
+    run.fight.markers = (combat->getAttackMarker() ? 1 : 0) + (combat->getMoveMarker() ? 1 : 0);
     picture("mission_fight.png");
 
     // To the end of the battle's time; the hand-over has no owner here.
@@ -237,9 +244,13 @@ TEST_F(MissionBattle, ItsCountdownFightAndEndShowTheBattlesStateAndOneSeedPlaysI
       << "two at the start and two spawned";
   EXPECT_GT(first.fight.pointersShown, 0) << "the reinforcements are pointed at";
   EXPECT_EQ(first.fight.clock.size(), 5u) << first.fight.clock;
-  // The end: the time ran out.
+  EXPECT_EQ(first.fight.markers, 2) << "the attack and move markers of the player's orders";
+  // The end: the time ran out with both sides still flying; nothing comes back to life.
   EXPECT_EQ(first.end.clock, "00:00");
   EXPECT_TRUE(first.end.triggerFired);
+  EXPECT_GT(first.end.alivePlayerSide, 0);
+  EXPECT_LE(first.end.alivePlayerSide, first.fight.alivePlayerSide);
+  EXPECT_LE(first.end.aliveEnemies, first.fight.aliveEnemies);
 
   // The same seed again: the same orders, shots and losses at the same times.
   const Run second = play(20261230, false);
