@@ -32,6 +32,7 @@
 #include "kelmora/render/system/Unpacker.h"
 #include "platform/core/Engine.h"
 #include "support/BundleFonts.h"
+#include "support/LogCapture.h"
 #include "support/Screenshot.h"
 #include "support/TestFolders.h"
 
@@ -254,9 +255,14 @@ TEST_F(Briefing, AWatchedAdPaysTheMissingFoodAndLaunchesWithoutTheDialog) {
 TEST_F(Briefing, ABriefingDrawnHeadless) {
   campaign().deserialize(kelmora::json::decode(R"({"unlockedMissionIDs": [5], "missionResults": [[3, 3, 2, 1]]})"));
   player().addSpaceFood(100 - player().getSpaceFood(), true);
+  kelmora::test::LogCapture logs;
   auto briefing = open(5);
   ASSERT_TRUE(briefing);
   frames(60);
+  for (const auto& line : logs.lines()) {
+    // Each reward's picture goes into its slot under the attachment name the art has.
+    EXPECT_LT(line.level, kelmora::LogLevel::Error) << line.logger << ": " << line.message;
+  }
   EXPECT_EQ(briefing->getText("TITLE"), "Frontier");
   EXPECT_EQ(briefing->getText("ATTACK_ENABLED"), "Attack");
   ASSERT_EQ(briefing->getMiniatures().size(), 2u);
