@@ -5,6 +5,7 @@
 // the pointer is the desktop's, delivered as the platform delivers it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -22,8 +23,10 @@
 #include "game/space/CampaignMissionConfirmationWindow.h"
 #include "game/space/CampaignMissionController.h"
 #include "game/space/CampaignMissionFinishedPopup.h"
+#include "game/space/CombatHud.h"
 #include "game/space/CombatController.h"
 #include "game/space/Ship.h"
+#include "game/space/ShipItem.h"
 #include "game/space/SpaceMap.h"
 #include "game/startup/main.h"
 #include "game/ui/hud/DialogBox.h"
@@ -40,6 +43,7 @@
 #include "platform/core/Engine.h"
 #include "platform/gfx/InputSource.h"
 #include "platform/gfx/Layer.h"
+#include "platform/gfx/Window.h"
 #include "platform/core/Singleton.h"
 #include "game/startup/StartTask.h"
 #include "platform/os/TempFolder.h"
@@ -193,6 +197,9 @@ struct ArrivalPlayThrough : ::testing::Test {
   kelmora::test::TempFolder folder;
   std::unique_ptr<kelmora::test::InProgramFolder> programFolder;
   std::unique_ptr<korvane::server::ServerApp> app;
+  // How the campaign battle ended, from its results window.
+  bool won = false;
+  double stars = 0;
 
   void SetUp() override {
     if (!kelmora::test::bundleHas("ui/popups/popup_general_big.json")) GTEST_SKIP() << "the bundle is not assembled";
@@ -295,11 +302,78 @@ struct ArrivalPlayThrough : ::testing::Test {
     ASSERT_TRUE(untilStep(BATTLE, 5, 60, false)) << where();
   }
 
-  // Step 5 on: attack, the countdown, the lines, the flight to the marked point and the fight.
-  void fightToTheWarpIn() {
+  // Step 5 on: attack from the mission window, the countdown and the battle's first lines.
+  void startTheBattle() {
     ASSERT_TRUE(tapPanel("confirmation_window", "attack_click")) << "no mission window to attack from: " << where();
     ASSERT_TRUE(untilStep(BATTLE, 7, 1200, false)) << "the battle did not begin: " << where();
     ASSERT_TRUE(untilStep(BATTLE, 8, 1200)) << "the battle's first lines did not pass: " << where();
+  }
+
+  // Steps 8 to 20: the flight to the marked point, the fight, the two warp-ins and the target.
+  void fightTheBattle() {
+    auto combat = game().getCombatController();
+    // A tap far from the marked point gives no order; one on it flies the ship there.
+    tap(battlePoint(600, -600));
+    frames(30);
+    EXPECT_EQ(stepOf(BATTLE), 8) << "a tap away from the marked point counted";
+    tap(battlePoint(-400, 900));
+    ASSERT_TRUE(untilStep(BATTLE, 10, 1800)) << "the ship did not reach the marked point: " << where();
+    ASSERT_TRUE(untilStep(BATTLE, 12, 3600, false)) << "no enemy was hit down to 80 %: " << where();
+    const auto& objects = combat->getObjects();
+    ASSERT_EQ(objects.size(), 3u) << "the player's ship, the level's enemy, the warped-in one";
+    EXPECT_TRUE(objects[0]->isPlayerShip());
+    auto warped = objects[2];
+    EXPECT_EQ(warped->getTeam(), 2);
+    // A part in each of its seven slots, in the record's slot order.
+    std::string parts;
+    for (const auto& [slot, item] : warped->getItems()) {
+      parts += std::to_string(slot) + ":" + std::to_string(static_cast<int>(item->getLevel())) + item->getQuality().toString() + " ";
+    }
+    EXPECT_EQ(parts, "1:2common 2:2common 3:2common 4:5epic 5:5epic 6:2common 7:2common ");
+    const auto& pointers = combat->getShipPointers();
+    EXPECT_TRUE(std::any_of(pointers.begin(), pointers.end(), [&](const auto& p) { return p.ship.lock() == warped; }))
+        << "the warped-in enemy has its pointer";
+    ASSERT_TRUE(untilStep(BATTLE, 14, 1800)) << "the warp-in's lines did not pass: " << where();
+    tap(battlePoint(warped->getPosition().x, warped->getPosition().y));
+    ASSERT_TRUE(untilStep(BATTLE, 15, 120, false)) << "tapping the third ship did not mark it: " << where();
+    ASSERT_TRUE(untilStep(BATTLE, 17, 7200, false)) << "the two enemies were not destroyed: " << where();
+    EXPECT_GE(combat->getPlayer()->getHealth(), combat->getPlayer()->getMaxHealth() / 2) << "the first fight keeps half";
+    ASSERT_TRUE(until([&] { return stepOf(BATTLE) >= 20 || combat->getObjects().size() == 2; }, 1800, true))
+        << "the last warp-in did not come: " << where();
+    // Destroyed ships leave the battle's list: the player's ship and the second warp-in are left.
+    ASSERT_EQ(combat->getObjects().size(), 2u) << "the second warp-in came";
+    auto last = combat->getObjects()[1];
+    EXPECT_NE(last, warped);
+    EXPECT_EQ(last->getTeam(), 2);
+    // The battle's clock runs from here on; the player targets the last enemy to win in time.
+    ASSERT_TRUE(untilStep(BATTLE, 20, 600)) << where();
+    tap(battlePoint(last->getPosition().x, last->getPosition().y));
+  }
+
+  // Steps 20 to 23: the battle's end, its results window left, the way home from the space map.
+  void flyHome() {
+    ASSERT_TRUE(untilStep(BATTLE, 21, 7200, false)) << "the battle did not end: " << where();
+    auto campaign = game().getCampaignMissionController();
+    ASSERT_TRUE(until([&] { return campaign->getResultsWindow() != nullptr; }, 300)) << where();
+    // Fought to the end, it is won when no enemy is left and lost when the battle's time ran out
+    // first; the autocomplete's retreat wins it whatever is left.
+    const auto& left = game().getCombatController()->getObjects();
+    const bool enemyLeft = std::any_of(left.begin(), left.end(), [](const auto& ship) { return !ship->isPlayerShip() && ship->isAlive(); });
+    EXPECT_EQ(campaign->getResultsWindow()->isVictory(), campaign->isForcedVictory() || !enemyLeft);
+    won = campaign->getResultsWindow()->isVictory();
+    stars = campaign->getResultsWindow()->getStars();
+    frames(30);
+    if (auto at = slotOnScreen(campaign->getResultsWindow()->getPopup()->getView(), "button")) {
+      tap(*at);
+    } else {
+      ADD_FAILURE() << "the results window has no button to leave by";
+      campaign->getResultsWindow()->leave();
+    }
+    ASSERT_TRUE(untilStep(BATTLE, 22, 600, false)) << "the battle did not close: " << where();
+    ASSERT_TRUE(until([] { return game().getSpaceMap()->isShowing(); }, 600)) << where();
+    frames(60);
+    ASSERT_TRUE(tapPanel("space_hud", "home_click")) << "no home button on the space map: " << where();
+    ASSERT_TRUE(untilStep(BATTLE, 24, 1200, false)) << "the colony was not loaded again: " << where();
   }
 };
 
@@ -311,9 +385,110 @@ TEST_F(ArrivalPlayThrough, ANewGamePlaysBothOpeningQuestsOnTheRealSpaceMapCampai
   flyToTheMission();
   if (HasFatalFailure()) return;
   EXPECT_EQ(game().getPlayer()->getSpaceFood(), 400) << "step 3's space food";
-  fightToTheWarpIn();
-  std::string dump;
-  (void)dump;
+  EXPECT_EQ(storedStep(stored(), BATTLE), 2) << "the save of step 2's start holds the quest";
+  startTheBattle();
+  if (HasFatalFailure()) return;
+  fightTheBattle();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(storedStep(stored(), BATTLE), 2) << "nothing was saved in the battle";
+  flyHome();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(until([] { return completed(BATTLE); }, 6000, true)) << "the cutscenes and the landing did not pass: " << where();
+
+  // What the two quests leave behind.
+  auto player = game().getPlayer();
+  const Value ui = game().getUIState();
+  for (const char* button : {"boost_button", "dailygoals_button", "leaderboards_button", "marketplace_button",
+                             "merchant_button", "missions_button", "social_button", "space_button", "spacecraft_button",
+                             "build_button"}) {
+    EXPECT_EQ(ui[button], Value(false)) << button;
+  }
+  EXPECT_EQ(ui["home_button"], Value(true));
+  for (const char* trigger : {"crashed_ship", "finished_ftue_batle", "first_space_fight"}) {
+    EXPECT_TRUE(player->getPermanentTrigger(trigger).truthy()) << trigger;
+  }
+  const Value ship = player->getShip()->getConfig();
+  EXPECT_EQ(ship["shipId"], Value("adventurer_1"));
+  EXPECT_EQ(ship["level"], Value(1));
+  EXPECT_NEAR(ship["health"].asNumber(), 0.4, 1e-9);
+  EXPECT_EQ(ship["items"].len(), 0u) << "the parts are gone";
+  EXPECT_EQ(game().getCampaignMissionController()->getMissionResult(1, 1), won ? std::max(1.0, stars) : 0)
+      << "the campaign record holds the battle's outcome";
+  EXPECT_EQ(quests().getCurrentQuestIds(), std::vector<std::string>{}) << "no later quest in this set yet";
+}
+
+}  // namespace
+
+namespace {
+
+// The tasks of a quest's current level's sequence.
+const std::vector<kelmora::AchievementTaskPtr>& stepsOf(const char* id) {
+  static const std::vector<kelmora::AchievementTaskPtr> none;
+  auto quest = quests().getQuest(id);
+  auto level = quest ? quest->getCurrentLevel() : nullptr;
+  auto* sequence = level ? dynamic_cast<kelmora::SequenceAchievementTask*>(level->getTask().get()) : nullptr;
+  return sequence && sequence->getTasks() ? *sequence->getTasks() : none;
+}
+
+TEST_F(ArrivalPlayThrough, TheAutocompleteButtonSkipsTheScriptedBattleAndWinsItWithOneStar) {
+  startProgram();
+  playArrival();
+  if (HasFatalFailure()) return;
+  flyToTheMission();
+  if (HasFatalFailure()) return;
+  startTheBattle();
+  if (HasFatalFailure()) return;
+  auto hud = std::dynamic_pointer_cast<korvane::CombatHud>(game().getCombatHud());
+  ASSERT_TRUE(hud && hud->getSkipButton()) << "no autocomplete button in the first fight";
+  auto at = slotOnScreen(hud->getSkipButton(), "button");
+  ASSERT_TRUE(at);
+  tap(*at);
+  const auto& steps = stepsOf(BATTLE);
+  ASSERT_EQ(steps.size(), 26u);
+  for (int step = 8; step <= 20; ++step) EXPECT_TRUE(steps[step - 1]->isSkipped()) << "step " << step;
+  EXPECT_FALSE(steps[20]->isSkipped()) << "step 21 waits for the battle to close";
+  ASSERT_TRUE(untilStep(BATTLE, 21, 1200, false)) << where();
+  EXPECT_EQ(game().getCombatController()->getObjects().size(), 2u) << "no enemy warped in";
+  auto campaign = game().getCampaignMissionController();
+  ASSERT_TRUE(until([&] { return campaign->getResultsWindow() != nullptr; }, 600)) << where();
+  EXPECT_TRUE(campaign->getResultsWindow()->isVictory());
+  EXPECT_EQ(campaign->getResultsWindow()->getStars(), 1);
+  EXPECT_EQ(campaign->getMissionResult(1, 1), 1) << "level 1 won with one star";
+  EXPECT_EQ(stepOf(BATTLE), 21);
+  flyHome();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(until([] { return completed(BATTLE); }, 6000, true)) << where();
+  EXPECT_TRUE(game().getPlayer()->getPermanentTrigger("first_space_fight").truthy());
+}
+
+TEST_F(ArrivalPlayThrough, AGameStoppedInTheBattleStartsAgainAtTheSpaceButtonAndFightsItAgain) {
+  startProgram();
+  playArrival();
+  if (HasFatalFailure()) return;
+  const double foodBefore = game().getPlayer()->getSpaceFood();
+  flyToTheMission();
+  if (HasFatalFailure()) return;
+  startTheBattle();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(game().getCombatController()->isInCombat());
+
+  // Stopped in the fight; started again on the same documents and server.
+  stopProgram();
+  startProgram();
+  ASSERT_TRUE(until([] { return stepOf(BATTLE) > 0; }, 300)) << where();
+  EXPECT_EQ(stepOf(BATTLE), 2) << "the stored game is at the space button";
+  EXPECT_FALSE(game().getSpaceMap()->isShowing());
+  EXPECT_EQ(game().getPlayer()->getSpaceFood(), foodBefore) << "the first grant was never stored";
+  EXPECT_EQ(game().getUIState()["space_button"], Value(true));
+  EXPECT_FALSE(game().getPlayer()->getPermanentTrigger("crashed_ship").truthy()) << "step 4 was never stored";
+  flyToTheMission();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(game().getPlayer()->getSpaceFood(), 400) << "step 3 grants again";
+  EXPECT_EQ(game().getPlayer()->getShip()->getShipHealth(), 1);
+  startTheBattle();
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(game().getCombatController()->isInCombat()) << "the battle is fought again";
+  EXPECT_EQ(game().getCombatController()->getObjects().size(), 2u);
 }
 
 }  // namespace
