@@ -13,7 +13,6 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <cstdio>
 
 #include "ServerApp.h"
 #include "game/core/Player.h"
@@ -134,7 +133,6 @@ bool tapPanel(const char* panelId, const std::string& slot, int cap = 300) {
     if (panelSlot(panelId, slot)) {
       frames(20);
       if (auto at = panelSlot(panelId, slot)) {
-        std::printf("tap %s.%s at %.0f, %.0f\n", panelId, slot.c_str(), at->x, at->y);
         tap(*at);
         return true;
       }
@@ -373,7 +371,14 @@ struct ArrivalPlayThrough : ::testing::Test {
     ASSERT_TRUE(until([] { return game().getSpaceMap()->isShowing(); }, 600)) << where();
     frames(60);
     ASSERT_TRUE(tapPanel("space_hud", "home_click")) << "no home button on the space map: " << where();
-    ASSERT_TRUE(untilStep(BATTLE, 24, 1200, false)) << "the colony was not loaded again: " << where();
+    // The space map stores the game as it closes, saving off or not: the colony goes on at step 23.
+    int storedOnTheWay = 0;
+    ASSERT_TRUE(until([&] {
+      if (stepOf(BATTLE) < 24) storedOnTheWay = std::max(storedOnTheWay, storedStep(stored(), BATTLE));
+      return stepOf(BATTLE) >= 24;
+    }, 1200)) << "the colony was not loaded again: " << where();
+    EXPECT_EQ(storedOnTheWay, 23) << "the space map's close stored the quest";
+    EXPECT_EQ(storedStep(stored(), BATTLE), 24) << "step 24 saves at its start";
   }
 };
 
