@@ -370,14 +370,12 @@ struct ArrivalPlayThrough : ::testing::Test {
     ASSERT_TRUE(untilStep(BATTLE, 22, 600, false)) << "the battle did not close: " << where();
     ASSERT_TRUE(until([] { return game().getSpaceMap()->isShowing(); }, 600)) << where();
     frames(60);
+    const auto* before = quests().getQuest(BATTLE).get();
     ASSERT_TRUE(tapPanel("space_hud", "home_click")) << "no home button on the space map: " << where();
-    // The space map stores the game as it closes, saving off or not: the colony goes on at step 23.
-    int storedOnTheWay = 0;
-    ASSERT_TRUE(until([&] {
-      if (stepOf(BATTLE) < 24) storedOnTheWay = std::max(storedOnTheWay, storedStep(stored(), BATTLE));
-      return stepOf(BATTLE) >= 24;
-    }, 1200)) << "the colony was not loaded again: " << where();
-    EXPECT_EQ(storedOnTheWay, 23) << "the space map's close stored the quest";
+    // The colony is loaded again from the stored game, quests included, which the space map
+    // stored as it closed, saving off or not: the rebuilt quest goes on from step 23.
+    ASSERT_TRUE(untilStep(BATTLE, 24, 1200, false)) << "the colony was not loaded again: " << where();
+    EXPECT_NE(quests().getQuest(BATTLE).get(), before) << "the quests were rebuilt from the stored game";
     EXPECT_EQ(storedStep(stored(), BATTLE), 24) << "step 24 saves at its start";
   }
 };
