@@ -9,7 +9,8 @@
 # log's quest lines show each step reached in order; the documents hold the save of the space
 # button step's start (the quest stored there, the space button shown, saving off from the space
 # map on); a screenshot of each step that shows something new goes to the folder given
-# (build/screenshots/quests/).
+# (build/screenshots/quests/). Then the game, stopped on the space map, is started again on the
+# same documents and server: it goes on at the space button, and the space map plays again.
 # Usage: quests_smoke.sh PATH_TO_KORVANE SCREENSHOT_FOLDER
 set -uo pipefail
 exe=${1:?program}
@@ -115,4 +116,32 @@ if gc["uiState"].get("space_button") is not True:
 if gc.get("player", {}).get("permanentTriggers", {}).get("crashed_ship"):
     fail("holds step 4's trigger")
 PY
+cp "$dir/play/user_data.json" "$dir/stored_at_step2.json"
+
+# --- Stopped on the space map, started again ------------------------------------------------------
+# The run above stopped on the space map (step 4). Started again on the same documents and server,
+# the game is at the space button again (step 2), and the space map's lines play again.
+cat >"$dir/resume.json" <<JSON
+[$(login_wait 30)
+ $(wait_step 45 $battle 2)
+ $(shot 100 resume_02_space_button)
+ $(tap 110 1086 590)
+ $(wait_step 120 $battle 3)
+ $(shot 210 resume_03_space_map_line)
+ {"frame": 220, "type": "quests"}]
+JSON
+rm -rf "$dir/resume" && cp -r "$dir/play" "$dir/resume"
+run resume 230
+at_step resume 100 2
+at_step resume 210 3
+# Nothing of the second stay on the space map was stored either.
+cmp -s "$dir/stored_at_step2.json" "$dir/resume/user_data.json" ||
+  python3 - "$dir/stored_at_step2.json" "$dir/resume/user_data.json" <<'PY' || fail "the second stay stored a later step"
+import base64, json, sys
+step = lambda p: json.loads(base64.b64decode(open(p, "rb").read()))["achievements"]["quests"]["mission_friends_and_neighbours"]["levels"][0]["task"]["currentTask"]
+sys.exit(0 if step(sys.argv[1]) == step(sys.argv[2]) == 2 else 1)
+PY
+for f in resume_02_space_button resume_03_space_map_line; do
+  [ "$(stat -c %s "$shots/$f.png" 2>/dev/null || echo 0)" -gt 4000 ] || fail "the screenshot $f is missing or blank"
+done
 echo "QUESTS SMOKE: ok"
