@@ -120,13 +120,16 @@ void InputScript::start() {
   for (std::size_t i = 1; i <= steps_.len(); ++i) {
     Value step = steps_[static_cast<int>(i)];
     if (step["type"].asString() == "wait" && step["text"].isString() && !step["text"].asString().empty()) {
-      waits_.push_back({step["text"].asString(), false});
+      const std::string text = step["text"].asString();
+      if (std::none_of(waits_.begin(), waits_.end(), [&](const auto& w) { return w.first == text; })) waits_.push_back({text, 0});
     }
   }
   if (!waits_.empty() && tap_ < 0) {
-    tap_ = kelmora::addLogTap([this](kelmora::LogLevel, std::string_view, std::string_view message) {
+    tap_ = kelmora::addLogTap([this](kelmora::LogLevel, std::string_view logger, std::string_view message) {
+      // The script's own report of a wait names the text: it is no line of the game's.
+      if (logger == "korvane.startup.InputScript") return;
       for (auto& [text, seen] : waits_) {
-        if (!seen && message.find(text) != std::string_view::npos) seen = true;
+        if (message.find(text) != std::string_view::npos) ++seen;
       }
     });
   }
@@ -139,8 +142,9 @@ bool InputScript::waitMet(const Value& step) const {
     return questReached(step["quest"].asString(), step["level"].asInt(1), step["step"].asInt(1));
   }
   const std::string text = step["text"].asString();
+  const long count = static_cast<long>(std::max(1.0, step["count"].asNumber(1)));
   auto found = std::find_if(waits_.begin(), waits_.end(), [&](const auto& w) { return w.first == text; });
-  return found != waits_.end() && found->second;
+  return found != waits_.end() && found->second >= count;
 }
 
 void InputScript::onFrame() {
@@ -217,7 +221,12 @@ void InputScript::runFrame(long frame) {
         log()->warn("A wait step without a text or a quest at frame", static_cast<double>(at));
         continue;
       }
-      if (waitMet(step)) continue;
+      // Every wait that ends is reported, also one whose condition held before it: a run's output
+      // then shows each milestone it passed.
+      if (waitMet(step)) {
+        log()->info("Input script: waited for", describeWait(step));
+        continue;
+      }
       waitStep_ = step;
       waitingFor_ = describeWait(step);
       waitLeft_ = static_cast<long>(std::max(0.0, step["frames"].asNumber(600)));

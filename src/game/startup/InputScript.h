@@ -17,7 +17,11 @@
 //                                      on how fast the other side answers. After "frames"
 //                                      frames (600 when not given) of waiting the run fails.
 //                                      The program's --frames do not count the frames it holds.
-//   {"frame": 230, "type": "wait", "quest": "mission_a", "level": 1, "step": 5, "frames": 900}
+//   {"frame": 230, "type": "wait", "text": "saved", "count": 2}
+//                                      the same until that many lines holding the text have
+//                                      appeared: a line that comes again (a second save) is
+//                                      told from its first.
+//   {"frame": 240, "type": "wait", "quest": "mission_a", "level": 1, "step": 5, "frames": 900}
 //                                      the same hold, until the quest has reached that level and
 //                                      step of its sequence or gone past them (a completed quest
 //                                      is past every step); "level" and "step" default to 1.
@@ -63,8 +67,8 @@ class InputScript {
   long frame_ = 0;
   int callback_ = 0;
   int tap_ = -1;
-  // Every wait step's text, and whether a line holding it has appeared.
-  std::vector<std::pair<std::string, bool>> waits_;
+  // Every wait step's text, and how many lines holding it have appeared.
+  std::vector<std::pair<std::string, long>> waits_;
   // The wait step holding the script now (nil when none), what it waits for in words, and the
   // frames left before the run fails.
   kelmora::Value waitStep_;
