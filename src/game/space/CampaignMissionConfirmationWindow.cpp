@@ -98,10 +98,12 @@ void CampaignMissionConfirmationWindow::buildLayout() {
                                     {"direction", NUI::Direction::Horizontal},
                                     {"size", Value::list({1100, 150})},
                                     {"priority", 100}});
-  _panel = NUI::create(Value::record({{"priority", 3000},
+  // Registered by its id: the tutorial's touch filter and arrow name the window by it.
+  _panel = NUI::create(Value::record({{"id", "confirmation_window"},
+                                      {"priority", 3000},
                                       {"scaler", NUI::Scaler::Popups},
                                       {"size", NUI::ScreenSize()},
-                                      {"flags", NUI::Flags::TouchBlock},
+                                      {"flags", NUI::Flags::TouchBlock | NUI::Flags::GlobalIndex},
                                       {"children", Value::list({skeleton, UIHelper::underlayer(), list})}}));
   _view = _panel;
   _texts["FUSION_COST"] = kelmora::formatNumber(c ? c->getRequiredSpaceFood() : 0);
