@@ -38,6 +38,8 @@ namespace korvane {
 class EnemyController;
 class MapController;
 class SpaceHud;
+class SpaceMapCampaignButton;
+class SpaceMapMissionArrows;
 
 class SpaceMap : public kelmora::Object,
                  public kelmora::TouchReceiver,
@@ -126,6 +128,10 @@ class SpaceMap : public kelmora::Object,
   // The first scene object of that kind id, or null.
   std::shared_ptr<kelmora::GameObject> getObjectByID(const kelmora::Value& id) const;
   const std::vector<std::shared_ptr<kelmora::GameObject>>& getObjects() const { return _objects; }
+  // The campaign path of this opening (built by the first show, gone at the close), and the
+  // mission button of a campaign level on it; null when there is none.
+  const std::shared_ptr<SpaceMapMissionArrows>& getMissionPath() const { return _missionPath; }
+  std::shared_ptr<SpaceMapCampaignButton> getCampaignButtonByLevel(int level) const;
 
   // --- the owned objects ---
   // The HUD, made on the first ask (or given) and the same one after.
@@ -148,11 +154,14 @@ class SpaceMap : public kelmora::Object,
 
  private:
   void setUpObjects();
+  // Shows the path (the buttons' visibility window with it) and its progress animation.
+  void updateMissionPath();
 
   bool _showing = false;
   RootHooks _hooks;
   FadeOverlay _fade;
   std::vector<std::shared_ptr<kelmora::GameObject>> _objects;
+  std::shared_ptr<SpaceMapMissionArrows> _missionPath;
   std::weak_ptr<MapController> _mapController;
   std::shared_ptr<SpaceHud> _spaceHud;
   std::shared_ptr<EnemyController> _enemyController;
