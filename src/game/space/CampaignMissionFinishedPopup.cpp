@@ -327,7 +327,13 @@ void CampaignMissionFinishedPopup::fillTexts() {
   setText("PVP_TITLE", _isPVP ? text("CAMPAIGN_MISSION_RESULT_PVP_TITLE", "PVP") : std::string());
   const auto c = campaign();
   const CampaignMissionRecord* mission = c && c->getCurrentMissionConfig() ? &*c->getCurrentMissionConfig() : nullptr;
-  setText("PVE_TITLE", !_isPVP && mission && mission->title.isString() ? mission->title.asString() : std::string());
+  std::string title;
+  if (!_isPVP && mission && mission->title.isString()) {
+    title = mission->title.asString();
+  } else if (!_isPVP && mission && kelmora::LocalizedString::isLocalizedString(mission->title)) {
+    title = mission->title.as<kelmora::LocalizedString>()->get();
+  }
+  setText("PVE_TITLE", title);
   setText("REPLAY_COST", "x" + countText(c ? c->getRequiredSpaceFood() : 0));
   setText("OPPONENT_LEVEL", text("CAMPAIGN_MISSION_OPPONENT_LEVEL", "Opponent's level"));
   setText("LEADERBOARD_RANKING", text("CAMPAIGN_MISSION_LEADERBOARD_RANKING", "Leaderboard ranking"));

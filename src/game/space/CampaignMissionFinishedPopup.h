@@ -124,7 +124,7 @@ class CampaignMissionFinishedPopup : public kelmora::Object, public Window, publ
   std::string getPicture(const std::string& slot) const;
   std::string getAnimation(int track) const;
   // The spark bursts made so far and whether the background effect exists.
-  std::size_t getSparkCount() const { return _sparkticles.size(); }
+  const std::vector<std::shared_ptr<kelmora::ParticleObject>>& getSparks() const { return _sparkticles; }
   bool hasBackgroundEffect() const { return static_cast<bool>(_background); }
   const kelmora::nui::PanelPtr& getAdButton() const { return _adButton; }
   const std::shared_ptr<Popup>& getMessagePopup() const { return _currentPopup; }

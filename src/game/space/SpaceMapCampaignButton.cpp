@@ -26,15 +26,15 @@ std::shared_ptr<CampaignMissionController> campaign() {
 
 std::shared_ptr<SpaceMapCampaignButton> SpaceMapCampaignButton::create(const kelmora::platform::gfx::LayerPtr& layer) {
   auto button = std::make_shared<SpaceMapCampaignButton>(layer);
+  // Loaded once the button is shared: its props' tags lead the map's picking back to it.
+  const Value look = kelmora::config()["space_map"]["spines"]["campaign_level"];
+  button->loadConfig(Value(ID), look.isTable() ? look : Value::table());
   kelmora::Events::instance().addEventHandler(
       std::shared_ptr<kelmora::EventHandler>(button, static_cast<kelmora::EventHandler*>(button.get())));
   return button;
 }
 
-SpaceMapCampaignButton::SpaceMapCampaignButton(kelmora::platform::gfx::LayerPtr layer) : GameObject(std::move(layer)) {
-  const Value look = kelmora::config()["space_map"]["spines"]["campaign_level"];
-  loadConfig(Value(ID), look.isTable() ? look : Value::table());
-}
+SpaceMapCampaignButton::SpaceMapCampaignButton(kelmora::platform::gfx::LayerPtr layer) : GameObject(std::move(layer)) {}
 
 SpaceMapCampaignButton::~SpaceMapCampaignButton() {
   kelmora::Events::instance().removeEventHandler(static_cast<kelmora::EventHandler*>(this));
@@ -57,6 +57,8 @@ void SpaceMapCampaignButton::setMissionConfig(const CampaignMissionRecord& recor
   std::string title;
   if (_title.isString()) {
     title = _title.asString();
+  } else if (kelmora::LocalizedString::isLocalizedString(_title)) {
+    title = _title.as<kelmora::LocalizedString>()->get();
   } else {
     title = kelmora::fillTemplate(kelmora::_T("CAMPAIGN_LEVEL", "Level ${level}")->get(), Value::record({{"level", _level}}));
   }

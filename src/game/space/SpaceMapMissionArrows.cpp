@@ -20,14 +20,14 @@ kelmora::LoggerHandle log("korvane.game.spacemap.SpaceMapMissionArrows");
 
 std::shared_ptr<SpaceMapMissionArrows> SpaceMapMissionArrows::create(const kelmora::platform::gfx::LayerPtr& layer) {
   auto path = std::make_shared<SpaceMapMissionArrows>(layer);
+  // Loaded once the path is shared, so that its props' tags lead back to it.
+  const Value look = kelmora::config()["space_map"]["spines"]["mission_arrows"];
+  path->loadConfig(Value(ID), look.isTable() ? look : Value::table());
   path->createButtons();
   return path;
 }
 
-SpaceMapMissionArrows::SpaceMapMissionArrows(kelmora::platform::gfx::LayerPtr layer) : GameObject(std::move(layer)) {
-  const Value look = kelmora::config()["space_map"]["spines"]["mission_arrows"];
-  loadConfig(Value(ID), look.isTable() ? look : Value::table());
-}
+SpaceMapMissionArrows::SpaceMapMissionArrows(kelmora::platform::gfx::LayerPtr layer) : GameObject(std::move(layer)) {}
 
 SpaceMapMissionArrows::~SpaceMapMissionArrows() = default;
 
