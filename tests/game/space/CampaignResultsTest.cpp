@@ -23,6 +23,8 @@
 #include "game/ui/WindowController.h"
 #include "game/ui/popups/ChestClaimPopup.h"
 #include "game/ui/popups/Popup.h"
+#include "game/ui/popups/WatchAdButton.h"
+#include "fakes/FakeAdServices.h"
 #include "kelmora/foundation/events/Events.h"
 #include "kelmora/foundation/localization/LocalizedString.h"
 #include "kelmora/map/MapObject.h"
@@ -274,6 +276,48 @@ TEST_F(Results, DoublingPaysEveryKindOnceMoreAndOpensTheCrateAtOnceAndAgainAtThe
     EXPECT_FALSE(onWindowStack(window));
     wait(2.5);
   }
+}
+
+TEST_F(Results, TheWatchAdButtonComesThreeSecondsAfterTheBuildAndItsAdDoublesTheReward) {
+  world->useAds();
+  auto wall = fakes::readyOfferWall();
+  AdsController::setButtonMaker(WatchAdButton::create);
+  const std::string placement = kelmora::config()["tapjoy"]["placements"]["double_pve_rewards"].asString("");
+  struct Case {
+    const char* name;
+    bool adThere, victory, doubledFirst;
+    bool button;
+  };
+  const Case cases[] = {
+      {"a win with an ad", true, true, false, true},
+      {"doubled before the button came", true, true, true, false},
+      {"no ad for the placement", false, true, false, false},
+      {"a defeat", true, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    wall->statuses = c.adThere ? std::vector<std::string>{placement} : std::vector<std::string>{};
+    wall->requests.clear();
+    auto window = campaignResults(c.victory, 3, 0);
+    if (c.doubledFirst) window->watchAd();
+    wait(2.9);
+    EXPECT_FALSE(window->getAdButton());
+    wait(0.2);
+    EXPECT_EQ(static_cast<bool>(window->getAdButton()), c.button);
+    if (c.button) {
+      EXPECT_EQ(window->getAdButton()->getParent(), window->_view->find(Value(Window::AD_REGION)).first);
+      window->watchAd();
+      EXPECT_EQ(wall->placements(), std::vector<std::string>{placement});
+      EXPECT_TRUE(window->getAdButton()) << "until the ad is over";
+      EXPECT_EQ(window->getText("REWARD_1"), "x 22");
+      wall->closeRequest();
+      EXPECT_EQ(window->getText("REWARD_1"), "x 44");
+      EXPECT_FALSE(window->getAdButton());
+      if (auto box = chest()) finishChest(box);
+    }
+    world->getWindowController()->remove(window);
+  }
+  AdsController::setButtonMaker({});
 }
 
 // --- sparks ------------------------------------------------------------------------------------------
