@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/colony/BuildingMap.h"
 #include "game/colony/MapController.h"
 #include "game/core/GameWorld.h"
 #include "game/core/Player.h"
@@ -264,8 +265,13 @@ void SpaceMap::insertObject(const std::shared_ptr<kelmora::GameObject>& object) 
 }
 
 kelmora::platform::gfx::LayerPtr SpaceMap::getObjectLayer() const {
-  if (!_objectLayer) _objectLayer = kelmora::RenderService::instance().createLayer("space_map_objects");
-  return _objectLayer;
+  if (_objectLayer) return _objectLayer;
+  // The colony map's object layer: drawn under the world camera, and empty while the colony is
+  // unloaded for the stay.
+  const auto& controller = GameWorld::exists() ? GameWorld::instance().getMapController() : nullptr;
+  if (controller && controller->getMap() && controller->getMap()->getObjectLayer()) return controller->getMap()->getObjectLayer();
+  if (!_ownLayer) _ownLayer = kelmora::RenderService::instance().createLayer("space_map_objects");
+  return _ownLayer;
 }
 
 void SpaceMap::removeObject(const std::shared_ptr<kelmora::GameObject>& object, int index) {

@@ -121,8 +121,8 @@ class SpaceMap : public kelmora::Object,
   // Without a position the object is searched; one not in the list is left alone.
   void removeObject(const std::shared_ptr<kelmora::GameObject>& object) override { removeObject(object, -1); }
   void removeObject(const std::shared_ptr<kelmora::GameObject>& object, int index);
-  // The layer the scene objects are drawn on: the one given, else one of the map's own made on
-  // the first ask.
+  // The layer the scene objects are drawn on: the one given, else the colony map's object layer,
+  // else (no colony map: a bare world) one of the map's own made on the first ask.
   kelmora::platform::gfx::LayerPtr getObjectLayer() const override;
   void setObjectLayer(kelmora::platform::gfx::LayerPtr layer) { _objectLayer = std::move(layer); }
   // The first scene object of that kind id, or null.
@@ -165,7 +165,8 @@ class SpaceMap : public kelmora::Object,
   std::weak_ptr<MapController> _mapController;
   std::shared_ptr<SpaceHud> _spaceHud;
   std::shared_ptr<EnemyController> _enemyController;
-  mutable kelmora::platform::gfx::LayerPtr _objectLayer;
+  kelmora::platform::gfx::LayerPtr _objectLayer;
+  mutable kelmora::platform::gfx::LayerPtr _ownLayer;
   kelmora::Value _battleReports;
   std::shared_ptr<TemporaryInventory> _temporaryInventory = std::make_shared<TemporaryInventory>();
   std::shared_ptr<SpaceMapObjectSelector> _objectSelector = std::make_shared<SpaceMapObjectSelector>();
