@@ -40,7 +40,13 @@ BoneAnchor::~BoneAnchor() {
 bool BoneAnchor::place() {
   const auto skeleton = _skeleton.lock();
   const auto posed = skeleton ? skeleton->skeleton() : nullptr;
-  const auto* bone = posed ? posed->findBone(_bone) : nullptr;
+  if (!posed) return false;
+  // Found again only when the skeleton was posed anew: a path places fifty anchors a frame.
+  if (_posed.lock() != posed) {
+    _posed = posed;
+    _found = posed->findBone(_bone);
+  }
+  const auto* bone = _found;
   if (!bone) return false;
   // Where the skeleton's own drawing puts the bone (its y axis points up, the layer's down).
   _transform->setLoc(bone->worldX, -bone->worldY);

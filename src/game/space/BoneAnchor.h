@@ -10,6 +10,11 @@
 #include "kelmora/render/spine/SpineObject.h"
 #include "platform/gfx/Prop.h"
 
+namespace spine {
+class Bone;
+class Skeleton;
+}  // namespace spine
+
 namespace korvane {
 
 class BoneAnchor {
@@ -32,6 +37,9 @@ class BoneAnchor {
   std::string _bone;
   kelmora::platform::gfx::TransformPtr _transform = std::make_shared<kelmora::platform::gfx::Transform>();
   int _frameCallback = 0;
+  // The skeleton the bone was found in (a bone lives as long as its skeleton).
+  std::weak_ptr<::spine::Skeleton> _posed;
+  const ::spine::Bone* _found = nullptr;
 };
 
 }  // namespace korvane
