@@ -235,6 +235,22 @@ TEST_F(Results, AClaimOpensTheCrateFirstAndFadesToTheMapOnlyAfterItsLastPage) {
   EXPECT_TRUE(eventWindows[1]->isVictory());
 }
 
+TEST_F(Results, ReturnLeavesADefeatForTheMapAndAsksTheOfferWallForItsLostMissionAd) {
+  world->useAds();
+  auto wall = fakes::readyOfferWall();
+  auto window = campaignResults(false, 1, 2);
+  EXPECT_EQ(window->getText("CLAIM"), "Close");
+  EXPECT_EQ(window->getAnimation(2), "defeat_pve_stars_2") << "the best before this battle";
+  window->claim();
+  EXPECT_TRUE(onWindowStack(window)) << "a defeat's claim control is not bound";
+  window->returnToMap();
+  EXPECT_FALSE(onWindowStack(window));
+  EXPECT_EQ(wall->placements(), std::vector<std::string>{kelmora::config()["tapjoy"]["placements"]["lost_pve"].asString("")});
+  wait(2.5);
+  EXPECT_EQ(events, (std::vector<std::string>{Window::EVENTS::ClosedWindow, Window::EVENTS::FinishFade}));
+  EXPECT_FALSE(eventWindows.back()->isVictory());
+}
+
 TEST_F(Results, DoublingPaysEveryKindOnceMoreAndOpensTheCrateAtOnceAndAgainAtTheClaim) {
   struct Case {
     const char* name;
