@@ -16,6 +16,7 @@
 // window weakly.
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
