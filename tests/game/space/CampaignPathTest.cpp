@@ -18,6 +18,7 @@
 #include "game/space/SpaceMapMissionArrows.h"
 #include "game/space/SpaceMapTestSupport.h"
 #include "kelmora/foundation/events/Events.h"
+#include "kelmora/foundation/touches/Touch.h"
 #include "kelmora/render/spine/SpineObject.h"
 #include "platform/core/Json.h"
 #include "platform/gfx/Window.h"
@@ -147,7 +148,7 @@ TEST_F(CampaignPath, AWinRefreshesItsButtonAndTheNextOneAndTheNextShowRevealsOne
   EXPECT_EQ(map().getMissionPath()->skeleton()->getCurrentAnimation(1), "completed_1");
 }
 
-TEST_F(CampaignPath, AShownButtonOpenOrLockedOpensItsBriefingAndAHiddenOneTakesNoTap) {
+TEST_F(CampaignPath, AShownButtonOpenOrLockedOpensItsBriefingAndTheMapsTapsReachOnlyTheButtonsItAllows) {
   progress(1, {});
   map().show();
   std::vector<Value> selected;
@@ -164,14 +165,43 @@ TEST_F(CampaignPath, AShownButtonOpenOrLockedOpensItsBriefingAndAHiddenOneTakesN
   EXPECT_EQ(selected[0].as<Button>(), locked);
   EXPECT_EQ(locked->getMissionLevel(), Value(3));
 
-  auto propsOf = [](const std::shared_ptr<Button>& b) {
-    std::vector<kelmora::platform::gfx::PropPtr> props;
-    for (const auto& child : b->getChildren()) props.push_back(child.prop);
-    return props;
+  // Taps on the map itself, over the middle of a button's face.
+  auto tapOn = [&](int level) {
+    auto button = map().getCampaignButtonByLevel(level);
+    auto face = button && button->skeleton() ? button->skeleton()->getInternalAttachment("base") : nullptr;
+    if (!face) {
+      ADD_FAILURE() << "no face for level " << level;
+      return false;
+    }
+    const auto at = face->worldLocation();
+    const auto screen = map().getObjectLayer()->worldToWnd(at.x, at.y);
+    auto t = std::make_shared<kelmora::Touch>(Value(1), kelmora::TouchPoint{0, 0}, kelmora::Touch::TYPE::Up);
+    t->setPosition(screen.x, screen.y);
+    return map().handleTouch(t);
   };
-  const auto& selector = *map().getObjectSelector();
-  EXPECT_EQ(selector.pick(propsOf(locked)), std::static_pointer_cast<kelmora::GameObject>(locked));
-  EXPECT_FALSE(selector.pick(propsOf(map().getCampaignButtonByLevel(7)))) << "beyond the visibility window";
+  struct Case {
+    const char* name;
+    int level;
+    Value desired;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"an open button", 1, Value(), true},
+      {"the tutorial's level", 2, Value(2), true},
+      {"another level than the tutorial's", 4, Value(2), false},
+      {"beyond the visibility window", 8, Value(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    campaign().closeConfirmationWindow();
+    selected.clear();
+    map().getObjectSelector()->setDesiredSpaceMapCampaignButtonLevel(c.desired);
+    EXPECT_EQ(tapOn(c.level), c.taken);
+    ASSERT_EQ(static_cast<bool>(campaign().getConfirmationWindow()), c.taken);
+    if (c.taken) EXPECT_EQ(campaign().getConfirmationWindow()->getMissionID(), c.level);
+    EXPECT_EQ(selected.size(), c.taken ? 1u : 0u);
+  }
+  map().getObjectSelector()->setDesiredSpaceMapCampaignButtonLevel(Value());
   kelmora::Events::instance().removeEventHandler(listener);
 }
 
