@@ -8,7 +8,8 @@
 //   "images":  [{"file": "loading.png", "w": 1136, "h": 640, "color": "203040", "label": "..."}]
 //              "shape": "arrow_down" draws an arrow filling the image, its tip at the middle of the
 //              bottom edge, on transparency, instead of a tile: a pointer's way shows on a picture.
-//              "stars", "sky", "haze" and "rock" draw the space backdrop's pictures (drawSpace).
+//              "stars", "sky", "haze" and "rock" draw the space backdrop's pictures (drawSpace);
+//              "clear" leaves the picture fully transparent.
 //   "atlases": [{"file": "ui/ui_1.atlas", "image": "ui/ui_1.png", "scale": 1,
 //                "frames": [{"name": "button.png", "w": 200, "h": 80, "color": "4080c0"}]}]
 //   "sounds":  [{"file": "sounds/click.wav", "seconds": 0.2, "hz": 880}]
@@ -55,7 +56,8 @@
 //                     "texts": [{"tag": "TITLE", "options": "[fs_48]", "w": 900, "h": 100, "x": 0, "y": 300,
 //                                "skin": "red"}],
 //                     "animations": ["appear", "disappear", "idle",
-//                                    {"name": "cancel_hidden", "hide": ["cancel"]}]}]
+//                                    {"name": "cancel_hidden", "hide": ["cancel"]}],
+//                     "bones": [{"name": "star_1", "x": 0, "y": 200, "parent": "main"}]}]
 //              A Spine JSON skeleton of labelled boxes for a screen: one slot per box showing its
 //              own image (file stem + "/" + slot + ".png"; "hidden" boxes are see-through until a record
 //              shows them, for press highlights and won stars; "alpha" makes the slot see-through; a skin of colour "none" draws nothing
@@ -66,6 +68,9 @@
 //              of its "hide" slots away and puts those of its "show" slots back, and one with
 //              "fill": slot grows that box from its left edge over 1 s (a gauge). A text given
 //              "hidden" is see-through until a record shows its slot ("_text_" + tag + options).
+//              "bones" adds named bones (under "main" unless another named bone is the parent) for
+//              the code to hang things on; a box with "bone" hangs on that bone, its x and y
+//              relative to it.
 //   "ship_skeletons": [{"file": "spacecrafts/ship.json", "kind": "hull", "hull": "8c96a0", "look": "ship"},
 //                       {"file": "spacecrafts/thrusters.json", "kind": "thrusters", "color": "ffa040"}]
 //              Space ship skeletons. A "hull" skeleton points along +x and has the five hull
@@ -691,6 +696,15 @@ bool writeUiSkeleton(const fs::path& source, const fs::path& out, const Value& r
     if (entry["fill"].isString()) filled.insert(entry["fill"].asString());
   });
   Value bones = Value::list({Value::record({{"name", "root"}}), Value::record({{"name", "main"}, {"parent", "root"}})});
+  // Named bones the code hangs things on (effects, other objects); a box may hang on one too.
+  std::set<std::string> named;
+  eachEntry(rec["bones"], [&](const Value& bone) {
+    const std::string name = bone["name"].asString("");
+    if (name.empty() || name == "root" || name == "main" || !named.insert(name).second) return;
+    const std::string parent = bone["parent"].asString("main");
+    bones.append(Value::record({{"name", name}, {"parent", named.count(parent) ? parent : std::string("main")},
+                                {"x", bone["x"].asNumber(0)}, {"y", bone["y"].asNumber(0)}}));
+  });
   eachEntry(rec["boxes"], [&](const Value& box) {
     const std::string slot = box["slot"].asString("");
     if (slot.empty()) return;
@@ -706,7 +720,11 @@ bool writeUiSkeleton(const fs::path& source, const fs::path& out, const Value& r
       bones.append(Value::record({{"name", "fill_" + slot}, {"parent", "main"},
                                   {"x", box["x"].asNumber(0) - w / 2.0}, {"y", box["y"].asNumber(0)}}));
     }
-    Value slotRecord = Value::record({{"name", slot}, {"bone", fills ? "fill_" + slot : std::string("main")}, {"attachment", attachment}});
+    // A box on a named bone is placed relative to it.
+    const std::string onBone = box["bone"].asString("");
+    const bool boned = !fills && named.count(onBone) > 0;
+    Value slotRecord = Value::record(
+        {{"name", slot}, {"bone", fills ? "fill_" + slot : (boned ? onBone : std::string("main"))}, {"attachment", attachment}});
     if (hidden) {
       // See-through until an animation shows it (a press highlight, a star won).
       slotRecord.set("color", "ffffff00");
@@ -1490,7 +1508,9 @@ int main(int argc, char** argv) {
     int w = rec["w"].asInt(64), h = rec["h"].asInt(64);
     if (file.empty() || w <= 0 || h <= 0 || w > 8192 || h > 8192) continue;
     Image img(w, h);
-    if (rec["shape"] == Value("arrow_down")) {
+    if (rec["shape"] == Value("clear")) {
+      // Drawn as nothing: a picture that blanks the slot it is put into.
+    } else if (rec["shape"] == Value("arrow_down")) {
       drawArrowDown(img, rec["color"].asString("808080"));
     } else if (!drawSpace(img, rec["shape"].asString(""), rec["color"].asString("808080"), file)) {
       drawTile(img, 0, 0, w, h, rec["color"].asString("808080"), labelOf(rec, file), font);

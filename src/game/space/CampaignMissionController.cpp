@@ -9,6 +9,7 @@
 #include "game/core/ShipInfoHolder.h"
 #include "game/space/CampaignMissionConfirmationWindow.h"
 #include "game/space/CampaignMissionFinishedPopup.h"
+#include "game/ui/WindowController.h"
 #include "game/space/CombatController.h"
 #include "game/space/Ship.h"
 #include "game/space/SpaceHud.h"
@@ -481,25 +482,10 @@ void CampaignMissionController::onCombatFinished(bool forceVictory) {
 }
 
 void CampaignMissionController::showResults(bool victory, int stars, int previousStars) {
-  Value rewards = _currentMissionConfig ? _currentMissionConfig->record["reward"] : Value::table();
-  auto window = std::make_shared<CampaignMissionFinishedPopup>(victory, false, stars, previousStars, rewards,
-                                                               _currentChapterID, _currentMissionID);
-  auto weak = weakSelf();
-  std::weak_ptr<CampaignMissionFinishedPopup> weakWindow = window;
-  window->setOnCloseCallback([weak, weakWindow] {
-    auto self = weak.lock();
-    if (!self) return;
-    Value object = Value(std::static_pointer_cast<kelmora::Object>(weakWindow.lock()));
-    self->closeResultsWindow();
-    self->resetMissionData();
-    self->fadeOutToSpaceMap(RESULTS_CLOSED_EVENT, object);
-  });
-  window->setOnRestartCallback([weak] {
-    auto self = weak.lock();
-    if (!self) return;
-    self->closeResultsWindow();
-    self->restartCurrentMission();
-  });
+  auto window = std::make_shared<CampaignMissionFinishedPopup>();
+  window->initialize(victory, false, stars, previousStars,
+                     _currentMissionConfig ? _currentMissionConfig->reward : std::vector<MissionRewardTier>{},
+                     _currentChapterID, _currentMissionID);
   _missionResultsWindow = window;
   if (const auto& windows = GameWorld::instance().getWindowController()) windows->push(window);
 }

@@ -36,8 +36,6 @@ class CampaignMissionController : public kelmora::Object, public kelmora::EventH
     static constexpr const char* FailedMission = "failed_mission";
     static constexpr const char* MissionOver = "mission_over";
   };
-  // Fired when the return to the space map has faded in, with the results window.
-  static constexpr const char* RESULTS_CLOSED_EVENT = "campaign_finish_popup_finish_fade";
 
   CampaignMissionController();
   ~CampaignMissionController() override;

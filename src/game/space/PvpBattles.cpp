@@ -17,6 +17,7 @@
 #include "game/space/SpaceMap.h"
 #include "game/core/spacemap/TemporaryInventory.h"
 #include "game/space/CampaignMissionFinishedPopup.h"
+#include "game/ui/WindowController.h"
 #include "game/space/CombatController.h"
 #include "game/space/ReplayController.h"
 #include "game/space/SpaceHud.h"
@@ -414,19 +415,18 @@ void PvpBattles::onReplayFinished() {
 
 void PvpBattles::showResults(bool victory, const Value& reward) {
   _resultsWindow = Value::record({{"victory", victory}, {"pvp", true}, {"replay", !_replayData.isNil()}, {"reward", reward}});
-  auto window = std::make_shared<CampaignMissionFinishedPopup>(victory, true, 0, 0, reward);
+  auto window = std::make_shared<CampaignMissionFinishedPopup>();
+  window->initialize(victory, true, 0, 0, reward);
   _resultsWindow.set("figures", window->getFigures());
-  std::weak_ptr<PvpBattles> weak = std::static_pointer_cast<PvpBattles>(shared_from_this());
-  window->setOnCancelCallback([weak] {
-    if (auto self = weak.lock()) self->closeResultsWindow();
-  });
   _window = window;
   if (const auto& windows = GameWorld::instance().getWindowController()) windows->push(window);
 }
 
 void PvpBattles::closeResultsWindow() {
   _resultsWindow = {};
-  if (auto window = std::exchange(_window, nullptr)) window->close();
+  if (auto window = std::exchange(_window, nullptr)) {
+    if (const auto& windows = GameWorld::instance().getWindowController()) windows->remove(window);
+  }
   auto& world = GameWorld::instance();
   if (const auto& combat = world.getCombatController(); combat && combat->isLoaded()) combat->close();
   if (const auto& map = world.getSpaceMap()) map->show();

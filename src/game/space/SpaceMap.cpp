@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/colony/BuildingMap.h"
 #include "game/colony/MapController.h"
 #include "game/core/GameWorld.h"
 #include "game/core/Player.h"
@@ -14,6 +15,8 @@
 #include "game/space/PvpBattles.h"
 #include "game/space/PvpDefensePopup.h"
 #include "game/space/SpaceHud.h"
+#include "game/space/SpaceMapCampaignButton.h"
+#include "game/space/SpaceMapMissionArrows.h"
 #include "game/ui/WindowController.h"
 #include "kelmora/render/system/RenderService.h"
 #include "kelmora/achievements/AchievementService.h"
@@ -108,6 +111,7 @@ void SpaceMap::show(bool push) {
   if (_hooks.setParallaxConfig) _hooks.setParallaxConfig(spaceMapConfig("space_map_parallax")["main_screen"], false);
   setUpObjects();
   if (_hooks.createParallaxObjects) _hooks.createParallaxObjects();
+  updateMissionPath();
   _showing = true;
   // The build shop opens on its first tab again when it hears the show (see the event below).
   camera.forceRunSeekPositionCallbacks();
@@ -120,12 +124,29 @@ void SpaceMap::show(bool push) {
 
 void SpaceMap::setUpObjects() {
   if (_objects.empty()) {
-    // The mission path arrives with the campaign path; the opponent markers come with the
-    // answer to this query (the controller asks only for a PvP-ready player).
+    _missionPath = SpaceMapMissionArrows::create(getObjectLayer());
+    const Value offset = spaceMapConfig("level_buttons_offset");
+    if (_missionPath->prop) _missionPath->prop->setLoc(numberOr(offset[1], 400), numberOr(offset[2], 0));
+    insertObject(_missionPath);
+    // The opponent markers come with the answer to this query (the controller asks only for a
+    // PvP-ready player).
     if (GameWorld::exists()) getEnemyController()->queryEnemies();
     return;
   }
   for (const auto& object : _objects) object->setVisible(true);
+}
+
+void SpaceMap::updateMissionPath() {
+  if (!_missionPath) return;
+  _missionPath->setVisible(true);
+  const auto& campaign = GameWorld::exists() ? GameWorld::instance().getCampaignMissionController() : nullptr;
+  const int level = campaign ? campaign->getCurrentLevel() : 1;
+  const int last = static_cast<int>(numberOr(spaceMapConfig("max_campaign_level"), 50));
+  _missionPath->playProgress(std::max(std::min(level, last), 1) - 1);
+}
+
+std::shared_ptr<SpaceMapCampaignButton> SpaceMap::getCampaignButtonByLevel(int level) const {
+  return _missionPath ? _missionPath->getButtonByLevel(level) : nullptr;
 }
 
 void SpaceMap::hide(bool reallyDestroy, bool skipParallaxDestruction) {
@@ -150,6 +171,7 @@ void SpaceMap::hide(bool reallyDestroy, bool skipParallaxDestruction) {
   // The markers went with the objects above.
   if (reallyDestroy && _enemyController) _enemyController->clear();
   if (reallyDestroy) {
+    _missionPath.reset();
     _showing = false;
     _enemyShips = Value::table();
   }
@@ -268,8 +290,13 @@ void SpaceMap::insertObject(const std::shared_ptr<kelmora::GameObject>& object) 
 }
 
 kelmora::platform::gfx::LayerPtr SpaceMap::getObjectLayer() const {
-  if (!_objectLayer) _objectLayer = kelmora::RenderService::instance().createLayer("space_map_objects");
-  return _objectLayer;
+  if (_objectLayer) return _objectLayer;
+  // The colony map's object layer: drawn under the world camera, and empty while the colony is
+  // unloaded for the stay.
+  const auto& controller = GameWorld::exists() ? GameWorld::instance().getMapController() : nullptr;
+  if (controller && controller->getMap() && controller->getMap()->getObjectLayer()) return controller->getMap()->getObjectLayer();
+  if (!_ownLayer) _ownLayer = kelmora::RenderService::instance().createLayer("space_map_objects");
+  return _ownLayer;
 }
 
 void SpaceMap::removeObject(const std::shared_ptr<kelmora::GameObject>& object, int index) {

@@ -39,6 +39,8 @@ class EnemyController;
 class MapController;
 class PvpDefensePopup;
 class SpaceHud;
+class SpaceMapCampaignButton;
+class SpaceMapMissionArrows;
 
 class SpaceMap : public kelmora::Object,
                  public kelmora::TouchReceiver,
@@ -126,13 +128,17 @@ class SpaceMap : public kelmora::Object,
   // Without a position the object is searched; one not in the list is left alone.
   void removeObject(const std::shared_ptr<kelmora::GameObject>& object) override { removeObject(object, -1); }
   void removeObject(const std::shared_ptr<kelmora::GameObject>& object, int index);
-  // The layer the scene objects are drawn on: the one given, else one of the map's own made on
-  // the first ask.
+  // The layer the scene objects are drawn on: the one given, else the colony map's object layer,
+  // else (no colony map: a bare world) one of the map's own made on the first ask.
   kelmora::platform::gfx::LayerPtr getObjectLayer() const override;
   void setObjectLayer(kelmora::platform::gfx::LayerPtr layer) { _objectLayer = std::move(layer); }
   // The first scene object of that kind id, or null.
   std::shared_ptr<kelmora::GameObject> getObjectByID(const kelmora::Value& id) const;
   const std::vector<std::shared_ptr<kelmora::GameObject>>& getObjects() const { return _objects; }
+  // The campaign path of this opening (built by the first show, gone at the close), and the
+  // mission button of a campaign level on it; null when there is none.
+  const std::shared_ptr<SpaceMapMissionArrows>& getMissionPath() const { return _missionPath; }
+  std::shared_ptr<SpaceMapCampaignButton> getCampaignButtonByLevel(int level) const;
 
   // --- the owned objects ---
   // The HUD, made on the first ask (or given) and the same one after.
@@ -155,15 +161,19 @@ class SpaceMap : public kelmora::Object,
 
  private:
   void setUpObjects();
+  // Shows the path (the buttons' visibility window with it) and its progress animation.
+  void updateMissionPath();
 
   bool _showing = false;
   RootHooks _hooks;
   FadeOverlay _fade;
   std::vector<std::shared_ptr<kelmora::GameObject>> _objects;
+  std::shared_ptr<SpaceMapMissionArrows> _missionPath;
   std::weak_ptr<MapController> _mapController;
   std::shared_ptr<SpaceHud> _spaceHud;
   std::shared_ptr<EnemyController> _enemyController;
-  mutable kelmora::platform::gfx::LayerPtr _objectLayer;
+  kelmora::platform::gfx::LayerPtr _objectLayer;
+  mutable kelmora::platform::gfx::LayerPtr _ownLayer;
   kelmora::Value _battleReports;
   std::shared_ptr<PvpDefensePopup> _defensePopup;
   std::shared_ptr<TemporaryInventory> _temporaryInventory = std::make_shared<TemporaryInventory>();

@@ -17,6 +17,8 @@
 #include "game/colony/bubbles/ArrowPointer.h"
 #include "game/colony/bubbles/FingerPointer.h"
 #include "game/space/SpaceMap.h"
+#include "game/space/SpaceMapCampaignButton.h"
+#include "game/space/SpaceMapMissionArrows.h"
 #include "kelmora/achievements/AchievementService.h"
 #include "kelmora/achievements/tasks/FrameworkTasks.h"
 #include "kelmora/foundation/config/Config.h"
@@ -290,6 +292,45 @@ TEST_F(TutorialStepTest, EachSettingIsAppliedAtTheStartAndTheTemporaryOnesUndone
       object->destroy();
     }
   }
+}
+
+TEST_F(TutorialStepTest, TheMapArrowPointsAtTheCampaignButtonOfItsLevelOrAtASpaceMapObject) {
+  kelmora::config().set("space_map", kelmora::test::bundleConfig("space_map"));
+  kelmora::config()["space_map"].set("campaign_levels", configfiles::registerTexts(kelmora::test::bundleConfig("campaign_levels")));
+  auto& map = *game().getSpaceMap();
+  map.show();
+  ASSERT_TRUE(map.getMissionPath());
+  auto& selector = *map.getObjectSelector();
+  struct Case {
+    const char* name;
+    const char* tutorial;
+    std::shared_ptr<kelmora::GameObject> target;
+    Value level;
+  };
+  const Case cases[] = {
+      {"the campaign button of the level", R"({"arrow_space_map_campaign_level":2})", map.getCampaignButtonByLevel(2), Value(2)},
+      {"a space map object by its kind id", R"({"arrow_space_map_object_id":"mission_arrows"})", map.getMissionPath(), Value()},
+      {"a level without a button: no arrow, the restriction alone", R"({"arrow_space_map_campaign_level":60})", nullptr, Value(60)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = make(c.tutorial);
+    s->onStart();
+    EXPECT_EQ(selector.getDesiredSpaceMapCampaignButtonLevel(), c.level);
+    const auto arrow = s->getMapArrow();
+    if (c.target) {
+      ASSERT_TRUE(arrow);
+      EXPECT_EQ(arrow->prop->getParent(), c.target->prop) << "the arrow follows its object";
+      EXPECT_EQ(arrow->getLayer(), c.target->getLayer());
+      EXPECT_TRUE(arrow->isShown());
+    } else {
+      EXPECT_FALSE(arrow);
+    }
+    s->onFinish(std::nullopt);
+    EXPECT_FALSE(s->getMapArrow() && s->getMapArrow()->isLoaded()) << "the undo destroys the arrow";
+    EXPECT_TRUE(selector.getDesiredSpaceMapCampaignButtonLevel().isNil());
+  }
+  map.hide(true);
 }
 
 TEST_F(TutorialStepTest, TheSelectionNarrowsToTheFirstObjectOfTheIdOrTheObjectOnTheCell) {

@@ -23,6 +23,10 @@
 #include "game/space/CampaignMissionController.h"
 #include "game/core/spacemap/TemporaryInventory.h"
 #include "game/space/SpaceMap.h"
+#include "game/space/SpaceMapCampaignButton.h"
+#include "game/space/SpaceMapMissionArrows.h"
+#include "game/colony/BuildingMap.h"
+#include "kelmora/map/camera/Nikon.h"
 #include "game/core/Player.h"
 #include "platform/core/Engine.h"
 #include "game/colony/MapController.h"
@@ -433,6 +437,34 @@ TEST_F(SpaceMapSaveTest, TheOpenedSpaceMapShowsItsStarField) {
     }
   }
   EXPECT_GT(lit * 2, samples) << "the background covers the screen";
+}
+
+// The campaign path of the opened map stands on the colony map's object layer, which the world
+// draws under its camera: the scene as the player sees it, fade gone
+// (build/screenshots/space_map/campaign_path.png).
+TEST_F(SpaceMapSaveTest, TheOpenedSpaceMapDrawsItsCampaignPathOnTheColonyObjectLayer) {
+  constexpr int W = 1136, H = 640;
+  kelmora::RenderService::instance().createWindow({double(W), double(H)});
+  game().openSpaceMap();
+  for (int i = 0; i < 600 && !(map().isShowing() && map().canSetTargetAlpha() && map().getAlpha() == 0); ++i) frames(1);
+  ASSERT_TRUE(map().isShowing());
+  const auto& path = map().getMissionPath();
+  ASSERT_TRUE(path);
+  const auto& layer = game().getMapController()->getMap()->getObjectLayer();
+  EXPECT_EQ(path->getLayer(), layer);
+  ASSERT_TRUE(map().getCampaignButtonByLevel(1));
+  EXPECT_EQ(map().getCampaignButtonByLevel(1)->getLayer(), layer);
+  // What the start-up draws and puts under the world camera.
+  const auto& controller = *game().getMapController();
+  auto layers = controller.getLayers();
+  EXPECT_NE(std::find(layers.begin(), layers.end(), layer), layers.end()) << "the layer is drawn";
+  EXPECT_TRUE(map().getCampaignButtonByLevel(1)->isVisible());
+  kelmora::Nikon::shared()->setLayers(controller.getMapLayers());
+  for (const auto& l : layers) l->setViewport(kelmora::platform::gfx::Viewport::pixels(W, H));
+  if (!controller.getBgLayer()->getCamera()) controller.getBgLayer()->setCamera(std::make_shared<kelmora::platform::gfx::Camera>());
+  layers.push_back(kelmora::RenderService::instance().getSystemLayer());
+  kelmora::test::drawOnce(layers, {0, 0, 0, 1});
+  EXPECT_TRUE(kelmora::test::keepScreenshot("space_map", "campaign_path.png"));
 }
 
 // The online side of a save: a ship with an empty slot, friends and an invitation, market offers,

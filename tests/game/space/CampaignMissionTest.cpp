@@ -308,8 +308,8 @@ TEST_F(Campaign, AWonMissionPaysItsStarsUnlocksTheNextAndFiresItsEventsInOrder) 
   EXPECT_EQ(events, (std::vector<std::string>{"started_mission", "finished_mission", "mission_over"}));
   EXPECT_TRUE(controller->isDoingMission()) << "until the results window closes";
 
-  // Leaving the results: the battle closes and the campaign is idle again.
-  controller->getResultsWindow()->leave();
+  // Claiming the results: the battle closes and the campaign is idle again.
+  controller->getResultsWindow()->claim();
   frames(2);
   EXPECT_FALSE(controller->isDoingMission());
   EXPECT_FALSE(controller->getResultsWindow());
@@ -358,7 +358,7 @@ TEST_F(Campaign, ATriggerSpawnedEnemyMustFallForAllEnemiesAndTheLastMissionOpens
   win();
   EXPECT_EQ(controller->getResultsWindow()->getStars(), 3);
   EXPECT_EQ(controller->getCurrentLevel(), 3) << "mission 2 was not the highest unlocked";
-  controller->getResultsWindow()->leave();
+  controller->getResultsWindow()->claim();
   frames(2);
 
   launch(3);
@@ -389,7 +389,7 @@ TEST_F(Campaign, ARestartPlaysTheSameMissionAgainAndChargesTheFoodAgain) {
   ASSERT_TRUE(controller->getResultsWindow());
   const double food = player().getSpaceFood();
   events.clear();
-  controller->getResultsWindow()->restart();
+  controller->getResultsWindow()->replay();
   frames(2 * 60 + 4 * 60);
   EXPECT_TRUE(combat->isInCombat());
   EXPECT_EQ(player().getSpaceFood(), food - 20);
@@ -417,7 +417,7 @@ TEST_F(Campaign, ABusyFadeHoldsEachSceneChangeUntilTheOverlayTakesIt) {
 
   // The return to the map waits for a busy overlay too.
   map.setTargetAlpha(0.2, [] {});
-  controller->getResultsWindow()->leave();
+  controller->getResultsWindow()->returnToMap();
   for (int i = 0; i < 20 * 60 && combat->isLoaded(); ++i) frames(1);
   EXPECT_FALSE(combat->isLoaded()) << "the battle closed once the overlay took the fade";
   EXPECT_FALSE(controller->isDoingMission());

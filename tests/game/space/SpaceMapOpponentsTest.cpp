@@ -424,7 +424,7 @@ TEST_F(Picking, ClosingTheMapDestroysTheMarkersAndForgetsTheOpponents) {
   wait(APPEARED);
   auto a = marker("a");
   ASSERT_TRUE(space->getEnemyController()->selectEnemy(a));
-  EXPECT_EQ(space->getObjects().size(), 2u) << "the markers are the map's objects";
+  EXPECT_EQ(space->getObjects().size(), 3u) << "the markers are the map's objects, beside the campaign path";
   space->hide(true);
   EXPECT_TRUE(a->isDestroyed());
   EXPECT_TRUE(space->getObjects().empty());

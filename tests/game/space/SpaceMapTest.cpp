@@ -13,6 +13,7 @@
 #include "game/core/Player.h"
 #include "game/space/SpaceGame.h"
 #include "game/space/SpaceMap.h"
+#include "game/space/SpaceMapMissionArrows.h"
 #include "game/ui/ShellTestSupport.h"
 #include "kelmora/foundation/touches/TouchInputService.h"
 #include "kelmora/map/GameObject.h"
@@ -130,8 +131,10 @@ TEST_F(SpaceMapTest, AShowSetsTheSceneUpInItsOrderAndEndsWithItsEvent) {
 
 TEST_F(SpaceMapTest, OnlyADestroyingHideEndsTheStayAndDropsTheSceneObjects) {
   map->enable();
-  auto path = object("mission_arrows"), enemy = object("enemy");
-  map->insertObject(path);
+  // The first show built the path; an opponent marker joins it.
+  std::shared_ptr<kelmora::GameObject> path = map->getMissionPath();
+  ASSERT_TRUE(path);
+  auto enemy = object("enemy");
   map->insertObject(enemy);
   struct Case {
     const char* name;

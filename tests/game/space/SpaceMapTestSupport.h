@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "game/core/AdsController.h"
+#include "game/core/Tapjoy.h"
 #include "game/space/SpaceMap.h"
 #include "game/space/Enemy.h"
 #include "game/space/EnemyController.h"
@@ -41,6 +43,11 @@ class SpaceMapWorld : public BattleWorld {
   void setScreens(std::shared_ptr<SpaceScreens> screens) { _spaceScreens = std::move(screens); }
   void setSync(std::shared_ptr<SyncRequests> sync) { _syncRequests = std::move(sync); }
   void setPvp(std::shared_ptr<PvpController> pvp) { _pvpController = std::move(pvp); }
+  // The advertising controller and the offer wall it asks.
+  void useAds() {
+    _tapjoy = std::make_shared<Tapjoy>();
+    _adsController = std::make_shared<AdsController>();
+  }
 };
 
 struct FakeOpponentMap : OpponentMap {

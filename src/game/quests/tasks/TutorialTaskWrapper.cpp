@@ -13,6 +13,7 @@
 #include "game/colony/bubbles/FingerPointer.h"
 #include "game/colony/buildings/SpacePort.h"
 #include "game/space/SpaceMap.h"
+#include "game/space/SpaceMapCampaignButton.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/log/Logging.h"
 #include "kelmora/map/MapObject.h"
@@ -527,19 +528,26 @@ void TutorialTaskWrapper::_createArrowPointer(const Value& record) {
     _createArrowPointerObject(object, *cell, record);
     return;
   }
-  // The campaign buttons and the other space map objects are the space map scene's; until a scene
-  // offers them there is nothing to point at, but the other levels' buttons still take no taps.
-  const Value level = record["arrow_space_map_campaign_level"];
-  if (level.isNil()) return;
   auto* game = gameController();
   const auto& spaceMap = game ? game->getSpaceMap() : nullptr;
-  if (spaceMap && spaceMap->getObjectSelector()) {
-    spaceMap->getObjectSelector()->setDesiredSpaceMapCampaignButtonLevel(level);
-    _campaignButtonLevelSet = true;
+  // Over a campaign button, whose level alone then takes taps; or over a space map object. A
+  // target the scene lacks (the path not built yet) gets no arrow.
+  const Value level = record["arrow_space_map_campaign_level"];
+  if (!level.isNil()) {
+    if (spaceMap && spaceMap->getObjectSelector()) {
+      spaceMap->getObjectSelector()->setDesiredSpaceMapCampaignButtonLevel(level);
+      _campaignButtonLevelSet = true;
+    }
+    auto button = spaceMap && level.isNumber() ? spaceMap->getCampaignButtonByLevel(level.asInt()) : nullptr;
+    if (button) _createArrowPointerObject(button, std::nullopt, record);
+    return;
   }
+  const Value id = record["arrow_space_map_object_id"];
+  if (id.isNil()) return;
+  if (auto object = spaceMap ? spaceMap->getObjectByID(id) : nullptr) _createArrowPointerObject(object, std::nullopt, record);
 }
 
-void TutorialTaskWrapper::_createArrowPointerObject(const std::shared_ptr<kelmora::MapObject>& object,
+void TutorialTaskWrapper::_createArrowPointerObject(const std::shared_ptr<kelmora::GameObject>& object,
                                                     std::optional<MapPair> cell, const Value& record,
                                                     const Value& specialCase) {
   auto map = colonyMap();
@@ -551,7 +559,8 @@ void TutorialTaskWrapper::_createArrowPointerObject(const std::shared_ptr<kelmor
   _mapArrow = ArrowPointer::create(layer, object, kind, object ? std::nullopt : cell, specialCase);
   if (object) {
     _mapArrow->setParent(object->prop);
-    setDrawPriority(*_mapArrow, object->getDrawPriority() + 120);
+    const auto mapObject = std::dynamic_pointer_cast<kelmora::MapObject>(object);
+    setDrawPriority(*_mapArrow, (mapObject ? mapObject->getDrawPriority() : object->getPriority()) + 120);
   } else {
     double base = 1000000;
     if (record["arrow_pointer_priority"].isNumber()) {

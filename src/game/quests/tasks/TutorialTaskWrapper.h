@@ -27,6 +27,7 @@
 #include "platform/core/Value.h"
 
 namespace kelmora {
+class GameObject;
 class MapObject;
 namespace nui {
 class Panel;
@@ -124,7 +125,7 @@ class TutorialTaskWrapper : public kelmora::AchievementTask {
   void _attemptBuildingDeselect(const Value& record);     // 10
   void _attemptSave(const Value& record);                 // 11
   void _createArrowPointer(const Value& record);          // 12
-  void _createArrowPointerObject(const std::shared_ptr<kelmora::MapObject>& object,
+  void _createArrowPointerObject(const std::shared_ptr<kelmora::GameObject>& object,
                                  std::optional<kelmora::MapPair> cell, const Value& record,
                                  const Value& specialCase = {});
   void _restrictShop(const Value& record);                // 13
