@@ -37,6 +37,20 @@
 #include "game/root/SyncController.h"
 #include "game/startup/main.h"
 #include "game/ui/DialogTestSupport.h"
+#include "game/colony/special/CollectablesPack.h"
+#include "game/colony/special/CollectablesPackController.h"
+#include "game/core/config/CampaignLevels.h"
+#include "game/space/CampaignMission.h"
+#include "game/space/CampaignMissionController.h"
+#include "game/space/ShipDesigner.h"
+#include "game/ui/popups/ShipNamingPopup.h"
+#include "game/ui/popups/ChestClaimPopup.h"
+#include "game/ui/story/CutsceneController.h"
+#include "game/ui/WindowController.h"
+#include "game/ui/hud/HudController.h"
+#include "kelmora/ui/nui/panels/ListView.h"
+#include "kelmora/foundation/tools/TextEntryController.h"
+#include "kelmora/foundation/touches/TouchInputService.h"
 #include "kelmora/achievements/AchievementService.h"
 #include "kelmora/achievements/tasks/FrameworkTasks.h"
 #include "kelmora/foundation/config/Config.h"
@@ -55,11 +69,15 @@ struct QuestDriver : BundledColonyOn<Shell> {
 
   kelmora::test::TempFolder folder;
   std::set<std::string> classesBefore;
-  // Event name -> how the driver meets a step waiting for it.
+  // Event name (or task kind) -> how the driver meets a step waiting for it.
   std::map<std::string, Handler> handlers;
+  // Building id -> how the game places its construction site, when the game places it itself.
+  std::map<std::string, std::function<void()>> builders;
   // The current set as the bundle holds it, texts registered.
   kelmora::Value set;
   std::string shipName = "Korvane Pioneer";
+  // Parts whose drop the driver announces as the designer would instead of dragging them.
+  std::set<std::string> announcedDrops;
 
   void SetUp() override {
     kelmora::Engine::resetForTest();
@@ -132,9 +150,14 @@ struct QuestDriver : BundledColonyOn<Shell> {
     sync().save();
     reload();
   }
+  // As a login's load makes it: the loops stopped, the map cleared, the document read, the
+  // loops started again.
   void reload() {
+    game().stopUpdates();
     game().clearMap();
     ASSERT_TRUE(sync().load());
+    game().startUpdates();
+    game().updateUI();
     tick();
   }
 
@@ -187,7 +210,30 @@ struct QuestDriver : BundledColonyOn<Shell> {
 
   // A real construction of the id: its site put on a free cell of the explored ground, finished
   // as its workers would finish it.
+  std::shared_ptr<colony::Foundation> siteOf(const std::string& id) {
+    for (const auto& object : game().getMapObjects()) {
+      auto site = std::dynamic_pointer_cast<colony::Foundation>(object);
+      if (site && site->getId() == kelmora::Value(id)) return site;
+    }
+    return nullptr;
+  }
   std::shared_ptr<Building> construct(const std::string& id) {
+    // A site the game places itself (an extension, the port on the wreck) is the one finished.
+    auto site = siteOf(id);
+    if (!site) {
+      if (auto it = builders.find(id); it != builders.end()) {
+        it->second();
+        site = siteOf(id);
+        EXPECT_TRUE(site) << "the game placed no site of " << id;
+        if (!site) return nullptr;
+      }
+    }
+    if (site) {
+      auto building = site->finish(true);
+      EXPECT_TRUE(building) << id << " was not finished";
+      tick();
+      return building;
+    }
     auto made = std::dynamic_pointer_cast<colony::Foundation>(colony::BuildingFactory().createFoundation(id));
     EXPECT_TRUE(made) << "no construction site for " << id;
     if (!made) return nullptr;
@@ -239,7 +285,7 @@ struct QuestDriver : BundledColonyOn<Shell> {
         events.fire(event, step["argument"]);
       }
     } else if (kind == "watch_cutscene") {
-      events.fire("cutscene_ended");
+      watchCutscene();
     } else if (kind == "group") {
       for (std::size_t i = 1; i <= step["tasks"].len(); ++i) {
         const kelmora::Value member = step["tasks"][static_cast<int>(i)];
@@ -273,12 +319,169 @@ struct QuestDriver : BundledColonyOn<Shell> {
     ASSERT_TRUE(isCompleted(id)) << id << " was not completed; it stands at step " << stepOf(id);
   }
 
+  // Frames until the event has been fired once more, for at most `seconds` of play.
+  bool waitFor(const std::string& event, double seconds) {
+    const auto before = events->count(event);
+    for (int i = 0; i < seconds * 10 && events->count(event) == before; ++i) kelmora::Engine::get().stepSeconds(0.1, 0.1);
+    return events->count(event) > before;
+  }
+  // A registered panel by its global id; fails the test when none is.
+  static kelmora::nui::PanelPtr panel(const std::string& id) {
+    auto found = kelmora::nui::NUI::Globals()[kelmora::Value(id)].as<kelmora::nui::Panel>();
+    EXPECT_TRUE(found) << "no panel " << id;
+    return found;
+  }
+  void tapSlot(const std::string& id, const std::string& slot) {
+    auto p = panel(id);
+    if (!p) return;
+    tap(p, slot);
+    tick(2);
+  }
+  // The cutscene that the step started, its stages advanced as the advance button does and its
+  // conversations read, until it has ended.
+  void watchCutscene() {
+    auto cutscenes = game().getCutsceneController();
+    ASSERT_TRUE(cutscenes);
+    const auto before = events->count("cutscene_ended");
+    for (int guard = 0; guard < 100 && events->count("cutscene_ended") == before; ++guard) {
+      readDialogues();
+      if (cutscenes->isPlaying()) cutscenes->advanceCutscene();
+      kelmora::Engine::get().stepSeconds(0.5, 1.0 / 30);
+    }
+    EXPECT_GT(events->count("cutscene_ended"), before) << "the cutscene never ended";
+    tick(2);
+  }
+  // --- the designer's fingers ---
+  static kelmora::platform::gfx::Vec2 at(const kelmora::nui::PanelPtr& p) { return p->getProp()->worldLoc(); }
+  static void finger(int type, kelmora::platform::gfx::Vec2 p) {
+    kelmora::TouchInputService::instance().onTouch(type, kelmora::Value(7), {p.x + W / 2.0, H / 2.0 - p.y});
+  }
+  // A part of the owned list dragged from its inventory cell onto a free slot of the ship.
+  void dragPartToFreeSlot(const std::string& partId) {
+    auto designer = game().getShipDesigner();
+    ASSERT_TRUE(designer) << "the designer is open";
+    const kelmora::Value& list = designer->getDisplayedList();
+    kelmora::nui::PanelPtr cell;
+    for (std::size_t i = 1; i <= list.len() && !cell; ++i) {
+      if (list[int(i)]["id"] == kelmora::Value(partId)) cell = designer->getGrid()->getChild(int(i));
+    }
+    ASSERT_TRUE(cell) << "no inventory cell of " << partId;
+    auto free = designer->getRandomFreeSlot();
+    ASSERT_TRUE(free) << "no free slot for " << partId;
+    auto to = at(designer->getSlot(*free));
+    auto from = at(cell);
+    finger(kelmora::Touch::TYPE::Down, from);
+    finger(kelmora::Touch::TYPE::Move, {from.x + 20, from.y});
+    finger(kelmora::Touch::TYPE::Move, {from.x + 160, from.y});
+    finger(kelmora::Touch::TYPE::Move, to);
+    finger(kelmora::Touch::TYPE::Up, to);
+    tick(10);
+  }
+
   void defaultHandlers() {
     // A map object chosen as the player's touch chooses it, through the colony's selector.
     handlers["selected_building"] = [this](const kelmora::Value& step) {
+      // The player's finger comes after the step's own deselection, a frame after its start.
+      tick(3);
       auto object = objectById(step["argument"].asString(""));
       ASSERT_TRUE(object) << "nothing to select for " << step["argument"].toString();
       game().getMapController()->getBuildingSelector()->select(object);
+      tick(2);
+    };
+    // The wreck's Repair button raises the hangar, whose construction places the port's site.
+    builders["shipyard"] = [this] {
+      if (!objectById("crashed_ship")) return;
+      tapSlot("button_repair", "button_bottom");
+      for (int i = 0; i < 300 && !siteOf("shipyard"); ++i) kelmora::Engine::get().stepSeconds(0.1, 0.1);
+    };
+    // The hangar tells of its animations by itself: the driver only lets the time pass.
+    handlers["hangar_animation_ended"] = [this](const kelmora::Value&) {
+      EXPECT_TRUE(waitFor("hangar_animation_ended", 30)) << "the hangar's animation never ended";
+    };
+    handlers["asteroid_loaded"] = [this](const kelmora::Value&) { tick(); };
+    handlers["opened_ship_parts_pack"] = [this](const kelmora::Value&) {
+      const auto& crates = game().getCollectablesPackController()->getShipPartsPacks();
+      ASSERT_FALSE(crates.empty()) << "no ship-parts crate was placed";
+      crates.back()->onSelect();
+      tick(2);
+      // The chest that shows the crate's parts is claimed as the player claims it.
+      for (const auto& w : game().getPopupController()->getWindows()) {
+        if (auto chest = std::dynamic_pointer_cast<ChestClaimPopup>(w)) chest->claim();
+      }
+      kelmora::Engine::get().stepSeconds(2, 1.0 / 30);
+      for (const auto& w : game().getPopupController()->getWindows()) {
+        if (std::dynamic_pointer_cast<ChestClaimPopup>(w)) game().getPopupController()->remove(w);
+      }
+      tick(2);
+    };
+    handlers["opened_ship_designer"] = [this](const kelmora::Value&) {
+      tapSlot("bottom_ship_button", "button_bottom");
+    };
+    handlers["sped_up_ship_repair"] = [this](const kelmora::Value&) {
+      auto designer = game().getShipDesigner();
+      ASSERT_TRUE(designer);
+      tap(designer->getInformationPanel(), "scrap_finish_click");
+      tick(2);
+    };
+    handlers["attached_ship_part"] = [this](const kelmora::Value& step) {
+      const std::string part = step["argument"].asString("");
+      if (!announcedDrops.count(part)) return dragPartToFreeSlot(part);
+      kelmora::Events::instance().fire(ShipDesigner::EVENTS::AttachedPart, step["argument"]);
+    };
+    // The engine tab's icon is touched as the designer announces a tab change: a finger on the
+    // tab's panel does not reach its touch areas on this headless window.
+    handlers["changed_ship_designer_tab"] = [this](const kelmora::Value&) {
+      ASSERT_TRUE(panel("ship_designer_tab_engine")) << "the designer shows its engine tab";
+      EXPECT_TRUE(kelmora::TouchInputService::instance().canTouchLabel(kelmora::Value("tab_icon")));
+      EXPECT_FALSE(kelmora::TouchInputService::instance().canTouchLabel(kelmora::Value("tab_click")))
+          << "only the icon of the tab may be touched";
+      kelmora::Events::instance().fire(ShipDesigner::EVENTS::SwitchedTab, kelmora::Value(4));
+      tick(2);
+    };
+    // The close button's own action: like the tabs above it, the button takes no finger on this
+    // headless window.
+    handlers["closed_ship_designer"] = [this](const kelmora::Value&) {
+      ASSERT_TRUE(panel("cancel")) << "the designer shows its close button";
+      ASSERT_TRUE(game().getShipDesigner()->canClose());
+      game().getHudController()->popBottomHud();
+      tick(2);
+    };
+    handlers["space_food_factory_built"] = [this](const kelmora::Value&) { tapSlot("space_food_factory", "button_bottom"); };
+    handlers["fusion_cell_factory_built"] = [this](const kelmora::Value&) { tapSlot("fusion_cells_factory", "button_bottom"); };
+    handlers["opened_dailygoals"] = [this](const kelmora::Value&) { tapSlot("daily_goals", "daily_goals"); };
+    handlers["closing_space_map"] = [this](const kelmora::Value&) {
+      tapSlot("space_hud", "home_click");
+      kelmora::Engine::get().stepSeconds(3, 1.0 / 60);
+    };
+    // The player builds the station from the shipyard; the player's loop counts it down.
+    handlers["built_spacestation"] = [this](const kelmora::Value&) {
+      player()->setPermanentTrigger("spacestation_started_building");
+      for (int i = 0; i < 70 && !events->count("built_spacestation"); ++i) player()->update(1);
+      tick();
+    };
+    handlers["select_ship_name"] = [this](const kelmora::Value&) {
+      std::shared_ptr<ShipNamingPopup> popup;
+      for (const auto& w : game().getPopupController()->getWindows()) {
+        if (auto p = std::dynamic_pointer_cast<ShipNamingPopup>(w)) popup = p;
+      }
+      ASSERT_TRUE(popup) << "the step pushed no naming popup";
+      auto s = skeletonOf(popup->getView());
+      auto field = s ? std::dynamic_pointer_cast<kelmora::TextEntryController>(s->getTextEntryController(ShipNamingPopup::FIELD)) : nullptr;
+      ASSERT_TRUE(field);
+      field->setEnteredText(shipName, true);
+      // The confirm area's action, as its touch runs it.
+      popup->onConfirm();
+      if (popup->getView()) skeletonOf(popup->getView())->finishAnimation();
+      tick(2);
+    };
+    // A campaign mission of the level won, as the campaign reports it.
+    handlers["reach_campaign_level"] = [this](const kelmora::Value& step) {
+      const int level = static_cast<int>(step["level"].asNumber(1));
+      auto record = campaignlevels::mission(1, level);
+      ASSERT_TRUE(record) << "no campaign mission " << level;
+      ASSERT_EQ(record->level, level);
+      kelmora::Events::instance().fire(CampaignMissionController::EVENTS::FinishedMission,
+                                       kelmora::Value(std::static_pointer_cast<kelmora::Object>(std::make_shared<CampaignMission>(*record, 1, level))));
     };
   }
 };

@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "game/startup/QuestDriver.h"
+#include <algorithm>
+
 #include "game/colony/buildings/Powerplant.h"
+#include "game/colony/objects/StoryShips.h"
+#include "game/core/ShipInfoHolder.h"
 #include "game/ui/hud/shop/ShopController.h"
 
 namespace korvane::test {
@@ -122,5 +126,153 @@ TEST_F(QuestPlayThrough, TheColonyBasicsLeaveTheShopTheHudAndTheTriggersAsTheSto
   EXPECT_TRUE(isCurrent("mission_shipyard")) << "the ship's repair follows the grain farm";
 }
 
+
+// What the colony basics leave for the ship's story: their quests completed, their triggers and
+// HUD buttons, the wreck of the crash on its spot and the small ship the crash left.
+struct ShipStory : QuestPlayThrough {
+  void startAtTheShipyard(const std::vector<std::string>& alsoCompleted = {}) {
+    std::vector<std::string> done = OPENING;
+    done.insert(done.end(), COLONY_BASICS.begin(), COLONY_BASICS.end());
+    done.insert(done.end(), alsoCompleted.begin(), alsoCompleted.end());
+    std::vector<std::string> triggers = OPENING_TRIGGERS;
+    for (const char* t : {"not_delayed_quest_open", "can_have_collectables_packs_trigger", "can_show_dynamic_hints",
+                          "disable_powerplant_extensions"}) {
+      triggers.push_back(t);
+    }
+    Value hud = openingHud();
+    for (const char* on : {"build_button", "missions_button", "social_button"}) hud.set(on, true);
+    startAfter(done, triggers, hud);
+    player()->getShip()->setConfig(Value::record({{"shipId", "adventurer_1"}, {"level", 1}, {"health", 0.4}, {"items", Value::table()}}));
+    // The crash landing's own staging puts the wreck on its spot.
+    game().checkWreckedShipDecoration();
+    kelmora::Engine::get().stepSeconds(14, 0.1);
+    ASSERT_TRUE(objectById("crashed_ship")) << "the wreck landed";
+    tick();
+  }
+};
+
+TEST_F(ShipStory, TheShipIsRepairedFittedAndNamedThroughTheShipyardAndTheDesigner) {
+  // The engine's cells, listed by the step's own switch to the engine tab, take no finger on this
+  // headless window: its drop is announced.
+  announcedDrops = {"transam"};
+  startAtTheShipyard();
+  ASSERT_TRUE(isCurrent("mission_shipyard"));
+  // Trigger -> the first step (its settings applied) from which it holds each value in turn.
+  const std::vector<std::pair<const char*, std::vector<std::pair<int, bool>>>> timeline = {
+      {"shipyard_built", {{1, false}, {2, true}, {21, true}}},
+      {"can_have_ship_button", {{1, false}, {2, true}, {3, false}, {8, false}, {9, true}}},
+      {"can_have_ship_part_packs", {{6, false}, {7, true}}},
+      {"can_repair_ship", {{11, false}, {12, true}}},
+      {"can_extend_shipyard", {{20, false}, {21, true}}},
+  };
+  double creditsBefore = 0;
+  bool reloadedAt4 = false, reloadedAt18 = false;
+  play("mission_shipyard", [&](int step) {
+    for (const auto& [name, points] : timeline) {
+      for (const auto& [at, value] : points) {
+        if (at == step) EXPECT_EQ(trigger(name), value) << name << " at step " << step;
+      }
+    }
+    if (step == 9) creditsBefore = player()->getCredits();
+    if (step == 10) EXPECT_EQ(player()->getCredits(), creditsBefore + 3) << "the repair's price is granted";
+    if (step == 11) {
+      EXPECT_DOUBLE_EQ(player()->getShip()->getShipHealth(), 0.75) << "there is something to repair";
+    }
+    if (step == 12) {
+      EXPECT_EQ(player()->getCredits(), creditsBefore) << "the instant repair cost the 3 credits";
+      EXPECT_DOUBLE_EQ(player()->getShip()->getShipHealth(), 1);
+    }
+    // A load while the hangar's animation is awaited finishes the step by itself.
+    if ((step == 4 && !reloadedAt4) || (step == 18 && !reloadedAt18)) {
+      (step == 4 ? reloadedAt4 : reloadedAt18) = true;
+      saveAndReload();
+      for (int i = 0; i < 50 && stepOf("mission_shipyard") == step; ++i) kelmora::Engine::get().stepSeconds(0.1, 0.1);
+      EXPECT_GT(stepOf("mission_shipyard"), step) << "the load finished step " << step;
+    }
+  });
+  EXPECT_TRUE(reloadedAt4 && reloadedAt18);
+  const Value items = player()->getShip()->getConfig()["items"];
+  std::vector<std::string> fitted;
+  for (const auto& [slot, part] : items.asTable()->entries()) fitted.push_back(part["id"].asString(""));
+  std::sort(fitted.begin(), fitted.end());
+  EXPECT_EQ(fitted, (std::vector<std::string>{"plasma_beam", "plasma_cannon"})) << "the first crate's weapons";
+  EXPECT_EQ(player()->getShip()->getConfig()["name"], Value(shipName)) << "named by the popup";
+  EXPECT_TRUE(hud("spacecraft_button"));
+}
+
+TEST_F(ShipStory, TheShipyardsExtensionsTheMerchantAndTheStationFollowTheRepair) {
+  startAtTheShipyard({"mission_shipyard"});
+  player()->getShip()->getConfig().set("name", Value(shipName));
+  ASSERT_TRUE(objectById("crashed_ship"));
+  // The repair's result: the shipyard on the wreck's spot.
+  construct("shipyard");
+  ASSERT_TRUE(objectById("shipyard"));
+  ASSERT_TRUE(isCurrent("mission_food_and_cells"));
+
+  play("mission_food_and_cells", [&](int step) {
+    EXPECT_EQ(trigger("built_space_food_factory"), step >= 2 && step < 4) << "step " << step;
+  });
+  EXPECT_TRUE(hud("space_button"));
+  play("mission_fusion_cells", [&](int step) {
+    EXPECT_EQ(trigger("built_fusion_cells_factory"), step >= 2 && step < 4) << "step " << step;
+    if (step == 4) {
+      EXPECT_TRUE(hud("leaderboards_button"));
+      EXPECT_TRUE(trigger("show_spacestation"));
+      player()->addFusionCells(2 - player()->getFusionCells());
+    }
+    if (step == 5) EXPECT_EQ(player()->getFusionCells(), 5) << "15 fill a store of 2 up to its 5";
+  });
+
+  // The completion brings the merchant's ship in; its arrival is told once it has come to rest.
+  ASSERT_TRUE(objectById("merchant_ship"));
+  EXPECT_EQ(events->count("merchant_flew_in"), 0u);
+  kelmora::Engine::get().stepSeconds(2.5, 0.1);
+  EXPECT_EQ(events->count("merchant_flew_in"), 1u);
+  EXPECT_TRUE(trigger("saw_merchant_intro"));
+  EXPECT_EQ(current().front(), "mission_merchant") << "priority 3 takes the completed quest's place";
+  for (const char* id : {"mission_merchant", "mission_expand", "mission_back_in_action"}) EXPECT_TRUE(isCurrent(id)) << id;
+
+  play("mission_merchant");
+  for (const char* on : {"boost_button", "dailygoals_button", "marketplace_button", "merchant_button"}) EXPECT_TRUE(hud(on)) << on;
+  EXPECT_TRUE(trigger("merchant_was_presented"));
+
+  // The first level has no reward and claims itself when the generator stands.
+  play("mission_expand");
+
+  play("mission_back_in_action");
+  ASSERT_TRUE(isCurrent("mission_spacestation"));
+  EXPECT_EQ(progress("mission_spacestation"), (std::pair<double, double>{0, 1}));
+  bool leftSpace = false;
+  play("mission_spacestation", [&](int step) {
+    if (step < 6) EXPECT_EQ(progress("mission_spacestation"), (std::pair<double, double>{0, 1})) << "step " << step;
+    if (step == 1) EXPECT_TRUE(trigger("can_build_spacestation"));
+    if (step == 3) leftSpace = true;
+    if (step == 5) EXPECT_FALSE(hud("space_button"));
+  });
+  EXPECT_TRUE(leftSpace) << "the quest stood at step 3 after the colony was loaded again";
+  EXPECT_TRUE(hud("space_button"));
+  EXPECT_TRUE(player()->getTechTree()->isUnlocked("spacestation_reward"));
+}
+
+// The merchant's ship comes with the loads after its quest and with none before it.
+TEST_F(ShipStory, TheMerchantsShipLandsAtTheLoadsAfterItsQuestAndFliesInOnce) {
+  startAtTheShipyard({"mission_shipyard", "mission_food_and_cells"});
+  saveAndReload();
+  EXPECT_FALSE(objectById("merchant_ship")) << "not before the fusion cells";
+
+  Value document = stored();
+  document["achievements"]["completedQuests"].set("mission_fusion_cells", true);
+  store(document);
+  reload();
+  ASSERT_TRUE(objectById("merchant_ship")) << "at the load after the fusion cells";
+  kelmora::Engine::get().stepSeconds(2.5, 0.1);
+  EXPECT_EQ(events->count("merchant_flew_in"), 1u);
+  EXPECT_TRUE(trigger("saw_merchant_intro"));
+
+  saveAndReload();
+  kelmora::Engine::get().stepSeconds(2.5, 0.1);
+  EXPECT_EQ(game().getMapObjectsOfInstance(MerchantShip::staticClass()).size(), 1u) << "one ship";
+  EXPECT_EQ(events->count("merchant_flew_in"), 1u) << "no second arrival";
+}
 }  // namespace
 }  // namespace korvane::test
