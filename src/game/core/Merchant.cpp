@@ -8,6 +8,7 @@
 #include "game/core/Tapjoy.h"
 #include "game/core/UiHooks.h"
 #include "game/core/SpaceScreens.h"
+#include "kelmora/achievements/Achievement.h"
 #include "kelmora/achievements/AchievementService.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/log/Logging.h"
@@ -51,6 +52,7 @@ Value rewardItem(const Value& reward) {
 // The `_id` of a completed quest, given as its record or its object.
 Value questId(const Value& quest) {
   if (quest.isTable()) return quest["_id"];
+  if (auto achievement = quest.as<kelmora::Achievement>()) return Value(achievement->getId());
   return {};
 }
 
