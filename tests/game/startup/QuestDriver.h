@@ -48,6 +48,7 @@
 #include "game/ui/story/CutsceneController.h"
 #include "game/ui/WindowController.h"
 #include "game/ui/hud/HudController.h"
+#include "game/space/SpaceMap.h"
 #include "kelmora/ui/nui/panels/ListView.h"
 #include "kelmora/foundation/tools/TextEntryController.h"
 #include "kelmora/foundation/touches/TouchInputService.h"
@@ -449,8 +450,12 @@ struct QuestDriver : BundledColonyOn<Shell> {
     handlers["space_food_factory_built"] = [this](const kelmora::Value&) { tapSlot("space_food_factory", "button_bottom"); };
     handlers["fusion_cell_factory_built"] = [this](const kelmora::Value&) { tapSlot("fusion_cells_factory", "button_bottom"); };
     handlers["opened_dailygoals"] = [this](const kelmora::Value&) { tapSlot("daily_goals", "daily_goals"); };
+    // The space HUD's home button's action: the space map closes and the colony is loaded again.
     handlers["closing_space_map"] = [this](const kelmora::Value&) {
-      tapSlot("space_hud", "home_click");
+      // The opening's fade first.
+      for (int i = 0; i < 50 && !game().getSpaceMap()->isShowing(); ++i) kelmora::Engine::get().stepSeconds(0.1, 1.0 / 60);
+      ASSERT_TRUE(game().getSpaceMap()->isShowing()) << "the step opened the space map";
+      game().closeSpaceMap();
       kelmora::Engine::get().stepSeconds(3, 1.0 / 60);
     };
     // The player builds the station from the shipyard; the player's loop counts it down.

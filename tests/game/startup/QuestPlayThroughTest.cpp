@@ -130,7 +130,7 @@ TEST_F(QuestPlayThrough, TheColonyBasicsLeaveTheShopTheHudAndTheTriggersAsTheSto
 // What the colony basics leave for the ship's story: their quests completed, their triggers and
 // HUD buttons, the wreck of the crash on its spot and the small ship the crash left.
 struct ShipStory : QuestPlayThrough {
-  void startAtTheShipyard(const std::vector<std::string>& alsoCompleted = {}) {
+  void startAtTheShipyard(const std::vector<std::string>& alsoCompleted = {}, const std::vector<std::string>& alsoSet = {}) {
     std::vector<std::string> done = OPENING;
     done.insert(done.end(), COLONY_BASICS.begin(), COLONY_BASICS.end());
     done.insert(done.end(), alsoCompleted.begin(), alsoCompleted.end());
@@ -139,6 +139,7 @@ struct ShipStory : QuestPlayThrough {
                           "disable_powerplant_extensions"}) {
       triggers.push_back(t);
     }
+    triggers.insert(triggers.end(), alsoSet.begin(), alsoSet.end());
     Value hud = openingHud();
     for (const char* on : {"build_button", "missions_button", "social_button"}) hud.set(on, true);
     startAfter(done, triggers, hud);
@@ -201,12 +202,19 @@ TEST_F(ShipStory, TheShipIsRepairedFittedAndNamedThroughTheShipyardAndTheDesigne
 }
 
 TEST_F(ShipStory, TheShipyardsExtensionsTheMerchantAndTheStationFollowTheRepair) {
-  startAtTheShipyard({"mission_shipyard"});
+  // What the repair leaves: its triggers, the named ship, and the shipyard on the wreck's spot.
+  startAtTheShipyard({"mission_shipyard"}, {"shipyard_built", "can_have_ship_button", "can_have_ship_part_packs",
+                                            "can_repair_ship", "can_extend_shipyard"});
+  game().setUIState(Value::record({{"spacecraft_button", true}}));
   player()->getShip()->getConfig().set("name", Value(shipName));
-  ASSERT_TRUE(objectById("crashed_ship"));
-  // The repair's result: the shipyard on the wreck's spot.
+  // The next quest's first lines are read before the wreck is touched.
+  readDialogues();
+  tick();
+  game().getMapController()->getBuildingSelector()->select(objectById("crashed_ship"));
+  tick(2);
   construct("shipyard");
   ASSERT_TRUE(objectById("shipyard"));
+  ASSERT_TRUE(waitFor("hangar_animation_ended", 30)) << "the hangar shows the finished port";
   ASSERT_TRUE(isCurrent("mission_food_and_cells"));
 
   play("mission_food_and_cells", [&](int step) {
@@ -242,14 +250,16 @@ TEST_F(ShipStory, TheShipyardsExtensionsTheMerchantAndTheStationFollowTheRepair)
   play("mission_back_in_action");
   ASSERT_TRUE(isCurrent("mission_spacestation"));
   EXPECT_EQ(progress("mission_spacestation"), (std::pair<double, double>{0, 1}));
-  bool leftSpace = false;
+  std::vector<int> seen;
   play("mission_spacestation", [&](int step) {
+    seen.push_back(step);
     if (step < 6) EXPECT_EQ(progress("mission_spacestation"), (std::pair<double, double>{0, 1})) << "step " << step;
     if (step == 1) EXPECT_TRUE(trigger("can_build_spacestation"));
-    if (step == 3) leftSpace = true;
     if (step == 5) EXPECT_FALSE(hud("space_button"));
   });
-  EXPECT_TRUE(leftSpace) << "the quest stood at step 3 after the colony was loaded again";
+  // Leaving the space map stored the quest at step 3 with the space map's save; the colony's load
+  // from it finished step 3 with its own "asteroid_loaded", so the driver never met step 3.
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 4, 5, 6, 7}));
   EXPECT_TRUE(hud("space_button"));
   EXPECT_TRUE(player()->getTechTree()->isUnlocked("spacestation_reward"));
 }
@@ -260,8 +270,10 @@ TEST_F(ShipStory, TheMerchantsShipLandsAtTheLoadsAfterItsQuestAndFliesInOnce) {
   saveAndReload();
   EXPECT_FALSE(objectById("merchant_ship")) << "not before the fusion cells";
 
+  // The merchant's own quest done as well: while it runs, its steps keep the game from saving.
   Value document = stored();
   document["achievements"]["completedQuests"].set("mission_fusion_cells", true);
+  document["achievements"]["completedQuests"].set("mission_merchant", true);
   store(document);
   reload();
   ASSERT_TRUE(objectById("merchant_ship")) << "at the load after the fusion cells";
