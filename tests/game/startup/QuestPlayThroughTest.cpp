@@ -14,6 +14,7 @@
 #include "game/colony/objects/StoryShips.h"
 #include "game/core/ShipInfoHolder.h"
 #include "game/ui/hud/shop/ShopController.h"
+#include "game/ui/popups/QuestsPopup.h"
 
 namespace korvane::test {
 namespace {
@@ -86,6 +87,18 @@ TEST_F(QuestPlayThrough, TheColonyBasicsLeaveTheShopTheHudAndTheTriggersAsTheSto
     if (id == "mission_check_settings") {
       EXPECT_TRUE(isCurrent("mission_check_settings") && isCurrent("mission_titanium_smeltery"))
           << "both open after the extension";
+      // The missions popup lists the smeltery and never the settings' quest.
+      auto popup = std::make_shared<QuestsPopup>();
+      game().getPopupController()->push(popup);
+      tick(2);
+      std::vector<std::string> listed;
+      for (const auto& row : popup->getRows()) {
+        if (row.isTable() && row["quest"].isString()) listed.push_back(row["quest"].asString());
+      }
+      EXPECT_NE(std::find(listed.begin(), listed.end(), "mission_titanium_smeltery"), listed.end());
+      EXPECT_EQ(std::find(listed.begin(), listed.end(), "mission_check_settings"), listed.end());
+      popup->close();
+      tick(2);
     }
     play(id, [&](int step) {
       for (const auto& o : offers) {
