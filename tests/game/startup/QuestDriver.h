@@ -74,8 +74,6 @@ struct QuestDriver : BundledColonyOn<Shell> {
   std::map<std::string, Handler> handlers;
   // Building id -> how the game places its construction site, when the game places it itself.
   std::map<std::string, std::function<void()>> builders;
-  // The current set as the bundle holds it, texts registered.
-  kelmora::Value set;
   std::string shipName = "Korvane Pioneer";
   // Parts whose drop the driver announces as the designer would instead of dragging them.
   std::set<std::string> announcedDrops;
@@ -90,8 +88,6 @@ struct QuestDriver : BundledColonyOn<Shell> {
     auto& config = kelmora::config();
     config["game"].set("documents_path", folder.path() + "/documents");
     std::filesystem::create_directories(folder.path() + "/documents");
-    set = configfiles::registerTexts(kelmora::FileHandler::instance().readJsonFile(
-        kelmora::test::sourceBundle() + "/config/quests/quests_release.json", kelmora::FileHandler::PATH_TYPE::Absolute));
     auto& classes = kelmora::ClassRegistry::global();
     for (const auto& name : classes.names()) classesBefore.insert(name);
     registerGameClasses(classes);
@@ -115,7 +111,8 @@ struct QuestDriver : BundledColonyOn<Shell> {
 
   static kelmora::AchievementService& quests() { return kelmora::AchievementService::instance(); }
   SyncController& sync() { return *game().getSyncController(); }
-  kelmora::Value questRecord(const std::string& id) const { return set["achievements"][id]; }
+  // The record of a quest in the set that the last load chose.
+  static kelmora::Value questRecord(const std::string& id) { return kelmora::config()["quests"]["achievements"][id]; }
 
   // --- the save ---------------------------------------------------------------------------------
   // A save of the current set from after the quests named: those completed, the player's
@@ -128,9 +125,9 @@ struct QuestDriver : BundledColonyOn<Shell> {
     ASSERT_TRUE(document.isTable()) << "the bundle holds a new game's save";
     kelmora::Value completedSet = kelmora::Value::table();
     for (const auto& id : completed) completedSet.set(id, true);
-    kelmora::Value set = kelmora::Value::table();
-    for (const auto& name : triggers) set.set(name, true);
-    document["gameController"]["player"].set("permanentTriggers", set);
+    kelmora::Value triggerSet = kelmora::Value::table();
+    for (const auto& name : triggers) triggerSet.set(name, true);
+    document["gameController"]["player"].set("permanentTriggers", triggerSet);
     document["gameController"].set("uiState", uiState);
     document.set("achievements", kelmora::Value::record({{"__id", "class kelmora.events.AchievementService"}, {"completedQuests", completedSet}}));
     store(document);
