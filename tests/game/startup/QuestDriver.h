@@ -45,6 +45,8 @@
 #include "game/space/ShipDesigner.h"
 #include "game/ui/popups/ShipNamingPopup.h"
 #include "game/ui/popups/ChestClaimPopup.h"
+#include "game/ui/popups/QuestsPopup.h"
+#include "game/ui/popups/adapters/QuestsPopupAdapter.h"
 #include "game/ui/story/CutsceneController.h"
 #include "game/ui/WindowController.h"
 #include "game/ui/hud/HudController.h"
@@ -77,6 +79,8 @@ struct QuestDriver : BundledColonyOn<Shell> {
   std::string shipName = "Korvane Pioneer";
   // Parts whose drop the driver announces as the designer would instead of dragging them.
   std::set<std::string> announcedDrops;
+  // Quests whose levels the driver claims through the quest itself instead of the missions popup.
+  std::set<std::string> engineClaims;
 
   void SetUp() override {
     kelmora::Engine::resetForTest();
@@ -300,6 +304,31 @@ struct QuestDriver : BundledColonyOn<Shell> {
     return path;
   }
 
+  // The level claimed as the player claims it: the missions popup opened, the quest's row found
+  // showing its claim button, the button touched.
+  void claimInPopup(const std::string& id) {
+    auto popup = std::make_shared<QuestsPopup>();
+    game().setQuestsPopup(popup);
+    game().getPopupController()->push(popup);
+    tick(2);
+    int at = 0;
+    const auto& rows = popup->getRows();
+    for (std::size_t i = 0; i < rows.size() && !at; ++i) {
+      if (rows[i].isTable() && rows[i]["quest"] == kelmora::Value(id)) at = static_cast<int>(i) + 1;
+    }
+    auto row = at ? popup->getRow(at) : nullptr;
+    EXPECT_TRUE(row) << id << " is not listed in the missions popup";
+    if (row) {
+      auto button = QuestsPopupAdapter::skeletonIn(row, "button");
+      EXPECT_EQ(ShellTestOn<GameTest>::text(button, "BUTTON_CLAIM"), "Claim") << id;
+      tap(row->find(kelmora::Value("button")).first, "claim");
+      tick(2);
+    }
+    popup->close();
+    tick(2);
+    // A claim the popup did not make leaves the quest stuck: the loop's guard reports it.
+  }
+
   // Acts until the quest is completed, claiming each level that waits for the player; `each`
   // looks at the quest before every act, with the step about to be met.
   void play(const std::string& id, const std::function<void(int step)>& each = nullptr) {
@@ -307,8 +336,12 @@ struct QuestDriver : BundledColonyOn<Shell> {
     for (int guard = 0; guard < 200 && !isCompleted(id); ++guard) {
       auto level = quest(id)->getCurrentLevel();
       if (level->isClaimable()) {
-        quest(id)->claim();
-        tick();
+        if (engineClaims.count(id)) {
+          quest(id)->claim();
+          tick();
+        } else {
+          claimInPopup(id);
+        }
         continue;
       }
       if (each) each(stepOf(id));

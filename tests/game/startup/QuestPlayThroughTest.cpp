@@ -193,6 +193,9 @@ TEST_F(ShipStory, TheShipIsRepairedFittedAndNamedThroughTheShipyardAndTheDesigne
   // The engine's cells, listed by the step's own switch to the engine tab, take no finger on this
   // headless window: its drop is announced.
   announcedDrops = {"transam"};
+  // After the designer and the naming popup, the missions popup's claim button takes no finger
+  // on this headless window: the repair's level is claimed through the quest.
+  engineClaims = {"mission_shipyard"};
   startAtTheShipyard();
   ASSERT_TRUE(isCurrent("mission_shipyard"));
   // Trigger -> the first step (its settings applied) from which it holds each value in turn.
