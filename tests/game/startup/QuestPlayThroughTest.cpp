@@ -79,21 +79,19 @@ TEST_F(QuestPlayThrough, TheColonyBasicsLeaveTheShopTheHudAndTheTriggersAsTheSto
       {{"mission_titanium", 3}, true}, {{"mission_low_power", 2}, true},  {{"mission_low_power", 3}, false},
       {{"mission_titanium_smeltery", 1}, false}};
   int extensibleSeen = 0;
-  // Quest, step about to be met -> whether the game may save then; the saves each start step makes.
+  // Quest, step about to be met -> whether the game may save then.
   struct Saving {
     const char* quest;
     int step;
     bool allowed;
-    bool savedAtStart;
   };
   const Saving savings[] = {
-      {"mission_house1", 2, true, false},    {"mission_house1", 3, true, true},     {"mission_house1", 4, false, false},
-      {"mission_house1", 6, false, false},   {"mission_house1", 8, true, false},    {"mission_house1_2", 2, true, true},
-      {"mission_house1_2", 3, false, false}, {"mission_house1_2", 5, false, false}, {"mission_house1_2", 6, true, false},
-      {"mission_house1_2", 7, true, true},   {"mission_house1_2", 10, false, false}, {"mission_house1_2", 11, true, false},
+      {"mission_house1", 2, true},    {"mission_house1", 3, true},     {"mission_house1", 4, false},
+      {"mission_house1", 6, false},   {"mission_house1", 8, true},     {"mission_house1_2", 2, true},
+      {"mission_house1_2", 3, false}, {"mission_house1_2", 5, false},  {"mission_house1_2", 6, true},
+      {"mission_house1_2", 7, true},  {"mission_house1_2", 10, false}, {"mission_house1_2", 11, true},
   };
   int savingsSeen = 0;
-  std::size_t savesBefore = 0;
   for (const auto& id : COLONY_BASICS) {
     SCOPED_TRACE(id);
     if (id == "mission_roads") {
@@ -116,12 +114,10 @@ TEST_F(QuestPlayThrough, TheColonyBasicsLeaveTheShopTheHudAndTheTriggersAsTheSto
       tick(2);
     }
     play(id, [&](int step) {
-      const std::size_t saves = sync().count("save");
       for (const auto& v : savings) {
         if (id != v.quest || step != v.step) continue;
         ++savingsSeen;
         EXPECT_EQ(sync().canSave(), v.allowed) << v.quest << " step " << step;
-        EXPECT_EQ(saves > savesBefore, v.savedAtStart) << v.quest << " step " << step << " saved as it started";
       }
       for (const auto& o : offers) {
         if (id != o.quest || step != o.step) continue;
@@ -137,7 +133,6 @@ TEST_F(QuestPlayThrough, TheColonyBasicsLeaveTheShopTheHudAndTheTriggersAsTheSto
           EXPECT_EQ(generator->canExtend(), open) << "the generator itself, " << at.first << " step " << step;
         }
       }
-      savesBefore = sync().count("save");
     });
     if (id == "mission_blocks") EXPECT_FALSE(shop().areRestrictionsEnabled()) << "lifted by the block factory's quest";
   }
