@@ -22,13 +22,23 @@
 #include "game/core/config/ConfigFiles.h"
 #include "game/core/config/GameConfig.h"
 #include "game/colony/manipulators/BuildingBuyer.h"
+#include "game/colony/buildings/SpacePort.h"
+#include "game/colony/buildings/StoryBuildings.h"
+#include "game/colony/manipulators/BuildingSelector.h"
+#include "game/colony/special/CollectablesPack.h"
+#include "game/core/GameEvents.h"
+#include "game/core/SpaceScreens.h"
 #include "game/quests/GameFactories.h"
 #include "game/quests/tasks/TutorialTaskWrapper.h"
 #include "game/root/GameController.h"
+#include "game/root/SyncController.h"
+#include "game/space/ShipDesigner.h"
 #include "game/space/CombatController.h"
 #include "game/space/FlyHereIcon.h"
 #include "game/space/Ship.h"
 #include "game/ui/hud/shop/ShopController.h"
+#include "game/ui/popups/DailygoalsPopup.h"
+#include "game/ui/popups/TutorialPopup.h"
 #include "kelmora/achievements/AchievementService.h"
 #include "game/ui/hud/DialogBox.h"
 #include "kelmora/render/animation/AnimationService.h"
@@ -343,7 +353,15 @@ const std::set<std::string>& events() {
       korvane::BuildingBuyer::EVENT_BEGIN_BUYING_BUILDING, korvane::ShopController::EVENTS::ALL_ITEMS_LOADED,
       korvane::CombatController::EVENTS::CombatBegins, korvane::CombatController::EVENTS::MarkedEnemyShip,
       korvane::CombatController::EVENTS::ClosedCombat, korvane::Ship::EVENTS::EnemyWarpedIn,
-      korvane::FlyHereIcon::EVENT_REACHED,
+      korvane::FlyHereIcon::EVENT_REACHED, korvane::TutorialPopup::EVENT_CLOSED_TUTORIAL_POPUP,
+      korvane::BuildingBuyer::EVENT_PLACED_ON_MAP, korvane::BuildingSelector::EVENT_SELECTED_BUILDING,
+      korvane::colony::Hangar::EVENT_HANGAR_ANIMATION_ENDED, korvane::ShipPartsPack::EVENT_OPENED_SHIP_PARTS_PACK,
+      korvane::ShipDesigner::EVENTS::Opened, korvane::ShipDesigner::EVENTS::SpedUpRepair,
+      korvane::ShipDesigner::EVENTS::AttachedPart, korvane::ShipDesigner::EVENTS::SwitchedTab,
+      korvane::GameEvents::CLOSED_SHIP_DESIGNER, korvane::GameWorld::EVENTS::SPACE_FOOD_FACTORY_BUILT,
+      korvane::GameWorld::EVENTS::FUSION_CELL_FACTORY_BUILT, korvane::DailygoalsPopup::OPENED_EVENT,
+      korvane::SpaceScreens::EVENTS::ShowingSpaceMap, korvane::SyncController::EVENTS::BASE_LOADED,
+      korvane::colony::Shipyard::EVENTS::BuiltSpaceStation,
       // Fired by the campaign's mission button and mission controller, which name them by no constant.
       "select_mission", "started_mission", "mission_over"};
   return names;
@@ -497,7 +515,12 @@ class QuestSetCheck {
     if (!tut["zoom"]["pos"].isNil() && !isPair(tut["zoom"]["pos"])) fail(where, "zooms to no pair");
     if (!tut["mimic_building_id"].isNil()) need(where, "building", c_["buildings"], tut["mimic_building_id"]);
     if (!tut["tutorial_popup"].isNil()) need(where, "tutorial popup", c_["tutorial_popups"], tut["tutorial_popup"]);
-    if (!tut["queue_tip"].isNil()) need(where, "tip", c_["dynamic_tips"], tut["queue_tip"]);
+    if (!tut["queue_tip"].isNil()) {
+      // The tips are a list of records named by their `id`.
+      bool known = false;
+      eachEntry(c_["dynamic_tips"], [&](const Value& tip) { known = known || (tip["id"] == tut["queue_tip"]); });
+      if (!known) fail(where, "names the unknown tip " + tut["queue_tip"].toString());
+    }
     if (const Value level = tut["arrow_space_map_campaign_level"]; !level.isNil()) {
       if (!campaignMission(level).isTable()) fail(where, "points at the unknown campaign level " + level.toString());
     }

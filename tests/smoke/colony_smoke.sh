@@ -138,8 +138,9 @@ PY
 # the game, so the script writes those techs into the save first (edit_save.py keeps the
 # document's format and checksum). A quest of the tutorial hides the build button until a later
 # quest shows it again; that later quest has not come in this save, so its button is shown here.
-# The space battle quest that follows the first one holds every touch from its first step on: it
-# is marked completed, with the triggers and the HUD button it leaves.
+# The space battle quest that follows the first one holds every touch from its first step on, and
+# the colony's quests after it speak and restrict the shop: they are marked completed
+# (new_game.sh's past_the_opening).
 # Then by touch: the first-time workers walk out of the main warehouse; a power generator
 # (Resources tab) and a veggie farm (Food tab) are dragged onto open ground and confirmed (each
 # has one rotation, so the placement has nothing to turn); workers carry their materials to the
@@ -195,7 +196,7 @@ JSON
 }
 cp -r "$dir/documents1" "$dir/documents5" && new_device "$dir/documents5"
 python3 "$(dirname "$0")/edit_save.py" "$dir/documents5/user_data.json" --unlock power_generator_tech \
-  --unlock veggie_farm_tech --unlock block_factory --show build_button $past_the_space_battle || fail "the techs could not be written into the save"
+  --unlock veggie_farm_tech --unlock block_factory --show build_button $past_the_opening || fail "the techs could not be written into the save"
 steps2 "$shots" >"$dir/steps5.json"
 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 900 "$exe" --headless --frames 3800 --dt 0.0333333 \
   --script "$dir/steps5.json" --documents "$dir/documents5" >"$dir/out5.txt" 2>&1; rc=$?

@@ -155,8 +155,9 @@ PY
 # save by edit_save.py); the tip loop's first check, 20 s after the start, finds the oxygen tip's
 # condition met in a colony without oxygen and shows a tip at the top right.
 cp -r "$dir/play" "$dir/tip" && new_device "$dir/tip"
-# The space battle quest after it holds every touch and speaks over the colony: the run starts past it.
-python3 "$(dirname "$0")/edit_save.py" "$dir/tip/user_data.json" --trigger can_show_dynamic_hints $past_the_space_battle ||
+# The space battle quest after it holds every touch and speaks over the colony, and so do the
+# colony's quests after that: the run starts past them.
+python3 "$(dirname "$0")/edit_save.py" "$dir/tip/user_data.json" --trigger can_show_dynamic_hints $past_the_opening ||
   fail "the trigger could not be written into the save"
 cat >"$dir/tip.json" <<JSON
 [$(login_wait 30)
@@ -171,7 +172,7 @@ run tip 770
 cp -r "$dir/play" "$dir/hud" && new_device "$dir/hud"
 python3 "$(dirname "$0")/edit_save.py" "$dir/hud/user_data.json" --show build_button --show social_button \
   --show missions_button --show merchant_button --show marketplace_button --show dailygoals_button \
-  --show boost_button --show space_button --show leaderboards_button $past_the_space_battle || fail "the HUD buttons could not be shown in the save"
+  --show boost_button --show space_button --show leaderboards_button $past_the_opening || fail "the HUD buttons could not be shown in the save"
 echo "[$(login_wait 30) {\"frame\": 150, \"type\": \"screenshot\", \"path\": \"$shots/hud_buttons.png\"}]" >"$dir/hud.json"
 run hud 160
 # Each button's colour near its top (clear of its label and badge).

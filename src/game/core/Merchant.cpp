@@ -8,10 +8,15 @@
 #include "game/core/Tapjoy.h"
 #include "game/core/UiHooks.h"
 #include "game/core/SpaceScreens.h"
+#include "kelmora/achievements/Achievement.h"
+#include "kelmora/achievements/AchievementService.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/log/Logging.h"
 #include "kelmora/foundation/tools/TableHelpers.h"
+#include "kelmora/foundation/tools/ToolHelpers.h"
+#include "kelmora/map/GameObjectChild.h"
 #include "kelmora/map/Map.h"
+#include "kelmora/map/MapObject.h"
 #include "platform/core/Random.h"
 #include "platform/core/Switches.h"
 
@@ -47,6 +52,7 @@ Value rewardItem(const Value& reward) {
 // The `_id` of a completed quest, given as its record or its object.
 Value questId(const Value& quest) {
   if (quest.isTable()) return quest["_id"];
+  if (auto achievement = quest.as<kelmora::Achievement>()) return Value(achievement->getId());
   return {};
 }
 
@@ -244,14 +250,15 @@ void Merchant::handleEvent(const std::string& event, const kelmora::Args& args) 
   if (name == "deserialized_achievements"sv) {
     attemptAppearMerchantShip();
   } else if (name == "completed_quest"sv && !args.empty() && questId(args[0]) == Value(DESIRED_QUEST)) {
-    // The quest has just been completed.
-    attemptMakeMerchantShip();
+    attemptAppearMerchantShip();
   }
 }
 
-// The quest engine cannot yet say which quests are done; only the switch brings the ship then.
+// Runs once the engine has its completed set: after a load's restore, or on the completion itself.
 void Merchant::attemptAppearMerchantShip() {
-  if (kelmora::Switches::isSet("_SKIP_FTUE")) attemptMakeMerchantShip();
+  if (kelmora::AchievementService::instance().isQuestCompleted(DESIRED_QUEST) || kelmora::Switches::isSet("_SKIP_FTUE")) {
+    attemptMakeMerchantShip();
+  }
 }
 
 void Merchant::attemptMakeMerchantShip() {
@@ -272,6 +279,40 @@ void Merchant::attemptMakeMerchantShip() {
   if (!ship) return;
   _merchantShip = ship;
   game.addMapObject(ship, cell);
+  const auto& player = game.getPlayer();
+  if (player && !player->getPermanentTrigger(INTRO_TRIGGER).truthy()) flyIn(ship);
+}
+
+// The first landing: the ship's skeleton flies the arrival once, and the merchant is presented
+// when it has come to rest.
+void Merchant::flyIn(const std::shared_ptr<kelmora::MapObject>& ship) {
+  kelmora::GameObjectChildPtr skeleton;
+  for (const auto& child : ship->getChildren()) {
+    if (child.is(kelmora::GameObjectChild::Kind::Skeleton) && child.animated) {
+      skeleton = child.animated;
+      break;
+    }
+  }
+  if (skeleton) {
+    skeleton->setVisible(false);
+    skeleton->setTrackAnimation("translate", false, 1);
+    skeleton->setTrackAnimation("flying", false, 2);
+    skeleton->setVisible(true);
+  }
+  std::weak_ptr<kelmora::GameObjectChild> weakSkeleton = skeleton;
+  std::weak_ptr<kelmora::Object> weakShip = ship;
+  _flyInTimer = kelmora::_::performAfterDelay(FLY_IN_SECONDS, [weakSkeleton, weakShip] {
+    // A colony unloaded meanwhile took the ship along; the next load lands it again.
+    if (!weakShip.lock()) return;
+    kelmora::Events::instance().fire(EVENT_FLEW_IN);
+    if (GameWorld::exists()) {
+      if (const auto& player = GameWorld::instance().getPlayer()) player->setPermanentTrigger(INTRO_TRIGGER, true);
+    }
+    if (auto s = weakSkeleton.lock()) {
+      s->setTrackAnimation("idle", true, 1);
+      s->setTrackAnimation("idle", true, 2);
+    }
+  });
 }
 
 // --- save record ------------------------------------------------------------------------------------

@@ -3,7 +3,8 @@
 // every `tier_regeneration_delay` seconds. Each of three tiers gives discounted and raised-price
 // offers, and now and then one discounted offer is free. A piggybank counts the credits spent
 // here and pays a reward at each threshold of the ladder in the `merchant` section. Once the
-// quest "mission_fusion_cells" is done, its ship lands on the colony map and stays.
+// quest "mission_fusion_cells" is done, its ship lands on the colony map and stays; its first
+// landing is a fly-in, after which "merchant_flew_in" tells the quests.
 //
 // The game root builds the one merchant with create(), keeps it for the game, steps it every
 // second and saves its plain record (no class tag) under the key "merchant".
@@ -14,6 +15,11 @@
 #include "kelmora/foundation/events/Events.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
+
+namespace kelmora {
+class MapObject;
+class Timer;
+}  // namespace kelmora
 
 namespace korvane {
 
@@ -26,6 +32,10 @@ class Merchant : public kelmora::Object, public kelmora::EventHandler {
     static constexpr const char* UPDATE_INDICATORS = "merchant_update_indicators";
   };
   static constexpr const char* DESIRED_QUEST = "mission_fusion_cells";
+  // Fired when the ship's first arrival has come to rest; the trigger then says it was seen.
+  static constexpr const char* EVENT_FLEW_IN = "merchant_flew_in";
+  static constexpr const char* INTRO_TRIGGER = "saw_merchant_intro";
+  static constexpr double FLY_IN_SECONDS = 2;
 
   // A merchant registered for every event.
   static std::shared_ptr<Merchant> create();
@@ -76,6 +86,8 @@ class Merchant : public kelmora::Object, public kelmora::EventHandler {
   void handleEvent(const std::string& event, const kelmora::Args& args) override;
   void attemptAppearMerchantShip();
   void attemptMakeMerchantShip();
+  // The ship that landed on this colony map, if any.
+  const std::shared_ptr<kelmora::MapObject>& getMerchantShip() const { return _merchantShip; }
 
   // --- save record -------------------------------------------------------------------------------
   kelmora::Value serialize() const;
@@ -99,7 +111,10 @@ class Merchant : public kelmora::Object, public kelmora::EventHandler {
   double _lastClaimIndex = 1;
   double _claimCount = 0;
   std::shared_ptr<kelmora::Object> _merchantPopup;
-  std::shared_ptr<kelmora::Object> _merchantShip;
+  void flyIn(const std::shared_ptr<kelmora::MapObject>& ship);
+
+  std::shared_ptr<kelmora::MapObject> _merchantShip;
+  std::shared_ptr<kelmora::Timer> _flyInTimer;
   int _updates = 0;
 };
 

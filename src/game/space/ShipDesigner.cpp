@@ -369,15 +369,20 @@ void ShipDesigner::_createTabs() {
          {"spine", Value::record({{"file", TAB_SKELETON},
                                   {"skin", category},
                                   {"tags", Value::record({{"TAB_NAME", Value::record({{"string", categoryText(category)}})}})},
-                                  {"touch", Value::record({{"tab_click", Value::record({{"sound", ""}})}})}})}}));
+                                  // The icon is a touch area of its own, tried first, so a
+                                  // tutorial can let the player touch the icon of one tab only.
+                                  {"touch", Value::record({{"tab_icon", Value::record({{"sound", ""}})},
+                                                           {"tab_click", Value::record({{"sound", ""}})}})}})}}));
     if (auto s = tab->getSpine()) {
-      s->onTouch("tab_click", Value(), Value(), [self, i, category](const kelmora::TouchPtr&) {
-        auto d = self.lock();
-        if (!d || d->_lockedTabs || !isCategoryAvailable(d->_currentShip, category)) return Value(true);
-        d->_playSound("click");
-        d->_switchTab(i);
-        return Value(true);
-      });
+      for (const char* area : {"tab_icon", "tab_click"}) {
+        s->onTouch(area, Value(), Value(), [self, i, category](const kelmora::TouchPtr&) {
+          auto d = self.lock();
+          if (!d || d->_lockedTabs || !isCategoryAvailable(d->_currentShip, category)) return Value(true);
+          d->_playSound("click");
+          d->_switchTab(i);
+          return Value(true);
+        });
+      }
     }
     play(tab, isCategoryAvailable(_currentShip, category) ? "inactive" : "disabled", true);
     if (list) list->add(tab);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kelmora/achievements/AchievementService.h"
+
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -235,14 +237,19 @@ TEST_F(MerchantTest, TheShipLandsOnceOnItsCellWhenTheQuestIsDone) {
     return made.back();
   };
   auto& events = kelmora::Events::instance();
+  auto& quests = kelmora::AchievementService::instance();
   events.fire("completed_quest", Value::record({{"_id", "another_quest"}}));
-  EXPECT_TRUE(game().getMapObjects().empty());
+  events.fire("deserialized_achievements");
+  EXPECT_TRUE(game().getMapObjects().empty()) << "not before its quest is completed";
+  // The engine books a completion before it tells of it.
+  quests._registerCompletedQuest("mission_fusion_cells");
   events.fire("completed_quest", Value::record({{"_id", "mission_fusion_cells"}}));
   ASSERT_EQ(game().getMapObjects().size(), 1u);
   auto ship = game().getMapObjects()[0];
   EXPECT_EQ(ship, made.at(0)) << "the colony's merchant ship";
   EXPECT_EQ(ship->getCellPos(), (MapPair{4, 5}));
   events.fire("completed_quest", Value::record({{"_id", "mission_fusion_cells"}}));
+  events.fire("deserialized_achievements");
   EXPECT_EQ(game().getMapObjects().size(), 1u) << "its cell is taken";
 }
 

@@ -19,6 +19,7 @@
 #include "game/root/GameController.h"
 #include "game/root/SyncController.h"
 #include "game/ui/popups/Popup.h"
+#include "kelmora/achievements/AchievementService.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/events/Events.h"
 #include "platform/core/Json.h"
@@ -51,6 +52,8 @@ TEST_F(CoreHooksTest, TheMerchantShipLandsOnItsCellWhenTheQuestIsDone) {
   colony();
   config().set("buildings", Value::record({{"merchant_ship", Value::record({{"position", Value::list({4, 5})}})}}));
   auto& events = kelmora::Events::instance();
+  // The engine books the completion before it tells of it.
+  kelmora::AchievementService::instance()._registerCompletedQuest("mission_fusion_cells");
   events.fire("completed_quest", Value::record({{"_id", "mission_fusion_cells"}}));
   ASSERT_EQ(game().getMapObjects().size(), 1u);
   auto ship = game().getMapObjects()[0];
