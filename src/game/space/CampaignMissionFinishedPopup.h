@@ -127,6 +127,8 @@ class CampaignMissionFinishedPopup : public kelmora::Object, public Window, publ
   // The spark bursts made so far and whether the background effect exists.
   const std::vector<std::shared_ptr<kelmora::ParticleObject>>& getSparks() const { return _sparkticles; }
   bool hasBackgroundEffect() const { return static_cast<bool>(_background); }
+  // The window's panel, whose skeleton carries the buttons' slots.
+  const kelmora::nui::PanelPtr& getPanel() const { return _panel; }
   const kelmora::nui::PanelPtr& getAdButton() const { return _adButton; }
   const std::shared_ptr<Popup>& getMessagePopup() const { return _currentPopup; }
   std::shared_ptr<kelmora::spine::SpineObject> skeleton() const;

@@ -361,11 +361,17 @@ struct ArrivalPlayThrough : ::testing::Test {
     won = campaign->getResultsWindow()->isVictory();
     stars = campaign->getResultsWindow()->getStars();
     frames(30);
-    if (auto at = slotOnScreen(campaign->getResultsWindow()->getPopup()->getView(), "button")) {
+    auto results = campaign->getResultsWindow();
+    const char* leaveBy = won ? korvane::CampaignMissionFinishedPopup::CLAIM : korvane::CampaignMissionFinishedPopup::RETURN;
+    if (auto at = slotOnScreen(results->getPanel(), leaveBy)) {
       tap(*at);
     } else {
-      ADD_FAILURE() << "the results window has no button to leave by";
-      campaign->getResultsWindow()->leave();
+      ADD_FAILURE() << "the results window has no " << leaveBy << " button to leave by";
+      if (won) {
+        results->claim();
+      } else {
+        results->returnToMap();
+      }
     }
     ASSERT_TRUE(untilStep(BATTLE, 22, 600, false)) << "the battle did not close: " << where();
     ASSERT_TRUE(until([] { return game().getSpaceMap()->isShowing(); }, 600)) << where();
@@ -417,7 +423,7 @@ TEST_F(ArrivalPlayThrough, ANewGamePlaysBothOpeningQuestsOnTheRealSpaceMapCampai
   EXPECT_EQ(ship["items"].len(), 0u) << "the parts are gone";
   EXPECT_EQ(game().getCampaignMissionController()->getMissionResult(1, 1), won ? std::max(1.0, stars) : 0)
       << "the campaign record holds the battle's outcome";
-  EXPECT_EQ(quests().getCurrentQuestIds(), std::vector<std::string>{}) << "no later quest in this set yet";
+  EXPECT_EQ(quests().getCurrentQuestIds(), std::vector<std::string>{"mission_house1"}) << "the colony's first quest follows";
 }
 
 }  // namespace

@@ -359,7 +359,10 @@ TEST_F(QuestSetsTest, TheOpeningQuestOfEachSetCompletesIntoTheGamesServices) {
     ASSERT_TRUE(quests().isQuestCompleted("mission_new_home"));
     EXPECT_TRUE(logs.containsFrom("korvane.game.player.KorvaneSocialController", "completed_achievement mission_new_home"));
     ASSERT_FALSE(newQuests->ids.empty());
-    EXPECT_EQ(newQuests->ids.front(), "mission_friends_and_neighbours") << "the next quest takes the freed slot";
+    // Under the debug unlock the next quests complete as they come, so later ones are announced
+    // in the same pass: the next quest is among them.
+    EXPECT_NE(std::find(newQuests->ids.begin(), newQuests->ids.end(), "mission_friends_and_neighbours"), newQuests->ids.end())
+        << "the next quest takes the freed slot: " << ::testing::PrintToString(newQuests->ids);
     sync().save();
     EXPECT_EQ(stored()["achievements"]["completedQuests"]["mission_new_home"], Value(true));
   }
