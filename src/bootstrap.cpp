@@ -19,6 +19,7 @@
 #include "kelmora/foundation/config/Config.h"
 #include "game/startup/main.h"
 #include "game/startup/InputScript.h"
+#include "game/startup/StartTask.h"
 #include "platform/core/Random.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Engine.h"
@@ -184,6 +185,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "could not save the screenshot %s\n", options.screenshot.c_str());
   }
   engine.scheduler().clear();
+  korvane::releaseStartTask();
   kelmora::Services::get().resetAll();
   // A wait step whose line never came fails the run.
   return script.failed() ? 1 : 0;

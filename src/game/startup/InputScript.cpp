@@ -90,13 +90,16 @@ void InputScript::start() {
   for (std::size_t i = 1; i <= steps_.len(); ++i) {
     Value step = steps_[static_cast<int>(i)];
     if (step["type"].asString() == "wait" && step["text"].isString() && !step["text"].asString().empty()) {
-      waits_.push_back({step["text"].asString(), false});
+      const std::string text = step["text"].asString();
+      if (std::none_of(waits_.begin(), waits_.end(), [&](const auto& w) { return w.first == text; })) waits_.push_back({text, 0});
     }
   }
   if (!waits_.empty() && tap_ < 0) {
-    tap_ = kelmora::addLogTap([this](kelmora::LogLevel, std::string_view, std::string_view message) {
+    tap_ = kelmora::addLogTap([this](kelmora::LogLevel, std::string_view logger, std::string_view message) {
+      // The script's own report of a wait names the text: it is no line of the game's.
+      if (logger == "korvane.startup.InputScript") return;
       for (auto& [text, seen] : waits_) {
-        if (!seen && message.find(text) != std::string_view::npos) seen = true;
+        if (message.find(text) != std::string_view::npos) ++seen;
       }
     });
   }
@@ -108,7 +111,7 @@ void InputScript::onFrame() {
   if (failed_) return;
   if (!waitingFor_.empty()) {
     auto found = std::find_if(waits_.begin(), waits_.end(), [&](const auto& w) { return w.first == waitingFor_; });
-    if (found != waits_.end() && found->second) {
+    if (found != waits_.end() && found->second >= waitingCount_) {
       log()->info("Input script: waited for", waitingFor_);
       waitingFor_.clear();
     } else if (--waitLeft_ < 0) {
@@ -176,8 +179,15 @@ void InputScript::runFrame(long frame) {
         continue;
       }
       auto found = std::find_if(waits_.begin(), waits_.end(), [&](const auto& w) { return w.first == text; });
-      if (found != waits_.end() && found->second) continue;
+      const long count = static_cast<long>(std::max(1.0, step["count"].asNumber(1)));
+      // Every wait that ends is reported, also one whose line had come before it: a run's output
+      // then shows each milestone it passed.
+      if (found != waits_.end() && found->second >= count) {
+        log()->info("Input script: waited for", text);
+        continue;
+      }
       waitingFor_ = text;
+      waitingCount_ = count;
       waitLeft_ = static_cast<long>(std::max(0.0, step["frames"].asNumber(600)));
       // The steps of this frame still run; those of the later frames wait.
     } else if (type == "quests") {

@@ -17,6 +17,10 @@
 //                                      on how fast the other side answers. After "frames"
 //                                      frames (600 when not given) of waiting the run fails.
 //                                      The program's --frames do not count the frames it holds.
+//   {"frame": 230, "type": "wait", "text": "saved", "count": 2}
+//                                      the same until that many lines holding the text have
+//                                      appeared: a line that comes again (a second save) is
+//                                      told from its first.
 // Positions are window pixels from the top left corner. Steps may come in any order; steps of one
 // frame run in the order written. A step the script cannot read is logged and skipped.
 
@@ -53,10 +57,11 @@ class InputScript {
   long frame_ = 0;
   int callback_ = 0;
   int tap_ = -1;
-  // Every wait step's text, and whether a line holding it has appeared.
-  std::vector<std::pair<std::string, bool>> waits_;
-  // The text waited for now, and the frames left before the run fails.
+  // Every wait step's text, and how many lines holding it have appeared.
+  std::vector<std::pair<std::string, long>> waits_;
+  // The text waited for now, the lines of it awaited, and the frames left before the run fails.
   std::string waitingFor_;
+  long waitingCount_ = 1;
   long waitLeft_ = 0;
   bool failed_ = false;
 };

@@ -788,11 +788,11 @@ TEST_F(ColonyRecordTest, AResumeRestartsTheGameWithoutLoadingRewardingOrSaving) 
   EXPECT_EQ(server->sentOf("getCurrentTime").size(), 1u) << "the daily reward asks the server's time";
   game().stopUpdates();
   const auto sent = server->sent.size();
-  sync().clearCalls();
+  SyncWatch watch;
   sync()._loadGame();
   EXPECT_TRUE(game().isRunning());
-  EXPECT_FALSE(sync().called("load"));
-  EXPECT_FALSE(sync().called("save"));
+  EXPECT_EQ(watch.loads(), 0u);
+  EXPECT_EQ(watch.saves(), 0u);
   EXPECT_EQ(server->sent.size(), sent) << "no notifications, reward or shelf requests";
   game().stopUpdates();
 }

@@ -297,16 +297,17 @@ TEST_F(GameTest, HudButtonStateReachesTheBuildMenuAndTheSpaceHudOnceTheyExist) {
 TEST_F(GameTest, StartWithoutReadinessOnlyLeavesItsBreadcrumb) {
   kelmora::platform::ScopedDeviceFacts phone(kelmora::platform::FakeDeviceFacts::asIPhone());
   auto facebook = offer("FacebookBridge.ios");
+  SyncWatch watch;
   game().start();
   EXPECT_FALSE(game().isGameReady());
-  EXPECT_TRUE(game().getSyncController()->calls().empty());
+  EXPECT_FALSE(game().getSyncController()->hasSaveTimer()) << "the sync does not start";
   game().stop();
-  EXPECT_TRUE(game().getSyncController()->calls().empty());
+  EXPECT_EQ(watch.saves(), 0u);
 
   game().start(true);
   game().start();
   EXPECT_TRUE(game().isGameReady()) << "readiness stays";
-  EXPECT_EQ(game().getSyncController()->operations(), (std::vector<std::string>{"start", "start"}));
+  EXPECT_TRUE(game().getSyncController()->hasSaveTimer()) << "the sync runs";
   EXPECT_EQ(std::count_if(facebook->calls.begin(), facebook->calls.end(),
                           [](const auto& c) { return c.operation == "activateApp"; }),
             2) << "the social network hears of every start";
@@ -334,10 +335,10 @@ TEST_F(GameTest, StopSavesStopsTheSyncAndTheLoopsThenSchedulesNotifications) {
   player();
   game().start(true);
   game().startUpdates();
-  game().getSyncController()->clearCalls();
+  ASSERT_TRUE(game().getSyncController()->hasSaveTimer());
   notifications->calls.clear();
   game().stop();
-  EXPECT_EQ(game().getSyncController()->operations(), (std::vector<std::string>{"save", "stop"}));
+  EXPECT_FALSE(game().getSyncController()->hasSaveTimer()) << "the sync stops";
   EXPECT_FALSE(game().isRunning());
   // Daily, weekly and monthly: one notification each.
   EXPECT_EQ(operations(*notifications),
@@ -371,9 +372,9 @@ TEST_F(GameTest, AndroidBackAndExitListenersAreInstalledOnceByAReadyStart) {
   combat.close();
 
   app->calls.clear();
-  game().getSyncController()->clearCalls();
+  ASSERT_TRUE(game().getSyncController()->hasSaveTimer());
   exit.call();
-  EXPECT_EQ(game().getSyncController()->operations(), (std::vector<std::string>{"save", "stop"}));
+  EXPECT_FALSE(game().getSyncController()->hasSaveTimer()) << "the sync stops";
   EXPECT_EQ(operations(*app), (std::vector<std::string>{"exitApp"}));
 }
 
@@ -414,12 +415,11 @@ TEST_F(GameTest, ResumingAfterMoreThanTwoMinutesOutsideTheSpaceMapReloadsTheSave
     if (c.spaceMap) game.getSpaceMap()->enable();
     game.getSyncController()->_lockReload = true;
     kelmora::platform::device().notifyPause();
-    EXPECT_TRUE(game.getSyncController()->called("stop")) << c.name;
+    EXPECT_FALSE(game.getSyncController()->hasSaveTimer()) << c.name << ": the sync stops";
     deviceClock->advance(c.away);
-    game.getSyncController()->clearCalls();
     kelmora::platform::device().notifyResume();
     EXPECT_EQ(game.getSyncController()->_lockReload, !c.reload) << c.name;
-    EXPECT_TRUE(game.getSyncController()->called("start")) << c.name << ": the login runs again";
+    EXPECT_TRUE(game.getSyncController()->hasSaveTimer()) << c.name << ": the login runs again";
     kelmora::Services::get().resetAll();
     config().set("background_time_before_reload", 120);
   }

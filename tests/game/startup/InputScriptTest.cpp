@@ -106,10 +106,14 @@ TEST(InputScript, AWaitHoldsTheLaterStepsUntilItsLineAndFailsTheRunAtItsCap) {
     long lineAt;  // the frame the awaited line is logged on; -1 never
     bool failed;
     std::uint64_t keyFrame;  // the frame the later key arrives on; 0 none
+    int count = 1;       // the lines awaited
+    long againAt = -1;   // the frame the line is logged on a second time; -1 never
   };
   const Case cases[] = {
       {"the line comes late: the key follows it", 6, false, 8},
       {"the line came before the wait: no hold", 1, false, 4},
+      {"two lines awaited: the first does not end the wait", 1, false, 9, 2, 7},
+      // A failed run's quit request stays: the failing cases come last.
       {"the line never comes", -1, true, 0},
   };
   std::vector<std::uint64_t> keys;
@@ -121,14 +125,15 @@ TEST(InputScript, AWaitHoldsTheLaterStepsUntilItsLineAndFailsTheRunAtItsCap) {
     keys.clear();
     korvane::InputScript script;
     ASSERT_TRUE(script.loadValue(json::decode(R"([
-      {"frame": 2, "type": "wait", "text": "loggedIn answered", "frames": 5},
+      {"frame": 2, "type": "wait", "text": "loggedIn answered", "frames": 5, "count": )" + std::to_string(c.count) + R"(},
       {"frame": 4, "type": "key", "key": 122}
     ])")));
     static kelmora::LoggerHandle other("test.server");
     const auto start = Engine::get().frame();
     script.start();
     for (int i = 0; i < 12; ++i) {
-      if (c.lineAt >= 0 && static_cast<long>(Engine::get().frame() - start) == c.lineAt) other->info("loggedIn answered");
+      const auto at = static_cast<long>(Engine::get().frame() - start);
+      if ((c.lineAt >= 0 && at == c.lineAt) || (c.againAt >= 0 && at == c.againAt)) other->info("loggedIn answered");
       Engine::get().step(1.0 / 60);
     }
     EXPECT_EQ(script.failed(), c.failed);
@@ -140,4 +145,20 @@ TEST(InputScript, AWaitHoldsTheLaterStepsUntilItsLineAndFailsTheRunAtItsCap) {
       EXPECT_TRUE(keys.empty());
     }
   }
+}
+
+TEST(InputScript, ASecondWaitForALineNeedsASecondLineNotTheScriptsReportOfTheFirst) {
+  korvane::InputScript script;
+  ASSERT_TRUE(script.loadValue(json::decode(R"([
+    {"frame": 2, "type": "wait", "text": "state pushed", "frames": 5},
+    {"frame": 3, "type": "wait", "text": "state pushed", "frames": 5, "count": 2}
+  ])")));
+  static kelmora::LoggerHandle other("test.server");
+  const auto start = Engine::get().frame();
+  script.start();
+  for (int i = 0; i < 20; ++i) {
+    if (Engine::get().frame() - start == 4) other->info("state pushed");
+    Engine::get().step(1.0 / 60);
+  }
+  EXPECT_TRUE(script.failed()) << "one line came; the first wait's report of it counts for nothing";
 }
