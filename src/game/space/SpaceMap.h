@@ -155,6 +155,9 @@ class SpaceMap : public kelmora::Object,
 
  private:
   void setUpObjects();
+  // The object layer is drawn and follows the camera only while the map shows.
+  void attachObjectLayer();
+  void detachObjectLayer();
 
   bool _showing = false;
   RootHooks _hooks;
