@@ -11,7 +11,8 @@
 #    id:", "save battle" and "onBattleSaved" in that order, and the server holds the record once;
 #  - the defender again: the space map brings the defence report, its replay plays at speed 4, and
 #    the ships destroyed and the outcome in its log are those of the attacker's record.
-# Screenshots go to the folder given (build/screenshots/online/); each follows a wait for the log
+# A wait holds the game's clock as well as the script, so the battle's 200 s are played frames
+# before the wait for its end. Screenshots go to the folder given (build/screenshots/online/); each follows a wait for the log
 # line it shows, so a missing milestone fails the run.
 # Usage: online_pvp_smoke.sh PATH_TO_KORVANE SCREENSHOT_FOLDER
 set -uo pipefail
@@ -55,7 +56,8 @@ run() {
   local rc=$?
   cat "$dir/$1.txt"
   [ $rc -eq 0 ] || fail "the run $1 exited $rc"
-  if grep " ERROR: " "$dir/$1.txt"; then fail "the run $1 logged errors"; fi
+  # The battle's placeholder skeletons lack an "idle" animation; every other error fails the run.
+  if grep " ERROR: " "$dir/$1.txt" | grep -v "Animation not found: idle"; then fail "the run $1 logged errors"; fi
   return 0
 }
 wait_for() { echo "{\"frame\": $1, \"type\": \"wait\", \"text\": \"$2\", \"frames\": ${3:-600}, \"count\": ${4:-1}},"; }
@@ -89,12 +91,12 @@ cat >"$dir/a1.json" <<JSON
 [$(login_wait 10) $(tap 20 $SPACE) $(shot 190 pvp_map_opponent),
  $(tap 200 822 255) $(shot 215 pvp_attack_tooltip),
  $(tap 220 996 241) $(wait_for 221 "STARTING PVP, battle id:" 100)
- $(shot 340 pvp_battle),
  $(tap 350 855 60) $(tap 500 900 120) $(tap 650 900 120) $(tap 800 900 120) $(tap 1000 900 120)
- $(wait_for 1001 "save battle" 40000) $(wait_for 1002 "onBattleSaved" 100)
- $(shot 1020 pvp_battle_result)]
+ $(shot 1900 pvp_battle),
+ $(wait_for 2400 "save battle" 10) $(wait_for 2401 "onBattleSaved" 100)
+ $(shot 2420 pvp_battle_result)]
 JSON
-run a1 1025 attacker
+run a1 2425 attacker
 attacker=$(userid attacker)
 [ "$attacker" != "$defender" ] || fail "the two players share one account"
 # The server holds the battle once, saved, between the two, with the record the attacker sent.
@@ -122,8 +124,23 @@ print("PVP SMOKE: battle %s saved, result %d, ships destroyed %r" % (battle, res
 PY
 
 # --- the defence report and its replay --------------------------------------------------------------
+# The space button; the report's Replay button; the replay's 4x speed button; the replay's end as
+# the record tells it.
+outcome=$(python3 -c 'import json,sys; print("won" if json.load(open(sys.argv[1]))["result"] == 1 else "lost")' "$dir/record.json")
 cat >"$dir/d2.json" <<JSON
 [$(login_wait 10) $(tap 20 $SPACE) $(wait_for 21 "onBattles" 100) $(shot 67 pvp_defence_report),
- $(shot 100 x300)]
+ $(tap 110 418 505) $(wait_for 111 "STARTING REPLAY, battle id:" 100) $(shot 1900 pvp_replay),
+ $(wait_for 2300 "Replay finished: the attacker $outcome" 10) $(shot 2320 pvp_replay_end)]
 JSON
-run d2 105 defender
+run d2 2330 defender
+# The ships destroyed: the same in the attacker's log, its record and the replay's log.
+destroyed() { grep -o "SHIP DESTROYED, TEAM: [0-9]* INDEX: [0-9]*" "$dir/$1.txt" | sed 's/.*INDEX: //' | sort -n | tr '\n' ' '; }
+recorded=$(python3 -c 'import json,sys; print(" ".join(str(i) for i in json.load(open(sys.argv[1]))["destroyed"]))' "$dir/record.json")
+[ "$(destroyed a1)" = "$(echo $recorded | tr ' ' '\n' | sed '/^$/d' | sort -n | tr '\n' ' ')" ] ||
+  fail "the attacker's log destroyed ships '$(destroyed a1)', its record '$recorded'"
+[ "$(destroyed d2)" = "$(destroyed a1)" ] || fail "the replay destroyed ships '$(destroyed d2)', the attack '$(destroyed a1)'"
+for shot in pvp_defender_ready pvp_map_opponent pvp_attack_tooltip pvp_battle pvp_battle_result pvp_defence_report \
+  pvp_replay pvp_replay_end; do
+  [ "$(stat -c %s "$shots/$shot.png" 2>/dev/null || echo 0)" -gt 4000 ] || fail "the screenshot $shot is missing or blank"
+done
+echo "PVP SMOKE: ok"
