@@ -3,7 +3,8 @@
 # (run under with_server.sh, which gives the server's database in KORVANE_SERVER_DATABASE), headless
 # on a fixed frame step, two accounts from the online round-trip save
 # (tests/game/root/fixtures/online_save.json: its PvP quest done, so the load asks the server to
-# make the player ready) with the space button shown, the shipyard built and fusion cells to spend:
+# make the player ready) past every quest, with the space button shown, the shipyard built and
+# fusion cells to spend:
 #  - the defender plays a moment: it registers, pushes its state with its ships and is made ready;
 #    then it goes offline, as only players who are away are offered;
 #  - the attacker opens the space map, sees the defender's marker, selects it, attacks through the
@@ -40,6 +41,7 @@ player["menuState"] = {}
 player["fusionCells"] = 5
 player["permanentTriggers"]["shipyard_built"] = True
 colony["uiState"]["space_button"] = True
+edit_save.past_every_quest(doc, os.path.join(sys.argv[1], "..", "..", "bundle"))
 os.makedirs(sys.argv[3])
 text = base64.b64encode(json.dumps(doc, separators=(",", ":"), ensure_ascii=False).encode("utf-8"))
 open(os.path.join(sys.argv[3], "user_data.json"), "wb").write(text)
