@@ -9,7 +9,7 @@
 #    then it goes offline, as only players who are away are offered;
 #  - the attacker opens the space map, sees the defender's marker, selects it, attacks through the
 #    tooltip and fights with taps that fly at the opponent; its log shows "STARTING PVP, battle
-#    id:", "save battle" and "onBattleSaved" in that order, and the server holds the record once;
+#    id:", then "save battle" and "onBattleSaved" (counted only after the start), and the server holds the record once;
 #  - the defender again: the space map brings the defence report, its replay plays at speed 4, and
 #    the ships destroyed and the outcome in its log are those of the attacker's record.
 # A wait holds the game's clock as well as the script, so the battle's 200 s are played frames
@@ -62,7 +62,9 @@ run() {
   if grep " ERROR: " "$dir/$1.txt" | grep -v "Animation not found: idle"; then fail "the run $1 logged errors"; fi
   return 0
 }
-wait_for() { echo "{\"frame\": $1, \"type\": \"wait\", \"text\": \"$2\", \"frames\": ${3:-600}, \"count\": ${4:-1}},"; }
+# wait_for FRAME TEXT [FRAMES [AFTER]]: holds the script until a line holding TEXT has come, counting
+# only lines from the script frame AFTER on (so a line that came earlier does not count).
+wait_for() { echo "{\"frame\": $1, \"type\": \"wait\", \"text\": \"$2\", \"frames\": ${3:-600}, \"after\": ${4:-0}},"; }
 tap() { echo "{\"frame\": $1, \"type\": \"tap\", \"x\": $2, \"y\": $3},"; }
 shot() { echo "{\"frame\": $1, \"type\": \"screenshot\", \"path\": \"$shots/$2.png\"}"; }
 userid() {
@@ -95,7 +97,7 @@ cat >"$dir/a1.json" <<JSON
  $(tap 220 996 241) $(wait_for 221 "STARTING PVP, battle id:" 100)
  $(tap 350 855 60) $(tap 500 900 120) $(tap 650 900 120) $(tap 800 900 120) $(tap 1000 900 120)
  $(shot 1900 pvp_battle),
- $(wait_for 2400 "save battle" 10) $(wait_for 2401 "onBattleSaved" 100)
+ $(wait_for 2400 "save battle" 10 222) $(wait_for 2401 "onBattleSaved" 100 222)
  $(shot 2420 pvp_battle_result)]
 JSON
 run a1 2425 attacker
