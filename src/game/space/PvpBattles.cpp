@@ -391,6 +391,7 @@ void PvpBattles::onCombatFinished() {
     if (_combatCfg["replay"].isNil()) log->error("Can't find replay in combat config");
   }
   log->debug("Combat finished, final config:", _combatCfg);
+  log->info("PvP battle finished: the attacker", victory ? "won" : "lost");
   if (auto* sync = world.getSyncRequests()) {
     sync->saveBattle(_battleId, result, Value(encodeConfig(_combatCfg)));
   }
@@ -409,6 +410,7 @@ void PvpBattles::onCombatFinished() {
 void PvpBattles::onReplayFinished() {
   // The viewer is the defender: the attacker's defeat is its victory, and a replay grants nothing.
   const bool viewerVictory = !_replayData["outcome"]["attacker_victory"].truthy();
+  log->info("Replay finished: the attacker", viewerVictory ? "lost" : "won");
   showResults(viewerVictory, Value::record({{"scraps", 0}}));
   stopListening();
 }

@@ -741,7 +741,8 @@ void Ship::_die(const std::shared_ptr<kelmora::GameObject>&) {
   }
   _alive = false;
   _playDeathEffects();
-  log->warn("SHIP DESTROYED, TEAM:", _team);
+  // The battle record's ship index too: a replay's log then reads as its attack's.
+  log->warn("SHIP DESTROYED, TEAM:", _team, "INDEX:", shipIndex);
   if (auto battle = getBattle(); battle && battle->getReplayController()->isRecording()) {
     battle->getReplayController()->event(ReplayController::EVENTS::ShipDestroyed, shipIndex);
   }

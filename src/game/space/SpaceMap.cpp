@@ -110,6 +110,7 @@ void SpaceMap::show(bool push) {
   }
   if (_hooks.setParallaxConfig) _hooks.setParallaxConfig(spaceMapConfig("space_map_parallax")["main_screen"], false);
   setUpObjects();
+  attachObjectLayer();
   if (_hooks.createParallaxObjects) _hooks.createParallaxObjects();
   updateMissionPath();
   _showing = true;
@@ -149,6 +150,37 @@ std::shared_ptr<SpaceMapCampaignButton> SpaceMap::getCampaignButtonByLevel(int l
   return _missionPath ? _missionPath->getButtonByLevel(level) : nullptr;
 }
 
+void SpaceMap::attachObjectLayer() {
+  const auto layer = getObjectLayer();
+  auto& render = kelmora::RenderService::instance();
+  auto layers = render.getLayers();
+  if (std::find(layers.begin(), layers.end(), layer) == layers.end()) {
+    // Over the world's layers (the backdrop and the colony's), under the HUD and the windows.
+    auto at = layers.begin();
+    for (auto it = layers.begin(); it != layers.end(); ++it) {
+      if (!kelmora::RenderService::layerName(*it)) at = std::next(it);
+    }
+    layers.insert(at, layer);
+    render.setLayers(std::move(layers));
+  }
+  auto& camera = kelmora::Nikon::instance();
+  auto followed = camera.getLayers();
+  if (std::find(followed.begin(), followed.end(), layer) == followed.end()) {
+    followed.push_back(layer);
+    camera.setLayers(followed);
+  }
+}
+
+void SpaceMap::detachObjectLayer() {
+  if (!_objectLayer) return;
+  auto& render = kelmora::RenderService::instance();
+  auto layers = render.getLayers();
+  if (std::erase(layers, _objectLayer) > 0) render.setLayers(std::move(layers));
+  auto& camera = kelmora::Nikon::instance();
+  auto followed = camera.getLayers();
+  if (std::erase(followed, _objectLayer) > 0) camera.setLayers(followed);
+}
+
 void SpaceMap::hide(bool reallyDestroy, bool skipParallaxDestruction) {
   auto& camera = kelmora::Nikon::instance();
   const Value colonyCamera = kelmora::config()["camera"];
@@ -167,6 +199,7 @@ void SpaceMap::hide(bool reallyDestroy, bool skipParallaxDestruction) {
     for (const auto& object : _objects) object->setVisible(false);
   }
   if (!skipParallaxDestruction && _hooks.destroyParallaxObjects) _hooks.destroyParallaxObjects();
+  detachObjectLayer();
   if (_spaceHud) _spaceHud->hide(reallyDestroy);
   // The markers went with the objects above.
   if (reallyDestroy && _enemyController) _enemyController->clear();
@@ -290,13 +323,9 @@ void SpaceMap::insertObject(const std::shared_ptr<kelmora::GameObject>& object) 
 }
 
 kelmora::platform::gfx::LayerPtr SpaceMap::getObjectLayer() const {
-  if (_objectLayer) return _objectLayer;
-  // The colony map's object layer: drawn under the world camera, and empty while the colony is
-  // unloaded for the stay.
-  const auto& controller = GameWorld::exists() ? GameWorld::instance().getMapController() : nullptr;
-  if (controller && controller->getMap() && controller->getMap()->getObjectLayer()) return controller->getMap()->getObjectLayer();
-  if (!_ownLayer) _ownLayer = kelmora::RenderService::instance().createLayer("space_map_objects");
-  return _ownLayer;
+  // A world layer: the frame buffer draws only unnamed layers besides the HUD's categories.
+  if (!_objectLayer) _objectLayer = kelmora::RenderService::instance().createLayer();
+  return _objectLayer;
 }
 
 void SpaceMap::removeObject(const std::shared_ptr<kelmora::GameObject>& object, int index) {

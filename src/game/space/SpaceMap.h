@@ -163,6 +163,9 @@ class SpaceMap : public kelmora::Object,
   void setUpObjects();
   // Shows the path (the buttons' visibility window with it) and its progress animation.
   void updateMissionPath();
+  // The object layer is drawn and follows the camera only while the map shows.
+  void attachObjectLayer();
+  void detachObjectLayer();
 
   bool _showing = false;
   RootHooks _hooks;
@@ -172,8 +175,7 @@ class SpaceMap : public kelmora::Object,
   std::weak_ptr<MapController> _mapController;
   std::shared_ptr<SpaceHud> _spaceHud;
   std::shared_ptr<EnemyController> _enemyController;
-  kelmora::platform::gfx::LayerPtr _objectLayer;
-  mutable kelmora::platform::gfx::LayerPtr _ownLayer;
+  mutable kelmora::platform::gfx::LayerPtr _objectLayer;
   kelmora::Value _battleReports;
   std::shared_ptr<PvpDefensePopup> _defensePopup;
   std::shared_ptr<TemporaryInventory> _temporaryInventory = std::make_shared<TemporaryInventory>();

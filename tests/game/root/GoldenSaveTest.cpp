@@ -442,7 +442,7 @@ TEST_F(SpaceMapSaveTest, TheOpenedSpaceMapShowsItsStarField) {
 // The campaign path of the opened map stands on the colony map's object layer, which the world
 // draws under its camera: the scene as the player sees it, fade gone
 // (build/screenshots/space_map/campaign_path.png).
-TEST_F(SpaceMapSaveTest, TheOpenedSpaceMapDrawsItsCampaignPathOnTheColonyObjectLayer) {
+TEST_F(SpaceMapSaveTest, TheOpenedSpaceMapDrawsItsCampaignPathOnItsObjectLayer) {
   constexpr int W = 1136, H = 640;
   kelmora::RenderService::instance().createWindow({double(W), double(H)});
   game().openSpaceMap();
@@ -450,18 +450,22 @@ TEST_F(SpaceMapSaveTest, TheOpenedSpaceMapDrawsItsCampaignPathOnTheColonyObjectL
   ASSERT_TRUE(map().isShowing());
   const auto& path = map().getMissionPath();
   ASSERT_TRUE(path);
-  const auto& layer = game().getMapController()->getMap()->getObjectLayer();
+  const auto layer = map().getObjectLayer();
   EXPECT_EQ(path->getLayer(), layer);
   ASSERT_TRUE(map().getCampaignButtonByLevel(1));
   EXPECT_EQ(map().getCampaignButtonByLevel(1)->getLayer(), layer);
-  // What the start-up draws and puts under the world camera.
+  // What the program draws and puts under the world camera while the map shows.
+  auto drawn = kelmora::RenderService::instance().getLayers();
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), layer), drawn.end()) << "the layer is drawn";
+  auto followed = kelmora::Nikon::shared()->getLayers();
+  EXPECT_NE(std::find(followed.begin(), followed.end(), layer), followed.end()) << "the layer follows the camera";
+  EXPECT_TRUE(map().getCampaignButtonByLevel(1)->isVisible());
   const auto& controller = *game().getMapController();
   auto layers = controller.getLayers();
-  EXPECT_NE(std::find(layers.begin(), layers.end(), layer), layers.end()) << "the layer is drawn";
-  EXPECT_TRUE(map().getCampaignButtonByLevel(1)->isVisible());
-  kelmora::Nikon::shared()->setLayers(controller.getMapLayers());
+  layers.push_back(layer);
   for (const auto& l : layers) l->setViewport(kelmora::platform::gfx::Viewport::pixels(W, H));
   if (!controller.getBgLayer()->getCamera()) controller.getBgLayer()->setCamera(std::make_shared<kelmora::platform::gfx::Camera>());
+  if (!layer->getCamera()) layer->setCamera(controller.getBgLayer()->getCamera());
   layers.push_back(kelmora::RenderService::instance().getSystemLayer());
   kelmora::test::drawOnce(layers, {0, 0, 0, 1});
   EXPECT_TRUE(kelmora::test::keepScreenshot("space_map", "campaign_path.png"));

@@ -4,6 +4,7 @@
 // their queries, the PvP hooks, and the save at "finished_mission".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -166,6 +167,48 @@ TEST_F(SpaceMapTest, OnlyADestroyingHideEndsTheStayAndDropsTheSceneObjects) {
   map->disable();
   EXPECT_FALSE(map->isShowing());
   EXPECT_TRUE(map->getObjects().empty());
+}
+
+// The markers live on the map's object layer: it must be drawn (a world layer of the main frame
+// buffer, over the backdrop and under the HUD) and follow the camera while the map shows, and
+// leave both when it hides, however often the map opens.
+TEST_F(SpaceMapTest, TheObjectLayerIsDrawnUnderTheCameraExactlyWhileTheMapShows) {
+  auto& render = kelmora::RenderService::instance();
+  const auto layer = map->getObjectLayer();
+  auto count = [](const std::vector<kelmora::platform::gfx::LayerPtr>& list, const kelmora::platform::gfx::LayerPtr& l) {
+    return std::count(list.begin(), list.end(), l);
+  };
+  // The program's list: the backdrop and the colony's world layers, then the HUD.
+  if (!render.getMainFrameBuffer()) render.initializeMainFrameBuffer();
+  render.setLayers({render.createLayer(), render.createLayer(), render.createLayer("HUD")});
+  const auto before = render.getLayers();
+  struct Case {
+    const char* name;
+    bool destroy;
+  };
+  for (const Case& c : {Case{"hidden for a battle", false}, Case{"closed", true}}) {
+    SCOPED_TRACE(c.name);
+    for (int open = 0; open < 2; ++open) {
+      if (open == 0) map->enable();
+      else map->show();
+      const auto drawn = render.getRenderTable();
+      EXPECT_EQ(count(drawn, layer), 1) << "drawn once by the main frame buffer";
+      EXPECT_EQ(count(camera().getLayers(), layer), 1) << "moved and zoomed with the camera";
+      ASSERT_TRUE(layer->getCamera());
+      const auto layers = render.getLayers();
+      const auto at = std::find(layers.begin(), layers.end(), layer);
+      ASSERT_NE(at, layers.end());
+      EXPECT_TRUE(std::none_of(std::next(at), layers.end(), [](const auto& l) { return !kelmora::RenderService::layerName(l); }))
+          << "over every other world layer";
+      EXPECT_TRUE(std::none_of(layers.begin(), at, [](const auto& l) { return kelmora::RenderService::layerName(l).has_value(); }))
+          << "under the HUD and the windows";
+    }
+    map->hide(c.destroy);
+    EXPECT_EQ(count(render.getLayers(), layer), 0);
+    EXPECT_EQ(count(render.getRenderTable(), layer), 0);
+    EXPECT_EQ(count(camera().getLayers(), layer), 0);
+    EXPECT_EQ(render.getLayers(), before) << "the other layers as they were";
+  }
 }
 
 TEST_F(SpaceMapTest, TheSceneObjectsAreFoundByKindAndRemovedByPositionOrSearch) {
