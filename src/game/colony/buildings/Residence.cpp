@@ -266,16 +266,21 @@ void Residence::setResidenceRecord(Record& out) {
     }
     out.set("residents", residents);
   }
-  Value food = Value::table();
-  for (const auto& [type, slot] : _food) {
-    if (slot) food.set(type, Value(slot));
+  if constexpr (std::is_same_v<Record, kelmora::SaveRecordWriter>) {
+    out.setObjectTable("food", _food);
+    out.setObjectTable("upgradeInput", _upgradeInput);
+  } else {
+    Value food = Value::table();
+    for (const auto& [type, slot] : _food) {
+      if (slot) food.set(type, Value(slot));
+    }
+    out.set("food", food);
+    Value input = Value::table();
+    for (const auto& [type, slot] : _upgradeInput) {
+      if (slot) input.set(type, Value(slot));
+    }
+    out.set("upgradeInput", input);
   }
-  out.set("food", food);
-  Value input = Value::table();
-  for (const auto& [type, slot] : _upgradeInput) {
-    if (slot) input.set(type, Value(slot));
-  }
-  out.set("upgradeInput", input);
 }
 
 Value Residence::serialize() {

@@ -168,6 +168,16 @@ class SaveRecordWriter {
     }
     set(key, list);
   }
+  // A table of objects by text key (a map of names to objects), as set(key, table) writes the
+  // table of the ones that are not null, without making the table.
+  template <typename Map>
+  void setObjectTable(SaveKey key, const Map& objects) {
+    setTable(key, [&objects](SaveRecordWriter& table) {
+      for (const auto& [name, object] : objects) {
+        if (object) table.set(std::string_view(name), Value(std::static_pointer_cast<Object>(object)));
+      }
+    });
+  }
   static constexpr int kMostNesting = 8;
   template <typename F>
   void setTable(SaveKey key, F&& fill) {
