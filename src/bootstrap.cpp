@@ -173,9 +173,9 @@ int main(int argc, char** argv) {
   };
   if (options.dt > 0) {
     while (keepGoing()) {
-      // While a wait step holds the script the device clock stands still, as the script's frames
-      // do: a stepped run then plays the same however fast the other side answers.
-      if (!script.isWaiting()) steppedClock->advance(options.dt);
+      // While a wait for the other side holds the script the device clock stands still, as the
+      // script's frames do: a stepped run then plays the same however fast the other side answers.
+      if (!script.holdsClock()) steppedClock->advance(options.dt);
       engine.step(options.dt);
     }
   } else {

@@ -41,6 +41,7 @@ for item in ("titanium", "silicon"):
     slots[item] = {"__id": "class korvane.game.items.Slot", "contentType": item, "numContent": 40}
 slots["blaster"] = {"__id": "class korvane.game.items.Slot", "contentType": "blaster", "numContent": 20,
                     "content": [{"__id": "class korvane.game.items.Weapon", "bullets": 12, "type": "blaster"}] * 20}
+edit_save.past_every_quest(doc, os.path.join(sys.argv[1], "..", "..", "bundle"))
 os.makedirs(sys.argv[3])
 text = base64.b64encode(json.dumps(doc, separators=(",", ":"), ensure_ascii=False).encode("utf-8"))
 open(os.path.join(sys.argv[3], "user_data.json"), "wb").write(text)
@@ -50,8 +51,8 @@ PY
 source "$here/new_game.sh"
 # Window pixels of the 1136 x 640 window: the shipyard on the colony's opening view, the selection's
 # customise button, the designer's first grid cell, its empty slot, the information panel's
-# upgrade button and the close button. This fixed-step run saves twice before the close (the first
-# ends the load); the close's save is the third, and the wait before the close holds the count.
+# upgrade button and the close button. The wait after the close counts only the saves from the
+# close's frame on: however often the start saved, it holds for the close's save.
 cat >"$dir/script.json" <<JSON
 [$(login_wait 30)
  {"frame": 100, "type": "tap", "x": 440, "y": 200},
@@ -70,9 +71,8 @@ cat >"$dir/script.json" <<JSON
  {"frame": 360, "type": "tap", "x": 626, "y": 300},
  {"frame": 420, "type": "tap", "x": 569, "y": 165},
  {"frame": 460, "type": "screenshot", "path": "$shots/designer_part_upgraded.png"},
- {"frame": 470, "type": "wait", "text": "Game saved into", "frames": 30, "count": 2},
  {"frame": 480, "type": "tap", "x": 1085, "y": 50},
- {"frame": 482, "type": "wait", "text": "Game saved into", "frames": 60, "count": 3},
+ {"frame": 482, "type": "wait", "text": "Game saved into", "frames": 60, "after": 480},
  {"frame": 540, "type": "screenshot", "path": "$shots/designer_closed.png"}]
 JSON
 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 400 "$exe" --headless --frames 560 --dt 0.0333333 \

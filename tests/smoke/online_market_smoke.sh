@@ -32,6 +32,7 @@ import edit_save
 doc = json.load(open(sys.argv[2]))
 doc["gameController"]["player"]["menuState"] = {}
 doc["gameController"]["dynamicDialogs"]["shownDialogs"]["marketplace_introduction"] = True
+edit_save.past_every_quest(doc, os.path.join(sys.argv[1], "..", "..", "bundle"))
 os.makedirs(sys.argv[3])
 text = base64.b64encode(json.dumps(doc, separators=(",", ":"), ensure_ascii=False).encode("utf-8"))
 open(os.path.join(sys.argv[3], "user_data.json"), "wb").write(text)
@@ -40,8 +41,9 @@ PY
 
 source "$here/new_game.sh"
 # Window pixels of the 1136 x 640 window: the HUD's Market button, the window's Global tab, the
-# first offer, the close button. The start saves three times; the fourth save is the periodic one,
-# a minute of play after the login (the clock stands still while a wait holds the script).
+# first offer, the close button. The wait counts only saves after the window's close: the periodic
+# one, a minute of play after the login (the clock stands still while a wait holds the script, so
+# the frames are played up to it first).
 cat >"$dir/script.json" <<JSON
 [$(login_wait 30)
  {"frame": 100, "type": "tap", "x": 50, "y": 145},
@@ -50,7 +52,7 @@ cat >"$dir/script.json" <<JSON
  {"frame": 230, "type": "tap", "x": 262, "y": 237},
  {"frame": 280, "type": "screenshot", "path": "$shots/market_bought.png"},
  {"frame": 290, "type": "tap", "x": 908, "y": 117},
- {"frame": 1880, "type": "wait", "text": "Game saved into", "frames": 60, "count": 4},
+ {"frame": 1880, "type": "wait", "text": "Game saved into", "frames": 60, "after": 291},
  {"frame": 1890, "type": "screenshot", "path": "$shots/market_saved.png"}]
 JSON
 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 400 "$exe" --headless --frames 1900 --dt 0.0333333 \

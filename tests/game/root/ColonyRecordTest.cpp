@@ -500,7 +500,8 @@ TEST_F(QuestSetChoiceTest, ASaveRunsTheSetOfItsVersionAndANewPlayersSaveTheCurre
       {"a new player's save, whatever it holds", saved(Value::record({{"questsVersion", 1}}), false), Value(3), true},
       {"a new player's save without versions", Value::table(), Value(3), true},
       {"a current-set save", saved(Value::record({{"questsVersion", 3}}), true), Value(3), true},
-      {"a save without versions", saved(Value(), true), Value(), false},
+      {"a save without versions", saved(Value(), true), Value(1), false},
+      {"a version below the first", saved(Value::record({{"questsVersion", 0}}), true), Value(0), false},
       {"a first-set save", saved(Value::record({{"questsVersion", 1}}), true), Value(1), false},
       {"a version no set has", saved(Value::record({{"questsVersion", 4}}), true), Value(4), false},
   };

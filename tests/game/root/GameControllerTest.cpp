@@ -294,6 +294,16 @@ TEST_F(GameTest, HudButtonStateReachesTheBuildMenuAndTheSpaceHudOnceTheyExist) {
   EXPECT_TRUE(menu->getSpaceMapButton()->isShowing()) << "_UNLOCKED shows every button";
 }
 
+TEST_F(GameTest, TheSpaceMapsOwnHudTakesTheHudFlagsWhenItIsFirstBuilt) {
+  game().setHudController(std::make_shared<HudController>());
+  game().setUIState(Value::record({{"home_button", false}, {"spacecraft_button", false}, {"spacestation_button", true}}));
+  auto spaceHud = game().getSpaceMap()->getSpaceHud();
+  spaceHud->show(false);
+  EXPECT_TRUE(spaceHud->isButtonHidden("home"));
+  EXPECT_TRUE(spaceHud->isButtonHidden("spacecraft"));
+  EXPECT_TRUE(spaceHud->isButtonShown("spacestation"));
+}
+
 TEST_F(GameTest, StartWithoutReadinessOnlyLeavesItsBreadcrumb) {
   kelmora::platform::ScopedDeviceFacts phone(kelmora::platform::FakeDeviceFacts::asIPhone());
   auto facebook = offer("FacebookBridge.ios");
