@@ -134,6 +134,8 @@ class GameController : public GameWorld, public kelmora::Serializable, public ke
   // The "gameController" record of the save document, built from the current state; the player,
   // the map objects and the crate controller go in as objects. Needs the first load's daily goals.
   kelmora::Value serialize() override;
+  // The same record written straight into the save.
+  bool writeSaveRecord(kelmora::SaveRecordWriter& out) override;
   // Restores the colony from the record (its nested objects already rebuilt) and catches up the
   // time away: since the save plus the last stay on the space map, never negative. A record
   // without a save time catches up only the stay; one without map objects restores none.
@@ -237,6 +239,10 @@ class GameController : public GameWorld, public kelmora::Serializable, public ke
   void setParallaxConfig(const kelmora::Value& list, bool create) override;
 
  private:
+  // The body of serialize() and writeSaveRecord, for a table or the save's writer.
+  template <typename Record>
+  void setRecord(Record& out);
+
   void installAndroidListeners();
   // The catch-up steps of a load: exoskeletons, expeditions, work priorities, one update of 0,
   // crates, the economy, the ship.

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -37,6 +38,7 @@
 #include "kelmora/foundation/log/Logging.h"
 #include "kelmora/map/CellsInRadius.h"
 #include "platform/core/Cast.h"
+#include "kelmora/foundation/serialization/Serializer.h"
 #include "kelmora/foundation/tools/TableHelpers.h"
 #include "platform/core/Switches.h"
 
@@ -110,23 +112,27 @@ constexpr const char* kUnlockedButtons[] = {"home_button",  "leaderboards_button
                                             "social_button", "space_button",        "spacecraft_button"};
 }  // namespace
 
-Value GameController::serialize() {
-  Value out = Value::table();
+template <typename Record>
+void GameController::setRecord(Record& out) {
   out.set("gameVersioningWrapper", _gameVersioningWrapper->serialize());
   if (auto* goals = dynamic_cast<DailygoalsController*>(_dailygoalsController.get())) {
     out.set("dailygoals", goals->serialize());
   }
   out.set("player", Value(_player));
-  // Thousands of objects: the list's room made once, each object put in its place.
-  Value objects = Value::table();
-  {
-    kelmora::TableBuilder list(*objects.tablePtr());
-    list.reserveItems(_mapObjects.size());
-    for (const auto& object : _mapObjects) {
-      if (object) list.arrayItem() = Value(object);
+  if constexpr (std::is_same_v<Record, kelmora::SaveRecordWriter>) {
+    out.setObjects("mapObjects", _mapObjects);
+  } else {
+    // Thousands of objects: the list's room made once, each object put in its place.
+    Value objects = Value::table();
+    {
+      kelmora::TableBuilder list(*objects.tablePtr());
+      list.reserveItems(_mapObjects.size());
+      for (const auto& object : _mapObjects) {
+        if (object) list.arrayItem() = Value(object);
+      }
     }
+    out.set("mapObjects", objects);
   }
-  out.set("mapObjects", objects);
   out.set("timeSinceLastResidentCreation", _timeSinceLastResidentCreation);
   out.set("deviceTimeAtThisSave", getTime());
   out.set("colonyAge", _colonyAge);
@@ -139,7 +145,19 @@ Value GameController::serialize() {
   out.set("tips", _dynamicTipController->serialize());
   out.set("dynamicDialogs", _dynamicDialogController->serialize());
   out.set("uiState", _uiState);
+}
+
+Value GameController::serialize() {
+  Value out = Value::table();
+  setRecord(out);
   return out;
+}
+
+bool GameController::writeSaveRecord(kelmora::SaveRecordWriter& out) {
+  // A class made from this one may save more: it writes through its own serialize().
+  if (typeid(*this) != typeid(GameController)) return false;
+  setRecord(out);
+  return true;
 }
 
 void GameController::deserialize(const Value& data, const Value& /*parent*/) {

@@ -466,43 +466,34 @@ Value BuildingOf<Base>::serialize() {
 
 template <typename Base>
 bool BuildingOf<Base>::_recordFields(std::string& fields) const {
-  fields.clear();
-  if (!_efficiencyBoost.empty() || !this->_id.isString()) return false;
+  if (!_efficiencyBoost.empty() || !this->_id.isString()) {
+    fields.clear();
+    return false;
+  }
   const MapPair& pos = this->getCellPos();
   const bool offset = this->_objectOffset.has_value();
-  struct {
-    double bonus, x, y, offsetX, offsetY;
-    std::int32_t variation, rotation, disabledStaff, constructionNumber;
-    std::uint8_t offset, enabled, constructed;
-  } f{};
-  f.bonus = this->_bonus;
-  f.x = pos.x;
-  f.y = pos.y;
-  f.offsetX = offset ? this->_objectOffset->first : 0;
-  f.offsetY = offset ? this->_objectOffset->second : 0;
-  f.variation = this->getVariation();
-  f.rotation = this->getRotation();
-  f.disabledStaff = _staff ? _staff->getNumDisabledSlots() : 0;
-  f.constructionNumber = _constructionNumber.value_or(0);
-  f.offset = offset;
-  f.enabled = _enabled;
-  f.constructed = _constructionNumber.has_value();
-  // Each field copied on its own: the padding between them is no input.
-  char bytes[5 * sizeof(double) + 4 * sizeof(std::int32_t) + 3];
-  char* o = bytes;
-  for (double d : {f.bonus, f.x, f.y, f.offsetX, f.offsetY}) {
-    std::memcpy(o, &d, sizeof d);
-    o += sizeof d;
-  }
-  for (std::int32_t i : {f.variation, f.rotation, f.disabledStaff, f.constructionNumber}) {
-    std::memcpy(o, &i, sizeof i);
-    o += sizeof i;
-  }
-  *o++ = static_cast<char>(f.offset);
-  *o++ = static_cast<char>(f.enabled);
-  *o++ = static_cast<char>(f.constructed);
-  fields.append(bytes, static_cast<std::size_t>(o - bytes));
-  fields.append(this->_id.asString());
+  const std::string& id = this->_id.asString();
+  constexpr std::size_t kFixed = 5 * sizeof(double) + 4 * sizeof(std::int32_t) + 3;
+  // Sized once and written in place: the bytes are made for every building at every save.
+  fields.resize(kFixed + id.size());
+  char* o = fields.data();
+  auto put = [&o](const auto field) {
+    std::memcpy(o, &field, sizeof field);
+    o += sizeof field;
+  };
+  put(static_cast<double>(this->_bonus));
+  put(static_cast<double>(pos.x));
+  put(static_cast<double>(pos.y));
+  put(static_cast<double>(offset ? this->_objectOffset->first : 0));
+  put(static_cast<double>(offset ? this->_objectOffset->second : 0));
+  put(static_cast<std::int32_t>(this->getVariation()));
+  put(static_cast<std::int32_t>(this->getRotation()));
+  put(static_cast<std::int32_t>(_staff ? _staff->getNumDisabledSlots() : 0));
+  put(static_cast<std::int32_t>(_constructionNumber.value_or(0)));
+  *o++ = static_cast<char>(offset);
+  *o++ = static_cast<char>(_enabled);
+  *o++ = static_cast<char>(_constructionNumber.has_value());
+  std::memcpy(o, id.data(), id.size());
   return true;
 }
 

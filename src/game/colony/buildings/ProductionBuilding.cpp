@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <typeinfo>
 
 #include "game/core/EconomyData.h"
@@ -115,14 +116,24 @@ void ProductionBuilding::setProductionRecord(Record& out) {
   kelmora::setRecordEntry(
       out, "extendableBuilding", [&] { return ExtendableBuildingOf::serialize(); },
       [&](kelmora::SaveRecordWriter& extendable) { writeExtendableRecord(extendable); });
-  out.set("input", slotsRecord(_input));
-  out.set("output", slotsRecord(_output));
+  constexpr bool kWriter = std::is_same_v<Record, kelmora::SaveRecordWriter>;
+  if constexpr (kWriter) {
+    out.setObjectTable("input", _input);
+    out.setObjectTable("output", _output);
+  } else {
+    out.set("input", slotsRecord(_input));
+    out.set("output", slotsRecord(_output));
+  }
   out.set("numProducedItems", _numProducedItems);
   if (_fastMiningCount) out.set("fastMiningCount", *_fastMiningCount);
   if (_initialFastMiningCount) out.set("initialFastMiningCount", *_initialFastMiningCount);
-  Value buffers = Value::table();
-  for (const auto& buffer : _buffers) buffers.append(Value(kelmora::ObjectPtr(buffer)));
-  out.set("buffers", buffers);
+  if constexpr (kWriter) {
+    out.setObjects("buffers", _buffers);
+  } else {
+    Value buffers = Value::table();
+    for (const auto& buffer : _buffers) buffers.append(Value(kelmora::ObjectPtr(buffer)));
+    out.set("buffers", buffers);
+  }
 }
 
 Value ProductionBuilding::serialize() {

@@ -1,6 +1,7 @@
 #include "game/colony/buildings/Residence.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <typeinfo>
 
 #include "game/core/EconomyData.h"
@@ -251,26 +252,35 @@ void Residence::setResidenceRecord(Record& out) {
   out.set("isUpgrading", _upgrading);
   if (_upgradeConfirmed) out.set("upgradeConfirmed", *_upgradeConfirmed);
   out.set("upgradeProgress", _upgradeProgress);
-  Value residents = Value::table();
-  {
-    const std::vector<PeepPtr> list = getResidentList();
-    kelmora::TableBuilder items(*residents.tablePtr());
-    items.reserveItems(list.size());
-    for (const auto& peep : list) {
-      if (peep) items.arrayItem() = Value(peep);
+  if constexpr (std::is_same_v<Record, kelmora::SaveRecordWriter>) {
+    out.setObjects("residents", getResidentList());
+  } else {
+    Value residents = Value::table();
+    {
+      const std::vector<PeepPtr> list = getResidentList();
+      kelmora::TableBuilder items(*residents.tablePtr());
+      items.reserveItems(list.size());
+      for (const auto& peep : list) {
+        if (peep) items.arrayItem() = Value(peep);
+      }
     }
+    out.set("residents", residents);
   }
-  out.set("residents", residents);
-  Value food = Value::table();
-  for (const auto& [type, slot] : _food) {
-    if (slot) food.set(type, Value(slot));
+  if constexpr (std::is_same_v<Record, kelmora::SaveRecordWriter>) {
+    out.setObjectTable("food", _food);
+    out.setObjectTable("upgradeInput", _upgradeInput);
+  } else {
+    Value food = Value::table();
+    for (const auto& [type, slot] : _food) {
+      if (slot) food.set(type, Value(slot));
+    }
+    out.set("food", food);
+    Value input = Value::table();
+    for (const auto& [type, slot] : _upgradeInput) {
+      if (slot) input.set(type, Value(slot));
+    }
+    out.set("upgradeInput", input);
   }
-  out.set("food", food);
-  Value input = Value::table();
-  for (const auto& [type, slot] : _upgradeInput) {
-    if (slot) input.set(type, Value(slot));
-  }
-  out.set("upgradeInput", input);
 }
 
 Value Residence::serialize() {

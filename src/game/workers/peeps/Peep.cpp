@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <type_traits>
 #include <typeinfo>
 
 #include "game/core/EconomyData.h"
@@ -1306,7 +1307,14 @@ void Peep::setRecord(Record& record) {
   kelmora::setNumbersEntry(record, "supplyLevels", _supplyLevels);
   record.set("timeSinceLastConsumption", _timeSinceLastConsumption);
   if (_working && _lastWorkplacePos) {
-    record.set("lastWorkplacePos", Value::record({{"x", _lastWorkplacePos->x}, {"y", _lastWorkplacePos->y}}));
+    if constexpr (std::is_same_v<Record, kelmora::SaveRecordWriter>) {
+      record.setTable("lastWorkplacePos", [&](kelmora::SaveRecordWriter& pos) {
+        pos.set("x", _lastWorkplacePos->x);
+        pos.set("y", _lastWorkplacePos->y);
+      });
+    } else {
+      record.set("lastWorkplacePos", Value::record({{"x", _lastWorkplacePos->x}, {"y", _lastWorkplacePos->y}}));
+    }
   }
 }
 

@@ -278,25 +278,62 @@ void SaveRecordWriter::putNumbers(const double* numbers, std::size_t n) {
   _w.put(']');
 }
 
-void Serializer::writeValue(const Value& value, Serializable* saved, int depth, json::Writer& w) {
-  switch (value.type()) {
-    case Type::Object: {
-      const Object& object = *value.asObject();
-      // Written straight from the object where it can; the record's depth leaves room for its
-      // entries and its own tables as writeRecord's own check does.
-      if (depth + 1 + SaveRecordWriter::kMostNesting < kMaxDepth - 1) {
-        SaveRecordWriter out(*this, w, object, depth + 1);
-        if (saved->writeSaveRecord(out)) {
-          if (!out._begun) out.begin();
-          w.put('}');
-          return;
-        }
-        // Nothing of its own (anything begun is dropped): the record comes from serialize().
-        if (out._begun) w.advance(w.room(0) - (w.size() - out._start));
-      }
-      writeRecord(object, saved->serialize(), depth + 1, w);
+std::vector<Object*>& SaveRecordWriter::listedObjects() {
+  thread_local std::vector<Object*> listed;
+  return listed;
+}
+
+bool SaveRecordWriter::putObjects(SaveKey key, std::size_t base) {
+  std::vector<Object*>& listed = listedObjects();
+  // Their Serializable sides, found once: the check and the writing both need them.
+  thread_local std::vector<Serializable*> sides;
+  const std::size_t n = listed.size() - base, sidesBase = sides.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Serializable* saved = serializableOf(listed[base + i]);
+    if (!saved) {
+      listed.resize(base);
+      sides.resize(sidesBase);
+      return false;
+    }
+    sides.push_back(saved);
+  }
+  entry(key);
+  if (n == 0) {
+    _w.put("{}");  // as an empty table
+  } else {
+    // Entries are written one table deeper than the record: the list's items one deeper still.
+    _w.put('[');
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i != 0) _w.put(',');
+      // By index: the objects' own lists grow both lists while they are written.
+      _serializer.writeObject(*listed[base + i], sides[sidesBase + i], _depth + 1, _w);
+    }
+    _w.put(']');
+  }
+  listed.resize(base);
+  sides.resize(sidesBase);
+  return true;
+}
+
+void Serializer::writeObject(const Object& object, Serializable* saved, int depth, json::Writer& w) {
+  // Written straight from the object where it can; the record's depth leaves room for its
+  // entries and its own tables as writeRecord's own check does.
+  if (depth + 1 + SaveRecordWriter::kMostNesting < kMaxDepth - 1) {
+    SaveRecordWriter out(*this, w, object, depth + 1);
+    if (saved->writeSaveRecord(out)) {
+      if (!out._begun) out.begin();
+      w.put('}');
       return;
     }
+    // Nothing of its own (anything begun is dropped): the record comes from serialize().
+    if (out._begun) w.advance(w.room(0) - (w.size() - out._start));
+  }
+  writeRecord(object, saved->serialize(), depth + 1, w);
+}
+
+void Serializer::writeValue(const Value& value, Serializable* saved, int depth, json::Writer& w) {
+  switch (value.type()) {
+    case Type::Object: writeObject(*value.asObject(), saved, depth, w); return;
     case Type::Table: writeTable(*value.tablePtr(), depth + 1, w); return;
     case Type::Number: w.number(value.asNumber()); return;  // NaN and infinities write as 0
     case Type::String: w.text(value.asString()); return;

@@ -151,6 +151,33 @@ class SaveRecordWriter {
   bool putKept(const KeptSaveRecord& kept, std::string_view fields);
   // Once the record's entries are set: its text so far kept in `kept`, as written from `fields`.
   void keep(KeptSaveRecord& kept, std::string_view fields);
+  // A list of objects, as set(key, list) writes the list of the ones that are not null, without
+  // making the list (a colony's thousands of map objects, every save).
+  template <typename Range>
+  void setObjects(SaveKey key, const Range& objects) {
+    std::vector<Object*>& listed = listedObjects();
+    const std::size_t base = listed.size();
+    for (const auto& object : objects) {
+      if (object) listed.push_back(object.get());
+    }
+    if (putObjects(key, base)) return;
+    // Something in it cannot be saved: the list itself, whose writing leaves that out and logs it.
+    Value list = Value::table();
+    for (const auto& object : objects) {
+      if (object) list.append(Value(std::static_pointer_cast<Object>(object)));
+    }
+    set(key, list);
+  }
+  // A table of objects by text key (a map of names to objects), as set(key, table) writes the
+  // table of the ones that are not null, without making the table.
+  template <typename Map>
+  void setObjectTable(SaveKey key, const Map& objects) {
+    setTable(key, [&objects](SaveRecordWriter& table) {
+      for (const auto& [name, object] : objects) {
+        if (object) table.set(std::string_view(name), Value(std::static_pointer_cast<Object>(object)));
+      }
+    });
+  }
   static constexpr int kMostNesting = 8;
   template <typename F>
   void setTable(SaveKey key, F&& fill) {
@@ -186,6 +213,11 @@ class SaveRecordWriter {
     }
   }
   void putNumbers(const double* numbers, std::size_t n);
+  // The objects a setObjects() call listed, from `base` on (nested calls list theirs after them).
+  static std::vector<Object*>& listedObjects();
+  // Writes the entry of the listed objects from `base` on, unlisting them; false, writing
+  // nothing, when one of them cannot be saved.
+  bool putObjects(SaveKey key, std::size_t base);
   template <typename F>
   void putTable(F& fill) {
     SaveRecordWriter table(_serializer, _w, _object, _depth + 1);
@@ -275,6 +307,8 @@ class Serializer : public Object {
   // A converted entry's value, for a value held by a table `depth` deep (`saved`: an object's
   // Serializable side).
   void writeValue(const Value& value, Serializable* saved, int depth, json::Writer& w);
+  // The same for an object's value.
+  void writeObject(const Object& object, Serializable* saved, int depth, json::Writer& w);
 
   friend class SaveRecordWriter;
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "kelmora/foundation/serialization/SaveFixtures.h"
 #include "kelmora/foundation/tools/LogRecorder.h"
@@ -100,6 +101,49 @@ class NestingCrate : public Crate {
     });
   }
 };
+
+// Writes its record straight into the save with the objects of its "objects" list as a list of
+// objects and those of `named` as a table of them (nulls dropped, as the list and the table made
+// for serialize() drop them), then the rest.
+class ListingCrate : public Crate {
+  KEL_CLASS(ListingCrate, "test.save.ListingCrate", Crate)
+ public:
+  ListingCrate(std::vector<ObjectPtr> objects, Value rest, std::map<std::string, ObjectPtr> named = {})
+      : Crate(std::move(rest)), objects(std::move(objects)), named(std::move(named)) {}
+  Value serialize() override {
+    Value out = Value::table();
+    Value list = Value::table();
+    for (const auto& object : objects) {
+      if (object) list.append(Value(object));
+    }
+    out.set("objects", list);
+    Value table = Value::table();
+    for (const auto& [name, object] : named) {
+      if (object) table.set(name, Value(object));
+    }
+    out.set("named", table);
+    if (auto t = record.tablePtr()) t->forEach([&](const Value& key, const Value& value) { out.set(key, value); });
+    return out;
+  }
+  bool writeSaveRecord(SaveRecordWriter& out) override {
+    out.setObjects("objects", objects);
+    out.setObjectTable("named", named);
+    if (auto t = record.tablePtr()) t->forEach([&](const Value& key, const Value& value) { out.set(key.asString(), value); });
+    return true;
+  }
+  std::vector<ObjectPtr> objects;
+  std::map<std::string, ObjectPtr> named;
+};
+
+// A chain of listing records `depth` deep, each listing the next among others.
+Value listingChain(int depth) {
+  ObjectPtr next = std::make_shared<Marker>();
+  for (int i = 0; i < depth; ++i) {
+    next = std::make_shared<ListingCrate>(std::vector<ObjectPtr>{std::make_shared<Marker>(), next},
+                                          Value::record({{"i", i}}));
+  }
+  return Value(next);
+}
 
 // A chain of nesting records `depth` deep, each holding the next in a table of its own.
 Value nestingChain(int depth) {
@@ -390,6 +434,30 @@ TEST(Serializer, DirectJsonIsTheTreesEncoding) {
                         {"quote\"d", Value::record({{"tab\tkey", 1}})}})),
                    std::make_shared<NestingCrate>()}),
       Value::record({{"chain", nestingChain(Serializer::kMaxDepth + 8)}}),
+      // Lists of objects written from the objects: empty, only nulls, nulls among records that list
+      // their own, an object that cannot be saved (left out and logged, the rest kept), and a
+      // chain of them past the depth limit.
+      Value::list({std::make_shared<ListingCrate>(std::vector<ObjectPtr>{}, Value()),
+                   std::make_shared<ListingCrate>(std::vector<ObjectPtr>{nullptr, nullptr}, Value::record({{"a", 1}})),
+                   std::make_shared<ListingCrate>(
+                       std::vector<ObjectPtr>{nullptr, std::make_shared<DirectCrate>(Value::record({{"x", 1}})), nullptr,
+                                              std::make_shared<ListingCrate>(std::vector<ObjectPtr>{std::make_shared<Marker>()},
+                                                                             Value::record({{"f", fn}})),
+                                              std::make_shared<Crate>(Value::list({1, "b"}))},
+                       Value::record({{"after", "t"}})),
+                   std::make_shared<ListingCrate>(std::vector<ObjectPtr>{std::make_shared<Marker>(),
+                                                                         std::make_shared<Transient>(),
+                                                                         std::make_shared<DirectCrate>(Value::record({{"x", 2}}))},
+                                                  Value()),
+                   // Tables of objects by name: nulls, one that cannot be saved, names to escape.
+                   std::make_shared<ListingCrate>(
+                       std::vector<ObjectPtr>{}, Value(),
+                       std::map<std::string, ObjectPtr>{{"gone", nullptr},
+                                                        {"lost", std::make_shared<Transient>()},
+                                                        {"m", std::make_shared<Marker>()},
+                                                        {"quote\"d", std::make_shared<DirectCrate>(Value::record({{"x", 3}}))},
+                                                        {"\xC3\xA9", std::make_shared<Crate>(Value::list({1}))}})}),
+      Value::record({{"chain", listingChain(Serializer::kMaxDepth + 8)}}),
       // Keys of direct records that are not plain names: escapes, non-ASCII, longer than short.
       Value::list({std::make_shared<DirectCrate>(Value::record({{"quote\"d", 1},
                                                                 {"tab\tkey", 2},
