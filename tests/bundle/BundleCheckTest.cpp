@@ -19,6 +19,7 @@
 #include "game/core/GameWorld.h"
 #include "game/core/config/ConfigFiles.h"
 #include "game/core/config/GameConfig.h"
+#include "game/colony/buildings/Wonder.h"
 #include "game/colony/manipulators/BuildingBuyer.h"
 #include "game/quests/GameFactories.h"
 #include "game/quests/tasks/TutorialTaskWrapper.h"
@@ -27,6 +28,7 @@
 #include "game/space/FlyHereIcon.h"
 #include "game/space/Ship.h"
 #include "game/ui/hud/shop/ShopController.h"
+#include "game/ui/popups/TutorialPopup.h"
 #include "kelmora/achievements/AchievementService.h"
 #include "game/ui/hud/DialogBox.h"
 #include "kelmora/render/animation/AnimationService.h"
@@ -341,7 +343,8 @@ const std::set<std::string>& events() {
       korvane::BuildingBuyer::EVENT_BEGIN_BUYING_BUILDING, korvane::ShopController::EVENTS::ALL_ITEMS_LOADED,
       korvane::CombatController::EVENTS::CombatBegins, korvane::CombatController::EVENTS::MarkedEnemyShip,
       korvane::CombatController::EVENTS::ClosedCombat, korvane::Ship::EVENTS::EnemyWarpedIn,
-      korvane::FlyHereIcon::EVENT_REACHED,
+      korvane::FlyHereIcon::EVENT_REACHED, korvane::TutorialPopup::EVENT_CLOSED_TUTORIAL_POPUP,
+      korvane::colony::Wonder::STAGE_COMPLETED_EVENT,
       // Fired by the campaign's mission button and mission controller, which name them by no constant.
       "select_mission", "started_mission", "mission_over"};
   return names;
