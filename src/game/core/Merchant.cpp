@@ -8,6 +8,7 @@
 #include "game/core/Tapjoy.h"
 #include "game/core/UiHooks.h"
 #include "game/core/SpaceScreens.h"
+#include "kelmora/achievements/AchievementService.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/log/Logging.h"
 #include "kelmora/foundation/tools/TableHelpers.h"
@@ -249,9 +250,12 @@ void Merchant::handleEvent(const std::string& event, const kelmora::Args& args) 
   }
 }
 
-// The quest engine cannot yet say which quests are done; only the switch brings the ship then.
+// At a load the quests' completed set has just been restored: a colony past the quest gets its
+// ship back (the debug switch that skips the opening brings it too).
 void Merchant::attemptAppearMerchantShip() {
-  if (kelmora::Switches::isSet("_SKIP_FTUE")) attemptMakeMerchantShip();
+  if (kelmora::AchievementService::instance().isQuestCompleted(DESIRED_QUEST) || kelmora::Switches::isSet("_SKIP_FTUE")) {
+    attemptMakeMerchantShip();
+  }
 }
 
 void Merchant::attemptMakeMerchantShip() {

@@ -3,7 +3,8 @@
 // every `tier_regeneration_delay` seconds. Each of three tiers gives discounted and raised-price
 // offers, and now and then one discounted offer is free. A piggybank counts the credits spent
 // here and pays a reward at each threshold of the ladder in the `merchant` section. Once the
-// quest "mission_fusion_cells" is done, its ship lands on the colony map and stays.
+// quest "mission_fusion_cells" is done, its ship lands on the colony map and stays, and every load of a
+// colony past that quest brings it back.
 //
 // The game root builds the one merchant with create(), keeps it for the game, steps it every
 // second and saves its plain record (no class tag) under the key "merchant".

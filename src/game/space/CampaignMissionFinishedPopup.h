@@ -6,7 +6,8 @@
 // `elo_win` after a win and `elo_lose` after a loss; a defender watching a replay sees the
 // attacker's `elo_lose` negated after its own win and `elo_win` negated after its loss) with
 // their colour, the ship's remaining health and, after a won attack, the scrap reward and one
-// crate. Names from the record are shown as plain text.
+// crate. Names from the record are shown as plain text. A won campaign mission also loops the
+// first-mission hint ("ftue_mission") while the space battle quest of the opening is not done.
 
 #include <cmath>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "game/space/PvpBattles.h"
 #include "game/ui/story/DynamicDialogController.h"
 #include "game/ui/popups/StandInPopup.h"
+#include "kelmora/achievements/AchievementService.h"
 #include "platform/core/Value.h"
 
 namespace korvane {
@@ -28,11 +30,15 @@ namespace korvane {
 class CampaignMissionFinishedPopup : public kelmora::Object, public StandInPopup, public CampaignMissionFinished {
   KEL_CLASS(CampaignMissionFinishedPopup, "korvane.game.campaign.CampaignMissionFinishedPopup", kelmora::Object)
  public:
+  static constexpr const char* HINT_ANIMATION = "ftue_mission";
+  static constexpr const char* HINT_QUEST = "mission_friends_and_neighbours";
+
   CampaignMissionFinishedPopup(bool victory, bool pvp, double stars, double previousStars, const kelmora::Value& reward,
                                int chapter = 0, int mission = 0)
       : StandInPopup("CampaignMissionFinishedPopup",
                      kelmora::Value::list({victory, pvp, stars, previousStars, reward})),
-        _victory(victory), _stars(stars), _previousStars(previousStars), _chapter(chapter), _mission(mission) {
+        _victory(victory), _stars(stars), _previousStars(previousStars), _chapter(chapter), _mission(mission),
+        _missionHint(victory && !pvp && !kelmora::AchievementService::instance().isQuestCompleted(HINT_QUEST)) {
     if (pvp) _figures = pvpFigures(victory, reward);
   }
 
@@ -40,6 +46,8 @@ class CampaignMissionFinishedPopup : public kelmora::Object, public StandInPopup
   std::pair<int, int> getMissionData() const override { return {_chapter, _mission}; }
   double getStars() const { return _stars; }
   double getPreviousStars() const { return _previousStars; }
+  // Whether the window loops HINT_ANIMATION; decided when it is built.
+  bool playsMissionHint() const { return _missionHint; }
   // What leaving the window does (its button and cancel control); leave() runs it.
   void setOnCloseCallback(std::function<void()> callback) {
     _onClose = callback;
@@ -99,6 +107,7 @@ class CampaignMissionFinishedPopup : public kelmora::Object, public StandInPopup
   double _previousStars;
   int _chapter;
   int _mission;
+  bool _missionHint;
   std::function<void()> _onRestart;
   std::function<void()> _onClose;
 };
