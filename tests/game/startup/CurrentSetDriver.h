@@ -186,6 +186,11 @@ class CurrentSetDriver {
       for (int i = 0; i < step["launches"].asNumber(1); ++i) fire("expedition_launched");
       return true;
     }
+    // The combat HUD's autocomplete button skips the battle's skippable steps.
+    if (kind == "ship_reached_health" || kind == "warp_in_enemy") return quests().skipStep(), true;
+    if (kind == "watch_cutscene") return fire("cutscene_ended"), true;
+    if (kind == "touch_element") return fire("touch_slot", {step["slot"]}), true;
+    if (kind == "select_ship_name") return fire("name_applied"), true;
     if (kind == "defeat_hive") return fire("hive_exterminated"), true;
     if (kind == "send_gift") return fire("sent_gift"), true;
     return false;
