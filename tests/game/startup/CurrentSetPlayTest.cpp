@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "CurrentSetDriver.h"
+#include "game/ui/popups/QuestsPopup.h"
+#include "kelmora/render/system/RenderService.h"
+#include "support/Screenshot.h"
 
 namespace korvane::test {
 namespace {
@@ -209,12 +212,28 @@ TEST(CurrentSetPlay, ExpeditionsCountTheirOwnLaunchesAndTheJumpDriveComesWithThe
 // The food and industry chains: a winery's quest opens with the juice factory before the juice
 // quest is claimed, the coffee house's first level claims itself, and the car factory's quest
 // waits for a parts factory that no quest asks for.
+// A person looks at build/screenshots/current_set/missions.png: the missions popup over the
+// colony, its storyline rows with the chains' titles ("Engineering Needs", "Butchery", "Silicon
+// Valley" and the like), each with its placeholder picture, its description and its credit.
 TEST(CurrentSetPlay, TheProductionChainsOpenByTheirBuildings) {
   CurrentSetDriver d;
   std::vector<std::string> done = questsBefore();
   done.push_back("mission_beer");
   d.loadCompleted(done);
   d.complete("mission_logistics");
+  d.discover("silicon_mine");
+  d.seconds(6);
+  while (d.readDialogues() > 0) {
+  }
+  auto popup = std::make_shared<QuestsPopup>();
+  d.game().setQuestsPopup(popup);
+  d.game().getPopupController()->push(popup);
+  d.seconds(2);
+  EXPECT_FALSE(d.game().getTutorialWrapper()->isShowingDialog());
+  kelmora::test::drawOnce(kelmora::RenderService::instance().getLayers());
+  EXPECT_TRUE(kelmora::test::keepScreenshot("current_set", "missions.png"));
+  d.game().getPopupController()->remove(popup);
+
   d.complete("missions_butchery");
   ASSERT_TRUE(d.isCurrent("mission_restaurant"));
   d.complete("mission_restaurant");
