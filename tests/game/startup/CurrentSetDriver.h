@@ -22,6 +22,7 @@
 #include "game/core/player/TechTree.h"
 #include "game/root/GameController.h"
 #include "game/root/SyncController.h"
+#include "game/space/CampaignMission.h"
 #include "game/startup/StartTask.h"
 #include "game/startup/main.h"
 #include "game/ui/WindowController.h"
@@ -38,6 +39,23 @@
 #include "support/InProgramFolder.h"
 
 namespace korvane::test {
+
+// The quests announced as new ("new_quest"), in order, with the place each took.
+struct Announcements : kelmora::EventHandler {
+  struct Entry {
+    std::string quest;
+    int slot;
+  };
+  std::vector<Entry> entries;
+  void handleEvent(const std::string& event, const kelmora::Args& args) override {
+    if (event != kelmora::AchievementService::EVENTS::NewQuest || args.empty()) return;
+    auto quest = std::dynamic_pointer_cast<kelmora::Achievement>(args[0].asObject());
+    if (!quest) return;
+    const auto& current = kelmora::AchievementService::instance().getCurrentQuestIds();
+    auto it = std::find(current.begin(), current.end(), quest->getId());
+    entries.push_back({quest->getId(), it == current.end() ? -1 : static_cast<int>(it - current.begin())});
+  }
+};
 
 class CurrentSetDriver {
  public:
@@ -82,6 +100,13 @@ class CurrentSetDriver {
   // A completed building of the id, made by the colony's building factory and reported as a
   // finished construction is.
   std::shared_ptr<Building> build(const std::string& id) {
+    // The first main warehouse stands on the map: the colony's stock goes there.
+    if (id == "main_warehouse" && !game().getMainWarehouse()) {
+      settle();
+      auto warehouse = std::dynamic_pointer_cast<Building>(game().getMainWarehouse());
+      fire(Building::EVENT_BUILDING_BUILT, {kelmora::Value(warehouse)});
+      return warehouse;
+    }
     auto buyer = game().getMapController() ? game().getMapController()->getBuildingBuyer() : nullptr;
     auto building = buyer ? buyer->getBuildingFactory()->create(id) : nullptr;
     EXPECT_TRUE(building) << "no building " << id;
@@ -191,6 +216,16 @@ class CurrentSetDriver {
     if (kind == "watch_cutscene") return fire("cutscene_ended"), true;
     if (kind == "touch_element") return fire("touch_slot", {step["slot"]}), true;
     if (kind == "select_ship_name") return fire("name_applied"), true;
+    if (kind == "build_roads") {
+      kelmora::Value path = kelmora::Value::table();
+      for (int i = 0; i < step["count"].asNumber(1); ++i) path.append(kelmora::Value::list({i, 0}));
+      return fire("build_road", {path, kelmora::Value(), kelmora::Value("sand_road")}), true;
+    }
+    if (kind == "reach_campaign_level") {
+      CampaignMissionRecord record;
+      record.level = static_cast<int>(step["level"].asNumber(1));
+      return fire("finished_mission", {kelmora::Value(std::make_shared<CampaignMission>(record, 1, record.level))}), true;
+    }
     if (kind == "defeat_hive") return fire("hive_exterminated"), true;
     if (kind == "send_gift") return fire("sent_gift"), true;
     return false;
