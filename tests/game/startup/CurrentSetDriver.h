@@ -2,7 +2,8 @@
 // Plays the current quest set on the started game as a player would: it reads the step of each
 // current quest from the set the engine runs, then does what that step waits for (reads the
 // dialogue through in the dialogue box, completes real buildings of the game's factory, closes
-// the tutorial popup, fires what the colony would fire) and claims claimable levels as the
+// the tutorial popup, fires what the colony, the space game and the popups would fire, skips the
+// battle's skippable steps as the autocomplete button does) and claims claimable levels as the
 // missions popup does. Time passes by stepping the engine, so refills and dialogue waits run as
 // in the game.
 
@@ -169,7 +170,10 @@ class CurrentSetDriver {
   // Does what the step waits for; false for a step this driver cannot play.
   bool play(const kelmora::Value& step) {
     const std::string kind = step["id"].asString("");
-    if (kind == "speech_popup") return readDialogues() > 0 || true;
+    if (kind == "speech_popup") {
+      readDialogues();
+      return true;
+    }
     if (kind == "building" || kind == "have_building") {
       const int count = static_cast<int>(step["count"].asNumber(1));
       const std::string id = step["buildings"][1].asString("");
