@@ -242,6 +242,9 @@ GameController::GameController() {
     hooks.queryBattles = [live] {
       if (auto* game = live()) game->_syncController->getPvpSync().getBattles(true);
     };
+    hooks.fetchPlayerShips = [live](const Value& ids, std::function<void(const Value&)> answer) {
+      if (auto* game = live()) game->_syncController->getPvpSync().getPlayerShips(ids, std::move(answer));
+    };
     _spaceMap->setRootHooks(std::move(hooks));
   }
   _timeSinceLastResidentCreation = 0;

@@ -6,6 +6,9 @@
 #include "game/space/Ship.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/events/Events.h"
+#include "kelmora/foundation/localization/Localization.h"
+#include "kelmora/foundation/localization/LocalizedString.h"
+#include "kelmora/render/spine/SpineObject.h"
 #include "kelmora/map/camera/Nikon.h"
 
 namespace korvane {
@@ -17,9 +20,12 @@ std::shared_ptr<FlyHereIcon> FlyHereIcon::create(const std::shared_ptr<CombatCon
   icon->_battle = battle;
   const Value look = kelmora::config()["space_map"]["spines"]["move_marker"];
   if (look.isTable() && icon->getLayer()) {
-    icon->loadConfig("fly_here", look);
+    // The kind id of the tutorial markers, as the tap-here marker carries it.
+    icon->loadConfig("campaign_button", look);
     for (const auto& child : icon->getChildren()) {
-      if (child.animated) child.animated->setAnimation("idle_tap_here", true);
+      if (!child.animated) continue;
+      child.animated->setAnimation("idle_tap_here", true);
+      if (auto skeleton = child.animated->spineObject()) skeleton->setString("TAP_HERE", Value(kelmora::_T("TAP_HERE", "Tap here")));
     }
   }
   if (battle) battle->addMiscObject(icon);

@@ -1,6 +1,7 @@
 #include "game/space/PvpAttackPopup.h"
 
 #include <cmath>
+#include <map>
 
 #include "game/core/GameWorld.h"
 #include "game/core/Player.h"
@@ -11,13 +12,23 @@
 #include "game/space/ShipDamagedPopup.h"
 #include "game/space/PvpBattles.h"
 #include "game/space/SpaceMap.h"
+#include "game/space/CombatHud.h"
+#include "game/ui/hud/UIHelper.h"
+#include "game/ui/notifications/SpinnerNotification.h"
+#include "game/ui/popups/Popup.h"
 #include "kelmora/foundation/config/Config.h"
+#include "kelmora/foundation/localization/Localization.h"
+#include "kelmora/foundation/localization/LocalizedString.h"
+#include "kelmora/foundation/localization/TextTemplates.h"
 #include "kelmora/foundation/log/Logging.h"
 #include "kelmora/foundation/network/GameClient.h"
+#include "kelmora/render/spine/SpineObject.h"
+#include "kelmora/ui/nui/NUI.h"
 
 namespace korvane {
 
 using kelmora::Value;
+using kelmora::nui::NUI;
 
 namespace {
 
@@ -59,9 +70,64 @@ std::shared_ptr<Enemy> PvpAttackPopup::selected() const {
 }
 
 void PvpAttackPopup::open(Message message, std::string text, Value values) {
+  if (_popup) {
+    // One message at a time: a new one replaces what is left of the last.
+    auto old = std::move(_popup);
+    _popup.reset();
+    if (old->isOpen()) old->close();
+  }
   _message = message;
   _messageText = std::move(text);
   _messageValues = std::move(values);
+  if (message == Message::None) return;
+
+  std::weak_ptr<PvpAttackPopup> weak = std::static_pointer_cast<PvpAttackPopup>(shared_from_this());
+  auto closing = [weak] {
+    if (auto self = weak.lock()) self->closeMessage();
+    return true;
+  };
+  kelmora::LocalizedStringPtr content;
+  std::vector<PopupButton> buttons;
+  kelmora::LocalizedStringPtr title = kelmora::_T("POPUP_NOT_ENOUGH_FUSION_CELLS", "Not enough Fusion Cells");
+  bool withClose = false;
+  switch (message) {
+    case Message::RefillOffer:
+      content = kelmora::_T("POPUP_PAY_CREDITS_INSTEAD_DESCRIPTION",
+                            "You're out of Fusion Cells, would you like to spend ${required_credits} credits to refill them and attack this player?");
+      buttons = {{"", Popup::Style::RED, kelmora::_T("NO", "No"), closing},
+                 {"", Popup::Style::GREEN, kelmora::_T("YES", "Yes"), [weak] {
+                    if (auto self = weak.lock()) self->acceptRefill();
+                    return true;
+                  }}};
+      break;
+    case Message::Shortage:
+      content = kelmora::_T("POPUP_NOT_ENOUGH_FUSION_CELLS_DESCRIPTION",
+                            "This attack requires ${required_cells} Fusion Cell, while you have ${owned_cells}.");
+      buttons = {{"", Popup::Style::GREEN, kelmora::_T("OK", "OK"), closing}};
+      break;
+    case Message::Refusal:
+    default: {
+      static const std::map<std::string, const char*> refusals = {
+          {"PVP_ATTACK_STATUS_1", "Enemy is already in battle, we should not engage!\n[Enemy is being attacked]"},
+          {"PVP_ATTACK_STATUS_2", "Enemy ship is targetting us, we can't attack now!\n[You are attacked now]"},
+          {"PVP_ATTACK_STATUS_3", "Your ships are already in combat, need to wait!\n[Already attacking someone]"},
+          {"PVP_ATTACK_STATUS_4", "Enemy ship has moved away, we need to wait and ambush it!\n[Enemy ship is attacking]"},
+          {"PVP_ATTACK_STATUS_5", "Enemy ship is moving to fast, keeps disappearing from radar!\n[Enemy is online]"}};
+      auto found = refusals.find(_messageText);
+      content = kelmora::_T(_messageText, found == refusals.end() ? "" : found->second);
+      title = kelmora::_T("PVP_ATTACK_STATUS_TITLE", "Enemy evaded!");
+      buttons = {{"", Popup::Style::GREEN, kelmora::_T("YES", "Yes"), closing}};
+      withClose = true;
+      break;
+    }
+  }
+  if (_messageValues.isTable()) kelmora::_format(content, _messageValues);
+  _popup = std::make_shared<Popup>(title, content, buttons, !withClose);
+  _popup->makePopup();
+  _popup->setOnCancelCallback([weak] {
+    if (auto self = weak.lock()) self->closeMessage();
+  });
+  _popup->show();
 }
 
 void PvpAttackPopup::closeMessage() { open(Message::None, {}); }
@@ -76,7 +142,7 @@ void PvpAttackPopup::attack() {
   if (map->hasEnoughFusionCells()) {
     const double health = player->getShip() ? player->getShip()->getShipHealth() : 1;
     if (health <= configNumber("low_ship_health_percentage", 0.6)) {
-      if (_message != Message::None) return;
+      if (hasCurrentPopup()) return;
       std::weak_ptr<PvpAttackPopup> weak = std::static_pointer_cast<PvpAttackPopup>(shared_from_this());
       std::weak_ptr<Enemy> target = enemy;
       auto launch = [weak, target] {
@@ -91,7 +157,7 @@ void PvpAttackPopup::attack() {
     requestAttack(enemy);
     return;
   }
-  if (_message != Message::None) return;
+  if (hasCurrentPopup()) return;
   const double refillCost = configNumber("fusion_cell_refill_credit_cost", 5);
   if (player->hasCredits(refillCost)) {
     open(Message::RefillOffer, "POPUP_PAY_CREDITS_INSTEAD_DESCRIPTION", Value::record({{"required_credits", refillCost}}));
@@ -126,6 +192,11 @@ void PvpAttackPopup::requestAttack(const std::shared_ptr<Enemy>& enemy) {
     return;
   }
   _pending.push_back(user);
+  if (!_spinner) {
+    _spinner = std::make_shared<SpinnerNotification>(nullptr, SpinnerNotification::AUTO_HIDE);
+    _spinner->setTouchBlock(true);
+  }
+  _spinner->queue();
   sync->getClient()->startBattle(Value(user));
 }
 
@@ -143,6 +214,7 @@ void PvpAttackPopup::handleEvent(const std::string& event, const kelmora::Args& 
 }
 
 void PvpAttackPopup::onAnswer(const Value& answer) {
+  if (_spinner) _spinner->hide();
   if (_pending.empty()) {
     log->warn("Battle answer without a request: ignored");
     return;
@@ -164,6 +236,106 @@ void PvpAttackPopup::onAnswer(const Value& answer) {
   const auto& pvp = GameWorld::instance().getPvpController();
   if (auto battles = std::dynamic_pointer_cast<PvpBattles>(pvp)) battles->startPvp(enemy->getCfg(), battleId);
   else log->error("No PvP battles to start");
+}
+
+// --- the tooltip ---------------------------------------------------------------------------------
+
+void PvpAttackPopup::createTooltip() {
+  const Value tags = Value::record({{"XP", Value::record({{"string", ""}})},
+                                    {"XP_VALUE", Value::record({{"string", ""}})},
+                                    {"ATTACK", Value::record({{"string", ""}})},
+                                    {"DESCRIPTION", Value::record({{"string", ""}})},
+                                    {"FUSION_CELLS", Value::record({{"string", ""}})},
+                                    {"SCRAP", Value::record({{"string", ""}})},
+                                    {"CRATE_NUMBER", Value::record({{"string", ""}})}});
+  const Value background = Value::record(
+      {{"id", "background"},
+       {"size", Value::list({450, 250})},
+       {"align", NUI::Align::Right},
+       {"flags", NUI::Flags::TouchBlock},
+       {"spine", Value::record({{"file", SKELETON},
+                                {"flags", int(kelmora::spine::SpineObject::DefaultShowHide)},
+                                {"animations", Value::record({{"show", Value::record({{"animation", "appear"}, {"setup", true}})},
+                                                              {"idle", "animation"},
+                                                              {"hide", "disappear"}})},
+                                {"tags", tags},
+                                {"touch", Value::record({{ATTACK, Value::record({{"alpha", "attack_additive"},
+                                                                                 {"expand", Value::list({ATTACK, "attack_additive"})},
+                                                                                 {"sound", "click"}})}})}})}});
+  _tooltip = NUI::create(Value::record({{"id", "enemy_info"},
+                                        {"priority", 1000},
+                                        {"pos", Value::list({300, -25})},
+                                        {"size", Value::list({600, 250})},
+                                        {"children", Value::list({background})}}));
+  std::weak_ptr<PvpAttackPopup> weak = std::static_pointer_cast<PvpAttackPopup>(shared_from_this());
+  if (auto panel = _tooltip->find(Value("background")).first; panel && panel->getSpine()) {
+    panel->getSpine()->onTouch(ATTACK, Value(), Value(), [weak](const kelmora::TouchPtr&) {
+      if (auto self = weak.lock()) self->attack();
+      return Value(true);
+    });
+  }
+  if (!_spinner) {
+    _spinner = std::make_shared<SpinnerNotification>(nullptr, SpinnerNotification::AUTO_HIDE);
+    _spinner->setTouchBlock(true);
+  }
+}
+
+std::shared_ptr<kelmora::spine::SpineObject> PvpAttackPopup::getTooltipSkeleton() const {
+  return _tooltip ? UIHelper::skeletonOf(_tooltip->find(Value("background")).first) : nullptr;
+}
+
+bool PvpAttackPopup::isTooltipShowing() const { return _tooltip && _tooltip->isShowing(); }
+
+void PvpAttackPopup::fillTooltip(const Value& record) {
+  auto s = getTooltipSkeleton();
+  if (!s) return;
+  const Value ship = record["ship"];
+  const Value eloWin = kelmora::toNumber(record["elo_win"]);
+  const Value elo = kelmora::toNumber(record["elo"]);
+  double level = 1, own = 0;
+  if (GameWorld::exists()) {
+    if (const auto& player = GameWorld::instance().getPlayer()) {
+      if (player->getShip()) level = player->getShip()->getLevel();
+      const Value rating = kelmora::toNumber(player->getPvpStats()["elo"]);
+      if (rating.isNumber()) own = rating.asNumber();
+    }
+  }
+  s->setString("XP", Value(kelmora::_T("BATTLE_POINTS", "BP")));
+  s->setString("XP_VALUE", Value(eloWin.isNumber() ? eloWin.toString() : std::string("0")));
+  s->setString("ATTACK", Value(kelmora::_T("PVP_ATTACK", "Attack!")));
+  // The ship's name comes from the opponent's device: cut, and shown as typed.
+  s->setString("DESCRIPTION", Value(ship["name"].isString() ? CombatHud::plainText(PvpBattles::sanitizeName(ship["name"])) : std::string()));
+  s->setString("FUSION_CELLS", Value(Value(configNumber("fusion_cells_for_pvp", 1)).toString()));
+  const double scrap = PvpBattles::getScrapRewardForCombat(level, Value(own), elo.isNumber() ? elo : Value(0));
+  s->setString("SCRAP", Value(Value(scrap).toString()));
+  s->setString("CRATE_NUMBER", Value("1"));
+}
+
+void PvpAttackPopup::hideTooltip() {
+  if (_tooltip && _tooltip->isShowing()) _tooltip->hide();
+}
+
+void PvpAttackPopup::updateEnemySelection(EnemyController& enemies, const std::shared_ptr<Enemy>& enemy,
+                                          const kelmora::TouchPtr& touch, const kelmora::platform::gfx::LayerPtr& layer) {
+  if (!_tooltip) createTooltip();
+  _tooltip->setPropParent(nullptr);
+  if (enemy && enemies.getSelectedEnemy() != enemy && enemies.selectEnemy(enemy)) {
+    fillTooltip(enemy->getCfg());
+    if (layer) _tooltipLayer = layer;
+    if (_tooltip->isShowing()) _tooltip->hide();
+    if (_tooltipLayer) _tooltip->show(_tooltipLayer);
+    if (enemy->prop) _tooltip->setPropParent(enemy->prop);
+    if (touch) _tooltip->handleTouch(touch);
+    return;
+  }
+  enemies.clearSelection();
+  if (touch) _tooltip->handleTouch(touch);
+  hideTooltip();
+}
+
+bool PvpAttackPopup::handleTouch(const kelmora::TouchPtr& touch) {
+  if (touch && isTooltipShowing() && _tooltip->handleTouch(touch)) return true;
+  return hasCurrentPopup();
 }
 
 }  // namespace korvane

@@ -11,7 +11,10 @@
 #include "game/core/SyncRequests.h"
 #include "game/space/CampaignMissionController.h"
 #include "game/space/EnemyController.h"
+#include "game/space/PvpBattles.h"
+#include "game/space/PvpDefensePopup.h"
 #include "game/space/SpaceHud.h"
+#include "game/ui/WindowController.h"
 #include "kelmora/render/system/RenderService.h"
 #include "kelmora/achievements/AchievementService.h"
 #include "kelmora/foundation/config/Config.h"
@@ -109,8 +112,9 @@ void SpaceMap::show(bool push) {
   // The build shop opens on its first tab again when it hears the show (see the event below).
   camera.forceRunSeekPositionCallbacks();
   getSpaceHud()->show(push);
-  // The defence reports come with the picking; until then every show asks for the battles.
-  if (_hooks.queryBattles) _hooks.queryBattles();
+  // Reports left for a replay come back as they were; otherwise the server is asked for new ones.
+  if (_defensePopup) _defensePopup->open();
+  else if (_hooks.queryBattles) _hooks.queryBattles();
   kelmora::Events::instance().fire(EVENTS::ShowingSpaceMap);
 }
 
@@ -212,6 +216,26 @@ void SpaceMap::showBattleDetails(const Value& reports) {
   const bool skipFtue = kelmora::Switches::debug() && kelmora::Switches::isSet("_SKIP_FTUE");
   if (!skipFtue && (!world.getPlayer() || !world.getPlayer()->getPermanentTrigger("shipyard_built").truthy())) return;
   _battleReports = reports;
+  const auto& windows = world.getWindowController();
+  if (!_defensePopup) {
+    std::weak_ptr<SpaceMap> weak = std::static_pointer_cast<SpaceMap>(shared_from_this());
+    auto close = [weak] {
+      auto self = weak.lock();
+      if (!self || !self->_defensePopup) return;
+      auto popup = std::move(self->_defensePopup);
+      self->_defensePopup.reset();
+      if (GameWorld::exists()) {
+        if (const auto& stack = GameWorld::instance().getWindowController()) stack->remove(popup);
+      }
+      popup->destroy();
+    };
+    auto replay = [](const Value& record) {
+      if (!GameWorld::exists()) return;
+      if (auto battles = std::dynamic_pointer_cast<PvpBattles>(GameWorld::instance().getPvpController())) battles->startReplay(record);
+    };
+    _defensePopup = PvpDefensePopup::create(reports, close, _hooks.fetchPlayerShips, replay);
+  }
+  if (windows) windows->push(_defensePopup);
 }
 
 void SpaceMap::updateEnemyShips(const Value& enemies) {
@@ -220,7 +244,8 @@ void SpaceMap::updateEnemyShips(const Value& enemies) {
 }
 
 void SpaceMap::updateEnemySelection() {
-  if (_enemyController) _enemyController->clearSelection();
+  // Through the selector, so that the attack tooltip hides with the selection.
+  if (_enemyController) _objectSelector->updateEnemySelection(*_enemyController, nullptr, true);
 }
 
 const std::shared_ptr<SpaceHud>& SpaceMap::getSpaceHud() {

@@ -37,6 +37,7 @@ namespace korvane {
 
 class EnemyController;
 class MapController;
+class PvpDefensePopup;
 class SpaceHud;
 
 class SpaceMap : public kelmora::Object,
@@ -65,6 +66,9 @@ class SpaceMap : public kelmora::Object,
     std::function<kelmora::Value()> uiState;
     // Asks the server for the battles fought against the player (dismissing their notices).
     std::function<void()> queryBattles;
+    // Asks the server for the player states of these user ids ("playersShips"); the answer goes
+    // to the callback.
+    std::function<void(const kelmora::Value& ids, std::function<void(const kelmora::Value&)>)> fetchPlayerShips;
   };
 
   SpaceMap();
@@ -105,10 +109,13 @@ class SpaceMap : public kelmora::Object,
   void useUpFusionCells();
 
   // --- PvP ---
-  // The battles fought against the player: kept for the defence reports when there are any,
-  // no battle runs and the shipyard is built; otherwise nothing.
+  // The battles fought against the player: when there are any, no battle runs and the shipyard
+  // is built, they go to the defence reports (made unless one is pending) pushed on the window
+  // stack; otherwise nothing. The reports stay pending through a replay and reopen at the next
+  // show; closing them forgets them.
   void showBattleDetails(const kelmora::Value& reports);
   const kelmora::Value& getBattleReports() const { return _battleReports; }
+  const std::shared_ptr<PvpDefensePopup>& getDefensePopup() const { return _defensePopup; }
   // A map from user id to opponent record: kept, and handed to the opponent markers.
   void updateEnemyShips(const kelmora::Value& enemies);
   // Clears the opponent selection (and so the attack tooltip).
@@ -158,6 +165,7 @@ class SpaceMap : public kelmora::Object,
   std::shared_ptr<EnemyController> _enemyController;
   mutable kelmora::platform::gfx::LayerPtr _objectLayer;
   kelmora::Value _battleReports;
+  std::shared_ptr<PvpDefensePopup> _defensePopup;
   std::shared_ptr<TemporaryInventory> _temporaryInventory = std::make_shared<TemporaryInventory>();
   std::shared_ptr<SpaceMapObjectSelector> _objectSelector = std::make_shared<SpaceMapObjectSelector>();
 

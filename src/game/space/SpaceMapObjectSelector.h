@@ -63,8 +63,10 @@ class SpaceMapObjectSelector : public kelmora::Object {
   bool handleTouch(const kelmora::TouchPtr& touch, const kelmora::platform::gfx::LayerPtr& layer, EnemyController& enemies);
 
   // Selects the marker, or deselects it when it is the selected one; with reset or without a
-  // marker, clears the selection.
-  static void updateEnemySelection(EnemyController& enemies, const std::shared_ptr<Enemy>& enemy, bool reset = false);
+  // marker, clears the selection. The attack popup shows its tooltip on the selected marker (on
+  // `layer`, else the space map's object layer) and gets the touch.
+  void updateEnemySelection(EnemyController& enemies, const std::shared_ptr<Enemy>& enemy, bool reset = false,
+                            const kelmora::TouchPtr& touch = nullptr, const kelmora::platform::gfx::LayerPtr& layer = nullptr);
 
  private:
   kelmora::Value _desiredObjectId;

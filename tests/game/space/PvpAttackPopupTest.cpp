@@ -4,6 +4,13 @@
 
 #include "game/core/Player.h"
 #include "game/core/ShipInfoHolder.h"
+#include "game/core/config/GameConfig.h"
+#include "game/space/CombatHud.h"
+#include "game/ui/notifications/NotificationController.h"
+#include "game/ui/notifications/SpinnerNotification.h"
+#include "game/ui/popups/Popup.h"
+#include "platform/gfx/Window.h"
+#include "support/Screenshot.h"
 #include "game/space/PvpAttackPopup.h"
 #include "game/space/PvpBattles.h"
 #include "game/space/SpaceMapTestSupport.h"
@@ -100,7 +107,7 @@ TEST_F(Attack, TheAttackPathFollowsCellsCreditsAndHealth) {
   // The shortage names the cells wanted and owned.
   EXPECT_EQ(popup->getMessageValues()["required_cells"], Value(1));
   EXPECT_EQ(popup->getMessageValues()["owned_cells"], Value(0));
-  EXPECT_TRUE(popup->handleTouch()) << "an open message takes every touch on the map";
+  EXPECT_TRUE(popup->handleTouch(nullptr)) << "an open message takes every touch on the map";
 }
 
 TEST_F(Attack, TheRefillPaysCreditsForCellsAndAttacks) {
@@ -181,6 +188,206 @@ TEST_F(Attack, ARefusalShowsItsReasonAndAsksForOpponentsAgain) {
     EXPECT_FALSE(battles->isInPvp());
     EXPECT_EQ(socket->sentOf("getEnemies").size(), 1u) << "the opponents are asked again";
   }
+}
+
+TEST_F(Attack, TheMessagesAreSharedPopupsWithTheirTextsAndButtons) {
+  struct Case {
+    const char* name;
+    double cells, credits;
+    const char* content;
+    std::size_t buttons;
+    bool closeButton;
+  };
+  const Case cases[] = {
+      {"the shortage names the cells", 0, 4, "This attack requires 1 Fusion Cell, while you have 0.", 1, false},
+      {"the refill offer names the credits", 0, 5,
+       "You're out of Fusion Cells, would you like to spend 5 credits to refill them and attack this player?", 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    purse(c.cells, c.credits, 1);
+    select("a");
+    popup->attack();
+    auto shown = popup->getMessagePopup();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->isOpen());
+    EXPECT_EQ(shown->getTitle()->get(), "Not enough Fusion Cells");
+    EXPECT_EQ(shown->getContent()->get(), c.content);
+    EXPECT_EQ(shown->getButtons().size(), c.buttons);
+    EXPECT_EQ(shown->hasCancelButton(), c.closeButton);
+    // Its first button ("OK", "NO") closes it and frees the map's touches again.
+    EXPECT_TRUE(shown->press("button_1"));
+    EXPECT_FALSE(shown->isOpen());
+    EXPECT_EQ(popup->getMessage(), PvpAttackPopup::Message::None);
+    EXPECT_FALSE(popup->handleTouch(nullptr));
+    EXPECT_TRUE(requested().empty());
+  }
+  // The offer's "YES" pays and attacks.
+  purse(0, 5, 1);
+  popup->attack();
+  ASSERT_TRUE(popup->getMessagePopup());
+  EXPECT_TRUE(popup->getMessagePopup()->press("button_2"));
+  EXPECT_EQ(requested(), std::vector<Value>{Value("a")});
+  EXPECT_FALSE(popup->getMessagePopup()) << "the offer closed";
+}
+
+TEST_F(Attack, TheSpinnerWaitsFromTheRequestToTheAnswer) {
+  auto notifications = NotificationController::create();
+  world->setNotificationController(notifications);
+  popup = PvpAttackPopup::create();
+  purse(5, 0, 1);
+  select("a");
+  popup->attack();
+  ASSERT_TRUE(popup->getSpinner());
+  EXPECT_TRUE(popup->getSpinner()->isBlockingTouches());
+  EXPECT_EQ(notifications->getCurrent(), popup->getSpinner());
+  EXPECT_TRUE(popup->getSpinner()->isTimerRunning()) << "shown, and it gives up by itself";
+  answer(Value::record({{"status", 0}, {"reason", 3}}));
+  EXPECT_FALSE(notifications->getCurrent()) << "hidden by the answer";
+  auto refusal = popup->getMessagePopup();
+  ASSERT_TRUE(refusal);
+  world->setNotificationController(nullptr);
+  EXPECT_EQ(refusal->getTitle()->get(), "Enemy evaded!");
+  EXPECT_EQ(refusal->getContent()->get(), "Your ships are already in combat, need to wait!\n[Already attacking someone]");
+  EXPECT_TRUE(refusal->hasCancelButton());
+  EXPECT_FALSE(popup->handleTouch(nullptr)) << "a refusal is no message of the attack's own checks";
+}
+
+// The selector's one attack popup on the real space map: its tooltip on the selected marker.
+struct Tooltip : Attack {
+  void SetUp() override {
+    Attack::SetUp();
+    if (IsSkipped()) return;
+    space->setMapController({});
+    selector = space->getObjectSelector();
+    attackPopup = selector->getAttackPopup();
+  }
+  void TearDown() override {
+    attackPopup.reset();
+    selector.reset();
+    Attack::TearDown();
+  }
+  void tap(const char* user) {
+    selector->updateEnemySelection(*space->getEnemyController(), space->getEnemyController()->getEnemy(Value(user)), false, nullptr,
+                                   space->getObjectLayer());
+  }
+  std::string tooltipText(const char* tag) { return text(attackPopup->getTooltipSkeleton(), tag); }
+  std::shared_ptr<SpaceMapObjectSelector> selector;
+  std::shared_ptr<PvpAttackPopup> attackPopup;
+};
+
+TEST_F(Tooltip, ItFollowsTheSelectedMarkerAndHidesWithTheSelection) {
+  ASSERT_TRUE(attackPopup) << "made with the map controller";
+  auto a = space->getEnemyController()->getEnemy(Value("a"));
+  auto b = space->getEnemyController()->getEnemy(Value("b"));
+  tap("a");
+  ASSERT_TRUE(attackPopup->getTooltip());
+  EXPECT_TRUE(attackPopup->isTooltipShowing());
+  EXPECT_EQ(attackPopup->getTooltip()->getProp()->getParent(), a->prop) << "it hangs on the marker";
+  tap("b");
+  EXPECT_TRUE(attackPopup->isTooltipShowing());
+  EXPECT_EQ(attackPopup->getTooltip()->getProp()->getParent(), b->prop);
+  EXPECT_FALSE(a->isSelected());
+  tap("b");
+  EXPECT_FALSE(attackPopup->isTooltipShowing()) << "the selected marker's tap hides it";
+  EXPECT_FALSE(space->getEnemyController()->getSelectedEnemy());
+  tap("a");
+  space->updateEnemySelection();
+  EXPECT_FALSE(attackPopup->isTooltipShowing()) << "the map's clearing hides it";
+  tap("a");
+  space->hide();
+  EXPECT_FALSE(attackPopup->isTooltipShowing()) << "and so does the map's hide";
+}
+
+TEST_F(Tooltip, ItShowsWhatAWinBringsFromTheOpponentsRecord) {
+  world->getPlayer()->setPvpStats(Value::record({{"rating", 1000}}));
+  const std::string hostile = "<c:ff0000>Boss</>" + std::string(80, 'y');
+  struct Case {
+    const char* name;
+    Value record;
+    const char *points, *description;
+    std::string scrap;
+  };
+  Value bare = opponent("c");
+  bare.set("elo_win", Value());
+  bare.set("elo", Value());
+  bare["ship"].set("name", Value());
+  Value hostileRecord = opponent("c", Value(3), hostile);
+  const Case cases[] = {
+      {"a full record", opponent("c"), "12", "Pilot c",
+       Value(PvpBattles::getScrapRewardForCombat(10, Value(1000), Value(1000))).toString()},
+      {"missing points, rating and name", bare, "0", "",
+       Value(PvpBattles::getScrapRewardForCombat(10, Value(1000), Value(0))).toString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    space->updateEnemySelection();
+    Value list = Value::table();
+    list.set("c", c.record);
+    space->updateEnemyShips(list);
+    wait(APPEARED);
+    tap("c");
+    ASSERT_TRUE(attackPopup->isTooltipShowing());
+    EXPECT_EQ(tooltipText("XP"), "BP");
+    EXPECT_EQ(tooltipText("XP_VALUE"), c.points);
+    EXPECT_EQ(tooltipText("ATTACK"), "Attack!");
+    EXPECT_EQ(tooltipText("DESCRIPTION"), c.description);
+    EXPECT_EQ(tooltipText("FUSION_CELLS"), "1");
+    EXPECT_EQ(tooltipText("SCRAP"), c.scrap);
+    EXPECT_EQ(tooltipText("CRATE_NUMBER"), "1");
+  }
+  // Another player's name: cut and shown as typed.
+  space->updateEnemySelection();
+  Value list = Value::table();
+  list.set("c", hostileRecord);
+  space->updateEnemyShips(list);
+  wait(APPEARED);
+  tap("c");
+  const std::string shown = tooltipText("DESCRIPTION");
+  EXPECT_EQ(shown, CombatHud::plainText(PvpBattles::sanitizeName(Value(hostile))));
+  EXPECT_LE(PvpBattles::sanitizeName(Value(hostile)).size(), PvpBattles::MAX_NAME_BYTES);
+}
+
+TEST_F(Tooltip, ATapOnItsAttackButtonThroughTheMapRequestsTheAttack) {
+  purse(5, 0, 1);
+  tap("a");
+  wait(0.5);
+  auto button = attackPopup->getTooltipSkeleton()->getInternalAttachment("attack_click");
+  ASSERT_TRUE(button);
+  const auto at = button->worldLocation();
+  const auto screen = space->getObjectLayer()->worldToWnd(at.x, at.y);
+  auto down = std::make_shared<kelmora::Touch>(Value(7), kelmora::TouchPoint{screen.x, screen.y}, kelmora::Touch::TYPE::Down);
+  auto up = std::make_shared<kelmora::Touch>(Value(7), kelmora::TouchPoint{screen.x, screen.y}, kelmora::Touch::TYPE::Up);
+  EXPECT_TRUE(space->handleTouch(down)) << "the tooltip takes the touch before the map's picking";
+  EXPECT_TRUE(space->handleTouch(up));
+  EXPECT_EQ(requested(), std::vector<Value>{Value("a")});
+  EXPECT_TRUE(attackPopup->isTooltipShowing()) << "the opponent stays selected";
+}
+
+TEST_F(Tooltip, ScreenshotOfTheAttackTooltip) {
+  loadGameConfiguration(kelmora::test::sourceBundle());
+  kelmora::config().set("ships", shipcatalogue::build(kelmora::test::bundleConfig("ships")));
+  kelmora::config().set("space_items", kelmora::test::bundleConfig("space_items"));
+  kelmora::config().set("space_map", kelmora::test::bundleConfig("space_map"));
+  ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("attack tooltip", W, H));
+  space->updateEnemySelection();
+  Value list = Value::table();
+  list.set("c", opponent("c", Value(5), "Nova <b>Prime</b>"));
+  space->updateEnemyShips(list);
+  wait(APPEARED);
+  tap("c");
+  ASSERT_TRUE(attackPopup->isTooltipShowing());
+  wait(0.5);
+  auto layer = space->getObjectLayer();
+  auto marker = space->getEnemyController()->getEnemy(Value("c"));
+  ASSERT_TRUE(marker && marker->prop);
+  const auto at = marker->prop->getLoc();
+  layer->setViewport({0, 0, double(W), double(H), W * 1.2, H * 1.2});
+  auto camera = std::make_shared<kelmora::platform::gfx::Camera>();
+  camera->setLoc(at.x + 200, at.y);
+  layer->setCamera(camera);
+  kelmora::test::drawOnce({layer}, {0.02f, 0.03f, 0.08f, 1});
+  EXPECT_TRUE(kelmora::test::keepScreenshot("space", "attack_tooltip.png"));
 }
 
 }  // namespace

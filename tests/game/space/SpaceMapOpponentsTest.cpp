@@ -324,25 +324,87 @@ TEST_F(Picking, AReadyMarkerIsSelectedByItsTapAndDeselectedByASecond) {
   auto a = marker("a");
   ASSERT_TRUE(a);
   auto& enemies = *space->getEnemyController();
-  SpaceMapObjectSelector::updateEnemySelection(enemies, a);
+  selector().updateEnemySelection(enemies, a);
   EXPECT_FALSE(a->isSelected()) << "not before it is ready";
   wait(APPEARED);
   const double base = a->getPriority();
-  SpaceMapObjectSelector::updateEnemySelection(enemies, a);
+  selector().updateEnemySelection(enemies, a);
   EXPECT_TRUE(a->isSelected());
   EXPECT_EQ(a->getPriority(), base + Enemy::SELECTED_PRIORITY);
   EXPECT_EQ(labelOf(a)->getCurrentAnimation(1), "selected");
   auto b = marker("b");
-  SpaceMapObjectSelector::updateEnemySelection(enemies, b);
+  selector().updateEnemySelection(enemies, b);
   EXPECT_FALSE(a->isSelected()) << "one selection at a time";
   EXPECT_EQ(a->getPriority(), base);
   EXPECT_EQ(labelOf(a)->getCurrentAnimation(1), "unselected");
   EXPECT_EQ(selected(), b);
-  SpaceMapObjectSelector::updateEnemySelection(enemies, b);
+  selector().updateEnemySelection(enemies, b);
   EXPECT_FALSE(selected()) << "the selected one's tap deselects it";
-  SpaceMapObjectSelector::updateEnemySelection(enemies, a);
+  selector().updateEnemySelection(enemies, a);
   space->updateEnemySelection();
   EXPECT_FALSE(a->isSelected()) << "the map's clearing";
+}
+
+// A mission button of a level that counts its taps.
+struct CountingButton : kelmora::GameObject, SpaceMapTappable {
+  CountingButton(kelmora::platform::gfx::LayerPtr layer, int level) : GameObject(std::move(layer)), level(level) {}
+  void onTouch() override { ++taps; }
+  Value getMissionLevel() const override { return Value(level); }
+  int level;
+  int taps = 0;
+};
+
+TEST_F(Picking, ATapUnderTheFingerRunsTheHeaviestObjectWithinTheTutorialsLimits) {
+  space->updateEnemyShips(opponents({"a"}));
+  auto a = marker("a");
+  ASSERT_TRUE(a && a->prop);
+  wait(APPEARED);
+  // The marker's label takes its taps (the placeholder's label box, below the marker's place).
+  const auto place = a->prop->getLoc();
+  const kelmora::platform::gfx::Vec2 at{place.x, place.y - 160};
+  // A mission button under the label and one of its own far away.
+  auto under = std::make_shared<CountingButton>(map->layer, 3);
+  under->loadConfig(Value(SpaceMapObjectSelector::CAMPAIGN_BUTTON_ID), kelmora::config()["space_map"]["spines"]["enemy"]);
+  under->prop->setLoc(at.x, at.y);
+  auto alone = std::make_shared<CountingButton>(map->layer, 4);
+  alone->loadConfig(Value(SpaceMapObjectSelector::CAMPAIGN_BUTTON_ID), kelmora::config()["space_map"]["spines"]["enemy"]);
+  alone->prop->setLoc(at.x + 5000, at.y);
+  auto tapAt = [&](double x, double y) {
+    const auto screen = map->layer->worldToWnd(x, y);
+    auto t = touch(kelmora::Touch::TYPE::Up);
+    t->setPosition(screen.x, screen.y);
+    return space->handleTouch(t);
+  };
+  struct Case {
+    const char* name;
+    bool onMarker;        // the tap is on the marker (over the button), else on the lone button
+    Value desiredLevel;
+    bool preselected;     // the marker was selected before the tap
+    bool consumed, selectedAfter;
+    int underTaps, aloneTaps;
+  };
+  const Case cases[] = {
+      {"a marker over a button is selected; the button stays shut", true, {}, false, true, true, 0, 0},
+      {"the selected marker's tap deselects it", true, {}, true, true, false, 0, 0},
+      {"a button runs and clears the selection", false, {}, true, true, false, 0, 1},
+      {"the desired level's button runs", false, Value(4), false, true, false, 0, 1},
+      {"another level's button is passed on, the selection kept", false, Value(3), true, false, true, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    under->taps = alone->taps = 0;
+    space->updateEnemySelection();
+    if (c.preselected) ASSERT_TRUE(space->getEnemyController()->selectEnemy(a));
+    selector().setDesiredSpaceMapCampaignButtonLevel(c.desiredLevel);
+    const bool consumed = c.onMarker ? tapAt(at.x, at.y) : tapAt(at.x + 5000, at.y);
+    EXPECT_EQ(consumed, c.consumed);
+    EXPECT_EQ(selected() == a, c.selectedAfter);
+    EXPECT_EQ(under->taps, c.underTaps);
+    EXPECT_EQ(alone->taps, c.aloneTaps);
+  }
+  selector().setDesiredSpaceMapCampaignButtonLevel({});
+  under->destroy();
+  alone->destroy();
 }
 
 TEST_F(Picking, TheFirstShowOfAStayAsksForOpponentsOnlyForAPlayerReadyForBattles) {

@@ -227,16 +227,17 @@ void SpineObject::onComplete(int track, int count) {
   auto it = _callbacks.find(track);
   if (it == _callbacks.end() || !it->second.fn) return;
   SequenceCallback fn = it->second.fn;
+  // Taken off before the call: a callback that starts the next play on its own track (with a
+  // callback of its own) keeps that play's callback.
+  const int loops = _callbackLoops[track];
+  _callbacks.erase(it);
+  _callbackLoops.erase(track);
   auto keep = shared_from_this();
   bool again = fn(*this, track, count);
   if (_destroyed) return;
   if (again) {
-    int loops = _callbackLoops[track];
     setAnimation(getCurrentAnimation(track), fn, track);
     _callbackLoops[track] = loops + 1;
-  } else {
-    _callbacks.erase(track);
-    _callbackLoops.erase(track);
   }
 }
 
