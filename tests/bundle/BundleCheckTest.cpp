@@ -768,7 +768,9 @@ TEST_F(BundleCheck, CurrentQuestSetHoldsItsGraphFlagsAndTotals) {
     for (const auto& row : flagged) {
       if (id == row.quest) expected = row;
     }
-    EXPECT_EQ(quest->isAutomaticClaim(), expected.automaticClaim) << id;
+    // The quest's own flag: the engine also claims by itself a level without a reward.
+    EXPECT_EQ(record["automatic_claim"] == Value(true), expected.automaticClaim) << id;
+    EXPECT_EQ(record["automatic_claim"].isNil(), !expected.automaticClaim) << id << ": true or absent";
     EXPECT_EQ(quest->getPriority(), expected.priority) << id;
     const Value external = quest->getExternalIds();
     EXPECT_EQ(external["gc"].isString() && external["gp"].isString(), expected.externalIds) << id;
