@@ -60,9 +60,9 @@ void tap(const kelmora::nui::PanelPtr& panel, const std::string& slot) {
   auto attachment = skeleton->getInternalAttachment(slot, std::nullopt, true);
   ASSERT_TRUE(attachment) << slot;
   const auto at = attachment->worldLocation();
-  const auto size = kelmora::RenderService::instance().getWindowSize();
+  ASSERT_TRUE(panel->getLayer());
   auto& touches = kelmora::TouchInputService::instance();
-  const kelmora::TouchPoint point{at.x + size.x / 2.0, size.y / 2.0 - at.y};
+  const kelmora::TouchPoint point = panel->getLayer()->worldToWnd(at.x, at.y);
   touches.onTouch(kelmora::Touch::TYPE::Down, Value(7), point);
   touches.onTouch(kelmora::Touch::TYPE::Up, Value(7), point);
 }
@@ -84,10 +84,19 @@ const std::vector<GateRow>& gateRows() {
        [](CurrentSetDriver& d) {
          auto& popups = *d.game().getPopupController();
          for (const auto& window : std::vector<kelmora::ObjectPtr>(popups.getWindows())) popups.remove(window);
-         tap(buildMenu()->getButtonsPanel(), "missions");
-         const bool atOnce = !popups.getWindows().empty();
+         // The opening's steps hide the button and the running steps filter touches; the gate is
+         // the popup's delay, so the button is shown and every touch let through.
+         d.game().setUIState(Value::record({{"missions_button", true}}));
+         kelmora::TouchInputService::instance().setFilterLabels(Value());
+         kelmora::TouchInputService::instance().setLabelBlacklist(Value());
          d.seconds(0.5);
-         EXPECT_FALSE(popups.getWindows().empty()) << "opened either way";
+         while (d.game().getTutorialWrapper()->isShowingDialog()) d.readDialogues(0.5);
+         d.game().setQuestsPopup(nullptr);
+         tap(buildMenu()->getButtonsPanel(), "missions");
+         const bool atOnce = d.game().getQuestsPopup() != nullptr;
+         d.seconds(0.5);
+         EXPECT_TRUE(d.game().getQuestsPopup()) << "opened either way";
+         if (d.game().getQuestsPopup()) popups.remove(d.game().getQuestsPopup());
          return atOnce;
        }},
       {"mission_fruits", "the build shop shows buildings not yet unlocked as disabled cards",
