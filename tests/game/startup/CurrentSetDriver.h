@@ -250,7 +250,9 @@ class CurrentSetDriver {
       }
       const kelmora::Value step = currentStep(id);
       // A step done as it started moves on at the next event: time passes.
-      if (!step.isNil()) ASSERT_TRUE(play(step)) << id << " waits on a step the driver cannot play: " << step["id"].toString();
+      if (!step.isNil()) {
+        ASSERT_TRUE(play(step)) << id << " waits on a step the driver cannot play: " << step["id"].toString();
+      }
       seconds(0.5);
     }
     EXPECT_TRUE(isCompleted(id)) << id << " was not completed";
