@@ -19,6 +19,7 @@
 #include "kelmora/foundation/config/Config.h"
 #include "game/startup/main.h"
 #include "game/startup/InputScript.h"
+#include "game/startup/StartTask.h"
 #include "platform/core/Random.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Engine.h"
@@ -172,9 +173,9 @@ int main(int argc, char** argv) {
   };
   if (options.dt > 0) {
     while (keepGoing()) {
-      // While a wait step holds the script the device clock stands still, as the script's frames
-      // do: a stepped run then plays the same however fast the other side answers.
-      if (!script.isWaiting()) steppedClock->advance(options.dt);
+      // While a wait for the other side holds the script the device clock stands still, as the
+      // script's frames do: a stepped run then plays the same however fast the other side answers.
+      if (!script.holdsClock()) steppedClock->advance(options.dt);
       engine.step(options.dt);
     }
   } else {
@@ -184,6 +185,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "could not save the screenshot %s\n", options.screenshot.c_str());
   }
   engine.scheduler().clear();
+  korvane::releaseStartTask();
   kelmora::Services::get().resetAll();
   // A wait step whose line never came fails the run.
   return script.failed() ? 1 : 0;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -529,11 +531,15 @@ TEST_F(BundleCheck, QuestSets) {
   engine.setRewardFactory(std::make_shared<korvane::AchievementRewardFactory>());
   engine.setRequirementFactory(std::make_shared<korvane::AchievementRequirementFactory>());
   int sets = 0;
+  // Set 1 is the start-up module beside the folder of the later sets.
+  std::vector<fs::path> files = {bundleRoot() / "config/quests.json"};
   for (const auto& entry : fs::recursive_directory_iterator(bundleRoot() / "config/quests")) {
-    if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
-    const std::string name = nameOf(entry.path());
+    if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+  }
+  for (const auto& file : files) {
+    const std::string name = nameOf(file);
     Value set = korvane::configfiles::registerTexts(
-        FileHandler::instance().readJsonFile(entry.path().string(), FileHandler::PATH_TYPE::Absolute));
+        FileHandler::instance().readJsonFile(file.string(), FileHandler::PATH_TYPE::Absolute));
     ASSERT_TRUE(set.isTable()) << name;
     engine.reset();
     engine.initConfig(Value(), set);
@@ -545,7 +551,7 @@ TEST_F(BundleCheck, QuestSets) {
     for (const auto& finding : check.findings()) ADD_FAILURE() << finding;
     ++sets;
   }
-  EXPECT_GT(sets, 0) << "the bundle holds the current set";
+  EXPECT_EQ(sets, 3) << "the bundle holds the three sets";
   engine.reset();
 
   // The warp-in of the first battle is the third ship because campaign level 1 brings one enemy
@@ -844,4 +850,219 @@ TEST_F(BundleCheck, CurrentQuestSetHoldsItsGraphFlagsAndTotals) {
   EXPECT_EQ(ids.count(config()["tapjoy"]["start_after_quest"].asString("")), 1u) << "the advertising's quest";
   EXPECT_EQ(ids.count(config()["disabled_shop_items"]["disable_after"].asString("")), 1u) << "the shop's quest";
   engine.reset();
+
+namespace {
+
+// A quest set file as written, its texts not yet registered.
+Value rawSet(const std::string& name) {
+  return FileHandler::instance().readJsonFile((bundleRoot() / name).string(), FileHandler::PATH_TYPE::Absolute);
+}
+
+// A text form that does not depend on the order of a record's keys.
+std::string canonical(const Value& v) {
+  auto* t = v.tablePtr();
+  if (!t) return json::encode(v);
+  if (v.len() == t->count()) {
+    std::string out = "[";
+    eachEntry(v, [&](const Value& e) { out += canonical(e) + ","; });
+    return out + "]";
+  }
+  std::vector<std::string> entries;
+  t->forEach([&](const Value& key, const Value& value) { entries.push_back(json::encode(key) + ":" + canonical(value)); });
+  std::sort(entries.begin(), entries.end());
+  std::string out = "{";
+  for (const auto& e : entries) out += e + ",";
+  return out + "}";
+}
+
+// The records of an entry: the one record, or every version of a version list.
+std::vector<Value> recordsOf(const Value& entry) {
+  std::vector<Value> out;
+  if (entry[1].isTable()) {
+    eachEntry(entry, [&](const Value& r) { out.push_back(r); });
+  } else if (entry.isTable()) {
+    out.push_back(entry);
+  }
+  return out;
+}
+
+// One record of a set: a quest, or the version `version` of a version list (0: a plain record).
+// Nil when the set has no such record.
+Value recordIn(const Value& set, const std::string& id, int version = 0) {
+  const Value entry = set["achievements"][id];
+  if (version == 0) return entry[1].isTable() || entry.isNil() ? Value() : json::decode(json::encode(entry));
+  for (const auto& r : recordsOf(entry)) {
+    if (r["version"] == Value(version)) {
+      Value copy = json::decode(json::encode(r));
+      copy.set("version", Value());
+      return copy;
+    }
+  }
+  return Value();
+}
+
+void eachText(const Value& v, const std::function<void(const std::string&, const Value&)>& f) {
+  auto* t = v.tablePtr();
+  if (!t) return;
+  if (v["_T"].isTable()) return f(v["_T"][1].asString(""), v["_T"][2]);
+  t->forEach([&](const Value&, const Value& member) { eachText(member, f); });
+}
+
+const char* kEarlierSets[] = {"config/quests.json", "config/quests/quests_2.json"};
+const char* kCurrentSet = "config/quests/quests_release.json";
+
+}  // namespace
+
+// What the quest engine relies on in the two earlier sets: their settings, version lists numbered
+// from 1 without gaps, and versions that agree on what the engine takes from every version it
+// switches to; one root, every other quest behind one requirement; and the texts they share with
+// the current set carry its default wording.
+TEST_F(BundleCheck, EarlierQuestSetsAreWholeInThemselves) {
+  const Value current = rawSet(kCurrentSet);
+  std::map<std::string, Value> currentTexts;
+  eachText(current, [&](const std::string& key, const Value& text) { currentTexts.emplace(key, text); });
+  for (const char* name : kEarlierSets) {
+    SCOPED_TRACE(name);
+    const Value set = rawSet(name);
+    ASSERT_TRUE(set["achievements"].isTable());
+    EXPECT_EQ(set["check_quests_timer"], Value(5));
+    EXPECT_EQ(set["max_quests"], Value(15));
+    set["achievements"].tablePtr()->forEach([&](const Value& idValue, const Value& entry) {
+      const std::string id = idValue.asString("");
+      const auto records = recordsOf(entry);
+      if (entry[1].isTable()) {
+        for (std::size_t i = 0; i < records.size(); ++i) {
+          EXPECT_EQ(records[i]["version"], Value(static_cast<double>(i + 1))) << id << ": versions 1, 2 (3) in order";
+          EXPECT_EQ(records[i]["automatic_claim"].truthy(), records[0]["automatic_claim"].truthy()) << id;
+          EXPECT_EQ(canonical(records[i]["external_ids"]), canonical(records[0]["external_ids"])) << id;
+        }
+      } else {
+        EXPECT_TRUE(entry["version"].isNil()) << id << ": a plain record carries no version";
+      }
+      for (const auto& r : records) {
+        EXPECT_EQ(r["requirement"].isNil(), id == "mission_new_home") << id << ": the one root has no requirement";
+      }
+      // Set 1 is read first and keeps the first default of a key: a shared key's wording is the
+      // current set's, except the one line the older beer quest words its own way.
+      for (std::size_t i = 0; i < records.size(); ++i) {
+        const bool ownWording = id == "mission_beer" && records[i]["version"] == Value(1);
+        eachText(records[i], [&](const std::string& key, const Value& text) {
+          auto shared = currentTexts.find(key);
+          if (shared == currentTexts.end()) return;
+          if (ownWording && key == "MISSION_BEER1_CONVERSATION_2") {
+            EXPECT_NE(text, shared->second) << "the older beer quest's own line";
+          } else {
+            EXPECT_EQ(text, shared->second) << id << ": " << key;
+          }
+        });
+      }
+    });
+  }
+}
+
+// The records of the earlier sets that equal records of another set, compared whole (key order
+// aside), wherever both are in the bundle.
+TEST_F(BundleCheck, EarlierQuestSetsShareTheirEqualRecords) {
+  const Value current = rawSet(kCurrentSet), first = rawSet(kEarlierSets[0]), second = rawSet(kEarlierSets[1]);
+  struct Same {
+    const Value* set;
+    const char* id;
+    int version;
+    const Value* otherSet;
+    const char* otherId;
+    int otherVersion;
+  };
+  std::vector<Same> pairs;
+  const char* sameInBoth[] = {
+      "mission_veggie", "mission_power", "mission_water", "mission_dust", "mission_blocks", "mission_helpinghands",
+      "mission_fruits", "mission_logistics", "mission_engineeringneeds", "mission_engineeringhousing",
+      "mission_scienceneeds", "mission_messagehome", "mission_extraterrestrial_knowledge", "mission_sciencehousing",
+      "mission_war", "mission_silicon", "mission_acid", "mission_copper", "mission_salvaging1", "mission_salvaging2",
+      "mission_jumpdrive1", "mission_jumpdrive2", "mission_juice_factory", "mission_bakery", "mission_winery",
+      "mission_restaurant", "mission_pizzeria", "mission_cable", "mission_electronics", "mission_battery_factory",
+      "mission_car_factory", "mission_glass", "mission_computer", "mission_blaster_factory"};
+  for (const char* id : sameInBoth) {
+    pairs.push_back({&first, id, 0, &current, id, 0});
+    pairs.push_back({&second, id, 0, &current, id, 0});
+  }
+  for (const char* id : {"mission_aliens", "mission_coffee_house", "missions_butchery"}) {
+    pairs.push_back({&first, id, 2, &current, id, 0});
+    pairs.push_back({&second, id, 2, &current, id, 0});
+    pairs.push_back({&second, id, 1, &first, id, 1});
+  }
+  const Same setTwo[] = {
+      {&second, "mission_new_home", 1, &first, "mission_new_home", 1},
+      {&second, "mission_merchant", 2, &current, "mission_merchant", 0},
+      {&second, "mission_friends_and_neighbours", 0, &current, "mission_friends_and_neighbours", 0},
+      {&second, "mission_house1", 2, &current, "mission_house1", 0},
+      {&second, "mission_house1_2", 1, &first, "mission_house1_2", 1},
+      {&second, "mission_house1_2", 2, &current, "mission_house1_2", 0},
+      {&second, "mission_grains_1", 0, &current, "mission_titanium", 0},
+      {&second, "mission_expand", 0, &current, "mission_expand", 0},
+      {&second, "mission_food_and_cells", 0, &current, "mission_food_and_cells", 0},
+      {&second, "mission_back_in_action", 0, &current, "mission_back_in_action", 0},
+      {&second, "mission_spacestation", 0, &current, "mission_spacestation", 0},
+      {&second, "mission_beer", 1, &first, "mission_beer", 1},
+      {&second, "mission_beer", 2, &current, "mission_beer", 0},
+      {&second, "mission_roads", 0, &current, "mission_roads", 0},
+      {&second, "mission_salvaging3", 0, &current, "mission_salvaging3", 0},
+  };
+  pairs.insert(pairs.end(), std::begin(setTwo), std::end(setTwo));
+  auto setName = [&](const Value* set) { return set == &first ? "set 1" : set == &second ? "set 2" : "current set"; };
+  for (const auto& p : pairs) {
+    const Value a = recordIn(*p.set, p.id, p.version), b = recordIn(*p.otherSet, p.otherId, p.otherVersion);
+    if (a.isNil() || b.isNil()) continue;  // not in the bundle yet
+    EXPECT_EQ(canonical(a), canonical(b)) << setName(p.set) << " " << p.id << " v" << p.version << " against "
+                                          << setName(p.otherSet) << " " << p.otherId << " v" << p.otherVersion;
+  }
+  // What tells apart records that are not equal: set 1's beer quest only by its requirements and
+  // one line, and set 2's first merchant only by its requirement.
+  for (int version : {1, 2}) {
+    Value a = recordIn(first, "mission_beer", version), b = recordIn(current, "mission_beer");
+    if (a.isNil() || b.isNil()) continue;
+    a.set("requirement", Value());
+    b.set("requirement", Value());
+    Value line = a["levels"][1]["task"]["tasks"][1]["data"][2];
+    const Value text = line["content"];
+    EXPECT_EQ(text["_T"][1], Value("MISSION_BEER1_CONVERSATION_2"));
+    if (version == 1) line.set("content", b["levels"][1]["task"]["tasks"][1]["data"][2]["content"]);
+    EXPECT_EQ(canonical(a), canonical(b)) << "set 1's beer quest, version " << version;
+  }
+  Value merchant1 = recordIn(first, "mission_merchant", 1), merchant2 = recordIn(second, "mission_merchant", 1);
+  if (!merchant1.isNil() && !merchant2.isNil()) {
+    EXPECT_EQ(merchant1["requirement"]["quests"], Value::list({Value("mission_food_and_cells")}));
+    EXPECT_EQ(merchant2["requirement"]["quests"], Value::list({Value("mission_fusion_cells")}));
+    merchant2.set("requirement", merchant1["requirement"]);
+    EXPECT_EQ(canonical(merchant1), canonical(merchant2));
+  }
+}
+
+// The sizes of the three sets, once the current set holds every quest the earlier sets build on.
+TEST_F(BundleCheck, EarlierQuestSetsHaveTheirQuestsVersionsAndLevels) {
+  const Value current = rawSet(kCurrentSet);
+  if (!current["achievements"].tablePtr() || current["achievements"].tablePtr()->count() < 56)
+    GTEST_SKIP() << "the current set does not hold all its quests yet, so the earlier sets leave out what builds on them";
+  struct Totals {
+    const char* file;
+    std::size_t ids, lists, records, levels;
+  };
+  const Totals expected[] = {
+      {kEarlierSets[0], 51, 9, 60, 72}, {kEarlierSets[1], 55, 8, 64, 70}, {kCurrentSet, 56, 0, 56, 60}};
+  for (const auto& t : expected) {
+    SCOPED_TRACE(t.file);
+    const Value set = rawSet(t.file);
+    std::size_t ids = 0, lists = 0, records = 0, levels = 0;
+    set["achievements"].tablePtr()->forEach([&](const Value&, const Value& entry) {
+      ++ids;
+      if (entry[1].isTable()) ++lists;
+      for (const auto& r : recordsOf(entry)) {
+        ++records;
+        levels += r["levels"].len();
+      }
+    });
+    EXPECT_EQ(ids, t.ids);
+    EXPECT_EQ(lists, t.lists);
+    EXPECT_EQ(records, t.records);
+    EXPECT_EQ(levels, t.levels);
+  }
 }

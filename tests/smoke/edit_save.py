@@ -42,6 +42,28 @@ def checksum(stored, salt):
     return hashlib.md5(stored + salt.encode("utf-8")).hexdigest()
 
 
+def past_every_quest(doc, bundle):
+    """Leaves a fixture save past the whole current quest set: the set chosen by its versions record,
+    every quest of it completed, so no quest step holds the run's taps."""
+    colony = doc["gameController"]
+    versions = colony.get("gameVersioningWrapper")
+    if not isinstance(versions, dict):
+        versions = colony["gameVersioningWrapper"] = {}
+    versions["questsVersion"] = 3
+    with open(os.path.join(bundle, "config", "quests", "quests_release.json"), encoding="utf-8") as f:
+        ids = list(json.load(f)["achievements"])
+    quests = doc.get("achievements")
+    if not isinstance(quests, dict):
+        quests = doc["achievements"] = {}
+    completed = quests.get("completedQuests")
+    if not isinstance(completed, dict):
+        completed = quests["completedQuests"] = {}
+    for quest in ids:
+        completed[quest] = True
+    quests["currentQuests"] = []
+    quests["quests"] = {}
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("document")

@@ -3,6 +3,7 @@
 # fresh database and a self-signed certificate in the run's own folder, a port the system picks
 # (--port 0, read back from --port-file), so runs at once never share a server. The command finds
 # the server through KORVANE_SERVER_URL and trusts its certificate through KORVANE_NET_CA_FILE;
+# the command may read the server's database (KORVANE_SERVER_DATABASE) to check what it stored;
 # the server is stopped when the command ends, and the command's exit code is the script's.
 # Usage: with_server.sh PATH_TO_KORVANE_SERVER COMMAND [ARGS...]
 set -uo pipefail
@@ -35,6 +36,7 @@ fi
 port=$(tr -dc '0-9' <"$run/port")
 export KORVANE_SERVER_URL="wss://127.0.0.1:$port"
 export KORVANE_NET_CA_FILE="$run/cert.pem"
+export KORVANE_SERVER_DATABASE="$run/server.db"
 echo "SERVER: running on port $port"
 "$@"
 rc=$?

@@ -49,7 +49,7 @@
 //              of the same area change nothing).
 //   "ui_skeletons": [{"file": "ui/popups/popup.json", "w": 1600, "h": 900,
 //                     "boxes": [{"slot": "cancel", "w": 120, "h": 120, "x": 700, "y": 380, "color": "c04040",
-//                                "label": "X", "hidden": false, "alpha": 1,
+//                                "label": "X", "hidden": false, "alpha": 1, "attachment": "name",
 //                                "skins": {"red": "c04040", "blue": {"color": "4040c0", "label": "B"},
 //                                          "bare": "none"}}],
 //                     "texts": [{"tag": "TITLE", "options": "[fs_48]", "w": 900, "h": 100, "x": 0, "y": 300,
@@ -59,7 +59,7 @@
 //              A Spine JSON skeleton of labelled boxes for a screen: one slot per box showing its
 //              own image (file stem + "/" + slot + ".png"; "hidden" boxes are see-through until a record
 //              shows them, for press highlights and won stars; "alpha" makes the slot see-through; a skin of colour "none" draws nothing
-//              there), one text slot per tag ("_text_" + tag + options) on the empty image,
+//              there; "attachment" names the box's attachment, the image's path by default), one text slot per tag ("_text_" + tag + options) on the empty image,
 //              a skin per name that a box or text names (a box's colour in that skin, a text only
 //              in its skin, a text without one in every skin), and each animation named alone a
 //              short swell of the whole, so it has an end; one given as a record takes the boxes
@@ -696,6 +696,8 @@ bool writeUiSkeleton(const fs::path& source, const fs::path& out, const Value& r
     if (slot.empty()) return;
     const int w = std::clamp(box["w"].asInt(64), 1, 4096), h = std::clamp(box["h"].asInt(64), 1, 4096);
     const std::string name = prefix + "/" + slot;
+    // The attachment's own name where the screen's code sets an attachment by name.
+    const std::string attachment = box["attachment"].asString(name);
     const bool hidden = box["hidden"].truthy();
     const std::string label = box["label"].asString(slot);
     ok = ok && image(name, w, h, box["color"].asString("808080"), label, hidden);
@@ -704,7 +706,7 @@ bool writeUiSkeleton(const fs::path& source, const fs::path& out, const Value& r
       bones.append(Value::record({{"name", "fill_" + slot}, {"parent", "main"},
                                   {"x", box["x"].asNumber(0) - w / 2.0}, {"y", box["y"].asNumber(0)}}));
     }
-    Value slotRecord = Value::record({{"name", slot}, {"bone", fills ? "fill_" + slot : std::string("main")}, {"attachment", name}});
+    Value slotRecord = Value::record({{"name", slot}, {"bone", fills ? "fill_" + slot : std::string("main")}, {"attachment", attachment}});
     if (hidden) {
       // See-through until an animation shows it (a press highlight, a star won).
       slotRecord.set("color", "ffffff00");
@@ -721,7 +723,7 @@ bool writeUiSkeleton(const fs::path& source, const fs::path& out, const Value& r
       return Value::record({{"name", imageName}, {"x", box["x"].asNumber(0)}, {"y", box["y"].asNumber(0)},
                             {"width", w}, {"height", h}});
     };
-    skinTable("default").set(slot, Value::record({{name, region(name)}}));
+    skinTable("default").set(slot, Value::record({{attachment, region(name)}}));
     if (auto t = box["skins"].tablePtr()) {
       t->forEach([&](const Value& skin, const Value& color) {
         const std::string skinned = name + "_" + skin.toString();
@@ -729,7 +731,7 @@ bool writeUiSkeleton(const fs::path& source, const fs::path& out, const Value& r
         const Value c = color.isTable() ? color["color"] : color;
         ok = ok && image(skinned, w, h, c.asString("808080"), color["label"].asString(label),
                          hidden || c == Value("none"));
-        skinTable(skin.toString()).set(slot, Value::record({{name, region(skinned)}}));
+        skinTable(skin.toString()).set(slot, Value::record({{attachment, region(skinned)}}));
       });
     }
   });

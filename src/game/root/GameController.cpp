@@ -189,6 +189,14 @@ GameController::GameController() {
   _tutorialWrapper = std::make_shared<TutorialWrapper>();
   _campaignMissionController = std::make_shared<CampaignMissionController>();
   _spaceMap = std::make_shared<SpaceMap>();
+  // The space map's HUD takes the HUD flags when it is first built, as the colony's HUD does;
+  // without them its first show would offer the buttons that a tutorial step hides.
+  {
+    std::weak_ptr<bool> alive = _alive;
+    _spaceMap->getSpaceHud()->setUIStateRefresher([this, alive] {
+      if (alive.lock()) refreshUIState();
+    });
+  }
   _parallaxController = std::make_shared<ParallaxController>();
   _dynamicTipController = std::make_shared<DynamicTipController>();
   _dynamicDialogController = std::make_shared<DynamicDialogController>();

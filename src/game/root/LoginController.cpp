@@ -279,6 +279,8 @@ void LoginController::_showLocalOrServerPopup(Value answer, bool social) {
     if (!social) keepLocal();
     return;
   }
+  // The player's choice decides which state is played: the log shows where a run waits on it.
+  log->info("Showing the save conflict popup", social ? "(social)" : "");
   hooks.showDataConflict(answer, std::move(keepLocal), std::move(useServer));
 }
 

@@ -88,8 +88,6 @@ SyncController::~SyncController() {
 
 void SyncController::logColonyGoods(const Value& colonyName, double monthPeriod, double weekPeriod, double total,
                                     double month, double week, const Value& city, const Value& country) {
-  record("logColonyGoods", {colonyName, monthPeriod, weekPeriod, total, month, week, city.isNil() ? Value("") : city,
-                            country.isNil() ? Value("") : country});
   _colonySync->logColonyGoods(colonyName, monthPeriod, weekPeriod, total, month, week, city, country);
 }
 void SyncController::onMarketplaceList(const Value& answer) { _marketSync->onMarketplaceList(answer); }
@@ -99,7 +97,6 @@ void SyncController::onMarketplaceSlotSold(const Value& answer) { _marketSync->o
 void SyncController::onMarketplaceSlotCleaned(const Value& answer) { _marketSync->onMarketplaceSlotCleaned(answer); }
 void SyncController::onColonyLeaderboards(const Value& answer) { _colonySync->onColonyLeaderboards(answer); }
 void SyncController::setPvpReady(bool ready) {
-  record("setPvpReady", {ready});
   _pvpSync->setPvpReady(ready);
 }
 void SyncController::saveBattle(const Value& battleId, const Value& result, const Value& data) {
@@ -142,7 +139,6 @@ void SyncController::showLoadingScreen() {
 }
 
 void SyncController::start() {
-  record("start");
   if (_saveTimer) _saveTimer->stop();
   _credentials->load();
   showLoadingScreen();
@@ -156,7 +152,6 @@ void SyncController::start() {
 }
 
 void SyncController::stop() {
-  record("stop");
   if (_saveTimer) _saveTimer->stop();
   _saveTimer.reset();
   showLoadingScreen();
@@ -176,8 +171,6 @@ void SyncController::saveTick() {
 void SyncController::save() { saveColony(false); }
 
 void SyncController::saveColony(bool inBackground) {
-  // With whether saving was on, so a switched-off save shows as one.
-  record("save", {_canSave});
   // Nothing loaded yet (or the last load found no record): the stored document must not be
   // overwritten with a state that was never loaded.
   if (refusesSave()) return;
@@ -227,7 +220,6 @@ void SyncController::saveColony(bool inBackground) {
 bool SyncController::refusesSave() const { return _isLoading || !_lockReload || !_loadedRecord || !_canSave; }
 
 bool SyncController::showNotConnectedPopup(const Value& text) {
-  record("showNotConnectedPopup", {text});
   if (_client && !_client->isOffline()) return false;
   auto content = kelmora::_T("POPUP_NOT_CONNECTED_CONTENT", "Please check your internet connection and try again.");
   if (text.isString()) content = std::make_shared<kelmora::LocalizedString>(text.asString(), std::string());
@@ -297,7 +289,6 @@ void SyncController::onStatePushed(const Value&) {
 // --- loading --------------------------------------------------------------------------------------
 
 bool SyncController::load() {
-  record("load");
   // A periodic save still on the worker is written and pushed before the document is read over.
   _saveWriter->finish();
   const std::string name = userDataName();
@@ -371,7 +362,8 @@ bool SyncController::load() {
 Value SyncController::getData() const { return _dataText ? kelmora::json::decode(*_dataText) : _data; }
 
 void SyncController::_loadGame() {
-  record("_loadGame");
+  // The hand-over to the game, a milestone of every run's log.
+  log->info(_lockReload ? "Resuming the game" : "Starting the game");
   stopFallbackTimer();
   auto& analytics = kelmora::Analytics::instance();
   analytics.crashlyticsLog("starting load game");
@@ -477,7 +469,6 @@ void SyncController::onNotifications(const kelmora::Value& answer) {
 namespace korvane {
 
 void SyncController::getNotifications() {
-  record("getNotifications");
   _client->getNotifications();
 }
 

@@ -5,8 +5,7 @@
 // record, with its checksum sidecar) and is read back at every load, with the bundle's default
 // save (plain JSON under default/) when the document is missing or fails its checksum; every save
 // whose stored text changed is pushed to the server ("pushState") and stays pending until
-// "statePushed". The lifecycle calls (start, stop, save, load, _loadGame, getNotifications) are
-// also kept in the call log, so the game's tests can see when the root asks for them.
+// "statePushed".
 //
 // The document's top-level "achievements" is the quest engine's own record, restored after the
 // colony's.
@@ -23,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "game/core/CallLog.h"
 #include "game/core/SyncRequests.h"
 #include "kelmora/foundation/network/NetSync.h"
 #include "platform/core/Engine.h"
@@ -47,7 +45,7 @@ class ColonySync;
 class MarketSync;
 class LoginController;
 
-class SyncController : public kelmora::Object, public CallLog, public SyncRequests, public kelmora::NetSync {
+class SyncController : public kelmora::Object, public SyncRequests, public kelmora::NetSync {
   KEL_CLASS(SyncController, "korvane.game.SyncController", kelmora::Object)
  public:
   // TIMESTAMP_UPDATED is the requests' (SyncRequests::EVENTS).
@@ -205,6 +203,8 @@ class SyncController : public kelmora::Object, public CallLog, public SyncReques
   static constexpr double FACEBOOK_FALLBACK = 5;
   void stopFallbackTimer();
   bool hasFallbackTimer() const;
+  // Whether the periodic save runs: from start to stop.
+  bool hasSaveTimer() const { return _saveTimer != nullptr; }
   const std::shared_ptr<LoginController>& getLoginController() const { return _login; }
   // Asks the server to open PvP to the player.
   void setPvpReady(bool ready) override;

@@ -5,13 +5,21 @@
 #include "game/core/GameWorld.h"
 #include "game/core/Player.h"
 #include "game/core/ShipInfoHolder.h"
+#include "game/core/AdsController.h"
+#include "game/core/config/ShipCatalogue.h"
 #include "game/space/CampaignMissionController.h"
+#include "game/space/CombatController.h"
+#include "game/space/Ship.h"
+#include "game/space/Station.h"
 #include "game/space/ShipDamagedPopup.h"
 #include "game/ui/hud/UIHelper.h"
 #include "game/ui/popups/NotEnoughPopup.h"
+#include "kelmora/achievements/Achievement.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/localization/Localization.h"
 #include "kelmora/foundation/localization/LocalizedString.h"
+#include "kelmora/foundation/log/Logging.h"
+#include "kelmora/render/system/Unpacker.h"
 #include "kelmora/foundation/tools/FormatHelpers.h"
 #include "kelmora/render/spine/SpineObject.h"
 #include "kelmora/ui/nui/NUI.h"
@@ -24,7 +32,13 @@ using kelmora::nui::NUI;
 
 namespace {
 
+kelmora::LoggerHandle log("korvane.game.campaign.CampaignMissionConfirmationWindow");
+
 constexpr double CAMPAIGN_CREDIT_COST = 5;
+constexpr double AD_BUTTON_SCALE = 0.9;
+constexpr double ENEMY_LIST_Y = -195;
+// Room for a hull at its briefing scale beside its neighbour's.
+constexpr double ENEMY_ELEMENT_WIDTH = 200;
 
 std::string amountText(double amount) {
   if (!std::isfinite(amount)) return "x 0";
@@ -77,15 +91,19 @@ void CampaignMissionConfirmationWindow::buildLayout() {
                                 {"animations", Value::record({{"show", "appear"}, {"hide", "disappear"}})},
                                 {"tags", tags},
                                 {"touch", Value::record({{CLOSE, region(CLOSE)}, {ATTACK, region(ATTACK)}})}})}});
+  // Under the skeleton's "ENEMIES" heading.
   const Value list = Value::record({{"id", "enemy_display_list"},
                                     {"type", "List"},
+                                    {"pos", Value::list({0, ENEMY_LIST_Y})},
                                     {"direction", NUI::Direction::Horizontal},
                                     {"size", Value::list({1100, 150})},
                                     {"priority", 100}});
-  _panel = NUI::create(Value::record({{"priority", 3000},
+  // Registered by its id: the tutorial's touch filter and arrow name the window by it.
+  _panel = NUI::create(Value::record({{"id", "confirmation_window"},
+                                      {"priority", 3000},
                                       {"scaler", NUI::Scaler::Popups},
                                       {"size", NUI::ScreenSize()},
-                                      {"flags", NUI::Flags::TouchBlock},
+                                      {"flags", NUI::Flags::TouchBlock | NUI::Flags::GlobalIndex},
                                       {"children", Value::list({skeleton, UIHelper::underlayer(), list})}}));
   _view = _panel;
   _texts["FUSION_COST"] = kelmora::formatNumber(c ? c->getRequiredSpaceFood() : 0);
@@ -126,7 +144,9 @@ std::string CampaignMissionConfirmationWindow::getAnimation(int track) const {
 void CampaignMissionConfirmationWindow::fillTexts() {
   const auto record = campaignlevels::mission(_chapterID, _missionID);
   const auto c = controller();
-  setText("TITLE", record && record->title.isString() ? record->title.toString() : "title not set in config");
+  // The data's titles are live texts; a fixture's may be plain.
+  const std::string title = record ? kelmora::textOf(record->title) : std::string();
+  setText("TITLE", !title.empty() ? title : "title not set in config");
   const int best = c ? c->getMissionResult(_chapterID, _missionID) : 0;
   const std::string na = kelmora::_T("NA", "N/A")->get();
   for (int star = 1; star <= 3; ++star) {
@@ -191,7 +211,8 @@ void CampaignMissionConfirmationWindow::fillShow() {
   const auto list = (_panel ? _panel->find(Value("enemy_display_list")).first : nullptr);
   for (const auto& group : _groups) {
     const Value element = Value::record(
-        {{"size", Value::list({150, 150})},
+        {{"size", Value::list({ENEMY_ELEMENT_WIDTH, 150})},
+         {"scaler", NUI::Scaler::Popups},
          {"spine", Value::record({{"file", ENEMY_SKELETON},
                                   {"scale", SHIP_SCALE},
                                   {"flags", int(kelmora::spine::SpineObject::DefaultShowHide)},
@@ -199,10 +220,36 @@ void CampaignMissionConfirmationWindow::fillShow() {
                                   {"tags", Value::record({{"RESOURCE_PRICE", Value::record({{"string", std::to_string(group.count)}})}})}})}});
     auto panel = NUI::create(element);
     if (!panel) continue;
-    if (auto s = UIHelper::skeletonOf(panel)) s->setAnimation("ship_count_02", true, 1);
-    _enemies.push_back(panel);
+    // Beside the show and idle animations of track 1.
+    if (auto s = UIHelper::skeletonOf(panel)) s->setAnimation("ship_count_02", true, 2);
+    _elements.push_back(panel);
     if (list) list->add(panel);
   }
+}
+
+std::shared_ptr<Ship> CampaignMissionConfirmationWindow::makeMiniature(const EnemyGroup& group,
+                                                                      const kelmora::nui::PanelPtr& element) {
+  const Value hull = shipcatalogue::entry(Value(group.shipId));
+  auto slot = UIHelper::skeletonOf(element);
+  if (!hull.isTable() || !slot || !_layer) {
+    if (!hull.isTable()) log->warn("No hull", group.shipId, "for the briefing's enemy list");
+    return nullptr;
+  }
+  const bool station = hull["space_station"].truthy();
+  std::shared_ptr<Ship> ship = station ? Station::create(_layer, hull, CombatController::TEAMS::ENEMY, true)
+                                       : Ship::create(_layer, hull, CombatController::TEAMS::ENEMY, true);
+  ship->loadItems(group.record["items"]);
+  if (const auto& bars = ship->getStatusDisplay()) bars->hide();
+  ship->setColor(CombatController::teamTint(CombatController::TEAMS::ENEMY));
+  double scale = kelmora::Unpacker::instance().multiplier("popups") * hull["ui_scale"].asNumber(1) * SHIP_SCALE;
+  if (station) scale *= STATION_SCALE;
+  ship->prop->setScl(scale, scale);
+  // In the icon's place: it follows the element's slot and replaces its picture.
+  slot->setAttachment("resource_icon", Value(std::static_pointer_cast<kelmora::Object>(ship->prop)));
+  // At the list's own level, under its elements: the count is drawn over a long hull.
+  const auto list = element->getParent();
+  ship->setPriority((list ? list->getPriority() : element->getPriority()) - MINIATURE_UNDER_LIST, true);
+  return ship;
 }
 
 std::vector<CampaignMissionConfirmationWindow::EnemyGroup> CampaignMissionConfirmationWindow::enemyGroups(
@@ -230,14 +277,26 @@ std::vector<CampaignMissionConfirmationWindow::EnemyGroup> CampaignMissionConfir
 void CampaignMissionConfirmationWindow::show(const kelmora::platform::gfx::LayerPtr& layer, const Value&) {
   if (_destroyed || !_panel) return;
   _layer = layer;
-  if (_enemies.empty() && _groups.empty()) fillShow();
+  const bool first = !_filled;
+  if (first) {
+    _filled = true;
+    fillShow();
+  }
   _panel->show(layer);
+  // Laid out now, so each miniature takes its element's place and draw order.
+  if (first) {
+    for (std::size_t i = 0; i < _elements.size() && i < _groups.size(); ++i) {
+      if (auto ship = makeMiniature(_groups[i], _elements[i])) _enemies.push_back(ship);
+    }
+  }
 }
 
 void CampaignMissionConfirmationWindow::hide() {
   if (_destroyed) return;
   _destroyed = true;
+  for (const auto& ship : _enemies) ship->destroy();
   _enemies.clear();
+  _elements.clear();
   if (_panel) {
     _panel->hide();
     _panel->destroy();
@@ -265,54 +324,79 @@ void CampaignMissionConfirmationWindow::close() {
   if (auto c = controller()) c->closeConfirmationWindow();
 }
 
-bool CampaignMissionConfirmationWindow::isAttackEnabled() const {
-  auto c = controller();
-  if (c && c->canStartMission(_chapterID, _missionID)) return true;
+namespace {
+
+bool canLaunch(const std::shared_ptr<CampaignMissionController>& c, int chapter, int mission) {
+  if (c && c->canStartMission(chapter, mission)) return true;
   return kelmora::Switches::isSet("_DEBUG") && kelmora::Switches::isSet("_START_ANY_MISSION");
 }
 
-void CampaignMissionConfirmationWindow::attack() {
-  auto c = controller();
-  if (!c || !isAttackEnabled()) return;
-  const int chapter = _chapterID, mission = _missionID;
-  std::weak_ptr<CampaignMissionController> weak = c;
-  auto launch = [weak, chapter, mission] {
-    if (auto c = weak.lock()) c->startMission(chapter, mission);
-  };
-  if (c->hasEnoughSpaceFood()) {
-    if (ShipDamagedPopup::isShipDamaged()) {
-      ShipDamagedPopup::open(launch);
-      c->closeConfirmationWindow();
-    } else {
-      c->startMission(chapter, mission);
-    }
+void offerSpaceFood(const std::weak_ptr<CampaignMissionController>& weak, int chapter, int mission);
+
+// The launch attempt of the attack button, run again without the briefing once food is bought or
+// watched for: the mission starts, or the damaged-ship warning or the food dialog opens instead.
+void attemptLaunch(const std::weak_ptr<CampaignMissionController>& weak, int chapter, int mission) {
+  auto c = weak.lock();
+  if (!canLaunch(c, chapter, mission)) return;
+  if (!c->hasEnoughSpaceFood()) {
+    offerSpaceFood(weak, chapter, mission);
+    c->closeConfirmationWindow();
     return;
   }
+  if (ShipDamagedPopup::isShipDamaged()) {
+    ShipDamagedPopup::open([weak, chapter, mission] {
+      if (auto c = weak.lock()) c->startMission(chapter, mission);
+    });
+    c->closeConfirmationWindow();
+    return;
+  }
+  c->startMission(chapter, mission);
+}
+
+Value notEnoughFoodPlacement() { return kelmora::config()["tapjoy"]["placements"]["not_enough_food"]; }
+
+void offerSpaceFood(const std::weak_ptr<CampaignMissionController>& weak, int chapter, int mission) {
+  auto c = weak.lock();
+  if (!c) return;
   const double food = c->getRequiredSpaceFood();
   const double price = kelmora::config()["campaign_credit_cost"].asNumber(CAMPAIGN_CREDIT_COST);
-  // The repeated attempt runs without the briefing, which closes as the dialog opens.
-  auto retry = [weak, chapter, mission, food, price](const std::shared_ptr<NotEnoughPopup>&) {
-    auto c = weak.lock();
+  auto buy = [weak, chapter, mission, food, price](const std::shared_ptr<NotEnoughPopup>&) {
     const auto& player = GameWorld::instance().getPlayer();
-    if (!c || !player || !player->hasCredits(price)) return false;
+    if (weak.expired() || !player || !player->hasCredits(price)) return false;
     player->deductCredits(price, "refill_space_food");
     player->addSpaceFood(food, true);
-    if (!c->hasEnoughSpaceFood()) return true;
-    if (ShipDamagedPopup::isShipDamaged()) {
-      ShipDamagedPopup::open([weak, chapter, mission] {
-        if (auto c = weak.lock()) c->startMission(chapter, mission);
-      });
-    } else {
-      c->startMission(chapter, mission);
-    }
+    attemptLaunch(weak, chapter, mission);
     return true;
   };
   auto dialog = std::make_shared<NotEnoughPopup>();
   dialog->initialize(kelmora::_T("NOT_ENOUGH_SPACE_FOOD", "Not enough Space Food"), food, price,
-                     kelmora::_T("PURCHASE_FOR", "Purchase for"), false, retry, {},
+                     kelmora::_T("PURCHASE_FOR", "Purchase for"), false, buy, {},
                      Value("ui/resources/resource_spacefood.png"), "state_not_enough_resource", true);
+  const auto& ads = GameWorld::instance().getAdsController();
+  if (ads && ads->isAdAvailable(notEnoughFoodPlacement())) {
+    std::weak_ptr<NotEnoughPopup> weakDialog = dialog;
+    auto afterAd = [weak, weakDialog, chapter, mission, food] {
+      const auto& player = GameWorld::instance().getPlayer();
+      if (!player) return;
+      player->addSpaceFood(food, true);
+      attemptLaunch(weak, chapter, mission);
+      if (auto c = weak.lock()) c->closeConfirmationWindow();
+      if (auto d = weakDialog.lock()) d->close();
+    };
+    dialog->addAdsButton(
+        kelmora::_T("FREE", "Free"),
+        [afterAd] {
+          if (const auto& a = GameWorld::instance().getAdsController()) a->requestAd(notEnoughFoodPlacement(), afterAd);
+        },
+        AD_BUTTON_SCALE);
+  }
   dialog->show();
-  c->closeConfirmationWindow();
 }
+
+}  // namespace
+
+bool CampaignMissionConfirmationWindow::isAttackEnabled() const { return canLaunch(controller(), _chapterID, _missionID); }
+
+void CampaignMissionConfirmationWindow::attack() { attemptLaunch(_missionController, _chapterID, _missionID); }
 
 }  // namespace korvane

@@ -18,6 +18,7 @@
 namespace korvane {
 
 class CampaignMissionController;
+class Ship;
 
 class CampaignMissionConfirmationWindow : public kelmora::Object, public Window {
   KEL_CLASS(CampaignMissionConfirmationWindow, "korvane.game.campaign.CampaignMissionConfirmationWindow", kelmora::Object)
@@ -25,6 +26,11 @@ class CampaignMissionConfirmationWindow : public kelmora::Object, public Window 
   static constexpr double SHIP_SCALE = 0.85;
   static constexpr const char* SKELETON = "ui/multiplayer/level_info.json";
   static constexpr const char* ENEMY_SKELETON = "ui/main_screen/build_menu/build_building_item_resource.json";
+  // The miniatures are drawn this far under the enemy list (their parts one above, their
+  // thrusters below), over the briefing's own picture.
+  static constexpr double MINIATURE_UNDER_LIST = 5;
+  // A station hull is drawn this much smaller again, to fit beside the ships.
+  static constexpr double STATION_SCALE = 0.26;
   static constexpr const char* CLOSE = "close_click";
   static constexpr const char* ATTACK = "attack_click";
 
@@ -60,6 +66,11 @@ class CampaignMissionConfirmationWindow : public kelmora::Object, public Window 
   // won, its first-time extras; grouped by hull type, in the order first met.
   static std::vector<EnemyGroup> enemyGroups(const CampaignMissionRecord& mission, bool neverWon);
   const std::vector<EnemyGroup>& getEnemyGroups() const { return _groups; }
+  // The list's elements and the miniature ship in each, in the order of the groups.
+  const std::vector<kelmora::nui::PanelPtr>& getEnemyElements() const { return _elements; }
+  const std::vector<std::shared_ptr<Ship>>& getMiniatures() const { return _enemies; }
+  // The panel tree; none once hidden.
+  const kelmora::nui::PanelPtr& getPanel() const { return _panel; }
   // The text written into a tag of the skeleton; empty when none.
   std::string getText(const std::string& tag) const;
   // The animation played on a track of the skeleton; empty when none.
@@ -70,6 +81,8 @@ class CampaignMissionConfirmationWindow : public kelmora::Object, public Window 
   void buildLayout();
   void fillTexts();
   void fillShow();
+  // A combat ship of the group's hull on the enemy team, in the element's icon slot.
+  std::shared_ptr<Ship> makeMiniature(const EnemyGroup& group, const kelmora::nui::PanelPtr& element);
   void setText(const std::string& tag, const std::string& text);
   void play(const std::string& animation, int track, bool loop);
   std::shared_ptr<CampaignMissionController> controller() const { return _missionController.lock(); }
@@ -79,11 +92,13 @@ class CampaignMissionConfirmationWindow : public kelmora::Object, public Window 
   int _missionID = 0;
   kelmora::nui::PanelPtr _panel;
   bool _canClose = true;
-  std::vector<kelmora::nui::PanelPtr> _enemies;
+  std::vector<std::shared_ptr<Ship>> _enemies;
+  std::vector<kelmora::nui::PanelPtr> _elements;
   std::vector<EnemyGroup> _groups;
   std::map<std::string, std::string> _texts;
   std::map<int, std::string> _animations;
   bool _destroyed = false;
+  bool _filled = false;
 };
 
 }  // namespace korvane

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "game/core/GameWorld.h"
 #include "game/core/Player.h"
@@ -15,6 +16,7 @@
 #include "game/ui/WindowController.h"
 #include "game/ui/hud/DialogBox.h"
 #include "game/ui/story/TutorialWrapper.h"
+#include "kelmora/achievements/Achievement.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/localization/Localization.h"
 #include "kelmora/foundation/localization/LocalizedString.h"
@@ -58,7 +60,23 @@ std::string filled(const kelmora::LocalizedStringPtr& text, const char* name, co
   return kelmora::fillTemplate(text->get(), Value::record({{name, value}}));
 }
 
-int count(const Value& v) { return v.isNumber() && std::isfinite(v.asNumber()) ? static_cast<int>(v.asNumber()) : 0; }
+// A count of missions or stars: a number from 0 to the largest int, whole part taken; anything
+// else (the stored record is outside input) counts as 0.
+int count(const Value& v) {
+  if (!v.isNumber()) return 0;
+  const double n = v.asNumber();
+  if (!(n >= 0 && n <= static_cast<double>(std::numeric_limits<int>::max()))) return 0;
+  return static_cast<int>(n);
+}
+
+// A count of the stored record, logged when it does not read as one.
+int storedCount(const Value& v) {
+  const int n = count(v);
+  if (!v.isNumber() || v.asNumber() != std::floor(v.asNumber()) || v.asNumber() != n) {
+    log->error("a campaign count that is no count of missions or stars reads as", n, ":", v);
+  }
+  return n;
+}
 
 }  // namespace
 
@@ -310,7 +328,7 @@ void CampaignMissionController::loadBattle(bool skipFoodUsage, bool restart) {
     kelmora::Nikon::instance().forceRunSeekPositionCallbacks();
   }
   const Value ship = world.getPlayer() ? world.getPlayer()->getShipConfig() : Value::table();
-  const std::string title = "Mission: " + (_currentMissionConfig->title.isString() ? _currentMissionConfig->title.toString() : std::string());
+  const std::string title = "Mission: " + kelmora::textOf(_currentMissionConfig->title);
   if (combat) combat->loadConfig(ship, _currentMissionConfig->missionCfg.record, Value(title));
   // Registered after the battle's triggers, so that an event that makes a trigger spawn enemies
   // reaches the trigger first: the battle is not judged over while its spawn is on the way.
@@ -634,7 +652,7 @@ void CampaignMissionController::deserialize(const Value& data) {
   if (data["unlockedMissionIDs"].isTable()) {
     _unlockedMissionIDs = Value::table();
     for (std::size_t i = 1; i <= data["unlockedMissionIDs"].len(); ++i) {
-      _unlockedMissionIDs.append(Value(count(data["unlockedMissionIDs"][static_cast<int>(i)])));
+      _unlockedMissionIDs.append(Value(storedCount(data["unlockedMissionIDs"][static_cast<int>(i)])));
     }
   }
   if (data["missionResults"].isTable()) {
@@ -644,7 +662,7 @@ void CampaignMissionController::deserialize(const Value& data) {
       const Value missions = stored[static_cast<int>(c)];
       Value copy = Value::table();
       if (missions.isTable()) {
-        for (std::size_t m = 1; m <= missions.len(); ++m) copy.append(Value(count(missions[static_cast<int>(m)])));
+        for (std::size_t m = 1; m <= missions.len(); ++m) copy.append(Value(storedCount(missions[static_cast<int>(m)])));
       }
       _missionResults.append(copy);
     }

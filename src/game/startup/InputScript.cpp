@@ -49,6 +49,36 @@ std::string questState() {
   return out;
 }
 
+// Whether a quest has reached a level and step of its sequence or gone past them.
+bool questReached(const std::string& id, int level, int step) {
+  auto& quests = kelmora::AchievementService::instance();
+  if (quests.getCompletedQuests().count(id)) return true;
+  auto quest = quests.getQuest(id);
+  if (!quest) return false;
+  const auto ids = quests.getCurrentQuestIds();
+  if (std::find(ids.begin(), ids.end(), id) == ids.end()) return false;
+  auto [current, levels] = quest->getLevelProgress();
+  (void)levels;
+  if (current != level) return current > level;
+  auto now = quest->getCurrentLevel();
+  auto* sequence = now ? dynamic_cast<kelmora::SequenceAchievementTask*>(now->getTask().get()) : nullptr;
+  return sequence ? sequence->getCurrentIndex() >= step : step <= 1;
+}
+
+// A wait step's condition in words, for the log.
+std::string describeWait(const Value& step) {
+  if (step["quest"].isString()) {
+    return "quest " + step["quest"].asString() + " level " + std::to_string(step["level"].asInt(1)) + " step " +
+           std::to_string(step["step"].asInt(1));
+  }
+  return step["text"].asString();
+}
+
+bool isWaitWithCondition(const Value& step) {
+  return (step["text"].isString() && !step["text"].asString().empty()) ||
+         (step["quest"].isString() && !step["quest"].asString().empty());
+}
+
 InputEvent pointer(InputEvent::Kind kind, const Value& step, bool pressed = false) {
   InputEvent e;
   e.kind = kind;
@@ -90,13 +120,16 @@ void InputScript::start() {
   for (std::size_t i = 1; i <= steps_.len(); ++i) {
     Value step = steps_[static_cast<int>(i)];
     if (step["type"].asString() == "wait" && step["text"].isString() && !step["text"].asString().empty()) {
-      waits_.push_back({step["text"].asString(), false});
+      const std::string text = step["text"].asString();
+      if (std::none_of(waits_.begin(), waits_.end(), [&](const auto& w) { return w.first == text; })) waits_.push_back({text, {}});
     }
   }
   if (!waits_.empty() && tap_ < 0) {
-    tap_ = kelmora::addLogTap([this](kelmora::LogLevel, std::string_view, std::string_view message) {
+    tap_ = kelmora::addLogTap([this](kelmora::LogLevel, std::string_view logger, std::string_view message) {
+      // The script's own report of a wait names the text: it is no line of the game's.
+      if (logger == "korvane.startup.InputScript") return;
       for (auto& [text, seen] : waits_) {
-        if (!seen && message.find(text) != std::string_view::npos) seen = true;
+        if (message.find(text) != std::string_view::npos) seen.push_back(frame_);
       }
     });
   }
@@ -104,15 +137,33 @@ void InputScript::start() {
   callback_ = kelmora::Engine::get().addFrameCallback([this](double) { onFrame(); });
 }
 
+bool InputScript::waitMet(const Value& step) const {
+  if (step["quest"].isString()) {
+    return questReached(step["quest"].asString(), step["level"].asInt(1), step["step"].asInt(1));
+  }
+  const std::string text = step["text"].asString();
+  const long count = static_cast<long>(std::max(1.0, step["count"].asNumber(1)));
+  // "after": only lines from that script frame on count, so a wait on a line that comes often
+  // (a save) holds for the one its steps caused, however many came before.
+  const long after = static_cast<long>(std::max(0.0, step["after"].asNumber(0)));
+  auto found = std::find_if(waits_.begin(), waits_.end(), [&](const auto& w) { return w.first == text; });
+  if (found == waits_.end()) return false;
+  return std::count_if(found->second.begin(), found->second.end(), [&](long at) { return at >= after; }) >= count;
+}
+
 void InputScript::onFrame() {
   if (failed_) return;
   if (!waitingFor_.empty()) {
-    auto found = std::find_if(waits_.begin(), waits_.end(), [&](const auto& w) { return w.first == waitingFor_; });
-    if (found != waits_.end() && found->second) {
+    if (waitMet(waitStep_)) {
       log()->info("Input script: waited for", waitingFor_);
       waitingFor_.clear();
+      waitStep_ = Value();
     } else if (--waitLeft_ < 0) {
-      log()->error("Input script: no line holding", waitingFor_, "came; the run fails");
+      if (waitStep_["quest"].isString()) {
+        log()->error("Input script: the", waitingFor_, "was not reached; the run fails");
+      } else {
+        log()->error("Input script: no line holding", waitingFor_, "came; the run fails");
+      }
       failed_ = true;
       InputEvent quit;
       quit.kind = InputEvent::Kind::Quit;
@@ -169,15 +220,19 @@ void InputScript::runFrame(long frame) {
       e.text = step["text"].asString();
       input.deliver(e);
     } else if (type == "wait") {
-      const std::string text = step["text"].asString();
-      if (text.empty()) {
+      if (!isWaitWithCondition(step)) {
         --done_;
-        log()->warn("A wait step without a text at frame", static_cast<double>(at));
+        log()->warn("A wait step without a text or a quest at frame", static_cast<double>(at));
         continue;
       }
-      auto found = std::find_if(waits_.begin(), waits_.end(), [&](const auto& w) { return w.first == text; });
-      if (found != waits_.end() && found->second) continue;
-      waitingFor_ = text;
+      // Every wait that ends is reported, also one whose condition held before it: a run's output
+      // then shows each milestone it passed.
+      if (waitMet(step)) {
+        log()->info("Input script: waited for", describeWait(step));
+        continue;
+      }
+      waitStep_ = step;
+      waitingFor_ = describeWait(step);
       waitLeft_ = static_cast<long>(std::max(0.0, step["frames"].asNumber(600)));
       // The steps of this frame still run; those of the later frames wait.
     } else if (type == "quests") {

@@ -17,6 +17,15 @@
 //                                      on how fast the other side answers. After "frames"
 //                                      frames (600 when not given) of waiting the run fails.
 //                                      The program's --frames do not count the frames it holds.
+//   {"frame": 230, "type": "wait", "text": "saved", "count": 2}
+//                                      the same until that many lines holding the text have
+//                                      appeared: a line that comes again (a second save) is
+//                                      told from its first.
+//   {"frame": 240, "type": "wait", "quest": "mission_a", "level": 1, "step": 5, "frames": 900}
+//                                      the same hold, until the quest has reached that level and
+//                                      step of its sequence or gone past them (a completed quest
+//                                      is past every step); "level" and "step" default to 1.
+//                                      The game's clocks run on while it holds.
 // Positions are window pixels from the top left corner. Steps may come in any order; steps of one
 // frame run in the order written. A step the script cannot read is logged and skipped.
 
@@ -41,21 +50,28 @@ class InputScript {
   bool failed() const { return failed_; }
   // A wait step holds the script now (it has not failed).
   bool isWaiting() const { return !failed_ && !waitingFor_.empty(); }
+  // The wait holding the script is one on the other side (a log line), during which a stepped
+  // run holds its device clock; a quest wait lets the game play on to the step it waits for.
+  bool holdsClock() const { return isWaiting() && !waitStep_["quest"].isString(); }
   // A failed run asks the input source to quit. The script stops feeding steps when it goes.
   ~InputScript();
 
  private:
   void runFrame(long frame);
   void onFrame();
+  // Whether the condition of a wait step holds now.
+  bool waitMet(const kelmora::Value& step) const;
 
   kelmora::Value steps_;
   int done_ = 0;
   long frame_ = 0;
   int callback_ = 0;
   int tap_ = -1;
-  // Every wait step's text, and whether a line holding it has appeared.
-  std::vector<std::pair<std::string, bool>> waits_;
-  // The text waited for now, and the frames left before the run fails.
+  // Every wait step's text, and the script frame of each line holding it that has appeared.
+  std::vector<std::pair<std::string, std::vector<long>>> waits_;
+  // The wait step holding the script now (nil when none), what it waits for in words, and the
+  // frames left before the run fails.
+  kelmora::Value waitStep_;
   std::string waitingFor_;
   long waitLeft_ = 0;
   bool failed_ = false;

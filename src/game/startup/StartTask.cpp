@@ -233,6 +233,14 @@ const std::shared_ptr<UIController>& getUIRoot() { return uiRoot; }
 const std::shared_ptr<kelmora::DebugWindow>& getDebugWindow() { return debugWindow; }
 const std::shared_ptr<kelmora::ui::UIElement>& getSplash() { return splash; }
 
+void releaseStartTask() {
+  uiRoot.reset();
+  debugWindow.reset();
+  splash.reset();
+  soundPosition.reset();
+  loaded = false;
+}
+
 void runStartTask() {
   loaded = false;
   uiRoot.reset();

@@ -18,6 +18,10 @@ class UIController;
 
 // Runs both steps inside the current task.
 void runStartTask();
+// Drops what the start task built (the UI root with the screens it holds, the debug window, the
+// splash). The program calls it before the services go: destroyed after them, a panel's teardown
+// would rebuild the panel kit's service on a platform already gone.
+void releaseStartTask();
 void initializeGame();
 void loadGame();
 // True once loadGame has finished.

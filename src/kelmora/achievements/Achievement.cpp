@@ -214,6 +214,11 @@ void Achievement::deserialize(const Value& data, const Value& parent) {
     return;
   }
   const Value levels = data["levels"];
+  if (levels.isTable() && levels.len() > _levels.size()) {
+    // Written against other levels than these: restoring a part of it would mix two quests.
+    alog->error("The saved levels of", _id, "outnumber its", _levels.size(), "levels; it starts afresh");
+    return;
+  }
   if (levels.isTable()) {
     for (std::size_t i = 0; i < _levels.size(); ++i) {
       const Value entry = levels[static_cast<int>(i + 1)];

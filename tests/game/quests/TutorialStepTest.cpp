@@ -43,11 +43,19 @@ using kelmora::test::rotation;
 
 struct TutorialStepTest : ShellTestOn<GameTest> {
   AchievementTaskFactory factory;
+  std::unique_ptr<LoadedSave> save;
+  std::shared_ptr<kelmora::ScriptedSocketClient> server;
+  std::unique_ptr<SyncWatch> watch;
   kelmora::Nikon& camera = kelmora::Nikon::instance();
 
   void SetUp() override {
     ShellTestOn<GameTest>::SetUp();
     if (IsSkipped()) return;
+    // A loaded game writes its saves, and a server hears its requests: what the steps switch shows.
+    save = std::make_unique<LoadedSave>();
+    ASSERT_TRUE(save->loaded());
+    server = online();
+    watch = std::make_unique<SyncWatch>();
     Value looks = kelmora::test::bundleConfig("settings/presentation");
     kelmora::config().set(ArrowPointer::ID, looks[ArrowPointer::ID]);
     kelmora::config().set(FingerPointer::CONFIG, looks[FingerPointer::CONFIG]);
@@ -68,6 +76,8 @@ struct TutorialStepTest : ShellTestOn<GameTest> {
     step(2);
   }
   void TearDown() override {
+    watch.reset();
+    save.reset();
     kelmora::TouchInputService::instance().resetTouchRestrictions();
     kelmora::TouchInputService::instance().removeTouchReceiver(root);
   }
@@ -95,15 +105,13 @@ struct TutorialStepTest : ShellTestOn<GameTest> {
   std::shared_ptr<ShopController> shop() { return game().getShopController(); }
   const Value& filter() { return kelmora::TouchInputService::instance().getFilterLabels(); }
   bool touchable(const char* label) { return kelmora::TouchInputService::instance().canTouchLabel(Value(label)); }
-  // Whether the last save request found saving switched on.
-  bool lastSaveWasOn() {
-    const auto& calls = sync().calls();
-    for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
-      if (it->operation == "save") return it->args.at(0).asBool();
-    }
-    ADD_FAILURE() << "no save request";
-    return false;
+  // Whether a save asked for now writes the document.
+  bool savingWrites() {
+    const auto before = watch->saves();
+    sync().save();
+    return watch->saves() > before;
   }
+  std::size_t notificationRequests() const { return server->sentOf("getNotifications").size(); }
   // A panel registered under the id in NUI's global index, shown on the HUD layer.
   kelmora::nui::PanelPtr globalPanel(const char* id) {
     auto panel = NUI::create(Value::record(
@@ -171,26 +179,14 @@ TEST_F(TutorialStepTest, EachSettingIsAppliedAtTheStartAndTheTemporaryOnesUndone
        [](TutorialStepTest& t) { EXPECT_FALSE(t.camera.touchesEnabled()); },
        [](TutorialStepTest& t) { EXPECT_TRUE(t.camera.touchesEnabled()); }},
       {"saving switched off", none, R"({"disable_saving":true})",
-       [](TutorialStepTest& t) {
-         t.sync().save();
-         EXPECT_FALSE(t.lastSaveWasOn());
-       },
-       [](TutorialStepTest& t) {
-         t.sync().save();
-         EXPECT_TRUE(t.lastSaveWasOn());
-       }},
+       [](TutorialStepTest& t) { EXPECT_FALSE(t.savingWrites()); },
+       [](TutorialStepTest& t) { EXPECT_TRUE(t.savingWrites()); }},
       {"saving off before the save on start, so none is written", none,
        R"({"disable_saving":true,"save_on_start":true})",
-       [](TutorialStepTest& t) {
-         EXPECT_EQ(t.sync().count("save"), 1u);
-         EXPECT_FALSE(t.lastSaveWasOn());
-       },
+       [](TutorialStepTest& t) { EXPECT_EQ(t.watch->saves(), 0u); },
        none},
       {"a save on start", none, R"({"save_on_start":true})",
-       [](TutorialStepTest& t) {
-         EXPECT_EQ(t.sync().count("save"), 1u);
-         EXPECT_TRUE(t.lastSaveWasOn());
-       },
+       [](TutorialStepTest& t) { EXPECT_EQ(t.watch->saves(), 1u); },
        none},
       {"a shop restricted to a list, lifted at the end", none, R"({"restrict_shop":["hut"]})",
        [](TutorialStepTest& t) {
@@ -277,7 +273,8 @@ TEST_F(TutorialStepTest, EachSettingIsAppliedAtTheStartAndTheTemporaryOnesUndone
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    sync().clearCalls();
+    watch->clear();
+    const auto asked = notificationRequests();
     events->fired.clear();
     c.before(*this);
     auto s = make(c.tutorial);
@@ -286,7 +283,7 @@ TEST_F(TutorialStepTest, EachSettingIsAppliedAtTheStartAndTheTemporaryOnesUndone
     c.applied(*this);
     s->onFinish(std::nullopt);
     EXPECT_FALSE(s->isActive());
-    EXPECT_EQ(sync().count("getNotifications"), 1u) << "every step's end asks for the notifications";
+    EXPECT_EQ(notificationRequests(), asked + 1) << "every step's end asks for the notifications";
     c.undone(*this);
     for (const auto& object : std::vector<GameController::MapObjectPtr>(game().getMapObjects())) {
       game().removeMapObject(object);
@@ -581,6 +578,7 @@ TEST_F(TutorialStepTest, ASkippedStepAppliesOnlyItsTriggersAndHudFlagsAndItsTask
 TEST_F(TutorialStepTest, UnderTheUnlockedSwitchEveryStepIsDoneAndNothingIsShownOrStarted) {
   kelmora::ScopedSwitch unlocked("_UNLOCKED");
   ASSERT_TRUE(Wrapper::DISABLE_FTUE());
+  const auto asked = notificationRequests();
   auto s = make(kelmora::json::decode(R"({"lock_camera":true,"touch_filter":[],"disable_saving":true})"),
                 kelmora::json::decode(R"({"id":"wait_for_event","event":"never"})"));
   EXPECT_TRUE(s->isDone());
@@ -589,7 +587,7 @@ TEST_F(TutorialStepTest, UnderTheUnlockedSwitchEveryStepIsDoneAndNothingIsShownO
   EXPECT_TRUE(camera.touchesEnabled());
   EXPECT_TRUE(filter().isNil());
   s->onFinish(std::nullopt);
-  EXPECT_EQ(sync().count("getNotifications"), 0u);
+  EXPECT_EQ(notificationRequests(), asked);
 
   // A sequence starting on such steps passes over them at the next event.
   kelmora::AchievementService::instance().setTaskFactory(std::make_shared<AchievementTaskFactory>());
@@ -616,8 +614,7 @@ TEST_F(TutorialStepTest, ASecondEndUndoesNothingThatAnotherStepHolds) {
   EXPECT_TRUE(touchable("spacemap"));
   EXPECT_FALSE(touchable("build"));
   EXPECT_FALSE(camera.touchesEnabled());
-  sync().save();
-  EXPECT_FALSE(lastSaveWasOn());
+  EXPECT_FALSE(savingWrites());
   other->abort();
   EXPECT_TRUE(camera.touchesEnabled());
 }
@@ -705,18 +702,18 @@ TEST_F(TutorialStepTest, TheFirstQuestsStepsHoldTheirSettingsOneAfterAnother) {
   EXPECT_FALSE(touchable("build"));
   EXPECT_EQ(game().getUIState()["missions_button"], Value(false));
 
+  watch->clear();
   sequence->handleEvent(CutsceneController::EVENTS::CUTSCENE_ENDED, {});
   ASSERT_TRUE(stepAt(1)->isActive());
   EXPECT_TRUE(selector()->isEnabled()) << "the cutscene's lock went with it";
   EXPECT_FALSE(camera.touchesEnabled());
   EXPECT_EQ(filter().len(), 52u);
-  EXPECT_TRUE(lastSaveWasOn()) << "the speech step saves as it starts";
+  EXPECT_EQ(watch->saves(), 1u) << "the speech step saves as it starts";
 
   sequence->handleEvent("SPEECH_POPUP_TASK_COMPLETE", {});
   ASSERT_TRUE(stepAt(2)->isActive());
   EXPECT_EQ(shop()->getLastSavedTab(), ShopController::TABS::Resources);
-  sync().save();
-  EXPECT_FALSE(lastSaveWasOn());
+  EXPECT_FALSE(savingWrites());
   step(2);
   auto arrow = stepAt(2)->getUIArrow();
   ASSERT_TRUE(arrow);
@@ -740,8 +737,7 @@ TEST_F(TutorialStepTest, TheFirstQuestsStepsHoldTheirSettingsOneAfterAnother) {
   sequence->handleEvent("begin_buying_building", {});
   ASSERT_TRUE(stepAt(5)->isActive());
   EXPECT_TRUE(camera.touchesEnabled());
-  sync().save();
-  EXPECT_TRUE(lastSaveWasOn());
+  EXPECT_TRUE(savingWrites());
   fly(2);
   EXPECT_NEAR(camera.getTrueZoom(), 1 + 0.66 * 4, 1e-6);
 
@@ -769,8 +765,7 @@ TEST_F(TutorialStepTest, TheFirstQuestsStepsHoldTheirSettingsOneAfterAnother) {
   EXPECT_TRUE(camera.touchesEnabled());
   EXPECT_TRUE(selector()->isEnabled());
   EXPECT_TRUE(filter().isNil());
-  sync().save();
-  EXPECT_TRUE(lastSaveWasOn());
+  EXPECT_TRUE(savingWrites());
   EXPECT_EQ(game().getUIState()["build_button"], Value(false)) << "HUD flags outlast the quest";
 }
 

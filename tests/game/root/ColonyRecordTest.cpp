@@ -500,7 +500,8 @@ TEST_F(QuestSetChoiceTest, ASaveRunsTheSetOfItsVersionAndANewPlayersSaveTheCurre
       {"a new player's save, whatever it holds", saved(Value::record({{"questsVersion", 1}}), false), Value(3), true},
       {"a new player's save without versions", Value::table(), Value(3), true},
       {"a current-set save", saved(Value::record({{"questsVersion", 3}}), true), Value(3), true},
-      {"a save without versions", saved(Value(), true), Value(), false},
+      {"a save without versions", saved(Value(), true), Value(1), false},
+      {"a version below the first", saved(Value::record({{"questsVersion", 0}}), true), Value(0), false},
       {"a first-set save", saved(Value::record({{"questsVersion", 1}}), true), Value(1), false},
       {"a version no set has", saved(Value::record({{"questsVersion", 4}}), true), Value(4), false},
   };
@@ -788,11 +789,11 @@ TEST_F(ColonyRecordTest, AResumeRestartsTheGameWithoutLoadingRewardingOrSaving) 
   EXPECT_EQ(server->sentOf("getCurrentTime").size(), 1u) << "the daily reward asks the server's time";
   game().stopUpdates();
   const auto sent = server->sent.size();
-  sync().clearCalls();
+  SyncWatch watch;
   sync()._loadGame();
   EXPECT_TRUE(game().isRunning());
-  EXPECT_FALSE(sync().called("load"));
-  EXPECT_FALSE(sync().called("save"));
+  EXPECT_EQ(watch.loads(), 0u);
+  EXPECT_EQ(watch.saves(), 0u);
   EXPECT_EQ(server->sent.size(), sent) << "no notifications, reward or shelf requests";
   game().stopUpdates();
 }

@@ -100,11 +100,14 @@ TEST_F(CoreHooksTest, TheFinishedStationDropsTheColonyMapsSelection) {
 }
 
 TEST_F(CoreHooksTest, TheLeaderboardReportSendsAnUnknownPlaceAsEmptyTexts) {
-  auto& sync = *game().getSyncController();
-  sync.clearCalls();
-  sync.logColonyGoods("Aurora", 202603, 202611, 1, 0, 0, Value(), Value());
-  ASSERT_EQ(sync.count("logColonyGoods"), 1u);
-  EXPECT_EQ(kelmora::json::encode(Value::list(sync.calls().back().args)), R"(["Aurora",202603,202611,1,0,0,"",""])");
+  auto server = online();
+  game().getSyncController()->logColonyGoods("Aurora", 202603, 202611, 1, 0, 0, Value(), Value());
+  const auto sent = server->sentOf("logColonyGoods");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0]["colony_name"], Value("Aurora"));
+  EXPECT_EQ(sent[0]["date_month"], Value(202603));
+  EXPECT_EQ(sent[0]["city"], Value(""));
+  EXPECT_EQ(sent[0]["country"], Value(""));
 }
 
 }  // namespace

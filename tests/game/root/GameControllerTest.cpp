@@ -294,19 +294,30 @@ TEST_F(GameTest, HudButtonStateReachesTheBuildMenuAndTheSpaceHudOnceTheyExist) {
   EXPECT_TRUE(menu->getSpaceMapButton()->isShowing()) << "_UNLOCKED shows every button";
 }
 
+TEST_F(GameTest, TheSpaceMapsOwnHudTakesTheHudFlagsWhenItIsFirstBuilt) {
+  game().setHudController(std::make_shared<HudController>());
+  game().setUIState(Value::record({{"home_button", false}, {"spacecraft_button", false}, {"spacestation_button", true}}));
+  auto spaceHud = game().getSpaceMap()->getSpaceHud();
+  spaceHud->show(false);
+  EXPECT_TRUE(spaceHud->isButtonHidden("home"));
+  EXPECT_TRUE(spaceHud->isButtonHidden("spacecraft"));
+  EXPECT_TRUE(spaceHud->isButtonShown("spacestation"));
+}
+
 TEST_F(GameTest, StartWithoutReadinessOnlyLeavesItsBreadcrumb) {
   kelmora::platform::ScopedDeviceFacts phone(kelmora::platform::FakeDeviceFacts::asIPhone());
   auto facebook = offer("FacebookBridge.ios");
+  SyncWatch watch;
   game().start();
   EXPECT_FALSE(game().isGameReady());
-  EXPECT_TRUE(game().getSyncController()->calls().empty());
+  EXPECT_FALSE(game().getSyncController()->hasSaveTimer()) << "the sync does not start";
   game().stop();
-  EXPECT_TRUE(game().getSyncController()->calls().empty());
+  EXPECT_EQ(watch.saves(), 0u);
 
   game().start(true);
   game().start();
   EXPECT_TRUE(game().isGameReady()) << "readiness stays";
-  EXPECT_EQ(game().getSyncController()->operations(), (std::vector<std::string>{"start", "start"}));
+  EXPECT_TRUE(game().getSyncController()->hasSaveTimer()) << "the sync runs";
   EXPECT_EQ(std::count_if(facebook->calls.begin(), facebook->calls.end(),
                           [](const auto& c) { return c.operation == "activateApp"; }),
             2) << "the social network hears of every start";
@@ -334,10 +345,10 @@ TEST_F(GameTest, StopSavesStopsTheSyncAndTheLoopsThenSchedulesNotifications) {
   player();
   game().start(true);
   game().startUpdates();
-  game().getSyncController()->clearCalls();
+  ASSERT_TRUE(game().getSyncController()->hasSaveTimer());
   notifications->calls.clear();
   game().stop();
-  EXPECT_EQ(game().getSyncController()->operations(), (std::vector<std::string>{"save", "stop"}));
+  EXPECT_FALSE(game().getSyncController()->hasSaveTimer()) << "the sync stops";
   EXPECT_FALSE(game().isRunning());
   // Daily, weekly and monthly: one notification each.
   EXPECT_EQ(operations(*notifications),
@@ -371,9 +382,9 @@ TEST_F(GameTest, AndroidBackAndExitListenersAreInstalledOnceByAReadyStart) {
   combat.close();
 
   app->calls.clear();
-  game().getSyncController()->clearCalls();
+  ASSERT_TRUE(game().getSyncController()->hasSaveTimer());
   exit.call();
-  EXPECT_EQ(game().getSyncController()->operations(), (std::vector<std::string>{"save", "stop"}));
+  EXPECT_FALSE(game().getSyncController()->hasSaveTimer()) << "the sync stops";
   EXPECT_EQ(operations(*app), (std::vector<std::string>{"exitApp"}));
 }
 
@@ -414,12 +425,11 @@ TEST_F(GameTest, ResumingAfterMoreThanTwoMinutesOutsideTheSpaceMapReloadsTheSave
     if (c.spaceMap) game.getSpaceMap()->enable();
     game.getSyncController()->_lockReload = true;
     kelmora::platform::device().notifyPause();
-    EXPECT_TRUE(game.getSyncController()->called("stop")) << c.name;
+    EXPECT_FALSE(game.getSyncController()->hasSaveTimer()) << c.name << ": the sync stops";
     deviceClock->advance(c.away);
-    game.getSyncController()->clearCalls();
     kelmora::platform::device().notifyResume();
     EXPECT_EQ(game.getSyncController()->_lockReload, !c.reload) << c.name;
-    EXPECT_TRUE(game.getSyncController()->called("start")) << c.name << ": the login runs again";
+    EXPECT_TRUE(game.getSyncController()->hasSaveTimer()) << c.name << ": the login runs again";
     kelmora::Services::get().resetAll();
     config().set("background_time_before_reload", 120);
   }

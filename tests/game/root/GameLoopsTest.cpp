@@ -270,6 +270,9 @@ struct SpaceMapTest : SteppedGameTest {
 };
 
 TEST_F(SpaceMapTest, OpeningFadesAtOnceWithoutAHoveringShipAndSwapsTheColonyWhenCovered) {
+  // A game that loaded a save, so that leaving the colony may save it.
+  LoadedSave save;
+  ASSERT_TRUE(save.loaded());
   auto depot = place<Depot>("depot", {2, 2});
   auto unit = std::make_shared<Thing>("unit", MapPair{4, 4});
   game().addUnit(unit);
@@ -282,8 +285,9 @@ TEST_F(SpaceMapTest, OpeningFadesAtOnceWithoutAHoveringShipAndSwapsTheColonyWhen
   spaceHud->show(false);
   // Unannounced: only a refresh of the top bar shows it.
   player()->addCredits(7, true);
+  SyncWatch watch;
   game().toggleSpaceMap();
-  EXPECT_TRUE(game().getSyncController()->called("save"));
+  EXPECT_EQ(watch.saves(), 1u) << "the colony is saved on the way out";
   EXPECT_TRUE(tips.getShownTip().isNil()) << "the tip on screen goes";
   EXPECT_TRUE(tips.getShownHints()["a_tip"].isNil()) << "without counting as shown";
   EXPECT_FALSE(touches());
@@ -342,7 +346,7 @@ TEST_F(SpaceMapTest, ClosingPutsTheColonyBackFromTheSaveAndCountsTheStay) {
   fade();
   double opened = game().getTime();
   wall->advance(300);
-  game().getSyncController()->clearCalls();
+  SyncWatch watch;
   tapjoy->requests.clear();
   // The reach controller pauses the dispatcher while it floods.
   game().getPeepController()->pause();
@@ -360,7 +364,7 @@ TEST_F(SpaceMapTest, ClosingPutsTheColonyBackFromTheSaveAndCountsTheStay) {
   EXPECT_EQ(game().getTimeSpentInSpaceMap(), game().getTime() - opened);
   EXPECT_EQ(game().getTimeSpentInSpaceMap(), 300);
   EXPECT_TRUE(game().getMapController()->isLoaded());
-  EXPECT_TRUE(game().getSyncController()->called("load"));
+  EXPECT_EQ(watch.loads(), 1u) << "the colony is loaded again";
   EXPECT_TRUE(hud->isShown());
   EXPECT_EQ(events->count(GameController::EVENT_CLOSED_SPACE_MAP), 1u);
   ASSERT_FALSE(tapjoy->placements().empty());
@@ -375,6 +379,7 @@ TEST_F(SpaceMapTest, ClosingWhileAFadeRunsLeavesTheSpaceMapShowing) {
   ASSERT_FALSE(space().canSetTargetAlpha());
   game().getPeepController()->pause();
   game().getCampaignMissionController()->createConfirmationWindow(1, 1);
+  SyncWatch watch;
   game().closeSpaceMap();
   EXPECT_FALSE(game().isSpaceMapOpen());
   EXPECT_EQ(events->count(GameController::EVENT_CLOSING_SPACE_MAP), 1u);
@@ -383,7 +388,7 @@ TEST_F(SpaceMapTest, ClosingWhileAFadeRunsLeavesTheSpaceMapShowing) {
   EXPECT_TRUE(game().getCampaignMissionController()->getConfirmationWindow()) << "nothing closes";
   fade();
   EXPECT_TRUE(space().isShowing());
-  EXPECT_FALSE(game().getSyncController()->called("load"));
+  EXPECT_EQ(watch.loads(), 0u);
 }
 
 // --- forced update ---------------------------------------------------------------------------------
@@ -487,13 +492,14 @@ TEST_F(GameStartTest, TheStoredServerConfigurationIsMergedBeforeTheUpdateCheck) 
     kelmora::platform::ScopedDeviceFacts scoped(device);
     store(R"({"custom": {"force_update": "true", "min_version_android": "250", "crashlytics_logging": false}})");
     kelmora::test::LogCapture logs;
+    SyncWatch watch;
     Popup::shown().clear();
     sync()._loadGame();
     EXPECT_TRUE(logs.contains("Merging config with online config"));
     EXPECT_EQ(config()["update"]["min_version_android"], Value(250));
     bool outdated = std::string(code) == "249";
     EXPECT_EQ(Popup::shown().size(), outdated ? 1u : 0u);
-    EXPECT_EQ(sync().called("load"), !outdated) << "an outdated app does not load the save";
+    EXPECT_EQ(watch.loads(), outdated ? 0u : 1u) << "an outdated app does not load the save";
     EXPECT_EQ(game().isRunning(), !outdated);
     EXPECT_EQ(sync()._lockReload, !outdated);
     if (!outdated) {
@@ -503,16 +509,16 @@ TEST_F(GameStartTest, TheStoredServerConfigurationIsMergedBeforeTheUpdateCheck) 
     Popup::shown().clear();
     game().stopUpdates();
     sync()._lockReload = false;
-    sync().clearCalls();
     config().set("update", Value());
   }
 }
 
 TEST_F(GameStartTest, WithoutAGoodStoredDocumentOrWithTheLockNothingIsMerged) {
   kelmora::test::LogCapture logs;
+  SyncWatch watch;
   sync()._loadGame();
   EXPECT_FALSE(logs.contains("Merging config"));
-  EXPECT_TRUE(sync().called("load")) << "no document: the game runs on its own configuration";
+  EXPECT_EQ(watch.loads(), 1u) << "no document: the game runs on its own configuration";
   EXPECT_TRUE(config()["update"].isNil());
   game().stopUpdates();
 
@@ -524,11 +530,11 @@ TEST_F(GameStartTest, WithoutAGoodStoredDocumentOrWithTheLockNothingIsMerged) {
   // Coming back from the background without a reload only restarts the loops.
   game().stopUpdates();
   store(R"({"custom": {"starting_credits": 900}})");
-  sync().clearCalls();
+  watch.clear();
   ASSERT_TRUE(sync()._lockReload);
   sync()._loadGame();
   EXPECT_TRUE(game().isRunning());
-  EXPECT_FALSE(sync().called("load"));
+  EXPECT_EQ(watch.loads(), 0u);
   EXPECT_FALSE(logs.contains("Merging config"));
 }
 
@@ -549,10 +555,10 @@ TEST_F(GameStartTest, AResumeReloadsOnlyAfterTwoMinutesAwayFromTheColony) {
     EXPECT_FALSE(game().isRunning());
     deviceClock->advance(c.away);
     kelmora::platform::device().notifyResume();
-    sync().clearCalls();
+    SyncWatch watch;
     sync()._loadGame();
     EXPECT_TRUE(game().isRunning());
-    EXPECT_EQ(sync().called("load"), c.reload);
+    EXPECT_EQ(watch.loads(), c.reload ? 1u : 0u);
     game().getSpaceMap()->disable();
     game().stopUpdates();
   }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,11 +25,74 @@
 #include "kelmora/foundation/network/GameClient.h"
 #include "kelmora/foundation/system/Analytics.h"
 #include "kelmora/foundation/system/ScriptedSocketClient.h"
+#include "kelmora/foundation/tools/FileHandler.h"
 #include "kelmora/render/system/RenderService.h"
 #include "platform/core/Clock.h"
 #include "platform/os/DeviceFacts.h"
+#include "platform/os/TempFolder.h"
+#include "support/LogCapture.h"
 
 namespace korvane::test {
+
+// What the sync controller did, seen from outside: the loads (each ends in "asteroid_loaded", or in
+// the error that no save could be read), the hand-overs to the game (a start or a resume), the full
+// game starts ("game_loaded") and the saves begun.
+class SyncWatch {
+ public:
+  SyncWatch() { kelmora::Events::instance().addEventHandler(_events, {SyncController::EVENTS::BASE_LOADED, SyncController::EVENTS::GAME_LOADED}); }
+  ~SyncWatch() { kelmora::Events::instance().removeEventHandler(_events); }
+  SyncWatch(const SyncWatch&) = delete;
+  SyncWatch& operator=(const SyncWatch&) = delete;
+  std::size_t loads() const { return _events->count(SyncController::EVENTS::BASE_LOADED) + lines("Could not load"); }
+  std::size_t handOvers() const { return lines("Starting the game") + lines("Resuming the game"); }
+  std::size_t gameStarts() const { return _events->count(SyncController::EVENTS::GAME_LOADED); }
+  std::size_t saves() const { return lines("Game save start..."); }
+  void clear() {
+    _events->fired.clear();
+    _logs.clear();
+  }
+
+ private:
+  struct Events : kelmora::EventHandler {
+    void handleEvent(const std::string& event, const kelmora::Args&) override { fired.push_back(event); }
+    std::size_t count(const std::string& event) const {
+      return static_cast<std::size_t>(std::count(fired.begin(), fired.end(), event));
+    }
+    std::vector<std::string> fired;
+  };
+  std::size_t lines(const std::string& text) const {
+    return static_cast<std::size_t>(std::count_if(_logs.lines().begin(), _logs.lines().end(), [&](const auto& line) {
+      return line.logger == "korvane.game.SyncController" && line.message.rfind(text, 0) == 0;
+    }));
+  }
+  std::shared_ptr<Events> _events = std::make_shared<Events>();
+  kelmora::test::LogCapture _logs;
+};
+
+// A game that loaded a stored save, so that its saves are written: the save document in a
+// documents folder of its own, which the configuration points back to the old one afterwards.
+class LoadedSave {
+ public:
+  explicit LoadedSave(const std::string& record = R"({"gameController": {"colonyAge": 1}, "timestamp": 1})")
+      : _before(kelmora::config()["game"]["documents_path"].asString()) {
+    kelmora::config()["game"].set("documents_path", _documents.path());
+    kelmora::FileHandler::instance().writeFile(SyncController::userDataName(), record,
+                                               kelmora::FileHandler::PATH_TYPE::Documents,
+                                               kelmora::FileHandler::ARGS::Base64);
+    auto& sync = *GameController::instance().getSyncController();
+    sync._lockReload = true;
+    _loaded = sync.load();
+  }
+  ~LoadedSave() { kelmora::config()["game"].set("documents_path", _before); }
+  LoadedSave(const LoadedSave&) = delete;
+  LoadedSave& operator=(const LoadedSave&) = delete;
+  bool loaded() const { return _loaded; }
+
+ private:
+  kelmora::test::TempFolder _documents;
+  std::string _before;
+  bool _loaded = false;
+};
 
 struct GameTest : ClockedTest {
   GameController& game() { return GameController::instance(); }

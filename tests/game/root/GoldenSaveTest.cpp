@@ -20,6 +20,8 @@
 #include "game/root/ColonyOnRoot.h"
 #include "game/core/CoreClasses.h"
 #include "game/root/SyncController.h"
+#include "game/space/CampaignMissionController.h"
+#include "game/core/spacemap/TemporaryInventory.h"
 #include "game/space/SpaceMap.h"
 #include "game/core/Player.h"
 #include "platform/core/Engine.h"
@@ -74,6 +76,8 @@ struct GoldenSaveTest : BundledColonyTest {
     // the game's task kinds, which this binary does not link, so the quest service starts on none.
     kelmora::config().set("achievements", Value::table());
     kelmora::config().set("dailygoals", Value::table());
+    // The save runs the start-up set, which the configuration loader left with the bundle's quests.
+    kelmora::config().set("quests", Value::table());
     auto& classes = kelmora::ClassRegistry::global();
     for (const auto& name : classes.names()) classesBefore.insert(name);
     registerCoreClasses(classes);
@@ -98,6 +102,34 @@ struct GoldenSaveTest : BundledColonyTest {
 // Compares one record of the fixture with the one written back, naming it when they differ.
 void expectSameRecord(const std::string& name, const Value& expected, const Value& actual) {
   EXPECT_EQ(canonical(actual), canonical(expected)) << "the record " << name << " does not come back as it was saved";
+}
+
+// The dotted paths (list places from 1) under which two documents differ; a value that is a
+// record on one side only differs as a whole.
+void differences(const Value& a, const Value& b, const std::string& at, std::set<std::string>& out) {
+  if (a.isTable() && b.isTable()) {
+    std::vector<std::pair<std::string, Value>> keys;
+    std::set<std::string> seen;
+    for (const Value* side : {&a, &b}) {
+      side->tablePtr()->forEach([&](const Value& key, const Value&) {
+        if (seen.insert(key.toString()).second) keys.emplace_back(key.toString(), key);
+      });
+    }
+    for (const auto& [name, key] : keys) differences(a[key], b[key], at.empty() ? name : at + "." + name, out);
+    return;
+  }
+  if (kelmora::json::encode(a) != kelmora::json::encode(b)) out.insert(at);
+}
+
+std::set<std::string> differences(const Value& a, const Value& b) {
+  std::set<std::string> out;
+  differences(a, b, "", out);
+  return out;
+}
+
+Value fixture(const char* name) {
+  const char* src = std::getenv("KEL_SOURCE_DIR");
+  return kelmora::json::decode(readText(std::string(src ? src : ".") + "/tests/game/root/fixtures/" + name));
 }
 
 Value goldenSave() {
@@ -170,6 +202,8 @@ TEST_F(GoldenSaveTest, EveryRecordOfTheGoldenSaveIsWrittenBackAsItWasRead) {
   if (const char* out = std::getenv("KORVANE_GOLDEN_OUT")) std::ofstream(out) << kelmora::json::encode(written);
 
   EXPECT_EQ(keysOf(written), keysOf(golden));
+  // The whole document, byte for byte as the game writes it: no record reordered or reformatted.
+  EXPECT_EQ(kelmora::json::encode(written), kelmora::json::encode(golden));
   for (const auto& key : keysOf(golden)) {
     if (key == "gameController") continue;
     expectSameRecord(key, golden[key], written[key]);
@@ -311,6 +345,65 @@ TEST_F(SpaceMapSaveTest, ClosingHandsTheStayOverOnceAndTheStoredDocumentDropsIts
   // A game stopped now starts from that document and pays nothing twice.
   ASSERT_TRUE(sync().load());
   EXPECT_EQ(game().getPlayer()->getCredits(), credits - 10);
+}
+
+// The golden stay: the golden colony's document after a stay on the space map that won missions
+// 1 and 2, bought 20 space food for 5 credits and earned 43 scrap. The space map's save writes it
+// byte for byte (the fixture, tests/game/root/fixtures/golden_space_save.json; regenerate it with
+// KORVANE_GOLDEN_SPACE_OUT=<file> as the golden save is), changing only the ten records a stay
+// may change. A game stopped there starts again in the same colony with the stay handed over
+// once, and its first colony save drops the stay's record.
+TEST_F(SpaceMapSaveTest, AStayWritesTheGoldenSpaceDocumentAndTheNextColonySaveDropsItsRecord) {
+  map().enable();
+  ASSERT_TRUE(map().isShowing());
+  auto player = game().getPlayer();
+  player->deductCredits(5, "refill_space_food");
+  player->addScraps(43);
+  map().getTemporaryInventory()->changeSpaceFood(20);
+  game().getCampaignMissionController()->deserialize(
+      kelmora::json::decode(R"({"unlockedMissionIDs": [3], "missionResults": [[3, 1]]})"));
+  sync().save();
+  const Value inSpace = stored();
+  ASSERT_TRUE(inSpace.isTable());
+  if (const char* out = std::getenv("KORVANE_GOLDEN_SPACE_OUT")) std::ofstream(out) << kelmora::json::encode(inSpace);
+  const std::set<std::string> space = {
+      "temporaryInventory", "achievements", "gameController.campaign", "gameController.deviceTimeAtThisSave",
+      "gameController.uiState", "gameController.player.permanentTriggers", "gameController.player.shipParts",
+      "gameController.player.ships.ship", "gameController.player.ships.spaceStation", "gameController.player.pvpState"};
+  for (const auto& path : differences(golden, inSpace)) {
+    const bool inside = path == "timestamp" || std::any_of(space.begin(), space.end(), [&](const std::string& p) {
+                          return path == p || path.rfind(p + ".", 0) == 0;
+                        });
+    EXPECT_TRUE(inside) << "a stay's save changed " << path;
+  }
+  const Value goldenSpace = fixture("golden_space_save.json");
+  ASSERT_TRUE(goldenSpace.isTable()) << "the fixture reads";
+  EXPECT_EQ(kelmora::json::encode(inSpace), kelmora::json::encode(goldenSpace));
+
+  // Stopped on the space map and started again from the stored document.
+  map().disable();
+  game().clearMap();
+  ASSERT_TRUE(sync().load());
+  EXPECT_EQ(game().getPlayer()->getCredits(), golden["gameController"]["player"]["credits"].asNumber() - 5);
+  sync().save();
+  const Value home = stored();
+  ASSERT_TRUE(home.isTable());
+  EXPECT_TRUE(home["temporaryInventory"].isNil()) << "handed over, so dropped";
+  const Value before = golden["gameController"]["player"], after = home["gameController"]["player"];
+  EXPECT_EQ(after["credits"], Value(before["credits"].asNumber() - 5));
+  EXPECT_EQ(after["scraps"], Value(before["scraps"].asNumber() + 43));
+  EXPECT_EQ(after["spaceFood"], Value(before["spaceFood"].asNumber() + 20));
+  EXPECT_EQ(kelmora::json::encode(home["gameController"]["campaign"]), R"({"unlockedMissionIDs":[3],"missionResults":[[3,1]]})");
+  // The colony otherwise as it was before the trip.
+  for (const auto& path : differences(golden, home)) {
+    const bool handedOver = path == "gameController.player.credits" || path == "gameController.player.scraps" ||
+                            path == "gameController.player.spaceFood" || path.rfind("gameController.campaign", 0) == 0;
+    EXPECT_TRUE(handedOver) << "the trip changed " << path;
+  }
+  // A second start from that document pays nothing again.
+  game().clearMap();
+  ASSERT_TRUE(sync().load());
+  EXPECT_EQ(game().getPlayer()->getCredits(), before["credits"].asNumber() - 5);
 }
 
 // The space map as a player sees it on opening: the star field of its layer list drawn behind

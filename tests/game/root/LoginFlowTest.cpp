@@ -140,7 +140,9 @@ struct LoginFlowTest : GameTest {
     frame();
   }
   std::size_t sent(const char* call) const { return server->sentOf(call).size(); }
-  std::size_t loads() { return sync().count("_loadGame"); }
+  SyncWatch watch;
+  // Every hand-over to the game, a start or a resume.
+  std::size_t loads() const { return watch.handOvers(); }
 
   // --- documents ---
   static void storeLocal(double timestamp, bool fallbackMark = false, double colonyAge = 0) {
@@ -261,11 +263,10 @@ TEST_P(LoginPaths, EndInTheGameThatWasChosen) {
   EXPECT_EQ(loads(), 0u) << "nothing loads before the pulled state is stored";
   EXPECT_FALSE(game().isRunning()) << "the loops stop before the pull";
   sync()._lockReload = true;
-  sync().clearCalls();
   deliver("state", serverState(600));
   EXPECT_EQ(sync().getData()["timestamp"], Value(600)) << "the pulled text is the save document that loads";
-  EXPECT_EQ(loads(), 1u);
-  EXPECT_TRUE(sync().called("load")) << "a full load, not a resume";
+  EXPECT_EQ(loads(), 1u) << "a full load, not a resume";
+  EXPECT_EQ(watch.loads(), 1u);
 }
 
 // --- the social answers ------------------------------------------------------------------------------
@@ -405,9 +406,9 @@ TEST_F(LoginFlowTest, InvalidLoginDataRegistersAgainAndInvalidCredsLogsInAgainAf
   deliver("error", Value::record({{"type", "InvalidLoginData"}, {"msg", "unknown device"}}));
   EXPECT_EQ(sent("register"), 1u);
 
-  sync().clearCalls();
+  ASSERT_TRUE(sync().hasSaveTimer());
   deliver("error", Value::record({{"type", "InvalidCreds"}, {"msg", "bad secret"}}));
-  EXPECT_TRUE(sync().called("stop"));
+  EXPECT_FALSE(sync().hasSaveTimer()) << "the sync stops";
   const int connects = server->connects();
   wait(9.5);
   EXPECT_EQ(server->connects(), connects) << "a refused account does not log in again at once";

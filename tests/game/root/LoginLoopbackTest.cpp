@@ -69,8 +69,9 @@ TEST_F(LoginLoopbackTest, ASecondDevicesNewerStateRaisesTheConflictAndUseServerL
       FileHandler::PATH_TYPE::Documents, FileHandler::ARGS::Base64);
 
   // Register, log in, play the local game.
+  SyncWatch watch;
   sync().start();
-  ASSERT_TRUE(frameUntil([&] { return sync().count("_loadGame") == 1; }));
+  ASSERT_TRUE(frameUntil([&] { return watch.gameStarts() == 1; }));
   const Value account = Credentials::readCredentials();
   ASSERT_TRUE(account["userid"].isString());
   EXPECT_TRUE(useServer.empty()) << "the server had no state: nothing to ask";
@@ -99,11 +100,11 @@ TEST_F(LoginLoopbackTest, ASecondDevicesNewerStateRaisesTheConflictAndUseServerL
   // Back on the first device: the login offers the newer state, and "Use Server" loads it.
   sync().start();
   ASSERT_TRUE(frameUntil([&] { return !useServer.empty(); }));
-  EXPECT_EQ(sync().count("_loadGame"), 1u) << "the game waits on the choice";
-  sync().clearCalls();
+  EXPECT_EQ(watch.gameStarts(), 1u) << "the game waits on the choice";
+  watch.clear();
   useServer[0]();
-  ASSERT_TRUE(frameUntil([&] { return sync().count("_loadGame") == 1; }));
-  EXPECT_TRUE(sync().called("load")) << "a full load of the pulled state";
+  ASSERT_TRUE(frameUntil([&] { return watch.gameStarts() == 1; }));
+  EXPECT_EQ(watch.loads(), 1u) << "a full load of the pulled state";
   EXPECT_EQ(sync().getData()["timestamp"], Value(newer));
   EXPECT_EQ(sync().getData()["gameController"]["colonyAge"], Value(7200));
 }

@@ -98,8 +98,9 @@ TEST_F(PvpLoopbackTest, AnAttackEndedOfflineReachesTheDefenderOnceAsItsReplay) {
   other->disconnect();
 
   // The attacker logs in and reads the defender's ships as an opponent.
+  SyncWatch watch;
   sync().start();
-  ASSERT_TRUE(frameUntil([&] { return sync().count("_loadGame") == 1; }));
+  ASSERT_TRUE(frameUntil([&] { return watch.gameStarts() == 1; }));
   Value opponent;
   pvp().getPlayerShips(Value::list({defenderId}), [&](const Value& answer) {
     pvp().onEnemyStates(answer);

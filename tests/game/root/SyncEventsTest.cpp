@@ -178,10 +178,10 @@ TEST_F(SyncEventsTest, TheKeptCallbacksAndTheLogsOfTheOtherAnswers) {
 TEST_F(SyncEventsTest, ALoginOnAnotherDeviceStopsTheGameAndReconnectStartsItAgain) {
   sync().start();
   sync().onStatePushed(Value());
-  sync().clearCalls();
+  ASSERT_TRUE(sync().hasSaveTimer());
   deliver("loggedInOtherDevice", Value::table());
   EXPECT_EQ(server->sentOf("logout").size(), 1u);
-  EXPECT_TRUE(sync().called("stop"));
+  EXPECT_FALSE(sync().hasSaveTimer()) << "the sync stops";
   EXPECT_TRUE(sync().getClient()->isOffline()) << "no push pending: the connection closed";
   std::shared_ptr<Popup> popup;
   for (const auto& shown : Popup::shown()) {
@@ -191,7 +191,7 @@ TEST_F(SyncEventsTest, ALoginOnAnotherDeviceStopsTheGameAndReconnectStartsItAgai
   EXPECT_EQ(popup->getLayer(), "system");
   EXPECT_FALSE(popup->hasCancelButton());
   ASSERT_TRUE(popup->press("reconnect"));
-  EXPECT_TRUE(sync().called("start"));
+  EXPECT_TRUE(sync().hasSaveTimer()) << "the sync starts again";
 }
 
 }  // namespace

@@ -160,6 +160,30 @@ TEST_F(Campaign, ANewGameHasMissionOneOpenAndTheRecordRoundTripsAsArrays) {
   EXPECT_EQ(CampaignMissionController::getMissionLevel(2, 4), 14);
 }
 
+// A stored record is outside input: counts that are no counts of missions or stars read as 0 (a
+// number beyond an int once turned into one undefined), and what reads is written back as read.
+TEST_F(Campaign, CountsOfAStoredRecordThatAreNoCountsReadAsZero) {
+  struct Case {
+    const char* stored;
+    const char* written;
+  };
+  const Case cases[] = {
+      {R"({"unlockedMissionIDs":[1e300],"missionResults":[[1e20,-3,2]]})",
+       R"({"unlockedMissionIDs":[0],"missionResults":[[0,0,2]]})"},
+      {R"({"unlockedMissionIDs":[-7],"missionResults":[[-1e300]]})", R"({"unlockedMissionIDs":[0],"missionResults":[[0]]})"},
+      {R"({"unlockedMissionIDs":[2.5,"3",true],"missionResults":[[4.75,null]]})",
+       R"({"unlockedMissionIDs":[2,0,0],"missionResults":[[4]]})"},
+      {R"({"unlockedMissionIDs":[2147483647],"missionResults":[[3]]})",
+       R"({"unlockedMissionIDs":[2147483647],"missionResults":[[3]]})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    controller->deserialize(kelmora::json::decode(c.stored));
+    EXPECT_EQ(kelmora::json::encode(controller->serialize()), c.written);
+    EXPECT_TRUE(controller->canStartMission(1, 1)) << "mission 1 of an unlocked chapter always starts";
+  }
+}
+
 TEST_F(Campaign, GoalTextsNameTheFirstKeyOfTheirRecord) {
   CampaignMissionRecord timed;
   timed.missionCfg.time = 120;

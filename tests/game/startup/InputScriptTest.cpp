@@ -106,10 +106,16 @@ TEST(InputScript, AWaitHoldsTheLaterStepsUntilItsLineAndFailsTheRunAtItsCap) {
     long lineAt;  // the frame the awaited line is logged on; -1 never
     bool failed;
     std::uint64_t keyFrame;  // the frame the later key arrives on; 0 none
+    int count = 1;       // the lines awaited
+    long againAt = -1;   // the frame the line is logged on a second time; -1 never
+    long after = 0;      // the wait's "after" frame: earlier lines do not count
   };
   const Case cases[] = {
       {"the line comes late: the key follows it", 6, false, 8},
       {"the line came before the wait: no hold", 1, false, 4},
+      {"two lines awaited: the first does not end the wait", 1, false, 9, 2, 7},
+      {"a line before the wait's after-frame does not count", 1, false, 8, 1, 6, 2},
+      // A failed run's quit request stays: the failing cases come last.
       {"the line never comes", -1, true, 0},
   };
   std::vector<std::uint64_t> keys;
@@ -121,14 +127,16 @@ TEST(InputScript, AWaitHoldsTheLaterStepsUntilItsLineAndFailsTheRunAtItsCap) {
     keys.clear();
     korvane::InputScript script;
     ASSERT_TRUE(script.loadValue(json::decode(R"([
-      {"frame": 2, "type": "wait", "text": "loggedIn answered", "frames": 5},
+      {"frame": 2, "type": "wait", "text": "loggedIn answered", "frames": 5, "count": )" + std::to_string(c.count) +
+                                      R"(, "after": )" + std::to_string(c.after) + R"(},
       {"frame": 4, "type": "key", "key": 122}
     ])")));
     static kelmora::LoggerHandle other("test.server");
     const auto start = Engine::get().frame();
     script.start();
     for (int i = 0; i < 12; ++i) {
-      if (c.lineAt >= 0 && static_cast<long>(Engine::get().frame() - start) == c.lineAt) other->info("loggedIn answered");
+      const auto at = static_cast<long>(Engine::get().frame() - start);
+      if ((c.lineAt >= 0 && at == c.lineAt) || (c.againAt >= 0 && at == c.againAt)) other->info("loggedIn answered");
       Engine::get().step(1.0 / 60);
     }
     EXPECT_EQ(script.failed(), c.failed);
@@ -140,4 +148,75 @@ TEST(InputScript, AWaitHoldsTheLaterStepsUntilItsLineAndFailsTheRunAtItsCap) {
       EXPECT_TRUE(keys.empty());
     }
   }
+}
+
+TEST(InputScript, AQuestWaitHoldsUntilTheQuestReachesItsLevelAndStep) {
+  // "guided": one level, a sequence of three waits; "done" is completed at once by its event.
+  auto wait = [](const char* event) { return Value::record({{"id", "wait_for_event"}, {"event", event}}); };
+  auto quest = [](Value task) {
+    return Value::record({{"levels", Value::list({Value::record({{"task", task}})})}, {"automatic_claim", true}});
+  };
+  struct Case {
+    const char* what;
+    const char* wait;  // the wait step's condition fields
+    bool failed;
+    std::uint64_t keyFrame;  // the frame the later key arrives on; 0 none
+  };
+  // The sequence moves to step 2 when "first" is fired on frame 6.
+  const Case cases[] = {
+      {"the step comes later: the key follows it", R"("quest": "guided", "step": 2)", false, 8},
+      {"the step is current already: no hold", R"("quest": "guided", "level": 1, "step": 1)", false, 4},
+      {"a completed quest is past every step", R"("quest": "done", "step": 9)", false, 4},
+      {"a step the quest never reaches", R"("quest": "guided", "step": 3)", true, 0},
+      {"a later level than the quest has", R"("quest": "guided", "level": 2)", true, 0},
+      {"a quest the set does not have", R"("quest": "missing")", true, 0},
+  };
+  std::vector<std::uint64_t> keys;
+  InputSource::instance().addListener([&](const InputEvent& e) {
+    if (e.kind == InputEvent::Kind::KeyDown) keys.push_back(Engine::get().frame());
+  });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    keys.clear();
+    auto& service = AchievementService::instance();
+    service.stop();
+    service.reset();
+    Value steps = Value::record({{"id", "sequence"}, {"tasks", Value::list({wait("first"), wait("second"), wait("third")})}});
+    service.initConfig(Value(), Value::record({{"achievements", Value::record({{"guided", quest(steps)}, {"done", quest(wait("now"))}})}}));
+    service.fillQuests();
+    service.start();
+    Events::instance().fire("now");
+    korvane::InputScript script;
+    ASSERT_TRUE(script.loadValue(json::decode(std::string(R"([{"frame": 2, "type": "wait", "frames": 5, )") + c.wait +
+                                              R"(}, {"frame": 4, "type": "key", "key": 122}])")));
+    const auto start = Engine::get().frame();
+    script.start();
+    for (int i = 0; i < 12; ++i) {
+      if (Engine::get().frame() - start == 6) Events::instance().fire("first");
+      Engine::get().step(1.0 / 60);
+    }
+    EXPECT_EQ(script.failed(), c.failed);
+    if (c.keyFrame) {
+      ASSERT_EQ(keys.size(), 1u);
+      EXPECT_EQ(keys[0] - start, c.keyFrame);
+    } else {
+      EXPECT_TRUE(keys.empty());
+    }
+  }
+}
+
+TEST(InputScript, ASecondWaitForALineNeedsASecondLineNotTheScriptsReportOfTheFirst) {
+  korvane::InputScript script;
+  ASSERT_TRUE(script.loadValue(json::decode(R"([
+    {"frame": 2, "type": "wait", "text": "state pushed", "frames": 5},
+    {"frame": 3, "type": "wait", "text": "state pushed", "frames": 5, "count": 2}
+  ])")));
+  static kelmora::LoggerHandle other("test.server");
+  const auto start = Engine::get().frame();
+  script.start();
+  for (int i = 0; i < 20; ++i) {
+    if (Engine::get().frame() - start == 4) other->info("state pushed");
+    Engine::get().step(1.0 / 60);
+  }
+  EXPECT_TRUE(script.failed()) << "one line came; the first wait's report of it counts for nothing";
 }

@@ -112,6 +112,21 @@ TEST(Startup, StartTaskWiresTheGameInOrder) {
   EXPECT_TRUE(korvane::getDebugWindow()) << "a debug build has the debug window";
 }
 
+TEST(Startup, TheStartTasksScreensGoBeforeTheServices) {
+  korvane::mainEntry();
+  Engine::get().stepFrames(12, 1.0 / 60);
+  ASSERT_TRUE(korvane::gameLoaded());
+  auto& game = korvane::GameController::instance();
+  game.getSyncController()->startGame();
+  // The UI root's HUD holds the screens pushed on it; the program's end drops them while the
+  // services they tear down with still stand.
+  std::weak_ptr<korvane::UIController> root = korvane::getUIRoot();
+  ASSERT_FALSE(root.expired());
+  korvane::releaseStartTask();
+  EXPECT_TRUE(root.expired());
+  EXPECT_FALSE(korvane::gameLoaded());
+}
+
 TEST(Startup, ReleaseBuildHasNoDebugWindow) {
   korvane::mainEntry();
   Engine::get().stepFrames(12, 1.0 / 60);

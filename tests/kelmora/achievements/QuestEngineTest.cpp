@@ -10,6 +10,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Json.h"
 #include "platform/core/Random.h"
+#include "support/LogCapture.h"
 
 namespace kelmora {
 namespace {
@@ -227,27 +228,39 @@ TEST_F(QuestEngineTest, AVersionedQuestRunsOnItsNewestVersionOrTheSavedOne) {
     v2.set("version", 2);
     return Value::list({v1, v2});
   };
+  auto savedLevel = [](bool claimed) { return Value::record({{"claimed", claimed}}); };
   struct Case {
     const char* name;
     Value record;
     int version;
     std::size_t levels;
+    bool faulty;  // an error line, and nothing of the record restored
   };
   const Case cases[] = {
-      {"a new game", Value(), 2, 2},
-      {"saved under 1", Value::record({{"version", 1}, {"currentLevel", 1}}), 1, 1},
-      {"saved before versions", Value::record({{"currentLevel", 1}}), 1, 1},
-      {"a version no configuration has stays on the newest, fresh", Value::record({{"version", 7}, {"currentLevel", 2}}), 2, 2},
+      {"a new game", Value(), 2, 2, false},
+      {"saved under 1", Value::record({{"version", 1}, {"currentLevel", 1}}), 1, 1, false},
+      {"saved before versions", Value::record({{"currentLevel", 1}}), 1, 1, false},
+      {"a version no configuration has stays on the newest, fresh", Value::record({{"version", 7}, {"currentLevel", 2}}), 2, 2, true},
+      {"more saved levels than its version has",
+       Value::record({{"version", 1}, {"currentLevel", 1}, {"levels", Value::list({savedLevel(true), savedLevel(false)})}}), 1, 1,
+       true},
+      {"more saved levels than the newest has",
+       Value::record({{"version", 2}, {"currentLevel", 2}, {"levels", Value::list({savedLevel(true), savedLevel(false), savedLevel(false)})}}),
+       2, 2, true},
+      {"a current level past its version's", Value::record({{"version", 1}, {"currentLevel", 2}}), 1, 1, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto q = std::dynamic_pointer_cast<AchievementVersioningWrapper>(service.createAchievement("v", versioned()));
     ASSERT_TRUE(q);
+    test::LogCapture logs;
     if (!c.record.isNil()) q->deserialize(c.record, Value());
+    EXPECT_EQ(logs.count(LogLevel::Error) > 0, c.faulty);
     EXPECT_EQ(q->getVersion(), c.version);
     EXPECT_EQ(q->getLevels().size(), c.levels);
     EXPECT_EQ(q->getCurrentLevelNumber(), 1);
-    EXPECT_TRUE(q->getCurrentLevel());
+    ASSERT_TRUE(q->getCurrentLevel());
+    EXPECT_FALSE(q->getCurrentLevel()->isClaimed()) << "fresh";
     EXPECT_FALSE(q->isClaimable());
   }
 }

@@ -48,13 +48,15 @@ void GameVersioningWrapper::setData(const Value& save) {
   }
   const Value colony = save["gameController"];
   const Value versions = colony["gameVersioningWrapper"];
-  // Written back as saved (a save without them keeps none); 1 where one is missing.
-  _questsVersion = versions["questsVersion"];
-  _fusionCellVersion = versions["fusionCellVersion"];
+  // Written back as saved, also a version no set has; 1 where one is missing.
+  auto savedOrFirst = [](const Value& v) { return v.isNumber() ? v : Value(1); };
+  _questsVersion = savedOrFirst(versions["questsVersion"]);
+  _fusionCellVersion = savedOrFirst(versions["fusionCellVersion"]);
   const bool isNew = !colony["campaign"].isTable();
-  const bool first = versionOf(_questsVersion) == Value(1);
-  log->info("Case 1 - old user with old save:", !isNew && first);
-  log->info("Case 2 - old user with old VERSIONED save:", !isNew && !first);
+  // Told from the value as saved: one below 1 is neither the first set nor a later one.
+  const double saved = _questsVersion.asNumber();
+  log->info("Case 1 - old user with old save:", !isNew && saved == 1);
+  log->info("Case 2 - old user with old VERSIONED save:", !isNew && saved > 1);
   log->info("Case 3 - new user:", isNew);
   if (isNew) {
     int highest = 1;

@@ -4,7 +4,8 @@
 //
 // The set choice is made from the save being loaded alone, so two loads in one run cannot leak
 // into each other: its versions are those the colony record's "gameVersioningWrapper" names (1
-// where one is missing; the record writes back what the save held), a new player's save (no `campaign`) takes the highest known set, and
+// where one is missing; a version no set has is written back as saved), a new player's save (no
+// `campaign`) takes the highest known set, and
 // `config.quests` becomes that version's set (quests_versions). Set 1 is `config.quests` as the
 // configuration loader left it; a later set whose bundle file cannot be read falls back to set 1,
 // with an error line.
@@ -49,7 +50,7 @@ class GameVersioningWrapper : public kelmora::Object {
     return kelmora::Value::record({{"battery", 3}, {"computer", 1}});
   }
 
-  // As the loaded save names them (nil where it names none).
+  // As the loaded save names them (1 where it names none).
   kelmora::Value _fusionCellVersion;
   kelmora::Value _questsVersion;
 

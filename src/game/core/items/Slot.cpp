@@ -16,9 +16,6 @@ using kelmora::Value;
 namespace {
 kelmora::LoggerHandle log("korvane.game.items.Slot");
 
-// More held items than any holder has room for: a damaged record, not a slot.
-constexpr int kMaxLoadedContent = 100000;
-
 // The keyed items of the slot being taken from, gathered anew by every take. All slots share it,
 // so a take allocates nothing once it has grown.
 std::vector<const kelmora::Object*>& keyedScratch() {
@@ -70,7 +67,7 @@ void Slot::deserialize(const Value& data, const Value&) {
   }
   if (ItemFactory::names(_contentType)) {
     int num = data["numContent"].asInt(0);
-    if (num > kMaxLoadedContent) {
+    if (num > MAX_LOADED_CONTENT) {
       log->error("Slot count out of range:", _contentType, num);
       num = 0;
     }

@@ -31,6 +31,10 @@ class Slot : public kelmora::Object, public kelmora::Serializable {
   using Content = kelmora::ObjectPtr;
   using Match = std::function<bool(const Content&)>;
 
+  // The most items of one type that a stored record may make: more than any holder has room for
+  // is a damaged record, and making that many items would hang the load.
+  static constexpr int MAX_LOADED_CONTENT = 100000;
+
   Slot() = default;
 
   // An empty slot of the type. The save reader makes slots without a type; deserialize sets it.

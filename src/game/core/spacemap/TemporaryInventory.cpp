@@ -6,6 +6,7 @@
 #include "game/core/Player.h"
 #include "game/core/player/TechTree.h"
 #include "game/core/items/ItemFactory.h"
+#include "game/core/items/Slot.h"
 #include "kelmora/foundation/events/Events.h"
 #include "kelmora/foundation/log/Logging.h"
 
@@ -127,6 +128,8 @@ void TemporaryInventory::deserialize(const Value& record) {
         log->error("a temporary inventory resource entry is skipped:", type, amount);
       } else if (!ItemFactory::names(type.asString())) {
         log->error("a temporary inventory resource of no known item is skipped:", type, amount);
+      } else if (std::abs(amount.asNumber()) > Slot::MAX_LOADED_CONTENT) {
+        log->error("a temporary inventory resource count out of range is skipped:", type, amount);
       } else {
         _resources.set(type, amount);
       }

@@ -119,6 +119,10 @@ TEST_F(TemporaryInventoryTest, TheLoadHandsOverWhatReadsAndLogsWhatIsSkipped) {
       {"resources and techs of the wrong form", R"({"scraps":1,"resources":[],"tech":"space_tech"})",
        10, 1, 0, {}, {}, {}, 1},
       {"tech entries that name nothing", R"({"tech":["", 7, "warp"]})", 10, 0, 0, {}, {}, {"warp"}, 2},
+      {"item counts beyond any store are skipped", R"({"resources":{"silicon":1e300,"copper":-100001}})",
+       10, 0, 0, {}, {}, {}, 2},
+      {"the largest count a store may hold arrives", R"({"resources":{"silicon":100000,"copper":-100000}})",
+       10, 0, 0, {{"silicon", 100000}}, {{"copper", 100000}}, {}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

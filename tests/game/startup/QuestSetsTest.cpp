@@ -1,0 +1,406 @@
+// The three quest sets of the bundle through the game's own load: which set a save document runs,
+// what the set choice logs and what the next save writes back, which version of a versioned quest
+// a saved entry runs, and the one rule of the colony restore that depends on the set. The whole
+// program is started from the build's program folder, so the sets are the shipped files and the
+// quests are built by the game's factories.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "game/core/Player.h"
+#include "game/quests/tasks/GuidanceTasks.h"
+#include "game/quests/tasks/TutorialTaskWrapper.h"
+#include "game/root/GameController.h"
+#include "game/root/SyncController.h"
+#include "game/startup/StartTask.h"
+#include "game/startup/main.h"
+#include "kelmora/achievements/AchievementService.h"
+#include "kelmora/achievements/tasks/FrameworkTasks.h"
+#include "kelmora/foundation/config/Config.h"
+#include "kelmora/foundation/events/Events.h"
+#include "kelmora/foundation/tools/FileHandler.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Json.h"
+#include "platform/core/Switches.h"
+#include "platform/os/TempFolder.h"
+#include "support/InProgramFolder.h"
+#include "support/LogCapture.h"
+
+using namespace kelmora;
+
+namespace {
+
+using korvane::GameController;
+
+std::string readText(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Which set `config.quests` holds, told by the shape of the quest every set has: the current set
+// has no version lists, set 1 keeps two versions of the opening quest and set 2 three.
+int chosenSet() {
+  const Value opening = config()["quests"]["achievements"]["mission_new_home"];
+  if (!opening[1].isTable()) return opening.isTable() ? 3 : 0;
+  return static_cast<int>(opening.len()) == 3 ? 2 : 1;
+}
+
+struct QuestSetsTest : ::testing::Test {
+  test::InProgramFolder folder;
+  test::TempFolder documents;
+  Value defaultSave;
+
+  void SetUp() override {
+    korvane::mainEntry();
+    for (int i = 0; i < 600 && !korvane::gameLoaded(); ++i) Engine::get().step(1.0 / 60);
+    ASSERT_TRUE(korvane::gameLoaded());
+    config()["game"].set("documents_path", documents.path());
+    defaultSave = json::decode(readText(std::filesystem::path("../resources/Bundle") / "default/user_data.json"));
+    ASSERT_TRUE(defaultSave["gameController"].isTable());
+    // The login's hand-over is not made here; saves are allowed as after it.
+    sync()._lockReload = true;
+  }
+
+  static GameController& game() { return GameController::instance(); }
+  static korvane::SyncController& sync() { return *game().getSyncController(); }
+  static AchievementService& quests() { return AchievementService::instance(); }
+
+  // A save document on the bundle's default save: the versions record as given (none for nil),
+  // with or without the campaign that marks a player who has played.
+  Value document(const Value& versions, bool campaign, const Value& achievements = Value()) const {
+    Value d = json::decode(json::encode(defaultSave));
+    d["gameController"].set("gameVersioningWrapper", versions);
+    if (campaign) d["gameController"].set("campaign", Value::table());
+    if (!achievements.isNil()) d.set("achievements", achievements);
+    return d;
+  }
+  static void store(const Value& d) {
+    FileHandler::instance().writeFile("user_data.json", json::encode(d), FileHandler::PATH_TYPE::Documents,
+                                      FileHandler::ARGS::Base64);
+  }
+  static Value stored() {
+    auto text = FileHandler::instance().readFile("user_data.json", FileHandler::PATH_TYPE::Documents, FileHandler::ARGS::Base64);
+    return text ? json::decode(*text) : Value();
+  }
+  static bool load(const Value& d) {
+    store(d);
+    game().clearMap();
+    return sync().load();
+  }
+  // What the next save writes into the versions record.
+  static Value writtenVersions() {
+    sync().save();
+    return stored()["gameController"]["gameVersioningWrapper"];
+  }
+  static std::shared_ptr<AchievementVersioningWrapper> versioned(const std::string& id) {
+    return std::dynamic_pointer_cast<AchievementVersioningWrapper>(quests().getQuest(id));
+  }
+  // The kind of step `n` (from 0) of the current level's sequence, the tutorial wrapper looked through.
+  static std::string stepKind(const AchievementPtr& quest, std::size_t n, bool* tutorial = nullptr) {
+    auto sequence = std::dynamic_pointer_cast<SequenceAchievementTask>(quest->getCurrentLevel()->getTask());
+    if (!sequence || n >= sequence->getTasks()->size()) return "";
+    AchievementTaskPtr task = (*sequence->getTasks())[n];
+    auto wrapper = std::dynamic_pointer_cast<korvane::TutorialTaskWrapper>(task);
+    if (tutorial) *tutorial = static_cast<bool>(wrapper);
+    if (wrapper) task = wrapper->getTask();
+    return task->getClass().name;
+  }
+  // A saved quest engine record holding the given entries and completed quests (id -> true).
+  static Value engineRecord(const Value& entries, const Value& completed = Value::table()) {
+    return Value::record({{"__id", "class kelmora.events.AchievementService"},
+                          {"dailygoals", Value::table()},
+                          {"achievements", Value::table()},
+                          {"quests", entries},
+                          {"currentQuests", Value::table()},
+                          {"completedQuests", completed}});
+  }
+};
+
+TEST_F(QuestSetsTest, EachSaveRunsTheSetItsVersionsNameWhatItLogsAndWritesBack) {
+  struct Case {
+    const char* what;
+    Value versions;  // the saved versions record; nil for none
+    bool campaign;
+    int set;
+    bool oldSave, versionedSave, newPlayer;  // the three logged lines
+    Value questsVersion, fusionCellVersion;  // written back
+  };
+  auto v = [](Value quests, Value fusion = Value()) {
+    Value r = Value::record({{"questsVersion", quests}});
+    if (!fusion.isNil()) r.set("fusionCellVersion", fusion);
+    return r;
+  };
+  const Case cases[] = {
+      {"a new player's save naming set 1", v(1), false, 3, false, false, true, Value(3), Value(1)},
+      {"a new player's save naming set 2", v(2, 2), false, 3, false, false, true, Value(3), Value(2)},
+      {"a save without versions", Value(), true, 1, true, false, false, Value(1), Value(1)},
+      {"a set-1 save", v(1), true, 1, true, false, false, Value(1), Value(1)},
+      {"a set-2 save", v(2, 2), true, 2, false, true, false, Value(2), Value(2)},
+      {"a current-set save", v(3), true, 3, false, true, false, Value(3), Value(1)},
+      {"a version above every set", v(4), true, 1, false, true, false, Value(4), Value(1)},
+      {"a version below the first", v(0), true, 1, false, false, false, Value(0), Value(1)},
+  };
+  auto said = [](const test::LogCapture& logs, const std::string& text, bool value) {
+    return logs.containsFrom("korvane.ui.hud.GameVersioningWrapper", text + (value ? "true" : "false"), LogLevel::Info);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::LogCapture logs;
+    ASSERT_TRUE(load(document(c.versions, c.campaign)));
+    EXPECT_EQ(chosenSet(), c.set);
+    EXPECT_TRUE(said(logs, "Case 1 - old user with old save: ", c.oldSave));
+    EXPECT_TRUE(said(logs, "Case 2 - old user with old VERSIONED save: ", c.versionedSave));
+    EXPECT_TRUE(said(logs, "Case 3 - new user: ", c.newPlayer));
+    EXPECT_FALSE(logs.contains("cannot be read")) << "every set's file is in the bundle";
+    // The engine runs the chosen set: the opening quest is versioned in the earlier sets only.
+    EXPECT_EQ(static_cast<bool>(versioned("mission_new_home")), c.set != 3);
+    const Value written = writtenVersions();
+    EXPECT_EQ(written["questsVersion"], c.questsVersion);
+    EXPECT_EQ(written["fusionCellVersion"], c.fusionCellVersion);
+  }
+}
+
+TEST_F(QuestSetsTest, TheChoiceComesFromEachLoadsSaveAloneAndAnUnreadableOneLeavesTheSet) {
+  ASSERT_TRUE(load(document(Value::record({{"questsVersion", 3}}), true)));
+  EXPECT_EQ(chosenSet(), 3);
+  ASSERT_TRUE(load(document(Value::record({{"questsVersion", 1}}), true)));
+  EXPECT_EQ(chosenSet(), 1) << "a set-1 save after a current-set one";
+  ASSERT_TRUE(load(document(Value::record({{"questsVersion", 3}}), true)));
+  ASSERT_TRUE(load(document(Value(), true)));
+  EXPECT_EQ(chosenSet(), 1) << "a save without versions after a current-set one";
+
+  ASSERT_TRUE(load(document(Value::record({{"questsVersion", 2}}), true)));
+  const Value before = config()["quests"];
+  // Neither the stored document nor the default save reads: the load stops before the choice.
+  std::ofstream(documents / "user_data.json") << "not a document";
+  config()["game"].set("default_path", "no_such_folder/");
+  test::LogCapture logs;
+  game().clearMap();
+  EXPECT_FALSE(sync().load());
+  config()["game"].set("default_path", "default/");
+  EXPECT_TRUE(logs.contains("Could not load", LogLevel::Error));
+  EXPECT_EQ(config()["quests"], before);
+  EXPECT_EQ(chosenSet(), 2);
+}
+
+TEST_F(QuestSetsTest, AVersionedQuestRunsTheVersionItsSavedEntryNames) {
+  struct Case {
+    const char* what;
+    int set;
+    Value entry;  // the saved entry of the opening quest; nil for none
+    int version;
+    std::string firstStep;  // the class of the level's first step
+    bool tutorial;          // whether that step carries tutorial settings
+    bool error;
+  };
+  const std::string speech = korvane::SpeechPopupTask::staticClass().name;
+  const std::string cutscene = korvane::WatchCutsceneTask::staticClass().name;
+  auto entry = [](Value version, int levels = 1) {
+    Value saved = Value::table();
+    for (int i = 0; i < levels; ++i) saved.append(Value::record({{"claimed", false}}));
+    Value r = Value::record({{"levels", saved}, {"currentLevel", 1}});
+    if (!version.isNil()) r.set("version", version);
+    return r;
+  };
+  const Case cases[] = {
+      {"set 2, no entry: the newest", 2, Value(), 3, cutscene, false, false},
+      {"set 2, an entry without version: the first", 2, entry(Value()), 1, speech, true, false},
+      {"set 2, version 2: the speech first, no cutscene", 2, entry(2), 2, speech, true, false},
+      {"set 2, version 3: the cutscene without settings", 2, entry(3), 3, cutscene, false, false},
+      {"set 1, no entry: the newest", 1, Value(), 2, speech, true, false},
+      {"set 1, an entry without version: the first", 1, entry(Value()), 1, speech, true, false},
+      {"set 2, a version the list lacks: the newest, fresh", 2, entry(7), 3, cutscene, false, true},
+      {"set 1, more saved levels than the version has: fresh", 1, entry(1, 2), 1, speech, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Value entries = Value::table();
+    if (!c.entry.isNil()) entries.set("mission_new_home", c.entry);
+    test::LogCapture logs;
+    ASSERT_TRUE(load(document(Value::record({{"questsVersion", c.set}}), true, engineRecord(entries))));
+    ASSERT_EQ(chosenSet(), c.set);
+    auto quest = versioned("mission_new_home");
+    ASSERT_TRUE(quest);
+    EXPECT_EQ(quest->getVersion(), c.version);
+    bool tutorial = false;
+    EXPECT_EQ(stepKind(quest, 0, &tutorial), c.firstStep);
+    EXPECT_EQ(tutorial, c.tutorial);
+    EXPECT_EQ(logs.containsFrom("kelmora.achievements.Achievement", "mission_new_home", LogLevel::Error), c.error);
+    EXPECT_EQ(quests().getCurrentQuestIds().front(), "mission_new_home");
+    sync().save();
+    EXPECT_EQ(stored()["achievements"]["quests"]["mission_new_home"]["version"], Value(c.version)) << "written as run";
+  }
+}
+
+TEST_F(QuestSetsTest, ACompletedVersionedQuestIsNotRestoredAndWrittenFreshAtItsNewestVersion) {
+  Value entries = Value::record({{"mission_new_home", Value::record({{"version", 1}, {"currentLevel", 1},
+                                                                      {"levels", Value::list({Value::record({{"claimed", true}})})}})}});
+  ASSERT_TRUE(load(document(Value::record({{"questsVersion", 2}}), true,
+                            engineRecord(entries, Value::record({{"mission_new_home", true}})))));
+  auto quest = versioned("mission_new_home");
+  ASSERT_TRUE(quest);
+  EXPECT_EQ(quest->getVersion(), 3);
+  EXPECT_TRUE(quests().isQuestCompleted("mission_new_home"));
+  sync().save();
+  const Value written = stored()["achievements"];
+  EXPECT_EQ(written["quests"]["mission_new_home"]["version"], Value(3));
+  EXPECT_EQ(written["quests"]["mission_new_home"]["levels"][1]["claimed"], Value(false));
+  EXPECT_EQ(written["completedQuests"]["mission_new_home"], Value(true));
+  // Read back: still completed, and no quest slot for it.
+  ASSERT_TRUE(load(stored()));
+  EXPECT_TRUE(quests().isQuestCompleted("mission_new_home"));
+  for (const auto& id : quests().getCurrentQuestIds()) EXPECT_NE(id, "mission_new_home");
+}
+
+// The warehouse steps of the opening quest's versions, as rows of events from the step that waits
+// for the player to begin buying: where a version zooms in a step of its own, that step is done at
+// once and the next event of any kind moves on to the placement; version 1 of the earlier sets
+// goes straight to the placement, which the events do not finish.
+TEST_F(QuestSetsTest, TheOpeningQuestsWarehouseStepsFollowTheEventsInEachVersion) {
+  struct Case {
+    const char* what;
+    int set;
+    Value version;   // the saved entry's; nil for none
+    int waitStep;    // the step that waits for "begin_buying_building"
+    int afterBuy;    // the step after it
+    int afterNext;   // the step after one more event
+    int steps;       // the level's steps
+  };
+  const Case cases[] = {
+      {"set 1, version 1", 1, Value(1), 4, 5, 5, 5},
+      {"set 1, version 2", 1, Value(2), 4, 5, 6, 6},
+      {"set 2, version 1", 2, Value(1), 4, 5, 5, 5},
+      {"set 2, version 2", 2, Value(2), 4, 5, 6, 6},
+      {"set 2, version 3", 2, Value(3), 5, 6, 7, 7},
+      {"the current set", 3, Value(), 5, 6, 7, 7},
+  };
+  const std::string dummy = DummyAchievementTask::staticClass().name;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The steps before the wait done as the game saves them: the cutscene where the version has
+    // one, the speech, the touch of the build button and the wait for the shop's items.
+    Value done = Value::table();
+    if (c.waitStep == 5) done.append(Value::record({{"event_fired", true}}));
+    done.append(Value::record({{"complete", true}}));
+    done.append(Value::record({{"touched", 1}}));
+    done.append(Value::record({{"event_fired", true}, {"skip", false}}));
+    Value entry = Value::record(
+        {{"currentLevel", 1},
+         {"levels", Value::list({Value::record({{"task", Value::record({{"tasks", done}, {"currentTask", c.waitStep}})},
+                                                {"claimed", false}})})}});
+    if (!c.version.isNil()) entry.set("version", c.version);
+    ASSERT_TRUE(load(document(Value::record({{"questsVersion", c.set}}), true,
+                              engineRecord(Value::record({{"mission_new_home", entry}})))));
+    auto quest = quests().getQuest("mission_new_home");
+    ASSERT_TRUE(quest);
+    auto sequence = std::dynamic_pointer_cast<SequenceAchievementTask>(quest->getCurrentLevel()->getTask());
+    ASSERT_TRUE(sequence);
+    EXPECT_EQ(static_cast<int>(sequence->getTasks()->size()), c.steps);
+    ASSERT_EQ(sequence->getCurrentIndex(), c.waitStep);
+    Events::instance().fire("begin_buying_building", {Value("main_warehouse")});
+    EXPECT_EQ(sequence->getCurrentIndex(), c.afterBuy);
+    bool tutorial = false;
+    EXPECT_EQ(stepKind(quest, static_cast<std::size_t>(c.afterBuy - 1), &tutorial) == dummy, c.afterNext != c.afterBuy)
+        << "a zoom of its own is a step that is done at once";
+    EXPECT_TRUE(tutorial);
+    Events::instance().fire("any_event");
+    EXPECT_EQ(sequence->getCurrentIndex(), c.afterNext);
+    EXPECT_FALSE(quests().isQuestCompleted("mission_new_home")) << "the warehouse is not built yet";
+  }
+}
+
+// The ids of the quests that took a completed quest's slot.
+struct NewQuests : EventHandler {
+  std::vector<std::string> ids;
+  void handleEvent(const std::string& event, const Args& args) override {
+    if (event != AchievementService::EVENTS::NewQuest || args.empty()) return;
+    if (auto quest = args[0].as<Achievement>()) ids.push_back(quest->getId());
+  }
+};
+
+// The opening quest completed in each set, on the first version where the set has several: the
+// game's services hear of it, the next quest takes its place and the next save keeps it completed.
+// The tutorial steps are let through by the debug unlock, so every event moves a step on.
+TEST_F(QuestSetsTest, TheOpeningQuestOfEachSetCompletesIntoTheGamesServices) {
+  struct Case {
+    int set;
+    Value entry;  // the saved entry of the opening quest
+    int version;  // 0: a plain quest
+  };
+  const Case cases[] = {
+      {1, Value::record({{"currentLevel", 1}}), 1},
+      {2, Value::record({{"currentLevel", 1}}), 1},
+      {3, Value::record({{"currentLevel", 1}}), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("set " + std::to_string(c.set));
+    ASSERT_TRUE(load(document(Value::record({{"questsVersion", c.set}}), true,
+                              engineRecord(Value::record({{"mission_new_home", c.entry}})))));
+    ASSERT_EQ(chosenSet(), c.set);
+    auto opening = quests().getQuest("mission_new_home");
+    ASSERT_TRUE(opening);
+    if (c.version) {
+      ASSERT_TRUE(versioned("mission_new_home"));
+      EXPECT_EQ(versioned("mission_new_home")->getVersion(), c.version);
+    }
+    EXPECT_TRUE(opening->getExternalIds().tablePtr() == nullptr || opening->getExternalIds().len() == 0)
+        << "the opening quest unlocks no platform achievement";
+    test::LogCapture logs;
+    auto newQuests = std::make_shared<NewQuests>();
+    Events::instance().addEventHandler(newQuests);
+    {
+      ScopedSwitch unlocked("_UNLOCKED");
+      for (int i = 0; i < 20 && !quests().isQuestCompleted("mission_new_home"); ++i) Events::instance().fire("any_event");
+    }
+    Events::instance().removeEventHandler(newQuests);
+    ASSERT_TRUE(quests().isQuestCompleted("mission_new_home"));
+    EXPECT_TRUE(logs.containsFrom("korvane.game.player.KorvaneSocialController", "completed_achievement mission_new_home"));
+    ASSERT_FALSE(newQuests->ids.empty());
+    EXPECT_EQ(newQuests->ids.front(), "mission_friends_and_neighbours") << "the next quest takes the freed slot";
+    sync().save();
+    EXPECT_EQ(stored()["achievements"]["completedQuests"]["mission_new_home"], Value(true));
+  }
+}
+
+// The space button and PvP open for a set-2 save with the station quest completed, from the
+// completed quests the engine holds when the colony is restored, that is those of the load before.
+TEST_F(QuestSetsTest, ASetTwoSaveWithTheStationQuestDoneOpensSpaceAndPvpFromTheSecondLoadOn) {
+  ASSERT_FALSE(quests().isQuestCompleted("mission_spacestation")) << "nothing completed before the first load";
+  using Pvp = korvane::Player::PVP_STATE;
+  auto saveOf = [&](int set, Pvp pvp = Pvp::None) {
+    Value d = document(Value::record({{"questsVersion", set}}), true,
+                       engineRecord(Value::table(), Value::record({{"mission_spacestation", true}})));
+    d["gameController"].set("uiState", Value::record({{"space_button", false}}));
+    d["gameController"]["player"].set("pvpState", static_cast<int>(pvp));
+    return d;
+  };
+  struct Step {
+    const char* what;
+    int set;
+    Pvp saved;
+    bool open;
+    Pvp pvp;
+  };
+  const Step steps[] = {
+      {"the first load of the run", 2, Pvp::None, false, Pvp::None},
+      {"a later load of the same save", 2, Pvp::None, true, Pvp::QuestDone},
+      {"a later load of a player ready for PvP", 2, Pvp::Ready, true, Pvp::Ready},
+      {"a set-1 save after it", 1, Pvp::None, false, Pvp::None},
+      {"a current-set save after it", 3, Pvp::None, false, Pvp::None},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    ASSERT_TRUE(load(saveOf(s.set, s.saved)));
+    EXPECT_EQ(game().getUIState()["space_button"], Value(s.open));
+    EXPECT_EQ(game().getPlayer()->getPvpState(), s.pvp);
+  }
+  // Once opened, the flag is saved with the UI state.
+  ASSERT_TRUE(load(saveOf(2)));
+  sync().save();
+  EXPECT_EQ(stored()["gameController"]["uiState"]["space_button"], Value(true));
+}
+
+}  // namespace
