@@ -850,6 +850,7 @@ TEST_F(BundleCheck, CurrentQuestSetHoldsItsGraphFlagsAndTotals) {
   EXPECT_EQ(ids.count(config()["tapjoy"]["start_after_quest"].asString("")), 1u) << "the advertising's quest";
   EXPECT_EQ(ids.count(config()["disabled_shop_items"]["disable_after"].asString("")), 1u) << "the shop's quest";
   engine.reset();
+}
 
 namespace {
 
