@@ -21,6 +21,7 @@
 #include "game/core/GameWorld.h"
 #include "game/core/config/ConfigFiles.h"
 #include "game/core/config/GameConfig.h"
+#include "game/colony/buildings/Wonder.h"
 #include "game/colony/manipulators/BuildingBuyer.h"
 #include "game/colony/buildings/SpacePort.h"
 #include "game/colony/buildings/StoryBuildings.h"
@@ -29,6 +30,7 @@
 #include "game/core/GameEvents.h"
 #include "game/core/SpaceScreens.h"
 #include "game/quests/GameFactories.h"
+#include "game/quests/rewards/GameRewards.h"
 #include "game/quests/tasks/TutorialTaskWrapper.h"
 #include "game/root/GameController.h"
 #include "game/root/SyncController.h"
@@ -39,6 +41,7 @@
 #include "game/ui/hud/shop/ShopController.h"
 #include "game/ui/popups/DailygoalsPopup.h"
 #include "game/ui/popups/TutorialPopup.h"
+#include "kelmora/achievements/AchievementReward.h"
 #include "kelmora/achievements/AchievementService.h"
 #include "game/ui/hud/DialogBox.h"
 #include "kelmora/render/animation/AnimationService.h"
@@ -48,6 +51,7 @@
 #include "kelmora/render/shaders/BundleShaders.h"
 #include "kelmora/render/system/DeckService.h"
 #include "kelmora/render/system/DeckServiceSkeletons.h"
+#include "kelmora/foundation/localization/LocalizedString.h"
 #include "kelmora/foundation/tools/FileHandler.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/CoreLog.h"
@@ -362,6 +366,7 @@ const std::set<std::string>& events() {
       korvane::GameWorld::EVENTS::FUSION_CELL_FACTORY_BUILT, korvane::DailygoalsPopup::OPENED_EVENT,
       korvane::SpaceScreens::EVENTS::ShowingSpaceMap, korvane::SyncController::EVENTS::BASE_LOADED,
       korvane::colony::Shipyard::EVENTS::BuiltSpaceStation,
+      korvane::colony::Wonder::STAGE_COMPLETED_EVENT,
       // Fired by the campaign's mission button and mission controller, which name them by no constant.
       "select_mission", "started_mission", "mission_over"};
   return names;
@@ -582,6 +587,291 @@ TEST_F(BundleCheck, QuestSets) {
   });
   EXPECT_EQ(enemies, 1);
   EXPECT_FALSE(station || level["player_space_station"].truthy() || level["missionCfg"]["player_space_station"].truthy());
+}
+
+namespace {
+
+// The current set's quest ids, in the set's order.
+const std::vector<std::string>& currentSetIds() {
+  static const std::vector<std::string> ids = {
+      "mission_new_home", "mission_friends_and_neighbours", "mission_house1", "mission_house1_2", "mission_veggie",
+      "mission_power", "mission_water", "mission_dust", "mission_blocks", "mission_roads", "mission_helpinghands",
+      "mission_fruits", "mission_titanium", "mission_low_power", "mission_check_settings", "mission_titanium_smeltery",
+      "mission_grains", "mission_shipyard", "mission_food_and_cells", "mission_fusion_cells", "mission_merchant",
+      "mission_expand", "mission_back_in_action", "mission_spacestation", "mission_beer", "mission_logistics",
+      "mission_engineeringneeds", "mission_engineeringhousing", "mission_scienceneeds", "mission_messagehome",
+      "mission_extraterrestrial_knowledge", "mission_sciencehousing", "mission_aliens", "mission_war", "mission_silicon",
+      "mission_acid", "mission_copper", "mission_salvaging1", "mission_salvaging2", "mission_salvaging3",
+      "mission_jumpdrive1", "mission_jumpdrive2", "mission_juice_factory", "mission_bakery", "mission_winery",
+      "mission_coffee_house", "missions_butchery", "mission_restaurant", "mission_pizzeria", "mission_cable",
+      "mission_electronics", "mission_battery_factory", "mission_car_factory", "mission_glass", "mission_computer",
+      "mission_blaster_factory"};
+  return ids;
+}
+
+std::string joined(const Value& list) {
+  std::string out;
+  eachEntry(list, [&](const Value& v) {
+    if (!out.empty()) out += ' ';
+    out += v.isNumber() ? std::to_string(static_cast<long long>(v.asNumber())) : v.asString("?");
+  });
+  return out;
+}
+
+// A requirement record as its kind and its value: the ids it names, a count, or a group's members
+// joined by " + ".
+std::string describeRequirement(const Value& r) {
+  if (r.isNil()) return "none";
+  const std::string kind = r["id"].asString("?");
+  if (kind == "group") {
+    std::string members;
+    eachEntry(r["requirements"], [&](const Value& m) { members += (members.empty() ? "" : " + ") + describeRequirement(m); });
+    return "group: " + members;
+  }
+  std::string value;
+  if (kind == "completed_quests") value = joined(r["quests"]);
+  else if (kind == "tech" || kind == "mission_tech") value = joined(r["tech"]);
+  else if (kind == "map_objects_discovered") value = joined(r["objects"]);
+  else if (kind == "num_buildings_constructed") value = joined(Value::list({r["count"]}));
+  return kind + " " + value;
+}
+
+using Counts = std::map<std::string, int>;
+
+// Every task record under `task`, members included, with its speech lines and text keys.
+struct TaskTally {
+  Counts kinds, speakers, sides;
+  int tutorials = 0, confirms = 0;
+  std::set<std::string>* keys = nullptr;
+  void walk(const Value& task) {
+    ++kinds[task["id"].asString("?")];
+    if (!task["tutorial"].isNil()) ++tutorials;
+    eachEntry(task["tasks"], [&](const Value& member) { walk(member); });
+    eachEntry(task["data"], [&](const Value& line) {
+      ++speakers[line["actor"].asString("?")];
+      ++sides[line["spine"].asString("?")];
+      if (line["confirm"].truthy()) ++confirms;
+      text(line["content"]);
+    });
+  }
+  // The localisation key of a registered text; none for anything else.
+  std::string text(const Value& t) {
+    auto localized = std::dynamic_pointer_cast<kelmora::LocalizedString>(t.asObject());
+    if (!localized) return "";
+    keys->insert(localized->getKey());
+    return localized->getKey();
+  }
+};
+
+}  // namespace
+
+// The current set as the quest engine builds it with the game's factories, against its graph:
+// the ids in order, every quest's requirement, the flags, the levels, and the set's totals
+// recounted from what was loaded. The quest ids that other code tests must be quests of the set.
+TEST_F(BundleCheck, CurrentQuestSetHoldsItsGraphFlagsAndTotals) {
+  korvane::loadGameConfiguration(bundleRoot().string() + "/");
+  Value set = korvane::configfiles::registerTexts(FileHandler::instance().readJsonFile(
+      (bundleRoot() / "config/quests/quests_release.json").string(), FileHandler::PATH_TYPE::Absolute));
+  ASSERT_TRUE(set["achievements"].isTable());
+  auto& engine = AchievementService::instance();
+  engine.reset();
+  engine.setTaskFactory(std::make_shared<korvane::AchievementTaskFactory>());
+  engine.setRewardFactory(std::make_shared<korvane::AchievementRewardFactory>());
+  engine.setRequirementFactory(std::make_shared<korvane::AchievementRequirementFactory>());
+  engine.initConfig(Value(), set);
+  EXPECT_EQ(engine.getMaxQuests(), 15);
+  EXPECT_EQ(engine.getCheckQuestsTimer(), std::optional<double>(5));
+
+  std::vector<std::string> inFile;
+  set["achievements"].tablePtr()->forEach([&](const Value& id, const Value& entry) {
+    inFile.push_back(id.asString("?"));
+    EXPECT_FALSE(entry[1].isTable()) << id.toString() << " is a plain quest record, no version list";
+  });
+  EXPECT_EQ(inFile, currentSetIds()) << "the set's ids in its order";
+
+  struct RequirementRow {
+    const char* quest;
+    const char* requirement;
+  };
+  // Every quest's requirement; a chain link is "completed_quests" with the quest before it.
+  const std::vector<RequirementRow> requirements = {
+      {"mission_new_home", "none"},
+      {"mission_friends_and_neighbours", "completed_quests mission_new_home"},
+      {"mission_house1", "completed_quests mission_friends_and_neighbours"},
+      {"mission_house1_2", "completed_quests mission_house1"},
+      {"mission_veggie", "completed_quests mission_house1_2"},
+      {"mission_power", "completed_quests mission_veggie"},
+      {"mission_water", "completed_quests mission_power"},
+      {"mission_dust", "completed_quests mission_water"},
+      {"mission_blocks", "completed_quests mission_dust"},
+      {"mission_roads", "completed_quests mission_blocks"},
+      {"mission_helpinghands", "completed_quests mission_blocks"},
+      {"mission_fruits", "completed_quests mission_helpinghands"},
+      {"mission_titanium", "completed_quests mission_fruits"},
+      {"mission_low_power", "completed_quests mission_titanium"},
+      {"mission_check_settings", "completed_quests mission_low_power"},
+      {"mission_titanium_smeltery", "completed_quests mission_low_power"},
+      {"mission_grains", "completed_quests mission_titanium_smeltery"},
+      {"mission_shipyard", "completed_quests mission_grains"},
+      {"mission_food_and_cells", "completed_quests mission_shipyard"},
+      {"mission_fusion_cells", "completed_quests mission_food_and_cells"},
+      {"mission_merchant", "completed_quests mission_fusion_cells"},
+      {"mission_expand", "completed_quests mission_fusion_cells"},
+      {"mission_back_in_action", "completed_quests mission_fusion_cells"},
+      {"mission_spacestation", "completed_quests mission_back_in_action"},
+      {"mission_beer", "completed_quests mission_fusion_cells"},
+      {"mission_logistics", "completed_quests mission_beer"},
+      {"mission_engineeringneeds", "completed_quests mission_logistics"},
+      {"mission_engineeringhousing", "completed_quests mission_engineeringneeds"},
+      {"mission_scienceneeds", "completed_quests mission_engineeringhousing"},
+      {"mission_messagehome", "completed_quests mission_scienceneeds"},
+      {"mission_extraterrestrial_knowledge", "tech intergalactic_transmitter_stage_06"},
+      {"mission_sciencehousing", "completed_quests mission_scienceneeds"},
+      {"mission_aliens", "map_objects_discovered small_hive"},
+      {"mission_war", "completed_quests mission_aliens"},
+      {"mission_silicon", "group: map_objects_discovered silicon_mine + completed_quests mission_logistics"},
+      {"mission_acid", "group: map_objects_discovered acid_pump + completed_quests mission_logistics"},
+      {"mission_copper", "group: map_objects_discovered copper_mine + completed_quests mission_logistics"},
+      {"mission_salvaging1", "mission_tech short_on_collectible"},
+      {"mission_salvaging2", "completed_quests mission_salvaging1"},
+      {"mission_salvaging3", "completed_quests mission_salvaging2"},
+      {"mission_jumpdrive1", "num_buildings_constructed 25"},
+      {"mission_jumpdrive2", "completed_quests mission_jumpdrive1"},
+      {"mission_juice_factory", "completed_quests mission_bakery"},
+      {"mission_bakery", "completed_quests mission_restaurant"},
+      {"mission_winery", "tech juice_factory"},
+      {"mission_coffee_house", "completed_quests mission_winery"},
+      {"missions_butchery", "completed_quests mission_logistics"},
+      {"mission_restaurant", "tech butchery"},
+      {"mission_pizzeria", "completed_quests mission_coffee_house"},
+      {"mission_cable", "tech copper_mine"},
+      {"mission_electronics", "tech silicon_mine copper_mine"},
+      {"mission_battery_factory", "tech acid_pump cable_factory"},
+      {"mission_car_factory", "tech computer_lab cable_factory parts_factory battery_factory"},
+      {"mission_glass", "tech silicon_mine"},
+      {"mission_computer", "tech coffee_house"},
+      {"mission_blaster_factory", "tech computer_lab cable_factory battery_factory"},
+  };
+  for (const auto& row : requirements) {
+    const Value record = set["achievements"][row.quest];
+    if (!record.isTable()) {
+      ADD_FAILURE() << row.quest << " is missing from the set";
+      continue;
+    }
+    EXPECT_EQ(describeRequirement(record["requirement"]), row.requirement) << row.quest;
+  }
+
+  struct FlagRow {
+    const char* quest;
+    bool automaticClaim;
+    double priority;
+    bool externalIds;
+  };
+  const std::vector<FlagRow> flagged = {
+      {"mission_new_home", true, 0, false},      {"mission_friends_and_neighbours", true, 0, false},
+      {"mission_check_settings", true, 0, false}, {"mission_merchant", false, 3, false},
+      {"mission_shipyard", false, 2, false},      {"mission_beer", false, 1, false},
+      {"mission_house1", false, 0, true},         {"mission_veggie", false, 0, true},
+      {"mission_power", false, 0, true},          {"mission_water", false, 0, true},
+      {"mission_dust", false, 0, true}};
+  const std::map<std::string, int> severalLevels = {{"mission_expand", 2}, {"mission_beer", 3}, {"mission_coffee_house", 2}};
+  // Quest and level number of the levels without a reward.
+  const std::set<std::pair<std::string, int>> unrewarded = {{"mission_new_home", 1},     {"mission_check_settings", 1},
+                                                            {"mission_expand", 1},       {"mission_coffee_house", 1},
+                                                            {"mission_back_in_action", 1}};
+  Counts rewards, requirementKinds, groupMembers;
+  TaskTally tasks;
+  std::set<std::string> keys, icons;
+  tasks.keys = &keys;
+  std::map<std::string, int> titleKeyUses;
+  int levels = 0;
+  for (const auto& id : currentSetIds()) {
+    const auto quest = engine.getQuest(id);
+    const Value record = set["achievements"][id];
+    if (!quest || !record.isTable()) {
+      ADD_FAILURE() << id << " was not built";
+      continue;
+    }
+    FlagRow expected{id.c_str(), false, 0, false};
+    for (const auto& row : flagged) {
+      if (id == row.quest) expected = row;
+    }
+    // The quest's own flag: the engine also claims by itself a level without a reward.
+    EXPECT_EQ(record["automatic_claim"] == Value(true), expected.automaticClaim) << id;
+    EXPECT_EQ(record["automatic_claim"].isNil(), !expected.automaticClaim) << id << ": true or absent";
+    EXPECT_EQ(quest->getPriority(), expected.priority) << id;
+    const Value external = quest->getExternalIds();
+    EXPECT_EQ(external["gc"].isString() && external["gp"].isString(), expected.externalIds) << id;
+    if (!expected.externalIds) {
+      EXPECT_EQ(external.tablePtr() ? external.tablePtr()->count() : 0u, 0u) << id;
+    }
+
+    const bool settingsCheck = id == "mission_check_settings";
+    const std::string titleKey = tasks.text(record["title"]);
+    EXPECT_EQ(titleKey.empty(), settingsCheck) << id << ": a title, except the settings check";
+    if (!titleKey.empty()) ++titleKeyUses[titleKey];
+    EXPECT_EQ(quest->getIcon().isNil(), settingsCheck) << id << ": an icon, except the settings check";
+    if (quest->getIcon().isString()) icons.insert(quest->getIcon().asString());
+
+    const auto found = severalLevels.find(id);
+    EXPECT_EQ(quest->getLevels().size(), static_cast<std::size_t>(found == severalLevels.end() ? 1 : found->second)) << id;
+    int n = 0;
+    for (const auto& level : quest->getLevels()) {
+      ++n;
+      ++levels;
+      const Value levelRecord = record["levels"][n];
+      EXPECT_EQ(level->shouldDisplayNotification(), !settingsCheck) << id << " level " << n;
+      EXPECT_EQ(tasks.text(levelRecord["description"]).empty(), settingsCheck) << id << " level " << n;
+      const auto& reward = level->getReward();
+      EXPECT_EQ(reward == nullptr, unrewarded.count({id, n}) > 0) << id << " level " << n;
+      // The keyed form is a group of the one "tech" reward; the id form is that reward itself.
+      if (auto group = std::dynamic_pointer_cast<kelmora::GroupAchievementReward>(reward)) {
+        const bool oneTech = group->getMembers().size() == 1 &&
+                             std::dynamic_pointer_cast<korvane::TechReward>(group->getMembers()[0]) != nullptr;
+        ++rewards[oneTech ? "keyed tech" : "other group"];
+      } else if (std::dynamic_pointer_cast<korvane::TechReward>(reward)) {
+        ++rewards["tech"];
+      } else if (std::dynamic_pointer_cast<korvane::ResourceReward>(reward)) {
+        ++rewards["resource"];
+      } else if (reward) {
+        ++rewards["other"];
+      }
+      tasks.walk(levelRecord["task"]);
+    }
+    const Value requirement = record["requirement"];
+    if (!requirement.isNil()) ++requirementKinds[requirement["id"].asString("?")];
+    eachEntry(requirement["requirements"], [&](const Value& m) { ++groupMembers[m["id"].asString("?")]; });
+  }
+
+  EXPECT_EQ(levels, 60);
+  EXPECT_EQ(rewards, (Counts{{"keyed tech", 37}, {"tech", 17}, {"resource", 1}}));
+  EXPECT_EQ(requirementKinds, (Counts{{"completed_quests", 39}, {"tech", 10}, {"group", 3}, {"map_objects_discovered", 1},
+                                      {"mission_tech", 1}, {"num_buildings_constructed", 1}}));
+  EXPECT_EQ(groupMembers, (Counts{{"map_objects_discovered", 3}, {"completed_quests", 3}}));
+  EXPECT_EQ(tasks.kinds, (Counts{{"speech_popup", 98}, {"sequence", 58}, {"wait_for_event", 49}, {"building", 31},
+                                 {"have_building", 23}, {"touch_element", 9}, {"watch_cutscene", 4}, {"group", 3},
+                                 {"ship_reached_health", 3}, {"dummy_task", 2}, {"launch_expedition", 2},
+                                 {"reach_campaign_level", 2}, {"unlock_tech", 2}, {"warp_in_enemy", 2},
+                                 {"build_roads", 1}, {"defeat_hive", 1}, {"select_ship_name", 1}, {"send_gift", 1}}));
+  EXPECT_EQ(tasks.tutorials, 105);
+  EXPECT_EQ(tasks.sides, (Counts{{"left", 217}, {"right", 129}}));
+  EXPECT_EQ(tasks.confirms, 53);
+  EXPECT_EQ(tasks.speakers, (Counts{{"Captain", 70}, {"Engineer", 68}, {"Scientist", 64}, {"Info", 63}, {"Worker", 24},
+                                    {"Engineer2", 21}, {"Worker2", 16}, {"Cook", 16}, {"Pirate", 2}, {"Merchant", 2}}));
+  EXPECT_EQ(keys.size(), 458u);
+  int sharedTitles = 0;
+  for (const auto& [key, uses] : titleKeyUses) {
+    EXPECT_LE(uses, 2) << key;
+    if (uses == 2) ++sharedTitles;
+  }
+  EXPECT_EQ(sharedTitles, 2) << "title keys that serve two quests";
+  EXPECT_EQ(icons.size(), 37u);
+
+  // The settings that gate features on a quest name quests of this set.
+  const std::set<std::string> ids(currentSetIds().begin(), currentSetIds().end());
+  EXPECT_EQ(ids.count(config()["tapjoy"]["start_after_quest"].asString("")), 1u) << "the advertising's quest";
+  EXPECT_EQ(ids.count(config()["disabled_shop_items"]["disable_after"].asString("")), 1u) << "the shop's quest";
+  engine.reset();
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "game/core/Tapjoy.h"
 #include "fakes/FakeAdServices.h"
 #include "game/core/UiHooks.h"
+#include "kelmora/achievements/AchievementService.h"
 #include "fakes/FakeSpaceScreens.h"
 #include "platform/core/Json.h"
 #include "platform/core/Random.h"
@@ -251,6 +252,28 @@ TEST_F(MerchantTest, TheShipLandsOnceOnItsCellWhenTheQuestIsDone) {
   events.fire("completed_quest", Value::record({{"_id", "mission_fusion_cells"}}));
   events.fire("deserialized_achievements");
   EXPECT_EQ(game().getMapObjects().size(), 1u) << "its cell is taken";
+}
+
+// A load restores the completed quests and then fires "deserialized_achievements": the ship comes
+// back for a colony past the quest, and stays away from one that is not.
+TEST_F(MerchantTest, ALoadBringsTheShipBackOnlyPastTheQuest) {
+  colony();
+  config().set("buildings", Value::record({{"merchant_ship", Value::record({{"position", Value::list({4, 5})}})}}));
+  int made = 0;
+  UiHooks::get().newMerchantShip = [&made]() -> std::shared_ptr<kelmora::MapObject> {
+    ++made;
+    return std::make_shared<Thing>("merchant_ship", MapPair{0, 0});
+  };
+  auto& quests = kelmora::AchievementService::instance();
+  quests.reset();
+  quests.deserialize(Value::record({{"completedQuests", Value::record({{"mission_food_and_cells", true}})}}), Value());
+  EXPECT_EQ(made, 0) << "the quest before it";
+  quests.deserialize(Value::record({{"completedQuests", Value::record({{"mission_fusion_cells", true}})}}), Value());
+  ASSERT_EQ(game().getMapObjects().size(), 1u);
+  EXPECT_EQ(game().getMapObjects()[0]->getCellPos(), (MapPair{4, 5}));
+  quests.deserialize(Value::record({{"completedQuests", Value::record({{"mission_fusion_cells", true}})}}), Value());
+  EXPECT_EQ(made, 1) << "a ship already on its cell is not made again";
+  quests.reset();
 }
 
 }  // namespace

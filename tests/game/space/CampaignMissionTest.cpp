@@ -22,6 +22,7 @@
 #include "game/space/SpaceTestSupport.h"
 #include "game/ui/popups/NotEnoughPopup.h"
 #include "game/ui/popups/Popup.h"
+#include "kelmora/achievements/AchievementService.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/events/Events.h"
 #include "kelmora/foundation/touches/TouchInputService.h"
@@ -566,6 +567,25 @@ TEST_F(Campaign, TheWarningsTextsFollowTheShipsState) {
   EXPECT_TRUE(ShipDamagedPopup::isShipDamaged());
   player().getShip()->setShipHealth(0.61, true);
   EXPECT_FALSE(ShipDamagedPopup::isShipDamaged());
+}
+
+// The results window loops the first-mission hint only after a won campaign mission, and only
+// while the opening's space battle quest is not completed.
+TEST_F(Campaign, TheResultsWindowLoopsTheFirstMissionHintUntilTheBattleQuestIsDone) {
+  struct Case {
+    bool victory, pvp, questDone, hint;
+  };
+  const Case cases[] = {{true, false, false, true}, {true, false, true, false}, {false, false, false, false},
+                        {true, true, false, false}};
+  auto& quests = kelmora::AchievementService::instance();
+  for (const auto& c : cases) {
+    quests.reset();
+    if (c.questDone) quests._registerCompletedQuest(CampaignMissionFinishedPopup::HINT_QUEST);
+    CampaignMissionFinishedPopup window(c.victory, c.pvp, 1, 0, Value::record({{"scraps", 5}}));
+    EXPECT_EQ(window.playsMissionHint(), c.hint)
+        << "victory " << c.victory << ", PvP " << c.pvp << ", quest done " << c.questDone;
+  }
+  quests.reset();
 }
 
 }  // namespace

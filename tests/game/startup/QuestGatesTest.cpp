@@ -1,0 +1,112 @@
+// The features that other code gates on a quest of the current set, one row each: on the started
+// game the quest is played to its completion from a load in which the quests before it are
+// completed, and the feature reads closed before and open after. (The missions button's delay
+// and the goods report wait for a driver that taps the HUD and repairs the ship in the designer.)
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CurrentSetDriver.h"
+#include "game/colony/buildings/Residence.h"
+#include "game/core/AdsController.h"
+#include "game/space/CampaignMissionFinishedPopup.h"
+#include "game/ui/hud/shop/ShopController.h"
+
+namespace korvane::test {
+namespace {
+
+using kelmora::Value;
+
+// The set's quests in its order, each with the quests that must be completed before it.
+const std::vector<std::string>& setOrder() {
+  static const std::vector<std::string> ids = {
+      "mission_new_home", "mission_friends_and_neighbours", "mission_house1", "mission_house1_2", "mission_veggie",
+      "mission_power", "mission_water", "mission_dust", "mission_blocks", "mission_roads", "mission_helpinghands",
+      "mission_fruits", "mission_titanium", "mission_low_power", "mission_check_settings", "mission_titanium_smeltery",
+      "mission_grains", "mission_shipyard", "mission_food_and_cells", "mission_fusion_cells", "mission_merchant",
+      "mission_expand", "mission_back_in_action", "mission_spacestation", "mission_beer", "mission_logistics",
+      "mission_engineeringneeds", "mission_engineeringhousing", "mission_scienceneeds"};
+  return ids;
+}
+std::vector<std::string> before(const std::string& quest) {
+  std::vector<std::string> out;
+  for (const auto& id : setOrder()) {
+    if (id == quest) break;
+    out.push_back(id);
+  }
+  return out;
+}
+
+struct GateRow {
+  const char* quest;
+  const char* feature;
+  // What the feature shows now: true once the quest has opened it.
+  std::function<bool(CurrentSetDriver&)> open;
+};
+
+const std::vector<GateRow>& gateRows() {
+  static const std::vector<GateRow> rows = {
+      {"mission_friends_and_neighbours", "the won campaign mission's window stops looping the first-mission hint",
+       [](CurrentSetDriver&) {
+         return !CampaignMissionFinishedPopup(true, false, 3, 0, Value::record({{"scraps", 10}})).playsMissionHint();
+       }},
+      {"mission_fruits", "the build shop shows buildings not yet unlocked as disabled cards",
+       [](CurrentSetDriver& d) {
+         auto shop = d.game().getShopController();
+         shop->_setTab(Value("production"));
+         shop->_setTab(Value("food"));
+         return !shop->getLockedItems().empty();
+       }},
+      {"mission_fusion_cells", "the merchant's ship stands on the colony map",
+       [](CurrentSetDriver& d) {
+         for (const auto& object : d.game().getMapObjects()) {
+           if (object->getId() == Value("merchant_ship")) return true;
+         }
+         return false;
+       }},
+      {"mission_merchant", "advertising may be offered",
+       [](CurrentSetDriver& d) { return d.game().getAdsController()->isQuestCompleted(); }},
+      {"mission_engineeringneeds", "a first-level residence may be upgraded",
+       [](CurrentSetDriver& d) {
+         d.player().setPermanentTrigger("can_upgrade_residence", Value(true));
+         auto house = std::dynamic_pointer_cast<colony::Residence>(
+             d.game().getMapController()->getBuildingBuyer()->getBuildingFactory()->create("house_1"));
+         return house && house->canUpgrade();
+       }},
+      {"mission_scienceneeds", "a second-level residence may be upgraded",
+       [](CurrentSetDriver& d) {
+         d.player().setPermanentTrigger("can_upgrade_residence", Value(true));
+         auto house = std::dynamic_pointer_cast<colony::Residence>(
+             d.game().getMapController()->getBuildingBuyer()->getBuildingFactory()->create("house_2"));
+         return house && house->canUpgrade();
+       }},
+  };
+  return rows;
+}
+
+struct QuestGates : ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(QuestGates, FlipWhenTheQuestCompletes) {
+  const GateRow& row = gateRows().at(GetParam());
+  CurrentSetDriver d;
+  d.settle();
+  d.loadCompleted(before(row.quest));
+  d.seconds(6);
+  ASSERT_TRUE(d.quests().getQuest(row.quest)) << row.quest << " is not a quest of the set";
+  ASSERT_TRUE(d.isCurrent(row.quest)) << row.quest;
+  EXPECT_FALSE(row.open(d)) << "before " << row.quest << ": " << row.feature;
+  d.complete(row.quest);
+  d.seconds(1);
+  EXPECT_TRUE(row.open(d)) << "after " << row.quest << ": " << row.feature;
+}
+
+INSTANTIATE_TEST_SUITE_P(CurrentSet, QuestGates, ::testing::Range<std::size_t>(0, gateRows().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                           return std::string(gateRows().at(info.param).quest);
+                         });
+
+}  // namespace
+}  // namespace korvane::test
