@@ -45,7 +45,6 @@ kelmora::LoggerHandle log("korvane.game.campaign.CampaignMissionFinishedPopup");
 
 constexpr double CAMPAIGN_CREDIT_COST = 5;
 constexpr const char* COLLECTIBLE = "collectible";
-constexpr const char* QUEST_FIRST_MISSIONS = "mission_friends_and_neighbours";
 
 std::shared_ptr<CampaignMissionController> campaign() {
   return GameWorld::exists() ? GameWorld::instance().getCampaignMissionController() : nullptr;
@@ -157,7 +156,7 @@ void CampaignMissionFinishedPopup::initialize(bool victory, bool isPVP, int star
   if (!_isPVP && _victory) {
     play("victory_pve_rewards_" + std::to_string(_numDifferentRewards), 3, true);
     auto quests = kelmora::Services::get().instance<kelmora::AchievementService>();
-    if (!quests || !quests->isQuestCompleted(QUEST_FIRST_MISSIONS)) play("ftue_mission", 4, true);
+    if (!quests || !quests->isQuestCompleted(HINT_QUEST)) play("ftue_mission", 4, true);
     auto weak = weakSelf();
     _timers.push_back(kelmora::Engine::get().after(AD_BUTTON_DELAY, [weak] {
       if (auto self = weak.lock()) self->addAdButton();

@@ -57,6 +57,8 @@ class CampaignMissionFinishedPopup : public kelmora::Object, public Window, publ
   static constexpr const char* CLAIM = "claim_click";
   static constexpr const char* RETURN = "return_click";
   static constexpr const char* REPLAY = "replay_click";
+  // The opening quest whose first missions a won campaign result hints at ("ftue_mission").
+  static constexpr const char* HINT_QUEST = "mission_friends_and_neighbours";
   static constexpr const char* SPARKS = "particles/victory_popup/sparks.pex";
   static constexpr const char* BACKGROUND = "particles/victory_popup/background.pex";
   static constexpr double SKELETON_PRIORITY = 500;
@@ -130,6 +132,8 @@ class CampaignMissionFinishedPopup : public kelmora::Object, public Window, publ
   // The window's panel, whose skeleton carries the buttons' slots.
   const kelmora::nui::PanelPtr& getPanel() const { return _panel; }
   const kelmora::nui::PanelPtr& getAdButton() const { return _adButton; }
+  // Whether the first-mission hint loops on its track.
+  bool playsMissionHint() const { return getAnimation(4) == "ftue_mission"; }
   const std::shared_ptr<Popup>& getMessagePopup() const { return _currentPopup; }
   std::shared_ptr<kelmora::spine::SpineObject> skeleton() const;
 

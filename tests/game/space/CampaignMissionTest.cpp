@@ -581,9 +581,15 @@ TEST_F(Campaign, TheResultsWindowLoopsTheFirstMissionHintUntilTheBattleQuestIsDo
   for (const auto& c : cases) {
     quests.reset();
     if (c.questDone) quests._registerCompletedQuest(CampaignMissionFinishedPopup::HINT_QUEST);
-    CampaignMissionFinishedPopup window(c.victory, c.pvp, 1, 0, Value::record({{"scraps", 5}}));
-    EXPECT_EQ(window.playsMissionHint(), c.hint)
+    auto window = std::make_shared<CampaignMissionFinishedPopup>();
+    if (c.pvp) {
+      window->initialize(c.victory, true, 0, 0, Value::record({{"scraps", 5}}));
+    } else {
+      window->initialize(c.victory, false, 1, 0, std::vector<MissionRewardTier>{});
+    }
+    EXPECT_EQ(window->playsMissionHint(), c.hint)
         << "victory " << c.victory << ", PvP " << c.pvp << ", quest done " << c.questDone;
+    window->hide();
   }
   quests.reset();
 }

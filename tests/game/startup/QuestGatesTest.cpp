@@ -51,7 +51,11 @@ const std::vector<GateRow>& gateRows() {
   static const std::vector<GateRow> rows = {
       {"mission_friends_and_neighbours", "the won campaign mission's window stops looping the first-mission hint",
        [](CurrentSetDriver&) {
-         return !CampaignMissionFinishedPopup(true, false, 3, 0, Value::record({{"scraps", 10}})).playsMissionHint();
+         auto window = std::make_shared<CampaignMissionFinishedPopup>();
+         window->initialize(true, false, 3, 0, CampaignMissionFinishedPopup::RewardConfig(std::vector<MissionRewardTier>{}));
+         const bool hint = window->playsMissionHint();
+         window->hide();
+         return !hint;
        }},
       {"mission_fruits", "the build shop shows buildings not yet unlocked as disabled cards",
        [](CurrentSetDriver& d) {
