@@ -1053,8 +1053,8 @@ TEST_F(BundleCheck, EarlierQuestSetsShareTheirEqualRecords) {
   }
   Value merchant1 = recordIn(first, "mission_merchant", 1), merchant2 = recordIn(second, "mission_merchant", 1);
   if (!merchant1.isNil() && !merchant2.isNil()) {
-    EXPECT_EQ(merchant1["requirement"]["quests"], Value::list({Value("mission_food_and_cells")}));
-    EXPECT_EQ(merchant2["requirement"]["quests"], Value::list({Value("mission_fusion_cells")}));
+    EXPECT_EQ(json::encode(merchant1["requirement"]["quests"]), json::encode(Value::list({Value("mission_food_and_cells")})));
+    EXPECT_EQ(json::encode(merchant2["requirement"]["quests"]), json::encode(Value::list({Value("mission_fusion_cells")})));
     merchant2.set("requirement", merchant1["requirement"]);
     EXPECT_EQ(canonical(merchant1), canonical(merchant2));
   }

@@ -244,11 +244,14 @@ class EarlierSets(unittest.TestCase):
     def test_texts_keep_the_current_wording_but_the_older_beer_line(self):
         line = lambda number, version: self.sets[number][0]["achievements"]["mission_beer"][version - 1][
             "levels"][0]["task"]["tasks"][0]["data"][1]["content"]["_T"]
+        # The current set's own line: the checkout's record once it has one, else the stand-in's.
+        current = self.current["mission_beer"]["levels"][0]["task"]["tasks"][0]["data"][1]["content"]["_T"]
+        self.assertEqual(current[0], "MISSION_BEER1_CONVERSATION_2")
         for number in (1, 2):
             with self.subTest(set=number):
-                self.assertEqual(line(number, 2), ["MISSION_BEER1_CONVERSATION_2", "The current wording."])
+                self.assertEqual(line(number, 2), current)
                 self.assertEqual(line(number, 1)[0], "MISSION_BEER1_CONVERSATION_2")
-                self.assertNotEqual(line(number, 1)[1], "The current wording.")
+                self.assertNotEqual(line(number, 1)[1], current[1])
         aliens = self.sets[1][0]["achievements"]["mission_aliens"][0]
         self.assertEqual(aliens["title"]["_T"][0], "MISSION_ALIENS_TITLE")
         self.assertEqual(aliens["levels"][0]["task"]["tasks"][0]["data"][0]["content"]["_T"][0], "MISSION_ALIENS_CONVERSATION_1")
