@@ -31,7 +31,6 @@
 #include "game/ui/WindowController.h"
 #include "game/ui/hud/BuildingSelectionInfo.h"
 #include "game/ui/popups/FriendsPopup.h"
-#include "game/ui/popups/StandInPopup.h"
 #include "game/ui/hud/buildings/InfoPopup.h"
 
 namespace korvane::test {
@@ -39,13 +38,10 @@ namespace {
 
 struct SelectionActionsTest : SelectionColonyTest {
   std::shared_ptr<AlienHive> hive(const std::string& id) { return alienHive(id); }
-  // The window on top of the window stack, by its stand-in name; "" when none.
+  // The window on top of the window stack, by its class name's last part; "" when none.
   std::string topWindow() const {
     const auto& windows = game().getWindowController()->getWindows();
     if (windows.empty()) return "";
-    auto* standIn = dynamic_cast<StandInPopup*>(windows.back().get());
-    if (standIn) return standIn->getName();
-    // A real popup by its class name's last part.
     const std::string name = windows.back()->className();
     return name.substr(name.rfind('.') + 1);
   }

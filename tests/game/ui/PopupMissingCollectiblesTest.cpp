@@ -11,9 +11,9 @@
 namespace korvane::test {
 namespace {
 
-struct StandInPopupsTest : ShellTest {};
+struct PopupMissingCollectiblesTest : ShellTest {};
 
-TEST_F(StandInPopupsTest, TheMissingCollectiblesNoticeBuildsOrCancelsAndTheTextEntriesClose) {
+TEST_F(PopupMissingCollectiblesTest, TheMissingCollectiblesNoticeBuildsOrCancelsAndTheTextEntriesClose) {
   int built = 0, cancelled = 0;
   auto notice = std::make_shared<PopupMissingCollectibles>("onyx", "Onyx", "Wonder", [&] { ++built; }, [&] {
     EXPECT_TRUE(game().getPopupController()->getWindows().empty()) << "closed before the callback";
