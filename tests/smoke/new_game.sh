@@ -22,19 +22,16 @@ new_device() {
 # quest that follows it: the quest completed, with the triggers and the HUD button it leaves.
 past_the_space_battle="--complete mission_friends_and_neighbours --trigger crashed_ship --trigger finished_ftue_batle
   --trigger first_space_fight --show home_button"
-# edit_save.py's arguments that start a save from after the space battle and past the colony's
-# first buildings, the ship's repair, the merchant and the station: those quests completed too,
-# which otherwise speak over the colony, hold its touches and restrict its shop from the first
-# frame. The triggers and HUD buttons that they leave stay as the runs set them: each run shows
-# what it looks at, and the crates, tips and reward popups those triggers let in stay out.
-past_the_opening="$past_the_space_battle
-  --complete mission_house1 --complete mission_house1_2 --complete mission_veggie --complete mission_power
-  --complete mission_water --complete mission_dust --complete mission_blocks --complete mission_roads
-  --complete mission_helpinghands --complete mission_fruits --complete mission_titanium
-  --complete mission_low_power --complete mission_check_settings --complete mission_titanium_smeltery
-  --complete mission_grains --complete mission_shipyard --complete mission_food_and_cells
-  --complete mission_fusion_cells --complete mission_merchant --complete mission_expand
-  --complete mission_back_in_action --complete mission_spacestation"
+# edit_save.py's arguments that start a save from after the space battle and past every later
+# quest of the current set, which otherwise speak over the colony, hold its touches and restrict
+# its shop from the first frame. The triggers and HUD buttons that they leave stay as the runs set
+# them: each run shows what it looks at, and the crates, tips and reward popups those triggers let
+# in stay out.
+past_the_opening="$past_the_space_battle $(python3 -c '
+import json, sys
+ids = json.load(open(sys.argv[1]))["achievements"]
+print(" ".join("--complete " + q for q in ids if q not in ("mission_new_home", "mission_friends_and_neighbours")))
+' "$(dirname "${BASH_SOURCE[0]}")/../../bundle/config/quests/quests_release.json")"
 new_game_intro() {
   local fps=$1 step
   login_wait "$fps"

@@ -351,7 +351,10 @@ TEST_F(ColonyRunTest, HalfAnHourOfTheColonyMovesGoodsFeedsTheResidentsAndFinishe
   EXPECT_EQ(stock(), stockBefore) << "the stock is kept";
   EXPECT_EQ(GameController::instance().getUnits().size(), workersBefore) << "and the workers";
   sync().save();
-  EXPECT_EQ(withoutTimes(stored()), withoutTimes(first)) << "the workers' records and the buildings' come back as saved";
+  // The colony's own record; the quest set's progress moves on at a load (quests whose gates the
+  // colony already meets open then) and is no part of what this run checks.
+  EXPECT_EQ(withoutTimes(stored()["gameController"]), withoutTimes(first["gameController"]))
+      << "the workers' records and the buildings' come back as saved";
 
   for (const auto& b : colony->marks) b->destroy();
   colony->marks.clear();

@@ -237,6 +237,9 @@ TEST_F(ShipStory, TheShipIsRepairedFittedAndNamedThroughTheShipyardAndTheDesigne
 }
 
 TEST_F(ShipStory, TheShipyardsExtensionsTheMerchantAndTheStationFollowTheRepair) {
+  // The beer quest opens beside the expansion one and its speech covers the missions popup, whose
+  // claim then takes no finger: the expansion's second level is claimed through the quest.
+  engineClaims = {"mission_expand"};
   // What the repair leaves: its triggers, the named ship, and the shipyard on the wreck's spot.
   startAtTheShipyard({"mission_shipyard"}, {"shipyard_built", "can_have_ship_button", "can_have_ship_part_packs",
                                             "can_repair_ship", "can_extend_shipyard"});
