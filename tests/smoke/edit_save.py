@@ -42,6 +42,17 @@ def checksum(stored, salt):
     return hashlib.md5(stored + salt.encode("utf-8")).hexdigest()
 
 
+def store_document(doc, folder):
+    """Writes a fixture save into a new documents folder as the game stores it: the Base64 of the
+    compact JSON record and its checksum sidecar."""
+    os.makedirs(folder)
+    text = base64.b64encode(json.dumps(doc, separators=(",", ":"), ensure_ascii=False).encode("utf-8"))
+    with open(os.path.join(folder, "user_data.json"), "wb") as f:
+        f.write(text)
+    with open(os.path.join(folder, "user_data.json.checksum"), "w", encoding="ascii") as f:
+        f.write(checksum(text, document_salt()))
+
+
 def past_every_quest(doc, bundle):
     """Leaves a fixture save past the whole current quest set: the set chosen by its versions record,
     every quest of it completed, so no quest step holds the run's taps."""

@@ -42,10 +42,7 @@ for item in ("titanium", "silicon"):
 slots["blaster"] = {"__id": "class korvane.game.items.Slot", "contentType": "blaster", "numContent": 20,
                     "content": [{"__id": "class korvane.game.items.Weapon", "bullets": 12, "type": "blaster"}] * 20}
 edit_save.past_every_quest(doc, os.path.join(sys.argv[1], "..", "..", "bundle"))
-os.makedirs(sys.argv[3])
-text = base64.b64encode(json.dumps(doc, separators=(",", ":"), ensure_ascii=False).encode("utf-8"))
-open(os.path.join(sys.argv[3], "user_data.json"), "wb").write(text)
-open(os.path.join(sys.argv[3], "user_data.json.checksum"), "w").write(edit_save.checksum(text, edit_save.document_salt()))
+edit_save.store_document(doc, sys.argv[3])
 PY
 
 source "$here/new_game.sh"

@@ -33,10 +33,7 @@ doc = json.load(open(sys.argv[2]))
 doc["gameController"]["player"]["menuState"] = {}
 doc["gameController"]["dynamicDialogs"]["shownDialogs"]["marketplace_introduction"] = True
 edit_save.past_every_quest(doc, os.path.join(sys.argv[1], "..", "..", "bundle"))
-os.makedirs(sys.argv[3])
-text = base64.b64encode(json.dumps(doc, separators=(",", ":"), ensure_ascii=False).encode("utf-8"))
-open(os.path.join(sys.argv[3], "user_data.json"), "wb").write(text)
-open(os.path.join(sys.argv[3], "user_data.json.checksum"), "w").write(edit_save.checksum(text, edit_save.document_salt()))
+edit_save.store_document(doc, sys.argv[3])
 PY
 
 source "$here/new_game.sh"

@@ -42,10 +42,7 @@ player["fusionCells"] = 5
 player["permanentTriggers"]["shipyard_built"] = True
 colony["uiState"]["space_button"] = True
 edit_save.past_every_quest(doc, os.path.join(sys.argv[1], "..", "..", "bundle"))
-os.makedirs(sys.argv[3])
-text = base64.b64encode(json.dumps(doc, separators=(",", ":"), ensure_ascii=False).encode("utf-8"))
-open(os.path.join(sys.argv[3], "user_data.json"), "wb").write(text)
-open(os.path.join(sys.argv[3], "user_data.json.checksum"), "w").write(edit_save.checksum(text, edit_save.document_salt()))
+edit_save.store_document(doc, sys.argv[3])
 PY
 }
 # run NAME FRAMES [DOCS]: the program on frames of 1/10 s (a battle lasts 200 s of game time, and
