@@ -26,6 +26,7 @@
 #include "game/ui/popups/WatchAdButton.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/touches/TouchInputService.h"
+#include "game/space/SlotTaps.h"
 #include "kelmora/map/WorldTestSupport.h"
 #include "kelmora/render/spine/SpineObject.h"
 #include "kelmora/render/system/RenderService.h"
@@ -119,29 +120,8 @@ struct Briefing : ::testing::Test {
   // touch chain offers it.
   static void tap(const std::shared_ptr<WindowController>& stack, const kelmora::nui::PanelPtr& panel,
                   const std::string& slot) {
-    auto s = skeletonOf(panel);
-    ASSERT_TRUE(s) << "no skeleton for " << slot;
-    auto attachment = s->getInternalAttachment(slot, std::nullopt, true);
-    ASSERT_TRUE(attachment) << "no slot " << slot;
-    const auto at = attachment->worldLocation();
-    auto receiver = std::make_shared<StackReceiver>();
-    receiver->stack = stack;
-    auto& touches = kelmora::TouchInputService::instance();
-    touches.addTouchReceiver(receiver);
-    touches.onTouch(kelmora::Touch::TYPE::Down, Value(7), {at.x + W / 2.0, H / 2.0 - at.y});
-    touches.onTouch(kelmora::Touch::TYPE::Up, Value(7), {at.x + W / 2.0, H / 2.0 - at.y});
-    touches.removeTouchReceiver(receiver);
-    EXPECT_TRUE(receiver->taken) << slot << " took no touch";
+    tapSlot(skeletonOf(panel), slot, W, H, [stack](const kelmora::TouchPtr& touch) { return stack->handleTouch(touch); });
   }
-  struct StackReceiver : kelmora::TouchReceiver {
-    bool handleTouch(const kelmora::TouchPtr& touch) override {
-      const bool t = stack->handleTouch(touch);
-      taken = taken || t;
-      return t;
-    }
-    std::shared_ptr<WindowController> stack;
-    bool taken = false;
-  };
 
   std::shared_ptr<BriefingWorld> world;
   kelmora::platform::gfx::LayerPtr layer;

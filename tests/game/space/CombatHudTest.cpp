@@ -15,6 +15,7 @@
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/events/Events.h"
 #include "kelmora/foundation/touches/TouchInputService.h"
+#include "game/space/SlotTaps.h"
 #include "kelmora/map/camera/Nikon.h"
 #include "kelmora/render/spine/SpineObject.h"
 #include "kelmora/render/system/DeckService.h"
@@ -94,29 +95,8 @@ struct Hud : ::testing::Test {
   }
   // A finger down and up on the middle of a slot's picture, through the HUD's own touch entry.
   void tap(const kelmora::nui::PanelPtr& panel, const std::string& slot) {
-    auto s = skeletonOf(panel);
-    ASSERT_TRUE(s) << "no skeleton for " << slot;
-    auto attachment = s->getInternalAttachment(slot, std::nullopt, true);
-    ASSERT_TRUE(attachment) << "no slot " << slot;
-    const auto at = attachment->worldLocation();
-    auto receiver = std::make_shared<HudReceiver>();
-    receiver->hud = hud;
-    auto& touches = kelmora::TouchInputService::instance();
-    touches.addTouchReceiver(receiver);
-    touches.onTouch(kelmora::Touch::TYPE::Down, Value(7), {at.x + W / 2.0, H / 2.0 - at.y});
-    touches.onTouch(kelmora::Touch::TYPE::Up, Value(7), {at.x + W / 2.0, H / 2.0 - at.y});
-    touches.removeTouchReceiver(receiver);
-    EXPECT_TRUE(receiver->taken) << slot << " took no touch";
+    tapSlot(skeletonOf(panel), slot, W, H, [hud = hud](const kelmora::TouchPtr& touch) { return hud->handleTouch(touch); });
   }
-  struct HudReceiver : kelmora::TouchReceiver {
-    bool handleTouch(const kelmora::TouchPtr& touch) override {
-      const bool t = hud->handleTouch(touch);
-      taken = taken || t;
-      return t;
-    }
-    std::shared_ptr<CombatHud> hud;
-    bool taken = false;
-  };
 
   std::shared_ptr<BattleWorld> world;
   std::shared_ptr<CombatHud> hud;

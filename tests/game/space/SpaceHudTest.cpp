@@ -17,6 +17,7 @@
 #include "game/ui/popups/Popup.h"
 #include "kelmora/foundation/events/Events.h"
 #include "kelmora/foundation/touches/TouchInputService.h"
+#include "game/space/SlotTaps.h"
 #include "platform/gfx/Window.h"
 #include "support/Screenshot.h"
 
@@ -57,29 +58,9 @@ struct SpaceHudTest : SpaceMapFixture {
   }
   // A finger down and up on the middle of a slot's picture, through the HUD's own touch entry.
   void tap(const kelmora::nui::PanelPtr& panel, const std::string& slot) {
-    auto s = panel ? kelmora::nui::extendedSkeleton(panel->getSpine()) : nullptr;
-    ASSERT_TRUE(s) << "no skeleton for " << slot;
-    auto attachment = s->getInternalAttachment(slot, std::nullopt, true);
-    ASSERT_TRUE(attachment) << "no slot " << slot;
-    const auto at = attachment->worldLocation();
-    auto receiver = std::make_shared<Receiver>();
-    receiver->hud = hud;
-    auto& touches = kelmora::TouchInputService::instance();
-    touches.addTouchReceiver(receiver);
-    touches.onTouch(kelmora::Touch::TYPE::Down, Value(7), {at.x + W / 2.0, H / 2.0 - at.y});
-    touches.onTouch(kelmora::Touch::TYPE::Up, Value(7), {at.x + W / 2.0, H / 2.0 - at.y});
-    touches.removeTouchReceiver(receiver);
-    EXPECT_TRUE(receiver->taken) << slot << " took no touch";
+    tapSlot(panel ? kelmora::nui::extendedSkeleton(panel->getSpine()) : nullptr, slot, W, H,
+            [hud = hud](const kelmora::TouchPtr& touch) { return hud->handleTouch(touch); });
   }
-  struct Receiver : kelmora::TouchReceiver {
-    bool handleTouch(const kelmora::TouchPtr& touch) override {
-      const bool t = hud->handleTouch(touch);
-      taken = taken || t;
-      return t;
-    }
-    std::shared_ptr<SpaceHud> hud;
-    bool taken = false;
-  };
   std::string topText(const char* tag) const { return text(hud->getTopSkeleton(), tag); }
   // The last message popup opened and still open.
   static std::shared_ptr<Popup> topPopup() {
