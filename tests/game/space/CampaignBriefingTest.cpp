@@ -26,7 +26,7 @@
 #include "game/ui/popups/WatchAdButton.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/touches/TouchInputService.h"
-#include "game/space/SlotTaps.h"
+#include "game/space/ScreenTestSupport.h"
 #include "kelmora/map/WorldTestSupport.h"
 #include "kelmora/render/spine/SpineObject.h"
 #include "kelmora/render/system/RenderService.h"
@@ -55,13 +55,7 @@ struct Briefing : ::testing::Test {
   static constexpr int W = 1136, H = 640;
   void SetUp() override {
     if (!kelmora::test::bundleHas("ui/multiplayer/level_info.json")) GTEST_SKIP() << "the bundle is not assembled";
-    kelmora::RenderService::instance().createWindow({double(W), double(H)});
-    kelmora::test::useGeneratedBundle();
-    auto half = Value::function([](const kelmora::Args&) { return Value(0.5); }, "half");
-    kelmora::Unpacker::instance().initFunctions(
-        Value::record({{"default", half}, {"ui", half}, {"popups", half}, {"vertical_ui", half}}));
-    kelmora::config().set("ships", shipcatalogue::build(kelmora::test::bundleConfig("ships")));
-    kelmora::config().set("space_items", kelmora::test::bundleConfig("space_items"));
+    useBundledSpaceScreens(W, H);
     kelmora::config().set("space_qualities", kelmora::test::bundleConfig("settings/collectables")["space_qualities"]);
     Value spaceMap = kelmora::test::bundleConfig("space_map");
     // The data's titles and lines as the game reads them: live texts.

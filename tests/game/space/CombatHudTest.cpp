@@ -15,7 +15,7 @@
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/events/Events.h"
 #include "kelmora/foundation/touches/TouchInputService.h"
-#include "game/space/SlotTaps.h"
+#include "game/space/ScreenTestSupport.h"
 #include "kelmora/map/camera/Nikon.h"
 #include "kelmora/render/spine/SpineObject.h"
 #include "kelmora/render/system/DeckService.h"
@@ -38,14 +38,7 @@ struct Hud : ::testing::Test {
   static constexpr int W = 1136, H = 640;
   void SetUp() override {
     if (!kelmora::test::bundleHas("ui/multiplayer/replay_controls.json")) GTEST_SKIP() << "the bundle is not assembled";
-    kelmora::RenderService::instance().createWindow({double(W), double(H)});
-    kelmora::test::useGeneratedBundle();
-    auto half = Value::function([](const kelmora::Args&) { return Value(0.5); }, "half");
-    kelmora::Unpacker::instance().initFunctions(
-        Value::record({{"default", half}, {"ui", half}, {"popups", half}, {"vertical_ui", half}}));
-    kelmora::config().set("ships", shipcatalogue::build(kelmora::test::bundleConfig("ships")));
-    kelmora::config().set("space_items", kelmora::test::bundleConfig("space_items"));
-    kelmora::config().set("space_map", kelmora::test::bundleConfig("space_map"));
+    useBundledSpaceScreens(W, H);
     kelmora::test::useBundleFonts();
     world = std::make_shared<BattleWorld>();
     world->getPlayer()->getShip()->initialize(Value::record({{"shipId", "adventurer_10"}, {"level", 10}}), 1);

@@ -19,6 +19,7 @@
 #include "game/space/Projectile.h"
 #include "game/space/ReplayController.h"
 #include "game/space/SpaceTestSupport.h"
+#include "game/space/ScreenTestSupport.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/events/Events.h"
 #include "kelmora/map/camera/Nikon.h"
@@ -86,14 +87,7 @@ struct MissionBattle : ::testing::Test {
   static constexpr int W = 1136, H = 640;
   void SetUp() override {
     if (!kelmora::test::bundleHas("spacecrafts/weapons.json")) GTEST_SKIP() << "the bundle is not assembled";
-    kelmora::RenderService::instance().createWindow({double(W), double(H)});
-    kelmora::test::useGeneratedBundle();
-    auto half = Value::function([](const kelmora::Args&) { return Value(0.5); }, "half");
-    kelmora::Unpacker::instance().initFunctions(
-        Value::record({{"default", half}, {"ui", half}, {"popups", half}, {"vertical_ui", half}}));
-    kelmora::config().set("ships", shipcatalogue::build(kelmora::test::bundleConfig("ships")));
-    kelmora::config().set("space_items", kelmora::test::bundleConfig("space_items"));
-    kelmora::config().set("space_map", kelmora::test::bundleConfig("space_map"));
+    useBundledSpaceScreens(W, H);
     kelmora::config().set("gfx", kelmora::test::bundleConfig("gfx"));
     kelmora::config().set("space_qualities", kelmora::test::bundleConfig("settings/collectables")["space_qualities"]);
     kelmora::test::useBundleFonts();

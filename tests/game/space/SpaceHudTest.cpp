@@ -17,7 +17,7 @@
 #include "game/ui/popups/Popup.h"
 #include "kelmora/foundation/events/Events.h"
 #include "kelmora/foundation/touches/TouchInputService.h"
-#include "game/space/SlotTaps.h"
+#include "game/space/ScreenTestSupport.h"
 #include "platform/gfx/Window.h"
 #include "support/Screenshot.h"
 

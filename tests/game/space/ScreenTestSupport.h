@@ -1,5 +1,6 @@
 #pragma once
-// A tap on a skeleton slot as a finger makes it, for the space game's screen tests.
+// The space game's screen tests: the bundle's screens at the popups' scale, and a tap on a
+// skeleton slot as a finger makes it.
 
 #include <gtest/gtest.h>
 
@@ -7,11 +8,30 @@
 #include <memory>
 #include <string>
 
+#include "game/core/config/ShipCatalogue.h"
+#include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/touches/TouchInputService.h"
 #include "kelmora/foundation/touches/TouchReceiver.h"
 #include "kelmora/render/spine/SpineObject.h"
+#include "kelmora/render/system/RenderService.h"
+#include "kelmora/map/WorldTestSupport.h"
+#include "kelmora/render/system/Unpacker.h"
+#include "support/TestFolders.h"
 
 namespace korvane::test {
+
+// A w x h window drawing the generated bundle at half scale, with the ship and space item
+// catalogues and the space map's settings read from it.
+inline void useBundledSpaceScreens(int w, int h) {
+  kelmora::RenderService::instance().createWindow({double(w), double(h)});
+  kelmora::test::useGeneratedBundle();
+  auto half = kelmora::Value::function([](const kelmora::Args&) { return kelmora::Value(0.5); }, "half");
+  kelmora::Unpacker::instance().initFunctions(
+      kelmora::Value::record({{"default", half}, {"ui", half}, {"popups", half}, {"vertical_ui", half}}));
+  kelmora::config().set("ships", shipcatalogue::build(kelmora::test::bundleConfig("ships")));
+  kelmora::config().set("space_items", kelmora::test::bundleConfig("space_items"));
+  kelmora::config().set("space_map", kelmora::test::bundleConfig("space_map"));
+}
 
 // A finger down and up on the middle of a slot's picture, offered to `handle` as the game's touch
 // chain offers it, on a w x h screen whose world origin is its middle; fails the test when the
