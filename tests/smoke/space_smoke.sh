@@ -166,7 +166,7 @@ cat >"$dir/trip.json" <<JSON
  $(tap 20 $SPACE) $(wait_for 22 "Space map shown" 100 20) $(shot 30 space_03_fading) $(shot 80 space_04_map)
  $(tap 100 713 315) $(wait_for 102 "Briefing of mission 1 open" 60 100) $(shot 120 space_05_briefing)
  $(tap 130 567 484) $(shot 140 space_06_warp_out)
- $(wait_for 142 "Mission 1 started" 100 130) $(shot 160 space_07_battle_start)
+ $(wait_for 142 "Mission 1 started" 100 130) $(shot 185 space_07_battle_start)
  $(tap 190 600 200) $(tap 250 600 200) $(shot 260 space_08_battle) $(tap 310 600 200) $(tap 370 600 200)
  $(wait_for 600 "Mission 1 over: victory" 10 130) $(shot 640 space_09_results)
  $(tap 650 698 447) $(wait_for 652 "Mission results claimed" 30 650) $(shot 700 space_10_chest)
@@ -174,10 +174,10 @@ cat >"$dir/trip.json" <<JSON
  $(tap 800 567 470) $(shot 880 space_12_chest_goods)
  $(tap 890 567 470) $(wait_for 892 "Reward chest closed" 30 890)
  $(wait_for 894 "Space map shown" 200 890) $(shot 960 space_13_map_stars)
- $(tap 970 270 575) $(wait_for 972 "colony loaded" 200 970) $(shot 1020 space_14_home)
- {"frame": 1022, "type": "wait", "text": "Game saved into", "frames": 5, "after": 970}]
+ $(tap 970 270 575) $(wait_for 972 "colony loaded" 200 970) $(shot 1060 space_14_home)
+ {"frame": 1062, "type": "wait", "text": "Game saved into", "frames": 5, "after": 970}]
 JSON
-run trip 1030 map
+run trip 1070 map
 # The milestones in their order: each wait's report quotes the program's own line that ended it and
 # the script frame it came on.
 python3 - "$dir/trip.txt" <<'PY' || exit 1
