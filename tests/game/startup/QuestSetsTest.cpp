@@ -8,9 +8,27 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "game/buildings/Building.h"
+#include "game/colony/MapController.h"
+#include "game/colony/buildings/BuildingFactory.h"
+#include "game/colony/manipulators/BuildingBuyer.h"
+#include "game/core/AdsController.h"
 #include "game/core/Player.h"
+#include "game/core/player/KorvaneSocialController.h"
+#include "game/ui/WindowController.h"
+#include "game/ui/hud/DialogBox.h"
+#include "game/ui/popups/TutorialPopup.h"
+#include "game/ui/story/TutorialWrapper.h"
+#include "kelmora/foundation/network/GameClient.h"
+#include "kelmora/foundation/startup/PlatformBridges.h"
+#include "kelmora/foundation/system/Analytics.h"
+#include "kelmora/foundation/system/ScriptedSocketClient.h"
+#include "kelmora/social/SocialUser.h"
+#include "kelmora/ui/nui/panels/Panel.h"
 #include "game/quests/tasks/GuidanceTasks.h"
 #include "game/quests/tasks/TutorialTaskWrapper.h"
 #include "game/root/GameController.h"
@@ -404,6 +422,250 @@ TEST_F(QuestSetsTest, ASetTwoSaveWithTheStationQuestDoneOpensSpaceAndPvpFromTheS
   ASSERT_TRUE(load(saveOf(2)));
   sync().save();
   EXPECT_EQ(stored()["gameController"]["uiState"]["space_button"], Value(true));
+}
+
+// A player logged in to the store game services.
+struct ServicesUser : SocialUser {
+  std::string getId() const override { return "player-1"; }
+};
+
+struct QuestSetsPlayTest : QuestSetsTest {
+  std::shared_ptr<RecordingBridge> gameCenter, googlePlay;
+  std::shared_ptr<ScriptedSocketClient> server;
+
+  void SetUp() override {
+    QuestSetsTest::SetUp();
+    if (HasFatalFailure()) return;
+    gameCenter = offer("GameCenterBridge.ios");
+    googlePlay = offer("GooglePlayBridge.android");
+    auto social = game().getSocialController();
+    ASSERT_TRUE(social);
+    auto user = std::make_shared<ServicesUser>();
+    social->adoptUserForTest("gc", user);
+    social->adoptUserForTest("gp", user);
+    // The game server on a scripted socket: what the game asks of it is seen.
+    server = std::make_shared<ScriptedSocketClient>();
+    auto& client = *sync().getClient();
+    // The start's own attempt at the configured server is dropped first.
+    client.disconnect();
+    client.setSocketFactory([s = server] { return s; });
+    client.connect();
+    server->acceptConnection();
+    Engine::get().step(1.0 / 60);
+    // No answer to the login comes: the game is handed over as after it.
+    sync().startGame();
+    // The desktop's analytics write to the log; the phone builds' track id starts them.
+    Analytics::instance().start("UA-1");
+  }
+  static std::shared_ptr<RecordingBridge> offer(const std::string& platformName) {
+    auto bridge = std::make_shared<RecordingBridge>();
+    PlatformBridges::offer(platformName, bridge);
+    PlatformBridges::installAliases();
+    return bridge;
+  }
+  static std::vector<Args> callsOf(const RecordingBridge& bridge, const std::string& operation) {
+    std::vector<Args> out;
+    for (const auto& c : bridge.calls) {
+      if (c.operation == operation) out.push_back(c.args);
+    }
+    return out;
+  }
+  std::size_t notificationRequests() const { return server->sentOf("getNotifications").size(); }
+
+  static void seconds(double s) { Engine::get().stepSeconds(s, 0.25); }
+  // The record of the version the quest runs (the quest's own record when it has one only).
+  static Value runningRecord(const std::string& id) {
+    const Value entry = config()["quests"]["achievements"][id];
+    auto quest = versioned(id);
+    if (!quest) return entry;
+    for (std::size_t i = 1; i <= entry.len(); ++i) {
+      if (entry[static_cast<int>(i)]["version"] == Value(quest->getVersion())) return entry[static_cast<int>(i)];
+    }
+    return Value();
+  }
+  // Every quest id of the set the engine runs but the one given: a save from just before it.
+  static Value completedAllBut(const std::string& id) {
+    Value completed = Value::table();
+    if (const auto* all = config()["quests"]["achievements"].tablePtr()) {
+      all->forEach([&](const Value& key, const Value&) {
+        if (key.asString("") != id) completed.set(key, true);
+      });
+    }
+    return completed;
+  }
+  // Every line of the dialogue box closed as a touch closes it, until the queue is empty.
+  static void readDialogues() {
+    auto& wrapper = *game().getTutorialWrapper();
+    int closed = 0;
+    for (double t = 0; t < 6; t += 0.25) {
+      while (wrapper.isShowingDialog() && wrapper.getDialogBox()) {
+        wrapper.getDialogBox()->onClose();
+        ++closed;
+        Engine::get().step(1.0 / 60);
+      }
+      if (closed && wrapper.getDialogQueue().empty()) break;
+      seconds(0.25);
+    }
+  }
+  // Does what the step waits for, as the player and the colony do it.
+  static void meet(const Value& step) {
+    auto& events = Events::instance();
+    const std::string kind = step["id"].asString("");
+    if (kind == "speech_popup") {
+      readDialogues();
+    } else if (kind == "wait_for_event") {
+      const std::string event = step["event"].asString("");
+      if (event == korvane::TutorialPopup::EVENT_CLOSED_TUTORIAL_POPUP) {
+        // The popup's close control takes it off the popup stack and fires.
+        auto& popups = *game().getPopupController();
+        for (const auto& window : std::vector<ObjectPtr>(popups.getWindows())) {
+          auto panel = std::dynamic_pointer_cast<nui::Panel>(window);
+          if (panel && panel->find(Value("main_popup")).first) popups.remove(window);
+        }
+      }
+      if (step["argument"].isNil()) {
+        events.fire(event);
+      } else {
+        events.fire(event, step["argument"]);
+      }
+    } else if (kind == "touch_element") {
+      events.fire("touch_slot", step["slot"]);
+    } else if (kind == "building") {
+      auto buyer = game().getMapController()->getBuildingBuyer();
+      for (int i = 0; i < step["count"].asNumber(1); ++i) {
+        auto building = buyer->getBuildingFactory()->create(step["buildings"][1].asString(""));
+        ASSERT_TRUE(building);
+        events.fire(korvane::Building::EVENT_BUILDING_BUILT, Value(building));
+      }
+    } else if (kind != "dummy_task") {
+      ADD_FAILURE() << "a step of a kind not played here: " << kind;
+    }
+  }
+};
+
+// A quest of each set played to its end on a save from just before it, among them versioned
+// quests run at their first and second versions: a quest with external ids is reported to both
+// store game services under them, one without is warned about for each; every completion is
+// timed for analytics under "v2_" and its id; the merchant's quest opens the ads; every step with
+// tutorial settings asks the server for notifications as it ends, and those that hold saving
+// back keep the game from saving. A load after it leaves a versioned quest unrestored at its
+// newest version, written back fresh and still completed.
+TEST_F(QuestSetsPlayTest, ACompletedQuestOfEachSetReachesTheGameServicesTheAdsAndTheServer) {
+  struct Case {
+    const char* what;
+    int set;
+    const char* quest;
+    int version;  // the saved entry's, 0 for a quest of one record
+    bool externalIds;
+  };
+  const Case cases[] = {
+      {"set 1, the first house under version 1", 1, "mission_house1", 1, true},
+      {"set 1, the first house under version 2", 1, "mission_house1", 2, true},
+      {"set 2, the first house under version 1", 2, "mission_house1", 1, true},
+      {"the current set's first house", 3, "mission_house1", 0, true},
+      {"set 1, the merchant under version 1", 1, "mission_merchant", 1, false},
+      {"set 2, the merchant under version 1", 2, "mission_merchant", 1, false},
+      {"set 2, the merchant under version 2", 2, "mission_merchant", 2, false},
+      {"the current set's merchant", 3, "mission_merchant", 0, false},
+  };
+  const auto& ads = game().getAdsController();
+  ASSERT_TRUE(ads);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Value versions = Value::record({{"questsVersion", c.set}});
+    // The set's quest ids, from a load of it.
+    ASSERT_TRUE(load(document(versions, true)));
+    Value entries = Value::table();
+    if (c.version) entries.set(c.quest, Value::record({{"version", c.version}, {"currentLevel", 1}}));
+    ASSERT_TRUE(load(document(versions, true, engineRecord(entries, completedAllBut(c.quest)))));
+    // As the login's load does: the ads read the completed quests of the save.
+    ads->setup(sync().getData());
+    const bool merchant = std::string(c.quest) == "mission_merchant";
+    EXPECT_EQ(ads->isQuestCompleted(), !merchant) << "as the save's completed quests say";
+    ASSERT_EQ(quests().getCurrentQuestIds(), std::vector<std::string>{c.quest});
+    auto quest = quests().getQuest(c.quest);
+    ASSERT_TRUE(quest);
+    if (c.version) {
+      ASSERT_TRUE(versioned(c.quest));
+      EXPECT_EQ(versioned(c.quest)->getVersion(), c.version);
+    }
+    const Value steps = runningRecord(c.quest)["levels"][1]["task"]["tasks"];
+    ASSERT_TRUE(steps.isTable());
+    auto sequence = std::dynamic_pointer_cast<SequenceAchievementTask>(quest->getCurrentLevel()->getTask());
+    ASSERT_TRUE(sequence);
+
+    test::LogCapture logs;
+    gameCenter->calls.clear();
+    googlePlay->calls.clear();
+    const std::size_t requestsBefore = notificationRequests();
+    int tutorialSteps = 0;
+    std::set<int> met;
+    for (int turn = 0; turn < 60 && !quests().isQuestCompleted(c.quest); ++turn) {
+      if (quest->isClaimable()) {
+        quest->claim();  // the missions popup's claim
+        seconds(0.5);
+        continue;
+      }
+      const int index = sequence->getCurrentIndex();
+      const Value step = steps[index];
+      if (met.insert(index).second) {
+        if (step["tutorial"].isTable()) ++tutorialSteps;
+        EXPECT_EQ(sync().canSave(), !step["tutorial"]["disable_saving"].truthy()) << "step " << index;
+      }
+      meet(step);
+      if (HasFatalFailure()) return;
+      seconds(0.5);
+    }
+    ASSERT_TRUE(quests().isQuestCompleted(c.quest)) << "it stands at step " << sequence->getCurrentIndex();
+    EXPECT_TRUE(sync().canSave()) << "saving is allowed again after the quest";
+    EXPECT_GE(notificationRequests() - requestsBefore, static_cast<std::size_t>(tutorialSteps))
+        << "at the end of each step with tutorial settings";
+
+    const auto reported = callsOf(*gameCenter, "reportAchievementProgress");
+    const auto unlocked = callsOf(*googlePlay, "unlockAchievement");
+    const bool gcWarned = logs.contains(std::string("Achievement ") + c.quest + " does not have a external gamecenter ID assigned to it!",
+                                        LogLevel::Warn);
+    const bool gpWarned = logs.contains(std::string("Achievement ") + c.quest + " does not have a external google play ID assigned to it!",
+                                        LogLevel::Warn);
+    if (c.externalIds) {
+      const std::string id = std::string(c.quest);
+      ASSERT_EQ(reported.size(), 1u);
+      EXPECT_EQ(reported[0], (Args{Value("korvane.quest." + id), Value(100)}));
+      ASSERT_EQ(unlocked.size(), 1u);
+      EXPECT_EQ(unlocked[0], (Args{Value("korvane_quest_" + id)}));
+    } else {
+      EXPECT_TRUE(reported.empty());
+      EXPECT_TRUE(unlocked.empty());
+    }
+    EXPECT_EQ(gcWarned, !c.externalIds);
+    EXPECT_EQ(gpWarned, !c.externalIds);
+    bool timed = false;
+    for (const auto& line : logs.lines()) {
+      if (line.logger == "kelmora.system.AnalyticsBridges" && line.message.find("analytics timing:") != std::string::npos &&
+          line.message.find("QuestComplete") != std::string::npos &&
+          line.message.find(std::string("v2_") + c.quest) != std::string::npos) {
+        timed = true;
+      }
+    }
+    EXPECT_TRUE(timed) << "the completion is timed for analytics";
+    EXPECT_TRUE(ads->isQuestCompleted()) << "the merchant's quest opens the ads at once";
+
+    // The next load: the completed quest is not restored, and a versioned one is written at its
+    // newest version with fresh levels; it stays completed.
+    sync().save();
+    ASSERT_TRUE(load(stored()));
+    EXPECT_TRUE(quests().isQuestCompleted(c.quest));
+    EXPECT_TRUE(quests().getCurrentQuestIds().empty());
+    const int newest = c.version ? static_cast<int>(config()["quests"]["achievements"][c.quest].len()) : 0;
+    if (c.version) EXPECT_EQ(versioned(c.quest)->getVersion(), newest);
+    sync().save();
+    const Value written = stored()["achievements"];
+    EXPECT_EQ(written["completedQuests"][c.quest], Value(true));
+    const Value entry = written["quests"][c.quest];
+    EXPECT_EQ(entry["version"], c.version ? Value(newest) : Value());
+    EXPECT_EQ(entry["levels"][1]["claimed"], Value(false));
+    EXPECT_EQ(entry["levels"][1]["task"]["tasks"][1]["complete"], Value(false)) << "its first step unstarted";
+  }
 }
 
 }  // namespace
