@@ -21,6 +21,7 @@
 #include "game/core/player/KorvaneSocialController.h"
 #include "game/ui/WindowController.h"
 #include "game/ui/hud/DialogBox.h"
+#include "game/ui/popups/DailyRewardPopup.h"
 #include "game/ui/popups/TutorialPopup.h"
 #include "game/ui/story/TutorialWrapper.h"
 #include "kelmora/foundation/network/GameClient.h"
@@ -665,6 +666,34 @@ TEST_F(QuestSetsPlayTest, ACompletedQuestOfEachSetReachesTheGameServicesTheAdsAn
     EXPECT_EQ(entry["version"], c.version ? Value(newest) : Value());
     EXPECT_EQ(entry["levels"][1]["claimed"], Value(false));
     EXPECT_EQ(entry["levels"][1]["task"]["tasks"][1]["complete"], Value(false)) << "its first step unstarted";
+  }
+}
+
+// The daily login reward of an earlier set's save, as the login's load offers it: only once the
+// shipyard stands.
+TEST_F(QuestSetsPlayTest, AnEarlierSetsSaveIsOfferedTheDailyRewardOnlyWithTheShipyardBuilt) {
+  const double day = 1'700'000'000;
+  for (int set : {1, 2}) {
+    for (bool shipyard : {false, true}) {
+      SCOPED_TRACE("set " + std::to_string(set) + (shipyard ? ", the shipyard built" : ", no shipyard"));
+      Value d = document(Value::record({{"questsVersion", set}}), true);
+      if (shipyard) d["gameController"]["player"].set("permanentTriggers", Value::record({{"shipyard_built", true}}));
+      ASSERT_TRUE(load(d));
+      ASSERT_EQ(chosenSet(), set);
+      auto& popups = *game().getPopupController();
+      for (const auto& window : std::vector<ObjectPtr>(popups.getWindows())) popups.remove(window);
+      // Yesterday's reward taken; the server's time is today's.
+      game().getPlayer()->setDailyReward(2, day);
+      sync()._giveDailyReward();
+      server->deliver("currentTime", Value::record({{"date_ts", day + 86400}}));
+      Engine::get().step(1.0 / 60);
+      std::shared_ptr<korvane::DailyRewardPopup> offered;
+      for (const auto& window : popups.getWindows()) {
+        if (auto p = std::dynamic_pointer_cast<korvane::DailyRewardPopup>(window)) offered = p;
+      }
+      EXPECT_EQ(static_cast<bool>(offered), shipyard);
+      if (offered) EXPECT_EQ(offered->getDay(), 3);
+    }
   }
 }
 
