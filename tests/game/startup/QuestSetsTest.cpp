@@ -19,6 +19,7 @@
 #include "game/core/AdsController.h"
 #include "game/core/Player.h"
 #include "game/core/player/KorvaneSocialController.h"
+#include "game/core/player/TechTree.h"
 #include "game/ui/WindowController.h"
 #include "game/ui/hud/DialogBox.h"
 #include "game/ui/popups/DailyRewardPopup.h"
@@ -545,7 +546,8 @@ struct QuestSetsPlayTest : QuestSetsTest {
 };
 
 // A quest of each set played to its end on a save from just before it, among them versioned
-// quests run at their first and second versions: a quest with external ids is reported to both
+// quests run at their first and second versions, each with the steps, claim and reward of the
+// version it runs: a quest with external ids is reported to both
 // store game services under them, one without is warned about for each; every completion is
 // timed for analytics under "v2_" and its id; the merchant's quest opens the ads; every step with
 // tutorial settings asks the server for notifications as it ends, and those that hold saving
@@ -556,18 +558,22 @@ TEST_F(QuestSetsPlayTest, ACompletedQuestOfEachSetReachesTheGameServicesTheAdsAn
     const char* what;
     int set;
     const char* quest;
-    int version;  // the saved entry's, 0 for a quest of one record
+    Value saved;       // the saved entry's version; nil for no entry
+    int version;       // the version run, 0 for a quest of one record
+    int steps;         // of its level
+    bool selfClaimed;  // completed without the player's claim
+    const char* tech;  // the reward's tech, if any
     bool externalIds;
   };
   const Case cases[] = {
-      {"set 1, the first house under version 1", 1, "mission_house1", 1, true},
-      {"set 1, the first house under version 2", 1, "mission_house1", 2, true},
-      {"set 2, the first house under version 1", 2, "mission_house1", 1, true},
-      {"the current set's first house", 3, "mission_house1", 0, true},
-      {"set 1, the merchant under version 1", 1, "mission_merchant", 1, false},
-      {"set 2, the merchant under version 1", 2, "mission_merchant", 1, false},
-      {"set 2, the merchant under version 2", 2, "mission_merchant", 2, false},
-      {"the current set's merchant", 3, "mission_merchant", 0, false},
+      {"set 1, the first house under version 1", 1, "mission_house1", Value(1), 1, 9, false, "house_tech", true},
+      {"set 1, the first house never saved: version 2", 1, "mission_house1", Value(), 2, 10, false, "house_tech", true},
+      {"set 2, the first house under version 1", 2, "mission_house1", Value(1), 1, 9, false, "house_tech", true},
+      {"the current set's first house", 3, "mission_house1", Value(), 0, 10, false, "house_tech", true},
+      {"set 1, the merchant under version 1: no reward", 1, "mission_merchant", Value(1), 1, 1, true, nullptr, false},
+      {"set 2, the merchant under version 1: no reward", 2, "mission_merchant", Value(1), 1, 1, true, nullptr, false},
+      {"set 2, the merchant under version 2", 2, "mission_merchant", Value(2), 2, 2, false, "oxygen_generator_tech", false},
+      {"the current set's merchant", 3, "mission_merchant", Value(), 0, 2, false, "oxygen_generator_tech", false},
   };
   const auto& ads = game().getAdsController();
   ASSERT_TRUE(ads);
@@ -577,7 +583,7 @@ TEST_F(QuestSetsPlayTest, ACompletedQuestOfEachSetReachesTheGameServicesTheAdsAn
     // The set's quest ids, from a load of it.
     ASSERT_TRUE(load(document(versions, true)));
     Value entries = Value::table();
-    if (c.version) entries.set(c.quest, Value::record({{"version", c.version}, {"currentLevel", 1}}));
+    if (!c.saved.isNil()) entries.set(c.quest, Value::record({{"version", c.saved}, {"currentLevel", 1}}));
     ASSERT_TRUE(load(document(versions, true, engineRecord(entries, completedAllBut(c.quest)))));
     // As the login's load does: the ads read the completed quests of the save.
     ads->setup(sync().getData());
@@ -592,6 +598,9 @@ TEST_F(QuestSetsPlayTest, ACompletedQuestOfEachSetReachesTheGameServicesTheAdsAn
     }
     const Value steps = runningRecord(c.quest)["levels"][1]["task"]["tasks"];
     ASSERT_TRUE(steps.isTable());
+    EXPECT_EQ(static_cast<int>(steps.len()), c.steps);
+    auto& tech = *game().getPlayer()->getTechTree();
+    if (c.tech) EXPECT_FALSE(tech.isUnlocked(c.tech));
     auto sequence = std::dynamic_pointer_cast<SequenceAchievementTask>(quest->getCurrentLevel()->getTask());
     ASSERT_TRUE(sequence);
 
@@ -601,8 +610,10 @@ TEST_F(QuestSetsPlayTest, ACompletedQuestOfEachSetReachesTheGameServicesTheAdsAn
     const std::size_t requestsBefore = notificationRequests();
     int tutorialSteps = 0;
     std::set<int> met;
+    int claims = 0;
     for (int turn = 0; turn < 60 && !quests().isQuestCompleted(c.quest); ++turn) {
       if (quest->isClaimable()) {
+        ++claims;
         quest->claim();  // the missions popup's claim
         seconds(0.5);
         continue;
@@ -619,6 +630,8 @@ TEST_F(QuestSetsPlayTest, ACompletedQuestOfEachSetReachesTheGameServicesTheAdsAn
     }
     ASSERT_TRUE(quests().isQuestCompleted(c.quest)) << "it stands at step " << sequence->getCurrentIndex();
     EXPECT_TRUE(sync().canSave()) << "saving is allowed again after the quest";
+    EXPECT_EQ(claims, c.selfClaimed ? 0 : 1);
+    if (c.tech) EXPECT_TRUE(tech.isUnlocked(c.tech)) << "the reward";
     EXPECT_GE(notificationRequests() - requestsBefore, static_cast<std::size_t>(tutorialSteps))
         << "at the end of each step with tutorial settings";
 
