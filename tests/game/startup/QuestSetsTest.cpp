@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -532,7 +533,7 @@ struct QuestSetsPlayTest : QuestSetsTest {
       }
     } else if (kind == "touch_element") {
       events.fire("touch_slot", step["slot"]);
-    } else if (kind == "building") {
+    } else if (kind == "building" || kind == "have_building") {
       auto buyer = game().getMapController()->getBuildingBuyer();
       for (int i = 0; i < step["count"].asNumber(1); ++i) {
         auto building = buyer->getBuildingFactory()->create(step["buildings"][1].asString(""));
@@ -542,6 +543,35 @@ struct QuestSetsPlayTest : QuestSetsTest {
     } else if (kind != "dummy_task") {
       ADD_FAILURE() << "a step of a kind not played here: " << kind;
     }
+  }
+
+  // Plays the quest to its end as the player does: each level's steps met in turn, a level that
+  // waits for the player claimed as the missions popup claims it. `each` sees every step about to
+  // be met (level and step from 1). The player's claims are counted.
+  int play(const std::string& id, const std::function<void(int level, int step, const Value& record)>& each = nullptr) {
+    auto quest = quests().getQuest(id);
+    EXPECT_TRUE(quest);
+    if (!quest) return 0;
+    int claims = 0;
+    for (int turn = 0; turn < 120 && !quests().isQuestCompleted(id); ++turn) {
+      if (quest->isClaimable()) {
+        ++claims;
+        quest->claim();
+        seconds(0.5);
+        continue;
+      }
+      const int level = quest->getCurrentLevelNumber();
+      const Value task = runningRecord(id)["levels"][level]["task"];
+      auto sequence = std::dynamic_pointer_cast<SequenceAchievementTask>(quest->getCurrentLevel()->getTask());
+      const int index = sequence ? sequence->getCurrentIndex() : 1;
+      const Value step = sequence ? task["tasks"][index] : task;
+      if (each) each(level, index, step);
+      meet(step);
+      if (::testing::Test::HasFatalFailure()) return claims;
+      seconds(0.5);
+    }
+    EXPECT_TRUE(quests().isQuestCompleted(id)) << id << " stands at level " << quest->getCurrentLevelNumber();
+    return claims;
   }
 };
 
@@ -601,8 +631,6 @@ TEST_F(QuestSetsPlayTest, ACompletedQuestOfEachSetReachesTheGameServicesTheAdsAn
     EXPECT_EQ(static_cast<int>(steps.len()), c.steps);
     auto& tech = *game().getPlayer()->getTechTree();
     if (c.tech) EXPECT_FALSE(tech.isUnlocked(c.tech));
-    auto sequence = std::dynamic_pointer_cast<SequenceAchievementTask>(quest->getCurrentLevel()->getTask());
-    ASSERT_TRUE(sequence);
 
     test::LogCapture logs;
     gameCenter->calls.clear();
@@ -610,25 +638,13 @@ TEST_F(QuestSetsPlayTest, ACompletedQuestOfEachSetReachesTheGameServicesTheAdsAn
     const std::size_t requestsBefore = notificationRequests();
     int tutorialSteps = 0;
     std::set<int> met;
-    int claims = 0;
-    for (int turn = 0; turn < 60 && !quests().isQuestCompleted(c.quest); ++turn) {
-      if (quest->isClaimable()) {
-        ++claims;
-        quest->claim();  // the missions popup's claim
-        seconds(0.5);
-        continue;
-      }
-      const int index = sequence->getCurrentIndex();
-      const Value step = steps[index];
-      if (met.insert(index).second) {
-        if (step["tutorial"].isTable()) ++tutorialSteps;
-        EXPECT_EQ(sync().canSave(), !step["tutorial"]["disable_saving"].truthy()) << "step " << index;
-      }
-      meet(step);
-      if (HasFatalFailure()) return;
-      seconds(0.5);
-    }
-    ASSERT_TRUE(quests().isQuestCompleted(c.quest)) << "it stands at step " << sequence->getCurrentIndex();
+    const int claims = play(c.quest, [&](int level, int index, const Value& step) {
+      if (level != 1 || !met.insert(index).second) return;
+      if (step["tutorial"].isTable()) ++tutorialSteps;
+      EXPECT_EQ(sync().canSave(), !step["tutorial"]["disable_saving"].truthy()) << "step " << index;
+    });
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(quests().isQuestCompleted(c.quest));
     EXPECT_TRUE(sync().canSave()) << "saving is allowed again after the quest";
     EXPECT_EQ(claims, c.selfClaimed ? 0 : 1);
     if (c.tech) EXPECT_TRUE(tech.isUnlocked(c.tech)) << "the reward";
@@ -679,6 +695,62 @@ TEST_F(QuestSetsPlayTest, ACompletedQuestOfEachSetReachesTheGameServicesTheAdsAn
     EXPECT_EQ(entry["version"], c.version ? Value(newest) : Value());
     EXPECT_EQ(entry["levels"][1]["claimed"], Value(false));
     EXPECT_EQ(entry["levels"][1]["task"]["tasks"][1]["complete"], Value(false)) << "its first step unstarted";
+  }
+}
+
+// The versioned quests of the later chains played to their end on a save from just before them,
+// at each version: the levels that version has, the levels it claims by itself (those without a
+// reward), and the techs its rewards grant.
+TEST_F(QuestSetsPlayTest, EachVersionOfALaterQuestPlaysItsOwnLevelsClaimsAndRewards) {
+  struct Case {
+    const char* what;
+    int set;
+    const char* quest;
+    Value saved;  // the saved entry's version; nil for no entry
+    int version;
+    int levels;
+    int claims;  // by the player
+    std::vector<std::string> techs;
+  };
+  const Case cases[] = {
+      {"set 1, the grains under version 1: the first level claims itself", 1, "mission_grains", Value(1), 1, 4, 3,
+       {"titanium_smeltery_tech", "grain_farm_tech", "workshop_tech"}},
+      {"set 1, the grains under version 2: it completes by itself", 1, "mission_grains", Value(), 2, 4, 2,
+       {"titanium_smeltery_tech", "grain_farm_tech"}},
+      {"set 1, the coffee house under version 1: one level", 1, "mission_coffee_house", Value(1), 1, 1, 1,
+       {"mission_coffee_house_tech"}},
+      {"set 2, the coffee house under version 2: two levels, the first claims itself", 2, "mission_coffee_house", Value(2), 2,
+       2, 1, {"mission_coffee_house_tech"}},
+      {"set 1, the butchery under version 1: no closing speech", 1, "missions_butchery", Value(1), 1, 1, 1,
+       {"missions_butchery_tech"}},
+      {"set 2, the beer under version 1", 2, "mission_beer", Value(1), 1, 3, 3, {"mission_beer_tech", "brewery_tech", "logistics_tech"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Value versions = Value::record({{"questsVersion", c.set}});
+    ASSERT_TRUE(load(document(versions, true)));
+    Value entries = Value::table();
+    if (!c.saved.isNil()) entries.set(c.quest, Value::record({{"version", c.saved}, {"currentLevel", 1}}));
+    ASSERT_TRUE(load(document(versions, true, engineRecord(entries, completedAllBut(c.quest)))));
+    auto quest = versioned(c.quest);
+    ASSERT_TRUE(quest);
+    EXPECT_EQ(quest->getVersion(), c.version);
+    EXPECT_EQ(static_cast<int>(quest->getLevels().size()), c.levels);
+    // A version that asks for a tech instead of a quest is offered once the tech is had.
+    const Value requirement = runningRecord(c.quest)["requirement"];
+    auto& tech = *game().getPlayer()->getTechTree();
+    if (requirement["id"] == Value("tech")) {
+      EXPECT_TRUE(quests().getCurrentQuestIds().empty()) << "not offered before the tech";
+      tech.unlock(requirement["tech"][1].asString(""));
+      seconds(quests().getCheckQuestsTimer().value_or(5) + 1);
+    }
+    ASSERT_EQ(quests().getCurrentQuestIds(), std::vector<std::string>{c.quest});
+    // A building step makes its building's tech had; the quests' own techs come only with rewards.
+    for (const auto& t : c.techs) {
+      if (t.find("mission") != std::string::npos) EXPECT_FALSE(tech.isUnlocked(t)) << t;
+    }
+    EXPECT_EQ(play(c.quest), c.claims);
+    for (const auto& t : c.techs) EXPECT_TRUE(tech.isUnlocked(t)) << t;
   }
 }
 
