@@ -333,6 +333,42 @@ TEST_F(QuestSetsTest, TheOpeningQuestsWarehouseStepsFollowTheEventsInEachVersion
   }
 }
 
+// Saving around the start of the first battle, as rows of events from the step that waits for the
+// mission's start: set 1 lets the game save between the start of the mission and the start of the
+// battle; set 2 and the current set hold saving back throughout.
+TEST_F(QuestSetsTest, SetOneSavesBetweenTheFirstMissionsStartAndItsBattle) {
+  struct Case {
+    int set;
+    bool betweenStartAndBattle;  // whether the game may save then
+  };
+  const Case cases[] = {{1, true}, {2, false}, {3, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("set " + std::to_string(c.set));
+    // Done: the speech, the space map opened, the speech, the mission selected.
+    Value done = Value::list({Value::record({{"complete", true}}), Value::record({{"event_fired", true}}),
+                              Value::record({{"complete", true}}), Value::record({{"event_fired", true}})});
+    Value entry = Value::record(
+        {{"currentLevel", 1},
+         {"levels", Value::list({Value::record({{"task", Value::record({{"tasks", done}, {"currentTask", 5}})}, {"claimed", false}})})}});
+    ASSERT_TRUE(load(document(Value::record({{"questsVersion", c.set}}), true,
+                              engineRecord(Value::record({{"mission_friends_and_neighbours", entry}}),
+                                           Value::record({{"mission_new_home", true}})))));
+    ASSERT_EQ(chosenSet(), c.set);
+    auto quest = quests().getQuest("mission_friends_and_neighbours");
+    ASSERT_TRUE(quest);
+    auto sequence = std::dynamic_pointer_cast<SequenceAchievementTask>(quest->getCurrentLevel()->getTask());
+    ASSERT_TRUE(sequence);
+    ASSERT_EQ(sequence->getCurrentIndex(), 5);
+    EXPECT_FALSE(sync().canSave()) << "while the mission is chosen";
+    Events::instance().fire("started_mission");
+    ASSERT_EQ(sequence->getCurrentIndex(), 6);
+    EXPECT_EQ(sync().canSave(), c.betweenStartAndBattle);
+    Events::instance().fire("space_combat_begins");
+    ASSERT_EQ(sequence->getCurrentIndex(), 7);
+    EXPECT_FALSE(sync().canSave()) << "during the battle's speech";
+  }
+}
+
 // The ids of the quests that took a completed quest's slot.
 struct NewQuests : EventHandler {
   std::vector<std::string> ids;
@@ -751,6 +787,59 @@ TEST_F(QuestSetsPlayTest, EachVersionOfALaterQuestPlaysItsOwnLevelsClaimsAndRewa
     }
     EXPECT_EQ(play(c.quest), c.claims);
     for (const auto& t : c.techs) EXPECT_TRUE(tech.isUnlocked(t)) << t;
+  }
+}
+
+// A versioned quest is offered by the requirement of the version the save runs: the brewery's
+// first version waits for the grains, its second for the station's supplies (set 1) or the
+// fusion cells (set 2). Offered beside the shipyard in one refill, the shipyard comes first by its
+// higher priority.
+TEST_F(QuestSetsTest, AVersionedQuestIsOfferedByTheRequirementOfTheVersionItRuns) {
+  struct Case {
+    const char* what;
+    int set;
+    Value saved;        // the brewery's saved version; nil for no entry
+    const char* after;  // the quest completed last, with all it waits for
+    bool offered;
+  };
+  const Case cases[] = {
+      {"set 2, version 1 after the grains", 2, Value(1), "mission_grains", true},
+      {"set 2, version 2 after the grains", 2, Value(2), "mission_grains", false},
+      {"set 2, never saved, after the grains", 2, Value(), "mission_grains", false},
+      {"set 2, version 2 after the fusion cells", 2, Value(2), "mission_fusion_cells", true},
+      {"set 1, version 1 after the grains", 1, Value(1), "mission_grains", true},
+      {"set 1, version 2 after the grains", 1, Value(2), "mission_grains", false},
+      {"set 1, version 2 after the station's supplies", 1, Value(2), "mission_food_and_cells", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Value versions = Value::record({{"questsVersion", c.set}});
+    ASSERT_TRUE(load(document(versions, true)));
+    // The quest and every quest it waits for, through the newest versions' requirements.
+    const Value all = config()["quests"]["achievements"];
+    Value completed = Value::table();
+    std::vector<std::string> open = {c.after};
+    while (!open.empty()) {
+      const std::string id = open.back();
+      open.pop_back();
+      if (completed[id].truthy()) continue;
+      completed.set(id, true);
+      Value record = all[id];
+      if (record[1].isTable()) record = record[static_cast<int>(record.len())];
+      const Value waits = record["requirement"]["quests"];
+      for (std::size_t i = 1; i <= waits.len(); ++i) open.push_back(waits[static_cast<int>(i)].asString(""));
+    }
+    ASSERT_TRUE(completed["mission_new_home"].truthy());
+    ASSERT_FALSE(completed["mission_beer"].truthy());
+    Value entries = Value::table();
+    if (!c.saved.isNil()) entries.set("mission_beer", Value::record({{"version", c.saved}, {"currentLevel", 1}}));
+    ASSERT_TRUE(load(document(versions, true, engineRecord(entries, completed))));
+    const auto& current = quests().getCurrentQuestIds();
+    const auto beer = std::find(current.begin(), current.end(), "mission_beer");
+    EXPECT_EQ(beer != current.end(), c.offered) << ::testing::PrintToString(current);
+    const auto shipyard = std::find(current.begin(), current.end(), "mission_shipyard");
+    if (beer != current.end() && shipyard != current.end()) EXPECT_LT(shipyard, beer) << "by priority";
+    if (std::string(c.after) == "mission_grains") EXPECT_NE(shipyard, current.end()) << "the shipyard waits for the grains";
   }
 }
 
