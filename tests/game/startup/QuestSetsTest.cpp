@@ -1,6 +1,8 @@
 // The three quest sets of the bundle through the game's own load: which set a save document runs,
 // what the set choice logs and what the next save writes back, which version of a versioned quest
-// a saved entry runs, and the one rule of the colony restore that depends on the set. The whole
+// a saved entry runs, and the one rule of the colony restore that depends on the set; then quests
+// of each set, at each of their versions, played to their end through the game and what the
+// game's services, the ads and the game server hear of them. The whole
 // program is started from the build's program folder, so the sets are the shipped files and the
 // quests are built by the game's factories.
 #include <gtest/gtest.h>
@@ -14,6 +16,8 @@
 #include <vector>
 
 #include "game/buildings/Building.h"
+#include "game/buildings/ProductionBuilding.h"
+#include "game/core/EconomyData.h"
 #include "game/colony/MapController.h"
 #include "game/colony/buildings/BuildingFactory.h"
 #include "game/colony/manipulators/BuildingBuyer.h"
@@ -840,6 +844,60 @@ TEST_F(QuestSetsTest, AVersionedQuestIsOfferedByTheRequirementOfTheVersionItRuns
     const auto shipyard = std::find(current.begin(), current.end(), "mission_shipyard");
     if (beer != current.end() && shipyard != current.end()) EXPECT_LT(shipyard, beer) << "by priority";
     if (std::string(c.after) == "mission_grains") EXPECT_NE(shipyard, current.end()) << "the shipyard waits for the grains";
+  }
+}
+
+// Version 1 of the aliens' quest counts the blasters in stock once its speech has ended: a stock
+// of 30 is done at once, a smaller one waits for what production brings. Version 2 only speaks.
+TEST_F(QuestSetsPlayTest, TheAliensFirstVersionWaitsForThirtyBlastersInStock) {
+  struct Case {
+    const char* what;
+    int set;
+    Value saved;
+    double stock;       // blasters in stock when the speech ends
+    bool doneAtSpeech;  // the level waits for its claim right after the speech
+  };
+  const Case cases[] = {
+      {"set 1, version 1, thirty in stock", 1, Value(1), 30, true},
+      {"set 1, version 1, ten in stock", 1, Value(1), 10, false},
+      {"set 2, version 1, ten in stock", 2, Value(1), 10, false},
+      {"set 2, version 2, none in stock", 2, Value(2), 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Value versions = Value::record({{"questsVersion", c.set}});
+    ASSERT_TRUE(load(document(versions, true)));
+    ASSERT_TRUE(load(document(versions, true,
+                              engineRecord(Value::record({{"mission_aliens", Value::record({{"version", c.saved}, {"currentLevel", 1}})}}),
+                                           completedAllBut("mission_aliens")))));
+    auto quest = versioned("mission_aliens");
+    ASSERT_TRUE(quest);
+    ASSERT_EQ(quest->getVersion(), c.saved.asInt());
+    // The colony stores in a main warehouse; the hive the quest waits for is found.
+    auto buyer = game().getMapController()->getBuildingBuyer();
+    auto warehouse = buyer->getBuildingFactory()->create("main_warehouse");
+    ASSERT_TRUE(warehouse);
+    game().addMapObject(warehouse, MapPair{-21, 184});
+    ASSERT_TRUE(game().getMainWarehouse());
+    auto& ledger = *game().getPlayer()->getEconomy();
+    if (c.stock > 0) ledger.addMaterials(Value::record({{"blaster", c.stock}}));
+    ASSERT_EQ(ledger.getNumItems("blaster"), c.stock);
+    game().getPlayer()->getTechTree()->discoveredVisible("small_hive");
+    seconds(quests().getCheckQuestsTimer().value_or(5) + 1);
+    ASSERT_EQ(quests().getCurrentQuestIds(), std::vector<std::string>{"mission_aliens"});
+    readDialogues();
+    seconds(0.5);
+    EXPECT_EQ(quest->isClaimable(), c.doneAtSpeech);
+    if (c.doneAtSpeech) continue;
+    // Production brings the rest.
+    ledger.addMaterials(Value::record({{"blaster", 30 - c.stock - 1}}));
+    Events::instance().fire(korvane::ProductionBuilding::EVENT_ITEM_PRODUCED, Value("blaster"));
+    seconds(0.5);
+    EXPECT_FALSE(quest->isClaimable()) << "one short";
+    ledger.addMaterials(Value::record({{"blaster", 1}}));
+    Events::instance().fire(korvane::ProductionBuilding::EVENT_ITEM_PRODUCED, Value("blaster"));
+    seconds(0.5);
+    EXPECT_TRUE(quest->isClaimable());
   }
 }
 
