@@ -2,9 +2,9 @@
 // what the set choice logs and what the next save writes back, which version of a versioned quest
 // a saved entry runs, and the one rule of the colony restore that depends on the set; then quests
 // of each set, at each of their versions, played to their end through the game and what the
-// game's services, the ads and the game server hear of them. The whole
-// program is started from the build's program folder, so the sets are the shipped files and the
-// quests are built by the game's factories.
+// game's services, the ads and the game server hear of them. The whole program is started from
+// the build's program folder, so the sets are the shipped files and the quests are built by the
+// game's factories.
 #include <gtest/gtest.h>
 
 #include <filesystem>
