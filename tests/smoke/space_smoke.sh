@@ -6,11 +6,11 @@
 # parts, 50 space food, the space button shown):
 #  - map: the space button fades to the space map; the run stops there;
 #  - again: started again on those documents, the game lands in the same colony;
-#  - trip: the game goes on on the same documents (it is the newest state on the server), the
-#    space map again; mission 1's button opens its
-#    briefing; Attack warps the ship out and fades to the battle; taps fly the ship at the pirate
-#    until the victory; the results' Claim opens the crate in the chest popup, whose taps open it
-#    and take its goods; the map again with the button's stars; Home reloads the colony.
+#  - trip: the game goes on on the same documents (the newest state on the server): the space map
+#    again; mission 1's button opens its briefing; Attack warps the ship out and fades to the
+#    battle; taps fly the ship at the pirate until the victory; the results' Claim opens the crate
+#    in the chest popup, whose taps open it and take its goods; the map again with the button's
+#    stars; Home reloads the colony.
 # Each step after the login waits for its log line, so a missing milestone fails the run, and the
 # trip's log holds its milestones in their order. The stored document afterwards holds mission 1's
 # stars and its paid reward, and its colony is the one stored before the trip apart from what the
@@ -138,6 +138,7 @@ PY
 SPACE="1085 590"
 
 # --- map: the space button to the space map, stopped there -------------------------------------------
+# The opening of the map saved the colony: that stored colony is the one before the trip.
 cat >"$dir/map.json" <<JSON
 [$(login_wait 10) $(tap 20 $SPACE) $(wait_for 22 "Space map shown" 100 20)
  $(shot 60 space_01_map)
@@ -149,8 +150,8 @@ decode map "$dir/at_map.json"
 # --- again: started again on the documents of a game stopped on the space map ------------------------
 # The load and its save; the colony on screen.
 cat >"$dir/again.json" <<JSON
-[$(login_wait 10) $(wait_for 14 "Game saved into" 100) $(shot 40 space_02_started_again)
- {"frame": 42, "type": "wait", "text": "Logged in to server", "frames": 5}]
+[$(login_wait 10) $(wait_for 14 "Game saved into" 100)
+ {"frame": 40, "type": "screenshot", "path": "$shots/space_02_started_again.png"}]
 JSON
 run again 45 map
 grep -q "Space map shown" "$dir/again.txt" && fail "the game started again on the space map"
@@ -160,7 +161,8 @@ same_colony "$dir/at_map.json" "$dir/again_start.json" "started again"
 # --- trip: mission 1 and home ------------------------------------------------------------------------
 # Window pixels: mission 1's button on the map, the briefing's Attack, a place before the ship on
 # the pirate's side, the results' Claim, the chest popup's button (Claim, Collect, Claim), the map's
-# Home. The battle is won in some 30 s of game time: its frames pass before the wait for its end.
+# Home. The battle is won in some 15 s of game time (3 stars: under 35 s), its frames played before
+# the wait for its end.
 cat >"$dir/trip.json" <<JSON
 [$(login_wait 10)
  $(tap 20 $SPACE) $(wait_for 22 "Space map shown" 100 20) $(shot 30 space_03_fading) $(shot 80 space_04_map)
