@@ -221,4 +221,13 @@ for f in space_01_map space_02_started_again space_03_fading space_04_map space_
   space_13_map_stars space_14_home; do
   [ "$(stat -c %s "$shots/$f.png" 2>/dev/null || echo 0)" -gt 4000 ] || fail "the screenshot $f is missing or blank"
 done
+# An open mission's button is green on the map; the path's squares lie under the buttons, never over
+# them (mission 1's button before the trip, mission 1's and the newly open mission 2's after it).
+green() {
+  set -- $(python3 "$here/png_pixel.py" "$shots/$1.png" "$2" "$3") "$1 at $2,$3"
+  [ "$2" -gt $(($1 + 40)) ] && [ "$2" -gt $(($3 + 20)) ] || fail "the open button in $4 is not green but $1 $2 $3"
+}
+green space_04_map 713 300
+green space_13_map_stars 713 300
+green space_13_map_stars 811 235
 echo "SPACE SMOKE: ok"
