@@ -70,9 +70,10 @@ speech_done, popup_closed = {"complete": True}, {"event_fired": True, "skip": Fa
 # Set 1: the oxygen quest at the build button, its entry naming no version.
 edit_save.store_document(save(1, None, "mission_house1", at_step(3, [speech_done, popup_closed]),
                               ui={"build_button": True}), os.path.join(out, "set1"))
-# Set 2: the alien quest's speech, at version 2; the space button shown, PvP not yet open.
+# Set 2: the alien quest's speech, at version 2; the space button hidden and PvP not open, which
+# the station quest's rule opens only on a later load of a run.
 edit_save.store_document(save(2, {"questsVersion": 2, "fusionCellVersion": 2}, "mission_aliens",
-                              at_step(1, [], version=2), ui={"build_button": True, "space_button": True}, pvp=0),
+                              at_step(1, [], version=2), ui={"build_button": True, "space_button": False}, pvp=0),
                          os.path.join(out, "set2"))
 # The current set: the oxygen quest at the build button.
 edit_save.store_document(save(3, {"questsVersion": 3, "fusionCellVersion": 1}, "mission_house1",
@@ -107,15 +108,19 @@ cases() {
 quests() {
   grep -q "Frame $2 quests: $3" "$dir/$1.txt" || fail "at frame $2 of $1 the quests are not at: $3 ($(grep "Frame $2 quests" "$dir/$1.txt" | cut -c1-200))"
 }
-# saved DOCS SET QUEST VERSION PVP: the run's last save runs SET with the versions record and
-# writes an entry for every quest of that set, QUEST at VERSION; every other versioned quest,
-# completed when the save was read, at its newest version with its levels unstarted.
+# saved DOCS SET QUEST VERSION PVP [SPACE]: the run's last save, read as the game reads it (its
+# checksum sidecar checked), runs SET with the versions record and writes an entry for every quest
+# of that set, QUEST at VERSION ("-": none); every other versioned quest, completed when the save
+# was read, at its newest version with its levels unstarted; the player's PvP state PVP and, when
+# given, the space button's flag SPACE.
 saved() {
-  python3 - "$dir/$1/user_data.json" "$root" "$2" "$3" "$4" "$5" <<'PY' || fail "the save of $1 is not as its set writes it"
-import base64, json, os, sys
-path, root, set_no, quest, version, pvp = sys.argv[1:7]
+  python3 - "$here" "$dir/$1/user_data.json" "$root" "$2" "$3" "$4" "$5" "${6:-}" <<'PY' || fail "the save of $1 is not as its set writes it"
+import json, os, sys
+sys.path.insert(0, sys.argv[1])
+import edit_save
+path, root, set_no, quest, version, pvp, space = sys.argv[2:9]
 files = {"1": "bundle/config/quests.json", "2": "bundle/config/quests/quests_2.json", "3": "bundle/config/quests/quests_release.json"}
-doc = json.loads(base64.b64decode(open(path, "rb").read(), validate=True))
+doc = edit_save.read_document(path)
 def fail(why):
     sys.exit("EARLIER SETS SMOKE: %s: %s" % (path, why))
 colony, quests = doc["gameController"], doc["achievements"]
@@ -144,6 +149,8 @@ if quests["currentQuests"] != [quest] or not all(quests["completedQuests"].get(q
     fail("the quests current %r" % (quests["currentQuests"],))
 if colony["player"].get("pvpState") != int(pvp):
     fail("the PvP state is %r, not %s" % (colony["player"].get("pvpState"), pvp))
+if space and colony["uiState"].get("space_button") != (space == "true"):
+    fail("the space button's flag is %r, not %s" % (colony["uiState"].get("space_button"), space))
 PY
 }
 shot_ok() {
@@ -171,13 +178,14 @@ saved set1 1 mission_house1 1 2
 
 # --- set 2 ----------------------------------------------------------------------------------------
 # The alien quest's entry at version 2 (one speech step; version 1 has two), its first line on
-# screen; the station quest's rule takes nothing on the first load of a run: the PvP state stays.
+# screen; the station quest's rule takes nothing on the first load of a run: the space button stays
+# hidden and the PvP state as saved, in the first run and in a second one on the same documents.
 play set2_alien_speech set2 mission_aliens 1 false true false
 quests set2_alien_speech 90 "mission_aliens level 1/1 step 1/1;"
-saved set2 2 mission_aliens 2 0
+saved set2 2 mission_aliens 2 0 false
 shot_ok set2_alien_speech
 play set2_again set2 mission_aliens 1 false true false
-saved set2 2 mission_aliens 2 0
+saved set2 2 mission_aliens 2 0 false
 
 # --- the current set ------------------------------------------------------------------------------
 play set3_build_arrow set3 mission_house1 3 false true false
