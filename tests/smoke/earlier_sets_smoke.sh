@@ -6,7 +6,9 @@
 #    version) runs set 1 and that quest's first version, its build-button step on screen;
 #  - a set-2 save (the station quest completed, the alien quest's entry at version 2) runs set 2
 #    and version 2, the quest's speech on screen; the station quest's rule takes nothing on the
-#    first load of a run, neither in a first run nor in a second one on the same documents;
+#    first load of a run, neither in a first run nor in a second one on the same documents; moved
+#    on to a later quest with the space button shown, a third run's trip to the space map loads it
+#    again, and that later load makes the player ready for PvP (in the save and on the server);
 #  - a current-set save runs the current set.
 # Each run's log holds the set choice's three lines; each next save writes the versions record and
 # the quest entries with the versions run, and no save moves to another set, also when a second
@@ -186,6 +188,53 @@ saved set2 2 mission_aliens 2 0 false
 shot_ok set2_alien_speech
 play set2_again set2 mission_aliens 1 false true false
 saved set2 2 mission_aliens 2 0 false
+
+# A later load of a run: the player, past the alien quest on the brewery quest (version 2), shows
+# the space button and takes a trip to the space map; closing it loads the save again, and that
+# load opens PvP for the station quest done: the PvP state QuestDone, the server told the player
+# is ready. Before it, the two first loads left the player unready there.
+user=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["userid"])' "$dir/set2/credentials.json") ||
+  fail "the set-2 runs stored no credentials"
+ready() {
+  python3 - "$db" "$user" <<'PY'
+import sqlite3, sys
+row = sqlite3.connect(sys.argv[1]).execute("SELECT ready FROM pvp_players WHERE user_id = ?", (sys.argv[2],)).fetchone()
+print(row[0] if row else 0)
+PY
+}
+[ "$(ready)" = 0 ] || fail "the first loads of the set-2 save made the player ready for PvP"
+python3 - "$here" "$dir/set2" <<'PY' || fail "the set-2 save could not be moved on"
+import os, sys
+sys.path.insert(0, sys.argv[1])
+import edit_save
+path = os.path.join(sys.argv[2], "user_data.json")
+doc = edit_save.read_document(path)
+quests = doc["achievements"]
+quests["completedQuests"]["mission_aliens"] = True
+quests["completedQuests"].pop("mission_beer", None)
+quests["currentQuests"] = ["mission_beer"]
+quests["quests"]["mission_beer"] = {"currentLevel": 1, "version": 2, "levels": [
+    {"task": {"tasks": [{"complete": True}], "currentTask": 2}, "claimed": False}, {"claimed": False}, {"claimed": False}]}
+doc["gameController"]["uiState"]["space_button"] = True
+# Stored beside the folder's other files (the account's credentials stay).
+fresh = sys.argv[2] + ".new"
+edit_save.store_document(doc, fresh)
+for name in ("user_data.json", "user_data.json.checksum"):
+    os.replace(os.path.join(fresh, name), os.path.join(sys.argv[2], name))
+os.rmdir(fresh)
+PY
+cat >"$dir/set2_trip.json" <<JSON
+[$(login_wait 30) $(wait_step 42 mission_beer 2) $(wait_for 43 "Case 2 - old user with old VERSIONED save: true" 30)
+ $(tap 60 1086 590) $(shot 190 set2_trip_space_map) $(tap 200 240 580)
+ $(wait_for 201 "Case 2 - old user with old VERSIONED save: true" 300 2) $(shot 260 set2_trip_home)
+ {"frame": 265, "type": "quests"}]
+JSON
+run set2_trip 270 set2
+quests set2_trip 260 "mission_beer level 1/3 step 2/3;"
+saved set2 2 mission_beer 2 1 true
+[ "$(ready)" = 1 ] || fail "the later load of the set-2 save did not make the player ready for PvP"
+shot_ok set2_trip_space_map
+shot_ok set2_trip_home
 
 # --- the current set ------------------------------------------------------------------------------
 play set3_build_arrow set3 mission_house1 3 false true false
