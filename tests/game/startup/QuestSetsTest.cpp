@@ -414,7 +414,7 @@ TEST_F(QuestSetsTest, ASetTwoSaveWithTheStationQuestDoneOpensSpaceAndPvpFromTheS
 // versions record, every quest entry with its version (the one in progress at the version it runs,
 // the completed ones at their newest with unstarted levels) and the rest of the colony. The golden
 // files are the documents as the game writes them from small saves of each set
-// (tests/game/startup/fixtures/quests_set*_save.json). When a saved record gains a field, run this
+// (tests/game/startup/fixtures/quests_*_save.json). When a saved record gains a field, run this
 // test with KORVANE_QUEST_GOLDEN_OUT=<folder> to have the written documents put there, check that
 // the change is the intended one, and copy them over the fixtures.
 TEST_F(QuestSetsTest, ASaveOfEachSetReadBackAndSavedAgainComesBackByteForByte) {
@@ -447,6 +447,9 @@ TEST_F(QuestSetsTest, ASaveOfEachSetReadBackAndSavedAgainComesBackByteForByte) {
   };
   auto wall = std::make_shared<ManualClock>(1767225600);
   Clocks::setWall(wall);
+  struct RealClocksAfter {
+    ~RealClocksAfter() { Clocks::useReal(); }
+  } realAfter;
   const char* out = std::getenv("KORVANE_QUEST_GOLDEN_OUT");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -483,7 +486,6 @@ TEST_F(QuestSetsTest, ASaveOfEachSetReadBackAndSavedAgainComesBackByteForByte) {
     ASSERT_TRUE(again);
     EXPECT_EQ(*again, golden);
   }
-  Clocks::useReal();
 }
 
 }  // namespace
