@@ -68,16 +68,14 @@ run() {
 wait_for() { echo "{\"frame\": $1, \"type\": \"wait\", \"text\": \"$2\", \"frames\": ${3:-300}, \"after\": ${4:-0}},"; }
 tap() { echo "{\"frame\": $1, \"type\": \"tap\", \"x\": $2, \"y\": $3},"; }
 shot() { echo "{\"frame\": $1, \"type\": \"screenshot\", \"path\": \"$shots/$2.png\"},"; }
-# decode DOCS OUT: the stored document of the documents folder, as JSON.
+# decode DOCS OUT: the stored document of the documents folder, read as the game reads it (its
+# checksum sidecar must match), as JSON.
 decode() {
   python3 - "$here" "$dir/$1/user_data.json" "$2" <<'PY' || fail "the stored document of $1 does not read"
-import base64, json, sys
+import json, sys
 sys.path.insert(0, sys.argv[1])
 import edit_save
-stored = open(sys.argv[2], "rb").read()
-if open(sys.argv[2] + ".checksum").read().strip() != edit_save.checksum(stored, edit_save.document_salt()):
-    sys.exit("SPACE SMOKE: %s does not match its checksum" % sys.argv[2])
-json.dump(json.loads(base64.b64decode(stored, validate=True)), open(sys.argv[3], "w"), indent=1, sort_keys=True)
+json.dump(edit_save.read_document(sys.argv[2]), open(sys.argv[3], "w"), indent=1, sort_keys=True)
 PY
 }
 # same_colony BEFORE AFTER WHAT [trip]: the colony records agree apart from what a load draws anew
