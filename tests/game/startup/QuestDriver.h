@@ -10,7 +10,9 @@
 // record names. An event whose gate belongs to some game code (the selection, a screen, a popup)
 // can be given a handler of its own (`on`), which then meets it through that code instead.
 // `play(quest)` repeats that until the quest is completed, claiming each level that waits for the
-// player.
+// player. `complete(quest)` does the same with the claims made through the quest, for runs that
+// look past a quest rather than at it; `playStep(step)` meets one step record as the player would,
+// with a building reported as finished (`build`) where no site is wanted.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,12 @@
 #include <vector>
 
 #include "game/colony/BundledColonyTest.h"
+#include "game/colony/MapController.h"
+#include "game/colony/manipulators/BuildingBuyer.h"
+#include "game/ui/popups/TutorialPopup.h"
+#include "game/ui/story/TutorialWrapper.h"
+#include "kelmora/achievements/Achievement.h"
+#include "kelmora/ui/nui/panels/Panel.h"
 #include "game/colony/buildings/BuildingFactory.h"
 #include "game/colony/buildings/Foundation.h"
 #include "game/colony/manipulators/BuildingSelector.h"
@@ -64,6 +72,23 @@
 #include "platform/os/TempFolder.h"
 
 namespace korvane::test {
+
+// The quests announced as new ("new_quest"), in order, with the place each took.
+struct Announcements : kelmora::EventHandler {
+  struct Entry {
+    std::string quest;
+    int slot;
+  };
+  std::vector<Entry> entries;
+  void handleEvent(const std::string& event, const kelmora::Args& args) override {
+    if (event != kelmora::AchievementService::EVENTS::NewQuest || args.empty()) return;
+    auto quest = std::dynamic_pointer_cast<kelmora::Achievement>(args[0].asObject());
+    if (!quest) return;
+    const auto& current = kelmora::AchievementService::instance().getCurrentQuestIds();
+    auto it = std::find(current.begin(), current.end(), quest->getId());
+    entries.push_back({quest->getId(), it == current.end() ? -1 : static_cast<int>(it - current.begin())});
+  }
+};
 
 using Shell = DialogTestOn<GameTest>;
 
@@ -198,17 +223,27 @@ struct QuestDriver : BundledColonyOn<Shell> {
   }
 
   // The dialogue box shows each queued line in turn; each is closed as a touch would close it.
-  void readDialogues() {
+  // When none has shown yet, the lines that a step starting now queues are waited for, `within`
+  // seconds of play at most. Returns how many lines were closed.
+  int readDialogues(double within = 0) {
+    int closed = 0;
+    double waited = 0;
     for (int guard = 0; guard < 400; ++guard) {
       queue().update(1);
-      if (!queue().isShowingDialog()) {
-        if (queue().getDialogQueue().empty()) return;
+      if (queue().isShowingDialog()) {
+        box().onClose();
+        ++closed;
         continue;
       }
-      box().onClose();
+      if (!queue().getDialogQueue().empty()) continue;
+      if (closed || waited >= within) return closed;
+      seconds(0.25);
+      waited += 0.25;
     }
     ADD_FAILURE() << "the dialogues never ended";
+    return closed;
   }
+  static void seconds(double s) { kelmora::Engine::get().stepSeconds(s, 0.25); }
 
   // A real construction of the id: its site put on a free cell of the explored ground, finished
   // as its workers would finish it.
@@ -264,17 +299,38 @@ struct QuestDriver : BundledColonyOn<Shell> {
   }
   std::shared_ptr<kelmora::MapObject> objectById(const std::string& id) { return game().getMapObjectById(kelmora::Value(id)); }
 
+  // The record of the step the quest's current level runs now (a level's own task when it is no
+  // sequence); nothing when the level's task is done.
+  kelmora::Value currentStep(const std::string& id) const {
+    auto q = quest(id);
+    auto level = q ? q->getCurrentLevel() : nullptr;
+    if (!level || level->isDone()) return {};
+    const kelmora::Value task = questRecord(id)["levels"][q->getCurrentLevelNumber()]["task"];
+    return sequence(id) ? task["tasks"][stepOf(id)] : task;
+  }
+
   // The current step of the quest, met once.
   void act(const std::string& id) {
-    const int index = stepOf(id);
-    const kelmora::Value step = sequence(id) ? stepRecord(id, index) : questRecord(id)["levels"][quest(id)->getCurrentLevelNumber()]["task"];
+    const kelmora::Value step = currentStep(id);
+    // The play loop comes back at once to a speech step whose lines have not shown yet.
+    if (!step.isNil()) EXPECT_TRUE(playStep(step, 0)) << id << " waits on a step the driver cannot play: " << step["id"].toString();
+    tick();
+  }
+
+  // Does what the step record waits for, as the player and the game would; false for a step kind
+  // this driver cannot play. A speech step waits `dialogueWait` seconds for its first line.
+  bool playStep(const kelmora::Value& step, double dialogueWait = 1) {
     const std::string kind = step["id"].asString("");
     auto& events = kelmora::Events::instance();
     if (kind == "speech_popup") {
-      readDialogues();
+      readDialogues(dialogueWait);
     } else if (kind == "building") {
       const double count = step["count"].asNumber(1);
       for (int i = 0; i < count; ++i) construct(step["buildings"][1].asString());
+    } else if (kind == "have_building") {
+      // The buildings that already stand count.
+      const std::string id = step["buildings"][1].asString("");
+      for (int i = static_cast<int>(ledger().getNumCurrentBuildings(id)); i < step["count"].asNumber(1); ++i) construct(id);
     } else if (kind == "touch_element") {
       events.fire("touch_slot", step["slot"]);
     } else if (kind == "wait_for_event") {
@@ -291,12 +347,29 @@ struct QuestDriver : BundledColonyOn<Shell> {
     } else if (kind == "group") {
       for (std::size_t i = 1; i <= step["tasks"].len(); ++i) {
         const kelmora::Value member = step["tasks"][static_cast<int>(i)];
-        if (member["id"] == kelmora::Value("build_roads")) events.fire("build_road", roadOf(member["count"].asNumber(1)));
+        if (member["id"] == kelmora::Value("build_roads")) {
+          events.fire("build_road", roadOf(member["count"].asNumber(1)));
+        } else if (!playStep(member, dialogueWait)) {
+          return false;
+        }
       }
     } else if (auto it = handlers.find(kind); it != handlers.end()) {
       it->second(step);
+    } else if (kind == "unlock_tech" || kind == "dummy_task") {
+      // Done as they start.
+    } else if (kind == "launch_expedition") {
+      for (int i = 0; i < step["launches"].asNumber(1); ++i) events.fire("expedition_launched");
+    } else if (kind == "ship_reached_health" || kind == "warp_in_enemy") {
+      // The combat HUD's autocomplete button skips the battle's skippable steps.
+      quests().skipStep();
+    } else if (kind == "defeat_hive") {
+      events.fire("hive_exterminated");
+    } else if (kind == "send_gift") {
+      events.fire("sent_gift");
+    } else {
+      return false;
     }
-    tick();
+    return true;
   }
   static kelmora::Value roadOf(double cells) {
     kelmora::Value path = kelmora::Value::table();
@@ -348,6 +421,71 @@ struct QuestDriver : BundledColonyOn<Shell> {
       act(id);
     }
     ASSERT_TRUE(isCompleted(id)) << id << " was not completed; it stands at step " << stepOf(id);
+  }
+
+  // Plays the quest as `play` does, with each claim made through the quest; waits first, for at
+  // most `wait` seconds of play, for the quest to become current.
+  void complete(const std::string& id, double wait = 6) {
+    for (double t = 0; t < wait && !isCurrent(id) && !isCompleted(id); t += 0.5) seconds(0.5);
+    if (isCompleted(id)) return;
+    const bool claimedByQuest = engineClaims.count(id) > 0;
+    engineClaims.insert(id);
+    play(id);
+    if (!claimedByQuest) engineClaims.erase(id);
+  }
+  // The quest's position among the current quests, from 0; -1 when it is not current.
+  static int slotOf(const std::string& id) {
+    const auto& current = quests().getCurrentQuestIds();
+    auto it = std::find(current.begin(), current.end(), id);
+    return it == current.end() ? -1 : static_cast<int>(it - current.begin());
+  }
+
+  // From now on an event step gets its event as the record names it, where a handler would meet
+  // it through a screen, a popup or an object that a run started from a load has not set up; the
+  // wonders' stages and the tutorial popup are still met as the game meets them.
+  void meetEventsByName() {
+    for (auto it = handlers.begin(); it != handlers.end();) {
+      const bool kept = it->first == "stage_completed" || it->first == TutorialPopup::EVENT_CLOSED_TUTORIAL_POPUP;
+      it = kept ? std::next(it) : handlers.erase(it);
+    }
+    builders.clear();
+  }
+
+  // --- the colony's state ---------------------------------------------------------------------------
+  TechTree& tech() { return *player()->getTechTree(); }
+  EconomyData& ledger() { return *player()->getEconomy(); }
+  static void fire(const std::string& event, const kelmora::Args& args = {}) { kelmora::Events::instance().fire(event, args); }
+  // A load of a new game's save in which these quests are completed, and nothing else is set.
+  void loadCompleted(const std::vector<std::string>& ids) { startAfter(ids, {}, kelmora::Value::table()); }
+  // The quest engine's part of a load of its own saved record: built anew from the set, then
+  // restored and started.
+  static void reloadQuests() {
+    const kelmora::Value saved = quests().serialize();
+    quests().stop();
+    quests().abortQuests();
+    quests().initConfig(kelmora::config()["achievements"], kelmora::config()["quests"]);
+    quests().deserialize(saved, kelmora::Value());
+    quests().fillQuests();
+    quests().start();
+  }
+  // The exploration of a logistics center reveals a deposit or a hive.
+  void discover(const std::string& object) { tech().discoveredVisible(object); }
+  // A completed building of the id, made by the colony's building factory and reported as a
+  // finished construction is, without a site on the map (for deposits' mines and counts of many).
+  std::shared_ptr<Building> build(const std::string& id) {
+    auto buyer = game().getMapController() ? game().getMapController()->getBuildingBuyer() : nullptr;
+    auto building = buyer ? buyer->getBuildingFactory()->create(id) : nullptr;
+    EXPECT_TRUE(building) << "no building " << id;
+    if (!building) return nullptr;
+    reported.push_back(building);
+    fire(Building::EVENT_BUILDING_BUILT, {kelmora::Value(building)});
+    return building;
+  }
+  std::vector<std::shared_ptr<Building>> reported;
+  // A colony past the opening stores in its main warehouse, which the first quest has built.
+  void settle() {
+    if (!game().getMainWarehouse()) construct("main_warehouse");
+    ASSERT_TRUE(game().getMainWarehouse());
   }
 
   // Frames until the event has been fired once more, for at most `seconds` of play.
@@ -418,6 +556,23 @@ struct QuestDriver : BundledColonyOn<Shell> {
       ASSERT_TRUE(object) << "nothing to select for " << step["argument"].toString();
       game().getMapController()->getBuildingSelector()->select(object);
       tick(2);
+    };
+    // The tutorial popup is a view on the popup stack: its close control takes it off and fires.
+    handlers[TutorialPopup::EVENT_CLOSED_TUTORIAL_POPUP] = [this](const kelmora::Value& step) {
+      auto& popups = *game().getPopupController();
+      for (const auto& window : std::vector<kelmora::ObjectPtr>(popups.getWindows())) {
+        auto panel = std::dynamic_pointer_cast<kelmora::nui::Panel>(window);
+        if (panel && panel->find(kelmora::Value("main_popup")).first) popups.remove(window);
+      }
+      fire(step["event"].asString());
+    };
+    // A wonder completes its stages in order, each named with two digits.
+    handlers["stage_completed"] = [this](const kelmora::Value& step) {
+      const std::string last = step["argument"].asString("");
+      const std::string wonder = last.substr(0, last.size() - 2);
+      for (int stage = 1; stage <= 10; ++stage) {
+        fire("stage_completed", {kelmora::Value(wonder + (stage < 10 ? "0" : "") + std::to_string(stage))});
+      }
     };
     // The wreck's Repair button raises the hangar, whose construction places the port's site.
     builders["shipyard"] = [this] {

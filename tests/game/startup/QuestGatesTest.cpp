@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "CurrentSetDriver.h"
+#include "QuestDriver.h"
 #include "game/colony/buildings/Residence.h"
 #include "game/core/AdsController.h"
 #include "game/space/CampaignMissionFinishedPopup.h"
@@ -44,13 +44,13 @@ struct GateRow {
   const char* quest;
   const char* feature;
   // What the feature shows now: true once the quest has opened it.
-  std::function<bool(CurrentSetDriver&)> open;
+  std::function<bool(QuestDriver&)> open;
 };
 
 const std::vector<GateRow>& gateRows() {
   static const std::vector<GateRow> rows = {
       {"mission_friends_and_neighbours", "the won campaign mission's window stops looping the first-mission hint",
-       [](CurrentSetDriver&) {
+       [](QuestDriver&) {
          auto window = std::make_shared<CampaignMissionFinishedPopup>();
          window->initialize(true, false, 3, 0, CampaignMissionFinishedPopup::RewardConfig(std::vector<MissionRewardTier>{}));
          const bool hint = window->playsMissionHint();
@@ -58,31 +58,31 @@ const std::vector<GateRow>& gateRows() {
          return !hint;
        }},
       {"mission_fruits", "the build shop shows buildings not yet unlocked as disabled cards",
-       [](CurrentSetDriver& d) {
+       [](QuestDriver& d) {
          auto shop = d.game().getShopController();
          shop->_setTab(Value("production"));
          shop->_setTab(Value("food"));
          return !shop->getLockedItems().empty();
        }},
       {"mission_fusion_cells", "the merchant's ship stands on the colony map",
-       [](CurrentSetDriver& d) {
+       [](QuestDriver& d) {
          for (const auto& object : d.game().getMapObjects()) {
            if (object->getId() == Value("merchant_ship")) return true;
          }
          return false;
        }},
       {"mission_merchant", "advertising may be offered",
-       [](CurrentSetDriver& d) { return d.game().getAdsController()->isQuestCompleted(); }},
+       [](QuestDriver& d) { return d.game().getAdsController()->isQuestCompleted(); }},
       {"mission_engineeringneeds", "a first-level residence may be upgraded",
-       [](CurrentSetDriver& d) {
-         d.player().setPermanentTrigger("can_upgrade_residence", Value(true));
+       [](QuestDriver& d) {
+         d.player()->setPermanentTrigger("can_upgrade_residence", Value(true));
          auto house = std::dynamic_pointer_cast<colony::Residence>(
              d.game().getMapController()->getBuildingBuyer()->getBuildingFactory()->create("house_1"));
          return house && house->canUpgrade();
        }},
       {"mission_scienceneeds", "a second-level residence may be upgraded",
-       [](CurrentSetDriver& d) {
-         d.player().setPermanentTrigger("can_upgrade_residence", Value(true));
+       [](QuestDriver& d) {
+         d.player()->setPermanentTrigger("can_upgrade_residence", Value(true));
          auto house = std::dynamic_pointer_cast<colony::Residence>(
              d.game().getMapController()->getBuildingBuyer()->getBuildingFactory()->create("house_2"));
          return house && house->canUpgrade();
@@ -91,13 +91,14 @@ const std::vector<GateRow>& gateRows() {
   return rows;
 }
 
-struct QuestGates : ::testing::TestWithParam<std::size_t> {};
+struct QuestGates : QuestDriver, ::testing::WithParamInterface<std::size_t> {};
 
 TEST_P(QuestGates, FlipWhenTheQuestCompletes) {
   const GateRow& row = gateRows().at(GetParam());
-  CurrentSetDriver d;
-  d.settle();
+  QuestDriver& d = *this;
+  d.meetEventsByName();
   d.loadCompleted(before(row.quest));
+  d.settle();
   d.seconds(6);
   ASSERT_TRUE(d.quests().getQuest(row.quest)) << row.quest << " is not a quest of the set";
   ASSERT_TRUE(d.isCurrent(row.quest)) << row.quest;
