@@ -54,11 +54,13 @@
 #include "game/ui/popups/ShipNamingPopup.h"
 #include "game/ui/popups/ChestClaimPopup.h"
 #include "game/ui/popups/QuestsPopup.h"
+#include "game/ui/popups/DailygoalsPopup.h"
 #include "game/ui/popups/adapters/QuestsPopupAdapter.h"
 #include "game/ui/story/CutsceneController.h"
 #include "game/ui/WindowController.h"
 #include "game/ui/hud/HudController.h"
 #include "game/space/SpaceMap.h"
+#include "game/core/SpaceScreens.h"
 #include "kelmora/ui/nui/panels/ListView.h"
 #include "kelmora/foundation/tools/TextEntryController.h"
 #include "kelmora/foundation/touches/TouchInputService.h"
@@ -104,6 +106,9 @@ struct QuestDriver : BundledColonyOn<Shell> {
   std::string shipName = "Korvane Pioneer";
   // Parts whose drop the driver announces as the designer would instead of dragging them.
   std::set<std::string> announcedDrops;
+  // Buildings whose completion the driver reports (`build`) instead of constructing a site: the
+  // mines and pumps that stand on deposits of the explored ground.
+  std::set<std::string> reportedBuildings;
   // Quests whose levels the driver claims through the quest itself instead of the missions popup.
   std::set<std::string> engineClaims;
 
@@ -145,7 +150,8 @@ struct QuestDriver : BundledColonyOn<Shell> {
 
   // --- the save ---------------------------------------------------------------------------------
   // A save of the current set from after the quests named: those completed, the player's
-  // triggers and the HUD flags set; the colony's map objects are the live ones, saved with it.
+  // triggers and the HUD flags set (the new game's own without `uiState`); the colony's map
+  // objects are the live ones, saved with it.
   void startAfter(const std::vector<std::string>& completed, const std::vector<std::string>& triggers,
                   const kelmora::Value& uiState) {
     // The bundle's save of a new game, on this bundled map: its mine spots and hives.
@@ -157,7 +163,7 @@ struct QuestDriver : BundledColonyOn<Shell> {
     kelmora::Value triggerSet = kelmora::Value::table();
     for (const auto& name : triggers) triggerSet.set(name, true);
     document["gameController"]["player"].set("permanentTriggers", triggerSet);
-    document["gameController"].set("uiState", uiState);
+    if (!uiState.isNil()) document["gameController"].set("uiState", uiState);
     document.set("achievements", kelmora::Value::record({{"__id", "class kelmora.events.AchievementService"}, {"completedQuests", completedSet}}));
     store(document);
     sync()._lockReload = true;
@@ -240,7 +246,9 @@ struct QuestDriver : BundledColonyOn<Shell> {
       seconds(0.25);
       waited += 0.25;
     }
-    ADD_FAILURE() << "the dialogues never ended";
+    std::string left;
+    for (const auto& e : queue().getDialogQueue()) left += kelmora::json::encode(e).substr(0, 300) + "\n";
+    ADD_FAILURE() << "the dialogues never ended: " << left;
     return closed;
   }
   static void seconds(double s) { kelmora::Engine::get().stepSeconds(s, 0.25); }
@@ -285,12 +293,28 @@ struct QuestDriver : BundledColonyOn<Shell> {
     tick();
     return building;
   }
+  void finishBuilding(const std::string& id) {
+    if (reportedBuildings.count(id)) {
+      build(id);
+      tick();
+    } else {
+      construct(id);
+    }
+  }
+  // The wreck's spot, where the game itself places the port and its extensions later on, is kept
+  // free as a player keeps it.
+  static bool nearThePortsSpot(MapPair cell) {
+    const kelmora::Value spot = kelmora::config()["buildings"]["shipyard"]["position"];
+    if (!spot[1].isNumber() || !spot[2].isNumber()) return false;
+    return std::abs(cell.x - spot[1].asNumber()) < 16 && std::abs(cell.y - spot[2].asNumber()) < 16;
+  }
   std::optional<MapPair> freeCellFor(kelmora::MapObject& object) {
     for (int r = 0; r < 40; ++r) {
       for (int dx = -r; dx <= r; ++dx) {
         for (int dy = -r; dy <= r; ++dy) {
           if (std::max(std::abs(dx), std::abs(dy)) != r) continue;
           MapPair cell{centre.x + dx * 2, centre.y + dy * 2};
+          if (nearThePortsSpot(cell)) continue;
           if (map->canPlaceObject(object, cell)) return cell;
         }
       }
@@ -326,11 +350,11 @@ struct QuestDriver : BundledColonyOn<Shell> {
       readDialogues(dialogueWait);
     } else if (kind == "building") {
       const double count = step["count"].asNumber(1);
-      for (int i = 0; i < count; ++i) construct(step["buildings"][1].asString());
+      for (int i = 0; i < count; ++i) finishBuilding(step["buildings"][1].asString());
     } else if (kind == "have_building") {
       // The buildings that already stand count.
       const std::string id = step["buildings"][1].asString("");
-      for (int i = static_cast<int>(ledger().getNumCurrentBuildings(id)); i < step["count"].asNumber(1); ++i) construct(id);
+      for (int i = static_cast<int>(ledger().getNumCurrentBuildings(id)); i < step["count"].asNumber(1); ++i) finishBuilding(id);
     } else if (kind == "touch_element") {
       events.fire("touch_slot", step["slot"]);
     } else if (kind == "wait_for_event") {
@@ -380,6 +404,8 @@ struct QuestDriver : BundledColonyOn<Shell> {
   // The level claimed as the player claims it: the missions popup opened, the quest's row found
   // showing its claim button, the button touched.
   void claimInPopup(const std::string& id) {
+    // A dialogue on screen covers the popup: the player reads it through first.
+    readDialogues();
     auto popup = std::make_shared<QuestsPopup>();
     game().setQuestsPopup(popup);
     game().getPopupController()->push(popup);
@@ -396,6 +422,10 @@ struct QuestDriver : BundledColonyOn<Shell> {
       EXPECT_EQ(ShellTestOn<GameTest>::text(button, "BUTTON_CLAIM"), "Claim") << id;
       tap(row->find(kelmora::Value("button")).first, "claim");
       tick(2);
+      auto& touches = kelmora::TouchInputService::instance();
+      EXPECT_FALSE(quest(id)->getCurrentLevel() && quest(id)->getCurrentLevel()->isClaimable() && !isCompleted(id))
+          << id << "'s claim took no finger; touches " << (touches.getHandleTouches() ? "on" : "off") << ", filter "
+          << kelmora::json::encode(touches.getFilterLabels()) << ", dialogue " << (queue().isShowingDialog() ? "showing" : "none");
     }
     popup->close();
     tick(2);
@@ -513,8 +543,15 @@ struct QuestDriver : BundledColonyOn<Shell> {
     ASSERT_TRUE(cutscenes);
     const auto before = events->count("cutscene_ended");
     for (int guard = 0; guard < 100 && events->count("cutscene_ended") == before; ++guard) {
-      readDialogues();
-      if (cutscenes->isPlaying()) cutscenes->advanceCutscene();
+      // A conversation's later lines wait for their stage: only the lines showing are closed.
+      for (int line = 0; line < 50; ++line) {
+        queue().update(1);
+        if (!queue().isShowingDialog()) break;
+        box().onClose();
+      }
+      // The advance button shows only once the opening fade has started the cutscene.
+      const bool shown = events->count("cutscene_started") > events->count("cutscene_ended");
+      if (shown && cutscenes->isPlaying()) cutscenes->advanceCutscene();
       kelmora::Engine::get().stepSeconds(0.5, 1.0 / 30);
     }
     EXPECT_GT(events->count("cutscene_ended"), before) << "the cutscene never ended";
@@ -634,14 +671,42 @@ struct QuestDriver : BundledColonyOn<Shell> {
     };
     handlers["space_food_factory_built"] = [this](const kelmora::Value&) { tapSlot("space_food_factory", "button_bottom"); };
     handlers["fusion_cell_factory_built"] = [this](const kelmora::Value&) { tapSlot("fusion_cells_factory", "button_bottom"); };
-    handlers["opened_dailygoals"] = [this](const kelmora::Value&) { tapSlot("daily_goals", "daily_goals"); };
+    // The daily goals open, are looked at and closed again, as their close button closes them.
+    handlers["opened_dailygoals"] = [this](const kelmora::Value&) {
+      tapSlot("daily_goals", "daily_goals");
+      for (const auto& w : std::vector<kelmora::ObjectPtr>(game().getPopupController()->getWindows())) {
+        if (auto goals = std::dynamic_pointer_cast<DailygoalsPopup>(w)) goals->close();
+      }
+      tick(2);
+    };
+    // The colony HUD's space button's action: the space map fades in over the colony, which the
+    // game unloads, and tells of its opening itself.
+    handlers["opened_space_map"] = [this](const kelmora::Value&) {
+      auto map = game().getSpaceMap();
+      // A fade under way (the colony's own) is let end first.
+      for (int i = 0; i < 200 && !(map->isShowing() && map->canSetTargetAlpha()); ++i) {
+        if (!map->isShowing() && map->canSetTargetAlpha()) game().openSpaceMap();
+        kelmora::Engine::get().stepSeconds(0.1, 1.0 / 60);
+      }
+      ASSERT_TRUE(map->isShowing()) << "the space map opened";
+    };
+    // The crash landing's staging ends with the ship on the ground, the wreck on its spot.
+    handlers["ship_crashed"] = [this](const kelmora::Value&) {
+      EXPECT_TRUE(waitFor("ship_crashed", 30)) << "the ship never crashed";
+      EXPECT_TRUE(objectById("crashed_ship")) << "the wreck stands on its spot";
+      // The fade back to the colony holds the touches until it ends (it moves on the frame loop).
+      for (int i = 0; i < 600 && !kelmora::TouchInputService::instance().getHandleTouches(); ++i) tick();
+      EXPECT_TRUE(kelmora::TouchInputService::instance().getHandleTouches()) << "the fade after the crash ended";
+    };
     // The space HUD's home button's action: the space map closes and the colony is loaded again.
     handlers["closing_space_map"] = [this](const kelmora::Value&) {
-      // The opening's fade first.
-      for (int i = 0; i < 50 && !game().getSpaceMap()->isShowing(); ++i) kelmora::Engine::get().stepSeconds(0.1, 1.0 / 60);
+      // The opening's fade first: a fade under way takes no new target.
+      auto ready = [this] { return game().getSpaceMap()->isShowing() && game().getSpaceMap()->canSetTargetAlpha(); };
+      for (int i = 0; i < 50 && !ready(); ++i) kelmora::Engine::get().stepSeconds(0.1, 1.0 / 60);
       ASSERT_TRUE(game().getSpaceMap()->isShowing()) << "the step opened the space map";
       game().closeSpaceMap();
       kelmora::Engine::get().stepSeconds(3, 1.0 / 60);
+      EXPECT_FALSE(SpaceScreens::spaceMapShowing()) << "the space map closed";
     };
     // The player builds the station from the shipyard; the player's loop counts it down.
     handlers["built_spacestation"] = [this](const kelmora::Value&) {
