@@ -98,6 +98,8 @@ struct QuestDriver : BundledColonyOn<Shell> {
   using Handler = std::function<void(const kelmora::Value& step)>;
 
   kelmora::test::TempFolder folder;
+  // The server side of the sync controller's connection, which records what the game sent.
+  std::shared_ptr<kelmora::ScriptedSocketClient> server;
   std::set<std::string> classesBefore;
   // Event name (or task kind) -> how the driver meets a step waiting for it.
   std::map<std::string, Handler> handlers;
@@ -130,7 +132,7 @@ struct QuestDriver : BundledColonyOn<Shell> {
     engine.setRewardFactory(std::make_shared<AchievementRewardFactory>());
     engine.setRequirementFactory(std::make_shared<AchievementRequirementFactory>());
     player()->setup();
-    online();
+    server = online();
     defaultHandlers();
   }
   void TearDown() override {
@@ -386,6 +388,13 @@ struct QuestDriver : BundledColonyOn<Shell> {
     } else if (kind == "ship_reached_health" || kind == "warp_in_enemy") {
       // The combat HUD's autocomplete button skips the battle's skippable steps.
       quests().skipStep();
+    } else if (kind == "select_ship_name") {
+      events.fire("name_applied");
+    } else if (kind == "reach_campaign_level") {
+      CampaignMissionRecord record;
+      record.level = static_cast<int>(step["level"].asNumber(1));
+      events.fire(CampaignMissionController::EVENTS::FinishedMission,
+                  kelmora::Value(std::static_pointer_cast<kelmora::Object>(std::make_shared<CampaignMission>(record, 1, record.level))));
     } else if (kind == "defeat_hive") {
       events.fire("hive_exterminated");
     } else if (kind == "send_gift") {
