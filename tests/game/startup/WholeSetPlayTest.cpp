@@ -55,11 +55,10 @@ struct WholeSetPlay : QuestDriver {
 
 TEST_F(WholeSetPlay, ANewGameCompletesEveryQuestOfTheSet) {
   announcedDrops = {"transam"};
-  // The missions popup's claim takes no finger after the designer (the repair, as in the ship's
-  // story), under the beer quest's speech (the expansion) and from the station's quest on, once
-  // the colony has been loaded again from the space map: those levels are claimed through the
-  // quest.
-  engineClaims = {"mission_shipyard", "mission_expand"};
+  // The missions popup's claim takes no finger under the beer quest's speech (the expansion, as in
+  // the ship's story) and from the station's quest on, once the colony has been loaded again from
+  // the space map: those levels are claimed through the quest.
+  engineClaims = {"mission_expand"};
   claimThroughQuestsFrom = "mission_spacestation";
   reportedBuildings = {"silicon_mine", "acid_pump", "copper_mine"};
   startAfter({}, {}, Value());
