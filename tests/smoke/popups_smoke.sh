@@ -42,7 +42,8 @@ run() {
   return 0
 }
 # wait_for FRAME TEXT [FRAMES [AFTER]]: holds the script until a line holding TEXT has come, counting
-# only lines from the script frame AFTER on.
+# only lines from the script frame AFTER on. One wait a frame: a later wait of the same frame would
+# take its place.
 wait_for() { echo "{\"frame\": $1, \"type\": \"wait\", \"text\": \"$2\", \"frames\": ${3:-300}, \"after\": ${4:-0}},"; }
 tap() { echo "{\"frame\": $1, \"type\": \"tap\", \"x\": $2, \"y\": $3},"; }
 shot() { echo "{\"frame\": $1, \"type\": \"screenshot\", \"path\": \"$shots/$2.png\"},"; }
@@ -66,6 +67,8 @@ player["fusionCells"] = 5
 player["permanentTriggers"]["shipyard_built"] = True
 colony["uiState"].update({"space_button": True, "merchant_button": True, "leaderboards_button": True})
 edit_save.past_every_quest(doc, os.path.join(sys.argv[1], "..", "..", "bundle"))
+# The merchant has told of the daily goals already: the goals open on their own.
+colony["dynamicDialogs"]["shownDialogs"]["dailygoals_introduction"] = True
 json.dump(doc, open(os.path.join(sys.argv[3], "player.json"), "w"))
 opponent = json.loads(json.dumps(doc))
 opponent["gameController"]["player"]["socialInfo"] = {
@@ -100,7 +103,7 @@ seed() { python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))[sys.ar
 store conflict
 script conflict <<JSON
 $(wait_for 40 "Shown: korvane.ui.popups.UserDataConflictPopup" 300) $(shot 70 save_conflict)
-$(tap 80 756 478) $(wait_for 81 "State pulled" 300) $(login_wait 30) $(wait_for 140 "Game saved into" 300)
+$(tap 80 756 478) $(wait_for 81 "State pulled" 300) $(wait_for 140 "Game saved into" 300)
 JSON
 run conflict 150 conflict
 python3 - "$(doc conflict)" "$(seed newer_credits)" <<'PY' || fail "the server's save was not taken"
@@ -127,13 +130,38 @@ $(tap 140 897 133) $(tap 170 40 43) $(wait_for 171 "Shown: korvane.ui.popup.Sett
 $(tap 240 308 158) $(tap 250 308 158) $(wait_for 251 "Shown: korvane.ui.popups.RedeemPopup" 100)
 $(tap 290 568 290) $(type_text 300 "$(seed code)") $(shot 320 redeem) $(tap 330 652 332)
 $(wait_for 331 "Code redeemed: credits 75 scraps 40" 300) $(shot 350 redeem_paid)
-$(tap 360 767 97)
-$(wait_for 1850 "Game saved into" 90 361) $(shot 1860 colony_after_code)
+$(tap 360 767 97) $(tap 380 831 155) $(tap 410 32 350) $(wait_for 411 "Shown: korvane.ui.popups.Popup" 100) $(shot 470 merchant)
+$(tap 480 277 365) $(wait_for 481 "Bought from the merchant: acid x 20 for 3 credits" 100) $(shot 510 merchant_bought)
+$(tap 520 901 148) $(wait_for 1850 "Game saved into" 90 521) $(shot 1860 colony_saved)
 JSON
 run colony 1870 colony
-python3 - "$(doc colony)" "$(seed newer_credits)" <<'PY' || fail "the redeemed code was not paid into the stored colony"
+python3 - "$(doc colony)" "$(seed newer_credits)" <<'PY' || fail "the code's payout and the purchase are not in the stored colony"
 import json, sys
 player = json.loads(sys.argv[1])["gameController"]["player"]
-if player["credits"] != float(sys.argv[2]) + 75 or player["scraps"] != 40:
-    sys.exit("POPUPS SMOKE: after the code the stored colony has %r credits and %r scraps" % (player["credits"], player["scraps"]))
+# The code paid 75 credits and 40 scrap; the merchant's acid cost 3 credits.
+if player["credits"] != float(sys.argv[2]) + 75 - 3 or player["scraps"] != 40:
+    sys.exit("POPUPS SMOKE: the stored colony has %r credits and %r scraps" % (player["credits"], player["scraps"]))
 PY
+
+# --- the colony's other feature popups -------------------------------------------------------------
+follow colony more
+script more <<JSON
+$(login_wait 30) $(tap 70 32 507) $(wait_for 71 "Shown: korvane.ui.popups.FriendsPopup" 100) $(shot 120 friends)
+$(tap 130 894 147) $(tap 160 32 430) $(wait_for 161 "Shown: korvane.ui.popups.QuestsPopup" 100) $(shot 210 missions)
+$(tap 220 866 157) $(tap 250 50 253) $(wait_for 251 "Shown: korvane.ui.popups.DailygoalsPopup" 100) $(shot 300 daily_goals)
+JSON
+run more 310 more
+
+# --- the cheat panel, in a run with the cheats switched on ----------------------------------------
+follow more cheats
+script cheats <<JSON
+$(login_wait 30) $(tap 70 1085 590) $(shot 160 cheats_space)
+$(tap 170 603 35) $(wait_for 171 "Shown: korvane.ui.popup.CheatPanel" 100) $(shot 230 cheat_panel)
+JSON
+run cheats 240 cheats --_CHEATS
+
+for shot in save_conflict pvp_defence pvp_leaderboards colony_leaderboards settings redeem redeem_paid merchant merchant_bought \
+  friends missions daily_goals cheat_panel; do
+  [ "$(stat -c %s "$shots/$shot.png" 2>/dev/null || echo 0)" -gt 4000 ] || fail "the screenshot $shot is missing or blank"
+done
+echo "POPUPS SMOKE: ok"
