@@ -8,12 +8,18 @@
 # redeem code. The game logs in to the seeded player account from a fixture save past every
 # quest with the space button shown, the shipyard built and fusion cells to spend.
 #
-# Each popup is opened by taps as a player opens it; each run waits for the popup's class name in
-# the log line the popup stacks write when they show it ("Shown: <class>") and for the outcome
-# (the gift claimed, the code paid, the save taken), then checks the stored document, written by the
-# periodic save a minute of play after the login (a wait holds the game's clock, so the frames
-# are played up to it first). A screenshot
-# of each popup goes to the folder given (build/screenshots/popups/).
+# Each popup is opened by taps as a player opens it, each run following the documents the one
+# before left (one device playing on): the save conflict at the first login ("Use Server" takes
+# the server's save), the space map's defence report and PvP leaderboards, the colony
+# leaderboards, settings and the redeem popup reached by its hidden double tap (the code typed one
+# key a frame), the merchant with a purchase, the jump drive's friends popup (the desktop has no
+# Facebook login, so it offers the connection), missions, daily goals, and the cheat panel from
+# the space map's credits icon in a run with _CHEATS. Each run waits for the popup's class name in
+# the line the popup stacks log when they show it ("Shown: <class>") and for the outcome (the
+# save pulled, the code paid, the purchase), and the stored documents are checked: the server's
+# save taken, and the code's payout and the purchase's price in the save a minute of play after
+# the login (a wait holds the game's clock, so the frames are played up to it first). A
+# screenshot of each popup goes to the folder given (build/screenshots/popups/).
 # Usage: popups_smoke.sh PATH_TO_KORVANE SCREENSHOT_FOLDER
 set -uo pipefail
 exe=${1:?program}
