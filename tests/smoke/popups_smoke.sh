@@ -48,8 +48,7 @@ run() {
   return 0
 }
 # wait_for FRAME TEXT [FRAMES [AFTER]]: holds the script until a line holding TEXT has come, counting
-# only lines from the script frame AFTER on. One wait a frame: a later wait of the same frame would
-# take its place.
+# only lines from the script frame AFTER on.
 wait_for() { echo "{\"frame\": $1, \"type\": \"wait\", \"text\": \"$2\", \"frames\": ${3:-300}, \"after\": ${4:-0}},"; }
 tap() { echo "{\"frame\": $1, \"type\": \"tap\", \"x\": $2, \"y\": $3},"; }
 shot() { echo "{\"frame\": $1, \"type\": \"screenshot\", \"path\": \"$shots/$2.png\"},"; }
