@@ -207,8 +207,12 @@ void DailyRewardPopup::claim() {
     dlog->warn("A daily reward claimed without a player");
     return;
   }
+  std::string paid;
   for (const auto& reward : rewardsOf(calendar()[_cycleDay])) {
     const double amount = reward.amount * _multiplier;
+    char number[32];
+    std::snprintf(number, sizeof number, "%g", amount);
+    paid += " " + reward.currency + " " + number;
     if (reward.currency == "credits") {
       p->addCredits(amount);
     } else if (reward.currency == "scraps") {
@@ -223,6 +227,7 @@ void DailyRewardPopup::claim() {
   // same day again at every load.
   const auto server = GameWorld::instance().getServerTimestamp();
   p->setDailyReward(_day, server ? *server : GameWorld::instance().getTime());
+  dlog->info("Daily reward claimed: day", _day, "paid" + paid);
 }
 
 void DailyRewardPopup::close() {
