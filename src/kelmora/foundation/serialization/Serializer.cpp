@@ -244,6 +244,31 @@ void SaveRecordWriter::keep(KeptSaveRecord& kept, std::string_view fields) {
   kept._bare = _bare;
 }
 
+void SaveRecordWriter::setKeptTable(SaveKey key, const Value& value, KeptSaveTable& kept) {
+  const Table* t = value.tablePtr();
+  if (t && kept._table == t && kept._version == t->version() && !kept._text.empty()) {
+    entry(key);
+    _w.put(kept._text);
+    return;
+  }
+  kept.clear();
+  // Only a flat table's text follows from its version alone: a nested table or an object could
+  // change with the outer table's version unchanged.
+  bool flat = t != nullptr;
+  if (t) t->forEach([&flat](const Value&, const Value& v) { flat = flat && (v.isNumber() || v.isString() || v.isBool()); });
+  if (!flat) {
+    set(key, value);
+    return;
+  }
+  entry(key);
+  const std::size_t start = _w.size();
+  putValue(value, nullptr);
+  const std::size_t n = _w.size() - start;
+  kept._text.assign(_w.room(0) - n, n);
+  kept._table = t;
+  kept._version = t->version();
+}
+
 void SaveRecordWriter::entry(std::string_view key) {
   if (!_begun) begin();
   _w.key(key, !_bare);
