@@ -7,6 +7,7 @@
 // game's factories.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -47,12 +48,14 @@
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/events/Events.h"
 #include "kelmora/foundation/tools/FileHandler.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Json.h"
 #include "platform/core/Switches.h"
 #include "platform/os/TempFolder.h"
 #include "support/InProgramFolder.h"
 #include "support/LogCapture.h"
+#include "support/TestFolders.h"
 
 using namespace kelmora;
 
@@ -465,6 +468,84 @@ TEST_F(QuestSetsTest, ASetTwoSaveWithTheStationQuestDoneOpensSpaceAndPvpFromTheS
   ASSERT_TRUE(load(saveOf(2)));
   sync().save();
   EXPECT_EQ(stored()["gameController"]["uiState"]["space_button"], Value(true));
+}
+
+// A save of each set read back and saved again under a held clock comes back byte for byte: the
+// versions record, every quest entry with its version (the one in progress at the version it runs,
+// the completed ones at their newest with unstarted levels) and the rest of the colony. The golden
+// files are the documents as the game writes them from small saves of each set
+// (tests/game/startup/fixtures/quests_*_save.json). When a saved record gains a field, run this
+// test with KORVANE_QUEST_GOLDEN_OUT=<folder> to have the written documents put there, check that
+// the change is the intended one, and copy them over the fixtures.
+TEST_F(QuestSetsTest, ASaveOfEachSetReadBackAndSavedAgainComesBackByteForByte) {
+  struct Case {
+    const char* file;
+    int set;
+    const char* setModule;  // the set's bundle configuration module, for its quest ids
+    Value versions;       // the small save's versions record; nil for none
+    const char* quest;    // the quest in progress, every other one completed
+    Value entry;          // its saved entry
+    Value version;        // the version that entry runs and is written with (nil: a quest without versions)
+  };
+  auto at = [](int step, Value done, Value version = Value()) {
+    Value entry = Value::record(
+        {{"currentLevel", 1},
+         {"levels", Value::list({Value::record({{"task", Value::record({{"tasks", done}, {"currentTask", step}})},
+                                                {"claimed", false}})})}});
+    if (!version.isNil()) entry.set("version", version);
+    return entry;
+  };
+  auto speechAndPopup = [] {
+    return Value::list({Value::record({{"complete", true}}), Value::record({{"event_fired", true}, {"skip", false}})});
+  };
+  const Case cases[] = {
+      {"quests_set1_save.json", 1, "quests", Value(), "mission_house1", at(3, speechAndPopup()), Value(1)},
+      {"quests_set2_save.json", 2, "quests/quests_2",
+       Value::record({{"questsVersion", 2}, {"fusionCellVersion", 2}}), "mission_aliens", at(1, Value::table(), Value(2)), Value(2)},
+      {"quests_current_save.json", 3, "quests/quests_release", Value::record({{"questsVersion", 3}}),
+       "mission_house1", at(3, speechAndPopup()), Value()},
+  };
+  auto wall = std::make_shared<ManualClock>(1767225600);
+  Clocks::setWall(wall);
+  struct RealClocksAfter {
+    ~RealClocksAfter() { Clocks::useReal(); }
+  } realAfter;
+  const char* out = std::getenv("KORVANE_QUEST_GOLDEN_OUT");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    if (out) {
+      Value completed = Value::table();
+      test::bundleConfig(c.setModule)["achievements"].tablePtr()->forEach([&](const Value& id, const Value&) {
+            if (id.asString() != c.quest) completed.set(id, true);
+          });
+      Value engine = engineRecord(Value::record({{c.quest, c.entry}}), completed);
+      engine.set("currentQuests", Value::list({Value(c.quest)}));
+      ASSERT_TRUE(load(document(c.versions, true, engine)));
+      sync().save();
+      auto text = FileHandler::instance().readFile("user_data.json", FileHandler::PATH_TYPE::Documents, FileHandler::ARGS::Base64);
+      ASSERT_TRUE(text);
+      std::ofstream(std::string(out) + "/" + c.file) << *text;
+    }
+    const std::string golden = test::sourceText("tests/game/startup/fixtures/" + std::string(c.file));
+    const Value saved = json::decode(golden);
+    ASSERT_TRUE(saved.isTable()) << "the fixture reads";
+    // The save's own set, version and quest, so a regenerated fixture still holds what it is here for.
+    const Value written = saved["gameController"]["gameVersioningWrapper"];
+    EXPECT_EQ(written["questsVersion"], Value(c.set));
+    EXPECT_EQ(saved["achievements"]["quests"][c.quest]["version"], c.version);
+    EXPECT_EQ(json::encode(saved["achievements"]["currentQuests"]), "[\"" + std::string(c.quest) + "\"]");
+    // Read at the very moment it was saved, so the load catches up no time away.
+    wall->set(saved["gameController"]["deviceTimeAtThisSave"].asNumber() -
+              saved["gameController"]["player"]["timeAdjustment"].asNumber(0));
+    FileHandler::instance().writeFile("user_data.json", golden, FileHandler::PATH_TYPE::Documents, FileHandler::ARGS::Base64);
+    game().clearMap();
+    ASSERT_TRUE(sync().load());
+    EXPECT_EQ(chosenSet(), c.set);
+    sync().save();
+    auto again = FileHandler::instance().readFile("user_data.json", FileHandler::PATH_TYPE::Documents, FileHandler::ARGS::Base64);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, golden);
+  }
 }
 
 // A player logged in to the store game services.
