@@ -49,6 +49,7 @@
 #include "kelmora/map/TileGrid.h"
 #include "kelmora/render/particles/ParticlePlugin.h"
 #include "kelmora/render/shaders/BundleShaders.h"
+#include "kelmora/render/spine/SpineObject.h"
 #include "kelmora/render/system/DeckService.h"
 #include "kelmora/render/system/DeckServiceSkeletons.h"
 #include "kelmora/foundation/localization/LocalizedString.h"
@@ -219,6 +220,18 @@ TEST_F(BundleCheck, Skeletons) {
   check(Kind::Skeleton, [&](const fs::path& file) {
     EXPECT_TRUE(DeckService::instance().skeletons().spineSkeleton(nameOf(file), layer)) << nameOf(file);
   });
+}
+
+// A skeleton made as a screen makes it plays "idle" at once: the battle's top bar and the replay
+// controls, made with no animation names of their own, have it (else each battle logs an error).
+TEST_F(BundleCheck, TheBattleHudsSkeletonsPlayIdleWhenMade) {
+  auto layer = std::make_shared<platform::gfx::Layer>();
+  for (const char* file : {"ui/multiplayer/combat.json", "ui/multiplayer/replay_controls.json"}) {
+    complaints.take();
+    auto spine = kelmora::spine::SpineObject::create(layer, Value::record({{"file", file}}));
+    ASSERT_TRUE(spine) << file;
+    for (const auto& line : complaints.take()) ADD_FAILURE() << file << ": " << line;
+  }
 }
 
 // Every skeleton that the building catalogue names is in the bundle and has every animation that

@@ -53,6 +53,21 @@ def store_document(doc, folder):
         f.write(checksum(text, document_salt()))
 
 
+def read_document(path):
+    """The record of a save document as the game reads it: its Base64 text must match its checksum
+    sidecar, else the script stops (the game would not accept it either)."""
+    with open(path, "rb") as f:
+        stored = f.read()
+    try:
+        with open(path + ".checksum", encoding="ascii") as f:
+            saved_sum = f.read().strip()
+    except OSError:
+        saved_sum = None
+    if saved_sum != checksum(stored, document_salt()):
+        sys.exit("edit_save: %s does not match its checksum sidecar" % path)
+    return json.loads(base64.b64decode(stored, validate=True))
+
+
 def past_every_quest(doc, bundle):
     """Leaves a fixture save past the whole current quest set: the set chosen by its versions record,
     every quest of it completed, so no quest step holds the run's taps."""
@@ -89,17 +104,8 @@ def main():
 
     salt = document_salt()
     sidecar = args.document + ".checksum"
-    with open(args.document, "rb") as f:
-        stored = f.read()
-    try:
-        with open(sidecar, encoding="ascii") as f:
-            saved_sum = f.read().strip()
-    except OSError:
-        saved_sum = None
     # Only a document the game itself would accept is edited, so a broken save is never made valid.
-    if saved_sum != checksum(stored, salt):
-        sys.exit("edit_save: %s does not match its checksum sidecar" % args.document)
-    doc = json.loads(base64.b64decode(stored, validate=True))
+    doc = read_document(args.document)
 
     colony = doc["gameController"]
     tree = colony["player"].setdefault("techTree", {"__id": "class korvane.game.player.TechTree"})

@@ -55,8 +55,7 @@ run() {
   local rc=$?
   cat "$dir/$1.txt"
   [ $rc -eq 0 ] || fail "the run $1 exited $rc"
-  # The battle's placeholder skeletons lack an "idle" animation; every other error fails the run.
-  if grep " ERROR: " "$dir/$1.txt" | grep -v "Animation not found: idle"; then fail "the run $1 logged errors"; fi
+  if grep " ERROR: " "$dir/$1.txt"; then fail "the run $1 logged errors"; fi
   return 0
 }
 # wait_for FRAME TEXT [FRAMES [AFTER]]: holds the script until a line holding TEXT has come, counting

@@ -515,6 +515,7 @@ void GameController::closeSpaceMap() {
       if (_mapController) _mapController->enableRendering();
       setDefaultCameraBoundariesPosition();
       _syncController->load();
+      log()->info("Back from the space map: colony loaded");
       // The load handed the stay's changes to the player; the stored document must drop its
       // "temporaryInventory" record now, or a game stopped before the next save would pay them
       // again at its next start.

@@ -235,6 +235,7 @@ void CampaignMissionController::createConfirmationWindow(int chapter, int missio
   window->initialize(weakSelf(), chapter, mission);
   _missionConfirmation = window;
   if (const auto& windows = GameWorld::instance().getWindowController()) windows->push(window);
+  log->info("Briefing of mission", getLevelFromIDs(chapter, mission), "open");
 }
 
 void CampaignMissionController::closeConfirmationWindow() {
@@ -335,6 +336,7 @@ void CampaignMissionController::loadBattle(bool skipFoodUsage, bool restart) {
   // reaches the trigger first: the battle is not judged over while its spawn is on the way.
   listen(true);
   fadeThen(0, {});
+  log->info("Mission", getLevelFromIDs(_currentChapterID, _currentMissionID), "started");
   afterLoad(!restart);
 }
 
@@ -468,6 +470,8 @@ void CampaignMissionController::onCombatFinished(bool forceVictory) {
   const int previous = forceVictory ? 0 : getMissionResult(_currentChapterID, _currentMissionID);
   const int stars = forceVictory ? 1 : getMissionRating();
   const int chapter = _currentChapterID, mission = _currentMissionID;
+  log->info("Mission", getLevelFromIDs(chapter, mission), "over:", victory ? "victory with" : "defeat with", stars,
+            "stars");
   if (victory) {
     sendAnalytics("won_pve", chapter, mission);
     finishMission();

@@ -572,7 +572,9 @@ void CampaignMissionFinishedPopup::claim() {
     return;
   }
   if (!_victory) return;
+  log->info("Mission results claimed");
   openCrate([weak] {
+    log->info("Reward chest closed");
     if (auto self = weak.lock()) self->closeCampaign();
   }, false);
 }

@@ -121,6 +121,7 @@ void SpaceMap::show(bool push) {
   if (_defensePopup) _defensePopup->open();
   else if (_hooks.queryBattles) _hooks.queryBattles();
   kelmora::Events::instance().fire(EVENTS::ShowingSpaceMap);
+  log->info("Space map shown");
 }
 
 void SpaceMap::setUpObjects() {

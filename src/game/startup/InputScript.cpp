@@ -141,7 +141,9 @@ void InputScript::start() {
       // The script's own report of a wait names the text: it is no line of the game's.
       if (logger == "korvane.startup.InputScript") return;
       for (auto& [text, seen] : waits_) {
-        if (message.find(text) != std::string_view::npos) seen.push_back(frame_);
+        if (message.find(text) != std::string_view::npos) {
+          seen.push_back({frame_, std::string(logger) + ": " + std::string(message)});
+        }
       }
     });
   }
@@ -160,14 +162,29 @@ bool InputScript::waitMet(const Value& step) const {
   const long after = static_cast<long>(std::max(0.0, step["after"].asNumber(0)));
   auto found = std::find_if(waits_.begin(), waits_.end(), [&](const auto& w) { return w.first == text; });
   if (found == waits_.end()) return false;
-  return std::count_if(found->second.begin(), found->second.end(), [&](long at) { return at >= after; }) >= count;
+  return std::count_if(found->second.begin(), found->second.end(), [&](const SeenLine& l) { return l.frame >= after; }) >=
+         count;
+}
+
+std::string InputScript::waitReport(const Value& step) const {
+  std::string report = describeWait(step);
+  if (step["quest"].isString()) return report;
+  const long count = static_cast<long>(std::max(1.0, step["count"].asNumber(1)));
+  const long after = static_cast<long>(std::max(0.0, step["after"].asNumber(0)));
+  auto found = std::find_if(waits_.begin(), waits_.end(), [&](const auto& w) { return w.first == report; });
+  if (found == waits_.end()) return report;
+  long counted = 0;
+  for (const auto& seen : found->second) {
+    if (seen.frame >= after && ++counted == count) return report + ": at frame " + std::to_string(seen.frame) + ", " + seen.line;
+  }
+  return report;
 }
 
 void InputScript::onFrame() {
   if (failed_) return;
   if (!waitingFor_.empty()) {
     if (waitMet(waitStep_)) {
-      log()->info("Input script: waited for", waitingFor_);
+      log()->info("Input script: waited for", waitReport(waitStep_));
       waitingFor_.clear();
       waitStep_ = Value();
     } else if (--waitLeft_ < 0) {
@@ -240,7 +257,7 @@ void InputScript::runFrame(long frame) {
       // Every wait that ends is reported, also one whose condition held before it: a run's output
       // then shows each milestone it passed.
       if (waitMet(step)) {
-        log()->info("Input script: waited for", describeWait(step));
+        log()->info("Input script: waited for", waitReport(step));
         continue;
       }
       waitStep_ = step;

@@ -22,6 +22,11 @@
 //                                      the same until that many lines holding the text have
 //                                      appeared: a line that comes again (a second save) is
 //                                      told from its first.
+//                                      A text wait that ends is reported with the line that ended
+//                                      it and its script frame ("Input script: waited for saved:
+//                                      at frame 12, game.Sync: saved"), so a run's output shows its
+//                                      milestones in the order they came, whatever the loggers'
+//                                      levels print.
 //   {"frame": 240, "type": "wait", "quest": "mission_a", "level": 1, "step": 5, "frames": 900}
 //                                      the same hold, until the quest has reached that level and
 //                                      step of its sequence or gone past them (a completed quest
@@ -62,14 +67,21 @@ class InputScript {
   void onFrame();
   // Whether the condition of a wait step holds now.
   bool waitMet(const kelmora::Value& step) const;
+  // The report of a wait that ended: what it waited for and, for a text, the line that ended it.
+  std::string waitReport(const kelmora::Value& step) const;
+
+  struct SeenLine {
+    long frame;
+    std::string line;  // the logger's name and the message
+  };
 
   kelmora::Value steps_;
   int done_ = 0;
   long frame_ = 0;
   int callback_ = 0;
   int tap_ = -1;
-  // Every wait step's text, and the script frame of each line holding it that has appeared.
-  std::vector<std::pair<std::string, std::vector<long>>> waits_;
+  // Every wait step's text, and each line holding it that has appeared, with its script frame.
+  std::vector<std::pair<std::string, std::vector<SeenLine>>> waits_;
   // The wait step holding the script now (nil when none), what it waits for in words, and the
   // frames left before the run fails.
   kelmora::Value waitStep_;

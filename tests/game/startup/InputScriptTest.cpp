@@ -228,3 +228,32 @@ TEST(InputScript, ASecondWaitForALineNeedsASecondLineNotTheScriptsReportOfTheFir
   }
   EXPECT_TRUE(script.failed()) << "one line came; the first wait's report of it counts for nothing";
 }
+
+// A run's output shows its milestones in the order they came even where the loggers' levels print
+// none of them: each text wait's report quotes the line that ended it and that line's frame,
+// the one the wait counted (its "count"-th from the "after" frame on), not an earlier one.
+TEST(InputScript, AWaitsReportQuotesTheLineThatEndedItAndItsFrame) {
+  korvane::InputScript script;
+  ASSERT_TRUE(script.loadValue(json::decode(R"([
+    {"frame": 2, "type": "wait", "text": "map shown", "frames": 5},
+    {"frame": 6, "type": "wait", "text": "map shown", "frames": 5, "after": 3},
+    {"frame": 8, "type": "wait", "text": "mission over", "frames": 5, "count": 2}
+  ])")));
+  static kelmora::LoggerHandle other("test.space");
+  test::LogCapture log;
+  const auto start = Engine::get().frame();
+  script.start();
+  for (int i = 0; i < 14; ++i) {
+    const auto at = Engine::get().frame() - start;
+    if (at == 1) other->info("map shown first");
+    if (at == 4) other->info("map shown again");
+    if (at == 5 || at == 7) other->info("mission over", static_cast<double>(at));
+    Engine::get().step(1.0 / 60);
+  }
+  ASSERT_FALSE(script.failed());
+  EXPECT_TRUE(log.containsFrom("korvane.startup.InputScript", "waited for map shown: at frame 1, test.space: map shown first"));
+  EXPECT_TRUE(log.containsFrom("korvane.startup.InputScript", "waited for map shown: at frame 4, test.space: map shown again"))
+      << "the second wait counts only the lines from its after-frame on";
+  EXPECT_TRUE(log.containsFrom("korvane.startup.InputScript", "waited for mission over: at frame 7, test.space: mission over 7"))
+      << "a wait for two lines quotes the second";
+}
