@@ -270,7 +270,7 @@ run skip 2130
 at_step skip 1858 8
 # The battle's skippable steps, 4 to 20, are passed over at once, and the quest waits at step 21
 # for the battle to close.
-quests skip 1930 "$battle level 1/1 step 21/26 skipped 4-20;"
+quests skip 1995 "$battle level 1/1 step 21/26 skipped 4-20;"
 at_step skip 2120 24
 grep -q "SHIP DESTROYED" "$dir/skip.txt" && fail "a ship was destroyed in the autocompleted battle"
 shots_written autocomplete_21_results autocomplete_22_space_map
