@@ -690,6 +690,7 @@ void GameController::codeRedeemed(const Value& payload) {
   Value scraps = payload["stamina"].isNil() ? payload["scraps"] : payload["stamina"];
   _player->addCredits(credits.asNumber(0));
   _player->addScraps(scraps.asNumber(0));
+  log()->info("Code redeemed: credits", credits.asNumber(0), "scraps", scraps.asNumber(0));
 }
 
 void GameController::queryLocation(

@@ -16,6 +16,7 @@
 #include "game/space/Station.h"
 #include "game/ui/WindowController.h"
 #include "game/ui/hud/HudController.h"
+#include "game/ui/hud/ResourceController.h"
 #include "game/ui/popups/Popup.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/localization/Localization.h"
@@ -194,8 +195,14 @@ void SpaceHud::onSpacecraft() {
 }
 
 void SpaceHud::onCredits() {
-  // The cheat panel is no popup yet: the developer's switch only logs the tap.
-  if (kelmora::Switches::isSet("_CHEATS")) log->info("cheat panel asked for");
+  if (!kelmora::Switches::isSet("_CHEATS")) return;
+  // The one panel the colony's resource bar made, so its switches hold on both screens.
+  auto& world = GameWorld::instance();
+  const auto& hud = world.getHudController();
+  const auto& resources = hud ? hud->getResourceController() : nullptr;
+  const auto& panel = resources ? resources->getCheatPanel() : nullptr;
+  if (!panel) return;
+  if (const auto& popups = world.getPopupController()) popups->push(panel);
 }
 
 void SpaceHud::onLeaderboards() {

@@ -129,6 +129,7 @@ void InputScript::start() {
   frame_ = 0;
   done_ = 0;
   waits_.clear();
+  queuedWaits_.clear();
   for (std::size_t i = 1; i <= steps_.len(); ++i) {
     Value step = steps_[static_cast<int>(i)];
     if (step["type"].asString() == "wait" && step["text"].isString() && !step["text"].asString().empty()) {
@@ -180,6 +181,12 @@ std::string InputScript::waitReport(const Value& step) const {
   return report;
 }
 
+void InputScript::hold(const Value& step) {
+  waitStep_ = step;
+  waitingFor_ = describeWait(step);
+  waitLeft_ = static_cast<long>(std::max(0.0, step["frames"].asNumber(600)));
+}
+
 void InputScript::onFrame() {
   if (failed_) return;
   if (!waitingFor_.empty()) {
@@ -187,6 +194,17 @@ void InputScript::onFrame() {
       log()->info("Input script: waited for", waitReport(waitStep_));
       waitingFor_.clear();
       waitStep_ = Value();
+      // The frame's further waits, in their order: each holds in its turn.
+      while (!queuedWaits_.empty()) {
+        Value next = queuedWaits_.front();
+        queuedWaits_.erase(queuedWaits_.begin());
+        if (waitMet(next)) {
+          log()->info("Input script: waited for", waitReport(next));
+          continue;
+        }
+        hold(next);
+        return;
+      }
     } else if (--waitLeft_ < 0) {
       if (waitStep_["quest"].isString()) {
         log()->error("Input script: the", waitingFor_, "was not reached; the run fails");
@@ -256,13 +274,16 @@ void InputScript::runFrame(long frame) {
       }
       // Every wait that ends is reported, also one whose condition held before it: a run's output
       // then shows each milestone it passed.
+      // A wait of the same frame as one that holds comes after it, never in its place.
+      if (!waitingFor_.empty()) {
+        queuedWaits_.push_back(step);
+        continue;
+      }
       if (waitMet(step)) {
         log()->info("Input script: waited for", waitReport(step));
         continue;
       }
-      waitStep_ = step;
-      waitingFor_ = describeWait(step);
-      waitLeft_ = static_cast<long>(std::max(0.0, step["frames"].asNumber(600)));
+      hold(step);
       // The steps of this frame still run; those of the later frames wait.
     } else if (type == "quests") {
       log()->info("Frame", static_cast<double>(frame), "quests:", questState());

@@ -33,7 +33,8 @@
 //                                      is past every step); "level" and "step" default to 1.
 //                                      The game's clocks run on while it holds.
 // Positions are window pixels from the top left corner. Steps may come in any order; steps of one
-// frame run in the order written. A step the script cannot read is logged and skipped.
+// frame run in the order written, and several waits of one frame hold one after the other. A step
+// the script cannot read is logged and skipped.
 
 #include <string>
 #include <utility>
@@ -67,6 +68,8 @@ class InputScript {
   void onFrame();
   // Whether the condition of a wait step holds now.
   bool waitMet(const kelmora::Value& step) const;
+  // Makes the wait step the one holding the script, with its frames to go.
+  void hold(const kelmora::Value& step);
   // The report of a wait that ended: what it waited for and, for a text, the line that ended it.
   std::string waitReport(const kelmora::Value& step) const;
 
@@ -86,6 +89,8 @@ class InputScript {
   // frames left before the run fails.
   kelmora::Value waitStep_;
   std::string waitingFor_;
+  // Further waits of the frame of the one holding, each to hold after it in turn.
+  std::vector<kelmora::Value> queuedWaits_;
   long waitLeft_ = 0;
   bool failed_ = false;
 };

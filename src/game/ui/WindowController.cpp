@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/core/GameWorld.h"
+#include "kelmora/foundation/log/Logging.h"
 #include "kelmora/ui/nui/panels/Panel.h"
 #include "kelmora/render/system/RenderService.h"
 #include "game/ui/Window.h"
@@ -12,6 +13,8 @@ namespace korvane {
 namespace {
 
 using kelmora::nui::Panel;
+
+kelmora::LoggerHandle log("korvane.ui.WindowController");
 
 void showWindow(const kelmora::ObjectPtr& window, const kelmora::platform::gfx::LayerPtr& layer, const kelmora::Value& args) {
   if (auto* w = dynamic_cast<Window*>(window.get())) {
@@ -75,6 +78,9 @@ void WindowController::push(const kelmora::ObjectPtr& window, const kelmora::pla
   if (!window) return;
   if (!_windows.empty()) hideTop();
   _windows.push_back(window);
+  // A screen by its class name, so a run's log tells which one the player saw; bare panels are
+  // the insides of popups that report themselves.
+  if (!std::dynamic_pointer_cast<Panel>(window)) log->info("Shown:", window->className());
   showTop(layer, args);
 }
 

@@ -27,6 +27,7 @@
 #include "kelmora/foundation/system/Firebase.h"
 #include "kelmora/render/system/FontFactory.h"
 #include "kelmora/foundation/system/Keyboard.h"
+#include "kelmora/foundation/system/KeyboardTextInput.h"
 #include "kelmora/render/system/PropFactory.h"
 #include "kelmora/foundation/system/ProTimer.h"
 #include "kelmora/render/system/RenderService.h"
@@ -105,6 +106,9 @@ void loadFramework() {
   Random::seed(static_cast<std::uint64_t>(std::floor(Clocks::wall().now())));
   config();               // the framework configuration with its defaults
   Logging::instance();    // the first service
+  // The text fields type through the platform's text input: the screen keyboard where there is
+  // one, the hardware keyboard on the desktop. Offered before the bridges' aliases go in place.
+  KeyboardTextInput::offerWhereAvailable(true);
   installGlobalGuard();   // its logger request applies the default logging configuration
   for (const auto& [name, build] : orderedServices()) build();
   registerFrameworkClasses(ClassRegistry::global());

@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "CurrentSetDriver.h"
+#include "QuestDriver.h"
 #include "game/ui/popups/QuestsPopup.h"
-#include "kelmora/render/system/RenderService.h"
 #include "support/Screenshot.h"
 
 namespace korvane::test {
@@ -35,13 +34,14 @@ std::vector<std::string> questsBefore(const std::string& last = "") {
   return out;
 }
 
-Value trigger(const std::string& name) { return CurrentSetDriver::player().getPermanentTrigger(name); }
+struct CurrentSetPlay : QuestDriver {
+  Value trigger(const std::string& name) { return player()->getPermanentTrigger(name); }
+  // The step kind the quest's current level runs now.
+  std::string kindOf(const std::string& id) const { return currentStep(id)["id"].asString("done"); }
+};
 
-// The step kind the quest's current level runs now.
-std::string stepOf(const std::string& id) { return CurrentSetDriver::currentStep(id)["id"].asString("done"); }
-
-TEST(CurrentSetPlay, ColonyGrowthRunsFromTheWorkshopToTheInstitute) {
-  CurrentSetDriver d;
+TEST_F(CurrentSetPlay, ColonyGrowthRunsFromTheWorkshopToTheInstitute) {
+  QuestDriver& d = *this;
   d.loadCompleted(questsBefore());
   d.seconds(1);
   ASSERT_TRUE(d.isCurrent("mission_beer")) << "the first refill after the fusion cells quest";
@@ -49,12 +49,12 @@ TEST(CurrentSetPlay, ColonyGrowthRunsFromTheWorkshopToTheInstitute) {
   // Level 1's last dialogue allows the generator's extensions again; an extension completed
   // before level 1 is claimed already counts for level 2.
   EXPECT_TRUE(trigger("can_show_dynamic_hints").isNil());
-  d.play(d.currentStep("mission_beer"));
+  d.playStep(d.currentStep("mission_beer"));
   d.seconds(0.5);
-  d.play(d.currentStep("mission_beer"));
+  d.playStep(d.currentStep("mission_beer"));
   d.seconds(0.5);
-  ASSERT_EQ(stepOf("mission_beer"), "speech_popup");
-  d.play(d.currentStep("mission_beer"));
+  ASSERT_EQ(kindOf("mission_beer"), "speech_popup");
+  d.playStep(d.currentStep("mission_beer"));
   d.seconds(0.5);
   EXPECT_EQ(trigger("can_show_dynamic_hints"), Value(true));
   EXPECT_EQ(trigger("disable_powerplant_extensions"), Value(false));
@@ -75,7 +75,7 @@ TEST(CurrentSetPlay, ColonyGrowthRunsFromTheWorkshopToTheInstitute) {
   // as the dialogue ends.
   for (const char* id : {"bakery", "juice_factory", "restaurant"}) d.build(id);
   EXPECT_TRUE(trigger("can_upgrade_residence").isNil());
-  d.play(d.currentStep("mission_engineeringneeds"));
+  d.playStep(d.currentStep("mission_engineeringneeds"));
   d.seconds(1);
   EXPECT_TRUE(d.quests().getQuest("mission_engineeringneeds")->isClaimable());
   d.complete("mission_engineeringneeds");
@@ -88,18 +88,18 @@ TEST(CurrentSetPlay, ColonyGrowthRunsFromTheWorkshopToTheInstitute) {
 
   // The transmitter's stages 1 to 9 leave the message waiting; the sixth opens the institute's
   // quest beside it; the tenth ends the wait.
-  d.play(d.currentStep("mission_messagehome"));
+  d.playStep(d.currentStep("mission_messagehome"));
   d.seconds(0.5);
-  ASSERT_EQ(stepOf("mission_messagehome"), "wait_for_event");
+  ASSERT_EQ(kindOf("mission_messagehome"), "wait_for_event");
   for (int stage = 1; stage <= 9; ++stage) {
     d.fire("stage_completed", {Value("intergalactic_transmitter_stage_0" + std::to_string(stage))});
   }
   d.seconds(6);
-  EXPECT_EQ(stepOf("mission_messagehome"), "wait_for_event");
+  EXPECT_EQ(kindOf("mission_messagehome"), "wait_for_event");
   EXPECT_TRUE(d.isCurrent("mission_extraterrestrial_knowledge"));
   d.fire("stage_completed", {Value("intergalactic_transmitter_stage_10")});
   d.seconds(0.5);
-  EXPECT_EQ(stepOf("mission_messagehome"), "speech_popup");
+  EXPECT_EQ(kindOf("mission_messagehome"), "speech_popup");
   for (const char* id : {"mission_messagehome", "mission_extraterrestrial_knowledge", "mission_sciencehousing"}) {
     d.complete(id);
   }
@@ -107,10 +107,10 @@ TEST(CurrentSetPlay, ColonyGrowthRunsFromTheWorkshopToTheInstitute) {
 
 // An alien hive found early opens the alien quest before the beer quest; its speech step hands
 // out the 40 blasters each time it starts, also again after a load.
-TEST(CurrentSetPlay, AHiveFoundEarlyOpensTheAlienWarAtOnce) {
-  CurrentSetDriver d;
-  d.settle();
+TEST_F(CurrentSetPlay, AHiveFoundEarlyOpensTheAlienWarAtOnce) {
+  QuestDriver& d = *this;
   d.loadCompleted(questsBefore("mission_fusion_cells"));
+  d.settle();
   d.seconds(6);
   EXPECT_FALSE(d.isCurrent("mission_beer"));
   EXPECT_FALSE(d.isCurrent("mission_aliens"));
@@ -134,8 +134,8 @@ TEST(CurrentSetPlay, AHiveFoundEarlyOpensTheAlienWarAtOnce) {
 // The deposits' quests wait for both the discovery and the logistics quest; a mine completed
 // while the opening dialogue runs does not count; the mines' buildings open the industry's
 // quests, also when the mine came before its quest.
-TEST(CurrentSetPlay, DepositsWaitForTheirDiscoveryAndTheLogisticsQuest) {
-  CurrentSetDriver d;
+TEST_F(CurrentSetPlay, DepositsWaitForTheirDiscoveryAndTheLogisticsQuest) {
+  QuestDriver& d = *this;
   std::vector<std::string> done = questsBefore();
   done.push_back("mission_beer");
   d.loadCompleted(done);
@@ -154,11 +154,11 @@ TEST(CurrentSetPlay, DepositsWaitForTheirDiscoveryAndTheLogisticsQuest) {
   EXPECT_FALSE(d.isCurrent("mission_copper"));
   EXPECT_FALSE(d.isCompleted("mission_copper"));
 
-  ASSERT_EQ(stepOf("mission_silicon"), "speech_popup");
+  ASSERT_EQ(kindOf("mission_silicon"), "speech_popup");
   d.build("silicon_mine");
-  d.play(d.currentStep("mission_silicon"));
+  d.playStep(d.currentStep("mission_silicon"));
   d.seconds(0.5);
-  ASSERT_EQ(stepOf("mission_silicon"), "building");
+  ASSERT_EQ(kindOf("mission_silicon"), "building");
   EXPECT_EQ(d.quests().getQuest("mission_silicon")->getProgress(), (kelmora::AchievementTask::Progress{0, 1}))
       << "the mine completed during the dialogue";
   d.complete("mission_silicon");
@@ -178,10 +178,10 @@ TEST(CurrentSetPlay, DepositsWaitForTheirDiscoveryAndTheLogisticsQuest) {
 
 // The salvaging quests start with the short-on-collectible answer; the third counts only the
 // launches made while it is current. The jump drive's quest comes with the 25th construction.
-TEST(CurrentSetPlay, ExpeditionsCountTheirOwnLaunchesAndTheJumpDriveComesWithTheTwentyFifthBuilding) {
-  CurrentSetDriver d;
-  d.settle();
+TEST_F(CurrentSetPlay, ExpeditionsCountTheirOwnLaunchesAndTheJumpDriveComesWithTheTwentyFifthBuilding) {
+  QuestDriver& d = *this;
   d.loadCompleted(questsBefore());
+  d.settle();
   d.seconds(6);
   EXPECT_FALSE(d.isCurrent("mission_salvaging1"));
   d.tech().unlockMissionTech("short_on_collectible");
@@ -215,22 +215,22 @@ TEST(CurrentSetPlay, ExpeditionsCountTheirOwnLaunchesAndTheJumpDriveComesWithThe
 // A person looks at build/screenshots/current_set/missions.png: the missions popup over the
 // colony, its storyline rows with the chains' titles ("Engineering Needs", "Butchery", "Silicon
 // Valley" and the like), each with its placeholder picture, its description and its credit.
-TEST(CurrentSetPlay, TheProductionChainsOpenByTheirBuildings) {
-  CurrentSetDriver d;
+TEST_F(CurrentSetPlay, TheProductionChainsOpenByTheirBuildings) {
+  QuestDriver& d = *this;
   std::vector<std::string> done = questsBefore();
   done.push_back("mission_beer");
   d.loadCompleted(done);
   d.complete("mission_logistics");
   d.discover("silicon_mine");
   d.seconds(6);
-  while (d.readDialogues() > 0) {
+  while (d.readDialogues(6) > 0) {
   }
   auto popup = std::make_shared<QuestsPopup>();
   d.game().setQuestsPopup(popup);
   d.game().getPopupController()->push(popup);
   d.seconds(2);
   EXPECT_FALSE(d.game().getTutorialWrapper()->isShowingDialog());
-  kelmora::test::drawOnce(kelmora::RenderService::instance().getLayers());
+  kelmora::test::drawOnce(root->getLayers());
   EXPECT_TRUE(kelmora::test::keepScreenshot("current_set", "missions.png"));
   d.game().getPopupController()->remove(popup);
 
@@ -250,7 +250,7 @@ TEST(CurrentSetPlay, TheProductionChainsOpenByTheirBuildings) {
   auto coffee = d.quests().getQuest("mission_coffee_house");
   d.build("coffee_farm");
   d.seconds(1);
-  d.play(d.currentStep("mission_coffee_house"));
+  d.playStep(d.currentStep("mission_coffee_house"));
   d.seconds(1);
   EXPECT_EQ(coffee->getCurrentLevelNumber(), 2) << "level 1 has no reward: it is claimed without the player";
   d.complete("mission_coffee_house");

@@ -158,6 +158,51 @@ TEST(InputScript, AWaitHoldsTheLaterStepsUntilItsLineAndFailsTheRunAtItsCap) {
   }
 }
 
+TEST(InputScript, TwoWaitsOfOneFrameBothHoldTheLaterSteps) {
+  struct Case {
+    const char* what;
+    long firstAt, secondAt;  // the frames each awaited line is logged on; -1 never
+    bool failed;
+    std::uint64_t keyFrame;  // the frame the later key arrives on; 0 none
+  };
+  const Case cases[] = {
+      {"the second line first: the key follows the first", 5, 3, false, 6},
+      {"the first line first: the key follows the second", 3, 6, false, 7},
+      // A failed run's quit request stays: the failing case comes last.
+      {"only the second line comes: the first wait fails the run", -1, 3, true, 0},
+  };
+  std::vector<std::uint64_t> keys;
+  InputSource::instance().addListener([&](const InputEvent& e) {
+    if (e.kind == InputEvent::Kind::KeyDown) keys.push_back(Engine::get().frame());
+  });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    keys.clear();
+    korvane::InputScript script;
+    ASSERT_TRUE(script.loadValue(json::decode(R"([
+      {"frame": 2, "type": "wait", "text": "first milestone", "frames": 6},
+      {"frame": 2, "type": "wait", "text": "second milestone", "frames": 6},
+      {"frame": 3, "type": "key", "key": 122}
+    ])")));
+    static kelmora::LoggerHandle other("test.server");
+    const auto start = Engine::get().frame();
+    script.start();
+    for (int i = 0; i < 14; ++i) {
+      const auto at = static_cast<long>(Engine::get().frame() - start);
+      if (at == c.firstAt) other->info("first milestone");
+      if (at == c.secondAt) other->info("second milestone");
+      Engine::get().step(1.0 / 60);
+    }
+    EXPECT_EQ(script.failed(), c.failed);
+    if (c.keyFrame) {
+      ASSERT_EQ(keys.size(), 1u);
+      EXPECT_EQ(keys[0] - start, c.keyFrame);
+    } else {
+      EXPECT_TRUE(keys.empty());
+    }
+  }
+}
+
 TEST(InputScript, AQuestWaitHoldsUntilTheQuestReachesItsLevelAndStep) {
   // "guided": one level, a sequence of three waits; "done" is completed at once by its event.
   auto wait = [](const char* event) { return Value::record({{"id", "wait_for_event"}, {"event", event}}); };

@@ -8,6 +8,7 @@
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/log/Logging.h"
 #include "kelmora/foundation/startup/Globals.h"
+#include "kelmora/foundation/startup/PlatformBridges.h"
 #include "kelmora/render/system/SpineParser.h"
 #include "game/startup/main.h"
 #include "platform/core/Engine.h"
@@ -36,6 +37,8 @@ TEST(Startup, FrameworkServicesAreBuiltInTheLoadersOrder) {
     last = pos;
   }
   EXPECT_EQ(Globals::get("SpineParser").as<SpineParser>().get(), &SpineParser::instance());
+  // Without a keyboard bridge no text field of the game could be typed into.
+  EXPECT_TRUE(PlatformBridges::has(PlatformBridges::KEYBOARD));
 }
 
 TEST(Startup, MainEntryPicksTheDesktopEnvironmentAndKeepsMainAtDebug) {

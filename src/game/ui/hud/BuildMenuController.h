@@ -134,6 +134,9 @@ class BuildMenuController : public kelmora::Object, public BottomHud {
   static double confirmHeight(double verticalSize);
   // What the bubble's task does every frame.
   void updateConfirm();
+  // The missions button's action: the missions popup, a tenth of a second after the touch while
+  // the first house's quest runs.
+  void onMissionsTap();
 
  private:
   std::shared_ptr<BuildingBuyer> buyer() const;
@@ -156,7 +159,6 @@ class BuildMenuController : public kelmora::Object, public BottomHud {
   void onBuildTap();
   void onMerchantTap();
   void onSocialTap();
-  void onMissionsTap();
   void closeStockPanel();
 
   kelmora::platform::gfx::LayerPtr _layer;

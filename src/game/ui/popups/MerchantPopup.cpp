@@ -254,6 +254,7 @@ void MerchantPopup::buy(const std::string& item) {
   p->deductCredits(cost, Value("merchant_buy_item"));
   m->spentCredits(cost);
   if (amount.isNumber() && amount.asNumber() > 0) p->storeMaximumToWarehouse(item, amount.asNumber());
+  mlog->info("Bought from the merchant:", item, "x", amount.asNumber(0), "for", cost, "credits");
   _refreshPiggyBank();
   if (wasFree) {
     m->useFree(item);

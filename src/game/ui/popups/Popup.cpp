@@ -164,6 +164,8 @@ void Popup::show(const kelmora::platform::gfx::LayerPtr& layer, const kelmora::V
     if (onStack(*controller)) {
       _view->show(layer ? layer : controller->getLayer());
     } else {
+      // A popup pushed on a stack is reported by the stack; one that shows itself, here.
+      if (!_open) plog->info("Shown:", className());
       controller->push(_view, layer);
     }
   }
@@ -183,7 +185,10 @@ void Popup::showOn(PopupView& view) {
   _container = view.container;
   if (_container && _view) _container->add(_view);
   view.add(sharedFrom(this));
-  if (!_open) shown().push_back(sharedFrom(this));
+  if (!_open) {
+    plog->info("Shown:", className());
+    shown().push_back(sharedFrom(this));
+  }
   _open = true;
   kelmora::AudioService::instance().playSound("popup_open");
 }

@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# Every feature popup a player opens, in the real desktop program, headless, on a fixed frame step,
+# against the project's server on loopback (run under with_server.sh, which gives the server's
+# database in KORVANE_SERVER_DATABASE). What the popups show from the server comes from rows
+# seeded into its database before the first run (seed_server.py): an opponent with a stored ship
+# and a rating, a battle it fought against the player with its record, the two boards' rows, the
+# two accounts linked as friends with a "Gift" waiting, a newer server save of the player and a
+# redeem code. The game logs in to the seeded player account from a fixture save past every
+# quest with the space button shown, the shipyard built and fusion cells to spend.
+#
+# Each popup is opened by taps as a player opens it, each run following the documents the one
+# before left (one device playing on): the save conflict at the first login ("Use Server" takes
+# the server's save), the space map's defence report and PvP leaderboards, the colony
+# leaderboards, settings and the redeem popup reached by its hidden double tap (the code typed one
+# key a frame), the merchant with a purchase, the jump drive's friends popup (the desktop has no
+# Facebook login, so it offers the connection), missions, daily goals, and the cheat panel from
+# the space map's credits icon in a run with _CHEATS. Each run waits for the popup's class name in
+# the line the popup stacks log when they show it ("Shown: <class>") and for the outcome (the
+# save pulled, the code paid, the purchase), and the stored documents are checked: the server's
+# save taken, and the code's payout and the purchase's price in the save a minute of play after
+# the login (a wait holds the game's clock, so the frames are played up to it first). A
+# screenshot of each popup goes to the folder given (build/screenshots/popups/).
+# Usage: popups_smoke.sh PATH_TO_KORVANE SCREENSHOT_FOLDER
+set -uo pipefail
+exe=${1:?program}
+shots=${2:?screenshot folder}
+db=${KORVANE_SERVER_DATABASE:?run under with_server.sh}
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+dir=${POPUPS_SMOKE_DIR:-$(mktemp -d)}
+[ -n "${POPUPS_SMOKE_DIR:-}" ] || trap 'rm -rf "$dir"' EXIT
+mkdir -p "$shots" && shots=$(cd "$shots" && pwd)
+fail() { echo "POPUPS SMOKE: $*"; exit 1; }
+source "$here/new_game.sh"
+
+# run NAME FRAMES DOCS [OPTIONS]: the program on frames of 1/30 s with the script $dir/NAME.json
+# and the documents folder $dir/DOCS; its output in $dir/NAME.txt; fails on its exit code or a
+# logged error.
+run() {
+  local name=$1 frames=$2 docs=$3
+  shift 3
+  SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 300 "$exe" --headless --frames "$frames" --dt 0.0333333 \
+    --script "$dir/$name.json" --documents "$dir/$docs" "$@" >"$dir/$name.txt" 2>&1
+  local rc=$?
+  cat "$dir/$name.txt"
+  [ $rc -eq 0 ] || fail "the run $name exited $rc"
+  if grep " ERROR: " "$dir/$name.txt"; then fail "the run $name logged errors"; fi
+  return 0
+}
+# wait_for FRAME TEXT [FRAMES [AFTER]]: holds the script until a line holding TEXT has come, counting
+# only lines from the script frame AFTER on.
+wait_for() { echo "{\"frame\": $1, \"type\": \"wait\", \"text\": \"$2\", \"frames\": ${3:-300}, \"after\": ${4:-0}},"; }
+tap() { echo "{\"frame\": $1, \"type\": \"tap\", \"x\": $2, \"y\": $3},"; }
+shot() { echo "{\"frame\": $1, \"type\": \"screenshot\", \"path\": \"$shots/$2.png\"},"; }
+# type FRAME TEXT: the text typed one key a frame from FRAME on, as a keyboard delivers it.
+type_text() {
+  local i
+  for ((i = 0; i < ${#2}; i++)); do echo "{\"frame\": $(($1 + i)), \"type\": \"text\", \"text\": \"${2:i:1}\"},"; done
+}
+script() { local name=$1; shift; { echo "["; cat; echo "{\"frame\": 1, \"type\": \"quests\"}]"; } >"$dir/$name.json"; }
+
+# The fixture saves: the player's and the opponent's, as JSON records.
+python3 - "$here" "$root/tests/game/root/fixtures/online_save.json" "$dir" <<'PY' || fail "the fixture saves could not be written"
+import json, os, sys
+sys.path.insert(0, sys.argv[1])
+import edit_save
+doc = json.load(open(sys.argv[2]))
+colony = doc["gameController"]
+player = colony["player"]
+player["menuState"] = {}
+player["fusionCells"] = 5
+player["permanentTriggers"]["shipyard_built"] = True
+colony["uiState"].update({"space_button": True, "merchant_button": True, "leaderboards_button": True})
+edit_save.past_every_quest(doc, os.path.join(sys.argv[1], "..", "..", "bundle"))
+# The merchant has told of the daily goals already: the goals open on their own.
+colony["dynamicDialogs"]["shownDialogs"]["dailygoals_introduction"] = True
+json.dump(doc, open(os.path.join(sys.argv[3], "player.json"), "w"))
+opponent = json.loads(json.dumps(doc))
+opponent["gameController"]["player"]["socialInfo"] = {
+    "fb": {"uid": "fb-seeded-opponent", "uname": "Corsair Vex", "image": ""}}
+json.dump(opponent, open(os.path.join(sys.argv[3], "opponent.json"), "w"))
+PY
+python3 "$here/seed_server.py" "$db" "$dir/seeded" "$dir/player.json" "$dir/opponent.json" "$dir/seed.json" --newer-save ||
+  fail "the server's database could not be seeded"
+# store NAME: a documents folder with the player's fixture save and the seeded credentials.
+store() {
+  python3 - "$here" "$dir/player.json" "$dir/$1" <<'PY' || fail "the fixture save could not be stored"
+import json, sys
+sys.path.insert(0, sys.argv[1])
+import edit_save
+edit_save.store_document(json.load(open(sys.argv[2])), sys.argv[3])
+PY
+  cp "$dir/seeded/credentials.json" "$dir/seeded/credentials.json.checksum" "$dir/$1/"
+}
+
+# doc NAME: the stored document of the documents folder NAME, as JSON.
+doc() {
+  python3 -c 'import base64, json, sys; print(json.dumps(json.loads(base64.b64decode(open(sys.argv[1], "rb").read()))))' \
+    "$dir/$1/user_data.json" || fail "the documents $1 hold no readable save"
+}
+# follow FROM TO: the documents folder TO starts as FROM left it (one device playing on).
+follow() { rm -rf "$dir/$2"; cp -r "$dir/$1" "$dir/$2"; }
+seed() { python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' "$dir/seed.json" "$1"; }
+
+# --- the newer server save -------------------------------------------------------------------------
+# The seeded server save is newer than the local one: the login offers both; "Use Server" pulls
+# the server's and the game goes on from it.
+store conflict
+script conflict <<JSON
+$(wait_for 40 "Shown: korvane.ui.popups.UserDataConflictPopup" 300) $(shot 70 save_conflict)
+$(tap 80 756 478) $(wait_for 81 "State pulled" 300) $(wait_for 140 "Game saved into" 300)
+JSON
+run conflict 150 conflict
+python3 - "$(doc conflict)" "$(seed newer_credits)" <<'PY' || fail "the server's save was not taken"
+import json, sys
+d = json.loads(sys.argv[1])
+credits = d["gameController"]["player"]["credits"]
+if credits != float(sys.argv[2]):
+    sys.exit("POPUPS SMOKE: after Use Server the stored colony has %r credits, the server's save %s" % (credits, sys.argv[2]))
+PY
+
+# --- the space map: the defence report, then the PvP leaderboards --------------------------------
+follow conflict space
+script space <<JSON
+$(login_wait 30) $(tap 70 1085 590) $(wait_for 71 "Shown: korvane.game.spacemap.PvpDefensePopup" 300) $(shot 130 pvp_defence)
+$(tap 140 717 504) $(tap 170 1093 42) $(wait_for 171 "Shown: korvane.ui.popup.LeaderboardsPopup" 100) $(shot 230 pvp_leaderboards)
+JSON
+run space 240 space
+
+# --- the colony: its leaderboards, the jump drive, settings and a redeemed code --------------------
+follow space colony
+script colony <<JSON
+$(login_wait 30) $(tap 70 1085 490) $(wait_for 71 "Shown: korvane.ui.popup.ColonyLeaderboardsPopup" 100) $(shot 130 colony_leaderboards)
+$(tap 140 897 133) $(tap 170 40 43) $(wait_for 171 "Shown: korvane.ui.popup.SettingsPopup" 100) $(shot 230 settings)
+$(tap 240 308 158) $(tap 250 308 158) $(wait_for 251 "Shown: korvane.ui.popups.RedeemPopup" 100)
+$(tap 290 568 290) $(type_text 300 "$(seed code)") $(shot 320 redeem) $(tap 330 652 332)
+$(wait_for 331 "Code redeemed: credits 75 scraps 40" 300) $(shot 350 redeem_paid)
+$(tap 360 767 97) $(tap 380 831 155) $(tap 410 32 350) $(wait_for 411 "Shown: korvane.ui.popups.Popup" 100) $(shot 470 merchant)
+$(tap 480 277 365) $(wait_for 481 "Bought from the merchant: acid x 20 for 3 credits" 100) $(shot 510 merchant_bought)
+$(tap 520 901 148) $(wait_for 1850 "Game saved into" 90 521) $(shot 1860 colony_saved)
+JSON
+run colony 1870 colony
+python3 - "$(doc colony)" "$(seed newer_credits)" <<'PY' || fail "the code's payout and the purchase are not in the stored colony"
+import json, sys
+player = json.loads(sys.argv[1])["gameController"]["player"]
+# The code paid 75 credits and 40 scrap; the merchant's acid cost 3 credits.
+if player["credits"] != float(sys.argv[2]) + 75 - 3 or player["scraps"] != 40:
+    sys.exit("POPUPS SMOKE: the stored colony has %r credits and %r scraps" % (player["credits"], player["scraps"]))
+PY
+
+# --- the colony's other feature popups -------------------------------------------------------------
+follow colony more
+script more <<JSON
+$(login_wait 30) $(tap 70 32 507) $(wait_for 71 "Shown: korvane.ui.popups.FriendsPopup" 100) $(shot 120 friends)
+$(tap 130 894 147) $(tap 160 32 430) $(wait_for 161 "Shown: korvane.ui.popups.QuestsPopup" 100) $(shot 210 missions)
+$(tap 220 866 157) $(tap 250 50 253) $(wait_for 251 "Shown: korvane.ui.popups.DailygoalsPopup" 100) $(shot 300 daily_goals)
+JSON
+run more 310 more
+
+# --- the cheat panel, in a run with the cheats switched on ----------------------------------------
+follow more cheats
+script cheats <<JSON
+$(login_wait 30) $(tap 70 1085 590) $(shot 160 cheats_space)
+$(tap 170 603 35) $(wait_for 171 "Shown: korvane.ui.popup.CheatPanel" 100) $(shot 230 cheat_panel)
+JSON
+run cheats 240 cheats --_CHEATS
+
+for shot in save_conflict pvp_defence pvp_leaderboards colony_leaderboards settings redeem redeem_paid merchant merchant_bought \
+  friends missions daily_goals cheat_panel; do
+  [ "$(stat -c %s "$shots/$shot.png" 2>/dev/null || echo 0)" -gt 4000 ] || fail "the screenshot $shot is missing or blank"
+done
+echo "POPUPS SMOKE: ok"
