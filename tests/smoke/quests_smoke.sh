@@ -77,7 +77,7 @@ GOT_IT_LEFT="630 595"   # the same when the speaker stands left
 FLY_MARK="413 182"      # the battle's marked point
 WARP_MARK="205 70"      # the marker over the warped-in enemy
 AUTOCOMPLETE="125 590"
-RETURN="714 461"        # the results window's way back to the space map
+RETURN="714 461"        # the results window's way back to the space map, won or lost
 HOME="263 577"          # the space map's home button
 POPUP_CLOSE="890 154"   # the tutorial popup's cross
 CLAIM="699 447"         # the results window's claim button of a won mission
@@ -158,8 +158,9 @@ opening() {
   wait_step 2310 $battle 19 6000
   shot 2340 battle_19_line
   taps "$CENTRE" 2350 2370 2390 2410 2430 2450
-  # Step 20: the battle's clock runs until the mission is over; out of reach, the last enemy
-  # outlives it, so the mission is lost, which ends the step as well.
+  # Step 20: the battle's clock runs until the mission is over, won or, when the clock runs out
+  # first, lost: either ends the step. The results window's claim (won) and return (lost) buttons
+  # stand in one place.
   wait_step 2460 $battle 20
   shot 2490 battle_20_clock_runs
   wait_step 2500 $battle 21 6000
