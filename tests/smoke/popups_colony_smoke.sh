@@ -3,7 +3,10 @@
 # step, against the project's server on loopback (run under with_server.sh, which gives the
 # server's database in KORVANE_SERVER_DATABASE; seed_server.py fills it with the player's account
 # and an opponent). The game logs in to the seeded player account from a fixture save past every
-# quest with the shipyard built, then each popup is opened by taps as a player opens them.
+# quest with the shipyard built, then each popup is opened by taps as a player opens them: the
+# while-away report of a save half a day old, the daily login reward (claimed, and its payout and
+# claim in the stored save), the info popups of the main warehouse, the garage, the logistics centre
+# and the power generator, the damaged ship warning before mission 1 and the marketplace sale popup.
 # Each run waits for the popup's class name in the line the popup stacks log when they show it
 # ("Shown: <class>") and, where there is one, for its outcome in the log and the stored document.
 # A screenshot of each popup goes to the folder given (build/screenshots/popups/).
@@ -62,6 +65,7 @@ player["permanentTriggers"]["shipyard_built"] = True
 colony["uiState"].update({"space_button": True, "merchant_button": True, "leaderboards_button": True})
 edit_save.past_every_quest(doc, os.path.join(sys.argv[1], "..", "..", "bundle"))
 colony["dynamicDialogs"]["shownDialogs"]["dailygoals_introduction"] = True
+colony["dynamicDialogs"]["shownDialogs"]["marketplace_introduction"] = True
 # The camera stops at the map's edge before the fixture's row of buildings is all in view: the
 # buildings whose popups are opened and that stand out of reach are moved onto open ground in view.
 moves = {"main_warehouse": [-37, 195], "house_1": [-38, 185], "garage": [-28, 191], "block_factory": [-33, 175]}
@@ -186,7 +190,16 @@ $(tap 290 567 484) $(wait_for 291 "Shown: korvane.ui.ShipDamagedPopups.ShipDamag
 JSON
 run damaged 360 damaged
 
-for shot in while_away daily_reward main_ship garage warehouse production damaged_ship; do
+# --- the marketplace sale popup --------------------------------------------------------------------
+# The HUD's Market button opens the player's own shelf; its first free slot offers the sale.
+store sale && new_device "$dir/sale"
+script sale <<JSON
+$(login_wait 30) $(tap 60 50 145) $(tap 130 384 240) $(wait_for 131 "Shown: ostrane.ui.popups.CreateSalePopup" 100)
+$(shot 190 market_sale)
+JSON
+run sale 200 sale
+
+for shot in market_sale while_away daily_reward main_ship garage warehouse production damaged_ship; do
   [ "$(stat -c %s "$shots/$shot.png" 2>/dev/null || echo 0)" -gt 4000 ] || fail "the screenshot $shot is missing or blank"
 done
 echo "POPUPS COLONY SMOKE: ok"
