@@ -4,8 +4,8 @@
 // durable store; and back: the checked read, the decode, the rebuilt objects placed on the map and
 // the load's second phase. Both are CPU times (RealColony::cpuMs). Goal: write + read at most 20 ms.
 // Below, a load with the teardown of the colony before it, at one, two and four times the colony
-// (goal: at most 15 ms at 1x, growing no faster than the colony), and the periodic save, whose
-// frame share has a goal of its own (at most 1 ms).
+// (goal: at most 15 ms at 1x, growing no faster than the colony), the periodic save, whose
+// frame share has a goal of its own (at most 1 ms), and that frame share at 1x, 2x and 4x.
 #include <benchmark/benchmark.h>
 
 #include "RealColony.h"
@@ -141,6 +141,40 @@ void BM_ColonySaveAtOnce(benchmark::State& state) {
   state.counters["save_ms"] = ms / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ColonySaveAtOnce)->Unit(benchmark::kMillisecond)->MinTime(kelbench::minTime(2));
+
+// The periodic save's share on the frame (the colony record made and serialised; the rest goes
+// to the background worker, waited for outside the figure) at 1x, 2x and 4x the benchmark colony:
+// the figure per map object shows how the record's cost grows with the colony. CPU time of the
+// game thread. No goal of its own; the cost per map object should be no higher at 2x and 4x.
+void BM_ColonySaveRecordAtScale(benchmark::State& state) {
+  RealColony& colony = RealColony::get(static_cast<int>(state.range(0)));
+  if (!colony.ready()) {
+    state.SkipWithError(colony.why().c_str());
+    return;
+  }
+  colony.keepDocument();
+  colony.load();
+  const double objects = static_cast<double>(GameController::instance().getMapObjects().size());
+  double ms = 0, seconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    seconds += 1;
+    colony.setWall(seconds);
+    state.ResumeTiming();
+    const double start = RealColony::threadCpuMs();
+    RealColony::sync().saveTick();
+    ms += RealColony::threadCpuMs() - start;
+    state.PauseTiming();
+    kelmora::platform::BackgroundWorker::shared().waitIdle();
+    kelmora::Engine::get().step(1.0 / 60);
+    state.ResumeTiming();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["map_objects"] = objects;
+  state.counters["tick_ms"] = ms / n;
+  state.counters["us_per_object"] = 1000 * ms / n / objects;
+}
+BENCHMARK(BM_ColonySaveRecordAtScale)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(kelbench::minTime(2));
 
 // A load as the game makes it when a colony is on the map: the old colony torn down (every
 // building, worker and task gone), then the checked read, the decode, the rebuilt objects placed and

@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # A new game through its opening quests in the real desktop program, headless, on a fixed frame
 # step, from a clean documents folder against the project's server on loopback: mission_new_home
-# by the taps of new_game.sh, then mission_friends_and_neighbours by taps on what its arrows point
-# at: the captain's line over the colony, the space button under its arrow, the space map and the
-# crew's lines on it, up to the step that waits for campaign level 1's button on the space map.
-# The script waits with the input script's quest wait for each step before the taps that follow
-# it (a frame cap fails the run), so no tap depends on how fast the server answers the login. The
-# log's quest lines show each step reached in order; the documents hold the save of the space
-# button step's start (the quest stored there, the space button shown, saving off from the space
-# map on); a screenshot of each step that shows something new goes to the folder given
-# (build/screenshots/quests/). Then the game, stopped on the space map, is started again on the
-# same documents and server: it goes on at the space button, and the space map plays again.
+# by the taps of new_game.sh, then mission_friends_and_neighbours by taps on what its arrows and
+# markers point at: the captain's line over the colony, the space button, the space map and the
+# crew's lines on it, campaign level 1's button, the mission window's attack button, the scripted
+# battle (the marked point, the warped-in enemy, the results window), the space map's home
+# button, the two cutscenes around the crash landing; then mission_house1's lines up to its
+# tutorial popup. The script waits with the input script's quest wait for each step before the
+# taps that follow it (a frame cap fails the run), so no tap depends on how fast the server
+# answers the login. The log's quest lines show each step reached in order; the documents hold
+# the state the opening leaves (HUD buttons, permanent triggers, the level-1 ship without parts
+# at 0.4 of its health); a screenshot of each step that shows something new goes to the folder
+# given (build/screenshots/quests/).
+# A second run takes the battle's autocomplete button: the battle's steps are skipped, the quest
+# goes on when the battle closes, and the campaign holds level 1 won with one star. A third run
+# stops the program in the battle; started again on the same documents and server, the game is at
+# the space button again and the battle is fought again.
 # Usage: quests_smoke.sh PATH_TO_KORVANE SCREENSHOT_FOLDER
 set -uo pipefail
 exe=${1:?program}
@@ -36,9 +41,9 @@ run() {
 }
 source "$(dirname "$0")/new_game.sh"
 battle=mission_friends_and_neighbours
-# wait FRAME QUEST STEP: the script holds at FRAME until the quest has reached the step (at most
-# 60 s of frames).
-wait_step() { echo "{\"frame\": $1, \"type\": \"wait\", \"quest\": \"$2\", \"level\": 1, \"step\": $3, \"frames\": 1800},"; }
+# wait_step FRAME QUEST STEP [FRAMES]: the script holds at FRAME until the quest has reached the
+# step (at most FRAMES frames, 60 s when not given).
+wait_step() { echo "{\"frame\": $1, \"type\": \"wait\", \"quest\": \"$2\", \"level\": 1, \"step\": $3, \"frames\": ${4:-1800}},"; }
 # shot FRAME FILE: a screenshot and the quest line of that frame.
 shot() { echo "{\"frame\": $1, \"type\": \"screenshot\", \"path\": \"$shots/$2.png\"}, {\"frame\": $1, \"type\": \"quests\"},"; }
 tap() { echo "{\"frame\": $1, \"type\": \"tap\", \"x\": $2, \"y\": $3},"; }
@@ -46,102 +51,273 @@ tap() { echo "{\"frame\": $1, \"type\": \"tap\", \"x\": $2, \"y\": $3},"; }
 quests() {
   grep -q "Frame $2 quests: .*$3" "$dir/$1.txt" || fail "at frame $2 of $1 the quests are not at: $3 ($(grep "Frame $2 quests" "$dir/$1.txt"))"
 }
-at_step() { quests "$1" "$2" "$battle level 1/1 step $3/26;"; }
+at_step() { quests "$1" "$2" "$battle level 1/1 step $3/26[ ;]"; }
+# read_save NAME: the run's stored document as the game reads it, as JSON on the standard output.
+read_save() {
+  python3 - "$dir/$1" "$(dirname "$0")" <<'PY'
+import json, sys
+sys.path.insert(0, sys.argv[2])
+import edit_save
+print(json.dumps(edit_save.read_document(sys.argv[1] + "/user_data.json")))
+PY
+}
+shots_written() {
+  local f
+  for f in "$@"; do
+    [ "$(stat -c %s "$shots/$f.png" 2>/dev/null || echo 0)" -gt 4000 ] || fail "the screenshot $f is missing or blank"
+  done
+}
+
+# The window places of what the arrows and markers point at, found on the screenshots of the
+# steps that show them (1136 x 640).
+LEVEL1="422 320"        # campaign level 1's button under its arrow
+ATTACK="568 478"        # the mission window's attack button
+GOT_IT_RIGHT="506 595"  # a line's confirm button when its speaker stands right
+GOT_IT_LEFT="630 595"   # the same when the speaker stands left
+FLY_MARK="413 182"      # the battle's marked point
+WARP_MARK="205 70"      # the marker over the warped-in enemy
+AUTOCOMPLETE="125 590"
+RETURN="714 461"        # the results window's way back to the space map, won or lost
+HOME="263 577"          # the space map's home button
+POPUP_CLOSE="890 154"   # the tutorial popup's cross
+CLAIM="699 447"         # the results window's claim button of a won mission
+CENTRE="568 320"
+taps() { local f; for f in "${@:2}"; do tap "$f" $1; done; }
+
+# The opening quest and the battle quest up to the space map's wait for campaign level 1 (step 4);
+# SHOTS empty leaves out the screenshots.
+opening() {
+  local with=$1
+  new_game_intro 30
+  first_quest_placement 30
+  if [ -n "$with" ]; then
+    shot 150 new_home_1_cutscene
+    shot 330 new_home_2_speech
+    shot 580 new_home_3_build_arrow
+    shot 700 new_home_5_card_arrow
+    shot 770 new_home_7_ghost_and_finger
+  fi
+  # Step 1: the captain's line over the colony; a tap goes on.
+  wait_step 900 $battle 1
+  [ -n "$with" ] && shot 960 battle_01_line
+  # The first tap shows the whole line at once, the second goes on.
+  tap 970 $CENTRE
+  tap 1000 $CENTRE
+  # Step 2: the space button shows at the bottom right under its arrow.
+  wait_step 1010 $battle 2
+  [ -n "$with" ] && shot 1040 battle_02_space_button
+  tap 1050 1086 590
+  # Step 3: the space map opens with the crew's four lines; taps go through them.
+  wait_step 1060 $battle 3
+  [ -n "$with" ] && shot 1150 battle_03_space_map_line
+  # Two taps a line: the first shows it whole, the second goes on.
+  taps "$CENTRE" 1160 1180 1200 1220 1240
+  [ -n "$with" ] && shot 1270 battle_03_pirate_line
+  taps "$CENTRE" 1280 1300 1320
+  # Step 4: the space map waits for campaign level 1's button.
+  wait_step 1330 $battle 4
+  [ -n "$with" ] && shot 1390 battle_04_space_map
+  # Its tap opens the mission window (step 5), whose attack button starts the battle: after the
+  # warp-in (step 6) the crew's four lines (step 7), the last one closed on its button.
+  tap 1400 $LEVEL1
+  wait_step 1410 $battle 5
+  [ -n "$with" ] && shot 1500 battle_05_mission_window
+  tap 1510 $ATTACK
+  wait_step 1520 $battle 7
+  [ -n "$with" ] && shot 1580 battle_07_line
+  taps "$CENTRE" 1590 1610 1630 1650 1670 1690 1710 1730
+  tap 1760 $GOT_IT_RIGHT
+  # Step 8: the marked point to fly to.
+  wait_step 1770 $battle 8
+  [ -n "$with" ] && shot 1850 battle_08_fly_mark
+  return 0
+}
 
 # --- The opening quests ----------------------------------------------------------------------------
 {
   echo "["
-  new_game_intro 30
-  first_quest_placement 30
-  shot 150 new_home_1_cutscene
-  shot 330 new_home_2_speech
-  shot 580 new_home_3_build_arrow
-  shot 700 new_home_5_card_arrow
-  shot 770 new_home_7_ghost_and_finger
-  # Step 1: the captain's line over the colony; a tap goes on.
-  wait_step 900 $battle 1
-  shot 960 battle_01_line
-  # The first tap shows the whole line at once, the second goes on.
-  tap 970 568 320
-  tap 1000 568 320
-  # Step 2: the space button shows at the bottom right under its arrow.
-  wait_step 1010 $battle 2
-  shot 1040 battle_02_space_button
-  tap 1050 1086 590
-  # Step 3: the space map opens with the crew's four lines; taps go through them.
-  wait_step 1060 $battle 3
-  shot 1150 battle_03_space_map_line
-  # Two taps a line: the first shows it whole, the second goes on.
-  for f in 1160 1180 1200 1220 1240; do tap $f 568 320; done
-  shot 1270 battle_03_pirate_line
-  for f in 1280 1300 1320; do tap $f 568 320; done
-  # Step 4: the space map waits for campaign level 1's button.
-  wait_step 1330 $battle 4
-  shot 1390 battle_04_space_map
-  echo '{"frame": 1400, "type": "quests"}]'
+  opening with
+  tap 1860 $FLY_MARK
+  # Step 9: three lines; then the fight down to 80 % (step 10) and the first warp-in (11 to 13).
+  wait_step 1870 $battle 9
+  taps "$CENTRE" 1900 1920 1940 1960 1980 2000
+  shot 2020 battle_09_line
+  tap 2030 $GOT_IT_LEFT
+  wait_step 2040 $battle 10
+  shot 2070 battle_10_fight
+  wait_step 2080 $battle 13 3000
+  shot 2110 battle_13_warp_in_line
+  taps "$CENTRE" 2120 2140 2160 2180 2200 2220
+  # Step 14: the marker over the third ship; its tap makes it the target.
+  wait_step 2230 $battle 14
+  shot 2250 battle_14_target_mark
+  tap 2260 $WARP_MARK
+  wait_step 2270 $battle 15
+  shot 2300 battle_15_fight
+  # Both enemies destroyed (15, 16), the last warp-in (17 to 19) and its lines.
+  wait_step 2310 $battle 19 6000
+  shot 2340 battle_19_line
+  taps "$CENTRE" 2350 2370 2390 2410 2430 2450
+  # Step 20: the battle's clock runs until the mission is over, won or, when the clock runs out
+  # first, lost: either ends the step. The results window's claim (won) and return (lost) buttons
+  # stand in one place.
+  wait_step 2460 $battle 20
+  shot 2490 battle_20_clock_runs
+  wait_step 2500 $battle 21 6000
+  shot 2560 battle_21_results
+  tap 2570 $RETURN
+  # Step 22: back on the space map, its home button.
+  wait_step 2580 $battle 22
+  shot 2640 battle_22_space_map
+  tap 2650 $HOME
+  # Step 24: the colony again and the cutscene of the way home; the crash landing (25) follows.
+  wait_step 2660 $battle 24 1800
+  shot 2690 battle_24_cutscene
+  taps "$CENTRE" 2700 2730 2760 2790 2820 2850 2880 2910
+  wait_step 2940 $battle 25
+  shot 2970 battle_25_crash_landing
+  # Step 26: the cutscene after the crash, its last line closed on its button.
+  wait_step 2980 $battle 26
+  taps "$CENTRE" 3020 3050 3080 3110 3140 3170 3200 3230 3260
+  shot 3280 battle_26_cutscene
+  tap 3290 $GOT_IT_RIGHT
+  # mission_house1: five lines over the colony, the last two closed on their buttons.
+  wait_step 3300 mission_house1 1
+  shot 3330 house1_01_line
+  taps "$CENTRE" 3340 3370 3400 3430 3460 3490 3520 3550
+  taps "$GOT_IT_RIGHT" 3580 3610 3640
+  taps "$CENTRE" 3670
+  taps "$GOT_IT_LEFT" 3700 3730 3760
+  # Step 2: the tutorial popup of the oxygen generator, closed on its cross; step 3 saves at its
+  # start and points at the build button.
+  wait_step 3770 mission_house1 2
+  shot 3830 house1_02_popup
+  tap 3840 $POPUP_CLOSE
+  wait_step 3850 mission_house1 3
+  shot 3910 house1_03_build_arrow
+  echo '{"frame": 3920, "type": "quests"}]'
 } >"$dir/play.json"
-run play 1410
+run play 3930
 grep -q "quests: $battle level 1/1 step 1/26; completed: mission_new_home" "$dir/play.txt" ||
   fail "the space battle quest did not follow the first one"
-at_step play 960 1
-at_step play 1040 2
-at_step play 1150 3
-at_step play 1390 4
+for s in "960 1" "1040 2" "1150 3" "1390 4" "1500 5" "1580 7" "1850 8" "2020 9" "2070 10" "2110 13" "2250 14" \
+  "2300 15" "2340 19" "2490 20" "2560 21" "2640 22" "2690 24" "2970 25" "3280 26"; do
+  at_step play $s
+done
+quests play 3330 "mission_house1 level 1/1 step 1/10; completed: mission_friends_and_neighbours mission_new_home"
+quests play 3830 "mission_house1 level 1/1 step 2/10;"
+quests play 3910 "mission_house1 level 1/1 step 3/10;"
 # Every step in its order: the quest lines' steps never go back.
 python3 - "$dir/play.txt" <<'PY' || fail "the quest lines go back"
 import re, sys
 steps = [int(m.group(1)) for m in re.finditer(r"quests: mission_friends_and_neighbours level 1/1 step (\d+)/26", open(sys.argv[1]).read())]
-sys.exit(0 if steps == sorted(steps) and steps[-1] == 4 else 1)
+sys.exit(0 if steps == sorted(steps) and steps[-1] == 26 else 1)
 PY
-for f in new_home_1_cutscene new_home_2_speech new_home_3_build_arrow new_home_5_card_arrow new_home_7_ghost_and_finger \
-  battle_01_line battle_02_space_button battle_03_space_map_line battle_03_pirate_line battle_04_space_map; do
-  [ "$(stat -c %s "$shots/$f.png" 2>/dev/null || echo 0)" -gt 4000 ] || fail "the screenshot $f is missing or blank"
-done
-# The stored game is the one of step 2's start: the quest at the space button with the button shown;
-# what the space map's steps granted is not stored (saving is off there).
-python3 - "$dir/play/user_data.json" <<'PY' || exit 1
-import base64, json, sys
-doc = json.loads(base64.b64decode(open(sys.argv[1], "rb").read()))
+shots_written new_home_1_cutscene new_home_2_speech new_home_3_build_arrow new_home_5_card_arrow new_home_7_ghost_and_finger \
+  battle_01_line battle_02_space_button battle_03_space_map_line battle_03_pirate_line battle_04_space_map \
+  battle_05_mission_window battle_07_line battle_08_fly_mark battle_09_line battle_10_fight battle_13_warp_in_line \
+  battle_14_target_mark battle_15_fight battle_19_line battle_20_clock_runs battle_21_results battle_22_space_map \
+  battle_24_cutscene battle_25_crash_landing battle_26_cutscene house1_01_line house1_02_popup house1_03_build_arrow
+# The stored game, saved as mission_house1's step 3 starts, holds what the opening left: the HUD
+# buttons (the home button on, and the build button that step shows again), the triggers, the ship.
+read_save play | python3 -c '
+import json, sys
+doc = json.load(sys.stdin)
 gc, quests = doc["gameController"], doc["achievements"]
 fail = lambda why: sys.exit("QUESTS SMOKE: the last save " + why)
 if gc["gameVersioningWrapper"].get("questsVersion") != 3:
     fail("does not run the current quest set: %r" % gc["gameVersioningWrapper"])
-if not quests["completedQuests"].get("mission_new_home") or quests["currentQuests"] != ["mission_friends_and_neighbours"]:
-    fail("has the quests current %r, completed %r" % (quests["currentQuests"], quests["completedQuests"]))
-task = quests["quests"]["mission_friends_and_neighbours"]["levels"][0]["task"]
-if task["currentTask"] != 2:
-    fail("holds the space battle quest at step %r" % task["currentTask"])
-if gc["uiState"].get("space_button") is not True:
-    fail("does not show the space button: %r" % gc["uiState"])
-if gc.get("player", {}).get("permanentTriggers", {}).get("crashed_ship"):
-    fail("holds step 4's trigger")
-PY
-cp "$dir/play/user_data.json" "$dir/stored_at_step2.json"
+done = quests["completedQuests"]
+if not (done.get("mission_new_home") and done.get("mission_friends_and_neighbours")) or quests["currentQuests"] != ["mission_house1"]:
+    fail("has the quests current %r, completed %r" % (quests["currentQuests"], done))
+step = quests["quests"]["mission_house1"]["levels"][0]["task"]["currentTask"]
+if step != 3:
+    fail("holds mission_house1 at step %r" % step)
+ui = gc["uiState"]
+off = [b for b in ("boost_button", "dailygoals_button", "leaderboards_button", "marketplace_button", "merchant_button",
+                   "missions_button", "social_button", "space_button", "spacecraft_button") if ui.get(b) is not False]
+if ui.get("home_button") is not True or ui.get("build_button") is not True or off:
+    fail("shows the HUD buttons %r" % ui)
+triggers = gc["player"].get("permanentTriggers", {})
+for t in ("crashed_ship", "finished_ftue_batle", "first_space_fight", "not_delayed_quest_open"):
+    if triggers.get(t) is not True:
+        fail("lacks the trigger %s: %r" % (t, triggers))
+ship = gc["player"]["ships"]["ship"]
+if ship.get("shipId") != "adventurer_1" or ship.get("level") != 1 or abs(ship.get("health", 0) - 0.4) > 1e-9 or any(ship.get("items", [])):
+    fail("holds the ship %r" % ship)
+' || exit 1
 
-# --- Stopped on the space map, started again ------------------------------------------------------
-# The run above stopped on the space map (step 4). Started again on the same documents and server,
-# the game is at the space button again (step 2), and the space map's lines play again.
-cat >"$dir/resume.json" <<JSON
+# --- The autocomplete button -----------------------------------------------------------------------
+# At the marked point the battle's autocomplete button ends it: its skippable steps are passed
+# over, the ship warps out with a won mission, and the quest goes on when the battle closes. The
+# results window's claim, the space map's home button and the colony's save of step 24 store the
+# campaign's record.
+{
+  echo "["
+  opening ""
+  echo '{"frame": 1858, "type": "quests"},'
+  tap 1860 $AUTOCOMPLETE
+  echo '{"frame": 1863, "type": "quests"},'
+  wait_step 1870 $battle 21 1800
+  shot 1995 autocomplete_21_results
+  tap 2000 $CLAIM
+  wait_step 2010 $battle 22
+  shot 2070 autocomplete_22_space_map
+  tap 2080 $HOME
+  wait_step 2090 $battle 24 1800
+  echo '{"frame": 2120, "type": "quests"}]'
+} >"$dir/skip.json"
+run skip 2130
+at_step skip 1858 8
+# The battle's skippable steps, 4 to 20, are passed over at once, and the quest waits at step 21
+# for the battle to close.
+quests skip 1995 "$battle level 1/1 step 21/26 skipped 4-20;"
+at_step skip 2120 24
+grep -q "SHIP DESTROYED" "$dir/skip.txt" && fail "a ship was destroyed in the autocompleted battle"
+shots_written autocomplete_21_results autocomplete_22_space_map
+# Stored by step 24's save: campaign level 1 won with one star.
+read_save skip | python3 -c '
+import json, sys
+campaign = json.load(sys.stdin)["gameController"]["campaign"]
+results = campaign.get("missionResults") or [[]]
+if not results[0] or results[0][0] != 1:
+    sys.exit("QUESTS SMOKE: the campaign record does not hold level 1 won with one star: %s" % json.dumps(campaign))
+' || exit 1
+
+# --- Stopped in the battle, started again ----------------------------------------------------------
+# The run stops at the marked point (step 8), saving off since the space map opened. Started again
+# on the same documents and server, the game is at the space button again (step 2), and the
+# space map, its lines and the battle come again.
+{
+  echo "["
+  opening ""
+  echo '{"frame": 1860, "type": "quests"}]'
+} >"$dir/stop.json"
+run stop 1870
+at_step stop 1860 8
+read_save stop | python3 -c '
+import json, sys
+task = json.load(sys.stdin)["achievements"]["quests"]["mission_friends_and_neighbours"]["levels"][0]["task"]
+sys.exit(0 if task["currentTask"] == 2 else "QUESTS SMOKE: the game stopped in the battle stored step %r" % task["currentTask"])
+' || exit 1
+cat >"$dir/again.json" <<JSON
 [$(login_wait 30)
  $(wait_step 45 $battle 2)
- $(shot 100 resume_02_space_button)
+ $(shot 100 again_02_space_button)
  $(tap 110 1086 590)
  $(wait_step 120 $battle 3)
- $(shot 210 resume_03_space_map_line)
- {"frame": 220, "type": "quests"}]
+ $(taps "$CENTRE" 220 240 260 280 300 340 360 380)
+ $(wait_step 390 $battle 4)
+ $(tap 460 $LEVEL1)
+ $(wait_step 470 $battle 5)
+ $(tap 570 $ATTACK)
+ $(wait_step 580 $battle 7)
+ $(shot 640 again_07_battle_line)
+ {"frame": 650, "type": "quests"}]
 JSON
-rm -rf "$dir/resume" && cp -r "$dir/play" "$dir/resume"
-run resume 230
-at_step resume 100 2
-at_step resume 210 3
-# Nothing of the second stay on the space map was stored either.
-cmp -s "$dir/stored_at_step2.json" "$dir/resume/user_data.json" ||
-  python3 - "$dir/stored_at_step2.json" "$dir/resume/user_data.json" <<'PY' || fail "the second stay stored a later step"
-import base64, json, sys
-step = lambda p: json.loads(base64.b64decode(open(p, "rb").read()))["achievements"]["quests"]["mission_friends_and_neighbours"]["levels"][0]["task"]["currentTask"]
-sys.exit(0 if step(sys.argv[1]) == step(sys.argv[2]) == 2 else 1)
-PY
-for f in resume_02_space_button resume_03_space_map_line; do
-  [ "$(stat -c %s "$shots/$f.png" 2>/dev/null || echo 0)" -gt 4000 ] || fail "the screenshot $f is missing or blank"
-done
+rm -rf "$dir/again" && cp -r "$dir/stop" "$dir/again"
+run again 660
+at_step again 100 2
+at_step again 640 7
+shots_written again_02_space_button again_07_battle_line
 echo "QUESTS SMOKE: ok"

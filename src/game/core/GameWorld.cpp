@@ -42,6 +42,14 @@ void eraseFirst(std::vector<T>& list, const T& item) {
   auto it = std::find(list.begin(), list.end(), item);
   if (it != list.end()) list.erase(it);
 }
+// Erases the one entry of `item`, looked for from the end: what goes is mostly what came last
+// (a teardown takes the colony down from its newest objects, a house its residents with it), so
+// the search and the shift stay short instead of crossing the whole list for each one.
+template <typename T>
+void eraseOnly(std::vector<T>& list, const T& item) {
+  auto it = std::find(list.rbegin(), list.rend(), item);
+  if (it != list.rend()) list.erase(std::next(it).base());
+}
 }  // namespace
 
 GameWorld::GameWorld() { _live = this; }
@@ -94,16 +102,16 @@ void GameWorld::removeMapObject(const MapObjectPtr& object) {
   if (!object) return;
   auto entries = _mapObjectEntries.find(object.get());
   const bool once = entries != _mapObjectEntries.end() && entries->second == 1;
-  if (once && !_mapObjects.empty() && _mapObjects.back() == object) {
-    _mapObjects.pop_back();
+  if (once) {
+    eraseOnly(_mapObjects, object);
   } else if (entries != _mapObjectEntries.end()) {
     eraseAll(_mapObjects, object);
   }
   if (_colonyMap) _colonyMap->removeMapObject(object);
   auto it = _mapObjectsByType.find(std::string(typeOf(*object)));
   if (it != _mapObjectsByType.end()) {
-    if (once && !it->second.empty() && it->second.back() == object) {
-      it->second.pop_back();
+    if (once) {
+      eraseOnly(it->second, object);
     } else {
       eraseFirst(it->second, object);
     }
@@ -119,8 +127,8 @@ void GameWorld::addUnit(const UnitPtr& unit) {
 void GameWorld::removeUnit(const UnitPtr& unit) {
   auto entries = _unitEntries.find(unit.get());
   if (entries == _unitEntries.end()) return;
-  if (entries->second == 1 && !_units.empty() && _units.back() == unit) {
-    _units.pop_back();
+  if (entries->second == 1) {
+    eraseOnly(_units, unit);
   } else {
     eraseAll(_units, unit);
   }

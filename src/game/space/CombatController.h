@@ -202,6 +202,10 @@ class CombatController : public kelmora::Object, public kelmora::TouchReceiver {
   void setTargetShipPosition(std::optional<double> x, std::optional<double> y, std::optional<double> distance,
                              bool noMarker = false);
   const std::optional<TargetPosition>& getTargetShipPosition() const { return _target; }
+  // The fly-here marker of the last target that made one, while it stands; removing it is for a
+  // step that ends before the ship got there (skipped), whose marker would stand on.
+  std::shared_ptr<kelmora::GameObject> getFlyHereMarker() const { return _flyHere.lock(); }
+  void removeFlyHereMarker();
   void setClickableShip(const std::shared_ptr<Ship>& ship) { _clickableShip = ship; }
   bool canClickOnShip(const std::shared_ptr<Ship>& ship) const;
   // The first listed object with a body whose bounding circle and one of whose collision circles
@@ -281,6 +285,7 @@ class CombatController : public kelmora::Object, public kelmora::TouchReceiver {
   std::vector<std::shared_ptr<Trigger>> _triggers;
   bool _playerInputEnabled = true;
   std::optional<TargetPosition> _target;
+  std::weak_ptr<kelmora::GameObject> _flyHere;
   std::weak_ptr<Ship> _clickableShip;
   std::shared_ptr<kelmora::GameObject> _moveMarker;
   std::shared_ptr<kelmora::GameObject> _attackMarker;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "game/core/GameWorld.h"
 #include "game/space/CombatController.h"
@@ -224,6 +225,11 @@ void CombatController::setTargetShipPosition(std::optional<double> x, std::optio
   icon->setTargetShip(_playerShip);
   icon->setTargetPosition(*x, *y);
   icon->setTargetDistance(*distance);
+  _flyHere = icon;
+}
+
+void CombatController::removeFlyHereMarker() {
+  if (auto icon = std::exchange(_flyHere, {}).lock()) icon->destroy();
 }
 
 bool CombatController::canClickOnShip(const std::shared_ptr<Ship>& ship) const {

@@ -27,7 +27,7 @@ kelmora::LoggerHandle& log() {
 }
 
 // "mission_a level 1/1 step 3/7, ..." for the current quests in slot order (a level whose task is
-// no sequence names no step), then the completed ones.
+// no sequence names no step; skipped steps follow as " skipped 4-20"), then the completed ones.
 std::string questState() {
   auto& quests = kelmora::AchievementService::instance();
   std::string out;
@@ -40,7 +40,19 @@ std::string questState() {
     auto current = quest->getCurrentLevel();
     auto* sequence = current ? dynamic_cast<kelmora::SequenceAchievementTask*>(current->getTask().get()) : nullptr;
     if (sequence && sequence->getTasks()) {
-      out += " step " + std::to_string(sequence->getCurrentIndex()) + "/" + std::to_string(sequence->getTasks()->size());
+      const auto& tasks = *sequence->getTasks();
+      out += " step " + std::to_string(sequence->getCurrentIndex()) + "/" + std::to_string(tasks.size());
+      // The steps passed over (an autocompleted battle's), as ranges: " skipped 4-20".
+      std::string skipped;
+      for (std::size_t i = 0; i < tasks.size(); ++i) {
+        if (!tasks[i] || !tasks[i]->isSkipped()) continue;
+        std::size_t last = i;
+        while (last + 1 < tasks.size() && tasks[last + 1] && tasks[last + 1]->isSkipped()) ++last;
+        skipped += (skipped.empty() ? " skipped " : ",") + std::to_string(i + 1);
+        if (last > i) skipped += "-" + std::to_string(last + 1);
+        i = last;
+      }
+      out += skipped;
     }
   }
   out += out.empty() ? "none current" : "";

@@ -8,8 +8,9 @@
 //   {"frame": 150, "type": "key", "key": 122}               press and release of a key code
 //   {"frame": 160, "type": "text", "text": "hello"}
 //   {"frame": 200, "type": "screenshot", "path": "shot.png"}
-//   {"frame": 210, "type": "quests"}   logs the current quests with their level and step, and the
-//                                      completed ones ("Frame 210 quests: ...")
+//   {"frame": 210, "type": "quests"}   logs the current quests with their level and step (and
+//                                      the steps skipped), and the completed ones
+//                                      ("Frame 210 quests: a level 1/1 step 3/7 skipped 4-6; ...")
 //   {"frame": 220, "type": "wait", "text": "loggedIn", "frames": 600}
 //                                      holds the script until a log line holding the text has
 //                                      appeared (since the script started); the later steps'

@@ -17,10 +17,52 @@ namespace kelmora {
 
 namespace detail {
 struct CastSeen {
-  const std::type_info* type;
-  std::ptrdiff_t part;  // the source part's place in the whole object
-  std::ptrdiff_t offset;
-  bool found;
+  const std::type_info* type = nullptr;  // null: a free slot
+  std::ptrdiff_t part = 0;               // the source part's place in the whole object
+  std::ptrdiff_t offset = 0;
+  bool found = false;
+};
+
+// The answers met so far for one pair of types, by dynamic class and source part: an open
+// addressed table kept at most half full, so a save that goes through a few dozen classes in
+// turn finds each one in a probe or two instead of walking a list of them all.
+class CastsSeen {
+ public:
+  const CastSeen* find(const std::type_info* type, std::ptrdiff_t part) const {
+    if (_slots.empty()) return nullptr;
+    for (std::size_t i = slotOf(type, part);; i = (i + 1) & (_slots.size() - 1)) {
+      const CastSeen& s = _slots[i];
+      if (!s.type) return nullptr;
+      if (s.type == type && s.part == part) return &s;
+    }
+  }
+  void add(const CastSeen& seen) {
+    if (2 * (_count + 1) > _slots.size()) grow();
+    place(seen);
+    ++_count;
+  }
+
+ private:
+  std::size_t slotOf(const std::type_info* type, std::ptrdiff_t part) const {
+    // type_info objects lie apart by more than their alignment: the low bits say little.
+    const std::size_t h = (reinterpret_cast<std::size_t>(type) >> 4) * 0x9E3779B97F4A7C15ull +
+                          static_cast<std::size_t>(part);
+    return (h ^ (h >> 29)) & (_slots.size() - 1);
+  }
+  void place(const CastSeen& seen) {
+    std::size_t i = slotOf(seen.type, seen.part);
+    while (_slots[i].type) i = (i + 1) & (_slots.size() - 1);
+    _slots[i] = seen;
+  }
+  void grow() {
+    std::vector<CastSeen> old(_slots.empty() ? 32 : 2 * _slots.size());
+    old.swap(_slots);
+    for (const CastSeen& s : old) {
+      if (s.type) place(s);
+    }
+  }
+  std::vector<CastSeen> _slots;
+  std::size_t _count = 0;
 };
 }  // namespace detail
 
@@ -30,25 +72,23 @@ auto castOnce(From* from) -> std::conditional_t<std::is_const_v<From>, const To*
   using Result = std::conditional_t<std::is_const_v<From>, const To*, To*>;
   using Bytes = std::conditional_t<std::is_const_v<From>, const char*, char*>;
   if (!from) return nullptr;
-  // One list per pair of types and thread.
-  thread_local std::vector<detail::CastSeen> seen;
-  thread_local std::size_t last = 0;
+  // One table per pair of types and thread; the pair met last is asked first.
+  thread_local detail::CastsSeen seen;
+  thread_local detail::CastSeen last;
   const std::type_info* type = &typeid(*from);
   Bytes at = reinterpret_cast<Bytes>(from);
   const std::ptrdiff_t part = at - static_cast<Bytes>(dynamic_cast<std::conditional_t<std::is_const_v<From>, const void*, void*>>(from));
   auto answer = [&](const detail::CastSeen& s) -> Result {
     return s.found ? reinterpret_cast<Result>(at + s.offset) : nullptr;
   };
-  if (last < seen.size() && seen[last].type == type && seen[last].part == part) return answer(seen[last]);
-  for (std::size_t i = 0; i < seen.size(); ++i) {
-    if (seen[i].type == type && seen[i].part == part) {
-      last = i;
-      return answer(seen[i]);
-    }
+  if (last.type == type && last.part == part) return answer(last);
+  if (const detail::CastSeen* s = seen.find(type, part)) {
+    last = *s;
+    return answer(last);
   }
   Result to = dynamic_cast<Result>(from);
-  seen.push_back({type, part, to ? reinterpret_cast<Bytes>(to) - at : 0, to != nullptr});
-  last = seen.size() - 1;
+  last = {type, part, to ? reinterpret_cast<Bytes>(to) - at : 0, to != nullptr};
+  seen.add(last);
   return to;
 }
 

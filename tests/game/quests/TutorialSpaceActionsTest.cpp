@@ -288,9 +288,13 @@ const Row ROWS[] = {
        EXPECT_EQ(target->y, 900);
        EXPECT_EQ(target->distance, 100);
        EXPECT_TRUE(target->marker);
+       EXPECT_TRUE(t.combat().getFlyHereMarker());
        EXPECT_FALSE(w.getTapMarker());
      },
-     [](SpaceStepTest& t, Wrapper&) { EXPECT_FALSE(t.combat().getTargetShipPosition()); }},
+     [](SpaceStepTest& t, Wrapper&) {
+       EXPECT_FALSE(t.combat().getTargetShipPosition());
+       EXPECT_FALSE(t.combat().getFlyHereMarker()) << "the marker of a step ended early stands on";
+     }},
     {"TapHereOnABattleShip", R"({"space_map_click_position_target": {"shipId": 3, "distance": 100}})",
      [](SpaceStepTest& t) { t.battle = PosedBattle::pose(t.combat(), {{100, 200}, {-1000, 1300}}); },
      [](SpaceStepTest& t, Wrapper& w) {

@@ -26,6 +26,7 @@
 #include "platform/gfx/Window.h"
 #include "kelmora/map/WorldTestSupport.h"
 #include "support/BundleFonts.h"
+#include "support/LogCapture.h"
 #include "support/Screenshot.h"
 #include "support/TestFolders.h"
 
@@ -110,6 +111,16 @@ TEST_F(Hud, TheTutorialBattleOffersAutocompleteWhichRetreatsWithAForcedVictory) 
   tap(hud->getSkipButton(), "button");
   EXPECT_FALSE(hud->getSkipButton());
   EXPECT_TRUE(combat->getPlayer()->isWarpingOut());
+}
+
+// Every skeleton of the HUD (its top bar and replay controls among them, made when a battle opens
+// it) starts in its idle pose, so no missing pose is logged.
+TEST_F(Hud, ItsSkeletonsOpenInTheirIdlePose) {
+  kelmora::test::LogCapture log;
+  campaign();
+  frames(2);
+  ASSERT_TRUE(hud->getReplayControls());
+  EXPECT_FALSE(log.contains("Animation not found", kelmora::LogLevel::Error));
 }
 
 TEST_F(Hud, AfterTheFirstFightThePauseButtonPausesTheBattle) {

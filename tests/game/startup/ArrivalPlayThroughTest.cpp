@@ -27,6 +27,7 @@
 #include "game/space/Ship.h"
 #include "game/space/ShipItem.h"
 #include "game/space/SpaceMap.h"
+#include "game/space/SpaceMapCampaignButton.h"
 #include "game/startup/main.h"
 #include "game/ui/hud/DialogBox.h"
 #include "game/ui/story/CutsceneController.h"
@@ -292,12 +293,17 @@ struct ArrivalPlayThrough : ::testing::Test {
     ASSERT_TRUE(tapPanel("spacemap", "space_click")) << "no space button to tap: " << where();
     ASSERT_TRUE(untilStep(BATTLE, 4, 1200)) << "the space map's lines did not pass: " << where();
     ASSERT_TRUE(until([] { return game().getSpaceMap()->isShowing(); }, 600));
-    // The mission path's campaign button is not on the space map yet: its tap is made as the
-    // button makes it, the mission window of level 1 opened, then the button's event.
-    auto campaign = game().getCampaignMissionController();
-    campaign->createConfirmationWindow(1, 1);
-    kelmora::Events::instance().fire("select_mission");
-    ASSERT_TRUE(untilStep(BATTLE, 5, 60, false)) << where();
+    // The tap of campaign level 1's button, over the middle of its face, through the window's
+    // input as the player taps it.
+    std::shared_ptr<korvane::SpaceMapCampaignButton> button;
+    ASSERT_TRUE(until([&] {
+      button = game().getSpaceMap()->getCampaignButtonByLevel(1);
+      return button && button->isVisible() && button->skeleton() && button->skeleton()->getInternalAttachment("base");
+    }, 600)) << "no campaign button of level 1 on the space map: " << where();
+    const auto face = button->skeleton()->getInternalAttachment("base")->worldLocation();
+    tap(game().getSpaceMap()->getObjectLayer()->worldToWnd(face.x, face.y));
+    ASSERT_TRUE(untilStep(BATTLE, 5, 60, false)) << "the campaign button's tap did not select the mission: " << where();
+    EXPECT_TRUE(game().getCampaignMissionController()->getConfirmationWindow()) << "no mission window of level 1";
   }
 
   // Step 5 on: attack from the mission window, the countdown and the battle's first lines.

@@ -96,8 +96,16 @@ TEST(InputScript, AQuestsStepLogsEachCurrentQuestsLevelAndStepAndTheCompletedOne
   EXPECT_TRUE(log.contains("guided level 1/1 step 1/3"));
   EXPECT_TRUE(log.contains("short level 1/1")) << "a level that is no sequence names no step";
   EXPECT_FALSE(log.contains("short level 1/1 step"));
-  EXPECT_TRUE(log.contains("guided level 1/1 step 2/3")) << "the sequence moved on";
+  EXPECT_TRUE(log.contains("guided level 1/1 step 2/3;")) << "the sequence moved on";
   EXPECT_TRUE(log.contains("; completed: short"));
+  // Skipped steps are named as ranges after the step.
+  const auto* tasks = service.getQuest("guided")->getCurrentLevel()->getTask()->getTasks();
+  ASSERT_TRUE(tasks && tasks->size() == 3u);
+  for (std::size_t i : {1u, 2u}) (*tasks)[i]->skip();
+  ASSERT_TRUE(script.loadValue(json::decode(R"([{"frame": 1, "type": "quests"}])")));
+  script.start();
+  Engine::get().stepFrames(1, 1.0 / 60);
+  EXPECT_TRUE(log.contains("guided level 1/1 step 2/3 skipped 2-3;"));
 }
 
 TEST(InputScript, AWaitHoldsTheLaterStepsUntilItsLineAndFailsTheRunAtItsCap) {

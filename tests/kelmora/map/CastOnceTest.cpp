@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Cast.h"
@@ -55,6 +56,36 @@ TEST(CastOnce, AnswersAsDynamicCastForEveryClassInAnyOrder) {
   }
   MapPlaceable* none = nullptr;
   EXPECT_EQ(castOnce<Object>(none), nullptr);
+}
+
+// Many classes of one base, every other one with the mixin: more pairs than the cache holds at
+// first, met in an order that revisits old ones after new ones were added.
+template <int N>
+struct Numbered : Padding {
+  double more[N % 3 + 1] = {};
+};
+template <int N>
+struct NumberedTagged : Numbered<N>, Tagged {};
+
+template <int... N>
+std::vector<std::unique_ptr<Padding>> manyClasses(std::integer_sequence<int, N...>) {
+  std::vector<std::unique_ptr<Padding>> made;
+  (made.push_back(std::make_unique<Numbered<N>>()), ...);
+  (made.push_back(std::make_unique<NumberedTagged<N>>()), ...);
+  return made;
+}
+
+TEST(CastOnce, KeepsEveryAnswerAcrossManyClasses) {
+  const auto objects = manyClasses(std::make_integer_sequence<int, 60>());
+  for (int round = 0; round < 3; ++round) {
+    // Forwards, then backwards, then striding: each pass asks pairs learned in another order.
+    for (std::size_t k = 0; k < objects.size(); ++k) {
+      const std::size_t i = round == 0 ? k : round == 1 ? objects.size() - 1 - k : (k * 7) % objects.size();
+      Padding* p = objects[i].get();
+      EXPECT_EQ(castOnce<Tagged>(p), dynamic_cast<Tagged*>(p)) << "object " << i << " round " << round;
+      EXPECT_EQ(castOnce<Padding>(castOnce<Tagged>(p)), dynamic_cast<Tagged*>(p) ? p : nullptr);
+    }
+  }
 }
 
 }  // namespace

@@ -261,7 +261,11 @@ void TutorialTaskWrapper::_resetSpaceMapInteraction() {
   }
   if (_flyTargetSet) {
     _flyTargetSet = false;
-    if (combat) combat->setTargetShipPosition(std::nullopt, std::nullopt, std::nullopt);
+    if (combat) {
+      combat->setTargetShipPosition(std::nullopt, std::nullopt, std::nullopt);
+      // A step ended before the ship got there (skipped) takes its marker along.
+      combat->removeFlyHereMarker();
+    }
   }
   if (_battleClockFrozen) {
     _battleClockFrozen = false;

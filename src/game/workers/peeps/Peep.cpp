@@ -263,6 +263,7 @@ void Peep::generateIdentity(const std::string& peepType) {
   const int lastNameId = randomWhole(static_cast<double>(data[kLastNames].len()));
   const int lookId = randomWhole(static_cast<double>(data[kLooks][sex][peepType].len()));
   const int mottoId = randomWhole(static_cast<double>(data[kMottos].len()));
+  _keptIdentity.clear();
   _identity = Value::record({{"sex", sex},
                              {"firstNameId", firstNameId},
                              {"lastNameId", lastNameId},
@@ -1300,7 +1301,12 @@ void Peep::setRecord(Record& record) {
     record.set("itemType", Value(_item->getType()));
     if (_item->hasSaveRecord()) record.set("item", Value(std::static_pointer_cast<kelmora::Object>(_item)));
   }
-  record.set("identity", _identity);
+  if constexpr (std::is_same_v<Record, kelmora::SaveRecordWriter>) {
+    // The identity is made once and saved with every save.
+    record.setKeptTable("identity", _identity, _keptIdentity);
+  } else {
+    record.set("identity", _identity);
+  }
   record.set("eating", _eating);
   record.set("goingToEat", isGoingToEat());
   record.set("eatingDuration", _eatingDuration);
@@ -1361,7 +1367,10 @@ void Peep::deserialize(const Value& data, const Value& parent) {
     log->error("The saved worker type", id, "names no peep record; the worker is left unloaded");
     return;
   }
-  if (identity.isTable()) _identity = identity;
+  if (identity.isTable()) {
+    _identity = identity;
+    _keptIdentity.clear();
+  }
   const Value look = restoreIdentity(id.asString());
   _figureMayWait = true;
   applyConfig(id, type, look);

@@ -45,6 +45,7 @@
 #include "game/workers/tasks/Task.h"
 #include "game/workers/tasks/TaskQueue.h"
 #include "kelmora/foundation/serialization/Serializable.h"
+#include "kelmora/foundation/serialization/Serializer.h"
 #include "platform/core/Value.h"
 
 namespace korvane {
@@ -82,7 +83,10 @@ class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
   // The identity record {sex, firstNameId, lastNameId, lookId, mottoId}; a restore sets it
   // before _initializeIdentity.
   const kelmora::Value& getIdentity() const { return _identity; }
-  void setIdentity(kelmora::Value identity) { _identity = std::move(identity); }
+  void setIdentity(kelmora::Value identity) {
+    _identity = std::move(identity);
+    _keptIdentity.clear();
+  }
   const std::string& getName() const { return _name; }
   const std::string& getMotto() const { return _motto; }
   const std::string& getFace() const { return _face; }
@@ -341,6 +345,7 @@ class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
   static std::optional<double> _cheatMovementMultiplier;
   kelmora::platform::gfx::PropPtr _shadowProp;
   kelmora::Value _identity;
+  kelmora::KeptSaveTable _keptIdentity;  // the identity's text as the last save wrote it
   // The worker type the identity's look was drawn for.
   std::string _identityType;
   std::string _name;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -42,26 +43,26 @@ bool isLeftOut(const Value& value) {
 // "__id":"class <name>" as written for each class met, kept per thread: a save writes it for
 // thousands of objects of a few dozen classes, and escaping the long names each time costs more
 // than the rest of most records' framing.
-struct ClassIdText {
-  const ClassInfo* cls;
-  std::string written;
-};
-thread_local std::vector<ClassIdText> classIdTexts;
-thread_local std::size_t lastClassId = 0;  // the entry used last, when there is one
+// The class met last is asked first; the others by their class, in one lookup however many a
+// save goes through.
+thread_local std::unordered_map<const ClassInfo*, std::string> classIdTexts;
+thread_local const ClassInfo* lastClass = nullptr;
+thread_local const std::string* lastClassIdText = nullptr;
 
 void writeClassId(const Object& object, json::Writer& w) {
   const ClassInfo* cls = &object.getClass();
-  if (lastClassId >= classIdTexts.size() || classIdTexts[lastClassId].cls != cls) {
-    lastClassId = 0;
-    while (lastClassId < classIdTexts.size() && classIdTexts[lastClassId].cls != cls) ++lastClassId;
-    if (lastClassId == classIdTexts.size()) {
+  if (cls != lastClass) {
+    auto [at, added] = classIdTexts.try_emplace(cls);
+    if (added) {
       json::Writer once;
       once.key("__id", false);
       once.text("class ", cls->name);
-      classIdTexts.push_back({cls, once.take()});
+      at->second = once.take();
     }
+    lastClass = cls;
+    lastClassIdText = &at->second;
   }
-  w.put(classIdTexts[lastClassId].written);
+  w.put(*lastClassIdText);
 }
 
 // An entry's key with the comma before it when `comma`.
@@ -241,6 +242,31 @@ void SaveRecordWriter::keep(KeptSaveRecord& kept, std::string_view fields) {
   kept._fields.assign(fields);
   kept._plain = _plain;
   kept._bare = _bare;
+}
+
+void SaveRecordWriter::setKeptTable(SaveKey key, const Value& value, KeptSaveTable& kept) {
+  const Table* t = value.tablePtr();
+  if (t && kept._table == t && kept._version == t->version() && !kept._text.empty()) {
+    entry(key);
+    _w.put(kept._text);
+    return;
+  }
+  kept.clear();
+  // Only a flat table's text follows from its version alone: a nested table or an object could
+  // change with the outer table's version unchanged.
+  bool flat = t != nullptr;
+  if (t) t->forEach([&flat](const Value&, const Value& v) { flat = flat && (v.isNumber() || v.isString() || v.isBool()); });
+  if (!flat) {
+    set(key, value);
+    return;
+  }
+  entry(key);
+  const std::size_t start = _w.size();
+  putValue(value, nullptr);
+  const std::size_t n = _w.size() - start;
+  kept._text.assign(_w.room(0) - n, n);
+  kept._table = t;
+  kept._version = t->version();
 }
 
 void SaveRecordWriter::entry(std::string_view key) {

@@ -10,6 +10,7 @@
 // and a tree nested deeper than kMaxDepth is cut there with an error rather than overflowing the
 // stack.
 
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -86,6 +87,24 @@ class KeptSaveRecord {
   bool _bare = false;
 };
 
+// The text of a flat table (numbers, texts and booleans only) as a save last wrote it as an
+// entry's value: while it is the same table at the same version, the next save copies the text
+// (SaveRecordWriter::setKeptTable). Its owner clears it whenever it assigns the value anew, since
+// a new table may come with an old one's address and version.
+class KeptSaveTable {
+ public:
+  void clear() {
+    _table = nullptr;
+    _text.clear();
+  }
+
+ private:
+  friend class SaveRecordWriter;
+  const Table* _table = nullptr;
+  std::uint64_t _version = 0;
+  std::string _text;
+};
+
 // An object's record written straight into the save document (Serializable::writeSaveRecord):
 // set() takes the entries in the order serialize() sets them, and each writes what that entry of
 // the record's table would write; nil sets nothing. Keys are plain names, each set once, never
@@ -114,6 +133,9 @@ class SaveRecordWriter {
     entry(std::string_view(key));
     putValue(value, saved);
   }
+  // set(key, value) for a value that is mostly the same flat table from one save to the next (a
+  // worker's identity), its text copied from `kept` while that table is unchanged.
+  void setKeptTable(SaveKey key, const Value& value, KeptSaveTable& kept);
   // A number or a boolean, as set(key, Value(value)) writes it, without making the Value.
   template <typename T, std::enable_if_t<std::is_arithmetic_v<T>, int> = 0>
   void set(SaveKey key, T value) {

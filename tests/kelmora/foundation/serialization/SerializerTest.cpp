@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "kelmora/foundation/serialization/SaveFixtures.h"
 #include "kelmora/foundation/tools/LogRecorder.h"
@@ -292,6 +294,51 @@ TEST(Serializer, AKeptRecordServesWhileItsFieldsStayTheSame) {
   crate->kept.clear();
   EXPECT_EQ(writer.serializeToJson(), changed);
   EXPECT_EQ(crate->written, 3);
+}
+
+// Saves its record's one entry "table" through a kept table text.
+class KeptTableCrate : public Crate {
+  KEL_CLASS(KeptTableCrate, "test.save.KeptTableCrate", Crate)
+ public:
+  using Crate::Crate;
+  bool writeSaveRecord(SaveRecordWriter& out) override {
+    out.setKeptTable("table", record["table"], kept);
+    return true;
+  }
+  KeptSaveTable kept;
+};
+
+TEST(Serializer, AKeptTableTextFollowsEveryChangeOfTheTable) {
+  Value table = Value::record({{"sex", "f"}, {"id", 3}, {"on", true}});
+  auto crate = std::make_shared<KeptTableCrate>(Value::record({{"table", table}}));
+  Serializer writer;
+  writer.setSerializationTable(Value::list({crate, crate}));
+  std::vector<std::string> texts;
+  auto save = [&] {
+    texts.push_back(writer.serializeToJson());
+    EXPECT_EQ(texts.back(), json::encode(writer.serialize())) << "save " << texts.size();
+  };
+  save();
+  save();  // copied this time
+  EXPECT_EQ(texts[1], texts[0]);
+  table.set("id", 4);  // in place
+  save();
+  EXPECT_NE(texts.back(), texts[0]);
+  // Nested, the table is not flat: a change inside its inner table alone shows too.
+  Value inner = Value::list({1});
+  table.set("inner", inner);
+  save();
+  inner.set(1, 2);
+  save();
+  EXPECT_NE(texts.back(), texts[texts.size() - 2]);
+  // Another table in its place, made the same way, once the owner cleared the text.
+  crate->record.set("table", Value::record({{"sex", "m"}, {"id", 3}, {"on", true}}));
+  crate->kept.clear();
+  save();
+  // No table, no entry.
+  crate->record.set("table", Value());
+  save();
+  EXPECT_EQ(texts.back(), R"([{"__id":"class test.save.KeptTableCrate"},{"__id":"class test.save.KeptTableCrate"}])");
 }
 
 TEST(Serializer, AnObjectReachedTwiceIsWrittenTwice) {
