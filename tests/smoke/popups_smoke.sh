@@ -12,15 +12,17 @@
 # before left (one device playing on): the save conflict at the first login ("Use Server" takes
 # the server's save), the space map's defence report and PvP leaderboards, the colony
 # leaderboards, settings and the redeem popup reached by its hidden double tap (the code typed one
-# key a frame), the merchant with a purchase, the jump drive's friends popup (the desktop has no
-# Facebook login, so it offers the connection), missions, daily goals, and the cheat panel from
-# the space map's credits icon in a run with _CHEATS. Each run waits for the popup's class name in
+# key a frame), the merchant with a purchase, the jump drive's friends popup (without a Facebook
+# account in the settings the desktop offers the connection), missions, daily goals, the cheat
+# panel from the space map's credits icon in a run with _CHEATS, and a Facebook link through the
+# friends popup with the desktop's development account, the seeded friend listed and its gift
+# claimed (under verifier_stub.py, which confirms the account's proof to the server). Each run waits for the popup's class name in
 # the line the popup stacks log when they show it ("Shown: <class>") and for the outcome (the
 # save pulled, the code paid, the purchase), and the stored documents are checked: the server's
-# save taken, and the code's payout and the purchase's price in the save a minute of play after
-# the login (a wait holds the game's clock, so the frames are played up to it first). A
+# save taken, the code's payout and the purchase's price, and the gift's titanium and the link in
+# the save a minute of play after the login (a wait holds the game's clock, so the frames are played up to it first). A
 # screenshot of each popup goes to the folder given (build/screenshots/popups/).
-# Usage: popups_smoke.sh PATH_TO_KORVANE SCREENSHOT_FOLDER
+# Usage: verifier_stub.py --uid fb-seeded-player -- with_server.sh SERVER popups_smoke.sh PATH_TO_KORVANE SCREENSHOT_FOLDER
 set -uo pipefail
 exe=${1:?program}
 shots=${2:?screenshot folder}
@@ -165,8 +167,63 @@ $(tap 170 603 35) $(wait_for 171 "Shown: korvane.ui.popup.CheatPanel" 100) $(sho
 JSON
 run cheats 240 cheats --_CHEATS
 
+# --- a Facebook link and a friend's gift ------------------------------------------------------------
+# The desktop signs in with the development account of its settings (the seeded player's uid on
+# the network, the proof the verifier stub confirms, the opponent as its friend). The friends popup
+# offers the connection; the player connects, the server checks the proof with the stub and links
+# the account ("connectSocnet"), the popup lists the seeded friend with the waiting gift, and the
+# player claims it from its chest.
+[ -n "${VERIFIER_STUB_PROOF:-}" ] || fail "run under verifier_stub.py, which confirms the account's proof"
+follow cheats gift
+cat >"$dir/gift.settings" <<SETTINGS
+desktop_fb_uid = $VERIFIER_STUB_UID
+desktop_fb_name = Seeded Player
+desktop_fb_token = $VERIFIER_STUB_PROOF
+desktop_fb_friends = fb-seeded-opponent:$(seed opponent_name)
+SETTINGS
+script gift <<JSON
+$(login_wait 30) $(tap 70 32 507) $(wait_for 71 "Shown: korvane.ui.popups.FriendsPopup" 100) $(shot 120 friends_connect)
+$(tap 130 568 376) $(wait_for 131 "Connected to social network" 300) $(wait_for 132 "Friends listed: 1" 300) $(shot 180 friends_linked)
+$(tap 190 471 393) $(shot 240 gift_chest)
+$(tap 250 568 470) $(shot 300 gift_chest_open)
+$(tap 310 568 470) $(shot 350 gift_revealed)
+$(tap 360 568 470) $(wait_for 361 "Gift claimed from $(seed opponent): titanium x 3" 100) $(shot 400 gift_claimed)
+$(wait_for 1850 "Game saved into" 90 401)
+JSON
+# The account's settings for this run alone.
+(export KORVANE_SETTINGS_FILE="$dir/gift.settings" && run gift 1860 gift) || exit 1
+grep -q "checked fb $VERIFIER_STUB_UID: valid" "$VERIFIER_STUB_LOG" || fail "the server never had the stub check the account's proof"
+python3 - "$here" "$dir/cheats/user_data.json" "$dir/gift/user_data.json" "$VERIFIER_STUB_UID" <<'PY' ||
+import sys
+sys.path.insert(0, sys.argv[1])
+import edit_save
+
+def titanium(doc):
+    """The titanium the colony's stores hold, wherever a slot of it is."""
+    total, stack = 0, [doc["gameController"]["mapObjects"]]
+    while stack:
+        node = stack.pop()
+        if isinstance(node, dict):
+            if node.get("contentType") == "titanium":
+                total += node.get("numContent", 0)
+            stack.extend(node.values())
+        elif isinstance(node, list):
+            stack.extend(node)
+    return total
+
+before, after = edit_save.read_document(sys.argv[2]), edit_save.read_document(sys.argv[3])
+# The gift held 3 titanium; nothing else in the run brings or spends titanium.
+if titanium(after) != titanium(before) + 3:
+    sys.exit("POPUPS SMOKE: the stored colony holds %r titanium, %r before the gift" % (titanium(after), titanium(before)))
+linked = after["gameController"]["player"].get("socialInfo", {}).get("fb", {})
+if linked.get("uid") != sys.argv[4]:
+    sys.exit("POPUPS SMOKE: the stored player is linked to %r on fb" % (linked,))
+PY
+  fail "the gift's titanium or the link is not in the stored colony"
+
 for shot in save_conflict pvp_defence pvp_leaderboards colony_leaderboards settings redeem redeem_paid merchant merchant_bought \
-  friends missions daily_goals cheat_panel; do
+  friends missions daily_goals cheat_panel friends_connect friends_linked gift_chest gift_chest_open gift_revealed \
+  gift_claimed; do
   [ "$(stat -c %s "$shots/$shot.png" 2>/dev/null || echo 0)" -gt 4000 ] || fail "the screenshot $shot is missing or blank"
 done
 echo "POPUPS SMOKE: ok"

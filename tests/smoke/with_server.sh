@@ -5,6 +5,8 @@
 # the server through KORVANE_SERVER_URL and trusts its certificate through KORVANE_NET_CA_FILE;
 # the command may read the server's database (KORVANE_SERVER_DATABASE) to check what it stored;
 # the server is stopped when the command ends, and the command's exit code is the script's.
+# WITH_SERVER_SETTINGS, when set, names a settings file for the server alone (its
+# KORVANE_SETTINGS_FILE), e.g. the social checks of a local verifier stub (verifier_stub.py).
 # Usage: with_server.sh PATH_TO_KORVANE_SERVER COMMAND [ARGS...]
 set -uo pipefail
 server=${1:?server program}
@@ -20,7 +22,9 @@ trap cleanup EXIT
 (umask 077 && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 \
   -subj "/CN=localhost" -addext "subjectAltName=IP:127.0.0.1,DNS:localhost" \
   -keyout "$run/key.pem" -out "$run/cert.pem" 2>/dev/null) || { echo "SERVER: no certificate could be made"; exit 1; }
-"$server" --address 127.0.0.1 --port 0 --port-file "$run/port" \
+server_env=()
+[ -n "${WITH_SERVER_SETTINGS:-}" ] && server_env=(env KORVANE_SETTINGS_FILE="$WITH_SERVER_SETTINGS")
+"${server_env[@]}" "$server" --address 127.0.0.1 --port 0 --port-file "$run/port" \
   --cert "$run/cert.pem" --key "$run/key.pem" --database "$run/server.db" \
   --config "$here/server/config/server-config.json" --items "$here/bundle/config/items.json" \
   >"$run/server.log" 2>&1 &

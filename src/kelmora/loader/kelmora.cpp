@@ -27,6 +27,7 @@
 #include "kelmora/foundation/system/Firebase.h"
 #include "kelmora/render/system/FontFactory.h"
 #include "kelmora/foundation/system/Keyboard.h"
+#include "kelmora/foundation/system/DesktopFacebookBridge.h"
 #include "kelmora/foundation/system/KeyboardTextInput.h"
 #include "kelmora/render/system/PropFactory.h"
 #include "kelmora/foundation/system/ProTimer.h"
@@ -109,6 +110,8 @@ void loadFramework() {
   // The text fields type through the platform's text input: the screen keyboard where there is
   // one, the hardware keyboard on the desktop. Offered before the bridges' aliases go in place.
   KeyboardTextInput::offerWhereAvailable(true);
+  // A development social account from the settings signs in to Facebook on the desktop.
+  DesktopFacebookBridge::offerWhereConfigured();
   installGlobalGuard();   // its logger request applies the default logging configuration
   for (const auto& [name, build] : orderedServices()) build();
   registerFrameworkClasses(ClassRegistry::global());

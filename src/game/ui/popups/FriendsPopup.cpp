@@ -281,6 +281,7 @@ void FriendsPopup::_prepareList() {
       all.tablePtr()->forEach([&](const Value& userId, const Value&) { _list->push_back(userId.toString()); });
     }
     if (!_list->empty()) {
+      flog->info("Friends listed:", _list->size());
       _list->insert(_list->begin(), INVITE);
       if (fm->getNewPlayerCount() > 0) _list->insert(_list->begin() + 1, NEW_PLAYERS);
     }
@@ -556,6 +557,7 @@ void FriendsPopup::_onItemsClaimed(const Value& payload, bool sendBack) {
   const Value friendRecord = getFriend(_selectedFriend);
   if (gift) {
     if (auto* economy = EconomyData::current()) economy->addMaterials(Value::record({{gift->first, gift->second}}));
+    flog->info("Gift claimed from", _selectedFriend + ":", gift->first, "x", gift->second);
     analytics("got_gift", Value::record({{"label", gift->first}, {"value", gift->second}}));
     if (sendBack) _sendGift(gift->first, friendRecord);
   }

@@ -45,7 +45,8 @@ const std::vector<Source>& sources() {
       {B::APP, own(B::APP)},
       {B::MOBILE_APP, mobile(B::MOBILE_APP)},
       {B::DIALOGS, mobile(B::DIALOGS)},
-      {B::FACEBOOK, mobile(B::FACEBOOK)},
+      // The desktop's development sign-in (DesktopFacebookBridge) where the settings name an account.
+      {B::FACEBOOK, {std::string(B::FACEBOOK) + ".ios", std::string(B::FACEBOOK) + ".android", std::string(B::FACEBOOK) + ".desktop"}},
       {B::GAME_CENTER, {std::string(B::GAME_CENTER) + ".ios"}},
       {B::GOOGLE_PLAY, {std::string(B::GOOGLE_PLAY) + ".android"}},
       {B::GOOGLE_ANALYTICS, mobile(B::GOOGLE_ANALYTICS)},

@@ -8,10 +8,11 @@
 // to one global of the bridge's name (Globals): the platform's object where the platform has one,
 // otherwise false, so code can test for a bridge without tripping the guard:
 //
-//   if (Globals::get(PlatformBridges::FACEBOOK)) ...        // false on the desktop, no report
+//   if (Globals::get(PlatformBridges::FACEBOOK)) ...        // false where absent, no report
 //   PlatformBridges::call(PlatformBridges::FACEBOOK, "login");  // absent: a logged no-op
 //
-// The desktop build offers none of them, so every bridge is absent there. Tests offer a
+// The desktop build offers the keyboard, and Facebook only where the program's settings name a
+// development account (DesktopFacebookBridge); every other bridge is absent there. Tests offer a
 // RecordingBridge to see the calls.
 
 #include <memory>
