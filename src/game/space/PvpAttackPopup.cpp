@@ -324,6 +324,8 @@ void PvpAttackPopup::updateEnemySelection(EnemyController& enemies, const std::s
     if (layer) _tooltipLayer = layer;
     if (_tooltip->isShowing()) _tooltip->hide();
     if (_tooltipLayer) _tooltip->show(_tooltipLayer);
+    // Logged as the popup stacks log theirs, so a run's log tells the player saw the tooltip.
+    log->info("Shown:", className());
     if (enemy->prop) _tooltip->setPropParent(enemy->prop);
     if (touch) _tooltip->handleTouch(touch);
     return;

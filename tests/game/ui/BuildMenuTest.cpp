@@ -18,6 +18,7 @@
 #include "game/colony/roads/RoadDesigner.h"
 #include "game/core/player/TechTree.h"
 #include "kelmora/foundation/config/Config.h"
+#include "kelmora/foundation/localization/Localization.h"
 #include "kelmora/map/camera/Nikon.h"
 #include "kelmora/ui/nui/NUI.h"
 #include "kelmora/ui/nui/panels/Panel.h"
@@ -49,7 +50,9 @@ struct BuildMenuTest : ShellTest {
             {"hut", Value::record({{"name", "Hut"}, {"vertical_size", 1}, {"rotations", rotation(1, 1)}, {"materials", Value::record({{"block", 2}})}})},
             {"tower", Value::record({{"name", "Tower"}, {"rotations", rotation(1, 1)}, {"maximum_buildings", 1}})},
             {"locked_lab", Value::record({{"name", "Lab"}, {"rotations", rotation(1, 1)}, {"required_tech", Value::list({"lab_tech"})}})},
-            {"shrine", Value::record({{"name", "Shrine"}, {"rotations", rotation(1, 1)}, {"materials", Value::record({{"gem", 2}})}})},
+            {"shrine", Value::record({{"name", Value(kelmora::_T("BUILDING_SHRINE_NAME", "Shrine"))},
+                                      {"rotations", rotation(1, 1)},
+                                      {"materials", Value::record({{"gem", 2}})}})},
             {"sand_road", Value::record({{"name", "Sand road"}, {"type", "road"}})},
         }));
     kelmora::config().set("items", Value::record({{"gem", Value::record({{"category", "collectable"}, {"singular", "Gem"}})}}));
@@ -209,7 +212,8 @@ TEST_F(BuildMenuTest, AShortCollectableAsksFirstAndARoadGoesToTheRoadDesigner) {
     ASSERT_EQ(Popup::shown().size(), 1u);
     auto popup = Popup::shown().back();
     EXPECT_EQ(popup->getTitle()->get(), "Missing collectibles");
-    EXPECT_NE(popup->getContent()->get().find("Gem"), std::string::npos) << "the item's display name";
+    EXPECT_NE(popup->getContent()->get().find("missing <c:954219>Gem</c> to build <c:954219>Shrine</c>"), std::string::npos)
+        << "the item's and the building's display names, the building's a localised text: " << popup->getContent()->get();
     if (c.press[0]) {
       popup->press(c.press);
     } else {

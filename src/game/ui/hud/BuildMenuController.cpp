@@ -734,9 +734,11 @@ bool BuildMenuController::_haveEnoughCollectables(const std::string& id, const s
     const auto& player = g ? g->getPlayer() : nullptr;
     if (player && player->getTechTree()) player->getTechTree()->unlockMissionTech("short_on_collectible");
   };
-  const Value record = kelmora::config()["buildings"][id];
+  // The catalogue's name is a localised text: its id would show only where it has none.
+  std::string buildingName = catalogueText(kelmora::config()["buildings"][id]["name"]);
+  if (buildingName.empty()) buildingName = id;
   auto popup = std::make_shared<PopupMissingCollectibles>(
-      missing, Item::getName(missing), record["name"].asString(id),
+      missing, Item::getName(missing), buildingName,
       [startBuilding, unlock] {
         startBuilding();
         unlock();
