@@ -90,6 +90,28 @@ def past_every_quest(doc, bundle):
     quests["quests"] = {}
 
 
+def seeded_player(doc, bundle):
+    """The popups runs' player from the online fixture save: past every quest, the shipyard built,
+    fusion cells to spend, the space, merchant and leaderboards buttons shown, and the merchant's
+    daily goals introduction told already (the goals open on their own)."""
+    past_every_quest(doc, bundle)
+    colony = doc["gameController"]
+    player = colony["player"]
+    player["menuState"] = {}
+    player["fusionCells"] = 5
+    player["permanentTriggers"]["shipyard_built"] = True
+    colony["uiState"].update({"space_button": True, "merchant_button": True, "leaderboards_button": True})
+    colony["dynamicDialogs"]["shownDialogs"]["dailygoals_introduction"] = True
+
+
+def seeded_opponent(doc):
+    """A copy of the player's fixture save as the seeded opponent's, under its own Facebook name."""
+    opponent = json.loads(json.dumps(doc))
+    opponent["gameController"]["player"]["socialInfo"] = {
+        "fb": {"uid": "fb-seeded-opponent", "uname": "Corsair Vex", "image": ""}}
+    return opponent
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("document")

@@ -34,32 +34,7 @@ dir=${POPUPS_SMOKE_DIR:-$(mktemp -d)}
 mkdir -p "$shots" && shots=$(cd "$shots" && pwd)
 fail() { echo "POPUPS SMOKE: $*"; exit 1; }
 source "$here/new_game.sh"
-
-# run NAME FRAMES DOCS [OPTIONS]: the program on frames of 1/30 s with the script $dir/NAME.json
-# and the documents folder $dir/DOCS; its output in $dir/NAME.txt; fails on its exit code or a
-# logged error.
-run() {
-  local name=$1 frames=$2 docs=$3
-  shift 3
-  SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 300 "$exe" --headless --frames "$frames" --dt 0.0333333 \
-    --script "$dir/$name.json" --documents "$dir/$docs" "$@" >"$dir/$name.txt" 2>&1
-  local rc=$?
-  cat "$dir/$name.txt"
-  [ $rc -eq 0 ] || fail "the run $name exited $rc"
-  if grep " ERROR: " "$dir/$name.txt"; then fail "the run $name logged errors"; fi
-  return 0
-}
-# wait_for FRAME TEXT [FRAMES [AFTER]]: holds the script until a line holding TEXT has come, counting
-# only lines from the script frame AFTER on.
-wait_for() { echo "{\"frame\": $1, \"type\": \"wait\", \"text\": \"$2\", \"frames\": ${3:-300}, \"after\": ${4:-0}},"; }
-tap() { echo "{\"frame\": $1, \"type\": \"tap\", \"x\": $2, \"y\": $3},"; }
-shot() { echo "{\"frame\": $1, \"type\": \"screenshot\", \"path\": \"$shots/$2.png\"},"; }
-# type FRAME TEXT: the text typed one key a frame from FRAME on, as a keyboard delivers it.
-type_text() {
-  local i
-  for ((i = 0; i < ${#2}; i++)); do echo "{\"frame\": $(($1 + i)), \"type\": \"text\", \"text\": \"${2:i:1}\"},"; done
-}
-script() { local name=$1; shift; { echo "["; cat; echo "{\"frame\": 1, \"type\": \"quests\"}]"; } >"$dir/$name.json"; }
+source "$here/popups_steps.sh"
 
 # The fixture saves: the player's and the opponent's, as JSON records.
 python3 - "$here" "$root/tests/game/root/fixtures/online_save.json" "$dir" <<'PY' || fail "the fixture saves could not be written"
@@ -67,42 +42,13 @@ import json, os, sys
 sys.path.insert(0, sys.argv[1])
 import edit_save
 doc = json.load(open(sys.argv[2]))
-colony = doc["gameController"]
-player = colony["player"]
-player["menuState"] = {}
-player["fusionCells"] = 5
-player["permanentTriggers"]["shipyard_built"] = True
-colony["uiState"].update({"space_button": True, "merchant_button": True, "leaderboards_button": True})
-edit_save.past_every_quest(doc, os.path.join(sys.argv[1], "..", "..", "bundle"))
-# The merchant has told of the daily goals already: the goals open on their own.
-colony["dynamicDialogs"]["shownDialogs"]["dailygoals_introduction"] = True
+edit_save.seeded_player(doc, os.path.join(sys.argv[1], "..", "..", "bundle"))
 json.dump(doc, open(os.path.join(sys.argv[3], "player.json"), "w"))
-opponent = json.loads(json.dumps(doc))
-opponent["gameController"]["player"]["socialInfo"] = {
-    "fb": {"uid": "fb-seeded-opponent", "uname": "Corsair Vex", "image": ""}}
+opponent = edit_save.seeded_opponent(doc)
 json.dump(opponent, open(os.path.join(sys.argv[3], "opponent.json"), "w"))
 PY
 python3 "$here/seed_server.py" "$db" "$dir/seeded" "$dir/player.json" "$dir/opponent.json" "$dir/seed.json" --newer-save ||
   fail "the server's database could not be seeded"
-# store NAME: a documents folder with the player's fixture save and the seeded credentials.
-store() {
-  python3 - "$here" "$dir/player.json" "$dir/$1" <<'PY' || fail "the fixture save could not be stored"
-import json, sys
-sys.path.insert(0, sys.argv[1])
-import edit_save
-edit_save.store_document(json.load(open(sys.argv[2])), sys.argv[3])
-PY
-  cp "$dir/seeded/credentials.json" "$dir/seeded/credentials.json.checksum" "$dir/$1/"
-}
-
-# doc NAME: the stored document of the documents folder NAME, as JSON.
-doc() {
-  python3 -c 'import base64, json, sys; print(json.dumps(json.loads(base64.b64decode(open(sys.argv[1], "rb").read()))))' \
-    "$dir/$1/user_data.json" || fail "the documents $1 hold no readable save"
-}
-# follow FROM TO: the documents folder TO starts as FROM left it (one device playing on).
-follow() { rm -rf "$dir/$2"; cp -r "$dir/$1" "$dir/$2"; }
-seed() { python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' "$dir/seed.json" "$1"; }
 
 # --- the newer server save -------------------------------------------------------------------------
 # The seeded server save is newer than the local one: the login offers both; "Use Server" pulls

@@ -35,39 +35,7 @@ dir=${POPUPS_SMOKE_DIR:-$(mktemp -d)}
 mkdir -p "$shots" && shots=$(cd "$shots" && pwd)
 fail() { echo "POPUPS SPACE SMOKE: $*"; exit 1; }
 source "$here/new_game.sh"
-
-# run NAME FRAMES DOCS: the program on frames of 1/30 s with the script $dir/NAME.json and the
-# documents folder $dir/DOCS; its output in $dir/NAME.txt; fails on its exit code or a logged error.
-run() {
-  local name=$1 frames=$2 docs=$3
-  SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 300 "$exe" --headless --frames "$frames" --dt 0.0333333 \
-    --script "$dir/$name.json" --documents "$dir/$docs" >"$dir/$name.txt" 2>&1
-  local rc=$?
-  [ $rc -eq 0 ] || { cat "$dir/$name.txt"; fail "the run $name exited $rc"; }
-  grep -q "Unknown input script step" "$dir/$name.txt" && fail "the run $name has a step the program does not know"
-  if grep " ERROR: " "$dir/$name.txt"; then fail "the run $name logged errors"; fi
-  return 0
-}
-# wait_for FRAME TEXT [FRAMES [AFTER]]: holds the script until a line holding TEXT has come, counting
-# only lines from the script frame AFTER on. A wait holds the game's clock too.
-wait_for() { echo "{\"frame\": $1, \"type\": \"wait\", \"text\": \"$2\", \"frames\": ${3:-300}, \"after\": ${4:-0}},"; }
-tap() { echo "{\"frame\": $1, \"type\": \"tap\", \"x\": $2, \"y\": $3},"; }
-shot() { echo "{\"frame\": $1, \"type\": \"screenshot\", \"path\": \"$shots/$2.png\"},"; }
-# type_text FRAME TEXT: the text typed one key a frame from FRAME on, as a keyboard delivers it.
-type_text() {
-  local i
-  for ((i = 0; i < ${#2}; i++)); do echo "{\"frame\": $(($1 + i)), \"type\": \"text\", \"text\": \"${2:i:1}\"},"; done
-}
-script() { local name=$1; { echo "["; cat; echo "{\"frame\": 1, \"type\": \"quests\"}]"; } >"$dir/$name.json"; }
-# drag FRAME X0 Y0 X1 Y1: a finger drawn over the map from one place to the other in six moves.
-drag() {
-  local i
-  echo "{\"frame\": $1, \"type\": \"down\", \"x\": $2, \"y\": $3},"
-  for i in 1 2 3 4 5 6; do
-    echo "{\"frame\": $(($1 + 2 * i)), \"type\": \"move\", \"x\": $(($2 + ($4 - $2) * i / 6)), \"y\": $(($3 + ($5 - $3) * i / 6))},"
-  done
-  echo "{\"frame\": $(($1 + 14)), \"type\": \"up\", \"x\": $4, \"y\": $5},"
-}
+source "$here/popups_steps.sh"
 
 # The fixture saves, as JSON records: the player's (past every quest), the opponent's, and the
 # player's in the middle of the ship repair quest.
@@ -77,21 +45,13 @@ sys.path.insert(0, sys.argv[1])
 import edit_save
 bundle = os.path.join(sys.argv[1], "..", "..", "bundle")
 doc = json.load(open(sys.argv[2]))
+edit_save.seeded_player(doc, bundle)
 colony = doc["gameController"]
-player = colony["player"]
-player["menuState"] = {}
-player["fusionCells"] = 5
-player["permanentTriggers"]["shipyard_built"] = True
-colony["uiState"].update({"space_button": True, "merchant_button": True, "leaderboards_button": True})
-edit_save.past_every_quest(doc, bundle)
-colony["dynamicDialogs"]["shownDialogs"]["dailygoals_introduction"] = True
 colony["dynamicDialogs"]["shownDialogs"]["marketplace_introduction"] = True
 # Saved just now: no while-away report over the first frames.
 colony["deviceTimeAtThisSave"] = doc["timestamp"] = time.time()
 json.dump(doc, open(os.path.join(sys.argv[3], "player.json"), "w"))
-opponent = json.loads(json.dumps(doc))
-opponent["gameController"]["player"]["socialInfo"] = {
-    "fb": {"uid": "fb-seeded-opponent", "uname": "Corsair Vex", "image": ""}}
+opponent = edit_save.seeded_opponent(doc)
 json.dump(opponent, open(os.path.join(sys.argv[3], "opponent.json"), "w"))
 
 # The repair quest on its Captain's lines before the naming: every earlier step done, as the
@@ -115,27 +75,6 @@ json.dump(coll, open(os.path.join(sys.argv[3], "coll.json"), "w"))
 PY
 python3 "$here/seed_server.py" "$db" "$dir/seeded" "$dir/player.json" "$dir/opponent.json" "$dir/seed.json" ||
   fail "the server's database could not be seeded"
-# store NAME [SAVE]: a documents folder with the fixture save SAVE (the player's by default) and the
-# seeded credentials.
-store() {
-  python3 - "$here" "${2:-$dir/player.json}" "$dir/$1" <<'PY' || fail "the fixture save could not be stored"
-import json, sys
-sys.path.insert(0, sys.argv[1])
-import edit_save
-edit_save.store_document(json.load(open(sys.argv[2])), sys.argv[3])
-PY
-  cp "$dir/seeded/credentials.json" "$dir/seeded/credentials.json.checksum" "$dir/$1/"
-}
-# doc NAME: the stored document of the documents folder NAME, as JSON (its checksum must match).
-doc() {
-  python3 - "$here" "$dir/$1/user_data.json" <<'PY' || fail "the documents $1 hold no readable save"
-import json, sys
-sys.path.insert(0, sys.argv[1])
-import edit_save
-print(json.dumps(edit_save.read_document(sys.argv[2])))
-PY
-}
-seed() { python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' "$dir/seed.json" "$1"; }
 
 # --- the PvP attack popup --------------------------------------------------------------------------
 # The seeded account: its space map first reports the seeded battle, whose Close button ends the
