@@ -13,6 +13,21 @@ using namespace kelmora;
 using kelmora::platform::InputEvent;
 using kelmora::platform::InputSource;
 
+namespace {
+
+// The key the script sends after its waits arrived once, keyFrame frames after the start; or, with
+// keyFrame 0, never.
+void expectKeyAt(const std::vector<std::uint64_t>& keys, std::uint64_t start, std::uint64_t keyFrame) {
+  if (keyFrame) {
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0] - start, keyFrame);
+  } else {
+    EXPECT_TRUE(keys.empty());
+  }
+}
+
+}  // namespace
+
 TEST(InputScript, StepsArriveOnTheirFramesInOrder) {
   std::vector<std::pair<std::uint64_t, InputEvent>> seen;
   InputSource::instance().addListener([&](const InputEvent& e) { seen.push_back({Engine::get().frame(), e}); });
@@ -149,12 +164,7 @@ TEST(InputScript, AWaitHoldsTheLaterStepsUntilItsLineAndFailsTheRunAtItsCap) {
     }
     EXPECT_EQ(script.failed(), c.failed);
     EXPECT_EQ(InputSource::instance().quitRequested(), c.failed);
-    if (c.keyFrame) {
-      ASSERT_EQ(keys.size(), 1u);
-      EXPECT_EQ(keys[0] - start, c.keyFrame);
-    } else {
-      EXPECT_TRUE(keys.empty());
-    }
+    expectKeyAt(keys, start, c.keyFrame);
   }
 }
 
@@ -194,12 +204,7 @@ TEST(InputScript, TwoWaitsOfOneFrameBothHoldTheLaterSteps) {
       Engine::get().step(1.0 / 60);
     }
     EXPECT_EQ(script.failed(), c.failed);
-    if (c.keyFrame) {
-      ASSERT_EQ(keys.size(), 1u);
-      EXPECT_EQ(keys[0] - start, c.keyFrame);
-    } else {
-      EXPECT_TRUE(keys.empty());
-    }
+    expectKeyAt(keys, start, c.keyFrame);
   }
 }
 
@@ -249,12 +254,7 @@ TEST(InputScript, AQuestWaitHoldsUntilTheQuestReachesItsLevelAndStep) {
       Engine::get().step(1.0 / 60);
     }
     EXPECT_EQ(script.failed(), c.failed);
-    if (c.keyFrame) {
-      ASSERT_EQ(keys.size(), 1u);
-      EXPECT_EQ(keys[0] - start, c.keyFrame);
-    } else {
-      EXPECT_TRUE(keys.empty());
-    }
+    expectKeyAt(keys, start, c.keyFrame);
   }
 }
 
