@@ -271,7 +271,8 @@ opening() {
   shot 5210 house1_2_10_preview_placed
   tap 5220 386 403
   # Step 11: the second house is built with the HUD buttons back; past it the level waits for
-  # its claim in the missions popup, and mission_veggie follows.
+  # its claim in the missions popup, which then shows mission_veggie (its lines wait for the
+  # popup to close).
   wait_step 5230 mission_house1_2 11
   shot 5290 house1_2_11_second_house
   wait_step 5300 mission_house1_2 12 3000
@@ -279,7 +280,7 @@ opening() {
   shot 5360 house1_2_12_missions_popup
   tap 5370 $CLAIM_QUEST
   wait_step 5380 mission_veggie 1
-  shot 5420 veggie_01_line
+  shot 5420 veggie_01_missions_popup
   echo '{"frame": 5430, "type": "quests"}]'
 } >"$dir/play.json"
 # The run goes on past the colony's next periodic save (one a minute), which stores what the
@@ -322,8 +323,8 @@ shots_written new_home_1_cutscene new_home_2_speech new_home_3_build_arrow new_h
   house1_05_card_arrow house1_06_preview house1_06_preview_placed house1_08_construction house1_09_line \
   house1_10_missions_arrow house1_11_missions_popup house1_2_01_line house1_2_02_build_arrow house1_2_04_card_arrow \
   house1_2_05_preview_placed house1_2_06_first_house house1_2_07_build_arrow house1_2_10_preview_placed \
-  house1_2_11_second_house house1_2_12_missions_popup veggie_01_line
-# The stored game, saved while mission_veggie's first lines show, holds what the opening left (the
+  house1_2_11_second_house house1_2_12_missions_popup veggie_01_missions_popup
+# The stored game, saved while mission_veggie is current, holds what the opening left (the
 # triggers, the ship) and what the two house quests made: the oxygen generator and two houses
 # standing finished, their techs, the HUD buttons they leave on (build, home, missions, social).
 read_save play | python3 -c '
