@@ -6,7 +6,9 @@
 # crew's lines on it, campaign level 1's button, the mission window's attack button, the scripted
 # battle (the marked point, the warped-in enemy, the results window), the space map's home
 # button, the two cutscenes around the crash landing; then mission_house1's lines up to its
-# tutorial popup. The script waits with the input script's quest wait for each step before the
+# tutorial popup, its build button, the oxygen generator's card, preview and construction, the
+# missions button and the level's claim in its popup; then mission_house1_2's two houses the same
+# way, and its claim. The script waits with the input script's quest wait for each step before the
 # taps that follow it (a frame cap fails the run), so no tap depends on how fast the server
 # answers the login. The log's quest lines show each step reached in order; the documents hold
 # the state the opening leaves (HUD buttons, permanent triggers, the level-1 ship without parts
@@ -47,6 +49,16 @@ wait_step() { echo "{\"frame\": $1, \"type\": \"wait\", \"quest\": \"$2\", \"lev
 # shot FRAME FILE: a screenshot and the quest line of that frame.
 shot() { echo "{\"frame\": $1, \"type\": \"screenshot\", \"path\": \"$shots/$2.png\"}, {\"frame\": $1, \"type\": \"quests\"},"; }
 tap() { echo "{\"frame\": $1, \"type\": \"tap\", \"x\": $2, \"y\": $3},"; }
+# drag FRAME X0 Y0 X1 Y1: the left button pressed at the first place, moved in six steps and let
+# go at the second (a building's preview moved on the map).
+drag() {
+  local i
+  echo "{\"frame\": $1, \"type\": \"down\", \"x\": $2, \"y\": $3},"
+  for i in 1 2 3 4 5 6; do
+    echo "{\"frame\": $(($1 + 2 * i)), \"type\": \"move\", \"x\": $(($2 + ($4 - $2) * i / 6)), \"y\": $(($3 + ($5 - $3) * i / 6))},"
+  done
+  echo "{\"frame\": $(($1 + 14)), \"type\": \"up\", \"x\": $4, \"y\": $5},"
+}
 # quests NAME FRAME TEXT: the run's quest line of that frame holds the text.
 quests() {
   grep -q "Frame $2 quests: .*$3" "$dir/$1.txt" || fail "at frame $2 of $1 the quests are not at: $3 ($(grep "Frame $2 quests" "$dir/$1.txt"))"
@@ -82,6 +94,12 @@ HOME="263 577"          # the space map's home button
 POPUP_CLOSE="890 154"   # the tutorial popup's cross
 CLAIM="699 447"         # the results window's claim button of a won mission
 CENTRE="568 320"
+BUILD="40 600"          # the HUD's build button
+CARD="135 340"          # the shop's first card
+PREVIEW="583 250"       # where a picked building's preview shows first
+MISSIONS="32 430"       # the HUD's missions button
+CLAIM_QUEST="690 295"   # the missions popup's claim button of the storyline quest
+MISSIONS_CLOSE="877 150"  # the missions popup's cross
 taps() { local f; for f in "${@:2}"; do tap "$f" $1; done; }
 
 # The opening quest and the battle quest up to the space map's wait for campaign level 1 (step 4);
@@ -195,9 +213,79 @@ opening() {
   tap 3840 $POPUP_CLOSE
   wait_step 3850 mission_house1 3
   shot 3910 house1_03_build_arrow
-  echo '{"frame": 3920, "type": "quests"}]'
+  # The build button opens the shop on its resources tab (step 4), whose oxygen generator card
+  # the arrow points at (step 5); its pick shows the generator's preview over the wreck, where it
+  # cannot stand: dragged onto the free ground left of the main warehouse, it is approved (step 6).
+  tap 3920 $BUILD
+  wait_step 3930 mission_house1 5
+  shot 3990 house1_05_card_arrow
+  tap 4000 $CARD
+  wait_step 4010 mission_house1 6
+  shot 4050 house1_06_preview
+  drag 4060 $PREVIEW 420 430
+  shot 4090 house1_06_preview_placed
+  tap 4100 370 295
+  # Step 8: the site is built by the colony's workers (the quest wait lets the clocks run).
+  wait_step 4110 mission_house1 8
+  shot 4170 house1_08_construction
+  wait_step 4180 mission_house1 9 3000
+  # Step 9: two lines, the last one closed on its button.
+  shot 4240 house1_09_line
+  taps "$CENTRE" 4250 4280 4310
+  tap 4340 $GOT_IT_LEFT
+  # Step 10: the missions button under its arrow; the missions popup holds the level's claim,
+  # whose tap completes the quest.
+  wait_step 4350 mission_house1 10
+  shot 4390 house1_10_missions_arrow
+  tap 4400 $MISSIONS
+  wait_step 4410 mission_house1 11
+  shot 4460 house1_11_missions_popup
+  tap 4470 $CLAIM_QUEST
+  # mission_house1_2: three lines over the still open missions popup; its cross, then the build
+  # button (step 2), the house's card (4) and its preview, placed in the generator's air left of
+  # it and approved (5); the house is built with the HUD buttons hidden (6).
+  wait_step 4480 mission_house1_2 1
+  shot 4520 house1_2_01_line
+  taps "$CENTRE" 4530 4550 4570 4590 4610 4630
+  wait_step 4650 mission_house1_2 2
+  shot 4700 house1_2_02_build_arrow
+  tap 4710 $MISSIONS_CLOSE
+  tap 4740 $BUILD
+  wait_step 4750 mission_house1_2 4
+  shot 4810 house1_2_04_card_arrow
+  tap 4820 $CARD
+  wait_step 4830 mission_house1_2 5
+  drag 4870 $PREVIEW 290 420
+  shot 4900 house1_2_05_preview_placed
+  tap 4910 258 283
+  wait_step 4920 mission_house1_2 6
+  shot 4980 house1_2_06_first_house
+  # Step 7: the build button again, for the second house, placed below the generator (8 to 10).
+  wait_step 4990 mission_house1_2 7 3000
+  shot 5050 house1_2_07_build_arrow
+  tap 5060 $BUILD
+  wait_step 5070 mission_house1_2 9
+  tap 5130 $CARD
+  wait_step 5140 mission_house1_2 10
+  drag 5180 $PREVIEW 410 540
+  shot 5210 house1_2_10_preview_placed
+  tap 5220 386 403
+  # Step 11: the second house is built with the HUD buttons back; past it the level waits for
+  # its claim in the missions popup, which then shows mission_veggie (its lines wait for the
+  # popup to close).
+  wait_step 5230 mission_house1_2 11
+  shot 5290 house1_2_11_second_house
+  wait_step 5300 mission_house1_2 12 3000
+  tap 5310 $MISSIONS
+  shot 5360 house1_2_12_missions_popup
+  tap 5370 $CLAIM_QUEST
+  wait_step 5380 mission_veggie 1
+  shot 5420 veggie_01_missions_popup
+  echo '{"frame": 5430, "type": "quests"}]'
 } >"$dir/play.json"
-run play 3930
+# The run goes on past the colony's next periodic save (one a minute), which stores what the
+# two quests left.
+run play 7300
 grep -q "quests: $battle level 1/1 step 1/26; completed: mission_new_home" "$dir/play.txt" ||
   fail "the space battle quest did not follow the first one"
 for s in "960 1" "1040 2" "1150 3" "1390 4" "1500 5" "1580 7" "1850 8" "2020 9" "2070 10" "2110 13" "2250 14" \
@@ -207,19 +295,38 @@ done
 quests play 3330 "mission_house1 level 1/1 step 1/10; completed: mission_friends_and_neighbours mission_new_home"
 quests play 3830 "mission_house1 level 1/1 step 2/10;"
 quests play 3910 "mission_house1 level 1/1 step 3/10;"
-# Every step in its order: the quest lines' steps never go back.
+for s in "3990 5" "4050 6" "4090 6" "4170 8" "4240 9" "4390 10"; do
+  quests play ${s% *} "mission_house1 level 1/1 step ${s#* }/10;"
+done
+# Past its last step the level waits for its claim.
+quests play 4460 "mission_house1 level 1/1 step 11/10;"
+quests play 4520 "mission_house1_2 level 1/1 step 1/11; completed: mission_friends_and_neighbours mission_house1 mission_new_home"
+for s in "4700 2" "4810 4" "4900 5" "4980 6" "5050 7" "5210 10" "5290 11"; do
+  quests play ${s% *} "mission_house1_2 level 1/1 step ${s#* }/11;"
+done
+quests play 5360 "mission_house1_2 level 1/1 step 12/11;"
+quests play 5420 "mission_veggie level 1/1 step 1/3; completed: mission_friends_and_neighbours mission_house1 mission_house1_2 mission_new_home"
+# Every step in its order: the quest lines' steps never go back, and each quest's last step came.
 python3 - "$dir/play.txt" <<'PY' || fail "the quest lines go back"
 import re, sys
-steps = [int(m.group(1)) for m in re.finditer(r"quests: mission_friends_and_neighbours level 1/1 step (\d+)/26", open(sys.argv[1]).read())]
-sys.exit(0 if steps == sorted(steps) and steps[-1] == 26 else 1)
+text = open(sys.argv[1]).read()
+for quest, last in (("mission_friends_and_neighbours", 26), ("mission_house1", 11), ("mission_house1_2", 12)):
+    steps = [int(m.group(1)) for m in re.finditer(r"quests: %s level 1/1 step (\d+)/" % quest, text)]
+    if not steps or steps != sorted(steps) or steps[-1] != last:
+        sys.exit("QUESTS SMOKE: the steps of %s came as %r" % (quest, steps))
 PY
 shots_written new_home_1_cutscene new_home_2_speech new_home_3_build_arrow new_home_5_card_arrow new_home_7_ghost_and_finger \
   battle_01_line battle_02_space_button battle_03_space_map_line battle_03_pirate_line battle_04_space_map \
   battle_05_mission_window battle_07_line battle_08_fly_mark battle_09_line battle_10_fight battle_13_warp_in_line \
   battle_14_target_mark battle_15_fight battle_19_line battle_20_clock_runs battle_21_results battle_22_space_map \
-  battle_24_cutscene battle_25_crash_landing battle_26_cutscene house1_01_line house1_02_popup house1_03_build_arrow
-# The stored game, saved as mission_house1's step 3 starts, holds what the opening left: the HUD
-# buttons (the home button on, and the build button that step shows again), the triggers, the ship.
+  battle_24_cutscene battle_25_crash_landing battle_26_cutscene house1_01_line house1_02_popup house1_03_build_arrow \
+  house1_05_card_arrow house1_06_preview house1_06_preview_placed house1_08_construction house1_09_line \
+  house1_10_missions_arrow house1_11_missions_popup house1_2_01_line house1_2_02_build_arrow house1_2_04_card_arrow \
+  house1_2_05_preview_placed house1_2_06_first_house house1_2_07_build_arrow house1_2_10_preview_placed \
+  house1_2_11_second_house house1_2_12_missions_popup veggie_01_missions_popup
+# The stored game, saved while mission_veggie is current, holds what the opening left (the
+# triggers, the ship) and what the two house quests made: the oxygen generator and two houses
+# standing finished, their techs, the HUD buttons they leave on (build, home, missions, social).
 read_save play | python3 -c '
 import json, sys
 doc = json.load(sys.stdin)
@@ -228,16 +335,33 @@ fail = lambda why: sys.exit("QUESTS SMOKE: the last save " + why)
 if gc["gameVersioningWrapper"].get("questsVersion") != 3:
     fail("does not run the current quest set: %r" % gc["gameVersioningWrapper"])
 done = quests["completedQuests"]
-if not (done.get("mission_new_home") and done.get("mission_friends_and_neighbours")) or quests["currentQuests"] != ["mission_house1"]:
+opening = ("mission_new_home", "mission_friends_and_neighbours", "mission_house1", "mission_house1_2")
+if not all(done.get(q) for q in opening) or quests["currentQuests"] != ["mission_veggie"]:
     fail("has the quests current %r, completed %r" % (quests["currentQuests"], done))
-step = quests["quests"]["mission_house1"]["levels"][0]["task"]["currentTask"]
-if step != 3:
-    fail("holds mission_house1 at step %r" % step)
+for q in ("mission_house1", "mission_house1_2"):
+    if [level.get("claimed") for level in quests["quests"][q]["levels"]] != [True]:
+        fail("holds %s unclaimed: %r" % (q, quests["quests"][q]))
 ui = gc["uiState"]
+on = ("build_button", "home_button", "missions_button", "social_button")
 off = [b for b in ("boost_button", "dailygoals_button", "leaderboards_button", "marketplace_button", "merchant_button",
-                   "missions_button", "social_button", "space_button", "spacecraft_button") if ui.get(b) is not False]
-if ui.get("home_button") is not True or ui.get("build_button") is not True or off:
+                   "space_button", "spacecraft_button") if ui.get(b) is not False]
+if any(ui.get(b) is not True for b in on) or off:
     fail("shows the HUD buttons %r" % ui)
+unlocked = gc["player"]["techTree"]["unlocked"]
+for tech in ("oxygen_generator_tech", "house_tech", "veggie_farm_tech"):
+    if unlocked.get(tech) is not True:
+        fail("lacks the tech %s: %r" % (tech, unlocked))
+standing = {}
+for o in gc["mapObjects"]:
+    record = o.get("building") or {}
+    if record.get("id") in ("oxygen_generator", "house_1"):
+        if o.get("constructing", False) is not False:
+            fail("holds the %s unfinished: %r" % (record["id"], o))
+        standing[record["id"]] = standing.get(record["id"], 0) + 1
+    elif o.get("__id", "").endswith(".Foundation"):
+        fail("holds a construction site: %r" % o)
+if standing != {"oxygen_generator": 1, "house_1": 2}:
+    fail("holds the buildings %r" % standing)
 triggers = gc["player"].get("permanentTriggers", {})
 for t in ("crashed_ship", "finished_ftue_batle", "first_space_fight", "not_delayed_quest_open"):
     if triggers.get(t) is not True:

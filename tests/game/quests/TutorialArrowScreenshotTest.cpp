@@ -99,5 +99,47 @@ TEST_F(TutorialArrowScreenshotTest, TheQuestArrowsOnTheButtonBarPointAtTheirButt
   }
 }
 
+TEST_F(TutorialArrowScreenshotTest, AnArrowIntoAWindowDrawnHighShowsOverIt) {
+  root->showHud();
+  player();
+  const auto bar = kelmora::nui::NUI::Globals()["buttons"].as<kelmora::nui::Panel>();
+  ASSERT_TRUE(bar);
+  // A briefing window stands far above the HUD, its button a little higher still.
+  auto window = kelmora::nui::NUI::create(Value::record(
+      {{"id", "test_briefing"},
+       {"priority", 3000},
+       {"size", Value::list({600, 400})},
+       {"flags", kelmora::nui::NUI::Flags::GlobalIndex},
+       {"children", Value::list({Value::record({{"id", "test_briefing_button"}, {"priority", 50}, {"size", Value::list({200, 80})}})})}}));
+  ASSERT_TRUE(window);
+  window->show(bar->getLayer());
+  const auto button = window->find(Value("test_briefing_button")).first;
+  ASSERT_TRUE(button);
+  AchievementTaskFactory factory;
+  Value arrow = Value::record({{"spine", "ftue_arrow_w"},
+                               {"scaler", "popups"},
+                               {"offset", Value::list({300, -300})},
+                               {"ui_link", Value::list({"test_briefing", "test_briefing_button"})}});
+  auto s = std::dynamic_pointer_cast<TutorialTaskWrapper>(
+      factory.createTask(Value::record({{"id", "dummy_task"}, {"tutorial", Value::record({{"arrow", arrow}})}})));
+  ASSERT_TRUE(s);
+  s->onStart();
+  step(30);
+  ASSERT_TRUE(s->getUIArrow() && s->getUIArrow()->isShowing());
+  EXPECT_GT(s->getUIArrow()->getPriority(), button->getPriority());
+  // Over the plain HUD it keeps its own priority, above the buttons.
+  Value onBar = Value::record({{"spine", "ftue_arrow_w"}, {"offset", Value::list({200, -200})}, {"ui_link", Value::list({"buttons", "build"})}});
+  auto t = std::dynamic_pointer_cast<TutorialTaskWrapper>(
+      factory.createTask(Value::record({{"id", "dummy_task"}, {"tutorial", Value::record({{"arrow", onBar}})}})));
+  ASSERT_TRUE(t);
+  t->onStart();
+  step(30);
+  ASSERT_TRUE(t->getUIArrow() && t->getUIArrow()->isShowing());
+  EXPECT_GT(t->getUIArrow()->getPriority(), bar->getPriority());
+  s->abort();
+  t->abort();
+  window->destroy();
+}
+
 }  // namespace
 }  // namespace korvane::test

@@ -1,5 +1,6 @@
 #include "game/quests/tasks/TutorialTaskWrapper.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/core/config/BuildingCatalogue.h"
@@ -84,13 +85,15 @@ void setDrawPriority(kelmora::GameObject& object, double priority) {
   object.setPriority(priority - object.getPriorityOffset(), true);
 }
 
+constexpr double ARROW_PRIORITY = 100;
+
 Value arrowDescription(const char* id, const char* rotation) {
   const Value spine = Value::record(
       {{"file", TutorialTaskWrapper::ARROW_SKELETON},
        {"flags", int(kelmora::spine::SpineObject::DefaultShowHide)},
        {"animations", Value::record({{"show", Value::list({"appear", rotation})},
                                      {"idle", Value::list({"idle", rotation})}})}});
-  return Value::record({{"id", id}, {"scaler", NUI::Scaler::UI}, {"priority", 100}, {"spine", spine}});
+  return Value::record({{"id", id}, {"scaler", NUI::Scaler::UI}, {"priority", ARROW_PRIORITY}, {"spine", spine}});
 }
 }  // namespace
 
@@ -426,6 +429,15 @@ void TutorialTaskWrapper::_startReminder(const Value& record) {
 
 // --- group 8: UI arrow -------------------------------------------------------------------------
 
+// The highest draw priority of the panel and the panels in it.
+static double topPriority(kelmora::nui::Panel& panel) {
+  double top = panel.getPriority();
+  for (const auto& child : panel.getChildren()) {
+    if (child) top = std::max(top, topPriority(*child));
+  }
+  return top;
+}
+
 void TutorialTaskWrapper::_attachArrow(const Value& record, const Value& reminder) {
   const Value source = reminder.isTable() ? reminder : record;
   const Value arrow = source["arrow"];
@@ -471,6 +483,9 @@ void TutorialTaskWrapper::_finishAttachingArrow(const Value& arrow) {
             const bool panelShows = panel->isShowing();
             if (!attached && panelShows) {
               self->_extraUIElements.push_back(arrow);
+              // Over the panel and everything in it: a window drawn high (a mission briefing)
+              // would otherwise cover the arrow that points into it.
+              arrow->setLocalPriority(std::max(ARROW_PRIORITY, topPriority(*panel) + 1));
               arrow->show(panel->getLayer());
               arrow->setPropParent(panel->getProp());
               attached = true;
