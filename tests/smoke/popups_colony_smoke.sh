@@ -5,8 +5,10 @@
 # and an opponent). The game logs in to the seeded player account from a fixture save past every
 # quest with the shipyard built, then each popup is opened by taps as a player opens them: the
 # while-away report of a save half a day old, the daily login reward (claimed, and its payout and
-# claim in the stored save), the info popups of the main warehouse, the garage, the logistics centre
-# and the power generator, the damaged ship warning before mission 1 and the marketplace sale popup.
+# claim in the stored save), the info popups of the main warehouse (the main ship), the garage, the
+# logistics centre, the power generator, the residence, the expedition centre, the wonder and a
+# construction site (with the merchant's delivery of its missing materials, paid
+# and stored), the damaged ship warning before mission 1 and the marketplace sale popup.
 # Each run waits for the popup's class name in the line the popup stacks log when they show it
 # ("Shown: <class>") and, where there is one, for its outcome in the log and the stored document.
 # A screenshot of each popup goes to the folder given (build/screenshots/popups/).
@@ -74,6 +76,11 @@ for o in colony["mapObjects"]:
     if b.get("id") in moves and ("Foundation" in o["__id"]) == (b["id"] == "block_factory"):
         b["pos"] = moves[b["id"]]
 json.dump(doc, open(os.path.join(sys.argv[3], "player.json"), "w"))
+# The buildings save: the same colony after the merchant's first visit, which opens the merchant's
+# offer of a construction site's missing materials.
+buildings = json.loads(json.dumps(doc))
+buildings["gameController"]["player"]["permanentTriggers"]["merchant_was_presented"] = True
+json.dump(buildings, open(os.path.join(sys.argv[3], "buildings_save.json"), "w"))
 # The while-away save: the same colony saved half a day before the first frame with food in store,
 # so its residents eat meanwhile.
 import time
@@ -162,12 +169,13 @@ PY
 
 # --- the building info popups ---------------------------------------------------------------------
 # A tap on the building selects it; the info button in the middle of the selection row opens its
-# popup (the row is centred: its place depends on the building's other buttons). Each starts from
-# the fixture on a device of its own (a new account: the seeded one's server save moves on with
-# every run).
+# popup (the row is centred: its place depends on the building's other buttons). A tap anywhere on
+# the building's picture selects it, its upper part too. Each starts from the fixture (the player's
+# save unless another is given) on a device of its own (a new account: the seeded one's server
+# save moves on with every run).
 building_popup() {
-  local name=$1 x=$2 y=$3 class=$4 info=${5:-567}
-  store "$name" && new_device "$dir/$name"
+  local name=$1 x=$2 y=$3 class=$4 info=${5:-567} save=${6:-$dir/player.json}
+  store "$name" "$save" && new_device "$dir/$name"
   script "$name" <<JSON
 $(login_wait 30) $(to_buildings 70) $(tap 150 "$x" "$y") $(tap 170 "$info" 600)
 $(wait_for 171 "Shown: korvane.ui.hud.buildings.$class" 60) $(shot 200 "$name")
@@ -178,6 +186,32 @@ building_popup main_ship 520 130 PopupShip
 building_popup garage 615 300 PopupGarage
 building_popup warehouse 950 200 PopupWarehouse
 building_popup production 815 130 PopupProduction 524
+building_popup residence 360 240 PopupResidence 524
+building_popup expedition 1030 245 PopupExpedition 611
+building_popup wonder 1000 450 PopupWonder 524
+
+# --- the construction site and the merchant's offer -----------------------------------------------
+# The block factory's site waits for building blocks, dust and hydraulic parts; its popup offers
+# the missing blocks and dust for credits, and the buy button delivers them at once. The save a
+# minute later holds the delivered dust and the credits paid.
+store site "$dir/buildings_save.json" && new_device "$dir/site"
+script site <<JSON
+$(login_wait 30) $(to_buildings 70) $(tap 150 280 390) $(tap 170 524 600)
+$(wait_for 171 "Shown: korvane.ui.hud.buildings.PopupFoundation" 60) $(shot 200 construction_site)
+$(tap 210 847 484) $(wait_for 1850 "Game saved into" 90 212)
+JSON
+run site 1860 site
+python3 - "$(doc site)" "$dir/buildings_save.json" <<'PY' || fail "the merchant's delivery is not in the stored colony"
+import json, sys
+colony = json.loads(sys.argv[1])["gameController"]
+before = json.load(open(sys.argv[2]))["gameController"]["player"]
+site = [o for o in colony["mapObjects"] if "Foundation" in o["__id"] and o["building"]["id"] == "block_factory"]
+dust = site[0]["stateData"]["input"]["dust"]["numContent"] if site else None
+if dust != 30:
+    sys.exit("POPUPS COLONY SMOKE: the stored site holds %r dust, not the 30 it needs" % dust)
+if not colony["player"]["credits"] < before["credits"]:
+    sys.exit("POPUPS COLONY SMOKE: the stored colony has %r credits, %r before the purchase" % (colony["player"]["credits"], before["credits"]))
+PY
 
 # --- the damaged ship warning ----------------------------------------------------------------------
 # The space button, mission 1's briefing and its attack button: with the ship this damaged the
@@ -199,7 +233,8 @@ $(shot 190 market_sale)
 JSON
 run sale 200 sale
 
-for shot in market_sale while_away daily_reward main_ship garage warehouse production damaged_ship; do
+for shot in market_sale while_away daily_reward main_ship garage warehouse production residence expedition wonder \
+  construction_site damaged_ship; do
   [ "$(stat -c %s "$shots/$shot.png" 2>/dev/null || echo 0)" -gt 4000 ] || fail "the screenshot $shot is missing or blank"
 done
 echo "POPUPS COLONY SMOKE: ok"

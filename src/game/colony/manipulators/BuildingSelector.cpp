@@ -3,6 +3,7 @@
 #include "game/core/SpaceScreens.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/core/GameWorld.h"
 #include "game/core/UiHooks.h"
@@ -177,6 +178,31 @@ BuildingSelector::ObjectRef BuildingSelector::fakeObjectAt(const kelmora::MapPai
   return nullptr;
 }
 
+bool BuildingSelector::standsUnder(const kelmora::MapObject& object, const kelmora::MapPair& cellSize,
+                                   const kelmora::MapPair& world) {
+  const auto& size = object.getCellSize();
+  const auto& centre = object.getCenterCellWorldPos();
+  const double halfWidth = (size.x + size.y) * cellSize.x / 4;
+  const double halfHeight = (size.x + size.y) * cellSize.y / 4;
+  const double top = centre.y + halfHeight + STANDING_LIFT * (object.getVerticalSize() + 1);
+  return std::abs(world.x - centre.x) <= halfWidth && world.y >= centre.y - halfHeight && world.y <= top;
+}
+
+BuildingSelector::ObjectRef BuildingSelector::standingAt(BuildingMap& m, const kelmora::MapPair& cell,
+                                                        const kelmora::MapPair& world) const {
+  ObjectRef best;
+  for (const auto& found : m.getObjectsBelowCell(cell, STANDING_REACH_CELLS)) {
+    auto object = std::dynamic_pointer_cast<kelmora::MapObject>(found);
+    if (!object || !dynamic_cast<const Building*>(object.get())) continue;
+    if (dynamic_cast<const MerchantShip*>(object.get()) || dynamic_cast<const CrashedShip*>(object.get())) continue;
+    if (!(_canSelect(object) || object == _selected)) continue;
+    if (!standsUnder(*object, m.getCellSize(), world)) continue;
+    // Overlapping buildings: the one drawn in front is the one the player sees under the finger.
+    if (!best || object->getPriority() > best->getPriority()) best = object;
+  }
+  return best;
+}
+
 bool BuildingSelector::handleTouch(const std::shared_ptr<kelmora::Touch>& touch) {
   if (!touch || touch->isHandled()) return false;
   const int type = touch->getTouchType();
@@ -196,6 +222,7 @@ bool BuildingSelector::handleTouch(const std::shared_ptr<kelmora::Touch>& touch)
         pressed = object;
       }
     }
+    if (!pressed && !m->getObjectOnCell(cell)) pressed = standingAt(*m, cell, {point.x, point.y});
     if (pressed) {
       _pressedObject = pressed;
       _pressTouch = touch;
@@ -226,6 +253,9 @@ bool BuildingSelector::onTouchUp(const std::shared_ptr<kelmora::Touch>& touch) {
       if (auto object = std::dynamic_pointer_cast<kelmora::MapObject>(m->getObjectOnCell(cell))) {
         // A tap on the selected object keeps it selected.
         select(object);
+        consumed = true;
+      } else if (auto standing = standingAt(*m, cell, world)) {
+        select(standing);
         consumed = true;
       } else {
         for (const auto& near : m->getCloseObjects(cell, {CLOSE_OBJECTS_AREA[0], CLOSE_OBJECTS_AREA[1]})) {

@@ -1,6 +1,8 @@
 #pragma once
 // Selects a map object under the player's finger: a tap selects the building (or unbuilt mine,
-// or a large story object registered by its box of cells) on an explored cell, makes it blink
+// or a large story object registered by its box of cells) on an explored cell, or else the
+// front-most building standing under the finger (a building rises above its own cells, so most
+// of a tall one is drawn over the ground behind it), makes it blink
 // and shows the HUD's selection; a tap on empty or fogged ground deselects. A long press grows a
 // glowing bar under the object, selects it at half pressure and opens its details at full
 // pressure, with a haptic tick. Without pressure sensing the press is simulated: it grows with
@@ -41,6 +43,11 @@ class BuildingSelector : public kelmora::Object {
   static constexpr double BLINK_SECONDS = 0.35;
   static constexpr double INDICATOR_PRIORITY = 100000000;
   static constexpr const char* INDICATOR_ID = "3d_touch_indicator";
+  // How many cells down the screen from the finger a building's own cells may lie when it stands
+  // under the finger: enough for the tallest and widest buildings.
+  static constexpr int STANDING_REACH_CELLS = 48;
+  // World units a building rises per unit of its vertical size (where its bubbles float).
+  static constexpr double STANDING_LIFT = 90;
 
   // What the HUD's selection controller offers the selector.
   class SelectionController {
@@ -81,6 +88,10 @@ class BuildingSelector : public kelmora::Object {
   void removeFakeObject(const ObjectRef& object);
   const std::vector<ObjectRef>& getFakeObjects() const { return _fakeObjects; }
   static bool isInBounds(const kelmora::MapPair& cell, const kelmora::MapObject& object);
+  // Whether the world point lies in the object's standing box: as wide as its cells on the
+  // screen, from their bottom corner up to their top corner raised by STANDING_LIFT per unit of
+  // its vertical size and one more.
+  static bool standsUnder(const kelmora::MapObject& object, const kelmora::MapPair& cellSize, const kelmora::MapPair& world);
 
   // Taps and presses; true consumes the touch.
   bool handleTouch(const std::shared_ptr<kelmora::Touch>& touch);
@@ -112,6 +123,9 @@ class BuildingSelector : public kelmora::Object {
   bool pressFrame(double& simulated);
   void collapseIndicator();
   ObjectRef fakeObjectAt(const kelmora::MapPair& cell, bool withCrashedShip) const;
+  // The front-most selectable building whose cells lie below the cell on the screen and that
+  // stands under the world point; none when there is none.
+  ObjectRef standingAt(BuildingMap& map, const kelmora::MapPair& cell, const kelmora::MapPair& world) const;
   bool onTouchUp(const std::shared_ptr<kelmora::Touch>& touch);
 
   std::weak_ptr<BuildingMap> _map;
