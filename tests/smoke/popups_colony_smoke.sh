@@ -24,34 +24,7 @@ dir=${POPUPS_SMOKE_DIR:-$(mktemp -d)}
 mkdir -p "$shots" && shots=$(cd "$shots" && pwd)
 fail() { echo "POPUPS COLONY SMOKE: $*"; exit 1; }
 source "$here/new_game.sh"
-
-# run NAME FRAMES DOCS [OPTIONS]: the program on frames of 1/30 s with the script $dir/NAME.json
-# and the documents folder $dir/DOCS; its output in $dir/NAME.txt; fails on its exit code or a
-# logged error.
-run() {
-  local name=$1 frames=$2 docs=$3
-  shift 3
-  SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 300 "$exe" --headless --frames "$frames" --dt 0.0333333 \
-    --script "$dir/$name.json" --documents "$dir/$docs" "$@" >"$dir/$name.txt" 2>&1
-  local rc=$?
-  [ $rc -eq 0 ] || { cat "$dir/$name.txt"; fail "the run $name exited $rc"; }
-  if grep " ERROR: " "$dir/$name.txt"; then fail "the run $name logged errors"; fi
-  return 0
-}
-# expect NAME TEXT...: each TEXT is in the log of the run NAME.
-expect() {
-  local name=$1 text
-  shift
-  for text in "$@"; do grep -qF -- "$text" "$dir/$name.txt" || { cat "$dir/$name.txt"; fail "the run $name never logged \"$text\""; }; done
-}
-wait_for() { echo "{\"frame\": $1, \"type\": \"wait\", \"text\": \"$2\", \"frames\": ${3:-300}, \"after\": ${4:-0}},"; }
-tap() { echo "{\"frame\": $1, \"type\": \"tap\", \"x\": $2, \"y\": $3},"; }
-shot() { echo "{\"frame\": $1, \"type\": \"screenshot\", \"path\": \"$shots/$2.png\"},"; }
-type_text() {
-  local i
-  for ((i = 0; i < ${#2}; i++)); do echo "{\"frame\": $(($1 + i)), \"type\": \"text\", \"text\": \"${2:i:1}\"},"; done
-}
-script() { local name=$1; shift; { echo "["; cat; echo "{\"frame\": 1, \"type\": \"quests\"}]"; } >"$dir/$name.json"; }
+source "$here/popups_steps.sh"
 
 # The fixture saves: the player's and the opponent's, as JSON records.
 python3 - "$here" "$root/tests/game/root/fixtures/online_save.json" "$dir" <<'PY' || fail "the fixture saves could not be written"
@@ -59,14 +32,8 @@ import json, os, sys
 sys.path.insert(0, sys.argv[1])
 import edit_save
 doc = json.load(open(sys.argv[2]))
+edit_save.seeded_player(doc, os.path.join(sys.argv[1], "..", "..", "bundle"))
 colony = doc["gameController"]
-player = colony["player"]
-player["menuState"] = {}
-player["fusionCells"] = 5
-player["permanentTriggers"]["shipyard_built"] = True
-colony["uiState"].update({"space_button": True, "merchant_button": True, "leaderboards_button": True})
-edit_save.past_every_quest(doc, os.path.join(sys.argv[1], "..", "..", "bundle"))
-colony["dynamicDialogs"]["shownDialogs"]["dailygoals_introduction"] = True
 colony["dynamicDialogs"]["shownDialogs"]["marketplace_introduction"] = True
 # The camera stops at the map's edge before the fixture's row of buildings is all in view: the
 # buildings whose popups are opened and that stand out of reach are moved onto open ground in view.
@@ -102,38 +69,11 @@ damaged["gameController"]["deviceTimeAtThisSave"] = damaged["timestamp"] = time.
 damaged["gameController"]["player"]["ships"]["ship"]["health"] = 0.3
 damaged["gameController"]["player"]["spaceFood"] = 50
 json.dump(damaged, open(os.path.join(sys.argv[3], "damaged_save.json"), "w"))
-opponent = json.loads(json.dumps(doc))
-opponent["gameController"]["player"]["socialInfo"] = {
-    "fb": {"uid": "fb-seeded-opponent", "uname": "Corsair Vex", "image": ""}}
+opponent = edit_save.seeded_opponent(doc)
 json.dump(opponent, open(os.path.join(sys.argv[3], "opponent.json"), "w"))
 PY
 python3 "$here/seed_server.py" "$db" "$dir/seeded" "$dir/player.json" "$dir/opponent.json" "$dir/seed.json" ||
   fail "the server's database could not be seeded"
-# store NAME [SAVE]: a documents folder with the fixture save SAVE (the player's by default) and the
-# seeded credentials.
-store() {
-  python3 - "$here" "${2:-$dir/player.json}" "$dir/$1" <<'PY' || fail "the fixture save could not be stored"
-import json, sys
-sys.path.insert(0, sys.argv[1])
-import edit_save
-edit_save.store_document(json.load(open(sys.argv[2])), sys.argv[3])
-PY
-  cp "$dir/seeded/credentials.json" "$dir/seeded/credentials.json.checksum" "$dir/$1/"
-}
-doc() {
-  python3 -c 'import base64, json, sys; print(json.dumps(json.loads(base64.b64decode(open(sys.argv[1], "rb").read()))))' \
-    "$dir/$1/user_data.json" || fail "the documents $1 hold no readable save"
-}
-
-# drag FRAME X0 Y0 X1 Y1: a finger drawn over the map from one place to the other in six moves.
-drag() {
-  local i
-  echo "{\"frame\": $1, \"type\": \"down\", \"x\": $2, \"y\": $3},"
-  for i in 1 2 3 4 5 6; do
-    echo "{\"frame\": $(($1 + 2 * i)), \"type\": \"move\", \"x\": $(($2 + ($4 - $2) * i / 6)), \"y\": $(($3 + ($5 - $3) * i / 6))},"
-  done
-  echo "{\"frame\": $(($1 + 14)), \"type\": \"up\", \"x\": $4, \"y\": $5},"
-}
 # to_buildings FRAME: the view slid up and right to the colony's buildings (twice: it stops at the
 # map's edge).
 to_buildings() { drag "$1" 900 150 400 450; drag $(($1 + 30)) 900 150 400 450; }
