@@ -89,6 +89,9 @@ class EconomyData : public kelmora::Object, public kelmora::EventHandler, public
   // --- workers ----------------------------------------------------------------------------------------
   double getPopulation() const { return _population; }
   void setPopulationDelta(double delta);
+  // The same count without the event, for a colony torn down for a load: no worker is lost there,
+  // and the load counts its own workers back in.
+  void setPopulationDeltaQuietly(double delta) { _population += delta; }
   const kelmora::Value& getPeeps() const { return _peeps; }
 
   // --- energy and oxygen ---------------------------------------------------------------------------------

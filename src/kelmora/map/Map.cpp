@@ -680,10 +680,11 @@ void Map::_placeOnFootprint(const ObjectRef& object, const std::vector<Footprint
 }
 
 void Map::_clearCells(const MapPlaceable& object) {
-  const MapPairs cells = getCellIndices(object.getCellPos(), object.getCellSize());
-  for (const MapPair& c : cells) {
+  // The footprint walked without the shared list (an after-write action may refill it), so a
+  // removal copies no list of cells.
+  forEachFootprintCell(object.getCellPos(), object.getCellSize(), [&](const MapPair& c) {
     const MapIndex index = getObjectMapIndexFromCell(c.x, c.y);
-    if (objectPtrOnCellIndex(index) != &object) continue;  // not ours: leave its tile alone
+    if (objectPtrOnCellIndex(index) != &object) return true;  // not ours: leave its tile alone
     clearObjectAt(index, object);
     MapPair g;
     getCellToGridCoords(c.x, c.y, g);
@@ -694,7 +695,8 @@ void Map::_clearCells(const MapPlaceable& object) {
     writeCurrent(g.x, g.y, original);
     cacheGridValue(c.x, c.y, original);
     if (keep) _gridCacheCurrent = true;
-  }
+    return true;
+  });
 }
 
 bool Map::isCellFree(double x, double y) const {

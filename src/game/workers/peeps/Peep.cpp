@@ -405,10 +405,19 @@ void Peep::destroy() {
   } else if (_item) {
     destroyItems();
   }
-  if (auto* ledger = economy()) ledger->setPopulationDelta(-1);
+  // A colony torn down for a load loses no worker: neither the ledger's listeners nor the quests
+  // hear of the removal (each would be hundreds of events per load for nothing).
+  const bool tearingDown = GameWorld::instance().isTearingDown();
+  if (auto* ledger = economy()) {
+    if (tearingDown) {
+      ledger->setPopulationDeltaQuietly(-1);
+    } else {
+      ledger->setPopulationDelta(-1);
+    }
+  }
   if (_itemIndicator) _itemIndicator->destroy();
   GameObject::destroy();
-  kelmora::Events::instance().fire(PEEP_DIED_EVENT, Value(_type));
+  if (!tearingDown) kelmora::Events::instance().fire(PEEP_DIED_EVENT, Value(_type));
 }
 
 // --- per-frame step ---------------------------------------------------------------------------

@@ -97,7 +97,8 @@ class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
   // `id` is the worker type, `cfg` its record of the configuration's peeps; the identity must be
   // set. Builds the figure, takes speed and level and fires "peep_born".
   void loadConfig(const kelmora::Value& id, const kelmora::Value& cfg) override;
-  // Every removal of a worker ends here: fires "peep_died" and removes the figure. Idempotent.
+  // Every removal of a worker ends here: fires "peep_died" (not in a colony teardown) and removes
+  // the figure. Idempotent.
   void destroy() override;
   // The per-frame step.
   void update(double deltaTime) override;

@@ -278,6 +278,28 @@ TEST_F(PeepTest, EveryWorkerCountsInThePopulationUntilItIsDestroyed) {
   EXPECT_EQ(ledger.getPopulation(), before + 1);
 }
 
+// A colony torn down for a load loses its workers from the count, but no one hears of deaths:
+// a quest or a dialogue reacting to "peep_died" or to the population's fall would run on every load.
+TEST_F(PeepTest, AColonyTeardownCountsItsWorkersOutWithoutAnnouncingDeaths) {
+  GameWorld::instance().setPlayer(std::make_shared<Player>());
+  auto& ledger = *GameWorld::instance().getPlayer()->getEconomy();
+  const double before = ledger.getPopulation();
+  auto kept = makePeep();
+  auto recorder = std::make_shared<Recorder>();
+  kelmora::Events::instance().addEventHandler(recorder, {Peep::PEEP_DIED_EVENT, EconomyData::EVENTS::POPULATION_DELTA});
+  world->addUnit(makePeep());
+  world->addUnit(makePeep("scientist"));
+  recorder->seen.clear();
+  world->destroyColonyObjects();
+  EXPECT_TRUE(world->getUnits().empty());
+  EXPECT_EQ(ledger.getPopulation(), before + 1);
+  EXPECT_TRUE(recorder->seen.empty());
+  // Outside a teardown a worker's end is announced as before.
+  kept->destroy();
+  EXPECT_EQ(ledger.getPopulation(), before);
+  EXPECT_EQ(recorder->seen, (std::vector<std::string>{"population_delta:-1", "peep_died:worker"}));
+}
+
 TEST_F(PeepTest, SmallColoniesWalkFaster) {
   kelmora::config().set("ftue_speed_multipliers", kelmora::json::decode(R"([
     {"population": 40, "multiplier": 1}, {"population": 35, "multiplier": 1.15},
