@@ -8,6 +8,7 @@
 #include "kelmora/foundation/log/Logging.h"
 #include "kelmora/foundation/serialization/Serializer.h"
 #include "platform/core/Assert.h"
+#include "platform/core/Cast.h"
 
 namespace korvane {
 
@@ -37,7 +38,8 @@ template <typename Record>
 void Slot::setSlotRecord(Record& out) {
   kelmora::setTextEntry(out, "contentType", _contentType);
   out.set("numContent", getNumExistingContent());
-  auto first = _content.empty() ? nullptr : std::dynamic_pointer_cast<Item>(_content.front());
+  // The remembered cast: every slot of the colony asks it at every save.
+  const Item* first = _content.empty() ? nullptr : kelmora::castOnce<Item>(_content.front().get());
   if (first && first->hasSaveRecord()) {
     Value content = Value::table();
     for (const Content& c : _content) content.append(Value(c));

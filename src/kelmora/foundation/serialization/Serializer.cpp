@@ -285,6 +285,17 @@ bool SaveRecordWriter::takes(std::string_view key, const Value& value, Serializa
   return true;
 }
 
+void SaveRecordWriter::setObject(std::string_view key, const Object& object) {
+  if (!_begun) begin();
+  Serializable* saved = serializableOf(const_cast<Object*>(&object));
+  if (!saved) {
+    log->error(object.getClass().text(), "does not implement serialize!");
+    return;
+  }
+  entry(key);
+  _serializer.writeObject(object, saved, _depth, _w);
+}
+
 void SaveRecordWriter::putValue(const Value& value, Serializable* saved) {
   _serializer.writeValue(value, saved, _depth, _w);
 }

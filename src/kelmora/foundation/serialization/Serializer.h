@@ -196,10 +196,12 @@ class SaveRecordWriter {
   void setObjectTable(SaveKey key, const Map& objects) {
     setTable(key, [&objects](SaveRecordWriter& table) {
       for (const auto& [name, object] : objects) {
-        if (object) table.set(std::string_view(name), Value(std::static_pointer_cast<Object>(object)));
+        if (object) table.setObject(std::string_view(name), *object);
       }
     });
   }
+  // An object's entry, as set(key, Value(object)) writes it, without sharing its ownership.
+  void setObject(std::string_view key, const Object& object);
   static constexpr int kMostNesting = 8;
   template <typename F>
   void setTable(SaveKey key, F&& fill) {
