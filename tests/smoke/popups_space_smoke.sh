@@ -18,7 +18,10 @@
 #    ground battle result popup shows the defeat; its close button takes it away;
 #  - collectibles: the build menu's veggie farm, whose cost holds graphene the colony lacks, opens
 #    the missing collectibles popup; "Construct anyway" starts the placement and the stored save
-#    holds the placement and the mission tech the choice grants.
+#    holds the placement and the mission tech the choice grants;
+#  - shipyard: the repair quest waiting on the hangar's port, the shipyard just built: while the
+#    port opens the hangar still stands for the shipyard, so a tap on it selects the shipyard, whose
+#    one button, Info, opens the shipyard popup; its cancel region closes it.
 # Each run waits for the popup's class name in the line logged when it shows ("Shown: <class>")
 # and for its outcome; the stored documents are checked. The ship designer's information dialog is
 # opened by nothing in the game, so no run opens it. A screenshot of each popup goes to the folder
@@ -38,7 +41,7 @@ source "$here/new_game.sh"
 source "$here/popups_steps.sh"
 
 # The fixture saves, as JSON records: the player's (past every quest), the opponent's, and the
-# player's in the middle of the ship repair quest.
+# player's at two points of the ship repair quest.
 python3 - "$here" "$root/tests/game/root/fixtures/online_save.json" "$dir" <<'PY' || fail "the fixture saves could not be written"
 import json, os, sys, time
 sys.path.insert(0, sys.argv[1])
@@ -72,6 +75,25 @@ json.dump(naming, open(os.path.join(sys.argv[3], "naming.json"), "w"))
 coll = json.loads(json.dumps(doc))
 coll["gameController"]["player"]["techTree"]["unlocked"]["veggie_farm_tech"] = True
 json.dump(coll, open(os.path.join(sys.argv[3], "coll.json"), "w"))
+# The repair quest waiting on the hangar's port: the shipyard built, the hangar still housing the
+# wreck's repair (its first state), so it stands for the shipyard until its port has opened.
+yard = json.loads(json.dumps(naming))
+wait = next(i for i, s in enumerate(steps) if s.get("event") == "hangar_animation_ended")
+yard["achievements"]["quests"]["mission_shipyard"]["levels"][0]["task"] = {
+    "currentTask": wait + 1, "tasks": [dict(done) if i < wait else {} for i in range(len(steps))]}
+triggers = yard["gameController"]["player"]["permanentTriggers"]
+triggers.pop("hangar_idle_port", None)
+triggers.update({"shipyard_built": True, "hangar_built": True})
+# The wreck went when the port's site was placed where it lay.
+objects = [o for o in yard["gameController"]["mapObjects"] if not o["__id"].endswith(".CrashedShip")]
+yard["gameController"]["mapObjects"] = objects
+hangar = next(o for o in objects if o["__id"].endswith(".Hangar"))
+hangar["state"] = 1
+hangar["building"]["pos"] = [-33, 182]
+objects.append({"__id": "class korvane.game.map.buildings.Shipyard", "building": {
+    "bonus": 1, "id": "shipyard", "variation": 1, "rotation": 1, "pos": [-30, 176], "enabled": True,
+    "efficiencyBoost": {}, "disabledStaff": 0}, "constructing": False})
+json.dump(yard, open(os.path.join(sys.argv[3], "shipyard.json"), "w"))
 PY
 python3 "$here/seed_server.py" "$db" "$dir/seeded" "$dir/player.json" "$dir/opponent.json" "$dir/seed.json" ||
   fail "the server's database could not be seeded"
@@ -165,7 +187,21 @@ if not player["techTree"].get("missionTech", {}).get("short_on_collectible"):
     sys.exit("POPUPS SPACE SMOKE: the stored mission techs are %r" % (player["techTree"].get("missionTech"),))
 PY
 
-for shot in pvp_attack ship_naming battle_result battle_result_closed missing_collectibles missing_collectibles_construct; do
+# --- the shipyard popup ------------------------------------------------------------------------------
+# The loaded shipyard opens the hangar's port, which takes a second of play; until it has opened the
+# hangar stands for the shipyard. A tap on the hangar selects the shipyard with its one Info button;
+# the popup it opens breathes about its place, and its X, tapped where all its poses cover, closes
+# it before the Captain's next line comes. Where the popup stood the map shows again.
+store shipyard "$dir/shipyard.json" && new_device "$dir/shipyard"
+script shipyard <<JSON
+$(login_wait 30) $(tap 41 487 247) $(tap 51 568 600) $(wait_for 52 "Shown: korvane.ui.hud.buildings.PopupShipyard" 60)
+$(shot 60 shipyard) $(tap 62 893 131) $(shot 68 shipyard_closed)
+JSON
+run shipyard 70 shipyard
+pixel() { python3 "$here/png_pixel.py" "$shots/$1.png" "$2" "$3"; }
+[ "$(pixel shipyard 570 420)" != "$(pixel shipyard_closed 570 420)" ] || fail "the shipyard popup is still shown after its X"
+
+for shot in pvp_attack ship_naming battle_result battle_result_closed missing_collectibles missing_collectibles_construct shipyard shipyard_closed; do
   [ "$(stat -c %s "$shots/$shot.png" 2>/dev/null || echo 0)" -gt 4000 ] || fail "the screenshot $shot is missing or blank"
 done
 echo "POPUPS SPACE SMOKE: ok"
