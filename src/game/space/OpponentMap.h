@@ -1,7 +1,7 @@
 #pragma once
 // What the opponent markers need of the space map that shows them: whether it is open, the layer
 // its objects are drawn on, its object list and the clearing of its opponent selection. The space
-// map implements it (through the space game while the map is the core's stand-in).
+// map implements it.
 
 #include <memory>
 

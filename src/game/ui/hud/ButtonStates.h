@@ -1,6 +1,6 @@
 #pragma once
-// Which buttons of a HUD are shown, by button name: what the HUD stand-ins keep, and what a HUD
-// tells of its last show or hide of each button.
+// Which buttons of a HUD are shown, by button name: what a HUD tells of its last show or hide of
+// each button.
 
 #include <map>
 #include <string>
