@@ -1,6 +1,7 @@
 #include "platform/core/CoreLog.h"
 
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 namespace kelmora {
@@ -20,14 +21,22 @@ std::vector<Tap>& taps() {
   return t;
 }
 int nextTapId = 0;
+// The network and save threads log too: the taps, their list and the sink are used under one lock,
+// recursive because a sink or a tap may log in turn.
+std::recursive_mutex& logLock() {
+  static std::recursive_mutex m;
+  return m;
+}
 }  // namespace
 
 int addLogTap(LogSink tap) {
+  std::lock_guard<std::recursive_mutex> lock(logLock());
   taps().push_back(Tap{++nextTapId, std::move(tap)});
   return nextTapId;
 }
 
 void removeLogTap(int id) {
+  std::lock_guard<std::recursive_mutex> lock(logLock());
   auto& t = taps();
   for (auto it = t.begin(); it != t.end(); ++it) {
     if (it->id == id) {
@@ -37,18 +46,26 @@ void removeLogTap(int id) {
   }
 }
 
-bool logTapsActive() noexcept { return !taps().empty(); }
+bool logTapsActive() noexcept {
+  std::lock_guard<std::recursive_mutex> lock(logLock());
+  return !taps().empty();
+}
 
 void tapLog(LogLevel level, std::string_view logger, std::string_view message) {
+  std::lock_guard<std::recursive_mutex> lock(logLock());
   auto snapshot = taps();
   for (const auto& t : snapshot) {
     if (t.fn) t.fn(level, logger, message);
   }
 }
 
-void setCoreLogSink(LogSink s) { sink() = std::move(s); }
+void setCoreLogSink(LogSink s) {
+  std::lock_guard<std::recursive_mutex> lock(logLock());
+  sink() = std::move(s);
+}
 
 void coreLog(LogLevel level, std::string_view logger, std::string_view message) {
+  std::lock_guard<std::recursive_mutex> lock(logLock());
   if (sink()) {
     sink()(level, logger, message);
     return;
