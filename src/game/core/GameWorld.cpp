@@ -108,12 +108,23 @@ void GameWorld::removeMapObject(const MapObjectPtr& object) {
     eraseAll(_mapObjects, object);
   }
   if (_colonyMap) _colonyMap->removeMapObject(object);
-  auto it = _mapObjectsByType.find(std::string(typeOf(*object)));
-  if (it != _mapObjectsByType.end()) {
+  // A teardown removes runs of one type: the list of the last type removed is kept (lists are
+  // never erased, so the pointer stays good) and the look-up by name skipped.
+  const std::string_view type = typeOf(*object);
+  MapObjectList* list = _lastRemovedTypeList;
+  if (!list || type != _lastRemovedType) {
+    auto it = _mapObjectsByType.find(std::string(type));
+    list = it == _mapObjectsByType.end() ? nullptr : &it->second;
+    if (list) {
+      _lastRemovedType = type;
+      _lastRemovedTypeList = list;
+    }
+  }
+  if (list) {
     if (once) {
-      eraseOnly(it->second, object);
+      eraseOnly(*list, object);
     } else {
-      eraseFirst(it->second, object);
+      eraseFirst(*list, object);
     }
   }
   if (entries != _mapObjectEntries.end()) _mapObjectEntries.erase(entries);

@@ -273,6 +273,9 @@ class GameWorld : public kelmora::Object {
   // The type list the last object went into (lists are never erased): a load adds runs of one type.
   std::string _lastAddedType;
   MapObjectList* _lastAddedTypeList = nullptr;
+  // The same for the type list the last object left.
+  std::string _lastRemovedType;
+  MapObjectList* _lastRemovedTypeList = nullptr;
   std::vector<UnitPtr> _units;
   // How often each object and unit was entered, at least as often as it is in the lists: one that
   // was entered once and is last in its list leaves it without a search (a colony torn down goes

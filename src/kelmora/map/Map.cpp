@@ -682,7 +682,34 @@ void Map::_placeOnFootprint(const ObjectRef& object, const std::vector<Footprint
 void Map::_clearCells(const MapPlaceable& object) {
   // The footprint walked without the shared list (an after-write action may refill it), so a
   // removal copies no list of cells.
+  // Without after-write actions nothing runs between the writes: a tile's own cell finds its
+  // object, both grids and (while the cache holds just the grid's cells) its cache entry at its
+  // slot, as the general walk below would through the index, the grid position and the cache.
+  const bool noActions = _afterUpdateGridValueActions.empty();
   forEachFootprintCell(object.getCellPos(), object.getCellSize(), [&](const MapPair& c) {
+    std::int64_t ix = 0, iy = 0;
+    if (noActions && wholeCell(c.x, c.y, ix, iy)) {
+      if (const CellTile tile = getCellTile(ix, iy); tile.slot >= 0) {
+        const auto s = static_cast<std::size_t>(tile.slot);
+        auto& owner = _objectMapDense[s];
+        if (owner.get() != &object) return true;  // not ours: leave its tile alone
+        owner.reset();
+        _tileTaken[s] = 0;
+        const bool cacheByTile = _gridValuesAreTheGrid && _gridValueRefs.size() == _gridValueSlots.size();
+        const bool keep = _gridCacheCurrent && cacheByTile && _gridRefsCoverEveryTile;
+        const int original = _originalObjectGrid[s];
+        _objectGrid[s] = original;
+        _gridCacheCurrent = false;
+        if (cacheByTile) {
+          *_gridValueRefs[s].value = original;
+          _gridValueSlots[s] = original;
+        } else {
+          cacheGridValue(c.x, c.y, original);
+        }
+        if (keep) _gridCacheCurrent = true;
+        return true;
+      }
+    }
     const MapIndex index = getObjectMapIndexFromCell(c.x, c.y);
     if (objectPtrOnCellIndex(index) != &object) return true;  // not ours: leave its tile alone
     clearObjectAt(index, object);

@@ -60,5 +60,65 @@ TEST_F(RegistryTest, RemovingAMapObjectKeepsTheOthersInOrderInBothLists) {
   expectLeft({1, 3}, "one no longer there");
 }
 
+// A second kind of map object, so that removals switch between type lists.
+class OtherThing : public Thing {
+  KEL_CLASS(OtherThing, "tests.game.OtherThing", Thing)
+  KOR_MAP_OBJECT_TYPE("other")
+ public:
+  using Thing::Thing;
+};
+
+TEST_F(RegistryTest, RemovalsThatSwitchTypesTakeEachObjectFromItsOwnTypeList) {
+  // Placed alternately; removed in an order that goes back and forth between the types, takes
+  // some from the middle and repeats one, then a teardown and a new object of each type.
+  std::vector<GameWorld::MapObjectPtr> made;
+  for (int i = 0; i < 6; ++i) {
+    const std::string id = "o" + std::to_string(i);
+    const MapPair cell{3.0 * i + 1, 3.0 * i + 1};
+    if (i % 2 == 0) {
+      made.push_back(place(id, cell));
+    } else {
+      made.push_back(place<OtherThing>(id, cell));
+    }
+  }
+  auto listOf = [&](const std::vector<int>& indices) {
+    GameWorld::MapObjectList list;
+    for (int i : indices) list.push_back(made[static_cast<std::size_t>(i)]);
+    return list;
+  };
+  struct Case {
+    const char* what;
+    int removed;
+    std::vector<int> all, things, others;
+  };
+  const Case cases[] = {
+      {"the newest, an other", 5, {0, 1, 2, 3, 4}, {0, 2, 4}, {1, 3}},
+      {"the newest thing", 4, {0, 1, 2, 3}, {0, 2}, {1, 3}},
+      {"a thing again", 0, {1, 2, 3}, {2}, {1, 3}},
+      {"the first other", 1, {2, 3}, {2}, {3}},
+      {"an other no longer there", 1, {2, 3}, {2}, {3}},
+      {"the last thing", 2, {3}, {}, {3}},
+  };
+  for (const Case& c : cases) {
+    game().removeMapObject(made[static_cast<std::size_t>(c.removed)]);
+    EXPECT_EQ(game().getMapObjects(), listOf(c.all)) << c.what;
+    EXPECT_EQ(game().getMapObjectsOfType("thing"), listOf(c.things)) << c.what;
+    EXPECT_EQ(game().getMapObjectsOfType("other"), listOf(c.others)) << c.what;
+  }
+  game().destroyColonyObjects();
+  EXPECT_TRUE(game().getMapObjects().empty());
+  EXPECT_TRUE(game().getMapObjectsOfType("other").empty());
+  EXPECT_EQ(static_cast<Thing&>(*made[3]).destroyed, 1);
+  // The lists serve the next colony: a new object of each type is found in its own.
+  auto thing = place("later thing", {4, 4});
+  auto other = place<OtherThing>("later other", {10, 10});
+  EXPECT_EQ(game().getMapObjectsOfType("thing"), GameWorld::MapObjectList{thing});
+  EXPECT_EQ(game().getMapObjectsOfType("other"), GameWorld::MapObjectList{other});
+  game().removeMapObject(other);
+  game().removeMapObject(thing);
+  EXPECT_TRUE(game().getMapObjectsOfType("thing").empty());
+  EXPECT_TRUE(game().getMapObjectsOfType("other").empty());
+}
+
 }  // namespace
 }  // namespace korvane::test

@@ -492,6 +492,91 @@ TEST_F(MapGrid, TheCacheCopyPerTileFollowsEveryWriteOfTheCache) {
   agrees("initGrid again");
 }
 
+TEST(MapGridReload, RemovingObjectsLeavesWhatItLeavesWithOrWithoutAfterWriteActions) {
+  // Twin maps, one running an (idle) action after each tile write: objects placed over painted
+  // tiles and then removed newest first, as a colony teardown takes them, must leave every cell
+  // in and around the grid with the same object, current, original and cached value, and so must
+  // the next initGrid and a second placement of the same objects. A grid wider than tall has
+  // columns whose cells wrap onto other tiles.
+  struct Size {
+    int w, h;
+  };
+  struct Placed {
+    const char* id;
+    double w, h;
+    MapPair at;
+  };
+  const std::vector<Placed> objects = {
+      // the hall stands partly off the grid (cells kept outside the tiles)
+      {"house", 2, 3, {3, 5}}, {"road", 1, 1, {6, 9}}, {"hall", 3, 2, {9, 4}}, {"corner", 1, 2, {1, 1}}};
+  for (const Size& size : {Size{16, 32}, Size{24, 8}}) {
+    SCOPED_TRACE(testing::Message() << size.w << " x " << size.h);
+    test::OpenMap map, watched;
+    test::initGrid(map, size.w, size.h);
+    test::initGrid(watched, size.w, size.h);
+    for (test::OpenMap* m : {&map, &watched}) {
+      for (int gy = 1; gy <= size.h; ++gy) {
+        for (int gx = 1; gx <= size.w; ++gx) {
+          const int k = gx * 7 + gy * 3;
+          if (k % 5 == 0) m->setObjectGridValue(gx, gy, k % 4 + 5, k % 3 == 0);
+        }
+      }
+      m->initGrid();
+    }
+    int writes = 0;
+    watched.addAfterUpdateGridValueAction([&](Map&, double, double) { ++writes; });
+    auto placeAll = [&](test::OpenMap& m) {
+      std::vector<std::shared_ptr<Block>> placed;
+      for (const Placed& o : objects) {
+        auto b = block(o.id, o.w, o.h, Value::list({9, 8, 7, 6, 5, 4}));
+        if (m.addMapObject(b, o.at)) placed.push_back(b);
+      }
+      return placed;
+    };
+    auto removeAll = [](test::OpenMap& m, std::vector<std::shared_ptr<Block>>& placed) {
+      for (auto it = placed.rbegin(); it != placed.rend(); ++it) ASSERT_TRUE(m.removeMapObject(*it));
+      placed.clear();
+    };
+    auto agree = [&](const char* step) {
+      SCOPED_TRACE(step);
+      EXPECT_EQ(map.getGridValues(), watched.getGridValues());
+      EXPECT_EQ(map.cachesCellsOutsideTiles(), watched.cachesCellsOutsideTiles());
+      for (double x = -4; x <= size.w + 8; ++x) {
+        for (double y = -4; y <= size.h + 8; ++y) {
+          const MapPair g = map.getCellToGridCoords(x, y);
+          ASSERT_EQ(map.getCurrentGridValue(g.x, g.y), watched.getCurrentGridValue(g.x, g.y)) << x << "," << y;
+          ASSERT_EQ(map.getOriginalObjectGridValue({x, y}), watched.getOriginalObjectGridValue({x, y})) << x << "," << y;
+          ASSERT_EQ(map.isCellFree(x, y), watched.isCellFree(x, y)) << x << "," << y;
+          ASSERT_EQ(map.getObjectOnCell({x, y}) != nullptr, watched.getObjectOnCell({x, y}) != nullptr) << x << "," << y;
+          const Map::CellTile tile = map.getCellTile(static_cast<std::int64_t>(x), static_cast<std::int64_t>(y));
+          if (tile.slot < 0) continue;
+          ASSERT_EQ(map.getObjectGridValueAtSlot(tile.slot), watched.getObjectGridValueAtSlot(tile.slot)) << x << "," << y;
+        }
+      }
+    };
+    auto first = placeAll(map), twin = placeAll(watched);
+    ASSERT_EQ(first.size(), objects.size());
+    ASSERT_EQ(twin.size(), objects.size());
+    agree("placed");
+    removeAll(map, first);
+    removeAll(watched, twin);
+    EXPECT_GT(writes, 0);
+    agree("removed");
+    EXPECT_TRUE(map.getCloseObjects({0, 0}, {100, 100}).empty());
+    for (const Placed& o : objects) EXPECT_EQ(map.getObjectOnCell(o.at), nullptr) << o.id;
+    map.initGrid();
+    watched.initGrid();
+    agree("initGrid");
+    first = placeAll(map);
+    twin = placeAll(watched);
+    EXPECT_EQ(first.size(), objects.size());
+    agree("placed again");
+    removeAll(map, first);
+    removeAll(watched, twin);
+    agree("removed again");
+  }
+}
+
 TEST(MapGridReload, InitGridOverTheSameGridReadsTheTilesAsTheyAreNow) {
   // A load places objects without the cache and builds it once at the end (initGrid again on a
   // grid whose cache already holds every cell): the cache, its per-tile copy and whether it holds

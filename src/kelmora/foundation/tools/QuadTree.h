@@ -200,11 +200,16 @@ class QuadTree : public QuadTreeBase {
     return false;
   }
 
-  bool removeAt(const T& object, const AABB::Pair& p) {
-    if (!_box.contains(p)) return false;
+  bool removeAt(const T& object, const AABB::Pair& p) { return _box.contains(p) && removeInside(object, p); }
+
+  // removeAt once the node's box holds the point: a quarter that does not is passed over
+  // without a call.
+  bool removeInside(const T& object, const AABB::Pair& p) {
     dropSorted();
-    for (std::size_t i = 0; i < _objects.size(); ++i) {
-      if (_objects[i] == object) {
+    const std::size_t count = _objects.size();
+    const T* const objects = _objects.data();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (objects[i] == object) {
         _objects.erase(_objects.begin() + static_cast<std::ptrdiff_t>(i));
         if constexpr (KEEPS_POSITIONS) _positions.erase(_positions.begin() + static_cast<std::ptrdiff_t>(i));
         return true;
@@ -212,7 +217,7 @@ class QuadTree : public QuadTreeBase {
     }
     if (!_northWest) return false;
     for (QuadTree* child : children()) {
-      if (child->removeAt(object, p)) return true;
+      if (child->_box.contains(p) && child->removeInside(object, p)) return true;
     }
     return false;
   }
