@@ -615,8 +615,10 @@ bool Map::removeMapObject(const ObjectRef& object) {
   _objectTree->remove(keep);
   _clearCells(*keep);
   drawOrderOnRemove(keep);
-  const auto callbacks = _mapObjectRemovalCallbacks;
-  for (const auto& c : callbacks) c.fn(keep);
+  if (!_mapObjectRemovalCallbacks.empty()) {
+    const auto callbacks = _mapObjectRemovalCallbacks;  // a callback may change the list
+    for (const auto& c : callbacks) c.fn(keep);
+  }
   keep->onMapRemoval();
   keep->setMap(nullptr);
   return true;
