@@ -201,7 +201,12 @@ TEST(Value, HashPartOfEverySizeKeepsItsRules) {
     for (int i = 0; i < n; ++i) {
       Value want = i % 4 == 0 ? Value(i + 1000) : i % 2 == 0 ? Value() : Value(i);
       EXPECT_EQ(t.get(key(i)), want) << i;
+      // A removed key's slot is no stored value.
+      const Value* stored = t.findStored("k" + std::to_string(i));
+      EXPECT_EQ(stored != nullptr, !want.isNil()) << i;
+      if (stored) EXPECT_EQ(*stored, want) << i;
     }
+    EXPECT_EQ(t.findStored("0"), nullptr);  // the number key is no text key
     EXPECT_EQ(t.count(), expected.size());
     // Numeric keys waiting in the hash part move to the array part once it reaches them.
     for (int i = n; i >= 2; --i) t.set(i, i);
@@ -286,6 +291,9 @@ TEST(Value, FallbackSeesTheTextKeyItMissed) {
   EXPECT_EQ(t.get(Value("also gone")), Value("fallback"));
   EXPECT_EQ(t.rawGet("gone"), Value());
   EXPECT_FALSE(t.has("gone"));
+  EXPECT_EQ(t.findStored("gone"), nullptr);
+  ASSERT_NE(t.findStored("here"), nullptr);
+  EXPECT_EQ(*t.findStored("here"), Value(1));
   EXPECT_EQ(asked, (std::vector<Value>{Value("gone"), Value("also gone")}));
 }
 
