@@ -450,6 +450,26 @@ class TableBuilder {
     }
     setNumberKeyAfterSearch(key, std::move(value));
   }
+  // setNumberKey(keys[i], value) for each key in turn, with the same result: each new entry takes
+  // a copy of the value. For rings of cells, where one call and no value per key is cheaper.
+  void setNumberKeys(const double* keys, std::size_t n, const Value& value) {
+    auto& hash = t_.hash_;
+    const bool plain = tracked_ && !value.isNil();
+    for (std::size_t i = 0; i < n; ++i) {
+      const double key = keys[i] + 0.0;
+      const std::uint64_t bit = numberBit(key);
+      if (plain && (keyBits_ & bit) == 0 && (key < 1 || key > static_cast<double>(t_.array_.size() + 1)) &&
+          hash.size() < hash.capacity() && hash.size() < Table::kIndexFrom && !t_.index_) {
+        keyBits_ |= bit;
+        ++t_.version_;
+        Table::Entry& e = hash.emplace_back();
+        std::construct_at(&e.key, key);
+        std::construct_at(&e.value, value);
+        continue;
+      }
+      setNumberKeyAfterSearch(key, value);
+    }
+  }
   // Entries in the hash part, removed ones included.
   std::size_t keySlots() const noexcept { return t_.hash_.size(); }
 

@@ -498,4 +498,33 @@ TEST(Value, BuilderNumberKeysEndAsTheGeneralSetLeavesThem) {
     }
     EXPECT_EQ(built.count(), general.count());
   }
+  // The same keys at once, one value for all (a ring of cells): as setting them one by one.
+  for (const Value& value : {Value(0), Value("all"), Value()})
+  for (bool prefilled : {false, true})
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    SCOPED_TRACE(std::to_string(c) + " at once to " + value.toString() + (prefilled ? " after a text key" : ""));
+    Table general, built;
+    if (prefilled) {
+      general.set("name", 1);
+      built.set("name", 1);
+    }
+    std::vector<double> keys;
+    for (const auto& s : cases[c]) keys.push_back(s.key);
+    {
+      TableBuilder build(built);
+      // Room for a few, or for all as a ring reserves.
+      build.reserveKeys(prefilled ? 4 : keys.size() + 1);
+      build.setNumberKeys(keys.data(), keys.size(), value);
+    }
+    for (double key : keys) general.set(Value(key), value);
+    std::vector<std::tuple<double, bool, Value>> want, got;
+    general.forEach([&](const Value& k, const Value& v) { want.emplace_back(k.asNumber(-1), std::signbit(k.asNumber()), v); });
+    built.forEach([&](const Value& k, const Value& v) { got.emplace_back(k.asNumber(-1), std::signbit(k.asNumber()), v); });
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(built.length(), general.length());
+    for (double key : keys) {
+      if (std::isnan(key)) continue;
+      EXPECT_EQ(built.rawGet(key), general.rawGet(key)) << key;
+    }
+  }
 }
