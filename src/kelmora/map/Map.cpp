@@ -258,11 +258,7 @@ MapIndex Map::getObjectMapIndexFromGridCoords(double gx, double gy) const {
 
 MapIndex Map::getObjectMapIndexFromCell(double x, double y) const {
   std::int64_t ix = 0, iy = 0;
-  if (wholeCell(x, y, ix, iy)) {
-    // The same sums, exact in whole numbers.
-    const std::int64_t sum = ix + iy;
-    return static_cast<MapIndex>(_h) * (iy - ix + 1) + (sum >= 0 ? sum / 2 : (sum - 1) / 2) + 1;
-  }
+  if (wholeCell(x, y, ix, iy)) return getObjectMapIndexFromWholeCell(ix, iy);
   MapPair g;
   getCellToGridCoords(x, y, g);
   return getObjectMapIndexFromGridCoords(g.x, g.y);

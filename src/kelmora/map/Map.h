@@ -207,6 +207,12 @@ class Map : public Object {
   MapPair getOffsetFromCell(double dx, double dy, bool extraHalfY = false) const;
 
   MapIndex getObjectMapIndexFromCell(double x, double y) const;
+  // getObjectMapIndexFromCell of a whole cell whose coordinates lie within +-2^30: the same sums,
+  // exact in whole numbers.
+  MapIndex getObjectMapIndexFromWholeCell(std::int64_t ix, std::int64_t iy) const {
+    const std::int64_t sum = ix + iy;
+    return static_cast<MapIndex>(_h) * (iy - ix + 1) + (sum >= 0 ? sum / 2 : (sum - 1) / 2) + 1;
+  }
   MapIndex getObjectMapIndexFromCell(const MapPair& cell) const { return getObjectMapIndexFromCell(cell.x, cell.y); }
   MapIndex getObjectMapIndexFromCellFast(double x, double y) const { return getObjectMapIndexFromCell(x, y); }
   MapIndex getObjectMapIndexFromCellCoords(double x, double y) const { return getObjectMapIndexFromCell(x, y); }

@@ -338,10 +338,9 @@ class Decoder {
   }
 
   // Fills a slot known to be nil (a new table entry, a fresh value) by making the value in its
-  // place rather than moving a made one in.
+  // place rather than moving a made one in. A nil holds nothing to let go of: it is made over.
   template <typename T>
   static void put(Value& nilSlot, T&& made) {
-    std::destroy_at(&nilSlot);
     std::construct_at(&nilSlot, std::forward<T>(made));
   }
 

@@ -147,7 +147,12 @@ class Value {
     return *this;
   }
   ~Value() {
-    if (tag_ >= Type::String) destroy();
+    // Texts, most of what a freed record holds, let go without the call.
+    if (tag_ == Type::String) {
+      str_.~basic_string();
+    } else if (tag_ > Type::String) {
+      destroy();
+    }
   }
 
   // A new, empty table.
@@ -279,6 +284,13 @@ class Table {
   bool has(const Value& key) const noexcept;
   template <typename S, std::enable_if_t<kIsTextKey<S>, int> = 0>
   bool has(const S& key) const noexcept { return hasText(textKey(key)); }
+  // Where the stored value of a text key lies, or null: for a reader that only looks at it and
+  // would otherwise copy it out (the lookup fallback is not consulted).
+  const Value* findStored(std::string_view key) const noexcept {
+    if (hashCount() == 0) return nullptr;
+    const std::size_t at = findText(key);
+    return at == npos ? nullptr : &hash_[at].value;
+  }
 
   // The border of the array part (Lua's #t): the array part's size, trailing nils dropped.
   std::size_t length() const noexcept { return array_.size(); }
@@ -417,9 +429,8 @@ class TableBuilder {
     auto& hash = t_.hash_;
     if (hash.capacity() == 0) hash.reserve(4);
     // The key's text is made in its place, not moved there (the entry is made empty first: not
-    // every compiler makes an aggregate from parentheses).
+    // every compiler makes an aggregate from parentheses; its nil key holds nothing to let go of).
     Table::Entry& e = hash.emplace_back();
-    std::destroy_at(&e.key);
     std::construct_at(&e.key, key);
     return &e.value;
   }
@@ -449,6 +460,26 @@ class TableBuilder {
       return;
     }
     setNumberKeyAfterSearch(key, std::move(value));
+  }
+  // setNumberKey(keys[i], value) for each key in turn, with the same result: each new entry takes
+  // a copy of the value. For rings of cells, where one call and no value per key is cheaper.
+  void setNumberKeys(const double* keys, std::size_t n, const Value& value) {
+    auto& hash = t_.hash_;
+    const bool plain = tracked_ && !value.isNil();
+    for (std::size_t i = 0; i < n; ++i) {
+      const double key = keys[i] + 0.0;
+      const std::uint64_t bit = numberBit(key);
+      if (plain && (keyBits_ & bit) == 0 && (key < 1 || key > static_cast<double>(t_.array_.size() + 1)) &&
+          hash.size() < hash.capacity() && hash.size() < Table::kIndexFrom && !t_.index_) {
+        keyBits_ |= bit;
+        ++t_.version_;
+        Table::Entry& e = hash.emplace_back();
+        std::construct_at(&e.key, key);
+        std::construct_at(&e.value, value);
+        continue;
+      }
+      setNumberKeyAfterSearch(key, value);
+    }
   }
   // Entries in the hash part, removed ones included.
   std::size_t keySlots() const noexcept { return t_.hash_.size(); }

@@ -201,7 +201,12 @@ TEST(Value, HashPartOfEverySizeKeepsItsRules) {
     for (int i = 0; i < n; ++i) {
       Value want = i % 4 == 0 ? Value(i + 1000) : i % 2 == 0 ? Value() : Value(i);
       EXPECT_EQ(t.get(key(i)), want) << i;
+      // A removed key's slot is no stored value.
+      const Value* stored = t.findStored("k" + std::to_string(i));
+      EXPECT_EQ(stored != nullptr, !want.isNil()) << i;
+      if (stored) EXPECT_EQ(*stored, want) << i;
     }
+    EXPECT_EQ(t.findStored("0"), nullptr);  // the number key is no text key
     EXPECT_EQ(t.count(), expected.size());
     // Numeric keys waiting in the hash part move to the array part once it reaches them.
     for (int i = n; i >= 2; --i) t.set(i, i);
@@ -286,6 +291,9 @@ TEST(Value, FallbackSeesTheTextKeyItMissed) {
   EXPECT_EQ(t.get(Value("also gone")), Value("fallback"));
   EXPECT_EQ(t.rawGet("gone"), Value());
   EXPECT_FALSE(t.has("gone"));
+  EXPECT_EQ(t.findStored("gone"), nullptr);
+  ASSERT_NE(t.findStored("here"), nullptr);
+  EXPECT_EQ(*t.findStored("here"), Value(1));
   EXPECT_EQ(asked, (std::vector<Value>{Value("gone"), Value("also gone")}));
 }
 
@@ -497,5 +505,34 @@ TEST(Value, BuilderNumberKeysEndAsTheGeneralSetLeavesThem) {
       EXPECT_EQ(built.get(s.key), Value("later")) << s.key;
     }
     EXPECT_EQ(built.count(), general.count());
+  }
+  // The same keys at once, one value for all (a ring of cells): as setting them one by one.
+  for (const Value& value : {Value(0), Value("all"), Value()})
+  for (bool prefilled : {false, true})
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    SCOPED_TRACE(std::to_string(c) + " at once to " + value.toString() + (prefilled ? " after a text key" : ""));
+    Table general, built;
+    if (prefilled) {
+      general.set("name", 1);
+      built.set("name", 1);
+    }
+    std::vector<double> keys;
+    for (const auto& s : cases[c]) keys.push_back(s.key);
+    {
+      TableBuilder build(built);
+      // Room for a few, or for all as a ring reserves.
+      build.reserveKeys(prefilled ? 4 : keys.size() + 1);
+      build.setNumberKeys(keys.data(), keys.size(), value);
+    }
+    for (double key : keys) general.set(Value(key), value);
+    std::vector<std::tuple<double, bool, Value>> want, got;
+    general.forEach([&](const Value& k, const Value& v) { want.emplace_back(k.asNumber(-1), std::signbit(k.asNumber()), v); });
+    built.forEach([&](const Value& k, const Value& v) { got.emplace_back(k.asNumber(-1), std::signbit(k.asNumber()), v); });
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(built.length(), general.length());
+    for (double key : keys) {
+      if (std::isnan(key)) continue;
+      EXPECT_EQ(built.rawGet(key), general.rawGet(key)) << key;
+    }
   }
 }

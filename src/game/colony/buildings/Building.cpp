@@ -1,5 +1,6 @@
 #include "game/colony/buildings/Building.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -241,6 +242,8 @@ auto kindField(const Value& record, Field KindFields::*field, const char* name) 
 // Cells of any map lie well inside this; past it a step of one cell can be lost to rounding
 // (NaN is off the map too).
 constexpr double kFarthestCell = 1e6;
+// The longest ring of access cells whose indexes are worked out in whole numbers on the stack.
+constexpr std::size_t kWholeRing = 256;
 bool isOnAnyMap(const MapPair& cell) { return std::abs(cell.x) < kFarthestCell && std::abs(cell.y) < kFarthestCell; }
 
 // {list[1], list[2]} as numbers (0 for what is none), for a table: a list that answers without a
@@ -639,14 +642,39 @@ void BuildingOf<Base>::_generateSurroundingCells() {
     return;
   }
   // Every load builds one ring a building, so the table is sized once for the whole ring.
+  const bool whole = x == std::floor(x) && y == std::floor(y) && w == std::floor(w) && h == std::floor(h);
   std::size_t ring = 0;
-  for (double row = y - 1; row <= y + h; ++row) ring += 2;
-  for (double column = x - w + 1; column <= x; ++column) ring += 2;
+  if (whole) {
+    // Rows y - 1 .. y + h and columns x - w + 1 .. x, two cells each.
+    ring = 2 * static_cast<std::size_t>(std::max(0.0, h + 2)) + 2 * static_cast<std::size_t>(std::max(0.0, w));
+  } else {
+    for (double row = y - 1; row <= y + h; ++row) ring += 2;
+    for (double column = x - w + 1; column <= x; ++column) ring += 2;
+  }
   // The constructor's table, when nobody else holds it, is filled in place of a new one.
   ownEmptyTable(_surroundingCells);
   kelmora::TableBuilder cells(*_surroundingCells.tablePtr());
   cells.reserveKeys(ring);
-  auto add = [&](double cx, double cy) { cells.setNumberKey(static_cast<double>(map->getObjectMapIndexFromCell(cx, cy)), Value(0)); };
+  const Value unreached(0);
+  if (whole && ring <= kWholeRing) {
+    // Whole cells of a building on the map (within +-3e6): their indexes in whole numbers, in the
+    // order of the general loops below, handed over at once.
+    const auto ix = static_cast<std::int64_t>(x), iy = static_cast<std::int64_t>(y);
+    const auto iw = static_cast<std::int64_t>(w), ih = static_cast<std::int64_t>(h);
+    std::array<double, kWholeRing> keys;
+    std::size_t n = 0;
+    for (std::int64_t row = iy - 1; row <= iy + ih; ++row) {
+      keys[n++] = static_cast<double>(map->getObjectMapIndexFromWholeCell(ix + 1, row));
+      keys[n++] = static_cast<double>(map->getObjectMapIndexFromWholeCell(ix - iw, row));
+    }
+    for (std::int64_t column = ix - iw + 1; column <= ix; ++column) {
+      keys[n++] = static_cast<double>(map->getObjectMapIndexFromWholeCell(column, iy - 1));
+      keys[n++] = static_cast<double>(map->getObjectMapIndexFromWholeCell(column, iy + ih));
+    }
+    cells.setNumberKeys(keys.data(), n, unreached);
+    return;
+  }
+  auto add = [&](double cx, double cy) { cells.setNumberKey(static_cast<double>(map->getObjectMapIndexFromCell(cx, cy)), unreached); };
   for (double row = y - 1; row <= y + h; ++row) {
     add(x + 1, row);
     add(x - w, row);

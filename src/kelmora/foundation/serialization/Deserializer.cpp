@@ -31,14 +31,8 @@ bool ownedAlone(const Value& v) {
 }
 
 // The record's "__id" where it lies, or null: a record's class name is a long text, and a load
-// looks at thousands of them.
-const Value* idOf(const Table& table) {
-  const Value* id = nullptr;
-  table.forEach([&](const Value& key, const Value& value) {
-    if (!id && key.isString() && key.asString() == "__id") id = &value;
-  });
-  return id;
-}
+// looks at thousands of them. Records are written with it first, so the search mostly stops there.
+const Value* idOf(const Table& table) { return table.findStored("__id"); }
 
 // The object's Serializable side, or null (a load restores thousands of objects of a few dozen classes).
 Serializable* serializableOf(Object& object) { return castOnce<Serializable>(&object); }

@@ -226,10 +226,10 @@ void SaveRecordWriter::begin() {
 }
 
 bool SaveRecordWriter::putKept(const KeptSaveRecord& kept, std::string_view fields) {
-  if (_begun || kept._text.empty() || kept._plain != _plain || std::string_view(kept._fields) != fields) return false;
+  if (_begun || kept._bytes.size() == kept._fieldsSize || kept._plain != _plain || kept.fields() != fields) return false;
   _begun = true;
   _start = _w.size();
-  _w.put(kept._text);
+  _w.put(kept.text());
   _bare = kept._bare;
   return true;
 }
@@ -238,8 +238,20 @@ void SaveRecordWriter::keep(KeptSaveRecord& kept, std::string_view fields) {
   if (!_begun) begin();
   const std::size_t n = _w.size() - _start;
   const char* at = _w.room(0) - n;
-  kept._text.assign(at, n);
-  kept._fields.assign(fields);
+  const char* old = kept._bytes.data();
+  if (fields.data() >= old && fields.data() < old + kept._bytes.size()) {
+    // Fields from the old block itself: the new block is made whole before it replaces it.
+    std::string bytes;
+    bytes.reserve(fields.size() + n);
+    bytes.append(fields);
+    bytes.append(at, n);
+    kept._bytes = std::move(bytes);
+  } else {
+    kept._bytes.reserve(fields.size() + n);
+    kept._bytes.assign(fields);
+    kept._bytes.append(at, n);
+  }
+  kept._fieldsSize = fields.size();
   kept._plain = _plain;
   kept._bare = _bare;
 }
@@ -320,6 +332,19 @@ std::vector<Object*>& SaveRecordWriter::listedObjects() {
   return listed;
 }
 
+namespace {
+constexpr std::size_t kPrefetchAhead = 4;
+// Asks for the first cache lines of an object, where its header and most-used fields lie.
+inline void prefetchObject(const Object* object) {
+#if defined(__GNUC__) || defined(__clang__)
+  const char* at = reinterpret_cast<const char*>(object);
+  for (int line = 0; line < 4; ++line) __builtin_prefetch(at + 64 * line);
+#else
+  (void)object;
+#endif
+}
+}  // namespace
+
 bool SaveRecordWriter::putObjects(SaveKey key, std::size_t base) {
   std::vector<Object*>& listed = listedObjects();
   // Their Serializable sides, found once: the check and the writing both need them.
@@ -342,6 +367,9 @@ bool SaveRecordWriter::putObjects(SaveKey key, std::size_t base) {
     _w.put('[');
     for (std::size_t i = 0; i < n; ++i) {
       if (i != 0) _w.put(',');
+      // The objects lie scattered in memory: the ones a few places on are fetched while this
+      // one is written.
+      if (i + kPrefetchAhead < n) prefetchObject(listed[base + i + kPrefetchAhead]);
       // By index: the objects' own lists grow both lists while they are written.
       _serializer.writeObject(*listed[base + i], sides[sidesBase + i], _depth + 1, _w);
     }

@@ -75,14 +75,18 @@ class SaveKey {
 class KeptSaveRecord {
  public:
   void clear() {
-    _fields.clear();
-    _text.clear();
+    _bytes.clear();
+    _fieldsSize = 0;
   }
 
  private:
   friend class SaveRecordWriter;
-  std::string _fields;
-  std::string _text;  // from the record's '{' to the end of its last entry
+  std::string_view fields() const noexcept { return std::string_view(_bytes).substr(0, _fieldsSize); }
+  std::string_view text() const noexcept { return std::string_view(_bytes).substr(_fieldsSize); }
+  // The fields, then the text (from the record's '{' to the end of its last entry): one block,
+  // so the save's check and copy of each of thousands of records reach one place in memory.
+  std::string _bytes;
+  std::size_t _fieldsSize = 0;
   bool _plain = false;
   bool _bare = false;
 };
@@ -188,6 +192,18 @@ class SaveRecordWriter {
     for (const auto& object : objects) {
       if (object) list.append(Value(std::static_pointer_cast<Object>(object)));
     }
+    set(key, list);
+  }
+  // setObjects(key, list) for the list that `each` gives, object by object, through the function
+  // it is handed (an Object*, none null): the same entry, without a copy of the list.
+  template <typename Each>
+  void setListedObjects(SaveKey key, Each&& each) {
+    std::vector<Object*>& listed = listedObjects();
+    const std::size_t base = listed.size();
+    each([&listed](Object* object) { listed.push_back(object); });
+    if (putObjects(key, base)) return;
+    Value list = Value::table();
+    each([&list](Object* object) { list.append(Value(object->shared_from_this())); });
     set(key, list);
   }
   // A table of objects by text key (a map of names to objects), as set(key, table) writes the

@@ -231,6 +231,43 @@ TEST_F(ColonyBuildingTest, TheAccessRingOfATwoByTwoFootprint) {
   EXPECT_EQ(plant->getSurroundingCells().tablePtr()->count(), 12u);
 }
 
+TEST_F(ColonyBuildingTest, TheAccessRingsKeysFollowTheCellsOrderWhereverTheBuildingStands) {
+  // The walk order of the ring decides which cell a random draw takes and in which order the
+  // flood's evaluation reads it: every side, in the order of its loops, whatever the cell's parity,
+  // sign or place on the grid.
+  struct Case {
+    const char* id;
+    MapPair cell;
+  };
+  for (const Case& c : std::vector<Case>{{"plant", {10, 10}}, {"plant", {11, 10}}, {"plaza", {10, 11}}, {"plant", {-3, -4}},
+                                         {"plaza", {0, 0}}, {"plant", {1, -1}}, {"plaza", {-7, 2}}, {"plant", {0.5, 3}}}) {
+    SCOPED_TRACE(std::string(c.id) + " at " + std::to_string(c.cell.x) + "," + std::to_string(c.cell.y));
+    auto b = make(c.id, c.cell);
+    b->deserialize(b->serialize(), {});
+    const MapPair at = b->getCellPos(), size = b->getVisitableCellSize();
+    // Set one by one into a plain table, which puts a key of 1 in its array part.
+    kelmora::Table general;
+    const auto add = [&](double x, double y) { general.set(Value(static_cast<double>(map->getObjectMapIndexFromCell(x, y))), 0); };
+    for (double row = at.y - 1; row <= at.y + size.y; ++row) {
+      add(at.x + 1, row);
+      add(at.x - size.x, row);
+    }
+    for (double column = at.x - size.x + 1; column <= at.x; ++column) {
+      add(column, at.y - 1);
+      add(column, at.y + size.y);
+    }
+    std::vector<double> expected;
+    general.forEach([&](const Value& key, const Value&) { expected.push_back(key.asNumber()); });
+    std::vector<double> keys;
+    b->getSurroundingCells().tablePtr()->forEach([&](const Value& key, const Value& mark) {
+      EXPECT_EQ(mark, Value(0));
+      keys.push_back(key.asNumber());
+    });
+    EXPECT_EQ(keys, expected);
+    b->destroy();
+  }
+}
+
 TEST_F(ColonyBuildingTest, ARandomAccessCellIsAReachedOneWithinTheDistance) {
   auto factory = finished("factory", 0, {10, 10});
   EXPECT_FALSE(factory->getRandomSurroundingCell()) << "none reached";

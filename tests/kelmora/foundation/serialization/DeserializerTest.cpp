@@ -265,6 +265,26 @@ TEST_F(DeserializerTest, MixedClassesInOneListReachTheirOwnObjects) {
   EXPECT_TRUE(out["b"].isNil());
 }
 
+// A record's class is found wherever its record holds it: first (as saves write it), after other
+// fields, past the size at which a record's keys are indexed, and next to a list part; a record
+// whose id is null is a plain table.
+TEST_F(DeserializerTest, TheClassIsFoundWhereverTheRecordHoldsIt) {
+  std::string many;
+  for (int i = 0; i < 24; ++i) many += "\"f" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  const std::string text = R"({"l":[{"__id":"class test.save.Crate","name":"first"},{"name":"later","__id":"class test.save.Crate"},)" +
+                           std::string("{") + many + R"("__id":"class test.save.Crate","name":"indexed"},)" +
+                           R"({"1":"x","name":"mixed","__id":"class test.save.Crate"},{"__id":null,"name":"plain"}]})";
+  for (bool giveAway : {false, true}) {
+    SCOPED_TRACE(giveAway);
+    restoreOrder().clear();
+    Value data = parse(text.c_str());
+    Value out = giveAway ? reader.deserialize(std::move(data)) : reader.deserialize(data);
+    EXPECT_EQ(restoreOrder(), (std::vector<std::string>{"first", "later", "indexed", "mixed"}));
+    for (int i = 1; i <= 4; ++i) EXPECT_TRUE(out["l"][i].as<Crate>()) << i;
+    EXPECT_EQ(out["l"][5]["name"], Value("plain"));
+  }
+}
+
 // Records of one class made in a row, around records of filled objects: each made record gets
 // a new object, a filled class stays filled (its second record left out), and a class the reader
 // made in one read is filled in the next once the fill table holds it.

@@ -296,6 +296,37 @@ TEST(Serializer, AKeptRecordServesWhileItsFieldsStayTheSame) {
   EXPECT_EQ(crate->written, 3);
 }
 
+// A kept record's fields and text share one block: fields that grow, shrink, empty or that end
+// as the old text begins must never be read as matching, and a change back must not revive a
+// stale text.
+TEST(Serializer, AKeptRecordTellsFieldsOfAnyLengthApart) {
+  auto crate = std::make_shared<KeepingCrate>(Value::record({{"a", 1}}));
+  Serializer writer;
+  writer.setSerializationTable(Value::list({crate}));
+  const std::string first = writer.serializeToJson();
+  struct Case {
+    const char* what;
+    Value record;
+  };
+  const Case cases[] = {
+      {"longer", Value::record({{"a", 1}, {"b", "a much longer text than before"}})},
+      {"shorter", Value::record({{"a", 2}})},
+      {"empty", Value::table()},
+      {"fields ending as the text began", Value::record({{"a", "{"}})},
+      {"back to the first", Value::record({{"a", 1}})},
+  };
+  for (const auto& c : cases) {
+    crate->record = c.record;
+    const int before = crate->written;
+    const std::string text = writer.serializeToJson();
+    EXPECT_EQ(text, json::encode(writer.serialize())) << c.what;
+    EXPECT_EQ(crate->written, before + 1) << c.what;  // written anew, not copied
+    EXPECT_EQ(writer.serializeToJson(), text) << c.what;
+    EXPECT_EQ(crate->written, before + 1) << c.what;  // copied now
+  }
+  EXPECT_EQ(writer.serializeToJson(), first);
+}
+
 // Saves its record's one entry "table" through a kept table text.
 class KeptTableCrate : public Crate {
   KEL_CLASS(KeptTableCrate, "test.save.KeptTableCrate", Crate)
