@@ -332,19 +332,6 @@ std::vector<Object*>& SaveRecordWriter::listedObjects() {
   return listed;
 }
 
-namespace {
-constexpr std::size_t kPrefetchAhead = 4;
-// Asks for the first cache lines of an object, where its header and most-used fields lie.
-inline void prefetchObject(const Object* object) {
-#if defined(__GNUC__) || defined(__clang__)
-  const char* at = reinterpret_cast<const char*>(object);
-  for (int line = 0; line < 4; ++line) __builtin_prefetch(at + 64 * line);
-#else
-  (void)object;
-#endif
-}
-}  // namespace
-
 bool SaveRecordWriter::putObjects(SaveKey key, std::size_t base) {
   std::vector<Object*>& listed = listedObjects();
   // Their Serializable sides, found once: the check and the writing both need them.
@@ -367,9 +354,6 @@ bool SaveRecordWriter::putObjects(SaveKey key, std::size_t base) {
     _w.put('[');
     for (std::size_t i = 0; i < n; ++i) {
       if (i != 0) _w.put(',');
-      // The objects lie scattered in memory: the ones a few places on are fetched while this
-      // one is written.
-      if (i + kPrefetchAhead < n) prefetchObject(listed[base + i + kPrefetchAhead]);
       // By index: the objects' own lists grow both lists while they are written.
       _serializer.writeObject(*listed[base + i], sides[sidesBase + i], _depth + 1, _w);
     }
