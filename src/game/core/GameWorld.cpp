@@ -101,12 +101,15 @@ void GameWorld::registerMapObject(const MapObjectPtr& object) {
 void GameWorld::removeMapObject(const MapObjectPtr& object) {
   if (!object) return;
   auto entries = _mapObjectEntries.find(object.get());
-  const bool once = entries != _mapObjectEntries.end() && entries->second == 1;
+  const bool registered = entries != _mapObjectEntries.end();
+  const bool once = registered && entries->second == 1;
   if (once) {
     eraseOnly(_mapObjects, object);
-  } else if (entries != _mapObjectEntries.end()) {
+  } else if (registered) {
     eraseAll(_mapObjects, object);
   }
+  // The entry goes before the map's removal: its callbacks may add objects and rehash the table.
+  if (registered) _mapObjectEntries.erase(entries);
   if (_colonyMap) _colonyMap->removeMapObject(object);
   // A teardown removes runs of one type: the list of the last type removed is kept (lists are
   // never erased, so the pointer stays good) and the look-up by name skipped.
@@ -127,7 +130,6 @@ void GameWorld::removeMapObject(const MapObjectPtr& object) {
       eraseFirst(*list, object);
     }
   }
-  if (entries != _mapObjectEntries.end()) _mapObjectEntries.erase(entries);
 }
 
 void GameWorld::addUnit(const UnitPtr& unit) {
