@@ -56,6 +56,16 @@ struct BundledColonyOn : Base {
     return builder;
   }
 
+  // A 1024x768 screen over `centre`, for tests that turn screen points into map points.
+  void lookAtCentre() {
+    const auto& layer = map->getObjectLayer();
+    layer->setViewport(kelmora::platform::gfx::Viewport::pixels(1024, 768));
+    auto view = std::make_shared<kelmora::platform::gfx::Camera>();
+    const auto middle = map->getWorldPosFromCell(centre);
+    view->setLoc(middle.x, middle.y);
+    layer->setCamera(view);
+  }
+
   std::shared_ptr<kelmora::test::FixedCamera> camera;
   BuildingMap* map = nullptr;
   MapPair centre;

@@ -22,12 +22,7 @@ struct BundledSelectionTest : BundledColonyWorldTest {
     BundledColonyWorldTest::SetUp();
     if (IsSkipped()) return;
     selector = game().getMapController()->getBuildingSelector();
-    const auto& layer = map->getObjectLayer();
-    layer->setViewport(kelmora::platform::gfx::Viewport::pixels(1024, 768));
-    auto view = std::make_shared<kelmora::platform::gfx::Camera>();
-    const auto middle = map->getWorldPosFromCell(centre);
-    view->setLoc(middle.x, middle.y);
-    layer->setCamera(view);
+    lookAtCentre();
     // Room for the widest building, all explored.
     map->getFog()->cutCell(centre, 40, true);
   }

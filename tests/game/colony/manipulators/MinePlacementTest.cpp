@@ -33,12 +33,7 @@ struct MinePlacementTest : BundledColonyWorldTest {
     if (IsSkipped()) return;
     buyer = game().getMapController()->getBuildingBuyer();
     // A screen over the starting area, for the finger's points.
-    const auto& layer = map->getObjectLayer();
-    layer->setViewport(kelmora::platform::gfx::Viewport::pixels(1024, 768));
-    auto view = std::make_shared<kelmora::platform::gfx::Camera>();
-    const auto middle = map->getWorldPosFromCell(centre);
-    view->setLoc(middle.x, middle.y);
-    layer->setCamera(view);
+    lookAtCentre();
   }
 
   // A saved spot restored on explored ground (as a logistics centre's territory leaves it).
