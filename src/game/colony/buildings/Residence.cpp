@@ -253,15 +253,7 @@ void Residence::setResidenceRecord(Record& out) {
   if (_upgradeConfirmed) out.set("upgradeConfirmed", *_upgradeConfirmed);
   out.set("upgradeProgress", _upgradeProgress);
   if constexpr (std::is_same_v<Record, kelmora::SaveRecordWriter>) {
-    // The residents as getResidentList() lists them, without the copy of the list.
-    out.setListedObjects("residents", [this](auto&& list) {
-      if (!_residents) return;
-      for (const auto& [type, slot] : _residents->getSlots()) {
-        for (const auto& content : slot->getContent()) {
-          if (Peep* peep = kelmora::castOnce<Peep>(content.get())) list(static_cast<kelmora::Object*>(peep));
-        }
-      }
-    });
+    out.setObjects("residents", getResidentList());
   } else {
     Value residents = Value::table();
     {

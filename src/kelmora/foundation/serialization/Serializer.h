@@ -194,18 +194,6 @@ class SaveRecordWriter {
     }
     set(key, list);
   }
-  // setObjects(key, list) for the list that `each` gives, object by object, through the function
-  // it is handed (an Object*, none null): the same entry, without a copy of the list.
-  template <typename Each>
-  void setListedObjects(SaveKey key, Each&& each) {
-    std::vector<Object*>& listed = listedObjects();
-    const std::size_t base = listed.size();
-    each([&listed](Object* object) { listed.push_back(object); });
-    if (putObjects(key, base)) return;
-    Value list = Value::table();
-    each([&list](Object* object) { list.append(Value(object->shared_from_this())); });
-    set(key, list);
-  }
   // A table of objects by text key (a map of names to objects), as set(key, table) writes the
   // table of the ones that are not null, without making the table.
   template <typename Map>
