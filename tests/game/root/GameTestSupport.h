@@ -27,6 +27,7 @@
 #include "kelmora/foundation/system/ScriptedSocketClient.h"
 #include "kelmora/foundation/tools/FileHandler.h"
 #include "kelmora/render/system/RenderService.h"
+#include "platform/os/TempFolder.h"
 #include "platform/core/Clock.h"
 #include "platform/os/DeviceFacts.h"
 #include "platform/os/TempFolder.h"
@@ -95,6 +96,13 @@ class LoadedSave {
 };
 
 struct GameTest : ClockedTest {
+  // Every test keeps its documents in a folder of its own: the tests run side by side in
+  // processes of their own, and a shared folder let one test's files vanish under another.
+  GameTest() : _documentsBefore(kelmora::config()["game"]["documents_path"].asString()) {
+    kelmora::config()["game"].set("documents_path", _ownDocuments.path());
+  }
+  ~GameTest() override { kelmora::config()["game"].set("documents_path", _documentsBefore); }
+
   GameController& game() { return GameController::instance(); }
   // A player taken by the game controller.
   std::shared_ptr<Player> player() {
@@ -132,6 +140,10 @@ struct GameTest : ClockedTest {
     if (root.x != 0 || root.y != 0) object->setRootLocation(root.x, root.y);
     return object;
   }
+
+ private:
+  kelmora::test::TempFolder _ownDocuments;
+  std::string _documentsBefore;
 };
 
 }  // namespace korvane::test
