@@ -3,6 +3,9 @@
 #include <boost/context/fiber.hpp>
 #include <boost/context/protected_fixedsize_stack.hpp>
 
+#include <mutex>
+#include <vector>
+
 #include "platform/core/CoreLog.h"
 
 namespace kelmora {
@@ -14,6 +17,55 @@ namespace {
 // overflow into a clean fault instead of silent corruption.
 constexpr std::size_t kStackSize = 512 * 1024;
 Task* gCurrent = nullptr;
+
+// Finished tasks leave their stacks here for the next ones. A game starts short tasks every few
+// frames (a push after a save, a server-time query), and mapping, guarding, faulting in and
+// unmapping a fresh stack for each cost more than the task itself. A stack kept is one already
+// mapped with its guard page; at most kKeptStacks stay, the rest go back to the system.
+class StackPool {
+ public:
+  static StackPool& get() {
+    static StackPool* pool = new StackPool;  // never destroyed: tasks may end during exit
+    return *pool;
+  }
+  ctx::stack_context take() {
+    {
+      std::lock_guard lock(_mutex);
+      if (!_kept.empty()) {
+        ctx::stack_context stack = _kept.back();
+        _kept.pop_back();
+        return stack;
+      }
+    }
+    return ctx::protected_fixedsize_stack(kStackSize).allocate();
+  }
+  std::size_t kept() {
+    std::lock_guard lock(_mutex);
+    return _kept.size();
+  }
+  void give(ctx::stack_context& stack) noexcept {
+    {
+      std::lock_guard lock(_mutex);
+      if (_kept.size() < kKeptStacks) {
+        _kept.push_back(stack);
+        return;
+      }
+    }
+    ctx::protected_fixedsize_stack(kStackSize).deallocate(stack);
+  }
+
+ private:
+  static constexpr std::size_t kKeptStacks = 16;
+  StackPool() { _kept.reserve(kKeptStacks); }
+  std::mutex _mutex;
+  std::vector<ctx::stack_context> _kept;
+};
+
+// The fiber's stack allocator: guarded stacks of kStackSize, taken from and given back to the pool.
+struct PooledStack {
+  ctx::stack_context allocate() { return StackPool::get().take(); }
+  void deallocate(ctx::stack_context& stack) noexcept { StackPool::get().give(stack); }
+};
 }  // namespace
 
 struct Task::Impl {
@@ -68,7 +120,7 @@ void Scheduler::resume(Task& t) {
   ++t.resumes_;
   if (!t.impl_->started) {
     t.impl_->started = true;
-    t.impl_->fiber = ctx::fiber(std::allocator_arg, ctx::protected_fixedsize_stack(kStackSize),
+    t.impl_->fiber = ctx::fiber(std::allocator_arg, PooledStack{},
                                 [&t, this](ctx::fiber&& caller) {
                                   t.impl_->caller = std::move(caller);
                                   try {
@@ -131,6 +183,8 @@ void Scheduler::clear() {
   tasks_.clear();
   for (auto& t : all) t->stop();
 }
+
+std::size_t Scheduler::keptStacks() { return StackPool::get().kept(); }
 
 std::size_t Scheduler::size() const {
   std::size_t n = 0;

@@ -69,6 +69,8 @@ class Scheduler {
   // Stops every task.
   void clear();
   std::size_t size() const;
+  // Stacks of ended tasks kept for the next ones to start on (shared by every scheduler).
+  static std::size_t keptStacks();
 
   void setErrorHook(ErrorHook hook) { errorHook_ = std::move(hook); }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/core/Assert.h"
 #include "platform/core/Engine.h"
@@ -117,6 +120,68 @@ TEST(Tasks, StopUnwindsSuspendedAndRunningTasks) {
   Engine::get().stepFrames(2, 0.01);
   EXPECT_EQ(unwound, 2);
   EXPECT_EQ(selfAfter, 0);
+}
+
+// A finished or stopped task's stack serves the next task: the same memory, whole again, deep
+// enough for a deep call and with what the earlier task left on it no concern of the new one.
+TEST(Tasks, AnEndedTasksStackServesTheNextTask) {
+  auto stackOf = [](std::function<void()> more = {}) {
+    std::uintptr_t at = 0;
+    auto t = Engine::startTask([&] {
+      volatile char local = 0;
+      at = reinterpret_cast<std::uintptr_t>(&local);
+      if (more) more();
+    });
+    Engine::get().step(0.01);
+    EXPECT_FALSE(t->isAlive());
+    return at;
+  };
+  // Within a few frames of each other: on one stack (each is half a megabyte).
+  auto same = [](std::uintptr_t a, std::uintptr_t b) { return (a > b ? a - b : b - a) < 16 * 1024; };
+  const std::uintptr_t first = stackOf();
+  ASSERT_NE(first, 0u);
+  const std::size_t kept = Scheduler::keptStacks();
+  EXPECT_GE(kept, 1u);
+  auto waiting = Engine::startTask([] { Scheduler::yield(); });
+  Engine::get().step(0.01);
+  EXPECT_EQ(Scheduler::keptStacks(), kept - 1) << "a new task takes a kept stack";
+  Engine::get().step(0.01);
+  EXPECT_FALSE(waiting->isAlive());
+  EXPECT_EQ(Scheduler::keptStacks(), kept) << "and gives it back when it ends";
+  EXPECT_TRUE(same(stackOf(), first)) << "the next task runs on the stack the last one gave back";
+
+  // A stopped task, unwound while suspended, gives its stack back too.
+  std::uintptr_t stoppedAt = 0;
+  auto stopped = Engine::startTask([&] {
+    volatile char local = 0;
+    stoppedAt = reinterpret_cast<std::uintptr_t>(&local);
+    for (;;) Scheduler::yield();
+  });
+  Engine::get().step(0.01);
+  stopped->stop();
+  EXPECT_TRUE(same(stoppedAt, first));
+  // Deep recursion on the reused stack.
+  std::function<int(int)> down = [&](int n) {
+    volatile char pad[256] = {};
+    return n == 0 ? pad[0] : down(n - 1) + pad[1] + 1;
+  };
+  int depth = 0;
+  EXPECT_TRUE(same(stackOf([&] { depth = down(1000); }), first));
+  EXPECT_EQ(depth, 1000);
+
+  // Tasks alive together each have a stack of their own.
+  std::vector<std::uintptr_t> together;
+  for (int i = 0; i < 20; ++i) {
+    Engine::startTask([&] {
+      volatile char local = 0;
+      together.push_back(reinterpret_cast<std::uintptr_t>(&local));
+      Scheduler::yield();
+    });
+  }
+  Engine::get().stepFrames(2, 0.01);
+  ASSERT_EQ(together.size(), 20u);
+  std::sort(together.begin(), together.end());
+  for (std::size_t i = 1; i < together.size(); ++i) EXPECT_FALSE(same(together[i - 1], together[i]));
 }
 
 TEST(Tasks, YieldOutsideATaskIsRefused) {
