@@ -211,9 +211,13 @@ class GameObject : public Object {
   // Whether a frame-animation child is the one its frame id indexes.
   bool isIndexedAnimation(const GameObjectChildPtr& animation) const;
 
+  // The id and the offset lead the members: a save reads them of every object of a colony, and
+  // next to the object's first bytes they come in with the line it reads anyway.
+  Value _id;
+  // Set by subclasses before loadConfig.
+  std::optional<std::pair<double, double>> _objectOffset;
   platform::gfx::LayerPtr _layer;
   std::vector<Child> _props;
-  Value _id;
   std::shared_ptr<CullingCamera> _camera;
   bool _visible = true;
   double _pastPriority = -1;
@@ -238,8 +242,6 @@ class GameObject : public Object {
   // The handle every tagged prop of the object holds (see tag); nil until the first tag.
   mutable Value _handle;
 
-  // Set by subclasses before loadConfig.
-  std::optional<std::pair<double, double>> _objectOffset;
   Value _parts;
   Value _partColors;
   Value _partShaders;

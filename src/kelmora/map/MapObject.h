@@ -36,7 +36,8 @@ class MapObject : public GameObject, public MapPlaceable {
 
   Value getId() const override { return GameObject::getId(); }
   void setCellPos(const MapPair& cell) override { _cellPos = cell; }
-  const MapPair& getCellPos() const override { return _cellPos; }
+  // Final: a colony save reads it of every object, with no call through the interface.
+  const MapPair& getCellPos() const final { return _cellPos; }
   const MapPair& getCellWorldPos() const;
   void setCellSize(const MapPair& size) { _cellSize = size; }
   MapPair getCellSize() const override { return _cellSize; }
@@ -79,12 +80,13 @@ class MapObject : public GameObject, public MapPlaceable {
   Map* _map = nullptr;
   Value _cells;
   double _verticalSize = DEFAULT_VERTICAL_SIZE;
-  int _variation = 0;
-  int _rotation = 0;
-  MapPair _cellPos;
   MapPair _cellSize;
   platform::gfx::PropPtr _gridTransform;
   std::shared_ptr<AABB> _AABB;
+  // Last, next to what a subclass adds first: a save reads these of every object of a colony.
+  int _variation = 0;
+  int _rotation = 0;
+  MapPair _cellPos;
 };
 
 // A one-off effect made of particle layers, with a default particle scale and an optional

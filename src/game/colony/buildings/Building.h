@@ -259,19 +259,28 @@ class BuildingOf : public Base,
   bool isConsumer() const { return _energy < 0; }
   kelmora::Map* colonyMap() const;
 
+  // The fields a save reads of every building lead the members, beside the record kept from the
+  // last save: a colony's thousands of unchanged buildings are each checked in a line or two.
   bool _enabled = true;
   bool _working = false;
   // Set while _staff stands for a group of the operation staff that has no places and is not
   // made yet: such a group answers nothing but zeros, and a colony's extensions by the thousand
   // would each make one for nobody to ask. Read _staff through staff() where a made group is needed.
   mutable bool _staffWhenAsked = false;
+  std::optional<int> _constructionNumber;
   mutable std::shared_ptr<StaffSlots> _staff;
+
+ private:
+  // The record's text of the last save and the fields it was written from.
+  kelmora::KeptSaveRecord _keptRecord;
+
+ protected:
+  // {remaining seconds, amount}, in the order they were added.
+  std::vector<std::pair<double, double>> _efficiencyBoost;
   // Nil until getOperationStaff makes the building's own empty table, for a kind without one.
   mutable kelmora::Value _operationStaff;
   double _energy = 0;
   double _efficiency = 1;
-  // {remaining seconds, amount}, in the order they were added.
-  std::vector<std::pair<double, double>> _efficiencyBoost;
   std::shared_ptr<StaffDisplay> _staffDisplay;
   SlotUtil::TaskMap _workTasks;
   // Null until getIndicator or a refresh with something to show makes it; what it is to be made
@@ -282,7 +291,6 @@ class BuildingOf : public Base,
   // Nil until getExtensionOffset makes the building's own empty table.
   mutable kelmora::Value _extensionOffset;
   std::optional<kelmora::MapPair> _visitableCellSize;
-  std::optional<int> _constructionNumber;
   std::shared_ptr<TaskQueue> _taskQueue;
   // The indicator was set up for the building by a refresh, or is to be when made: a refresh
   // without one found nothing to show.
@@ -312,8 +320,6 @@ class BuildingOf : public Base,
   // Every input of setRecord as bytes into `fields`, when they are all plain fields (no boosts,
   // a text id); false otherwise, when the record is written anew each time.
   bool _recordFields(std::string& fields) const;
-  // The record's text of the last save and the fields it was written from.
-  kelmora::KeptSaveRecord _keptRecord;
   // The kind fields of config()["buildings"][id] when they are those the save load found and
   // nothing of them has been written since; nothing otherwise.
   const CatalogueKind* _ownKind() const;

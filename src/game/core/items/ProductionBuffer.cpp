@@ -1,6 +1,8 @@
 #include "game/core/items/ProductionBuffer.h"
 
 #include <cmath>
+#include <type_traits>
+#include <typeinfo>
 
 #include "game/core/EconomyData.h"
 #include "game/core/FtueSpeed.h"
@@ -12,6 +14,7 @@
 #include "game/buildings/ProductionBuilding.h"
 #include "kelmora/foundation/config/Config.h"
 #include "kelmora/foundation/log/Logging.h"
+#include "kelmora/foundation/serialization/Serializer.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Switches.h"
 
@@ -72,14 +75,33 @@ bool ProductionBuffer::loadConfig(int index, const std::shared_ptr<ProductionBui
   return true;
 }
 
+// The one body of serialize() and writeSaveRecord: the entries in one order, into a table or
+// straight into the save (a colony's production buildings each hold buffers, saved every time).
+template <typename Record>
+void ProductionBuffer::setBufferRecord(Record& out) {
+  out.set("index", _index);
+  out.set("state", static_cast<int>(_state));
+  out.set("progress", _progress);
+  if constexpr (std::is_same_v<Record, kelmora::SaveRecordWriter>) {
+    out.setObjectTable("products", _products);
+  } else {
+    Value products = Value::table();
+    for (const auto& [type, slot] : _products) products.set(type, Value(kelmora::ObjectPtr(slot)));
+    out.set("products", products);
+  }
+  out.set("fastMining", _fastMining);
+}
+
 Value ProductionBuffer::serialize() {
-  Value products = Value::table();
-  for (const auto& [type, slot] : _products) products.set(type, Value(kelmora::ObjectPtr(slot)));
-  return Value::record({{"index", _index},
-                        {"state", static_cast<int>(_state)},
-                        {"progress", _progress},
-                        {"products", products},
-                        {"fastMining", _fastMining}});
+  Value record = Value::table();
+  setBufferRecord(record);
+  return record;
+}
+
+bool ProductionBuffer::writeSaveRecord(kelmora::SaveRecordWriter& out) {
+  if (typeid(*this) != typeid(ProductionBuffer)) return false;
+  setBufferRecord(out);
+  return true;
 }
 
 void ProductionBuffer::deserialize(const Value& data, const Value&) {

@@ -38,6 +38,7 @@ class ProductionBuffer : public kelmora::Object, public kelmora::Serializable {
   bool loadConfig(int index, const std::shared_ptr<ProductionBuilding>& owner);
 
   kelmora::Value serialize() override;
+  bool writeSaveRecord(kelmora::SaveRecordWriter& out) override;
   void deserialize(const kelmora::Value& data, const kelmora::Value& parent) override;
   void onDeserialized() override;
 
@@ -78,6 +79,9 @@ class ProductionBuffer : public kelmora::Object, public kelmora::Serializable {
  private:
   void finishProduction();
   void startProduction();
+  // The one body of serialize() and writeSaveRecord.
+  template <typename Record>
+  void setBufferRecord(Record& out);
 
   std::weak_ptr<ProductionBuilding> _owner;
   int _index = 0;

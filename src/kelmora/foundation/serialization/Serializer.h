@@ -86,7 +86,7 @@ class KeptSaveRecord {
   // The fields, then the text (from the record's '{' to the end of its last entry): one block,
   // so the save's check and copy of each of thousands of records reach one place in memory.
   std::string _bytes;
-  std::size_t _fieldsSize = 0;
+  std::uint32_t _fieldsSize = 0;  // a record's fields are a few dozen bytes: the whole fits in 40
   bool _plain = false;
   bool _bare = false;
 };

@@ -178,6 +178,33 @@ TEST_F(ProductionBufferTest, SaveRoundTripKeepsTheRunAndReadsTheRecipeAgain) {
   EXPECT_TRUE(loaded->isIdle());
 }
 
+// A buffer writes its record straight into the save: the bytes are those of its table's encoding
+// idle, part-way through a run (slow or fast) and ready with its products held.
+TEST_F(ProductionBufferTest, TheDirectRecordIsTheTablesEncodingInEveryState) {
+  setRecipe(4, Value::table(), Value::record({{"titanium", 2}, {"battery", 1}}));
+  auto buffer = addBuffer();
+  building->outputCapacity = 0;
+  auto check = [&](const char* state) {
+    SCOPED_TRACE(state);
+    kelmora::Serializer writer;
+    writer.setSerializationTable(Value::record({{"buffer", Value(kelmora::ObjectPtr(buffer))}}));
+    const std::string text = kelmora::json::encode(writer.serialize());
+    EXPECT_EQ(writer.serializeToJson(), text);
+    return text;
+  };
+  EXPECT_NE(check("idle").find(R"("products":{})"), std::string::npos);
+  building->work();
+  building->work(1.5);
+  ASSERT_TRUE(buffer->isProducing());
+  check("producing");
+  building->fastCharges = 0;
+  building->work(0.25);
+  check("producing slowly");
+  for (int i = 0; i < 60 && !buffer->isReady(); ++i) building->work();
+  ASSERT_TRUE(buffer->isReady());
+  EXPECT_NE(check("ready").find(R"("titanium")"), std::string::npos);
+}
+
 // The fusion-cell factory built under other rules has no slot for the catalogue's input: it runs
 // on its save version's inputs instead, quietly; any other building logs the misconfiguration.
 TEST_F(ProductionBufferTest, AFusionCellFactoryWithoutTheInputSlotAdoptsItsVersionsInputs) {
