@@ -78,7 +78,13 @@ void AchievementLevel::handleEvent(const std::string& event, const Args& args) {
 
 template <typename Record>
 void AchievementLevel::setRecord(Record& out) {
-  if (_task) out.set("task", _task->serialize());
+  if (_task) {
+    if constexpr (std::is_same_v<Record, SaveRecordWriter>) {
+      _task->writeSaveEntry(out, "task");
+    } else {
+      out.set("task", _task->serialize());
+    }
+  }
   out.set("claimed", _claimed);
 }
 

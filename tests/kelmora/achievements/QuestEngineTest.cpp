@@ -256,6 +256,11 @@ TEST_F(QuestEngineTest, TheRecordWrittenIntoTheSaveIsTheEncodingOfSerialize) {
     return Value::list({v1, v2});
   };
   const Value silent = Value::record({{"id", "silent"}});
+  auto list = [](const char* id, std::initializer_list<Value> tasks) { return Value::record({{"id", id}, {"tasks", Value::list(tasks)}}); };
+  // Steps of every shape: records of their own, nested sequences and groups, a hole, an empty record.
+  const Value nested = quest({level(list("sequence", {wait("p1"), list("sequence", {wait("p2")}), list("group", {wait("p3"), silent}),
+                                                      Value::record({{"id", "dummy_task"}})})),
+                              level(list("group", {wait("g1"), wait("g2")}))});
   struct Step {
     const char* what;
     std::function<void()> play;
@@ -268,12 +273,13 @@ TEST_F(QuestEngineTest, TheRecordWrittenIntoTheSaveIsTheEncodingOfSerialize) {
          service.initConfig(
              Value::record({{"ach", quest({level(wait("e")), level(wait("f"))})}, {"v", versioned("ve")}}),
              Value::record(
-                 {{"max_quests", 5},
+                 {{"max_quests", 6},
                   {"achievements",
                    Value::record({{"a", quest({level(Value::record({{"id", "sequence"}, {"tasks", Value::list({wait("s1"), silent, wait("s2")})}}))})},
                                   {"b", quest({level(Value::record({{"id", "touch_element"}, {"slot", "build"}, {"touch_count", 3}}))})},
                                   {"c", quest({level(wait("c"), Value::record({{"id", "count"}}))})},
                                   {"quiet", quest({level(silent)})},
+                                  {"nested", nested},
                                   {"vq", versioned("vqe")}})}}));
          service.fillQuests();
          service.start();
@@ -282,6 +288,8 @@ TEST_F(QuestEngineTest, TheRecordWrittenIntoTheSaveIsTheEncodingOfSerialize) {
       {"part-done, claimed and completed",
        [&] {
          fire("s1");
+         fire("p1");
+         fire("g1");
          fire("touch_slot", {Value("build")});
          fire("e");
          fire("ve");
