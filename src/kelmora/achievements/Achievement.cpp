@@ -1,11 +1,14 @@
 #include "kelmora/achievements/Achievement.h"
 
 #include <cmath>
+#include <type_traits>
+#include <typeinfo>
 
 #include "kelmora/achievements/AchievementService.h"
 #include "kelmora/foundation/events/Events.h"
 #include "kelmora/foundation/localization/LocalizedString.h"
 #include "kelmora/foundation/log/Logging.h"
+#include "kelmora/foundation/serialization/Serializer.h"
 #include "platform/core/Assert.h"
 
 namespace kelmora {
@@ -73,10 +76,21 @@ void AchievementLevel::handleEvent(const std::string& event, const Args& args) {
   if (isDone()) Events::instance().fire(LEVELUP_EVENT, Args{Value(sharedFrom(this))});
 }
 
+template <typename Record>
+void AchievementLevel::setRecord(Record& out) {
+  if (_task) {
+    if constexpr (std::is_same_v<Record, SaveRecordWriter>) {
+      _task->writeSaveEntry(out, "task");
+    } else {
+      out.set("task", _task->serialize());
+    }
+  }
+  out.set("claimed", _claimed);
+}
+
 Value AchievementLevel::serialize() {
   Value record = Value::table();
-  if (_task) record.set("task", _task->serialize());
-  record.set("claimed", _claimed);
+  setRecord(record);
   return record;
 }
 
@@ -197,10 +211,30 @@ void Achievement::handleEvent(const std::string& event, const Args& args) {
   if (isClaimable() && isAutomaticClaim()) claim();
 }
 
+template <typename Record>
+void Achievement::setRecord(Record& out) {
+  if constexpr (std::is_same_v<Record, SaveRecordWriter>) {
+    out.setTables("levels", _levels.size(), [this](std::size_t i, SaveRecordWriter& level) { _levels[i]->setRecord(level); });
+  } else {
+    Value levels = Value::table();
+    for (const auto& level : _levels) levels.append(level->serialize());
+    out.set("levels", levels);
+  }
+  out.set("currentLevel", _currentLevel);
+}
+
 Value Achievement::serialize() {
-  Value levels = Value::table();
-  for (const auto& level : _levels) levels.append(level->serialize());
-  return Value::record({{"levels", levels}, {"currentLevel", _currentLevel}});
+  Value record = Value::table();
+  setRecord(record);
+  return record;
+}
+
+void Achievement::writeSaveEntry(SaveRecordWriter& out, std::string_view key) {
+  if (typeid(*this) != typeid(Achievement)) {
+    out.set(key, serialize());
+    return;
+  }
+  out.setTable(key, [this](SaveRecordWriter& record) { setRecord(record); });
 }
 
 void Achievement::deserialize(const Value& data, const Value& parent) {
@@ -260,10 +294,24 @@ void AchievementVersioningWrapper::reinitialize() {
   Achievement::initConfig(id, cfg);
 }
 
+template <typename Record>
+void AchievementVersioningWrapper::setRecord(Record& out) {
+  Achievement::setRecord(out);
+  out.set("version", _version);
+}
+
 Value AchievementVersioningWrapper::serialize() {
-  Value record = Achievement::serialize();
-  record.set("version", _version);
+  Value record = Value::table();
+  setRecord(record);
   return record;
+}
+
+void AchievementVersioningWrapper::writeSaveEntry(SaveRecordWriter& out, std::string_view key) {
+  if (typeid(*this) != typeid(AchievementVersioningWrapper)) {
+    out.set(key, serialize());
+    return;
+  }
+  out.setTable(key, [this](SaveRecordWriter& record) { setRecord(record); });
 }
 
 void AchievementVersioningWrapper::deserialize(const Value& data, const Value& parent) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,7 +18,8 @@ namespace kelmora {
 
 class Achievement;
 
-class AchievementLevel : public Object, public Serializable {
+// Built by its achievement alone: nothing is made from it that could save more.
+class AchievementLevel final : public Object, public Serializable {
   KEL_CLASS(AchievementLevel, "kelmora.achievements.AchievementLevel", Object)
  public:
   static constexpr const char* LEVELUP_EVENT = "AchievementLevel";
@@ -52,6 +54,10 @@ class AchievementLevel : public Object, public Serializable {
 
   Value serialize() override;
   void deserialize(const Value& data, const Value& parent) override;
+  // serialize()'s entries set into `out`, a table (Value) or a table of a record written straight
+  // into the save (SaveRecordWriter): one body for both.
+  template <typename Record>
+  void setRecord(Record& out);
 
  private:
   Achievement* _achievement = nullptr;
@@ -101,6 +107,9 @@ class Achievement : public Object, public Serializable {
 
   Value serialize() override;
   void deserialize(const Value& data, const Value& parent) override;
+  // Writes serialize()'s record as the table `key` of a record written straight into the save.
+  // A class made from these that saves more is written through its own serialize().
+  virtual void writeSaveEntry(SaveRecordWriter& out, std::string_view key);
 
   // A daily goal's id in the daily-goals configuration.
   std::string ID;
@@ -108,6 +117,9 @@ class Achievement : public Object, public Serializable {
  protected:
   void buildLevels(const Value& cfg);
   void clearLevels();
+  // serialize()'s entries set into a table or a writer's table, as AchievementLevel::setRecord.
+  template <typename Record>
+  void setRecord(Record& out);
 
   std::string _id;
   Value _title = Value("");
@@ -132,8 +144,11 @@ class AchievementVersioningWrapper : public Achievement {
   int getVersion() const { return _version; }
   Value serialize() override;
   void deserialize(const Value& data, const Value& parent) override;
+  void writeSaveEntry(SaveRecordWriter& out, std::string_view key) override;
 
  private:
+  template <typename Record>
+  void setRecord(Record& out);
   Value configurationFor(int version) const;
   int _version = 1;
   Value _configurations = Value::table();

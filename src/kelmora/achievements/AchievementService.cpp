@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <random>
+#include <type_traits>
+#include <typeinfo>
 
 #include "kelmora/foundation/log/Logging.h"
+#include "kelmora/foundation/serialization/Serializer.h"
 #include "kelmora/foundation/system/Analytics.h"
 #include "kelmora/foundation/tools/GameLoop.h"
 #include "platform/core/Random.h"
@@ -12,6 +15,35 @@ namespace kelmora {
 
 namespace {
 LoggerHandle slog("kelmora.events.AchievementService");
+
+template <typename Record>
+constexpr bool kWritten = std::is_same_v<Record, SaveRecordWriter>;
+
+// A daily goal's entry of the engine's "dailygoals" list.
+template <typename Record>
+void setDailygoalRecord(Record& out, Achievement& goal) {
+  setTextEntry(out, "id", goal.ID);
+  setTextEntry(out, "description", textOf(goal.getDescription()));
+  if constexpr (kWritten<Record>) {
+    goal.writeSaveEntry(out, "dailygoal");
+  } else {
+    out.set("dailygoal", goal.serialize());
+  }
+}
+
+// The table of the records of `achievements` by id.
+template <typename Record>
+void setAchievementTable(Record& out, SaveKey key, const std::map<std::string, AchievementPtr>& achievements) {
+  if constexpr (kWritten<Record>) {
+    out.setTable(key, [&achievements](SaveRecordWriter& table) {
+      for (const auto& [id, a] : achievements) a->writeSaveEntry(table, id);
+    });
+  } else {
+    Value table = Value::table();
+    for (const auto& [id, a] : achievements) table.set(id, a->serialize());
+    out.set(key.name(), table);
+  }
+}
 }  // namespace
 
 AchievementService::AchievementService() { initialize(); }
@@ -253,25 +285,48 @@ void AchievementService::onGameLoaded() {
   }
 }
 
-Value AchievementService::serialize() {
-  Value dailygoals = Value::table();
-  for (const auto& goal : _dailygoals) {
-    dailygoals.append(Value::record(
-        {{"id", goal->ID}, {"description", textOf(goal->getDescription())}, {"dailygoal", goal->serialize()}}));
+template <typename Record>
+void AchievementService::setRecord(Record& out) {
+  if constexpr (kWritten<Record>) {
+    out.setTables("dailygoals", _dailygoals.size(),
+                  [this](std::size_t i, SaveRecordWriter& entry) { setDailygoalRecord(entry, *_dailygoals[i]); });
+  } else {
+    Value dailygoals = Value::table();
+    for (const auto& goal : _dailygoals) {
+      Value entry = Value::table();
+      setDailygoalRecord(entry, *goal);
+      dailygoals.append(entry);
+    }
+    out.set("dailygoals", dailygoals);
   }
-  Value achievements = Value::table();
-  for (const auto& [id, a] : _achievements) achievements.set(id, a->serialize());
-  Value quests = Value::table();
-  for (const auto& [id, q] : _quests) quests.set(id, q->serialize());
-  Value current = Value::table();
-  for (const auto& id : _currentQuests) current.append(id);
-  Value completed = Value::table();
-  for (const auto& id : _completedQuests) completed.set(id, true);
-  return Value::record({{"dailygoals", dailygoals},
-                        {"achievements", achievements},
-                        {"quests", quests},
-                        {"currentQuests", current},
-                        {"completedQuests", completed}});
+  setAchievementTable(out, "achievements", _achievements);
+  setAchievementTable(out, "quests", _quests);
+  if constexpr (kWritten<Record>) {
+    out.setTexts("currentQuests", _currentQuests);
+    out.setTable("completedQuests", [this](SaveRecordWriter& completed) {
+      for (const auto& id : _completedQuests) completed.set(id, true);
+    });
+  } else {
+    Value current = Value::table();
+    for (const auto& id : _currentQuests) current.append(id);
+    out.set("currentQuests", current);
+    Value completed = Value::table();
+    for (const auto& id : _completedQuests) completed.set(id, true);
+    out.set("completedQuests", completed);
+  }
+}
+
+Value AchievementService::serialize() {
+  Value record = Value::table();
+  setRecord(record);
+  return record;
+}
+
+bool AchievementService::writeSaveRecord(SaveRecordWriter& out) {
+  // A class made from this one may save more: it writes through its own serialize().
+  if (typeid(*this) != typeid(AchievementService)) return false;
+  setRecord(out);
+  return true;
 }
 
 void AchievementService::deserialize(const Value& data, const Value& parent) {

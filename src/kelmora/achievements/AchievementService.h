@@ -77,6 +77,8 @@ class AchievementService : public Object, public Singleton<AchievementService>, 
 
   void handleEvent(const std::string& event, const Args& args) override;
   Value serialize() override;
+  // The record written straight into the save, every save: no tree of it is built.
+  bool writeSaveRecord(SaveRecordWriter& out) override;
   void deserialize(const Value& data, const Value& parent) override;
 
   const std::set<std::string>& getCompletedQuests() const { return _completedQuests; }
@@ -99,6 +101,10 @@ class AchievementService : public Object, public Singleton<AchievementService>, 
   std::optional<double> getCheckQuestsTimer() const { return _checkQuestsTimer; }
 
  private:
+  // serialize()'s entries set into a table or straight into the save: one body for both.
+  template <typename Record>
+  void setRecord(Record& out);
+
   std::map<std::string, AchievementPtr> _achievements;
   std::map<std::string, AchievementPtr> _quests;
   std::vector<std::string> _currentQuests;

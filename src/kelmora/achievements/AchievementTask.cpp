@@ -1,5 +1,7 @@
 #include "kelmora/achievements/AchievementTask.h"
 
+#include "kelmora/foundation/serialization/Serializer.h"
+
 namespace kelmora {
 
 void AchievementTask::initConfig(const Value& cfg) {
@@ -10,5 +12,7 @@ void AchievementTask::initConfig(const Value& cfg) {
   const Value description = cfg["description"];
   _description = description.isNil() ? Value("") : description;
 }
+
+void AchievementTask::writeSaveEntry(SaveRecordWriter& out, const SaveKey& key) { out.set(key, serialize()); }
 
 }  // namespace kelmora

@@ -17,6 +17,7 @@
 namespace kelmora {
 
 class AchievementLevel;
+class SaveKey;
 
 class AchievementTask : public Object, public Serializable {
   KEL_CLASS(AchievementTask, "kelmora.achievements.AchievementTask", Object)
@@ -55,6 +56,9 @@ class AchievementTask : public Object, public Serializable {
 
   // No saved record by default.
   Value serialize() override { return Value(); }
+  // serialize()'s record as the entry `key` of a table written straight into the save (none when
+  // it is nil); a kind may write it there without building it.
+  virtual void writeSaveEntry(SaveRecordWriter& out, const SaveKey& key);
   void deserialize(const Value& /*data*/, const Value& /*parent*/) override {}
 
  protected:

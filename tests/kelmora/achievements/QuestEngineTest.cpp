@@ -3,6 +3,8 @@
 // the bus and the seeded random source.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "kelmora/achievements/AchievementService.h"
 #include "kelmora/achievements/tasks/FrameworkTasks.h"
 #include "kelmora/foundation/serialization/Deserializer.h"
@@ -45,6 +47,28 @@ struct TestRewards : AchievementRewardFactory {
   AchievementRewardPtr createReward(const Value& record) override {
     if (recordIdIs(record, "count")) return std::make_shared<Counting>(claims);
     return AchievementRewardFactory::createReward(record);
+  }
+};
+
+// A step with no record of its own ("silent"), made by a factory the test installs.
+struct Silent : AchievementTask {
+  bool isDone() const override { return false; }
+};
+struct TestTasks : AchievementTaskFactory {
+  AchievementTaskPtr createTask(const Value& record) override {
+    if (!recordIdIs(record, "silent")) return AchievementTaskFactory::createTask(record);
+    auto task = std::make_shared<Silent>();
+    task->initConfig(record);
+    return task;
+  }
+};
+
+// An achievement of the game's own that saves more than the framework's.
+struct Noted : Achievement {
+  Value serialize() override {
+    Value record = Achievement::serialize();
+    record.set("note", "kept");
+    return record;
   }
 };
 
@@ -217,6 +241,88 @@ TEST_F(QuestEngineTest, TheSaveRecordRoundTripsAndDropsWhatTheDataInUseLacks) {
     reader.deserialize(saved);
     EXPECT_EQ(json::encode(service.serialize()), text) << "the unknown slot id is dropped, the rest as saved";
     service.start();
+  }
+}
+
+// The record written straight into the save against the encoding of serialize(), as play goes
+// on: every kind of entry, empty and filled.
+TEST_F(QuestEngineTest, TheRecordWrittenIntoTheSaveIsTheEncodingOfSerialize) {
+  service.setTaskFactory(std::make_shared<TestTasks>());
+  auto versioned = [](const char* event) {
+    Value v1 = quest({level(wait("old"))});
+    v1.set("version", 1);
+    Value v2 = quest({level(wait(event)), level(wait("never"))});
+    v2.set("version", 2);
+    return Value::list({v1, v2});
+  };
+  const Value silent = Value::record({{"id", "silent"}});
+  auto list = [](const char* id, std::initializer_list<Value> tasks) { return Value::record({{"id", id}, {"tasks", Value::list(tasks)}}); };
+  // Steps of every shape: records of their own, nested sequences and groups, a hole, an empty record.
+  const Value nested = quest({level(list("sequence", {wait("p1"), list("sequence", {wait("p2")}), list("group", {wait("p3"), silent}),
+                                                      Value::record({{"id", "dummy_task"}})})),
+                              level(list("group", {wait("g1"), wait("g2")}))});
+  struct Step {
+    const char* what;
+    std::function<void()> play;
+    const char* shows;  // a piece of the record the step leads to
+  };
+  const Step steps[] = {
+      {"a fresh engine", [] {}, "\"dailygoals\":{}"},
+      {"configured and started",
+       [&] {
+         service.initConfig(
+             Value::record({{"ach", quest({level(wait("e")), level(wait("f"))})}, {"v", versioned("ve")}}),
+             Value::record(
+                 {{"max_quests", 6},
+                  {"achievements",
+                   Value::record({{"a", quest({level(Value::record({{"id", "sequence"}, {"tasks", Value::list({wait("s1"), silent, wait("s2")})}}))})},
+                                  {"b", quest({level(Value::record({{"id", "touch_element"}, {"slot", "build"}, {"touch_count", 3}}))})},
+                                  {"c", quest({level(wait("c"), Value::record({{"id", "count"}}))})},
+                                  {"quiet", quest({level(silent)})},
+                                  {"nested", nested},
+                                  {"vq", versioned("vqe")}})}}));
+         service.fillQuests();
+         service.start();
+       },
+       "\"quiet\":{\"levels\":[{\"claimed\":false}]"},
+      {"part-done, claimed and completed",
+       [&] {
+         fire("s1");
+         fire("p1");
+         fire("g1");
+         fire("touch_slot", {Value("build")});
+         fire("e");
+         fire("ve");
+         fire("vqe");
+         fire("c");
+         service.getQuest("c")->claim();
+       },
+       "\"completedQuests\":{\"c\":true}"},
+      {"daily goals and an achievement of the game's own",
+       [&] {
+         auto goal = service.createAchievement("dg", quest({level(wait("sold"))}));
+         goal->ID = "market_dailygoal";
+         goal->setDescription(Value("Sell \"three\""));
+         service.addDailygoal(goal);
+         auto versionedGoal = service.createAchievement("dv", versioned("won"));
+         versionedGoal->ID = "victory_battle_dailygoal";
+         service.addDailygoal(versionedGoal);
+         auto noted = std::make_shared<Noted>();
+         noted->initConfig("noted", quest({level(wait("n"))}));
+         service.addAchievement(noted, true);
+         fire("won");
+       },
+       "\"note\":\"kept\""},
+      {"the quests aborted", [&] { service.abortQuests(); }, "\"currentQuests\":{}"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.play();
+    Serializer serializer;
+    serializer.setSerializationTable(Value::record({{"achievements", Value(self())}}));
+    const std::string tree = json::encode(serializer.serialize());
+    EXPECT_EQ(serializer.serializeToJson(), tree);
+    EXPECT_NE(tree.find(step.shows), std::string::npos) << tree;
   }
 }
 

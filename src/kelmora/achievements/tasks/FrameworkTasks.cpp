@@ -1,8 +1,10 @@
 #include "kelmora/achievements/tasks/FrameworkTasks.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "kelmora/achievements/AchievementService.h"
+#include "kelmora/foundation/serialization/Serializer.h"
 
 namespace kelmora {
 
@@ -26,6 +28,43 @@ Value recordsOf(const std::vector<AchievementTaskPtr>& tasks) {
   // Positions matter: a task without a record leaves a hole, so entry k stays task k's.
   for (std::size_t i = 0; i < tasks.size(); ++i) list.set(Value(static_cast<double>(i + 1)), tasks[i]->serialize());
   return list;
+}
+
+// A step's record that the save writes as a table of text keys alone, entry by entry.
+bool isNamedRecord(const Value& record) {
+  const Table* t = record.tablePtr();
+  if (!t || !t->arrayPart().empty()) return false;
+  bool named = true;
+  t->forEach([&named](const Value& key, const Value&) { named = named && key.isString(); });
+  return named;
+}
+
+// The steps' records as the entry `key`, in one body for a table and the save's writer.
+void setRecordsEntry(Value& out, const char* key, const std::vector<AchievementTaskPtr>& tasks) {
+  out.set(key, recordsOf(tasks));
+}
+void setRecordsEntry(SaveRecordWriter& out, const SaveKey& key, const std::vector<AchievementTaskPtr>& tasks) {
+  // The records of the steps of nested sequences follow those of the outer one's in the list.
+  thread_local std::vector<Value> records;
+  const std::size_t base = records.size();
+  bool named = true;
+  for (const auto& task : tasks) {
+    records.push_back(task->serialize());
+    named = named && isNamedRecord(records.back());
+  }
+  if (named) {
+    // A list without holes of tables the writer writes alike: straight, without the list.
+    out.setTables(key, tasks.size(), [base](std::size_t i, SaveRecordWriter& row) {
+      const Value record = records[base + i];  // held: a nested sequence's records may move the list
+      record.tablePtr()->forEach([&row](const Value& name, const Value& value) { row.set(name.asString(), value); });
+    });
+  } else {
+    // Holes, lists or other values among them: the list itself, as recordsOf makes it.
+    Value list = Value::table();
+    for (std::size_t i = 0; i < tasks.size(); ++i) list.set(Value(static_cast<double>(i + 1)), records[base + i]);
+    out.set(key, list);
+  }
+  records.resize(base);
 }
 
 void restoreInto(const std::vector<AchievementTaskPtr>& tasks, const Value& list, const Value& parent) {
@@ -69,6 +108,15 @@ void GroupAchievementTask::handleEvent(const std::string& event, const Args& arg
 }
 
 Value GroupAchievementTask::serialize() { return recordsOf(_tasks); }
+
+void GroupAchievementTask::writeSaveEntry(SaveRecordWriter& out, const SaveKey& key) {
+  // A kind made from this one may save more: it writes through its own serialize().
+  if (typeid(*this) != typeid(GroupAchievementTask)) {
+    AchievementTask::writeSaveEntry(out, key);
+    return;
+  }
+  setRecordsEntry(out, key, _tasks);
+}
 
 void GroupAchievementTask::deserialize(const Value& data, const Value& parent) { restoreInto(_tasks, data, parent); }
 
@@ -140,8 +188,24 @@ void SequenceAchievementTask::onFinish(std::optional<bool> claimed) {
   if (!_tasks.empty()) _tasks.back()->onFinish(claimed);
 }
 
+template <typename Record>
+void SequenceAchievementTask::setRecord(Record& out) {
+  setRecordsEntry(out, "tasks", _tasks);
+  out.set("currentTask", _currentTask);
+}
+
 Value SequenceAchievementTask::serialize() {
-  return Value::record({{"tasks", recordsOf(_tasks)}, {"currentTask", _currentTask}});
+  Value record = Value::table();
+  setRecord(record);
+  return record;
+}
+
+void SequenceAchievementTask::writeSaveEntry(SaveRecordWriter& out, const SaveKey& key) {
+  if (typeid(*this) != typeid(SequenceAchievementTask)) {
+    AchievementTask::writeSaveEntry(out, key);
+    return;
+  }
+  out.setTable(key, [this](SaveRecordWriter& record) { setRecord(record); });
 }
 
 void SequenceAchievementTask::deserialize(const Value& data, const Value& parent) {

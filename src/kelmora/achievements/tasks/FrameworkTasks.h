@@ -34,6 +34,7 @@ class GroupAchievementTask : public AchievementTask {
   void handleEvent(const std::string& event, const Args& args) override;
   const std::vector<AchievementTaskPtr>& getSubTasks() const { return _tasks; }
   Value serialize() override;
+  void writeSaveEntry(SaveRecordWriter& out, const SaveKey& key) override;
   void deserialize(const Value& data, const Value& parent) override;
 
  private:
@@ -58,10 +59,13 @@ class SequenceAchievementTask : public AchievementTask {
   // 1-based; past the last step (or 0 before a restored sequence starts) means no current step.
   int getCurrentIndex() const { return _currentTask; }
   Value serialize() override;
+  void writeSaveEntry(SaveRecordWriter& out, const SaveKey& key) override;
   void deserialize(const Value& data, const Value& parent) override;
 
  private:
   void advance();
+  template <typename Record>
+  void setRecord(Record& out);
   std::vector<AchievementTaskPtr> _tasks;
   int _currentTask = 1;
 };

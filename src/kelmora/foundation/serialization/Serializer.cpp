@@ -327,6 +327,22 @@ void SaveRecordWriter::putNumbers(const double* numbers, std::size_t n) {
   _w.put(']');
 }
 
+void SaveRecordWriter::setTexts(SaveKey key, const std::vector<std::string>& texts) {
+  entry(key);
+  if (texts.empty()) {
+    _w.put("{}");  // as an empty table
+    return;
+  }
+  _w.put('[');
+  bool first = true;
+  for (const std::string& text : texts) {
+    if (!first) _w.put(',');
+    first = false;
+    _w.text(text);
+  }
+  _w.put(']');
+}
+
 std::vector<Object*>& SaveRecordWriter::listedObjects() {
   thread_local std::vector<Object*> listed;
   return listed;

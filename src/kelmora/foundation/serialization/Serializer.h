@@ -207,6 +207,29 @@ class SaveRecordWriter {
   // An object's entry, as set(key, Value(object)) writes it, without sharing its ownership.
   void setObject(std::string_view key, const Object& object);
   static constexpr int kMostNesting = 8;
+  // A list of texts, as set(key, list) writes the list of `texts`, without making the list.
+  void setTexts(SaveKey key, const std::vector<std::string>& texts);
+  // A list of `n` tables of the record's own, as set(key, list) writes the list of those tables:
+  // `fill(i, table)` sets the entries of the i-th (from 0) as setTable's fill does. Empty, it is
+  // an empty table. Each counts two tables toward kMostNesting (the list's and its own).
+  template <typename F>
+  void setTables(SaveKey key, std::size_t n, F&& fill) {
+    entry(key);
+    if (n == 0) {
+      _w.put("{}");
+      return;
+    }
+    _w.put('[');
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i != 0) _w.put(',');
+      SaveRecordWriter table(_serializer, _w, _object, _depth + 2);
+      table._plain = true;
+      fill(i, table);
+      if (!table._begun) table.begin();
+      _w.put('}');
+    }
+    _w.put(']');
+  }
   template <typename F>
   void setTable(SaveKey key, F&& fill) {
     entry(key);

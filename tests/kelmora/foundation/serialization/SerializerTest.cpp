@@ -137,6 +137,46 @@ class ListingCrate : public Crate {
   std::map<std::string, ObjectPtr> named;
 };
 
+// Writes its "rows" (tables of text keys) as a list of tables of the record's own and its "names"
+// as a list of texts, then the rest; serialize() makes both lists.
+class RowsCrate : public Crate {
+  KEL_CLASS(RowsCrate, "test.save.RowsCrate", Crate)
+ public:
+  RowsCrate(std::vector<Value> rows, std::vector<std::string> names, Value rest = Value())
+      : Crate(std::move(rest)), rows(std::move(rows)), names(std::move(names)) {}
+  Value serialize() override {
+    Value out = Value::table();
+    Value list = Value::table();
+    for (const Value& row : rows) list.append(row);
+    out.set("rows", list);
+    Value texts = Value::table();
+    for (const auto& name : names) texts.append(name);
+    out.set("names", texts);
+    if (auto t = record.tablePtr()) t->forEach([&](const Value& key, const Value& value) { out.set(key, value); });
+    return out;
+  }
+  bool writeSaveRecord(SaveRecordWriter& out) override {
+    out.setTables("rows", rows.size(), [this](std::size_t i, SaveRecordWriter& row) {
+      rows[i].tablePtr()->forEach([&](const Value& key, const Value& value) { row.set(key.asString(), value); });
+    });
+    out.setTexts("names", names);
+    if (auto t = record.tablePtr()) t->forEach([&](const Value& key, const Value& value) { out.set(key.asString(), value); });
+    return true;
+  }
+  std::vector<Value> rows;
+  std::vector<std::string> names;
+};
+
+// A chain of rows records `depth` deep, each holding the next in its second row.
+Value rowsChain(int depth) {
+  Value v = Value::record({{"end", true}});
+  for (int i = 0; i < depth; ++i) {
+    v = Value(std::make_shared<RowsCrate>(std::vector<Value>{Value::record({{"i", i}}), Value::record({{"next", v}})},
+                                          std::vector<std::string>{"n"}));
+  }
+  return v;
+}
+
 // A chain of listing records `depth` deep, each listing the next among others.
 Value listingChain(int depth) {
   ObjectPtr next = std::make_shared<Marker>();
@@ -536,6 +576,15 @@ TEST(Serializer, DirectJsonIsTheTreesEncoding) {
                                                         {"quote\"d", std::make_shared<DirectCrate>(Value::record({{"x", 3}}))},
                                                         {"\xC3\xA9", std::make_shared<Crate>(Value::list({1}))}})}),
       Value::record({{"chain", listingChain(Serializer::kMaxDepth + 8)}}),
+      // Lists of tables and of texts written from the writer: empty, an empty row, rows holding
+      // records, lists, a function (left out), texts to escape; and a chain past the depth limit.
+      Value::list({std::make_shared<RowsCrate>(std::vector<Value>{}, std::vector<std::string>{}),
+                   std::make_shared<RowsCrate>(
+                       std::vector<Value>{Value::table(),
+                                          Value::record({{"f", fn}, {"crate", std::make_shared<DirectCrate>(Value::record({{"x", 1}}))}}),
+                                          Value::record({{"list", Value::list({1, "b"})}, {"n", kNaN}, {"m", std::make_shared<Marker>()}})},
+                       std::vector<std::string>{"a", "quote\"d", "", "\xC3\xA9"}, Value::record({{"after", 2}}))}),
+      Value::record({{"chain", rowsChain(Serializer::kMaxDepth + 8)}}),
       // Keys of direct records that are not plain names: escapes, non-ASCII, longer than short.
       Value::list({std::make_shared<DirectCrate>(Value::record({{"quote\"d", 1},
                                                                 {"tab\tkey", 2},
