@@ -315,32 +315,12 @@ void SaveRecordWriter::putValue(const Value& value, Serializable* saved) {
 void SaveRecordWriter::putNumbers(const double* numbers, std::size_t n) {
   // A list of numbers has nothing to leave out or to cut: even at the depth limit, where the
   // table would be converted first, it comes out the same. Empty, it is an empty table.
-  if (n == 0) {
-    _w.put("{}");
-    return;
-  }
-  _w.put('[');
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i != 0) _w.put(',');
-    _w.number(numbers[i]);
-  }
-  _w.put(']');
+  putList(n, [&](std::size_t i) { _w.number(numbers[i]); });
 }
 
 void SaveRecordWriter::setTexts(SaveKey key, const std::vector<std::string>& texts) {
   entry(key);
-  if (texts.empty()) {
-    _w.put("{}");  // as an empty table
-    return;
-  }
-  _w.put('[');
-  bool first = true;
-  for (const std::string& text : texts) {
-    if (!first) _w.put(',');
-    first = false;
-    _w.text(text);
-  }
-  _w.put(']');
+  putList(texts.size(), [&](std::size_t i) { _w.text(texts[i]); });
 }
 
 std::vector<Object*>& SaveRecordWriter::listedObjects() {

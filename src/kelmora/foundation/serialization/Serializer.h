@@ -215,20 +215,13 @@ class SaveRecordWriter {
   template <typename F>
   void setTables(SaveKey key, std::size_t n, F&& fill) {
     entry(key);
-    if (n == 0) {
-      _w.put("{}");
-      return;
-    }
-    _w.put('[');
-    for (std::size_t i = 0; i < n; ++i) {
-      if (i != 0) _w.put(',');
+    putList(n, [&](std::size_t i) {
       SaveRecordWriter table(_serializer, _w, _object, _depth + 2);
       table._plain = true;
       fill(i, table);
       if (!table._begun) table.begin();
       _w.put('}');
-    }
-    _w.put(']');
+    });
   }
   template <typename F>
   void setTable(SaveKey key, F&& fill) {
@@ -255,6 +248,20 @@ class SaveRecordWriter {
   // saved. `saved` is then an object's Serializable side.
   bool takes(std::string_view key, const Value& value, Serializable*& saved);
   void putValue(const Value& value, Serializable* saved);
+  // A list of `n` items, the i-th written by `item(i)`; empty, it is an empty table.
+  template <typename F>
+  void putList(std::size_t n, F&& item) {
+    if (n == 0) {
+      _w.put("{}");
+      return;
+    }
+    _w.put('[');
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i != 0) _w.put(',');
+      item(i);
+    }
+    _w.put(']');
+  }
   template <typename T>
   void put(T value) {
     if constexpr (std::is_same_v<T, bool>) {
