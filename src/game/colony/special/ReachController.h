@@ -95,7 +95,11 @@ class ReachController : public kelmora::Object {
   // index lies below the first row.
   std::int64_t slotIn(kelmora::MapIndex index, std::int64_t w, std::int64_t h) const {
     if (h <= 0 || index < 0) return -1;
-    const kelmora::MapIndex gy = index / h, gx = index - gy * h;
+    // Indices of real maps fit in 32 bits, whose division is several times quicker than a 64-bit one.
+    const kelmora::MapIndex gy = index <= 0xFFFFFFFF && h <= 0xFFFFFFFF
+                                     ? static_cast<std::uint32_t>(index) / static_cast<std::uint32_t>(h)
+                                     : index / h;
+    const kelmora::MapIndex gx = index - gy * h;
     // Unsigned, so that one test a coordinate covers both of its bounds.
     if (static_cast<std::uint64_t>(gx - 1) >= static_cast<std::uint64_t>(w) ||
         static_cast<std::uint64_t>(gy - 1) >= static_cast<std::uint64_t>(h)) {
