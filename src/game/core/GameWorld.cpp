@@ -87,6 +87,12 @@ void GameWorld::addAcceptedMapObject(const MapObjectPtr& object) {
   registerMapObject(object);
 }
 
+void GameWorld::reserveMapObjects(std::size_t more) {
+  _mapObjects.reserve(_mapObjects.size() + more);
+  _mapObjectEntries.reserve(_mapObjectEntries.size() + more);
+  if (_colonyMap) _colonyMap->reserveObjects(more);
+}
+
 void GameWorld::registerMapObject(const MapObjectPtr& object) {
   _mapObjects.push_back(object);
   ++_mapObjectEntries[object.get()];

@@ -26,6 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kelmora/foundation/tools/AddressTable.h"
 #include "kelmora/map/GameObject.h"
 #include "kelmora/map/MapObject.h"
 #include "kelmora/map/MapTypes.h"
@@ -111,6 +112,9 @@ class GameWorld : public kelmora::Object {
   // The same at the object's own cell, for a caller whose own canPlaceObject of the colony map
   // has just accepted the object there: the map is not asked again.
   void addAcceptedMapObject(const MapObjectPtr& object);
+  // Room for that many more objects in the registries and on the colony map, before a load
+  // places them all.
+  void reserveMapObjects(std::size_t more);
   // Unregisters without destroying.
   void removeMapObject(const MapObjectPtr& object);
   void addUnit(const UnitPtr& unit);
@@ -280,7 +284,9 @@ class GameWorld : public kelmora::Object {
   // How often each object and unit was entered, at least as often as it is in the lists: one that
   // was entered once and is last in its list leaves it without a search (a colony torn down goes
   // newest first), one never entered costs nothing.
-  std::unordered_map<const void*, std::uint32_t> _mapObjectEntries, _unitEntries;
+  // The objects' entries sit in one flat table: a colony load adds thousands at once.
+  kelmora::AddressMap<const void*, std::uint32_t> _mapObjectEntries;
+  std::unordered_map<const void*, std::uint32_t> _unitEntries;
   bool _tearingDown = false;
   std::vector<kelmora::ObjectPtr> _uiObjects;
   std::vector<UnitPtr> _mapBubbles;

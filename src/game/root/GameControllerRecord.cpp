@@ -205,6 +205,7 @@ void GameController::deserialize(const Value& data, const Value& /*parent*/) {
     const kelmora::Table* list = savedObjects.tablePtr();
     const bool inPlace = !list->hasIndexFallback();
     Value scratch;
+    reserveMapObjects(savedObjects.len());
     for (std::size_t i = 1; i <= savedObjects.len(); ++i) {
       const auto& items = list->arrayPart();
       const Value& entry = inPlace && i <= items.size() ? items[i - 1] : (scratch = savedObjects[static_cast<int>(i)]);

@@ -243,8 +243,10 @@ const MapPair& Map::getCellPosFromObjectWorld(const MapPlaceable& object) {
 
 void Map::setObjectCellPos(MapPlaceable& object, const MapPair& cell) {
   const MapPair anchor = cell;  // the cell may be one of our own shared pairs
-  const MapPair& world = getWorldPosFromCell(anchor);
-  object.setRootLocation(world.x, world.y - _cellSize.y / 2);
+  // getWorldPosFromCell's sums, without its shared pairs.
+  const double worldX = (anchor.x + anchor.y) * _cellSize.x / 2 + _cellSize.x / 2;
+  const double worldY = (anchor.y - anchor.x) * _cellSize.y / 2 + _cellSize.y / 4;
+  object.setRootLocation(worldX, worldY - _cellSize.y / 2);
   object.setCellPos(anchor);
 }
 
@@ -520,6 +522,11 @@ bool Map::canPlaceObject(MapPlaceable& object, const MapPair& pos) {
 }
 
 bool Map::isOnMap(const MapPlaceable& object) const { return _placedSet.count(&object) != 0; }
+
+void Map::reserveObjects(std::size_t more) {
+  _placed.reserve(_placed.size() + more);
+  _placedSet.reserve(_placedSet.size() + more);
+}
 
 std::string Map::placementMessage(MapPlaceable& object, const MapPair& pos) const {
   const auto* asObject = dynamic_cast<const Object*>(&object);
@@ -835,7 +842,12 @@ int Map::getOriginalObjectGridValue(const MapPair& cell) const {
 
 void Map::convertObjectGridAtCells(const MapPairs& cells, const std::vector<std::pair<int, int>>& conversion,
                                    bool permanent) {
-  const MapPairs list = cells;  // may be our own footprint list, which the writes below reuse
+  // The list may be our own footprint list, or one an after-write action refills: then a copy is
+  // walked. Otherwise nothing below runs anything that could change it (a starting area holds
+  // thousands of cells).
+  MapPairs copy;
+  if (&cells == &_cellIndices || !_afterUpdateGridValueActions.empty()) copy = cells;
+  const MapPairs& list = copy.empty() ? cells : copy;
   // With no after-write actions nothing else runs between the writes; while the cache holds just
   // the grid's cells, a tile's own cell finds its entry and both grids at its slot.
   const bool bySlot = _afterUpdateGridValueActions.empty() && _gridValuesAreTheGrid &&

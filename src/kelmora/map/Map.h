@@ -39,6 +39,7 @@
 
 #include "kelmora/map/MapBackground.h"
 #include "kelmora/map/MapTypes.h"
+#include "kelmora/foundation/tools/AddressTable.h"
 #include "kelmora/foundation/tools/QuadTree.h"
 #include "platform/gfx/Layer.h"
 #include "platform/core/Object.h"
@@ -297,6 +298,8 @@ class Map : public Object {
   // Makes canPlaceObject fall back to areCellsFree.
   void clearPlacementFilter() { _hasPlacementFilter = false; }
   bool isOnMap(const MapPlaceable& object) const;
+  // Room for that many more placed objects, before a load places them all.
+  void reserveObjects(std::size_t more);
 
   bool isCellFree(const MapPair& cell) const;
   bool isCellFree(double x, double y) const;
@@ -461,7 +464,7 @@ class Map : public Object {
 
   // Placed objects in placement order, and the quad tree of their anchors.
   std::vector<ObjectRef> _placed;
-  std::unordered_set<const MapPlaceable*> _placedSet;  // the same objects, for isOnMap
+  AddressSet<const MapPlaceable*> _placedSet;  // the same objects, for isOnMap
   std::unique_ptr<QuadTree<ObjectRef>> _objectTree;
   AABB _closeAreaAABB;
 

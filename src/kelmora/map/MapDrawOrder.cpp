@@ -89,7 +89,10 @@ Map::~Map() {
 }
 
 double Map::_getYLocPriorityForObject(const MapPlaceable& object) {
-  return getYLocPriorityForWorldPos(getWorldPosFromCell(object.getCenterCellPos()).y);
+  // getWorldPosFromCell's y, the same sum, without the shared pairs: asked twice per object in a
+  // colony load.
+  const MapPair c = object.getCenterCellPos();
+  return getYLocPriorityForWorldPos((c.y - c.x) * _cellSize.y / 2 + _cellSize.y / 4);
 }
 
 void Map::keepObjectGraph() const {

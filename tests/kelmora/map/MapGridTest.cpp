@@ -206,6 +206,34 @@ TEST_F(MapGrid, ConversionWritesTheSameWithOrWithoutAfterWriteActions) {
   }
 }
 
+TEST(MapGridConversion, ConvertsEveryGivenCellWhileAnActionRefillsTheirList) {
+  // The cells handed over are the map's own footprint list, or the caller's list, and an action
+  // after each write refills or empties that very list: every cell first given is still converted.
+  MapPairs mine;
+  struct Case {
+    const char* name;
+    std::function<const MapPairs&(Map&)> cells;
+    std::function<void(Map&)> action;
+  };
+  const Case cases[] = {
+      {"the map's footprint list", [](Map& m) -> const MapPairs& { return m.getCellIndices({2, 5}, {2, 3}); },
+       [](Map& m) { m.getCellIndices({9, 9}, {1, 1}); }},
+      {"the caller's list", [&](Map&) -> const MapPairs& { return mine = kFootprint; }, [&](Map&) { mine.clear(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::OpenMap map;
+    test::initGrid(map, 16, 32);
+    auto grid = [&](const MapPair& cell) { return map.getCellToGridCoords(cell.x, cell.y); };
+    for (const MapPair& cell : kFootprint) map.setObjectGridValue(grid(cell).x, grid(cell).y, 5);
+    map.addAfterUpdateGridValueAction([&](Map& m, double, double) { c.action(m); });
+    map.convertObjectGridAtCells(c.cells(map), {{5, 1}});
+    for (const MapPair& cell : kFootprint) {
+      EXPECT_EQ(map.getCurrentGridValue(grid(cell).x, grid(cell).y), 1) << cell.x << "," << cell.y;
+    }
+  }
+}
+
 TEST_F(MapGrid, ConversionSkipsCellsWithoutACachedValueInTheCurrentGrid) {
   Map raw;
   raw.clearPlacementFilter();
