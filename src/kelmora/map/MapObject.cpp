@@ -40,6 +40,17 @@ std::map<LayoutKey, std::shared_ptr<const Layout>>& layouts() {
   return *kept;
 }
 
+// The layout given last, while it is one of the kept: objects of one kind mostly follow each
+// other in a load, and the key is compared without a search.
+struct LastLayout {
+  LayoutKey key{};
+  std::shared_ptr<const Layout> layout;
+};
+LastLayout& lastLayout() {
+  static auto* last = new LastLayout();
+  return *last;
+}
+
 // The rotation record and the footprint as the tables hold them now; no node when the rotation
 // has no record.
 Layout readLayout(const Value& cfg, int v, int rotation) {
@@ -78,14 +89,21 @@ void MapObject::loadConfig(const Value& id, const Value& cfg, int variation, int
   // Held here: the layers' load below may load other map objects.
   std::shared_ptr<const Layout> layout;
   auto& kept = layouts();
+  auto& last = lastLayout();
   const LayoutKey key{cfg.tablePtr(), v, rotation};
-  if (auto found = kept.find(key); found != kept.end() && found->second->reads.unchanged()) {
+  if (last.layout && last.key == key && last.layout->reads.unchanged()) {
+    layout = last.layout;
+  } else if (auto found = kept.find(key); found != kept.end() && found->second->reads.unchanged()) {
     layout = found->second;
+    last = {key, layout};
   } else {
     layout = std::make_shared<const Layout>(readLayout(cfg, v, rotation));
     if (cfg.isTable() && layout->node.isTable() && layout->reads.keepable()) {
       if (kept.size() >= kMaxLayouts) kept.clear();
       kept[key] = layout;
+      last = {key, layout};
+    } else {
+      last = {};
     }
   }
   const int r = layout->rotation;

@@ -86,17 +86,30 @@ TEST(MapObject, ADescriptionWrittenInPlaceReachesTheNextObjectOfItsKind) {
          c.set("variations", Value::list({Value::record({{"rotations", Value::list({rotation(2, 3, "v1")})}})}));
        }, "v1", {2, 3}, 5},
   };
+  // Straight after an object of the kind, after one of another kind, and after another rotation.
+  const std::function<void(const Value&)> between[] = {
+      [](const Value&) {},
+      [&](const Value&) { std::make_shared<MapObject>(layer)->loadConfig("other", fourRotations(), 1, 1); },
+      [&](const Value& cfg) { std::make_shared<MapObject>(layer)->loadConfig("m", cfg, 1, 2); },
+  };
+  for (const auto& before : between)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Value cfg = fourRotations();
     auto first = std::make_shared<MapObject>(layer);
     first->loadConfig("m", cfg, 1, 1);
+    before(cfg);
     c.write(cfg);
     auto next = std::make_shared<MapObject>(layer);
     next->loadConfig("m", cfg, 1, 1);
     EXPECT_EQ(next->getConfigNode()["name"], Value(c.node));
     EXPECT_EQ(next->getCellSize(), c.size);
     EXPECT_EQ(next->getVerticalSize(), c.verticalSize);
+    // Unwritten since, it answers the same again.
+    auto again = std::make_shared<MapObject>(layer);
+    again->loadConfig("m", cfg, 1, 1);
+    EXPECT_EQ(again->getConfigNode(), next->getConfigNode());
+    EXPECT_EQ(again->getCellSize(), c.size);
   }
 }
 

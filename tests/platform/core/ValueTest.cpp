@@ -464,6 +464,13 @@ TEST(Value, BuilderNumberKeysEndAsTheGeneralSetLeavesThem) {
   std::vector<Step> spread;  // more keys than classes: some share one, some repeat
   for (int i = 0; i < 40; ++i) spread.push_back({1000.0 + 37 * i, i});
   for (int i = 0; i < 40; i += 5) spread.push_back({1000.0 + 37 * i, "dup"});
+  // As many keys as a hash part holds unindexed, one past it, and the most with one key twice.
+  std::vector<Step> full, pastFull, fullWithRepeat;
+  for (int i = 0; i < 16; ++i) full.push_back({2000.0 + 11 * i, i});
+  pastFull = full;
+  pastFull.push_back({3000, 16});
+  for (int i = 0; i < 15; ++i) fullWithRepeat.push_back({-50.0 - 13 * i, i});
+  fullWithRepeat.push_back({-50.0 - 13 * 7, "again"});
   const std::vector<std::vector<Step>> cases = {
       {{5022, 0}, {5023, 0}, {4022, 0}, {4021, 0}, {6022, 1}, {5021, 0}, {4020, 0}, {6021, 0}},
       {{9, 0}, {12, 0}, {9, 1}, {12, "b"}, {15, true}},
@@ -473,6 +480,10 @@ TEST(Value, BuilderNumberKeysEndAsTheGeneralSetLeavesThem) {
       {{2, "two"}, {1, "one"}, {2, "again"}},
       many,
       spread,
+      full,
+      pastFull,
+      fullWithRepeat,
+      {{0.5, "half"}, {1.5, "between"}, {-1, "minus"}, {1, "one"}, {2, "two"}},  // 1, then 2, join the array part
   };
   test::LogCapture log;
   for (bool prefilled : {false, true})

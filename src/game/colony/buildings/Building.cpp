@@ -206,7 +206,7 @@ Value catalogueRecord(const Value& id, std::uint64_t* mark = nullptr) {
   // Ids of damaged saves must not pile up.
   constexpr std::size_t kMaxIds = 512;
   if (mark) *mark = 0;
-  const Value root = kelmora::config();
+  const Value& root = kelmora::config();
   if (!id.isString()) return root[kBuildings][id];
   CatalogueRecords& records = catalogueRecords(root);
   if (!records.kept()) return root[kBuildings][id];
@@ -642,7 +642,9 @@ void BuildingOf<Base>::_generateSurroundingCells() {
     return;
   }
   // Every load builds one ring a building, so the table is sized once for the whole ring.
-  const bool whole = x == std::floor(x) && y == std::floor(y) && w == std::floor(w) && h == std::floor(h);
+  // On the map (within +-1e6) a whole number is its own truncation: no call to floor.
+  const auto isWhole = [](double v) { return v == static_cast<double>(static_cast<std::int64_t>(v)); };
+  const bool whole = isWhole(x) && isWhole(y) && isWhole(w) && isWhole(h);
   std::size_t ring = 0;
   if (whole) {
     // Rows y - 1 .. y + h and columns x - w + 1 .. x, two cells each.

@@ -240,7 +240,8 @@ TEST_F(ColonyBuildingTest, TheAccessRingsKeysFollowTheCellsOrderWhereverTheBuild
     MapPair cell;
   };
   for (const Case& c : std::vector<Case>{{"plant", {10, 10}}, {"plant", {11, 10}}, {"plaza", {10, 11}}, {"plant", {-3, -4}},
-                                         {"plaza", {0, 0}}, {"plant", {1, -1}}, {"plaza", {-7, 2}}, {"plant", {0.5, 3}}}) {
+                                         {"plaza", {0, 0}}, {"plant", {1, -1}}, {"plaza", {-7, 2}}, {"plant", {0.5, 3}},
+                                         {"plant", {-2.5, -1}}, {"plaza", {-0.0, 4}}}) {
     SCOPED_TRACE(std::string(c.id) + " at " + std::to_string(c.cell.x) + "," + std::to_string(c.cell.y));
     auto b = make(c.id, c.cell);
     b->deserialize(b->serialize(), {});
