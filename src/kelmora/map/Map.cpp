@@ -620,6 +620,18 @@ bool Map::removeMapObject(const ObjectRef& object) {
   return true;
 }
 
+void Map::beginBulkRemoval() {
+  if (_bulkRemovals++ == 0 && _objectTree) _objectTree->holdRemovals();
+}
+
+void Map::endBulkRemoval() {
+  if (_bulkRemovals == 0) return;
+  if (--_bulkRemovals != 0 || !_objectTree) return;
+  // With the map emptied the tree keeps nothing: one sweep, no look-ups.
+  if (_placed.empty()) _objectTree->clearObjects();
+  _objectTree->releaseHeld();
+}
+
 void Map::_fillCellsWithObject(const ObjectRef& object) {
   // Read in place: storing an object runs nothing that refills the footprint list.
   const MapPairs& cells = getCellIndices(object->getCellPos(), object->getCellSize());
@@ -956,7 +968,9 @@ Map::ObjectRef Map::getClosestObject(const ClassInfo* cls, const MapPair& worldP
 std::vector<Map::ObjectRef>& Map::getCloseObjects(const MapPair& cell, const MapPair& halfExtents,
                                                   std::vector<ObjectRef>& list) {
   _closeAreaAABB.update({cell.x, cell.y}, {halfExtents.x, halfExtents.y});
-  return _objectTree ? _objectTree->queryRange(_closeAreaAABB, list) : list;
+  if (!_objectTree) return list;
+  _objectTree->flushHeld();  // removals held back by a bulk removal go before the query
+  return _objectTree->queryRange(_closeAreaAABB, list);
 }
 
 std::vector<Map::ObjectRef> Map::getCloseObjects(const MapPair& cell, const MapPair& halfExtents) {
