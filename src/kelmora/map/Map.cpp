@@ -598,7 +598,8 @@ bool Map::addMapObject(const ObjectRef& object, const MapPair& pos, bool updateG
 
 bool Map::removeMapObject(const ObjectRef& object) {
   if (!object) return false;
-  if (!_placedSet.count(object.get())) {
+  const auto entry = _placedSet.find(object.get());
+  if (entry == _placedSet.end()) {
     log->warn("Tried to remove a map object that is not on the map:", object->getId());
     return false;
   }
@@ -607,7 +608,7 @@ bool Map::removeMapObject(const ObjectRef& object) {
   const ObjectRef keep = object;  // the caller's reference may be the one we drop
   keep->removeRootFromLayer();
   _placed.erase(std::next(it).base());
-  _placedSet.erase(keep.get());
+  _placedSet.erase(entry);
   _objectTree->remove(keep);
   _clearCells(*keep);
   drawOrderOnRemove(keep);
@@ -627,8 +628,9 @@ void Map::beginBulkRemoval() {
 void Map::endBulkRemoval() {
   if (_bulkRemovals == 0) return;
   if (--_bulkRemovals != 0 || !_objectTree) return;
-  // With the map emptied the tree keeps nothing: one sweep, no look-ups.
-  if (_placed.empty()) _objectTree->clearObjects();
+  // With the map emptied the tree starts over as new: no look-ups, and the next load's objects
+  // land in the nodes a first load puts them in, so its range searches list them in that order.
+  if (_placed.empty()) _objectTree->reset();
   _objectTree->releaseHeld();
 }
 

@@ -157,6 +157,20 @@ class QuadTree : public QuadTreeBase {
     if (_holdList) _holdList->clear();
     clearNodes();
   }
+  // Every object out and the quarters dropped: the tree as it was made, so that what is inserted
+  // next lands where it would in a new tree. A hold stays as it was.
+  void reset() {
+    if (_holdList) _holdList->clear();
+    dropSorted();
+    _objects.clear();
+    _positions.clear();
+    _held = {};
+    _own = {};
+    _northWest.reset();
+    _northEast.reset();
+    _southWest.reset();
+    _southEast.reset();
+  }
   void flushHeld() {
     if constexpr (!KEEPS_POSITIONS) {
       if (!_holdList || _holdList->empty()) return;

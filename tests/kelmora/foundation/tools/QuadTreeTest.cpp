@@ -407,5 +407,28 @@ TEST(QuadTree, ReleasedRemovalsFreeTheirObjects) {
   EXPECT_TRUE(q.getObjects().empty());
 }
 
+// A reset tree takes objects as a new one does: the same nodes, each with the same objects,
+// whatever quarters its earlier objects had made; a hold started before stays.
+TEST(QuadTree, AResetTreeFillsAsANewOne) {
+  std::vector<ThingPtr> before, after;
+  for (int i = 0; i < 30; ++i) before.push_back(at((i * 7) % 8 + 0.5, (i * 5) % 8 + 0.5));
+  for (int i = 0; i < 9; ++i) after.push_back(at(1 + (i % 3) * 0.25, 6 + (i / 3) * 0.25));
+  QuadTree<ThingPtr> reused(AABB({4, 4}, {4, 4}), 2), fresh(AABB({4, 4}, {4, 4}), 2);
+  for (const auto& t : before) ASSERT_TRUE(reused.insert(t));
+  ASSERT_NE(reused.getChild(0), nullptr);
+  reused.holdRemovals();
+  reused.remove(before[0]);
+  reused.reset();
+  EXPECT_TRUE(reused.holdsRemovals());
+  EXPECT_EQ(reused.getChild(0), nullptr);
+  EXPECT_TRUE(reused.queryRange(AABB({4, 4}, {4, 4})).empty());
+  for (const auto& t : after) {
+    ASSERT_TRUE(reused.insert(t));
+    ASSERT_TRUE(fresh.insert(t));
+  }
+  reused.releaseHeld();
+  EXPECT_EQ(layoutOf(reused), layoutOf(fresh));
+}
+
 }  // namespace
 }  // namespace kelmora
