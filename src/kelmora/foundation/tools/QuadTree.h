@@ -226,6 +226,8 @@ class QuadTree : public QuadTreeBase {
       node->dropSorted();
       if constexpr (KEEPS_POSITIONS) node->_held.add(p);
       if (node->_objects.size() < node->_nodeCapacity) {
+        // A node holds at most its capacity: one allocation for all of them.
+        if (node->_objects.empty()) node->_objects.reserve(node->_nodeCapacity);
         node->_objects.push_back(object);
         if constexpr (KEEPS_POSITIONS) {
           node->_positions.push_back(p);
@@ -249,6 +251,7 @@ class QuadTree : public QuadTreeBase {
     dropSorted();
     if constexpr (KEEPS_POSITIONS) _held.add(p);
     if (_objects.size() < _nodeCapacity) {
+      if (_objects.empty()) _objects.reserve(_nodeCapacity);
       _objects.push_back(object);
       if constexpr (KEEPS_POSITIONS) {
         _positions.push_back(p);
