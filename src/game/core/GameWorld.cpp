@@ -161,10 +161,22 @@ void GameWorld::destroyColonyObjects() {
     explicit TearingDown(bool& f) : flag(f) { flag = true; }
     ~TearingDown() { flag = was; }
   } tearingDown(_tearingDown);
-  while (!_mapObjects.empty()) {
-    MapObjectPtr object = _mapObjects.back();
-    removeMapObject(object);
-    object->destroy();
+  {
+    // Everything goes: the map's quad tree lets go of its objects in one walk at the end.
+    struct Bulk {
+      std::shared_ptr<kelmora::Map> map;  // kept: a removal may let the world drop its map
+      explicit Bulk(std::shared_ptr<kelmora::Map> m) : map(std::move(m)) {
+        if (map) map->beginBulkRemoval();
+      }
+      ~Bulk() {
+        if (map) map->endBulkRemoval();
+      }
+    } bulk(_colonyMap);
+    while (!_mapObjects.empty()) {
+      MapObjectPtr object = _mapObjects.back();
+      removeMapObject(object);
+      object->destroy();
+    }
   }
   while (!_units.empty()) {
     UnitPtr unit = _units.back();

@@ -605,7 +605,8 @@ bool Map::addMapObject(const ObjectRef& object, const MapPair& pos, bool updateG
 
 bool Map::removeMapObject(const ObjectRef& object) {
   if (!object) return false;
-  if (!_placedSet.count(object.get())) {
+  const auto entry = _placedSet.find(object.get());
+  if (entry == _placedSet.end()) {
     log->warn("Tried to remove a map object that is not on the map:", object->getId());
     return false;
   }
@@ -614,7 +615,7 @@ bool Map::removeMapObject(const ObjectRef& object) {
   const ObjectRef keep = object;  // the caller's reference may be the one we drop
   keep->removeRootFromLayer();
   _placed.erase(std::next(it).base());
-  _placedSet.erase(keep.get());
+  _placedSet.erase(entry);
   _objectTree->remove(keep);
   _clearCells(*keep);
   drawOrderOnRemove(keep);
@@ -625,6 +626,19 @@ bool Map::removeMapObject(const ObjectRef& object) {
   keep->onMapRemoval();
   keep->setMap(nullptr);
   return true;
+}
+
+void Map::beginBulkRemoval() {
+  if (_bulkRemovals++ == 0 && _objectTree) _objectTree->holdRemovals();
+}
+
+void Map::endBulkRemoval() {
+  if (_bulkRemovals == 0) return;
+  if (--_bulkRemovals != 0 || !_objectTree) return;
+  // With the map emptied the tree starts over as new: no look-ups, and the next load's objects
+  // land in the nodes a first load puts them in, so its range searches list them in that order.
+  if (_placed.empty()) _objectTree->reset();
+  _objectTree->releaseHeld();
 }
 
 void Map::_fillCellsWithObject(const ObjectRef& object) {
@@ -968,7 +982,9 @@ Map::ObjectRef Map::getClosestObject(const ClassInfo* cls, const MapPair& worldP
 std::vector<Map::ObjectRef>& Map::getCloseObjects(const MapPair& cell, const MapPair& halfExtents,
                                                   std::vector<ObjectRef>& list) {
   _closeAreaAABB.update({cell.x, cell.y}, {halfExtents.x, halfExtents.y});
-  return _objectTree ? _objectTree->queryRange(_closeAreaAABB, list) : list;
+  if (!_objectTree) return list;
+  _objectTree->flushHeld();  // removals held back by a bulk removal go before the query
+  return _objectTree->queryRange(_closeAreaAABB, list);
 }
 
 std::vector<Map::ObjectRef> Map::getCloseObjects(const MapPair& cell, const MapPair& halfExtents) {

@@ -293,6 +293,12 @@ class Map : public Object {
                     bool placementChecked = false);
   // Takes a placed object off the map; an object that is not on it is left alone (false).
   bool removeMapObject(const ObjectRef& object);
+  // Between begin and end (nested pairs count as one) many objects are about to go, as when a
+  // colony is torn down: the quad tree drops the removed objects in one walk at the end, or
+  // before the next placement or range query, instead of one search each. Everything else of a
+  // removal, its callbacks and onMapRemoval included, happens as it is asked for.
+  void beginBulkRemoval();
+  void endBulkRemoval();
   // The placement hook's answer, or areCellsFree when the hook is switched off.
   bool canPlaceObject(MapPlaceable& object, const MapPair& pos);
   // Makes canPlaceObject fall back to areCellsFree.
@@ -466,6 +472,7 @@ class Map : public Object {
   std::vector<ObjectRef> _placed;
   AddressSet<const MapPlaceable*> _placedSet;  // the same objects, for isOnMap
   std::unique_ptr<QuadTree<ObjectRef>> _objectTree;
+  int _bulkRemovals = 0;  // open beginBulkRemoval calls
   AABB _closeAreaAABB;
 
   std::unordered_map<std::int64_t, int> _gridValues;

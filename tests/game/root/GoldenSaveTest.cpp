@@ -26,6 +26,7 @@
 #include "game/space/SpaceMapCampaignButton.h"
 #include "game/space/SpaceMapMissionArrows.h"
 #include "game/colony/BuildingMap.h"
+#include "game/buildings/MapObjectType.h"
 #include "kelmora/map/camera/Nikon.h"
 #include "game/core/Player.h"
 #include "platform/core/Engine.h"
@@ -229,6 +230,72 @@ TEST_F(GoldenSaveTest, EveryRecordOfTheGoldenSaveIsWrittenBackAsItWasRead) {
     expectSameRecord("mapObjects[" + std::to_string(i) + "] (" + object["__id"].asString("?") + ")", object,
                      objectsBack[static_cast<int>(i)]);
   }
+}
+
+// A teardown leaves nothing of the colony behind: no object on the map, in the world's lists or
+// in its layer (the golden colony's wreckage was made from a building with a smoke emitter), no
+// task of its buildings; a second load then makes the colony of the first, down to the order the
+// map's range search finds its objects in and the document it saves.
+TEST_F(GoldenSaveTest, ATeardownEmptiesTheMapAndASecondLoadMakesTheFirstColonyAgain) {
+  const Value golden = goldenSave();
+  ASSERT_TRUE(golden.isTable()) << "the fixture reads";
+  wall->set(golden["gameController"]["deviceTimeAtThisSave"].asNumber());
+  FileHandler::instance().writeFile("user_data.json", kelmora::json::encode(golden), FileHandler::PATH_TYPE::Documents,
+                                    FileHandler::ARGS::Base64);
+  kelmora::Map* map = game().getColonyMap();
+  ASSERT_TRUE(map && map->getObjectLayer());
+  const auto& queue = game().getMainTaskQueue();
+  ASSERT_TRUE(queue);
+  const std::size_t propsBefore = map->getObjectLayer()->propCount();
+  const std::size_t tasksBefore = queue->getSize();
+
+  struct Colony {
+    std::vector<std::string> objects, found, types;
+    std::size_t units = 0, props = 0, tasks = 0;
+    std::string saved;
+  };
+  auto look = [&] {
+    Colony c;
+    for (const auto& o : game().getMapObjects()) {
+      c.objects.push_back(o->getId().toString());
+      if (auto* typed = dynamic_cast<const TypedMapObject*>(o.get())) c.types.emplace_back(typed->getType());
+    }
+    for (const auto& o : map->getCloseObjects({0, 0}, {1e6, 1e6})) c.found.push_back(o->getId().toString());
+    c.units = game().getUnits().size();
+    c.props = map->getObjectLayer()->propCount();
+    c.tasks = queue->getSize();
+    sync().save();
+    Value document = stored();
+    document.set("timestamp", Value());
+    document["gameController"].set("deviceTimeAtThisSave", Value());
+    c.saved = kelmora::json::encode(document);
+    return c;
+  };
+
+  sync()._lockReload = true;
+  ASSERT_TRUE(sync().load());
+  const Colony first = look();
+  ASSERT_FALSE(first.objects.empty());
+  EXPECT_EQ(first.found.size(), first.objects.size()) << "the range search finds every placed object";
+
+  game().stopUpdates();
+  game().clearMap();
+  EXPECT_TRUE(game().getMapObjects().empty());
+  EXPECT_TRUE(game().getUnits().empty());
+  EXPECT_TRUE(map->getCloseObjects({0, 0}, {1e6, 1e6}).empty()) << "the map's search tree is empty";
+  ASSERT_FALSE(first.types.empty());
+  for (const auto& type : first.types) EXPECT_TRUE(game().getMapObjectsOfType(type).empty()) << type;
+  EXPECT_EQ(map->getObjectLayer()->propCount(), propsBefore) << "the layer holds what it held before the load";
+  EXPECT_EQ(queue->getSize(), tasksBefore) << "no task of a building outlives it";
+
+  ASSERT_TRUE(sync().load());
+  const Colony second = look();
+  EXPECT_EQ(second.objects, first.objects);
+  EXPECT_EQ(second.found, first.found);
+  EXPECT_EQ(second.units, first.units);
+  EXPECT_EQ(second.props, first.props);
+  EXPECT_EQ(second.tasks, first.tasks);
+  EXPECT_EQ(second.saved, first.saved);
 }
 
 // The document fuzzer's seeds of damaged colony records (unknown ids, wrong types, numbers out of

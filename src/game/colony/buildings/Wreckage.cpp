@@ -21,13 +21,17 @@ void Wreckage::loadConfig(const Value& id, const Value& record, int variation, i
   shown.set("hide_foundation", false);
   WarehouseOf::loadConfig(id, shown, variation, rotation);
   const auto foundation = this->getPropByName("foundation");
-  std::vector<kelmora::platform::gfx::PropPtr> others;
+  std::vector<kelmora::GameObject::Child> others;
   for (const auto& child : this->getChildren()) {
-    if (child.prop && child.prop != foundation) others.push_back(child.prop);
+    if (child.prop && child.prop != foundation) others.push_back(child);
   }
-  for (const auto& prop : others) {
-    if (this->_layer) this->_layer->removeProp(prop);
-    this->removeProp(prop);
+  for (const auto& child : others) {
+    // An animated layer (a particle emitter, a skeleton) puts props of its own into the layer
+    // beside its carrier: destroyed, it takes them all out, where dropping the carrier alone
+    // left them drawn and kept in the layer after the wreckage was gone.
+    if (child.animated) child.animated->destroy();
+    if (this->_layer) this->_layer->removeProp(child.prop);
+    this->removeProp(child.prop);
   }
 }
 

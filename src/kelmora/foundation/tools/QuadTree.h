@@ -53,6 +53,7 @@ class QuadTree : public QuadTreeBase {
   // False when the object's cell position lies outside the node's box, or no node below takes it.
   bool insert(const T& object) {
     if (!_position) return false;
+    if (_holdList) flushHeld();
     const AABB::Pair p = _position(object);
     return _box.contains(p) && insertAt(object, p);
   }
@@ -122,10 +123,72 @@ class QuadTree : public QuadTreeBase {
     for (const SortedEntry* e : met) visit(*e->object);
   }
 
-  // Takes the object out of the node that holds it; false when none does.
+  // Takes the object out of the node that holds it; false when none does. While removals are
+  // held it only notes the object and answers true.
   bool remove(const T& object) {
     if (!_position) return false;
+    if constexpr (!KEEPS_POSITIONS) {
+      if (_holdList) {
+        _holdList->push_back(std::to_address(object));
+        return true;
+      }
+    }
     return removeAt(object, _position(object));
+  }
+
+  // Removals held back while a whole set of objects goes at once: remove() notes the object and
+  // leaves it where it is, and the next insert, flushHeld() or releaseHeld() drops every noted
+  // object in one walk over the nodes. That leaves each node as the removals one by one would
+  // have: its other objects in their order, its quarters kept. A query sees the noted objects
+  // until then, so flushHeld() goes before one. Only a tree of pointers holds removals.
+  void holdRemovals()
+    requires(!KEEPS_POSITIONS)
+  {
+    if (!_holdList) _holdList = std::make_unique<std::vector<const void*>>();
+  }
+  void releaseHeld() {
+    flushHeld();
+    _holdList.reset();
+  }
+  bool holdsRemovals() const { return _holdList != nullptr; }
+  // Every object out of every node at once (held removals too), the nodes kept as removals one
+  // by one would leave them.
+  void clearObjects() {
+    if (_holdList) _holdList->clear();
+    clearNodes();
+  }
+  // Every object out and the quarters dropped: the tree as it was made, so that what is inserted
+  // next lands where it would in a new tree. A hold stays as it was.
+  void reset() {
+    if (_holdList) _holdList->clear();
+    dropSorted();
+    _objects.clear();
+    _positions.clear();
+    _held = {};
+    _own = {};
+    _northWest.reset();
+    _northEast.reset();
+    _southWest.reset();
+    _southEast.reset();
+  }
+  void flushHeld() {
+    if constexpr (!KEEPS_POSITIONS) {
+      if (!_holdList || _holdList->empty()) return;
+      std::vector<const void*>& noted = *_holdList;
+      std::sort(noted.begin(), noted.end());
+      // Each object with the times it was noted: an object entered twice loses as many entries,
+      // the first ones in the walk's order, as that many removals one by one would take.
+      std::vector<Noted> gone;
+      for (const void* p : noted) {
+        if (gone.empty() || gone.back().object != p) {
+          gone.push_back({p, 1});
+        } else {
+          ++gone.back().times;
+        }
+      }
+      noted.clear();
+      dropNoted(gone);
+    }
   }
 
   static std::vector<T>& _tableConcat(std::vector<T>& a, const std::vector<T>& b) {
@@ -163,6 +226,8 @@ class QuadTree : public QuadTreeBase {
       node->dropSorted();
       if constexpr (KEEPS_POSITIONS) node->_held.add(p);
       if (node->_objects.size() < node->_nodeCapacity) {
+        // A node holds at most its capacity: one allocation for all of them.
+        if (node->_objects.empty()) node->_objects.reserve(node->_nodeCapacity);
         node->_objects.push_back(object);
         if constexpr (KEEPS_POSITIONS) {
           node->_positions.push_back(p);
@@ -186,6 +251,7 @@ class QuadTree : public QuadTreeBase {
     dropSorted();
     if constexpr (KEEPS_POSITIONS) _held.add(p);
     if (_objects.size() < _nodeCapacity) {
+      if (_objects.empty()) _objects.reserve(_nodeCapacity);
       _objects.push_back(object);
       if constexpr (KEEPS_POSITIONS) {
         _positions.push_back(p);
@@ -201,6 +267,39 @@ class QuadTree : public QuadTreeBase {
   }
 
   bool removeAt(const T& object, const AABB::Pair& p) { return _box.contains(p) && removeInside(object, p); }
+
+  void clearNodes() {
+    dropSorted();
+    _objects.clear();
+    _positions.clear();
+    if (_northWest) {
+      for (QuadTree* child : children()) child->clearNodes();
+    }
+  }
+
+  struct Noted {
+    const void* object;
+    std::size_t times;
+  };
+  // This node and those below it, in the walk's order, lose the objects in `gone` (sorted by
+  // object), each as many times as it is noted; the others keep their order.
+  void dropNoted(std::vector<Noted>& gone) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < _objects.size(); ++i) {
+      const void* p = std::to_address(_objects[i]);
+      auto it = std::lower_bound(gone.begin(), gone.end(), p, [](const Noted& n, const void* q) { return n.object < q; });
+      if (it != gone.end() && it->object == p && it->times > 0) {
+        --it->times;
+        continue;
+      }
+      if (kept != i) _objects[kept] = std::move(_objects[i]);
+      ++kept;
+    }
+    _objects.erase(_objects.begin() + static_cast<std::ptrdiff_t>(kept), _objects.end());
+    if (_northWest) {
+      for (QuadTree* child : children()) child->dropNoted(gone);
+    }
+  }
 
   // removeAt once the node's box holds the point: a quarter that does not is passed over
   // without a call.
@@ -393,6 +492,7 @@ class QuadTree : public QuadTreeBase {
   Held _held;                          // a tree of values: the positions at and below this node
   Held _own;                           // a tree of values: _positions
   std::unique_ptr<QuadTree> _northWest, _northEast, _southWest, _southEast;
+  std::unique_ptr<std::vector<const void*>> _holdList;  // the root's, while removals are held
 };
 
 }  // namespace kelmora

@@ -205,6 +205,32 @@ TEST_F(WreckageTest, TheRemainsOfTheDemolishedKindLieInAWreckageOnItsCells) {
   }
 }
 
+// A wreckage shows the demolished building's foundation only: an animated layer it drops (here a
+// smoke emitter) goes with all the props it put into the layer, not just its carrier.
+TEST_F(WreckageTest, TheDroppedLayersOfAWreckageLeaveNothingInTheLayer) {
+  Value smoke = Value::record({{"particle", Value::record({{"file", "particles/smoke_white/smoke_white_long.pex"}, {"scale", 1}})}});
+  Value look = Value::record({{"size", Value::list({2, 2})}, {"layers", Value::list({smoke})}});
+  kelmora::config()["buildings"].set(
+      "smoky_shed", Value::record({{"rotations", Value::list({look})}, {"materials", Value::record({{"building_block", 10}})}}));
+  const auto& layer = map().getObjectLayer();
+  ASSERT_TRUE(layer);
+  auto particleSystems = [&] {
+    std::size_t n = 0;
+    for (const auto& p : layer->props()) n += p && std::string(p->className()) == "kelmora.particles.ParticleSystem";
+    return n;
+  };
+  const std::size_t systemsBefore = particleSystems();
+  const MapPair at = cell(20, 20);
+  auto b = built<colony::Building>("smoky_shed", at);
+  ASSERT_GT(particleSystems(), systemsBefore) << "the standing building smokes";
+  destroyer().destroyBuilding(b);
+  auto wreck = wreckAt(at);
+  ASSERT_TRUE(wreck);
+  EXPECT_EQ(particleSystems(), systemsBefore) << "the wreckage does not";
+  destroyer().destroyBuilding(wreck);
+  EXPECT_EQ(particleSystems(), systemsBefore);
+}
+
 TEST_F(WreckageTest, TakingTheLastItemRemovesTheWreckage) {
   const MapPair at = cell(20, 20);
   destroyer().destroyBuilding(built<colony::Building>("shed", at));

@@ -294,3 +294,141 @@ TEST(QuadTree, DeepClustersAndPointsOnEveryQuarterLineLandWhereTheSplitRulesPutT
 
 }  // namespace
 }  // namespace kelmora
+
+namespace kelmora {
+namespace {
+
+// Every node's own objects, the walk's order (a node, then its quarters), with the node's depth
+// and quarter path, so two trees compare node by node.
+void layoutOf(const QuadTree<ThingPtr>& node, const std::string& path, std::vector<std::string>& out) {
+  std::string line = path + ":";
+  for (const auto& t : node.getObjects()) line += " " + std::to_string(t->pos[0]) + "," + std::to_string(t->pos[1]);
+  out.push_back(line);
+  for (int i = 0; i < 4; ++i) {
+    if (const QuadTree<ThingPtr>* child = node.getChild(i)) layoutOf(*child, path + char('0' + i), out);
+  }
+}
+std::vector<std::string> layoutOf(const QuadTree<ThingPtr>& q) {
+  std::vector<std::string> out;
+  layoutOf(q, "r", out);
+  return out;
+}
+
+// Held removals end with the tree the removals one by one make: same nodes, each with the same
+// objects in the same order, whichever objects go (first placed, last placed, a whole deep
+// cluster, all of them, an object entered twice once or twice, one never entered), and whether
+// the held removals are dropped by a release, by an insertion, before a query or by a sweep of
+// everything.
+TEST(QuadTree, HeldRemovalsLeaveTheTreeAsRemovalsOneByOne) {
+  struct Case {
+    const char* name;
+    std::vector<int> gone;  // indices into the objects below; -1: an object never entered
+    const char* dropBy;     // "release", "insert", "query" or "clear" (once all are gone)
+  };
+  // 40 objects over a box of 8 by 8, a dense cluster near (1, 1) making a deep corner; the
+  // object at index 3 is entered twice.
+  std::vector<ThingPtr> things;
+  for (int i = 0; i < 24; ++i) things.push_back(at((i * 5) % 8 + 0.5, (i * 3) % 8 + 0.25));
+  for (int i = 0; i < 16; ++i) things.push_back(at(1 + (i % 4) * 0.125, 1 + (i / 4) * 0.125));
+  std::vector<int> cluster;
+  for (int i = 24; i < 40; ++i) cluster.push_back(i);
+  std::vector<int> every;
+  for (int i = 0; i < 40; ++i) every.push_back(i);
+  std::vector<int> everyAndTwice = every;
+  everyAndTwice.push_back(3);
+  const Case cases[] = {
+      {"none", {}, "release"},
+      {"first placed", {0, 1, 2}, "release"},
+      {"last placed first", {39, 38, 37, 36, 30}, "release"},
+      {"the cluster", cluster, "insert"},
+      {"everything", every, "release"},
+      {"everything, the double twice", everyAndTwice, "release"},
+      {"everything, swept", everyAndTwice, "clear"},
+      {"the double once", {3}, "query"},
+      {"one never entered", {-1, 5}, "insert"},
+      {"mixed", {17, 33, 3, 0, 25, 12}, "query"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QuadTree<ThingPtr> oneByOne(AABB({4, 4}, {4, 4}), 2), held(AABB({4, 4}, {4, 4}), 2);
+    for (QuadTree<ThingPtr>* q : {&oneByOne, &held}) {
+      for (const auto& t : things) ASSERT_TRUE(q->insert(t));
+      ASSERT_TRUE(q->insert(things[3]));
+    }
+    const ThingPtr stranger = at(2, 2);
+    held.holdRemovals();
+    EXPECT_TRUE(held.holdsRemovals());
+    for (int i : c.gone) {
+      const ThingPtr& t = i < 0 ? stranger : things[static_cast<std::size_t>(i)];
+      oneByOne.remove(t);
+      EXPECT_TRUE(held.remove(t));
+    }
+    const ThingPtr late = at(1.0625, 1.0625);  // into the deep corner
+    const std::string drop = c.dropBy;
+    if (drop == "insert") {
+      ASSERT_TRUE(oneByOne.insert(late));
+      ASSERT_TRUE(held.insert(late));
+      EXPECT_TRUE(held.holdsRemovals());  // still holding later removals
+    } else if (drop == "query") {
+      held.flushHeld();
+      const AABB range({2, 2}, {2, 2});
+      EXPECT_EQ(held.queryRange(range), oneByOne.queryRange(range));
+    } else if (drop == "clear") {
+      held.clearObjects();
+    }
+    held.releaseHeld();
+    EXPECT_FALSE(held.holdsRemovals());
+    EXPECT_EQ(layoutOf(held), layoutOf(oneByOne));
+    EXPECT_EQ(held.queryRange(AABB({4, 4}, {4, 4})), oneByOne.queryRange(AABB({4, 4}, {4, 4})));
+    // Released, removals are immediate again.
+    ASSERT_TRUE(oneByOne.insert(stranger));
+    ASSERT_TRUE(held.insert(stranger));
+    EXPECT_TRUE(oneByOne.remove(stranger));
+    EXPECT_TRUE(held.remove(stranger));
+    EXPECT_FALSE(held.remove(stranger));
+    EXPECT_EQ(layoutOf(held), layoutOf(oneByOne));
+  }
+}
+
+// What a tree lets go of at the release is freed then, not kept alive by the tree.
+TEST(QuadTree, ReleasedRemovalsFreeTheirObjects) {
+  QuadTree<ThingPtr> q(AABB({4, 4}, {4, 4}), 2);
+  std::weak_ptr<Thing> watched;
+  {
+    ThingPtr t = at(3, 3);
+    watched = t;
+    ASSERT_TRUE(q.insert(t));
+    q.holdRemovals();
+    q.remove(t);
+  }
+  EXPECT_FALSE(watched.expired());  // held: still in its node
+  q.releaseHeld();
+  EXPECT_TRUE(watched.expired());
+  EXPECT_TRUE(q.getObjects().empty());
+}
+
+// A reset tree takes objects as a new one does: the same nodes, each with the same objects,
+// whatever quarters its earlier objects had made; a hold started before stays.
+TEST(QuadTree, AResetTreeFillsAsANewOne) {
+  std::vector<ThingPtr> before, after;
+  for (int i = 0; i < 30; ++i) before.push_back(at((i * 7) % 8 + 0.5, (i * 5) % 8 + 0.5));
+  for (int i = 0; i < 9; ++i) after.push_back(at(1 + (i % 3) * 0.25, 6 + (i / 3) * 0.25));
+  QuadTree<ThingPtr> reused(AABB({4, 4}, {4, 4}), 2), fresh(AABB({4, 4}, {4, 4}), 2);
+  for (const auto& t : before) ASSERT_TRUE(reused.insert(t));
+  ASSERT_NE(reused.getChild(0), nullptr);
+  reused.holdRemovals();
+  reused.remove(before[0]);
+  reused.reset();
+  EXPECT_TRUE(reused.holdsRemovals());
+  EXPECT_EQ(reused.getChild(0), nullptr);
+  EXPECT_TRUE(reused.queryRange(AABB({4, 4}, {4, 4})).empty());
+  for (const auto& t : after) {
+    ASSERT_TRUE(reused.insert(t));
+    ASSERT_TRUE(fresh.insert(t));
+  }
+  reused.releaseHeld();
+  EXPECT_EQ(layoutOf(reused), layoutOf(fresh));
+}
+
+}  // namespace
+}  // namespace kelmora
