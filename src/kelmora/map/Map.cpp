@@ -605,8 +605,7 @@ bool Map::addMapObject(const ObjectRef& object, const MapPair& pos, bool updateG
 
 bool Map::removeMapObject(const ObjectRef& object) {
   if (!object) return false;
-  const auto entry = _placedSet.find(object.get());
-  if (entry == _placedSet.end()) {
+  if (!_placedSet.count(object.get())) {
     log->warn("Tried to remove a map object that is not on the map:", object->getId());
     return false;
   }
@@ -615,7 +614,7 @@ bool Map::removeMapObject(const ObjectRef& object) {
   const ObjectRef keep = object;  // the caller's reference may be the one we drop
   keep->removeRootFromLayer();
   _placed.erase(std::next(it).base());
-  _placedSet.erase(entry);
+  _placedSet.erase(keep.get());
   _objectTree->remove(keep);
   _clearCells(*keep);
   drawOrderOnRemove(keep);
