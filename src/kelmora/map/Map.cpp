@@ -223,8 +223,7 @@ const MapPair& Map::getCellPosFromWorldFast(const MapPair& world) {
 
 const MapPair& Map::getWorldPosFromCell(const MapPair& cell) {
   getCellToGridCoords(cell.x, cell.y);  // the grid pair follows every cell conversion
-  _worldPair.x = (cell.x + cell.y) * _cellSize.x / 2 + _cellSize.x / 2;
-  _worldPair.y = (cell.y - cell.x) * _cellSize.y / 2 + _cellSize.y / 4;
+  _worldPair = worldPosOfCell(cell);
   return _worldPair;
 }
 
@@ -243,10 +242,8 @@ const MapPair& Map::getCellPosFromObjectWorld(const MapPlaceable& object) {
 
 void Map::setObjectCellPos(MapPlaceable& object, const MapPair& cell) {
   const MapPair anchor = cell;  // the cell may be one of our own shared pairs
-  // getWorldPosFromCell's sums, without its shared pairs.
-  const double worldX = (anchor.x + anchor.y) * _cellSize.x / 2 + _cellSize.x / 2;
-  const double worldY = (anchor.y - anchor.x) * _cellSize.y / 2 + _cellSize.y / 4;
-  object.setRootLocation(worldX, worldY - _cellSize.y / 2);
+  const MapPair world = worldPosOfCell(anchor);
+  object.setRootLocation(world.x, world.y - _cellSize.y / 2);
   object.setCellPos(anchor);
 }
 

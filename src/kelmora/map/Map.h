@@ -199,6 +199,11 @@ class Map : public Object {
   const MapPair& getCellPosFromWorldFast(const MapPair& world);
   // The centre of the cell's tile; a half-whole cell gives the footprint's true centre.
   const MapPair& getWorldPosFromCell(const MapPair& cell);
+  // The same by value, without touching the shared pairs (nor the grid pair that follows every
+  // cell conversion): for readers that must not disturb a pair a caller may hold.
+  MapPair worldPosOfCell(const MapPair& cell) const {
+    return {(cell.x + cell.y) * _cellSize.x / 2 + _cellSize.x / 2, (cell.y - cell.x) * _cellSize.y / 2 + _cellSize.y / 4};
+  }
   const MapPair& gridToWorld(double gx, double gy);
   // The cell an object's root prop snaps to: the tile holding (propX, propY + ch/2).
   const MapPair& getCellPosFromObjectWorld(const MapPlaceable& object);

@@ -89,10 +89,8 @@ Map::~Map() {
 }
 
 double Map::_getYLocPriorityForObject(const MapPlaceable& object) {
-  // getWorldPosFromCell's y, the same sum, without the shared pairs: asked twice per object in a
-  // colony load.
-  const MapPair c = object.getCenterCellPos();
-  return getYLocPriorityForWorldPos((c.y - c.x) * _cellSize.y / 2 + _cellSize.y / 4);
+  // Without the shared pairs: asked twice per object in a colony load.
+  return getYLocPriorityForWorldPos(worldPosOfCell(object.getCenterCellPos()).y);
 }
 
 void Map::keepObjectGraph() const {
