@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "game/root/GameController.h"
 #include "game/colony/MapController.h"
@@ -14,6 +15,8 @@
 #include "kelmora/foundation/system/System.h"
 #include "kelmora/render/system/Unpacker.h"
 #include "platform/core/Random.h"
+#include "platform/gfx/Deck.h"
+#include "platform/gfx/Texture.h"
 
 namespace korvane {
 
@@ -24,6 +27,20 @@ namespace {
 double number(const Value& v, double fallback = 0) { return v.asNumber(fallback); }
 
 std::optional<double> maybe(const Value& v) { return v.isNumber() ? std::optional(v.asNumber()) : std::nullopt; }
+
+// The textures an object's pictures draw from: its root prop's and its image layers'.
+void collectTextures(const kelmora::GameObject& object, std::vector<kelmora::platform::gfx::TexturePtr>& into) {
+  auto add = [&into](const kelmora::platform::gfx::PropPtr& prop) {
+    if (!prop || !prop->getDeck()) return;
+    for (const auto& texture : prop->getDeck()->textures()) {
+      if (texture) into.push_back(texture);
+    }
+  };
+  add(object.prop);
+  if (const auto& images = object.getImages()) {
+    for (const auto& image : *images) add(image);
+  }
+}
 
 // A pair written either as a list {a, b} or as a record {x, y}.
 std::pair<double, double> pair(const Value& v) {
@@ -63,9 +80,15 @@ void ParallaxController::setParallaxConfig(const Value& list, bool create) {
 }
 
 void ParallaxController::createParallaxObjects() {
+  auto& game = GameController::instance();
+  // A reload makes the same layers again: the outgoing ones' textures stay alive until the new
+  // ones are made, so that those find them in the texture cache instead of reading the files and
+  // uploading the pixels again. Released at the end, so a picture no new layer uses still goes.
+  std::vector<kelmora::platform::gfx::TexturePtr> outgoing;
+  for (const auto& object : _parallaxObjects) collectTextures(*object, outgoing);
+  for (const auto& object : game.getRealtimeParallax()) collectTextures(*object, outgoing);
   // Self-moving layers are only in the game's list, so it is emptied even when ours is.
   destroyParallaxObjects();
-  auto& game = GameController::instance();
   kelmora::platform::gfx::LayerPtr layer;
   if (const auto& map = game.getMapController()) layer = map->getBgLayer();
   auto records = _parallaxConfig.tablePtr();

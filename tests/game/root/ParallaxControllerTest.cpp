@@ -10,6 +10,9 @@
 #include "game/root/RealtimeParallax.h"
 #include "game/space/SpaceMap.h"
 #include "kelmora/map/camera/Nikon.h"
+#include "kelmora/render/system/DeckService.h"
+#include "platform/gfx/Deck.h"
+#include "platform/gfx/Texture.h"
 #include "platform/core/Json.h"
 
 namespace korvane::test {
@@ -145,6 +148,47 @@ TEST_F(Parallax, RenderingSwitchesLeaveTheCullingMark) {
   parallax->setParallaxConfig(list("[]"), false);
   EXPECT_TRUE(parallax->getParallaxObjects().empty());
   EXPECT_TRUE(before->isDestroyed());
+}
+
+TEST_F(Parallax, AReloadReusesTheLayersTexturesAndTheyGoWhenNoLayerUsesThem) {
+  // A camera-driven and a self-moving layer, each with a picture of its own.
+  const Value layers = list(R"([
+      {"type": "bg", "distance": 0.5, "position": [0, 0], "texture": {"layers": [
+          {"texture": "space/test_reload_bg.png", "offset": [0, 0], "size": [64, 32]}]}},
+      {"type": "rock", "object_type": "realtime_parallax", "position": [0, 0], "texture": {"layers": [
+          {"texture": "space/test_reload_rock.png", "offset": [0, 0], "size": [16, 16]}]}}])");
+  using TextureRef = std::weak_ptr<kelmora::platform::gfx::Texture>;
+  auto textureOf = [](const kelmora::GameObject& object) -> TextureRef {
+    return object.getImages()->front()->getDeck()->texture();
+  };
+  auto& decks = kelmora::DeckService::instance();
+  parallax->setParallaxConfig(layers, true);
+  ASSERT_EQ(parallax->getParallaxObjects().size(), 1u);
+  ASSERT_EQ(game().getRealtimeParallax().size(), 1u);
+  const TextureRef bg = textureOf(*first());
+  const TextureRef rock = textureOf(*game().getRealtimeParallax()[0]);
+  ASSERT_FALSE(bg.expired() || rock.expired());
+  EXPECT_EQ(decks.cachedTexture("space/test_reload_bg.png", false), bg.lock());
+  // Made again from the same list (a colony's reload): new objects drawing from the very same
+  // textures, which the old ones kept alive through their destruction.
+  std::weak_ptr<ParallaxBase> before = first();
+  parallax->setParallaxConfig(layers, true);
+  EXPECT_NE(first(), before.lock());
+  EXPECT_TRUE(before.expired() || before.lock()->isDestroyed());
+  EXPECT_EQ(textureOf(*first()).lock(), bg.lock());
+  EXPECT_EQ(textureOf(*game().getRealtimeParallax()[0]).lock(), rock.lock());
+  // Another list (here none): nothing keeps the pictures once their layers are gone.
+  parallax->setParallaxConfig(list("[]"), true);
+  EXPECT_TRUE(parallax->getParallaxObjects().empty());
+  EXPECT_TRUE(game().getRealtimeParallax().empty());
+  EXPECT_TRUE(bg.expired());
+  EXPECT_TRUE(rock.expired());
+  EXPECT_EQ(decks.cachedTexture("space/test_reload_bg.png", false), nullptr);
+  // Nor after a plain destruction.
+  parallax->setParallaxConfig(layers, true);
+  const TextureRef again = textureOf(*first());
+  parallax->destroyParallaxObjects();
+  EXPECT_TRUE(again.expired());
 }
 
 TEST_F(Parallax, TheWorldsBackdropSwitchReachesTheRootsController) {
