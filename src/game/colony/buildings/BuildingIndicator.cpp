@@ -105,7 +105,8 @@ BuildingIndicator::Answers BuildingIndicator::ask(BuildingStatus& status, Expedi
   holds[CanUpgrade] = status.canConfirmUpgrade();
   holds[ExpeditionFinished] = expedition && expedition->isExpeditionFinished();
   holds[WarehouseFull] = status.isStorageFilled();
-  holds[Prioritized] = status.isPrioritized() && status.isIndicatorEnabled();
+  // Switched on is asked once: both answers are plain reads of the building.
+  holds[Prioritized] = !holds[Disabled] && status.isPrioritized();
   return holds;
 }
 
