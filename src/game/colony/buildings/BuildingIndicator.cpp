@@ -95,23 +95,31 @@ bool BuildingIndicator::holds(int kind) const {
 }
 
 BuildingIndicator::Answers BuildingIndicator::ask(BuildingStatus& status, ExpeditionStatus* expedition) {
+  return answersOf(status.indicatorAnswers(), expedition);
+}
+
+BuildingIndicator::Answers BuildingIndicator::answersOf(const BuildingStatus::IndicatorAnswers& said,
+                                                        ExpeditionStatus* expedition) {
   Answers holds{};
-  holds[Unreachable] = status.isIndicatorUnreachable();
-  holds[Disabled] = !status.isIndicatorEnabled();
-  holds[NoEnergy] = status.isIndicatorNoEnergy();
-  holds[NoStaff] = status.isIndicatorNoStaff();
-  holds[NoInput] = status.isIndicatorNoInput();
-  holds[FullStorage] = status.isIndicatorFullStorage();
-  holds[CanUpgrade] = status.canConfirmUpgrade();
-  holds[ExpeditionFinished] = expedition && expedition->isExpeditionFinished();
-  holds[WarehouseFull] = status.isStorageFilled();
-  // Switched on is asked once: both answers are plain reads of the building.
-  holds[Prioritized] = !holds[Disabled] && status.isPrioritized();
+  holds[Unreachable] = said.unreachable;
+  holds[Disabled] = !said.enabled;
+  holds[NoEnergy] = said.noEnergy;
+  holds[NoStaff] = said.noStaff;
+  holds[NoInput] = said.noInput;
+  holds[FullStorage] = said.fullStorage;
+  holds[CanUpgrade] = said.canUpgrade;
+  holds[ExpeditionFinished] =
+      said.expeditionFinished ? *said.expeditionFinished : expedition && expedition->isExpeditionFinished();
+  holds[WarehouseFull] = said.storageFilled;
+  holds[Prioritized] = said.prioritized && said.enabled;
   return holds;
 }
 
 bool BuildingIndicator::showsNothing(korvane::Building& building, BuildingStatus& status) {
-  return !anyHolds(ask(status, kelmora::castOnce<ExpeditionStatus>(&building)));
+  const BuildingStatus::IndicatorAnswers said = status.indicatorAnswers();
+  // A kind that answered for its expedition needs no look for the interface.
+  ExpeditionStatus* expedition = said.expeditionFinished ? nullptr : kelmora::castOnce<ExpeditionStatus>(&building);
+  return !anyHolds(answersOf(said, expedition));
 }
 
 void BuildingIndicator::settleNothingHeld() {

@@ -22,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+#include "game/colony/buildings/BuildingStatus.h"
 #include "kelmora/map/GameObject.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
@@ -122,6 +123,7 @@ class BuildingIndicator : public kelmora::Object {
  private:
   using Answers = std::array<bool, NUM_TYPES + 1>;
   static Answers ask(BuildingStatus& status, ExpeditionStatus* expedition);
+  static Answers answersOf(const BuildingStatus::IndicatorAnswers& said, ExpeditionStatus* expedition);
   // One icon to make (kind >= 1) or the input images to hang (kind 0) when a batch ends, at the
   // point of the batch the refresh would have done it.
   struct HeldStep {

@@ -30,6 +30,18 @@ class BuildingStatus {
   virtual bool canConfirmUpgrade() const = 0;
   virtual bool isStorageFilled() const = 0;
   virtual bool isPrioritized() const = 0;
+  // Every answer above at once, for the status icons, which ask all of them of every building
+  // several times per load. The default asks them one by one; a final kind may answer them
+  // without a call per question. All of them are plain reads of the building's state.
+  struct IndicatorAnswers {
+    bool enabled, noEnergy, unreachable, noStaff, noInput, fullStorage, canUpgrade, storageFilled, prioritized;
+    // Given by a kind that knows it runs no expedition; else the building's expedition is asked.
+    std::optional<bool> expeditionFinished;
+  };
+  virtual IndicatorAnswers indicatorAnswers() const {
+    return {isIndicatorEnabled(), isIndicatorNoEnergy(), isIndicatorUnreachable(), isIndicatorNoStaff(), isIndicatorNoInput(),
+            isIndicatorFullStorage(), canConfirmUpgrade(), isStorageFilled(), isPrioritized(), std::nullopt};
+  }
   // The catalogue's `indicator_offset` of the building's id, 0 when absent.
   virtual double getIndicatorOffset() const = 0;
 };

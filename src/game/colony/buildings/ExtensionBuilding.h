@@ -5,13 +5,14 @@
 // its cell after a load.
 
 #include <memory>
+#include <type_traits>
 
 #include "game/buildings/ExtendableBuilding.h"
 #include "game/colony/buildings/Building.h"
 
 namespace korvane::colony {
 
-class ExtensionBuilding : public BuildingOf<korvane::Building> {
+class ExtensionBuilding final : public BuildingOf<korvane::Building> {
   KEL_CLASS(ExtensionBuilding, "game.map.buildings.ExtensionBuilding", korvane::Building)
  public:
   // The task queue is accepted and ignored: an extension has no work.
@@ -38,6 +39,14 @@ class ExtensionBuilding : public BuildingOf<korvane::Building> {
   void setOwner(const std::shared_ptr<korvane::ExtendableBuilding>& owner) { _owner = owner; }
   // Detaches from the owner, then has the colony's demolition take it down.
   void remove();
+
+  // A colony holds extensions by the thousand, and a load asks each of them every status question
+  // several times: the class is final, so the answers are read without a call per question.
+  IndicatorAnswers indicatorAnswers() const override {
+    static_assert(!std::is_base_of_v<ExpeditionStatus, ExtensionBuilding>, "an extension runs no expedition");
+    return {isIndicatorEnabled(), isIndicatorNoEnergy(), isIndicatorUnreachable(), isIndicatorNoStaff(), isIndicatorNoInput(),
+            isIndicatorFullStorage(), canConfirmUpgrade(), isStorageFilled(), isPrioritized(), false};
+  }
 
   // Starting and stopping do nothing: an extension works while it stands.
   bool _startWorking() override { return false; }

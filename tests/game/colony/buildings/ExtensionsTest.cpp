@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,38 @@ TEST_F(ExtensionsTest, AnExtensionWorksWhateverItsSwitchEnergyAndReach) {
   EXPECT_NEAR(farm->getEfficiency(), 1.2, 1e-12) << "a disabled extension keeps its bonus";
   EXPECT_DOUBLE_EQ(ledger().getEnergy(), energy - 100) << "its catalogue energy never enters the colony's";
   EXPECT_DOUBLE_EQ(bed->getBonusPercentage(), 20);
+}
+
+TEST_F(ExtensionsTest, AnExtensionsStatusAnswersAtOnceAreItsAnswersOneByOne) {
+  owner();
+  auto bed = extension("farm_bed", {10, 10}, MapPair{8, 8});
+  const colony::BuildingStatus& status = *bed;
+  auto listed = [](const colony::BuildingStatus::IndicatorAnswers& a) {
+    return std::vector<bool>{a.enabled,     a.noEnergy,   a.unreachable,   a.noStaff,    a.noInput,
+                             a.fullStorage, a.canUpgrade, a.storageFilled, a.prioritized};
+  };
+  struct Case {
+    const char* state;
+    std::function<void()> step;
+    bool enabled, unreachable;
+  } cases[] = {
+      {"finished", [] {}, true, false},
+      {"switched off", [&] { bed->toggleEnable(); }, false, false},
+      {"off and out of reach", [&] { bed->checkIsReachable(true); }, false, true},
+      {"on and out of reach", [&] { bed->toggleEnable(); }, true, true},
+      {"on and in reach", [&] { bed->checkIsReachable(false); }, true, false},
+  };
+  for (const auto& c : cases) {
+    c.step();
+    const auto atOnce = status.indicatorAnswers();
+    // The base's form asks every question through its own call.
+    EXPECT_EQ(listed(atOnce), listed(status.BuildingStatus::indicatorAnswers())) << c.state;
+    EXPECT_EQ(atOnce.enabled, c.enabled) << c.state;
+    EXPECT_EQ(atOnce.unreachable, c.unreachable) << c.state;
+    // No expedition to ask about: the indicator need not look for one.
+    EXPECT_EQ(atOnce.expeditionFinished, std::optional<bool>(false)) << c.state;
+    EXPECT_EQ(status.BuildingStatus::indicatorAnswers().expeditionFinished, std::nullopt) << c.state;
+  }
 }
 
 // --- The save record and the relink.
