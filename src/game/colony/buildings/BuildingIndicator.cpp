@@ -117,9 +117,15 @@ BuildingIndicator::Answers BuildingIndicator::answersOf(const BuildingStatus::In
 
 bool BuildingIndicator::showsNothing(korvane::Building& building, BuildingStatus& status) {
   const BuildingStatus::IndicatorAnswers said = status.indicatorAnswers();
+  // The kinds of answersOf, tested straight from the answers.
+  if (said.unreachable || !said.enabled || said.noEnergy || said.noStaff || said.noInput || said.fullStorage ||
+      said.canUpgrade || said.storageFilled || said.prioritized) {
+    return false;
+  }
   // A kind that answered for its expedition needs no look for the interface.
-  ExpeditionStatus* expedition = said.expeditionFinished ? nullptr : kelmora::castOnce<ExpeditionStatus>(&building);
-  return !anyHolds(answersOf(said, expedition));
+  if (said.expeditionFinished) return !*said.expeditionFinished;
+  const ExpeditionStatus* expedition = kelmora::castOnce<ExpeditionStatus>(&building);
+  return !(expedition && expedition->isExpeditionFinished());
 }
 
 void BuildingIndicator::settleNothingHeld() {

@@ -183,6 +183,28 @@ TEST_F(BuildingIndicatorBatchTest, AHeldBatchEndsWithTheIconsTheRefreshesWouldHa
   }
 }
 
+TEST_F(BuildingIndicatorBatchTest, ShowsNothingExactlyWhenARefreshFindsNoKindHolding) {
+  Colony c = colony();
+  ScriptedBuilding& b = *c.buildings[0];
+  const std::vector<std::vector<int>> cases = {
+      {},           {B::Unreachable}, {B::Disabled},    {B::NoEnergy}, {B::NoStaff}, {B::NoInput},
+      {B::FullStorage}, {B::Disabled, B::NoStaff}, {},
+  };
+  for (const auto& kinds : cases) {
+    const std::string name = "kinds " + std::to_string(kinds.size()) + (kinds.empty() ? "" : " from " + std::to_string(kinds[0]));
+    b.kinds = 0;
+    for (int kind : kinds) b.kinds |= 1u << kind;
+    const bool nothing = B::showsNothing(b, b);
+    b.refresh();
+    bool held = false;
+    if (const auto& indicator = b.getIndicator()) {
+      for (const auto& [kind, holds] : indicator->getStates()) held = held || holds;
+    }
+    EXPECT_EQ(nothing, kinds.empty()) << name;
+    EXPECT_EQ(nothing, !held) << name;
+  }
+}
+
 TEST_F(BuildingIndicatorBatchTest, NestedBatchesApplyOnceTheLastEndsAndSkipDestroyedBuildings) {
   Colony c = colony();
   play(c, {0, {B::NoStaff}});
