@@ -334,6 +334,12 @@ void ReachController::_flood(const MapPair& cell, bool multiframe) {
 void ReachController::growStack() { _stack.resize(std::max<std::size_t>(64, _stack.size() * 2)); }
 
 bool ReachController::processStack(long budget) {
+  // A negative budget is no limit.
+  return budget < 0 ? spread<false>(0) : spread<true>(static_cast<std::uint64_t>(budget));
+}
+
+template <bool Limited>
+bool ReachController::spread(std::uint64_t budget) {
   const auto [w, h] = _map->getSize();
   // A cell of its own tile at least one column and two rows inside the grid has all eight
   // neighbours on tiles of their own: (x +- 1, y -+ 1) lie two rows away in the same column, the
@@ -341,8 +347,13 @@ bool ReachController::processStack(long budget) {
   // (below), whose column steps depend on the parity of x + y (that of the row); the order is the
   // general rule's, x outer, y inner.
   const std::int64_t lastColumn = std::min<std::int64_t>(w, static_cast<std::int64_t>(h) - 1);
+  // The tile kinds, read once: the marks written below are bytes, which the compiler must
+  // otherwise take to have changed the map's own pointer to them.
+  const std::vector<int>& kinds = _map->getObjectGridValueSlots();
+  const int* const kindAt = kinds.data();
   const bool inner = w > 0 && h >= 5 && lastColumn >= 3 &&
-                     static_cast<std::size_t>(w) * static_cast<std::size_t>(h) == _seen.size();
+                     static_cast<std::size_t>(w) * static_cast<std::size_t>(h) == _seen.size() &&
+                     kinds.size() == _seen.size();
   // Columns 2 .. lastColumn - 1 and rows 3 .. h - 2, as counts of unsigned ranges from their
   // first (none when the grid has no such cells).
   const auto innerColumns = inner ? static_cast<std::uint64_t>(lastColumn - 2) : 0;
@@ -370,24 +381,26 @@ bool ReachController::processStack(long budget) {
   // The open list in locals too; every call that may push is handed it first.
   Open* open0 = _stack.data();
   std::size_t top = _stackSize, room = _stack.size();
-  // A negative budget is no limit.
-  const std::uint64_t limit = budget < 0 ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(budget);
-  std::uint64_t left = limit;
+  std::uint64_t left = budget, taken = 0;
   const auto leave = [&](bool over) {
     _stackSize = top;
     // Every cell comes off the stack once a flood, so each one taken was newly reached.
-    _filledCount += limit - left;
+    _filledCount += Limited ? budget - left : taken;
     _reachedAccessCount = _accessCount - accessLeft;
     return over;
   };
 
   if (top != 0) _filledDirty = true;
   while (top != 0) {
-    if (left == 0) return leave(false);
-    --left;
-    const Open taken = open0[--top];
-    const std::int32_t x = taken.x, y = taken.y;
-    const std::int64_t slot = taken.slot;
+    if constexpr (Limited) {
+      if (left == 0) return leave(false);
+      --left;
+    } else {
+      ++taken;
+    }
+    const Open cell = open0[--top];
+    const std::int32_t x = cell.x, y = cell.y;
+    const std::int64_t slot = cell.slot;
     if (slot >= 0) {
       const auto s = static_cast<std::size_t>(slot);
       const std::uint8_t code = kindCode[s < roadSlots ? roadAt[s] : 0];
@@ -424,8 +437,10 @@ bool ReachController::processStack(long budget) {
         // Pushed or found impassable in this flood: one mark for both, so one compare.
         if (seen == stamp) return;
         seen = stamp;
-        if (!isWalkableKind(map.getObjectGridValueAtSlot(slot + offset))) return;
-        open0[top++] = {x + dx, y + dy, slot + offset};
+        // Written whether passable or not (there is room), so that the open count is one
+        // register on every path.
+        open0[top] = {x + dx, y + dy, slot + offset};
+        top += isWalkableKind(kindAt[slot + offset]);
       };
       // The cell itself was pushed, so it is seen. The offsets: dy - dx rows and
       // floor((dx + dy + odd) / 2) columns.

@@ -115,6 +115,9 @@ class ReachController : public kelmora::Object {
   void collectAccessCells();
   // Processes up to `budget` cells (any number when negative); true when the flood is over.
   bool processStack(long budget);
+  // processStack with the limit known at compile time: a flood within the call counts no cells.
+  template <bool Limited>
+  bool spread(std::uint64_t budget);
   // The neighbours of an open cell by the general rule, for cells near the grid's edge or off it.
   struct Open;
   void pushNeighboursAtEdge(const Open& open);
