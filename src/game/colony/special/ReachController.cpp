@@ -359,6 +359,11 @@ bool ReachController::spread(std::uint64_t budget) {
   const auto innerColumns = inner ? static_cast<std::uint64_t>(lastColumn - 2) : 0;
   const auto innerRows = inner ? static_cast<std::uint64_t>(h - 4) : 0;
   const std::int64_t row = w;
+  // The slot offsets of the neighbours whose column depends on the parity of x + y (odd): dy - dx
+  // rows and floor((dx + dy + odd) / 2) columns, for (-1, 0), (0, -1), (0, 1) and (1, 0). Read
+  // from a table by parity, as the loop holds too much to keep the row width at hand.
+  std::array<std::array<std::int64_t, 4>, 2> offsets;
+  for (std::int64_t odd = 0; odd < 2; ++odd) offsets[odd] = {row - 1 + odd, -row - 1 + odd, row + odd, -row + odd};
   const kelmora::Map& map = *_map;
   const RoadController* const roads = _roads;
   Stamp* const seenAt = _seen.data();
@@ -429,7 +434,7 @@ bool ReachController::spread(std::uint64_t budget) {
         open0 = _stack.data();
         room = _stack.size();
       }
-      const std::int64_t odd = sum & 1;
+      const std::int64_t* const offset = offsets[sum & 1].data();
       Stamp* const at = seenAt + slot;
       // Inlined, so that each call's neighbour is fixed at compile time.
       const auto step = [&](std::int64_t offset, std::int32_t dx, std::int32_t dy) __attribute__((always_inline)) {
@@ -442,15 +447,14 @@ bool ReachController::spread(std::uint64_t budget) {
         open0[top] = {x + dx, y + dy, slot + offset};
         top += isWalkableKind(kindAt[slot + offset]);
       };
-      // The cell itself was pushed, so it is seen. The offsets: dy - dx rows and
-      // floor((dx + dy + odd) / 2) columns.
+      // The cell itself was pushed, so it is seen.
       step(-1, -1, -1);
-      step(row - 1 + odd, -1, 0);
+      step(offset[0], -1, 0);
       step(2 * row, -1, 1);
-      step(-row - 1 + odd, 0, -1);
-      step(row + odd, 0, 1);
+      step(offset[1], 0, -1);
+      step(offset[2], 0, 1);
       step(-2 * row, 1, -1);
-      step(-row + odd, 1, 0);
+      step(offset[3], 1, 0);
       step(1, 1, 1);
     } else {
       _stackSize = top;
