@@ -409,7 +409,7 @@ bool ReachController::spread(std::uint64_t budget) {
     if (slot >= 0) {
       const auto s = static_cast<std::size_t>(slot);
       const std::uint8_t code = kindCode[s < roadSlots ? roadAt[s] : 0];
-      if (code == OVERFLOW_CODE) [[unlikely]] _filledOverflow[s] = roads->getSpeedAtSlot(slot);
+      if (code == OVERFLOW_CODE) [[unlikely]] fillOverflow(slot);
       filledAt[s] = code;
       // An access cell of this flood is marked with its number, and with the number + 1 once
       // reached.
@@ -417,10 +417,8 @@ bool ReachController::spread(std::uint64_t budget) {
         accessAt[s] = static_cast<Stamp>(stamp + 1);
         --accessLeft;
       }
-    } else {
-      const MapIndex index = map.getObjectMapIndexFromCell(x, y);
-      _filledOutside[index] = roads ? roads->getSpeedAtIndex(index) : 1;
-      if (_accessOutside.count(index) && _reachedAccessOutside.insert(index).second) --accessLeft;
+    } else [[unlikely]] {
+      if (fillOutside(x, y)) --accessLeft;
     }
 
     const std::int64_t sum = static_cast<std::int64_t>(x) + y;
@@ -466,6 +464,16 @@ bool ReachController::spread(std::uint64_t budget) {
     if (accessLeft <= 0) return leave(true);
   }
   return leave(true);
+}
+
+void ReachController::fillOverflow(std::int64_t slot) {
+  _filledOverflow[static_cast<std::size_t>(slot)] = _roads->getSpeedAtSlot(slot);
+}
+
+bool ReachController::fillOutside(std::int32_t x, std::int32_t y) {
+  const MapIndex index = _map->getObjectMapIndexFromCell(x, y);
+  _filledOutside[index] = _roads ? _roads->getSpeedAtIndex(index) : 1;
+  return _accessOutside.count(index) && _reachedAccessOutside.insert(index).second;
 }
 
 void ReachController::pushNeighboursAtEdge(const Open& open) {
