@@ -364,7 +364,6 @@ bool ReachController::spread(std::uint64_t budget) {
   // from a table by parity, as the loop holds too much to keep the row width at hand.
   std::array<std::array<std::int64_t, 4>, 2> offsets;
   for (std::int64_t odd = 0; odd < 2; ++odd) offsets[odd] = {row - 1 + odd, -row - 1 + odd, row + odd, -row + odd};
-  const kelmora::Map& map = *_map;
   const RoadController* const roads = _roads;
   Stamp* const seenAt = _seen.data();
   Stamp* const accessAt = _access.data();
@@ -432,7 +431,7 @@ bool ReachController::spread(std::uint64_t budget) {
         open0 = _stack.data();
         room = _stack.size();
       }
-      const std::int64_t* const offset = offsets[sum & 1].data();
+      const std::int64_t* const byParity = offsets[sum & 1].data();
       Stamp* const at = seenAt + slot;
       // Inlined, so that each call's neighbour is fixed at compile time.
       const auto step = [&](std::int64_t offset, std::int32_t dx, std::int32_t dy) __attribute__((always_inline)) {
@@ -447,12 +446,12 @@ bool ReachController::spread(std::uint64_t budget) {
       };
       // The cell itself was pushed, so it is seen.
       step(-1, -1, -1);
-      step(offset[0], -1, 0);
+      step(byParity[0], -1, 0);
       step(2 * row, -1, 1);
-      step(offset[1], 0, -1);
-      step(offset[2], 0, 1);
+      step(byParity[1], 0, -1);
+      step(byParity[2], 0, 1);
       step(-2 * row, 1, -1);
-      step(offset[3], 1, 0);
+      step(byParity[3], 1, 0);
       step(1, 1, 1);
     } else {
       _stackSize = top;
