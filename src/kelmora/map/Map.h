@@ -334,6 +334,8 @@ class Map : public Object {
   // a copy per tile. NO_GRID_VALUE when the cache holds none.
   static constexpr int NO_GRID_VALUE = std::numeric_limits<int>::min();
   int getObjectGridValueAtSlot(std::int64_t slot) const { return _gridValueSlots[static_cast<std::size_t>(slot)]; }
+  // The whole per-tile copy, one entry a tile slot, for a reader that walks many tiles at once.
+  const std::vector<int>& getObjectGridValueSlots() const { return _gridValueSlots; }
   // Whether the cache ever held a cell that is no tile's own (outside the grid, or in a column
   // whose index wraps); until then such a cell has no value.
   bool cachesCellsOutsideTiles() const { return _cachedOutsideTiles; }

@@ -334,6 +334,12 @@ void ReachController::_flood(const MapPair& cell, bool multiframe) {
 void ReachController::growStack() { _stack.resize(std::max<std::size_t>(64, _stack.size() * 2)); }
 
 bool ReachController::processStack(long budget) {
+  // A negative budget is no limit.
+  return budget < 0 ? spread<false>(0) : spread<true>(static_cast<std::uint64_t>(budget));
+}
+
+template <bool Limited>
+bool ReachController::spread(std::uint64_t budget) {
   const auto [w, h] = _map->getSize();
   // A cell of its own tile at least one column and two rows inside the grid has all eight
   // neighbours on tiles of their own: (x +- 1, y -+ 1) lie two rows away in the same column, the
@@ -341,14 +347,23 @@ bool ReachController::processStack(long budget) {
   // (below), whose column steps depend on the parity of x + y (that of the row); the order is the
   // general rule's, x outer, y inner.
   const std::int64_t lastColumn = std::min<std::int64_t>(w, static_cast<std::int64_t>(h) - 1);
+  // The tile kinds, read once: the marks written below are bytes, which the compiler must
+  // otherwise take to have changed the map's own pointer to them.
+  const std::vector<int>& kinds = _map->getObjectGridValueSlots();
+  const int* const kindAt = kinds.data();
   const bool inner = w > 0 && h >= 5 && lastColumn >= 3 &&
-                     static_cast<std::size_t>(w) * static_cast<std::size_t>(h) == _seen.size();
+                     static_cast<std::size_t>(w) * static_cast<std::size_t>(h) == _seen.size() &&
+                     kinds.size() == _seen.size();
   // Columns 2 .. lastColumn - 1 and rows 3 .. h - 2, as counts of unsigned ranges from their
   // first (none when the grid has no such cells).
   const auto innerColumns = inner ? static_cast<std::uint64_t>(lastColumn - 2) : 0;
   const auto innerRows = inner ? static_cast<std::uint64_t>(h - 4) : 0;
   const std::int64_t row = w;
-  const kelmora::Map& map = *_map;
+  // The slot offsets of the neighbours whose column depends on the parity of x + y (odd): dy - dx
+  // rows and floor((dx + dy + odd) / 2) columns, for (-1, 0), (0, -1), (0, 1) and (1, 0). Read
+  // from a table by parity, as the loop holds too much to keep the row width at hand.
+  std::array<std::array<std::int64_t, 4>, 2> offsets;
+  for (std::int64_t odd = 0; odd < 2; ++odd) offsets[odd] = {row - 1 + odd, -row - 1 + odd, row + odd, -row + odd};
   const RoadController* const roads = _roads;
   Stamp* const seenAt = _seen.data();
   Stamp* const accessAt = _access.data();
@@ -370,28 +385,30 @@ bool ReachController::processStack(long budget) {
   // The open list in locals too; every call that may push is handed it first.
   Open* open0 = _stack.data();
   std::size_t top = _stackSize, room = _stack.size();
-  // A negative budget is no limit.
-  const std::uint64_t limit = budget < 0 ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(budget);
-  std::uint64_t left = limit;
+  std::uint64_t left = budget, taken = 0;
   const auto leave = [&](bool over) {
     _stackSize = top;
     // Every cell comes off the stack once a flood, so each one taken was newly reached.
-    _filledCount += limit - left;
+    _filledCount += Limited ? budget - left : taken;
     _reachedAccessCount = _accessCount - accessLeft;
     return over;
   };
 
   if (top != 0) _filledDirty = true;
   while (top != 0) {
-    if (left == 0) return leave(false);
-    --left;
-    const Open taken = open0[--top];
-    const std::int32_t x = taken.x, y = taken.y;
-    const std::int64_t slot = taken.slot;
+    if constexpr (Limited) {
+      if (left == 0) return leave(false);
+      --left;
+    } else {
+      ++taken;
+    }
+    const Open cell = open0[--top];
+    const std::int32_t x = cell.x, y = cell.y;
+    const std::int64_t slot = cell.slot;
     if (slot >= 0) {
       const auto s = static_cast<std::size_t>(slot);
       const std::uint8_t code = kindCode[s < roadSlots ? roadAt[s] : 0];
-      if (code == OVERFLOW_CODE) [[unlikely]] _filledOverflow[s] = roads->getSpeedAtSlot(slot);
+      if (code == OVERFLOW_CODE) [[unlikely]] fillOverflow(slot);
       filledAt[s] = code;
       // An access cell of this flood is marked with its number, and with the number + 1 once
       // reached.
@@ -399,10 +416,8 @@ bool ReachController::processStack(long budget) {
         accessAt[s] = static_cast<Stamp>(stamp + 1);
         --accessLeft;
       }
-    } else {
-      const MapIndex index = map.getObjectMapIndexFromCell(x, y);
-      _filledOutside[index] = roads ? roads->getSpeedAtIndex(index) : 1;
-      if (_accessOutside.count(index) && _reachedAccessOutside.insert(index).second) --accessLeft;
+    } else [[unlikely]] {
+      if (fillOutside(x, y)) --accessLeft;
     }
 
     const std::int64_t sum = static_cast<std::int64_t>(x) + y;
@@ -416,7 +431,7 @@ bool ReachController::processStack(long budget) {
         open0 = _stack.data();
         room = _stack.size();
       }
-      const std::int64_t odd = sum & 1;
+      const std::int64_t* const byParity = offsets[sum & 1].data();
       Stamp* const at = seenAt + slot;
       // Inlined, so that each call's neighbour is fixed at compile time.
       const auto step = [&](std::int64_t offset, std::int32_t dx, std::int32_t dy) __attribute__((always_inline)) {
@@ -424,18 +439,19 @@ bool ReachController::processStack(long budget) {
         // Pushed or found impassable in this flood: one mark for both, so one compare.
         if (seen == stamp) return;
         seen = stamp;
-        if (!isWalkableKind(map.getObjectGridValueAtSlot(slot + offset))) return;
-        open0[top++] = {x + dx, y + dy, slot + offset};
+        // Written whether passable or not (there is room), so that the open count is one
+        // register on every path.
+        open0[top] = {x + dx, y + dy, slot + offset};
+        top += isWalkableKind(kindAt[slot + offset]);
       };
-      // The cell itself was pushed, so it is seen. The offsets: dy - dx rows and
-      // floor((dx + dy + odd) / 2) columns.
+      // The cell itself was pushed, so it is seen.
       step(-1, -1, -1);
-      step(row - 1 + odd, -1, 0);
+      step(byParity[0], -1, 0);
       step(2 * row, -1, 1);
-      step(-row - 1 + odd, 0, -1);
-      step(row + odd, 0, 1);
+      step(byParity[1], 0, -1);
+      step(byParity[2], 0, 1);
       step(-2 * row, 1, -1);
-      step(-row + odd, 1, 0);
+      step(byParity[3], 1, 0);
       step(1, 1, 1);
     } else {
       _stackSize = top;
@@ -447,6 +463,16 @@ bool ReachController::processStack(long budget) {
     if (accessLeft <= 0) return leave(true);
   }
   return leave(true);
+}
+
+void ReachController::fillOverflow(std::int64_t slot) {
+  _filledOverflow[static_cast<std::size_t>(slot)] = _roads->getSpeedAtSlot(slot);
+}
+
+bool ReachController::fillOutside(std::int32_t x, std::int32_t y) {
+  const MapIndex index = _map->getObjectMapIndexFromCell(x, y);
+  _filledOutside[index] = _roads ? _roads->getSpeedAtIndex(index) : 1;
+  return _accessOutside.count(index) && _reachedAccessOutside.insert(index).second;
 }
 
 void ReachController::pushNeighboursAtEdge(const Open& open) {

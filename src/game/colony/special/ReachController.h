@@ -115,9 +115,17 @@ class ReachController : public kelmora::Object {
   void collectAccessCells();
   // Processes up to `budget` cells (any number when negative); true when the flood is over.
   bool processStack(long budget);
+  // processStack with the limit known at compile time: a flood within the call counts no cells.
+  template <bool Limited>
+  bool spread(std::uint64_t budget);
   // The neighbours of an open cell by the general rule, for cells near the grid's edge or off it.
   struct Open;
   void pushNeighboursAtEdge(const Open& open);
+  // Marks a reached cell outside the grid's slots; true when it is an access cell reached first.
+  // Out of the flood's loop, whose registers its calls would otherwise take.
+  [[gnu::noinline]] bool fillOutside(std::int32_t x, std::int32_t y);
+  // Keeps the speed of a reached cell whose speed has no code of its own, out of the loop likewise.
+  [[gnu::noinline]] void fillOverflow(std::int64_t slot);
   void endFlood();
   struct Site;
   struct SiteCell;

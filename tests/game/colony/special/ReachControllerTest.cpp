@@ -10,6 +10,9 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -509,6 +512,112 @@ const GoldenCase kGoldenCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Maps, GoldenReachTest, testing::ValuesIn(kGoldenCases),
                          [](const testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
+
+// Random ground, roads and buildings on grids narrower than tall (every cell on the grid is a
+// tile's own), each flooded by the controller and by a plain flood written out by the rule: depth
+// first from the start, the eight neighbours x outer and y inner, each cell looked at once, the end
+// once every passable access cell is reached. Both must reach the same cells at the same speeds and
+// flag the same access cells, within the call and over frames.
+struct RandomReachTest : ReachTest {
+  RandomReachTest() : ReachTest(23, 40) {}
+  struct Plain {
+    std::map<MapIndex, double> reached;
+    int accessCells = 0;
+  };
+  Plain plainFlood(const MapPair& start, const std::vector<std::shared_ptr<Store>>& stores) {
+    Plain out;
+    auto walkable = [&](const MapPair& c) { return reach()._canWalkOnCell(c.x, c.y); };
+    std::set<MapIndex> access, looked;
+    for (const auto& store : stores) {
+      store->surroundingCells.tablePtr()->forEach([&](const Value& key, const Value&) {
+        const auto at = static_cast<MapIndex>(key.asNumber());
+        if (walkable(map().getCellFromObjectMapIndex(at))) access.insert(at);
+      });
+    }
+    out.accessCells = static_cast<int>(access.size());
+    std::vector<MapPair> open;
+    if (walkable(start)) {
+      looked.insert(index(start));
+      open.push_back(start);
+    }
+    std::size_t left = access.size();
+    while (!open.empty()) {
+      const MapPair c = open.back();
+      open.pop_back();
+      const MapIndex at = index(c);
+      out.reached[at] = map().getRoadController()->getSpeedAtIndex(at);
+      if (access.count(at)) --left;
+      for (double x = c.x - 1; x <= c.x + 1; ++x) {
+        for (double y = c.y - 1; y <= c.y + 1; ++y) {
+          if (!map().isCellInGridBounds({x, y}) || !looked.insert(index({x, y})).second) continue;
+          if (walkable({x, y})) open.push_back({x, y});
+        }
+      }
+      if (left == 0) break;
+    }
+    return out;
+  }
+};
+
+TEST_F(RandomReachTest, TheFloodMatchesAPlainFloodByTheRule) {
+  const auto [w, h] = map().getSize();
+  const int kinds[] = {BuildingMap::TILES::Buildable, BuildingMap::TILES::Walkable, BuildingMap::TILES::Unbuildable,
+                       BuildingMap::TILES::BuildFilter, BuildingMap::TILES::None, BuildingMap::TILES::None};
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    auto draw = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    // From open ground to mostly blocked, so that some floods fill everything and some end early.
+    const int blocked = draw(0, 6);
+    for (int gy = 1; gy <= h; ++gy) {
+      for (int gx = 1; gx <= w; ++gx) {
+        map().setObjectGridValue(gx, gy, draw(0, 9) < blocked ? BuildingMap::TILES::None : kinds[draw(0, 3)]);
+      }
+    }
+    Value roads = Value::table();
+    for (int i = draw(0, 40); i > 0; --i) {
+      roads.set(std::to_string(map().getObjectMapIndexFromGridCoords(draw(1, w), draw(1, h))), draw(1, 3));
+    }
+    map().getRoadController()->load(roads);
+    std::vector<std::shared_ptr<Store>> stores;
+    std::set<std::pair<int, int>> taken;
+    for (int b = draw(0, 5); b > 0; --b) {
+      const int gx = draw(1, w), gy = draw(1, h);
+      if (!taken.insert({gx, gy}).second) continue;
+      auto store = place<Store>("s" + std::to_string(seed) + "_" + std::to_string(b), map().getGridToCellCoords(gx, gy));
+      for (int a = draw(1, 8); a > 0; --a) {
+        const MapPair g{static_cast<double>(draw(1, w)), static_cast<double>(draw(1, h))};
+        store->surroundingCells.set(static_cast<double>(map().getObjectMapIndexFromGridCoords(g.x, g.y)), 0);
+      }
+      stores.push_back(store);
+    }
+    const MapPair start = map().getGridToCellCoords(draw(1, w), draw(1, h));
+    const Plain plain = plainFlood(start, stores);
+
+    for (const bool overFrames : {false, true}) {
+      SCOPED_TRACE(overFrames ? "over frames" : "within the call");
+      reach().start(start, overFrames, true);
+      for (int frames = 0; reach().isFlooding() && frames < 100; ++frames) kelmora::Engine::get().step(1.0 / 30);
+      ASSERT_FALSE(reach().isFlooding());
+      EXPECT_EQ(reach().getFilledCount(), plain.reached.size());
+      EXPECT_EQ(reach().getAccessCellCount(), plain.accessCells);
+      for (int gy = 1; gy <= h; ++gy) {
+        for (int gx = 1; gx <= w; ++gx) {
+          const MapPair c = map().getGridToCellCoords(gx, gy);
+          const auto it = plain.reached.find(index(c));
+          ASSERT_EQ(reach().isFilled(c), it != plain.reached.end()) << "grid " << gx << "," << gy;
+          ASSERT_EQ(reach().getFilled(c), it != plain.reached.end() ? it->second : 1) << "grid " << gx << "," << gy;
+        }
+      }
+      for (const auto& store : stores) {
+        store->surroundingCells.tablePtr()->forEach([&](const Value& key, const Value& mark) {
+          EXPECT_EQ(mark, Value(plain.reached.count(static_cast<MapIndex>(key.asNumber())) ? 1 : 0)) << store->getId().asString();
+        });
+      }
+    }
+    for (const auto& store : stores) game().removeMapObject(store);
+  }
+}
 
 // A markup wider than the object grid leaves walkable kinds in the cache beyond it; a walker on
 // the grid's edge still never steps off the grid, nor does the flood spread there. The grid is
