@@ -140,18 +140,42 @@ void GameWorld::removeMapObject(const MapObjectPtr& object) {
 
 void GameWorld::addUnit(const UnitPtr& unit) {
   _units.push_back(unit);
-  ++_unitEntries[unit.get()];
+  const std::uint32_t entered = ++_unitEntries[unit.get()];
+  if (_tearingDown && entered == 1) _unitSlots[unit.get()] = _units.size() - 1;
 }
 
 void GameWorld::removeUnit(const UnitPtr& unit) {
   auto entries = _unitEntries.find(unit.get());
   if (entries == _unitEntries.end()) return;
-  if (entries->second == 1) {
+  const bool once = entries->second == 1;
+  _unitEntries.erase(entries);
+  if (once && !_units.empty() && _units.back() == unit) {
+    _units.pop_back();
+    if (!_unitSlots.empty()) _unitSlots.erase(unit.get());
+    return;
+  }
+  auto slot = once ? _unitSlots.find(unit.get()) : _unitSlots.end();
+  if (slot != _unitSlots.end()) {
+    // The place empties now (the list's reference goes as before); the hole closes later.
+    UnitPtr gone = std::move(_units[slot->second]);
+    _unitSlots.erase(slot);
+    _unitHoles = true;
+    return;
+  }
+  if (_unitHoles) _closeUnitHoles();
+  if (once) {
     eraseOnly(_units, unit);
   } else {
     eraseAll(_units, unit);
   }
-  _unitEntries.erase(entries);
+}
+
+void GameWorld::_closeUnitHoles() const {
+  // Only removals make holes and no unit is null, so the empty places are exactly the holes.
+  std::erase(_units, nullptr);
+  _unitHoles = false;
+  // The places moved: the removals left in this teardown search as outside one.
+  _unitSlots.clear();
 }
 
 void GameWorld::destroyColonyObjects() {
@@ -161,6 +185,26 @@ void GameWorld::destroyColonyObjects() {
     explicit TearingDown(bool& f) : flag(f) { flag = true; }
     ~TearingDown() { flag = was; }
   } tearingDown(_tearingDown);
+  struct UnitPlaces {
+    GameWorld& world;
+    bool outer;
+    UnitPlaces(GameWorld& w, bool outermost) : world(w), outer(outermost) {
+      if (!outer) return;  // an enclosing teardown keeps the places
+      world._unitSlots.clear();
+      world._unitSlots.reserve(world._units.size());
+      for (std::size_t i = 0; i < world._units.size(); ++i) {
+        const void* at = world._units[i].get();
+        // A unit entered more than once leaves through the search that finds all its places.
+        auto entry = world._unitEntries.find(at);
+        if (at && entry != world._unitEntries.end() && entry->second == 1) world._unitSlots[at] = i;
+      }
+    }
+    ~UnitPlaces() {
+      if (!outer) return;
+      if (world._unitHoles) world._closeUnitHoles();
+      world._unitSlots.clear();
+    }
+  } unitPlaces(*this, !tearingDown.was);
   {
     // Everything goes: the map's quad tree lets go of its objects in one walk at the end.
     struct Bulk {
@@ -178,6 +222,7 @@ void GameWorld::destroyColonyObjects() {
       object->destroy();
     }
   }
+  if (_unitHoles) _closeUnitHoles();
   while (!_units.empty()) {
     UnitPtr unit = _units.back();
     removeUnit(unit);

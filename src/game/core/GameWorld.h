@@ -134,7 +134,10 @@ class GameWorld : public kelmora::Object {
   void clearRealtimeParallax() { _realtimeParallax.clear(); }
 
   const MapObjectList& getMapObjects() const { return _mapObjects; }
-  const std::vector<UnitPtr>& getUnits() const { return _units; }
+  const std::vector<UnitPtr>& getUnits() const {
+    if (_unitHoles) _closeUnitHoles();
+    return _units;
+  }
   const std::vector<kelmora::ObjectPtr>& getUIObjects() const { return _uiObjects; }
   const std::vector<UnitPtr>& getMapBubbles() const { return _mapBubbles; }
   const std::vector<UnitPtr>& getRealtimeParallax() const { return _realtimeParallax; }
@@ -280,13 +283,22 @@ class GameWorld : public kelmora::Object {
   // The same for the type list the last object left.
   std::string _lastRemovedType;
   MapObjectList* _lastRemovedTypeList = nullptr;
-  std::vector<UnitPtr> _units;
+  // Mutable: while a teardown runs, a removed unit may leave an empty place that the next read
+  // closes (see _unitSlots).
+  mutable std::vector<UnitPtr> _units;
   // How often each object and unit was entered, at least as often as it is in the lists: one that
   // was entered once and is last in its list leaves it without a search (a colony torn down goes
   // newest first), one never entered costs nothing.
   // The objects' entries sit in one flat table: a colony load adds thousands at once.
   kelmora::AddressMap<const void*, std::uint32_t> _mapObjectEntries;
-  std::unordered_map<const void*, std::uint32_t> _unitEntries;
+  kelmora::AddressMap<const void*, std::uint32_t> _unitEntries;
+  // While destroyColonyObjects runs, each unit's place in _units: a removal (a house evicting its
+  // residents) empties the place at once instead of searching and shifting the list each time,
+  // and the holes close in one pass before the list is read or the teardown ends. A unit's
+  // reference still goes at its removal. Empty (and not used) outside a teardown.
+  mutable kelmora::AddressMap<const void*, std::size_t> _unitSlots;
+  mutable bool _unitHoles = false;
+  void _closeUnitHoles() const;
   bool _tearingDown = false;
   std::vector<kelmora::ObjectPtr> _uiObjects;
   std::vector<UnitPtr> _mapBubbles;

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/core/CoreTestSupport.h"
@@ -118,6 +119,79 @@ TEST_F(RegistryTest, RemovalsThatSwitchTypesTakeEachObjectFromItsOwnTypeList) {
   game().removeMapObject(thing);
   EXPECT_TRUE(game().getMapObjectsOfType("thing").empty());
   EXPECT_TRUE(game().getMapObjectsOfType("other").empty());
+}
+
+// A map object that, as a house does when it goes, takes units out of the registry (or adds one),
+// reading the list where a step asks. Units are named by weak references: the registry is the one
+// owner of each, so a unit must be gone the moment the registry lets it go.
+class Landlord : public Thing {
+  KEL_CLASS(Landlord, "tests.game.Landlord", Thing)
+ public:
+  using Thing::Thing;
+  struct Step {
+    std::weak_ptr<kelmora::GameObject> unit;
+    bool add = false;
+    bool read = false;
+  };
+  std::vector<Step> steps;
+  GameWorld::UnitPtr arriving;  // handed to the registry by the step that adds it
+  // What the reads found, by address: holding the units would keep them.
+  std::vector<std::vector<const kelmora::GameObject*>> seen;
+  std::vector<bool> releasedAtRemoval;
+  void destroy() override {
+    if (destroyed == 0) {
+      GameWorld& world = GameWorld::instance();
+      for (const Step& step : steps) {
+        if (step.add) {
+          world.addUnit(std::exchange(arriving, nullptr));
+        } else {
+          world.removeUnit(step.unit.lock());
+          releasedAtRemoval.push_back(step.unit.expired());
+        }
+        if (step.read) {
+          seen.emplace_back();
+          for (const auto& unit : world.getUnits()) seen.back().push_back(unit.get());
+        }
+      }
+    }
+    Thing::destroy();
+  }
+};
+
+TEST_F(RegistryTest, UnitsTakenOutDuringATeardownLeaveTheOthersInOrderAndGoAtOnce) {
+  Units made;
+  for (int i = 0; i < 8; ++i) made.push_back(std::make_shared<kelmora::GameObject>(nullptr));
+  for (const auto& unit : made) game().addUnit(unit);
+  game().addUnit(made[6]);  // entered twice: it leaves with both its places
+  // Arrives during the teardown: the landlord holds it until the registry does.
+  auto newcomer = std::make_shared<kelmora::GameObject>(nullptr);
+  auto landlord = place<Landlord>("landlord", {1, 1});
+  landlord->arriving = newcomer;
+  landlord->steps = {
+      {made[3]}, {made[1]}, {made[5], false, true}, {newcomer, true}, {made[2]},
+      {made[6], false, true}, {newcomer, false, true},
+  };
+  const std::vector<std::vector<const kelmora::GameObject*>> seen = {
+      {made[0].get(), made[2].get(), made[4].get(), made[6].get(), made[7].get(), made[6].get()},
+      {made[0].get(), made[4].get(), made[7].get(), newcomer.get()},
+      {made[0].get(), made[4].get(), made[7].get()},
+  };
+  // The landlord is held to read what it saw; the units only by the registry.
+  const std::vector<std::weak_ptr<kelmora::GameObject>> watch(made.begin(), made.end());
+  made.clear();
+  newcomer.reset();
+
+  game().destroyColonyObjects();
+  EXPECT_EQ(landlord->seen, seen);
+  EXPECT_EQ(landlord->releasedAtRemoval, std::vector<bool>(6, true)) << "each unit goes at its removal";
+  EXPECT_TRUE(game().getUnits().empty());
+  for (const auto& unit : watch) EXPECT_TRUE(unit.expired()) << "the teardown lets every unit go";
+  // The registry serves the next colony as before.
+  Units next;
+  for (int i = 0; i < 3; ++i) next.push_back(std::make_shared<kelmora::GameObject>(nullptr));
+  for (const auto& unit : next) game().addUnit(unit);
+  game().removeUnit(next[1]);
+  EXPECT_EQ(game().getUnits(), (Units{next[0], next[2]}));
 }
 
 }  // namespace

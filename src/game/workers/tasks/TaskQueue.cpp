@@ -116,16 +116,40 @@ const std::vector<TaskPtr>& TaskQueue::_getTasksOfBuilding(const std::shared_ptr
   _buildingTasks.clear();
   if (!building) return _buildingTasks;
   if (!_byBuildingValid || _byBuildingMoves != Task::buildingMoves()) {
+    const std::vector<TaskPtr>& all = list();
     _byBuilding.clear();
-    for (const auto& task : list()) {
-      if (auto owner = task->getBuilding()) _byBuilding[owner.get()].push_back(task);
+    _ownerScratch.clear();
+    _ownerScratch.reserve(all.size());
+    std::uint32_t owned = 0;
+    for (const auto& task : all) {
+      const auto owner = task->getBuilding();
+      _ownerScratch.push_back(owner.get());
+      if (owner) {
+        ++_byBuilding[owner.get()].count;
+        ++owned;
+      }
+    }
+    // Each building's run starts where its first task is met, so the runs follow the list too.
+    _byBuildingPlaces.assign(owned, 0);
+    std::uint32_t next = 0;
+    for (std::uint32_t i = 0; i < _ownerScratch.size(); ++i) {
+      if (!_ownerScratch[i]) continue;
+      TaskQueueBuildingRun& run = _byBuilding.find(_ownerScratch[i])->second;
+      if (run.start == UINT32_MAX) {
+        run.start = next;
+        next += run.count;
+      }
+      _byBuildingPlaces[run.start + run.filled++] = i;
     }
     _byBuildingValid = true;
     _byBuildingMoves = Task::buildingMoves();
   }
   auto it = _byBuilding.find(building.get());
   if (it == _byBuilding.end()) return _buildingTasks;
-  for (const auto& task : it->second) {
+  const std::vector<TaskPtr>& all = _tasks.getData();
+  const TaskQueueBuildingRun run = it->second;
+  for (std::uint32_t k = run.start; k < run.start + run.count; ++k) {
+    const TaskPtr& task = all[_byBuildingPlaces[k]];
     if (!_removed.count(task.get()) && task->getBuilding() == building && ofClass(task, cls)) _buildingTasks.push_back(task);
   }
   return _buildingTasks;
@@ -133,9 +157,15 @@ const std::vector<TaskPtr>& TaskQueue::_getTasksOfBuilding(const std::shared_ptr
 
 void TaskQueue::clearTasksForBuilding(const std::shared_ptr<kelmora::MapObject>& building, const kelmora::ClassInfo* cls,
                                       bool hard) {
-  // Removal cancels, and cancelling may reach other code: walk a copy.
-  const std::vector<TaskPtr> tasks = _getTasksOfBuilding(building, cls);
+  _getTasksOfBuilding(building, cls);
+  if (_buildingTasks.empty()) return;
+  // Removal cancels, and cancelling may reach other code (and this queue): the found tasks are
+  // taken out of the scratch list, whose room comes back afterwards unless it is in use again.
+  std::vector<TaskPtr> tasks;
+  tasks.swap(_buildingTasks);
   for (const auto& task : tasks) removeTask(task, hard);
+  tasks.clear();
+  if (_buildingTasks.empty() && _buildingTasks.capacity() < tasks.capacity()) _buildingTasks.swap(tasks);
 }
 
 void TaskQueue::clearTasksForBuildingMerchant(const std::shared_ptr<kelmora::MapObject>& building) {

@@ -22,16 +22,22 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "game/workers/tasks/Task.h"
+#include "kelmora/foundation/tools/AddressTable.h"
 #include "kelmora/map/MapTypes.h"
 #include "kelmora/foundation/tools/PriorityQueue.h"
 #include "platform/core/Object.h"
 
 namespace korvane {
+
+// Where one building's tasks lie in the queue's array of places (see TaskQueue::_byBuilding).
+struct TaskQueueBuildingRun {
+  std::uint32_t start = UINT32_MAX;
+  std::uint32_t count = 0;
+  std::uint32_t filled = 0;
+};
 
 class TaskQueue : public kelmora::Object {
   KEL_CLASS(TaskQueue, "korvane.game.tasks.TaskQueue", kelmora::Object)
@@ -85,9 +91,13 @@ class TaskQueue : public kelmora::Object {
 
   kelmora::PriorityQueue<TaskPtr> _tasks;
   // Removed, still in _tasks until list() drops them.
-  std::unordered_set<const Task*> _removed;
+  kelmora::AddressSet<const Task*> _removed;
   // Each building's tasks in list order, while _byBuildingValid; Task::buildingMoves() when made.
-  std::unordered_map<const kelmora::MapObject*, std::vector<TaskPtr>> _byBuilding;
+  // All buildings' lists lie in one array of places in the list (the list does not change while
+  // they are valid: an addition or a drop makes them stale), each building's run found by address.
+  kelmora::AddressMap<const kelmora::MapObject*, TaskQueueBuildingRun> _byBuilding;
+  std::vector<std::uint32_t> _byBuildingPlaces;
+  std::vector<const kelmora::MapObject*> _ownerScratch;
   bool _byBuildingValid = false;
   std::uint64_t _byBuildingMoves = 0;
   std::vector<TaskPtr> _curTasks;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -138,6 +139,45 @@ TEST_F(TaskQueueTest, SearchesByKindIncludeSubclassesAndOnlyTasksWithWork) {
   auto gone = add<InputTask>(1, 50);
   buildings.pop_back();
   EXPECT_FALSE(gone->hasWork());
+}
+
+// A building's tasks come in list order whichever way the queue changed since the last look:
+// tasks of several buildings interleaved and reordered by priority, removals noted but not yet
+// dropped, a new task sorting in between, a meal moved to a new house, a building cleared.
+TEST_F(TaskQueueTest, ABuildingsTasksFollowTheListThroughAdditionsRemovalsAndMoves) {
+  auto a = building(0), b = building(10), c = building(20);
+  auto task = [&](const std::shared_ptr<kelmora::MapObject>& site, double priority) {
+    auto t = std::make_shared<HeldTask>(site, nullptr, 1.0, priority);
+    queue.addTask(t);
+    return TaskPtr(t);
+  };
+  // Pushed low to high: the list runs the other way, and ties keep their push order.
+  const TaskPtr a1 = task(a, 1), b1 = task(b, 2), a2 = task(a, 3), c1 = task(c, 3), b2 = task(b, 4), a3 = task(a, 5);
+  auto meal = std::make_shared<EatTask>(a);
+  queue.addTask(meal);  // priority 1, after a1 in the list
+  using Tasks = std::vector<TaskPtr>;
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    Tasks ofA, ofB, ofC;
+  };
+  // Added part way, sorting in between b's others.
+  const TaskPtr b3 = std::make_shared<HeldTask>(b, nullptr, 1.0, 3.0);
+  const Case cases[] = {
+      {"as pushed", [] {}, {a3, a2, a1, meal}, {b2, b1}, {c1}},
+      {"a removal noted", [&] { queue.deleteTask(a2); }, {a3, a1, meal}, {b2, b1}, {c1}},
+      {"a new task between", [&] { queue.addTask(b3); }, {a3, a1, meal}, {b2, b3, b1}, {c1}},
+      {"a meal moved", [&] { meal->setNewBuilding(c); }, {a3, a1}, {b2, b3, b1}, {c1, meal}},
+      {"a building cleared", [&] { queue.clearTasksForBuilding(b); }, {a3, a1}, {}, {c1, meal}},
+  };
+  for (const Case& k : cases) {
+    k.change();
+    EXPECT_EQ(queue._getTasksOfBuilding(a), k.ofA) << k.what;
+    EXPECT_EQ(queue._getTasksOfBuilding(b), k.ofB) << k.what;
+    EXPECT_EQ(queue._getTasksOfBuilding(c), k.ofC) << k.what;
+  }
+  EXPECT_EQ(queue._getTasksOfBuilding(c, &EatTask::staticClass()), (Tasks{meal}));
+  EXPECT_EQ(queue.getTasks(), (Tasks{a3, c1, a1, meal}));
 }
 
 TEST_F(TaskQueueTest, ABuildingsReachAndPriorityReachItsTasks) {
