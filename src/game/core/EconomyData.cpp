@@ -309,7 +309,7 @@ void EconomyData::setPopulationDelta(double delta) {
   // Fired for every worker a load restores: the name is made once (it is too long to be kept
   // without an allocation).
   static const std::string kName(EVENTS::POPULATION_DELTA);
-  kelmora::Events::instance().fire(kName, Value(delta));
+  kelmora::Events::instance().fireOne(kName, Value(delta));
 }
 
 void EconomyData::setEnergyDelta(double energy, EnergyType kind) {

@@ -78,7 +78,7 @@ void GameObject::loadConfig(const Value& id, const Value& cfg) {
   if (_layer) _layer->insertProp(prop);
   _id = id;
   _waitingLayers.reset();
-  if (std::exchange(_deferNextLayers, false)) _waitingLayers = waitingLayersFor(id, cfg);
+  if (std::exchange(_deferNextLayers, false)) waitingLayersFor(id, cfg, _waitingLayers);
   if (_waitingLayers) {
     _waitingLayers->offset = _objectOffset;
   } else {
@@ -97,11 +97,9 @@ void GameObject::loadConfig(const Value& id, const Value& cfg) {
 
 void GameObject::loadConfigWithLayersWaiting(const Value& id, const Value& cfg) {
   GameObject::loadConfig(id, Value());
-  auto waiting = std::make_unique<WaitingLayers>();
-  waiting->id = id;
-  waiting->cfg = cfg;
-  waiting->offset = _objectOffset;
-  _waitingLayers = std::move(waiting);
+  // No skeletons told in advance: a subclass's description names its own parts.
+  WaitingLayers& waiting = _waitingLayers.emplace(id, cfg, nullptr);
+  waiting.offset = _objectOffset;
 }
 
 void GameObject::buildLayers(const Value& id, const Value& cfg, const std::optional<std::pair<double, double>>& offset,
@@ -200,9 +198,10 @@ WaitingPlan makeWaitingPlan(const Value& cfg) {
 
 }  // namespace
 
-std::unique_ptr<GameObject::WaitingLayers> GameObject::waitingLayersFor(const Value& /*id*/, const Value& cfg) {
+void GameObject::waitingLayersFor(const Value& /*id*/, const Value& cfg, std::optional<WaitingLayers>& into) {
+  into.reset();
   // What a skeleton child would answer is known only of the default builder's skeletons.
-  if (!GameObjectChildFactory::instance().makesDefaultSkeletons()) return nullptr;
+  if (!GameObjectChildFactory::instance().makesDefaultSkeletons()) return;
   const std::uint64_t frame = Engine::get().frame();
   const auto& source = DeckService::instance().skeletons().source();
   const WaitingPlan* plan = nullptr;
@@ -223,21 +222,21 @@ std::unique_ptr<GameObject::WaitingLayers> GameObject::waitingLayersFor(const Va
       plan = &*made;
     }
   }
-  if (!plan->waits) return nullptr;
+  if (!plan->waits) return;
   // The object's id is read at the build (it is the one loadConfig kept): a text id is not
   // copied for every object that waits.
-  auto waiting = std::make_unique<WaitingLayers>(Value(), cfg, plan->idleLengths);
+  WaitingLayers& waiting = into.emplace(Value(), cfg, plan->idleLengths);
   if (plan->reads.keepable()) {
-    waiting->scaleRead = true;
-    waiting->scale = plan->scale;
+    waiting.scaleRead = true;
+    waiting.scale = plan->scale;
   }
-  return waiting;
 }
 
 void GameObject::buildWaitingLayers() {
   if (!_waitingLayers) return;
   // Taken out first: what the build calls finds nothing waiting.
-  std::unique_ptr<WaitingLayers> waiting = std::move(_waitingLayers);
+  std::optional<WaitingLayers> waiting = std::move(_waitingLayers);
+  _waitingLayers.reset();
   if (!prop) return;
   buildLayers(waiting->id.isNil() ? _id : waiting->id, waiting->cfg, waiting->offset, &waiting->startTimes);
   // In the order a load sets them: the priority on the map, then the culling's hiding.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -356,9 +357,17 @@ void BuildingOf<Base>::loadConfig(const Value& id, const Value& record, int vari
   _workTasks.clear();
   ownEmptyTable(_surroundingCells);
   _efficiencyBoost.clear();
-  const Value visitable = this->_configNode["visitableSize"];
-  if (visitable.isTable()) {
-    _visitableCellSize = MapPair{visitable[1].asNumber(0), visitable[2].asNumber(0)};
+  // Read in place where the node holds it: every building of a load asks.
+  Value asked;
+  const Value* visitable = nullptr;
+  if (const kelmora::Table* node = this->_configNode.tablePtr(); node && !node->hasIndexFallback()) {
+    visitable = node->findStored("visitableSize");
+  } else {
+    asked = this->_configNode["visitableSize"];
+    visitable = &asked;
+  }
+  if (visitable && visitable->isTable()) {
+    _visitableCellSize = MapPair{(*visitable)[1].asNumber(0), (*visitable)[2].asNumber(0)};
   } else {
     _visitableCellSize.reset();
   }
@@ -366,7 +375,8 @@ void BuildingOf<Base>::loadConfig(const Value& id, const Value& record, int vari
   _foundationToHide = kind->hideFoundation && this->hasWaitingLayers();
   if (kind->hideFoundation && !_foundationToHide) _removeIrrelevantFoundation();
   this->_randomizeSpineAnimations();
-  if (_animation != "idle") _animation = "idle";
+  // Compared in place: the text compare of the library is a call per building of a load.
+  if (std::string_view(_animation) != "idle") _animation = "idle";
 }
 
 template <typename Base>

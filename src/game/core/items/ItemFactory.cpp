@@ -1,5 +1,6 @@
 #include "game/core/items/ItemFactory.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -129,6 +130,11 @@ bool ItemFactory::names(const std::string& id) { return itemKind(id) || Item::re
 
 void ItemFactory::createInto(const std::string& id, int count, std::vector<kelmora::ObjectPtr>& into) {
   if (count <= 0) return;
+  // Room for all of them at once, growing as push_back would: a list filled item by item
+  // (a slot's content at a load) grows once, not at its first and second item.
+  if (const std::size_t need = into.size() + static_cast<std::size_t>(count); need > into.capacity()) {
+    into.reserve(std::max(need, 2 * into.capacity()));
+  }
   if (id == Exoskeleton::TYPE) {
     for (int i = 0; i < count; ++i) into.push_back(create(id));
     return;
@@ -141,7 +147,6 @@ void ItemFactory::createInto(const std::string& id, int count, std::vector<kelmo
   }
   // Making a plain item writes no table, so the kind stays what create would find each time.
   const Item::CatalogueFieldsPtr fields = kind->fields;
-  into.reserve(into.size() + static_cast<std::size_t>(count) - 1);
   for (int i = 1; i < count; ++i) {
     auto item = std::make_shared<Item>();
     item->initialize(id, fields);

@@ -181,6 +181,19 @@ const Value& entryAt(const Value& list, const Value& position, Value& scratch) {
   return scratch = list[position];
 }
 
+// The text under a key of a record ("" for anything but text), read in place where the table
+// holds it: a look's face is a path too long to copy out without an allocation. A record that
+// answers through a lookup fallback is read as any lookup reads it, into `scratch`.
+const std::string& textIn(const Value& record, const Value& key, Value& scratch) {
+  if (const kelmora::Table* table = record.tablePtr(); table && !table->hasIndexFallback() && key.isString()) {
+    static const std::string kNone;
+    const Value* stored = table->findStored(key.asString());
+    return stored ? stored->asString() : kNone;
+  }
+  scratch = record[key];
+  return scratch.asString();
+}
+
 // The entries of a record under the keys, in one walk over it: a worker's records hold a few
 // keys each, and a load reads hundreds of them. False, with nothing read, for a record that
 // answers through a lookup fallback (it is to be looked up key by key); anything but a table has
@@ -312,14 +325,18 @@ Value Peep::restoreIdentity(const std::string& peepType) {
     return lookIn(peepData());
   }
   _identityType = peepType;
-  Value scratch;
+  Value scratch, lastScratch;
   const Value look = entryAt(lists ? lists->looks : looks, lookId, scratch);
   // asString() gives "" for anything but text, as asString("") does, without a copy.
-  _name = entryAt(lists ? lists->firstNames : firstNames, firstNameId, scratch).asString();
+  const std::string& first = entryAt(lists ? lists->firstNames : firstNames, firstNameId, scratch).asString();
+  const std::string& last = entryAt(lists ? lists->lastNames : lastNames, lastNameId, lastScratch).asString();
+  // The whole name at once: grown piece by piece it would be made twice.
+  _name.reserve(first.size() + 1 + last.size());
+  _name = first;
   _name += ' ';
-  _name += entryAt(lists ? lists->lastNames : lastNames, lastNameId, scratch).asString();
+  _name += last;
   _motto = entryAt(lists ? lists->mottos : mottos, mottoId, scratch).asString();
-  _face = look[kFace].asString();
+  _face = textIn(look, kFace, scratch);
   return look;
 }
 
@@ -345,7 +362,8 @@ void Peep::deriveIdentityValues(const Value& data) {
 void Peep::loadConfig(const Value& id, const Value& cfg) { applyConfig(id, cfg, getLook()); }
 
 void Peep::applyConfig(const Value& id, const Value& cfg, const Value& look) {
-  _type = id.asString("");
+  // Copied in place: asString() gives "" for anything but text, as asString("") does.
+  _type = id.asString();
   // Looked up once per type, not at every change of happiness.
   const auto booster = EFFICIENCY_BOOSTERS.find(_type);
   _typeBooster = booster == EFFICIENCY_BOOSTERS.end() ? 1 : booster->second;
@@ -387,7 +405,7 @@ void Peep::applyConfig(const Value& id, const Value& cfg, const Value& look) {
   setPriority(DEFAULT_PRIORITY);
   // Fired for every worker a load restores: the name is made once.
   static const std::string kBorn(PEEP_BORN_EVENT);
-  kelmora::Events::instance().fire(kBorn, Value(_type));
+  kelmora::Events::instance().fireOne(kBorn, Value(_type));
 }
 
 void Peep::destroy() {
@@ -1364,10 +1382,12 @@ void Peep::deserialize(const Value& data, const Value& parent) {
     return entries[i];
   };
   // A worker saved before it was given a type or an identity comes back as unmade as it was.
-  const Value savedId = entry(Id);
-  const Value identity = entry(Identity);
+  // Read in place: `entries` holds them to the end.
+  static const Value kWorker("worker");
+  const Value& savedId = entry(Id);
+  const Value& identity = entry(Identity);
   if (savedId.isString() && savedId.asString().empty() && !identity.isTable()) return;
-  const Value id = savedId.isString() ? savedId : Value("worker");
+  const Value& id = savedId.isString() ? savedId : kWorker;
   const Value types = kelmora::config()[kPeeps];
   const Value type = types[id];
   if (id.asString().empty() || (types.isTable() && !type.isTable())) {

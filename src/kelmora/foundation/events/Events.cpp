@@ -134,6 +134,25 @@ void Events::fire(const std::string& event, const Args& args) {
   if (named != _directEventHandlers.end()) walk(named->second, event, args);
 }
 
+void Events::fireOne(const std::string& event, Value arg) {
+  if (_oneArgBusy) {
+    fire(event, Args{std::move(arg)});
+    return;
+  }
+  // Freed again when the fire ends, as a list of its own would be, a throwing handler too.
+  struct Release {
+    Events& bus;
+    ~Release() {
+      bus._oneArg[0] = Value();
+      bus._oneArgBusy = false;
+    }
+  };
+  _oneArgBusy = true;
+  _oneArg[0] = std::move(arg);
+  Release release{*this};
+  fire(event, _oneArg);
+}
+
 void Events::purgeDead() {
   _sawDead = false;
   std::vector<Key> dead;

@@ -51,6 +51,10 @@ class Events : public Object, public Singleton<Events> {
   void fire(const std::string& event, const Value& first, const A&... rest) {
     fire(event, Args{first, Value(rest)...});
   }
+  // fire(event, {arg}) through an argument list the bus keeps: events fired for every object of
+  // a load (a worker born, the population) make no list each. A fire within its handlers makes
+  // its own.
+  void fireOne(const std::string& event, Value arg);
 
   // Registers for all events. False when the handler is missing (logged at debug) or already
   // registered; true when added.
@@ -112,6 +116,9 @@ class Events : public Object, public Singleton<Events> {
   std::vector<Key> _removedHandlers;
   int _firing = 0;
   bool _sawDead = false;
+  // fireOne's list, and whether a fire is walking it.
+  Args _oneArg = Args(1);
+  bool _oneArgBusy = false;
 };
 
 // An adapter that calls a callback for each event it receives, for as long as the callback

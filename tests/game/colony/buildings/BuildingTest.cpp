@@ -231,6 +231,55 @@ TEST_F(ColonyBuildingTest, TheAccessRingOfATwoByTwoFootprint) {
   EXPECT_EQ(plant->getSurroundingCells().tablePtr()->count(), 12u);
 }
 
+// The ring stands around the rotation's "visitableSize" where it gives a table (read as any lookup
+// of the rotation reads it, a fallback's answer too), else around the footprint.
+TEST_F(ColonyBuildingTest, TheRingStandsAroundTheVisitableSizeWhereTheRotationGivesOne) {
+  auto kind = [](const std::function<void(const Value& node)>& edit) {
+    const Value node = kelmora::test::footprint(2, 2);
+    edit(node);
+    return Value::record({{"rotations", Value::list({node})}});
+  };
+  struct Case {
+    const char* what;
+    Value record;
+    MapPair size;
+  };
+  const std::vector<Case> cases{
+      {"a visitable size", kind([](const Value& n) { n.set("visitableSize", Value::list({1, 3})); }), {1, 3}},
+      {"none", kind([](const Value&) {}), {2, 2}},
+      {"one that is no table", kind([](const Value& n) { n.set("visitableSize", 4); }), {2, 2}},
+      {"one through a fallback",
+       kind([](const Value& n) {
+         n.tablePtr()->setIndexFallback([](const kelmora::Table&, const Value& key) {
+           return key == Value("visitableSize") ? Value::list({3, 1}) : Value();
+         });
+       }),
+       {3, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kelmora::config()["buildings"].set("visited", c.record);
+    auto b = make("visited", {10, 10});
+    EXPECT_EQ(b->getVisitableCellSize().x, c.size.x);
+    EXPECT_EQ(b->getVisitableCellSize().y, c.size.y);
+    b->deserialize(b->serialize(), {});
+    std::set<std::pair<double, double>> ring, expected;
+    b->getSurroundingCells().tablePtr()->forEach([&](const Value& key, const Value&) {
+      const MapPair cell = map->getCellFromObjectMapIndex(static_cast<kelmora::MapIndex>(key.asNumber()));
+      ring.insert({cell.x, cell.y});
+    });
+    for (double row = 9; row <= 10 + c.size.y; ++row) {
+      expected.insert({11, row});
+      expected.insert({10 - c.size.x, row});
+    }
+    for (double column = 11 - c.size.x; column <= 10; ++column) {
+      expected.insert({column, 9});
+      expected.insert({column, 10 + c.size.y});
+    }
+    EXPECT_EQ(ring, expected);
+  }
+}
+
 TEST_F(ColonyBuildingTest, TheAccessRingsKeysFollowTheCellsOrderWhereverTheBuildingStands) {
   // The walk order of the ring decides which cell a random draw takes and in which order the
   // flood's evaluation reads it: every side, in the order of its loops, whatever the cell's parity,

@@ -267,6 +267,25 @@ TEST_F(PeepIdentityTest, ARestoreReadsTheListsAsTheyAreNow) {
        },
        true},
       {"a motto list too short", [&] { return setting(data, "mottos", Value::table()); }, false},
+      // The face is whatever a lookup of the look gives: through a fallback, none, or no text.
+      {"a look whose face comes through a fallback",
+       [&] {
+         const Value record = Value::record({{"animation", "worker_1"}});
+         record.tablePtr()->setIndexFallback([](const kelmora::Table&, const Value& key) {
+           return key == Value("face") ? Value("peeps/faces/answered_by_a_fallback.png") : Value();
+         });
+         return setting(data["looks"]["male"], "worker", Value::list({record}));
+       },
+       true},
+      {"a look without a face",
+       [&] { return setting(data["looks"]["male"], "worker", Value::list({Value::record({{"animation", "worker_1"}})})); },
+       true},
+      {"a look whose face is no text",
+       [&] {
+         return setting(data["looks"]["male"], "worker",
+                        Value::list({Value::record({{"face", 7}, {"animation", "worker_1"}})}));
+       },
+       true},
   };
   const Value identity =
       Value::record({{"sex", "male"}, {"firstNameId", 1}, {"lastNameId", 1}, {"lookId", 1}, {"mottoId", 1}});

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <stdexcept>
 
 #include "support/LogCapture.h"
 
@@ -206,6 +208,66 @@ TEST_F(EventsTest, ErrorInAHandlerStillEndsTheFire) {
   EXPECT_THROW(bus().fire("e"), std::runtime_error);
   EXPECT_FALSE(bus().isFiring());
   EXPECT_FALSE(bus().isRegistered(victim.get()));
+}
+
+// fireOne hands its argument as fire(event, {arg}) would: a fire within the handlers (of either
+// form) leaves the outer handlers their own argument, and the argument is let go when the fire
+// ends, a throwing handler's too.
+TEST_F(EventsTest, OneArgumentFiresReachEveryHandlerWithTheirOwnArgument) {
+  auto first = make("1"), second = make("2"), inner = make("i");
+  bus().addEventHandler(first, {"outer"});
+  bus().addEventHandler(inner, {"inner"});
+  bus().addEventHandler(second, {"outer"});
+  struct Case {
+    const char* what;
+    std::function<void()> nested;
+  };
+  const std::vector<Case> cases{
+      {"a one-argument fire within", [&] { bus().fireOne("inner", Value("in")); }},
+      {"a plain fire within", [&] { bus().fire("inner", "in", 2); }},
+      {"a fire within a fire within",
+       [&] {
+         inner->action = [&](const std::string&) {
+           inner->action = nullptr;
+           bus().fireOne("inner", Value("deeper"));
+         };
+         bus().fireOne("inner", Value("in"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    calls().clear();
+    first->action = [&](const std::string&) { c.nested(); };
+    bus().fireOne("outer", Value("out"));
+    first->action = nullptr;
+    ASSERT_GE(calls().size(), 3u);
+    EXPECT_EQ(calls().front(), "1:outer,out");
+    EXPECT_EQ(calls().back(), "2:outer,out");
+  }
+  EXPECT_EQ(calls(), (std::vector<std::string>{"1:outer,out", "i:inner,in", "i:inner,deeper", "2:outer,out"}));
+
+  // The argument is held only while the fire lasts.
+  for (const bool throws : {false, true}) {
+    SCOPED_TRACE(throws ? "a throwing handler" : "a plain fire");
+    auto held = std::make_shared<Table>();
+    const std::weak_ptr<Table> watched = held;
+    first->action = [&](const std::string&) {
+      EXPECT_FALSE(watched.expired());
+      if (throws) throw std::runtime_error("boom");
+    };
+    if (throws) {
+      EXPECT_THROW(bus().fireOne("outer", Value(std::move(held))), std::runtime_error);
+    } else {
+      bus().fireOne("outer", Value(std::move(held)));
+    }
+    first->action = nullptr;
+    EXPECT_TRUE(watched.expired());
+    EXPECT_FALSE(bus().isFiring());
+    // And the bus's list serves the next fire.
+    calls().clear();
+    bus().fireOne("outer", Value(3));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"1:outer,3", "2:outer,3"}));
+  }
 }
 
 TEST_F(EventsTest, SingleEventHandlerListensWhileTheCallbackSaysTrue) {
