@@ -170,12 +170,12 @@ class Slots {
   template <typename... A>
   [[gnu::noinline]] T& growInto(A&&... args) {
     const std::size_t cap = cap_ ? std::size_t{cap_} * 2 : 1;
-    T* fresh = static_cast<T*>(::operator new(cap * sizeof(T)));
+    T* fresh = std::allocator<T>().allocate(cap);
     T* p;
     try {
       p = make(fresh + size_, std::forward<A>(args)...);
     } catch (...) {
-      ::operator delete(fresh, cap * sizeof(T));
+      std::allocator<T>().deallocate(fresh, cap);
       throw;
     }
     relocate(fresh);
@@ -192,7 +192,7 @@ class Slots {
     for (std::size_t i = 0; i < size_; ++i) ::new (static_cast<void*>(fresh + i)) T(std::move(data_[i]));
   }
   void moveTo(std::size_t cap) {
-    T* fresh = static_cast<T*>(::operator new(cap * sizeof(T)));
+    T* fresh = std::allocator<T>().allocate(cap);
     relocate(fresh);
     const std::uint32_t n = size_;
     release();
@@ -204,7 +204,7 @@ class Slots {
   // Ends the elements and lets go of storage this array made.
   void release() noexcept {
     std::destroy(data_, data_ + size_);
-    if (owned_ && data_) ::operator delete(data_, std::size_t{cap_} * sizeof(T));
+    if (owned_ && data_) std::allocator<T>().deallocate(data_, cap_);
     size_ = 0;
   }
   void forget() noexcept {
