@@ -403,36 +403,40 @@ class Decoder {
     return (h ^ (h >> 13)) % kKinds;
   }
 
+  // A member's key and the colon after it.
+  [[gnu::always_inline]] bool memberKey(std::string_view& key) {
+    if (p_ == end_ || *p_ != '"') {  // written documents have the key right after the comma
+      skipSpace();
+      if (p_ == end_) return fail("unexpected end of input");
+      if (*p_ != '"') return fail("expected a key");
+    }
+    if (!keyBytes(key)) return false;
+    if (p_ == end_ || *p_ != ':') {  // written documents have the colon right after the key
+      skipSpace();
+      if (p_ == end_) return fail("unexpected end of input");
+      if (*p_ != ':') return fail("expected ':'");
+    }
+    ++p_;
+    return true;
+  }
+
   bool object(Value& out, int depth) {
     if (depth >= kMaxDepth) return fail("nested too deeply");
     ++p_;
-    put(out, std::make_shared<Table>());
-    Table& t = *out.tablePtr();
-    TableBuilder build(t);
     skipSpace();
     if (p_ < end_ && *p_ == '}') {
       ++p_;
+      put(out, std::make_shared<Table>());
       return true;
     }
+    // The first key tells the record's kind, and so the room its table is made with.
     std::string_view key;
-    std::size_t kind = kKinds;
+    if (!memberKey(key)) return false;
+    const std::size_t kind = recordKind(depth, key);
+    put(out, Table::withRoom(objectRoom_[kind]));
+    Table& t = *out.tablePtr();
+    TableBuilder build(t);
     for (;;) {
-      if (p_ == end_ || *p_ != '"') {  // written documents have the key right after the comma
-        skipSpace();
-        if (p_ == end_) return fail("unexpected end of input");
-        if (*p_ != '"') return fail("expected a key");
-      }
-      if (!keyBytes(key)) return false;
-      if (p_ == end_ || *p_ != ':') {  // written documents have the colon right after the key
-        skipSpace();
-        if (p_ == end_) return fail("unexpected end of input");
-        if (*p_ != ':') return fail("expected ':'");
-      }
-      ++p_;
-      if (kind == kKinds) {
-        kind = recordKind(depth, key);
-        if (objectRoom_[kind] != 0) build.reserveKeys(objectRoom_[kind]);
-      }
       if (Value* slot = build.newTextKey(key)) {
         if (!item(*slot, depth + 1)) return false;
         build.endKey();  // null adds nothing
@@ -446,12 +450,14 @@ class Decoder {
       }
       if (p_ != end_ && *p_ == ',') {
         ++p_;
+        if (!memberKey(key)) return false;
         continue;
       }
       skipSpace();
       if (p_ == end_) return fail("unexpected end of input");
       if (*p_ == ',') {
         ++p_;
+        if (!memberKey(key)) return false;
         continue;
       }
       if (*p_ == '}') {
@@ -466,16 +472,16 @@ class Decoder {
   bool array(Value& out, int depth) {
     if (depth >= kMaxDepth) return fail("nested too deeply");
     ++p_;
-    put(out, std::make_shared<Table>());
-    Table& t = *out.tablePtr();
     skipSpace();
     if (p_ < end_ && *p_ == ']') {
       ++p_;
+      put(out, std::make_shared<Table>());
       return true;
     }
-    TableBuilder build(t);
     const std::size_t kind = listKind(depth, p_ < end_ ? *p_ : '\0');
-    if (arrayRoom_[kind] != 0) build.reserveItems(arrayRoom_[kind]);
+    put(out, Table::withItems(arrayRoom_[kind]));
+    Table& t = *out.tablePtr();
+    TableBuilder build(t);
     for (;;) {
       // null leaves a hole; later entries keep their positions
       if (!item(build.arrayItem(), depth + 1)) return false;

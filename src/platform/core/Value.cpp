@@ -504,6 +504,53 @@ class Table::Index {
 };
 
 Table::Table() noexcept = default;
+
+namespace {
+// The room a table is made with, asked for by withRoom and placed after the table's own block by
+// the allocator below (one request at a time on each thread).
+struct RoomRequest {
+  std::size_t bytes = 0;
+  void* room = nullptr;
+};
+thread_local RoomRequest tRoom;
+
+// Makes a shared table's block with the requested room after it; the block is freed whole.
+template <typename T>
+struct WithRoom {
+  using value_type = T;
+  WithRoom() noexcept = default;
+  template <typename U>
+  WithRoom(const WithRoom<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    constexpr std::size_t kAlign = alignof(std::max_align_t);
+    const std::size_t head = (n * sizeof(T) + kAlign - 1) & ~(kAlign - 1);
+    char* p = static_cast<char*>(::operator new(head + tRoom.bytes));
+    tRoom.room = p + head;
+    return reinterpret_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t) noexcept { ::operator delete(p); }
+  template <typename U>
+  bool operator==(const WithRoom<U>&) const noexcept {
+    return true;
+  }
+};
+}  // namespace
+
+TablePtr Table::withRoom(std::size_t keys) {
+  if (keys == 0) return std::make_shared<Table>();
+  tRoom.bytes = keys * sizeof(Entry);
+  auto t = std::allocate_shared<Table>(WithRoom<Table>());
+  t->hash_.adopt(tRoom.room, keys);
+  return t;
+}
+
+TablePtr Table::withItems(std::size_t items) {
+  if (items == 0) return std::make_shared<Table>();
+  tRoom.bytes = items * sizeof(Value);
+  auto t = std::allocate_shared<Table>(WithRoom<Table>());
+  t->array_.adopt(tRoom.room, items);
+  return t;
+}
 // A freed document lets go of a table's every key and value here: their destroys are made part
 // of this loop rather than a call per entry (most are short texts and numbers with nothing to free).
 [[gnu::flatten]] Table::~Table() = default;
@@ -673,11 +720,7 @@ void Table::set(const Value& key, Value value) {
   Value k = key;
   if (k.isNumber() && k.asNumber() == 0) k = Value(0.0);  // one key for -0 and 0
   if (hash_.capacity() == 0) hash_.reserve(4);
-#ifdef __cpp_aggregate_paren_init
   hash_.emplace_back(std::move(k), std::move(value));
-#else
-  hash_.push_back(Entry{std::move(k), std::move(value)});
-#endif
   if (index_) {
     index_->emplace(hash_.back().key, hash_.size() - 1);
   } else if (hashCount() > kIndexFrom) {
@@ -709,11 +752,7 @@ void Table::set(std::string_view key, Value value) {
   // The entry is made before the vector lets go of old storage (emplace_back builds the new
   // element first), so `key` may point into this table's own entries.
   if (hash_.capacity() == 0) hash_.reserve(4);
-#ifdef __cpp_aggregate_paren_init
-  hash_.emplace_back(key, std::move(value));
-#else
-  hash_.push_back(Entry{Value(key), std::move(value)});
-#endif
+  hash_.emplace_back(Value(key), std::move(value));
   if (index_) {
     index_->insert(h, hash_.size() - 1);
   } else if (hashCount() > kIndexFrom) {
@@ -741,10 +780,10 @@ void Table::migrateFromHash() {
 }
 
 void Table::compact() {
-  std::vector<Entry> kept;
+  detail::Slots<Entry> kept;
   kept.reserve(hashCount());
   for (auto& e : hash_) {
-    if (!e.value.isNil()) kept.push_back(std::move(e));
+    if (!e.value.isNil()) kept.emplace_back(std::move(e));
   }
   hash_ = std::move(kept);
   tombstones_ = 0;
@@ -782,7 +821,7 @@ void Table::insert(std::size_t pos, Value value) {
     if (pos == array_.size() + 1) return;
     holes_ = true;
   }
-  array_.insert(array_.begin() + static_cast<std::ptrdiff_t>(pos - 1), std::move(value));
+  array_.insert(pos - 1, std::move(value));
   while (!array_.empty() && array_.back().isNil()) array_.pop_back();
   if (hashCount() != 0) migrateFromHash();
 }
@@ -791,7 +830,7 @@ Value Table::remove(std::size_t pos) {
   ++version_;
   if (pos < 1 || pos > array_.size()) return {};
   Value v = std::move(array_[pos - 1]);
-  array_.erase(array_.begin() + static_cast<std::ptrdiff_t>(pos - 1));
+  array_.erase(pos - 1);
   while (!array_.empty() && array_.back().isNil()) array_.pop_back();
   return v;
 }

@@ -75,6 +75,151 @@ std::string_view textKey(const S& s) noexcept {
 }
 
 namespace detail {
+// A growable array for a table's parts. Its first storage may be room made in the same
+// allocation as the table (TablePtr Table::withRoom): a decoded record then costs one allocation,
+// not two. Room it did not make is never freed by it; storage it grows into is its own.
+template <typename T>
+class Slots {
+ public:
+  Slots() noexcept = default;
+  Slots(Slots&& o) noexcept : data_(o.data_), size_(o.size_), cap_(o.cap_), owned_(o.owned_) { o.forget(); }
+  Slots& operator=(Slots&& o) noexcept {
+    if (this != &o) {
+      release();
+      data_ = o.data_;
+      size_ = o.size_;
+      cap_ = o.cap_;
+      owned_ = o.owned_;
+      o.forget();
+    }
+    return *this;
+  }
+  Slots(const Slots&) = delete;
+  Slots& operator=(const Slots&) = delete;
+  ~Slots() { release(); }
+
+  // Starts on room for n elements that outlives this (for an empty array without storage).
+  void adopt(void* room, std::size_t n) noexcept {
+    data_ = static_cast<T*>(room);
+    cap_ = static_cast<std::uint32_t>(n);
+    owned_ = false;
+  }
+
+  std::size_t size() const noexcept { return size_; }
+  std::size_t capacity() const noexcept { return cap_; }
+  bool empty() const noexcept { return size_ == 0; }
+  T* data() noexcept { return data_; }
+  const T* data() const noexcept { return data_; }
+  T* begin() noexcept { return data_; }
+  T* end() noexcept { return data_ + size_; }
+  const T* begin() const noexcept { return data_; }
+  const T* end() const noexcept { return data_ + size_; }
+  T& operator[](std::size_t i) noexcept { return data_[i]; }
+  const T& operator[](std::size_t i) const noexcept { return data_[i]; }
+  T& back() noexcept { return data_[size_ - 1]; }
+  const T& back() const noexcept { return data_[size_ - 1]; }
+  const T& front() const noexcept { return data_[0]; }
+  const T* cbegin() const noexcept { return data_; }
+  const T* cend() const noexcept { return data_ + size_; }
+  void push_back(T&& v) { emplace_back(std::move(v)); }
+  // Puts v before position pos (at most size()), moving the later elements up one.
+  void insert(std::size_t pos, T&& v) {
+    emplace_back(std::move(v));
+    for (std::size_t i = size_ - 1; i > pos; --i) std::swap(data_[i], data_[i - 1]);
+  }
+  // Removes the element at pos, moving the later elements down one.
+  void erase(std::size_t pos) noexcept {
+    for (std::size_t i = pos; i + 1 < size_; ++i) data_[i] = std::move(data_[i + 1]);
+    pop_back();
+  }
+
+  void reserve(std::size_t n) {
+    if (n > cap_) moveTo(n);
+  }
+  // As vector's: the new element is made before the old storage is let go of, so the arguments
+  // may refer into this array's own elements.
+  template <typename... A>
+  [[gnu::always_inline]] T& emplace_back(A&&... args) {
+    if (size_ < cap_) {
+      T* p = make(data_ + size_, std::forward<A>(args)...);
+      ++size_;
+      return *p;
+    }
+    return growInto(std::forward<A>(args)...);
+  }
+  void pop_back() noexcept {
+    --size_;
+    std::destroy_at(data_ + size_);
+  }
+  // Drops the elements, keeping the storage.
+  void clear() noexcept {
+    std::destroy(data_, data_ + size_);
+    size_ = 0;
+  }
+
+ private:
+  template <typename... A>
+  static T* make(T* p, A&&... args) {
+    if constexpr (std::is_constructible_v<T, A...>) {
+      return ::new (static_cast<void*>(p)) T(std::forward<A>(args)...);
+    } else {
+      return ::new (static_cast<void*>(p)) T{std::forward<A>(args)...};
+    }
+  }
+  // emplace_back into storage of twice the size.
+  template <typename... A>
+  [[gnu::noinline]] T& growInto(A&&... args) {
+    const std::size_t cap = cap_ ? std::size_t{cap_} * 2 : 1;
+    T* fresh = std::allocator<T>().allocate(cap);
+    T* p;
+    try {
+      p = make(fresh + size_, std::forward<A>(args)...);
+    } catch (...) {
+      std::allocator<T>().deallocate(fresh, cap);
+      throw;
+    }
+    relocate(fresh);
+    const std::uint32_t n = size_;
+    release();
+    data_ = fresh;
+    size_ = n + 1;
+    cap_ = static_cast<std::uint32_t>(cap);
+    owned_ = true;
+    return *p;
+  }
+  // Moves the elements into fresh storage (their moves cannot throw).
+  void relocate(T* fresh) noexcept {
+    for (std::size_t i = 0; i < size_; ++i) ::new (static_cast<void*>(fresh + i)) T(std::move(data_[i]));
+  }
+  void moveTo(std::size_t cap) {
+    T* fresh = std::allocator<T>().allocate(cap);
+    relocate(fresh);
+    const std::uint32_t n = size_;
+    release();
+    data_ = fresh;
+    size_ = n;
+    cap_ = static_cast<std::uint32_t>(cap);
+    owned_ = true;
+  }
+  // Ends the elements and lets go of storage this array made.
+  void release() noexcept {
+    std::destroy(data_, data_ + size_);
+    if (owned_ && data_) std::allocator<T>().deallocate(data_, cap_);
+    size_ = 0;
+  }
+  void forget() noexcept {
+    data_ = nullptr;
+    size_ = 0;
+    cap_ = 0;
+    owned_ = true;
+  }
+
+  T* data_ = nullptr;
+  std::uint32_t size_ = 0;
+  std::uint32_t cap_ = 0;
+  bool owned_ = true;
+};
+
 // What the typed reads give for a value of another type.
 inline const std::string kNoText;
 inline const TablePtr kNoTable;
@@ -259,6 +404,11 @@ class Table {
  public:
   Table() noexcept;
   ~Table();
+  // A new empty table whose hash part has room for this many entries made in the table's own
+  // allocation (for a reader that can guess a record's size).
+  static TablePtr withRoom(std::size_t keys);
+  // The same for the array part: room for this many items.
+  static TablePtr withItems(std::size_t items);
   Table(const Table&) = delete;
   Table& operator=(const Table&) = delete;
 
@@ -340,7 +490,8 @@ class Table {
   // Snapshot of the entries, for walks whose work changes the table.
   std::vector<std::pair<Value, Value>> entries() const;
   // Direct access to the array part (index 0 is key 1).
-  const std::vector<Value>& arrayPart() const noexcept { return array_; }
+  using ArrayPart = detail::Slots<Value>;
+  const ArrayPart& arrayPart() const noexcept { return array_; }
   // Changes with every write to the table, so a reader may keep what it read until it changes.
   std::uint64_t version() const noexcept { return version_; }
   // The bytes the hash part's entries take, for a walker that asks memory for them early.
@@ -377,8 +528,8 @@ class Table {
   std::size_t countWithHoles() const noexcept;
   bool scanArrayHoles() const noexcept;
 
-  std::vector<Value> array_;
-  std::vector<Entry> hash_;  // removed entries stay as nil pairs (tombstones) until compacted
+  ArrayPart array_;
+  detail::Slots<Entry> hash_;  // removed entries stay as nil pairs (tombstones) until compacted
   std::unique_ptr<Index> index_;
   std::uint32_t tombstones_ = 0;
   // False while the array part surely holds no nil, so counts and the checks of readers that

@@ -133,6 +133,69 @@ TEST(Value, InsertRemoveOnArrayPart) {
   EXPECT_EQ(t.tablePtr()->remove(9), Value());
 }
 
+// A table made with room in its own allocation (a decoded record or list) reads, grows past its
+// room, removes and compacts as a table built entry by entry does.
+TEST(Value, TablesMadeWithRoomBehaveAsPlainTables) {
+  // Long texts live outside the value: a move that loses one shows as a wrong or missing text.
+  auto text = [](int i) { return "a text long enough to be kept apart " + std::to_string(i); };
+  auto walk = [](const Table& t) {
+    std::vector<std::string> out;
+    t.forEach([&](const Value& k, const Value& v) { out.push_back(k.toString() + "=" + v.toString()); });
+    return out;
+  };
+  struct Case {
+    std::size_t room;
+    int keys;
+  } cases[] = {{1, 0}, {1, 1}, {2, 5}, {4, 4}, {4, 40}, {32, 3}, {3, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.room << " " << c.keys);
+    TablePtr roomy = Table::withRoom(c.room);
+    TablePtr items = Table::withItems(c.room);
+    Table plain, plainItems;
+    for (Table* t : {roomy.get(), &plain}) {
+      for (int i = 0; i < c.keys; ++i) t->set(text(i), text(-i));
+      // Removing most keys leaves enough tombstones for a compaction.
+      for (int i = 0; i < c.keys; i += 3) t->set(text(i), Value());
+      t->set(7.5, "number");
+    }
+    for (Table* t : {items.get(), &plainItems}) {
+      for (int i = 0; i < c.keys; ++i) t->append(text(i));
+      if (c.keys > 2) {
+        t->insert(2, "inserted");
+        EXPECT_EQ(t->remove(1), Value(text(0)));
+      }
+      t->set(3.0, Value());
+    }
+    EXPECT_EQ(walk(*roomy), walk(plain));
+    EXPECT_EQ(roomy->count(), plain.count());
+    for (int i = 0; i < c.keys; ++i) EXPECT_EQ(roomy->get(text(i)), plain.get(text(i))) << i;
+    EXPECT_EQ(walk(*items), walk(plainItems));
+    EXPECT_EQ(items->length(), plainItems.length());
+    roomy->clear();
+    EXPECT_TRUE(roomy->empty());
+    roomy->set("again", 1);
+    EXPECT_EQ(roomy->get("again"), Value(1));
+  }
+}
+
+// A new key read from the table's own entries stays whole when adding it moves the entries.
+TEST(Value, NewKeyTakenFromTheTablesOwnKeysSurvivesItsGrowth) {
+  const std::string longKey = "a key long enough to live outside the value itself";
+  for (std::size_t room : {1, 2}) {
+    SCOPED_TRACE(room);
+    TablePtr t = Table::withRoom(room);
+    t->set(longKey, 1);
+    if (room == 2) t->set("second", 2);
+    std::string_view own;
+    t->forEach([&](const Value& k, const Value&) {
+      if (k.asString() == longKey) own = k.asString();
+    });
+    t->set(own.substr(0, 20), 3);
+    EXPECT_EQ(t->get(longKey.substr(0, 20)), Value(3));
+    EXPECT_EQ(t->get(longKey), Value(1));
+  }
+}
+
 TEST(Value, BadKeysAndNonTablesAreLoggedNotFatal) {
   test::LogCapture log;
   Value t = Value::table();

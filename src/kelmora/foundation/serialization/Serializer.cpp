@@ -173,7 +173,7 @@ void Serializer::writeTable(const Table& table, int depth, json::Writer& w) {
   w.put(shape.sequence ? ']' : '}');
 }
 
-bool Serializer::writeList(const std::vector<Value>& items, int depth, json::Writer& w) {
+bool Serializer::writeList(const Table::ArrayPart& items, int depth, json::Writer& w) {
   for (const Value& item : items) {
     if (isLeftOut(item)) return false;
   }

@@ -359,7 +359,7 @@ class Serializer : public Object {
   void writeTable(const Table& table, int depth, json::Writer& w);
   // Writes the holes-free array part of a table `depth` deep as its list, when nothing in it is
   // left out; false, writing nothing, otherwise.
-  bool writeList(const std::vector<Value>& items, int depth, json::Writer& w);
+  bool writeList(const Table::ArrayPart& items, int depth, json::Writer& w);
   // Writes an object's record (a table `depth` deep) from what its serialize() gave.
   void writeRecord(const Object& object, const Value& data, int depth, json::Writer& w);
   // A converted entry's value, for a value held by a table `depth` deep (`saved`: an object's
