@@ -78,7 +78,7 @@ void GameObject::loadConfig(const Value& id, const Value& cfg) {
   if (_layer) _layer->insertProp(prop);
   _id = id;
   _waitingLayers.reset();
-  if (std::exchange(_deferNextLayers, false)) waitingLayersFor(id, cfg, _waitingLayers);
+  if (std::exchange(_deferNextLayers, false)) _waitingLayers = waitingLayersFor(id, cfg);
   if (_waitingLayers) {
     _waitingLayers->offset = _objectOffset;
   } else {
@@ -97,9 +97,11 @@ void GameObject::loadConfig(const Value& id, const Value& cfg) {
 
 void GameObject::loadConfigWithLayersWaiting(const Value& id, const Value& cfg) {
   GameObject::loadConfig(id, Value());
-  // No skeletons told in advance: a subclass's description names its own parts.
-  WaitingLayers& waiting = _waitingLayers.emplace(id, cfg, nullptr);
-  waiting.offset = _objectOffset;
+  auto waiting = std::make_unique<WaitingLayers>();
+  waiting->id = id;
+  waiting->cfg = cfg;
+  waiting->offset = _objectOffset;
+  _waitingLayers = std::move(waiting);
 }
 
 void GameObject::buildLayers(const Value& id, const Value& cfg, const std::optional<std::pair<double, double>>& offset,
@@ -198,10 +200,9 @@ WaitingPlan makeWaitingPlan(const Value& cfg) {
 
 }  // namespace
 
-void GameObject::waitingLayersFor(const Value& /*id*/, const Value& cfg, std::optional<WaitingLayers>& into) {
-  into.reset();
+std::unique_ptr<GameObject::WaitingLayers> GameObject::waitingLayersFor(const Value& /*id*/, const Value& cfg) {
   // What a skeleton child would answer is known only of the default builder's skeletons.
-  if (!GameObjectChildFactory::instance().makesDefaultSkeletons()) return;
+  if (!GameObjectChildFactory::instance().makesDefaultSkeletons()) return nullptr;
   const std::uint64_t frame = Engine::get().frame();
   const auto& source = DeckService::instance().skeletons().source();
   const WaitingPlan* plan = nullptr;
@@ -222,21 +223,21 @@ void GameObject::waitingLayersFor(const Value& /*id*/, const Value& cfg, std::op
       plan = &*made;
     }
   }
-  if (!plan->waits) return;
+  if (!plan->waits) return nullptr;
   // The object's id is read at the build (it is the one loadConfig kept): a text id is not
   // copied for every object that waits.
-  WaitingLayers& waiting = into.emplace(Value(), cfg, plan->idleLengths);
+  auto waiting = std::make_unique<WaitingLayers>(Value(), cfg, plan->idleLengths);
   if (plan->reads.keepable()) {
-    waiting.scaleRead = true;
-    waiting.scale = plan->scale;
+    waiting->scaleRead = true;
+    waiting->scale = plan->scale;
   }
+  return waiting;
 }
 
 void GameObject::buildWaitingLayers() {
   if (!_waitingLayers) return;
   // Taken out first: what the build calls finds nothing waiting.
-  std::optional<WaitingLayers> waiting = std::move(_waitingLayers);
-  _waitingLayers.reset();
+  std::unique_ptr<WaitingLayers> waiting = std::move(_waitingLayers);
   if (!prop) return;
   buildLayers(waiting->id.isNil() ? _id : waiting->id, waiting->cfg, waiting->offset, &waiting->startTimes);
   // In the order a load sets them: the priority on the map, then the culling's hiding.

@@ -68,7 +68,7 @@ class GameObject : public Object {
   virtual void loadConfig(const Value& id, const Value& cfg);
   // The next loadConfig may leave its layers waiting (see above).
   void deferLayers() { _deferNextLayers = true; }
-  bool hasWaitingLayers() const { return _waitingLayers.has_value(); }
+  bool hasWaitingLayers() const { return _waitingLayers != nullptr; }
   // Builds waiting layers now; nothing when none wait.
   void buildWaitingLayers();
   // Runs `fn` once the layers are built: at once when none wait, else after the build (and the
@@ -186,9 +186,9 @@ class GameObject : public Object {
   // Builds the layers of a description (what loadConfig does after the root prop).
   void buildLayers(const Value& id, const Value& cfg, const std::optional<std::pair<double, double>>& offset,
                    const StartTimes* startTimes);
-  // Keeps the description in `into` when the object's layers may wait: only images and skeletons
-  // of the engine's own runtime whose data reads; leaves `into` empty otherwise.
-  static void waitingLayersFor(const Value& id, const Value& cfg, std::optional<WaitingLayers>& into);
+  // The kept description when the object's layers may wait: only images and skeletons of the
+  // engine's own runtime whose data reads; none otherwise.
+  static std::unique_ptr<WaitingLayers> waitingLayersFor(const Value& id, const Value& cfg);
   // loadConfig for a subclass that knows its description may wait (its layers are built alike
   // now or later): the root prop now, as loadConfig makes it for no description, and `cfg` kept
   // waiting as it is, built when first asked for or shown.
@@ -226,6 +226,7 @@ class GameObject : public Object {
   bool _prioritySet = false;
   std::uint64_t _waitingPriorityWrites = 0;
   bool _deferNextLayers = false;
+  std::unique_ptr<WaitingLayers> _waitingLayers;
   std::vector<std::function<void()>> _whenLayersBuilt;
   std::optional<std::vector<platform::gfx::PropPtr>> _cachedImages;
   std::optional<std::vector<GameObjectChildPtr>> _cachedSkeletons;
@@ -244,8 +245,6 @@ class GameObject : public Object {
   Value _parts;
   Value _partColors;
   Value _partShaders;
-  // Held in the object: most objects of a colony load wait, and each would make one more block.
-  std::optional<WaitingLayers> _waitingLayers;
 };
 
 using GameObjectPtr = std::shared_ptr<GameObject>;

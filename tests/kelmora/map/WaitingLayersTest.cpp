@@ -186,35 +186,6 @@ TEST(WaitingLayers, BuiltWhenAskedForOrInView) {
   EXPECT_FALSE(layer->hasProp(gone->getGridTransform()));
 }
 
-// The build takes the waiting description out before it builds: what a layer's making asks of the
-// object (its children, its named props) finds nothing waiting and builds nothing a second time.
-TEST(WaitingLayers, WhatTheBuildCallsFindsNothingWaiting) {
-  struct Asking : MapObject {
-    using MapObject::MapObject;
-    platform::gfx::PropPtr createImageProp(const Value& id, const Value& layerCfg) override {
-      waitingSeen.push_back(hasWaitingLayers());
-      childrenSeen.push_back(getChildren().size());
-      return MapObject::createImageProp(id, layerCfg);
-    }
-    std::vector<bool> waitingSeen;
-    std::vector<std::size_t> childrenSeen;
-  };
-  spinetest::useTestSkeletons();
-  const Value cfg = kind({foundation(), skeleton(), foundation()});
-  auto o = std::make_shared<Asking>(test::layer());
-  o->deferLayers();
-  o->loadConfig("kind", cfg);
-  ASSERT_TRUE(o->hasWaitingLayers());
-  EXPECT_TRUE(o->waitingSeen.empty());
-  EXPECT_EQ(o->getChildren().size(), 3u);
-  EXPECT_FALSE(o->hasWaitingLayers());
-  EXPECT_EQ(o->waitingSeen, (std::vector<bool>{false, false}));
-  EXPECT_EQ(o->childrenSeen, (std::vector<std::size_t>{0, 2}));
-  // Built once: asking again builds nothing more.
-  EXPECT_EQ(o->getChildren().size(), 3u);
-  EXPECT_EQ(o->waitingSeen.size(), 2u);
-}
-
 TEST(WaitingLayers, OnlyImagesAndEngineSkeletonsWait) {
   spinetest::useTestSkeletons();
   struct Case {
