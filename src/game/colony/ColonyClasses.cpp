@@ -15,10 +15,19 @@ namespace korvane {
 std::shared_ptr<Peep> makeColonyPeep() {
   GameWorld& game = GameWorld::instance();
   const auto& controller = game.getMapController();
-  // Grounds of one map share its path finder and path cache.
+  // A ground holds nothing but its map: the workers of one map walk one ground, made when the
+  // first of them is (a load makes hundreds). Held weakly, it goes with the last worker on it,
+  // and a worker of another map gets a ground of its own.
+  static std::weak_ptr<ColonyGround> shared;
   std::shared_ptr<ColonyGround> ground;
-  if (controller && controller->getMap()) ground = std::make_shared<ColonyGround>(controller->getMap());
-  return std::make_shared<Peep>(ground, game.getMainTaskQueue());
+  if (controller && controller->getMap()) {
+    ground = shared.lock();
+    if (!ground || ground->getMap() != controller->getMap()) {
+      ground = std::make_shared<ColonyGround>(controller->getMap());
+      shared = ground;
+    }
+  }
+  return std::make_shared<Peep>(std::move(ground), game.getMainTaskQueue());
 }
 
 void registerColonyClasses(kelmora::ClassRegistry& registry) {

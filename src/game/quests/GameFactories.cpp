@@ -87,8 +87,10 @@ kelmora::AchievementTaskPtr AchievementTaskFactory::createTask(const Value& reco
     return task;
   }
   kelmora::AchievementTaskPtr task;
+  const std::string id = kelmora::recordKindId(record);
   for (const auto& kind : TASKS()) {
-    if (kind.make && kelmora::recordIdIs(record, kind.id)) {
+    if (id.empty()) break;
+    if (kind.make && kelmora::sameKindId(id, kind.id)) {
       task = kind.make();
       break;
     }
@@ -177,8 +179,10 @@ kelmora::AchievementRequirementPtr AchievementRequirementFactory::createRequirem
   if (record.isNil()) return nullptr;
   if (auto r = kelmora::AchievementRequirementFactory::createRequirement(record)) return r;
   kelmora::AchievementRequirementPtr requirement;
+  const std::string id = kelmora::recordKindId(record);
   for (const auto& kind : REQUIREMENTS()) {
-    if (kind.make && kelmora::recordIdIs(record, kind.id)) {
+    if (id.empty()) break;
+    if (kind.make && kelmora::sameKindId(id, kind.id)) {
       requirement = kind.make();
       break;
     }

@@ -21,6 +21,11 @@ bool recordIdIs(const Value& record, std::string_view id) {
   return v.isString() && sameKindId(v.asString(), id);
 }
 
+std::string recordKindId(const Value& record) {
+  if (!record.isTable()) return {};
+  return record["id"].asString();
+}
+
 Logger& AchievementTaskFactory::logger() {
   static LoggerHandle log("kelmora.achievements.AchievementTaskFactory");
   return *log;
@@ -36,16 +41,18 @@ Logger& AchievementRequirementFactory::logger() {
 
 AchievementTaskPtr AchievementTaskFactory::createTask(const Value& record) {
   AchievementTaskPtr task;
-  if (!record.isTable()) {
-  } else if (recordIdIs(record, GroupAchievementTask::ID)) {
+  // An empty id (no record, no text id) matches no kind: no kind id is empty.
+  const std::string kind = recordKindId(record);
+  if (kind.empty()) {
+  } else if (sameKindId(kind, GroupAchievementTask::ID)) {
     task = std::make_shared<GroupAchievementTask>();
-  } else if (recordIdIs(record, SequenceAchievementTask::ID)) {
+  } else if (sameKindId(kind, SequenceAchievementTask::ID)) {
     task = std::make_shared<SequenceAchievementTask>();
-  } else if (recordIdIs(record, TouchElementAchievementTask::ID)) {
+  } else if (sameKindId(kind, TouchElementAchievementTask::ID)) {
     task = std::make_shared<TouchElementAchievementTask>();
-  } else if (recordIdIs(record, DummyAchievementTask::ID)) {
+  } else if (sameKindId(kind, DummyAchievementTask::ID)) {
     task = std::make_shared<DummyAchievementTask>();
-  } else if (recordIdIs(record, WaitForEventAchievementTask::ID)) {
+  } else if (sameKindId(kind, WaitForEventAchievementTask::ID)) {
     task = std::make_shared<WaitForEventAchievementTask>();
   }
   logger().debug("Created task:", task ? task->getClass().name : "none");
@@ -64,9 +71,11 @@ AchievementRewardPtr AchievementRewardFactory::createReward(const Value& record)
 AchievementRequirementPtr AchievementRequirementFactory::createRequirement(const Value& record) {
   if (!record.isTable()) return nullptr;
   AchievementRequirementPtr requirement;
-  if (recordIdIs(record, CompletedQuestsAchievementRequirement::ID)) {
+  const std::string kind = recordKindId(record);
+  if (kind.empty()) {
+  } else if (sameKindId(kind, CompletedQuestsAchievementRequirement::ID)) {
     requirement = std::make_shared<CompletedQuestsAchievementRequirement>();
-  } else if (recordIdIs(record, GroupAchievementRequirement::ID)) {
+  } else if (sameKindId(kind, GroupAchievementRequirement::ID)) {
     requirement = std::make_shared<GroupAchievementRequirement>();
   }
   if (!requirement) return nullptr;

@@ -19,6 +19,10 @@ class Logger;
 bool sameKindId(std::string_view a, std::string_view b);
 // Whether a record's `id` names the kind `id`, case aside.
 bool recordIdIs(const Value& record, std::string_view id);
+// A record's `id` as text ("" for a record without a text id, which names no kind). A factory
+// reads it once and tries every kind against it: a record asked for each kind in turn was looked
+// up dozens of times per task at each load.
+std::string recordKindId(const Value& record);
 
 class AchievementTaskFactory : public Object {
   KEL_CLASS(AchievementTaskFactory, "kelmora.achievements.AchievementTaskFactory", Object)

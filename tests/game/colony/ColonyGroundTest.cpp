@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "game/colony/ColonyClasses.h"
+#include "game/colony/ColonyTestSupport.h"
+#include "game/colony/MapController.h"
+
 #include "game/workers/peeps/Peep.h"
 #include "game/colony/roads/RoadController.h"
 #include "game/colony/special/ReachController.h"
@@ -54,6 +58,42 @@ TEST(ColonyGround, WorkersShareTheColonyMapsPathsReachAndRoads) {
   ASSERT_TRUE(path);
   EXPECT_TRUE(reach.getPathCache()->getPath(Value(map->getObjectMapIndexFromCell(3, 25)),
                                             Value(map->getObjectMapIndexFromCell(8, 28))));
+}
+
+// The colony's workers share one ground per map; a worker made for another map, or after every
+// worker of the old ground is gone, never walks a ground of a map it is not on.
+struct ColonyPeepGround : test::ColonyTest {};
+
+TEST_F(ColonyPeepGround, WorkersOfOneMapShareItsGroundAndNoOtherMapsGround) {
+  auto first = colony();
+  auto a = makeColonyPeep();
+  auto b = makeColonyPeep();
+  ASSERT_TRUE(a->getGround());
+  EXPECT_EQ(a->getGround(), b->getGround());
+  EXPECT_EQ(a->getGround()->getMap(), first->getMap());
+
+  // A new colony map while the old workers still stand on theirs.
+  auto second = std::make_shared<MapController>();
+  second->getMap()->initMapObjectGrid({}, {20, 20}, {128, 96}, kelmora::MapBox{{0, 20}, {40, 40}}, 5, 1);
+  second->getMap()->initGrid();
+  game().setMapController(second);
+  auto c = makeColonyPeep();
+  ASSERT_TRUE(c->getGround());
+  EXPECT_EQ(c->getGround()->getMap(), second->getMap());
+  EXPECT_NE(c->getGround(), a->getGround());
+  EXPECT_EQ(a->getGround()->getMap(), first->getMap());
+
+  // Every worker gone: the next one still walks the current map.
+  const std::weak_ptr<WalkingGround> old = c->getGround();
+  for (auto* peep : {&a, &b, &c}) {
+    (*peep)->destroy();
+    peep->reset();
+  }
+  EXPECT_TRUE(old.expired());
+  auto d = makeColonyPeep();
+  ASSERT_TRUE(d->getGround());
+  EXPECT_EQ(d->getGround()->getMap(), second->getMap());
+  d->destroy();
 }
 
 }  // namespace

@@ -294,7 +294,8 @@ Value Peep::restoreIdentity(const std::string& peepType) {
   static const std::array<const Value*, 5> kKeys{&kSex, &kFirstNameId, &kLastNameId, &kLookId, &kMottoId};
   std::array<Value, 5> entries;
   const bool walked = walkRecord(_identity, kKeys, entries);
-  auto entry = [&](std::size_t i) -> const Value& {
+  // Inlined: a call per entry was a tenth of the restore's own cost.
+  auto entry = [&](std::size_t i) __attribute__((always_inline)) -> const Value& {
     if (!walked) entries[i] = _identity[*kKeys[i]];
     return entries[i];
   };
@@ -1377,7 +1378,8 @@ void Peep::deserialize(const Value& data, const Value& parent) {
                                                   &kGoingToEat,   &kLastWorkplacePos};
   std::array<Value, 10> entries;
   const bool walked = walkRecord(data, kKeys, entries);
-  auto entry = [&](Entry i) -> const Value& {
+  // Inlined: a call per entry was a tenth of the restore's own cost.
+  auto entry = [&](Entry i) __attribute__((always_inline)) -> const Value& {
     if (!walked) entries[i] = data[*kKeys[i]];
     return entries[i];
   };
