@@ -1,17 +1,20 @@
 #include "kelmora/achievements/AchievementFactories.h"
 
-#include <cctype>
-
 #include "kelmora/achievements/AchievementService.h"
 #include "kelmora/achievements/tasks/FrameworkTasks.h"
 #include "kelmora/foundation/log/Logging.h"
 
 namespace kelmora {
 
+namespace {
+// Kind ids are ASCII: folded in place, not through the C library's locale-aware call per letter.
+constexpr unsigned char asciiLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c; }
+}  // namespace
+
 bool sameKindId(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    if (asciiLower(static_cast<unsigned char>(a[i])) != asciiLower(static_cast<unsigned char>(b[i]))) return false;
   }
   return true;
 }

@@ -4,6 +4,8 @@
 
 #include "game/quests/GameFactories.h"
 #include "game/quests/rewards/GameRewards.h"
+#include "game/quests/tasks/ColonyTasks.h"
+#include "kelmora/achievements/tasks/FrameworkTasks.h"
 #include "game/core/EconomyData.h"
 #include "game/root/GameTestSupport.h"
 #include "game/core/Player.h"
@@ -75,6 +77,39 @@ TEST_F(GameKindsTest, RequirementsCountTheColonyByTheirType) {
   };
   for (const auto& c : cases) EXPECT_EQ(met(c.record), c.met) << c.record;
   EXPECT_FALSE(requirements.createRequirement(kelmora::json::decode(R"({"id":"unknown"})")));
+}
+
+// A record's `id` names its kind in any case, the framework's kinds and the game's alike; a
+// record without a text id, or with an empty one, makes nothing.
+TEST_F(GameKindsTest, RecordsNameTheirKindCaseAsideAndWithoutATextIdMakeNothing) {
+  AchievementTaskFactory tasks;
+  struct Case {
+    const char* record;
+    const kelmora::ClassInfo* made;
+  };
+  const Case cases[] = {
+      {R"({"id":"SEQUENCE","tasks":[]})", &kelmora::SequenceAchievementTask::staticClass()},
+      {R"({"id":"Dummy_Task"})", &kelmora::DummyAchievementTask::staticClass()},
+      {R"({"id":"Resource_Production","resources":["iron"],"amount":3})", &ResourceProductionTask::staticClass()},
+      {R"({"id":"resource_production","resources":["iron"],"amount":3})", &ResourceProductionTask::staticClass()},
+      {R"({"id":""})", nullptr},
+      {R"({"id":5})", nullptr},
+      {R"({"tasks":[]})", nullptr},
+      {R"("sequence")", nullptr},
+      {R"({"id":"sequencex"})", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto task = tasks.createTask(kelmora::json::decode(c.record));
+    if (!c.made) {
+      EXPECT_FALSE(task) << c.record;
+    } else {
+      ASSERT_TRUE(task) << c.record;
+      EXPECT_EQ(&task->getClass(), c.made) << c.record;
+    }
+  }
+  EXPECT_TRUE(requirements.createRequirement(kelmora::json::decode(R"({"id":"Completed_Quests","quests":[]})")));
+  EXPECT_FALSE(requirements.createRequirement(kelmora::json::decode(R"({"id":7})")));
+  EXPECT_FALSE(requirements.createRequirement(kelmora::json::decode(R"({"id":""})")));
 }
 
 TEST_F(GameKindsTest, RewardsGiveWhatTheirRecordsSay) {
