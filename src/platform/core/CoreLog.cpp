@@ -1,5 +1,6 @@
 #include "platform/core/CoreLog.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -21,6 +22,9 @@ std::vector<Tap>& taps() {
   return t;
 }
 int nextTapId = 0;
+// How many taps the list holds, written under the lock: every log call below its logger's level
+// asks whether any tap listens, and a lock per ask was most of such a call's cost.
+std::atomic<std::size_t> tapCount{0};
 // The network and save threads log too: the taps, their list and the sink are used under one lock,
 // recursive because a sink or a tap may log in turn.
 std::recursive_mutex& logLock() {
@@ -32,6 +36,7 @@ std::recursive_mutex& logLock() {
 int addLogTap(LogSink tap) {
   std::lock_guard<std::recursive_mutex> lock(logLock());
   taps().push_back(Tap{++nextTapId, std::move(tap)});
+  tapCount.store(taps().size(), std::memory_order_release);
   return nextTapId;
 }
 
@@ -41,15 +46,13 @@ void removeLogTap(int id) {
   for (auto it = t.begin(); it != t.end(); ++it) {
     if (it->id == id) {
       t.erase(it);
+      tapCount.store(t.size(), std::memory_order_release);
       return;
     }
   }
 }
 
-bool logTapsActive() noexcept {
-  std::lock_guard<std::recursive_mutex> lock(logLock());
-  return !taps().empty();
-}
+bool logTapsActive() noexcept { return tapCount.load(std::memory_order_acquire) != 0; }
 
 void tapLog(LogLevel level, std::string_view logger, std::string_view message) {
   std::lock_guard<std::recursive_mutex> lock(logLock());

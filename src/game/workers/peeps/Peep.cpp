@@ -390,8 +390,9 @@ void Peep::applyConfig(const Value& id, const Value& cfg, const Value& look) {
   }
   const Value speed = cfg["speed"];
   _speed = speed.isNumber() ? speed.asNumber() : DEFAULT_SPEED;
-  if ((kelmora::Switches::debug() || kelmora::Switches::isSet("_CHEATS")) && _cheatMovementMultiplier &&
-      *_cheatMovementMultiplier > 0)
+  // The multiplier first: it is rarely set, and each switch is a lookup per worker of a load.
+  if (_cheatMovementMultiplier && *_cheatMovementMultiplier > 0 &&
+      (kelmora::Switches::debug() || kelmora::Switches::isSet("_CHEATS")))
     _speed *= *_cheatMovementMultiplier;
   if (kelmora::Switches::debug()) {
     if (auto m = kelmora::Switches::value("_PEEP_SPEED_MULTIPLIER")) {
