@@ -197,6 +197,64 @@ inline MapIndex indexOfKey(const Value& key) {
 
 }  // namespace
 
+class ReachController::GridSlots {
+ public:
+  explicit GridSlots(const ReachController& reach) : _reach(reach), _rows(1), _filled(reach._filled.data()) {
+    const auto [w, h] = reach._map->getSize();
+    _w = w;
+    _h = h;
+    // Number keys of 32-bit indices on a grid of at least two rows, whose tables hold a slot for
+    // every tile, take the multiply; the range test below fails for every key otherwise.
+    if (_h >= 2 && _h <= 0xFFFFFFFF && _w > 0 && static_cast<std::uint64_t>(_w) * static_cast<std::uint64_t>(_h) == reach._filled.size()) {
+      _rows = RowDivider(static_cast<std::uint32_t>(_h));
+      _top = 4294967296.0;
+    }
+  }
+  // The tile slot of the cell the key names, or -1 (slotIn of indexOfKey). In line where a walk
+  // asks it, the rare keys out of 32 bits apart.
+  [[gnu::always_inline]] std::int64_t operator()(const Value& key) const {
+    std::int64_t slot;
+    return quick(key, slot) ? slot : general(key);
+  }
+  // Whether the cell the key names is reached (isReachedIndex).
+  [[gnu::always_inline]] bool reached(const Value& key) const {
+    std::int64_t slot;
+    // A cell off the grid's tiles may still be reached, in the side table.
+    return quick(key, slot) && slot >= 0 ? _filled[slot] != 0 : reachedGeneral(key);
+  }
+
+ private:
+  // The slot of a number key of 32 bits (-1 for a cell off the grid's tiles); false for other keys.
+  // Whole or not, a number in range truncates to its index as indexOfKey converts it; NaN fails
+  // the range test.
+  [[gnu::always_inline]] bool quick(const Value& key, std::int64_t& slot) const {
+    if (!key.isNumber()) return false;
+    const double d = key.asNumber();
+    if (!(d >= 0 && d < _top)) return false;
+    const auto index = static_cast<std::uint32_t>(d);
+    const std::int64_t gy = _rows.quotient(index);
+    const std::int64_t gx = static_cast<std::int64_t>(index) - gy * _h;
+    // Every tile has its slot, so a position within the grid names one.
+    slot = static_cast<std::uint64_t>(gx - 1) < static_cast<std::uint64_t>(_w) &&
+                   static_cast<std::uint64_t>(gy - 1) < static_cast<std::uint64_t>(_h)
+               ? (gy - 1) * _w + (gx - 1)
+               : -1;
+    return true;
+  }
+  [[gnu::noinline]] std::int64_t general(const Value& key) const { return _reach.slotIn(indexOfKey(key), _w, _h); }
+  [[gnu::noinline]] bool reachedGeneral(const Value& key) const {
+    const MapIndex index = indexOfKey(key);
+    return _reach.isReachedIndex(index, _reach.slotIn(index, _w, _h));
+  }
+
+  const ReachController& _reach;
+  RowDivider _rows;
+  const std::uint8_t* _filled;
+  std::int64_t _w = 0;
+  std::int64_t _h = 0;
+  double _top = -1;
+};
+
 bool ReachController::isPassableIndex(MapIndex index, std::int64_t slot) const {
   // An index of a tile names that tile's own cell, whose kind the per-tile cache holds.
   if (slot >= 0) return isWalkableKind(_map->getObjectGridValueAtSlot(slot));
@@ -207,9 +265,7 @@ bool ReachController::isPassableIndex(MapIndex index, std::int64_t slot) const {
 
 void ReachController::collectAccessCells() {
   _sites.clear();
-  _siteCells.clear();
-  const auto [w, h] = _map->getSize();
-  const std::int64_t width = w, height = h;
+  const GridSlots slotOfKey(*this);
   // In locals: the marks written below could otherwise be the members' own bytes to the compiler.
   const kelmora::Map& map = *_map;
   Stamp* const accessAt = _access.data();
@@ -220,10 +276,11 @@ void ReachController::collectAccessCells() {
   // wait on memory. The table is asked of the building's workplace side, whose vtable pointer
   // lies far into the object, away from the one the class test reads.
   const auto& objects = GameWorld::instance().getMapObjects();
+  _sites.reserve(objects.size());
   for (std::size_t i = 0; i < objects.size(); ++i) {
     if (i + 8 < objects.size()) __builtin_prefetch(objects[i + 8].get());
     auto* building = kelmora::castOnce<Building>(objects[i].get());
-    _sites.push_back({objects[i].get(), building, {}, 0, 0, nullptr, nullptr});
+    _sites.push_back({objects[i].get(), building, nullptr, nullptr, nullptr, nullptr});
     if (building) ++_buildingCount;
   }
   for (std::size_t i = 0; i < _sites.size(); ++i) {
@@ -255,25 +312,21 @@ void ReachController::collectAccessCells() {
       }
     }
     Site& site = _sites[i];
-    site.first = _siteCells.size();
     if (!site.held) continue;
-    const Value& cells = *site.held;
-    const kelmora::Table* table = cells.tablePtr();
+    const kelmora::Table* table = site.held->tablePtr();
     if (!table) continue;
-    site.cells = cells;
-    site.version = table->version();
-    table->forEach([&](const Value& key, const Value& value) __attribute__((always_inline)) {
-      if (!site.firstMark) site.firstMark = &value;
-      const MapIndex index = indexOfKey(key);
-      const std::int64_t slot = slotIn(index, width, height);
-      _siteCells.push_back({index, slot});
+    site.table = table;
+    site.entries = table->hashEntriesBegin();
+    site.entriesEnd = table->hashEntriesEnd();
+    table->forEach([&](const Value& key, const Value&) __attribute__((always_inline)) {
+      const std::int64_t slot = slotOfKey(key);
       if (slot >= 0) {
         // A tile's own cell: its kind is in the per-tile cache.
         if (!isWalkableKind(map.getObjectGridValueAtSlot(slot))) return;
         Stamp& mark = accessAt[slot];
         if (mark == stamp) return;
         mark = stamp;
-      } else if (!isPassableIndex(index, slot) || !_accessOutside.insert(index).second) {
+      } else if (const MapIndex index = indexOfKey(key); !isPassableIndex(index, slot) || !_accessOutside.insert(index).second) {
         return;
       }
       ++accessCount;
@@ -314,7 +367,6 @@ void ReachController::_flood(const MapPair& cell, bool multiframe) {
   }
   // Frames from now the map objects may be others at the same addresses.
   _sites.clear();
-  _siteCells.clear();
   _task = kelmora::Engine::startTask(
       [weak] {
         for (;;) {
@@ -512,35 +564,27 @@ void ReachController::endFlood() {
   const int buildings = _buildingCount;
   // Taken out of the members: a building's check may start another flood, which reads anew.
   std::vector<Site> sites;
-  std::vector<SiteCell> siteCells;
-  if (_sitesFresh) {
-    sites.swap(_sites);
-    siteCells.swap(_siteCells);
-  }
+  if (_sitesFresh) sites.swap(_sites);
   _sitesFresh = false;
   stopFlood();
   _buildingCount = buildings;
   if (_evaluate) {
     const auto objects = GameWorld::instance().getMapObjects();
-    evaluate(objects, sites.empty() ? nullptr : &sites, siteCells);
+    evaluate(objects, sites.empty() ? nullptr : &sites);
     _evaluate = false;
   }
-  // Let go of the access tables held since the start; the lists keep their room for the next.
+  // The list keeps its room for the next flood.
   sites.clear();
-  siteCells.clear();
-  if (_sites.empty() && _siteCells.empty()) {
-    _sites.swap(sites);
-    _siteCells.swap(siteCells);
-  }
+  if (_sites.empty()) _sites.swap(sites);
   if (const auto& peeps = GameWorld::instance().getPeepController()) peeps->resume();
 }
 
 void ReachController::evaluateBuildings(const std::vector<std::shared_ptr<kelmora::MapObject>>& objects) {
-  evaluate(objects, nullptr, {});
+  evaluate(objects, nullptr);
 }
 
 void ReachController::evaluate(const std::vector<std::shared_ptr<kelmora::MapObject>>& objects,
-                               const std::vector<Site>* sites, const std::vector<SiteCell>& siteCells) {
+                               const std::vector<Site>* sites) {
   if (sites && objects.size() == sites->size()) {
     for (std::size_t i = 0; i < objects.size() && sites; ++i) {
       if (objects[i].get() != (*sites)[i].object) sites = nullptr;
@@ -550,7 +594,7 @@ void ReachController::evaluate(const std::vector<std::shared_ptr<kelmora::MapObj
   }
   for (std::size_t i = 0; i < objects.size(); ++i) {
     if (sites) {
-      // The buildings, tables and marks of the sites ahead, asked for early: the flood has pushed
+      // The buildings, tables and entries of the sites ahead, asked for early: the flood has pushed
       // them out of the cache, and one after the other each would wait on memory.
       if (i + 4 < sites->size()) {
         const Site& ahead = (*sites)[i + 4];
@@ -560,44 +604,30 @@ void ReachController::evaluate(const std::vector<std::shared_ptr<kelmora::MapObj
         __builtin_prefetch(static_cast<const Workplace*>(ahead.building));
         __builtin_prefetch(ahead.held);
         // The table's counts lie at its end, a line on from its start when it straddles two.
-        if (const kelmora::Table* table = ahead.cells.tablePtr()) {
-          __builtin_prefetch(table);
-          __builtin_prefetch(reinterpret_cast<const char*>(table) + sizeof(kelmora::Table) - 1);
+        if (ahead.table) {
+          __builtin_prefetch(ahead.table);
+          __builtin_prefetch(static_cast<const char*>(ahead.table) + sizeof(kelmora::Table) - 1);
         }
       }
       if (i + 2 < sites->size()) {
+        // Every line of the entries (a key and a mark each) is walked.
         const Site& ahead = (*sites)[i + 2];
-        // A site without cells has no first mark. Its entries (a key and a mark each) as the
-        // start read them, from the first key to the last mark: every line of them is walked.
-        if (ahead.firstMark) {
-          const std::size_t last = i + 3 < sites->size() ? (*sites)[i + 3].first : siteCells.size();
-          const auto from = reinterpret_cast<std::uintptr_t>(ahead.firstMark) - sizeof(kelmora::Value);
-          const auto to = from + (last - ahead.first) * 2 * sizeof(kelmora::Value);
-          for (std::uintptr_t at = from; at < to; at += 64) __builtin_prefetch(reinterpret_cast<const void*>(at));
+        const auto end = reinterpret_cast<std::uintptr_t>(ahead.entriesEnd);
+        for (auto at = reinterpret_cast<std::uintptr_t>(ahead.entries); at < end; at += 64) {
+          __builtin_prefetch(reinterpret_cast<const void*>(at));
         }
       }
     }
     Building* building = sites ? (*sites)[i].building : kelmora::castOnce<Building>(objects[i].get());
     if (!building) continue;
-    // An earlier building's check may have changed this one's table; then it is read anew.
+    // An earlier building's check may have changed this one's table, so it is read here.
     const Value& cells = building->getSurroundingCells();
     if (kelmora::Table* table = cells.tablePtr(); table && !table->empty()) {
-      const Site* site = sites ? &(*sites)[i] : nullptr;
-      const SiteCell* read =
-          site && site->cells.tablePtr() == table && site->version == table->version() ? &siteCells[site->first] : nullptr;
+      // The grid as it is now: an earlier check may have started a flood of its own.
+      const GridSlots cellsOf(*this);
       // Every key is there already, so the flags are written in place.
-      table->updateEach([&](const Value& key, Value& mark) {
-        MapIndex index;
-        std::int64_t slot;
-        if (read) {
-          index = read->index;
-          slot = read->slot;
-          ++read;
-        } else {
-          index = indexOfKey(key);
-          slot = slotOf(index);
-        }
-        mark = Value(isReachedIndex(index, slot) ? 1 : 0);
+      table->updateEach([&](const Value& key, Value& mark) __attribute__((always_inline)) {
+        mark = Value(cellsOf.reached(key) ? 1 : 0);
       });
     }
     building->checkIsReachable();

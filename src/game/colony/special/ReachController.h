@@ -14,10 +14,11 @@
 //
 // Tables are kept per tile of the map's grid and reused from flood to flood; cells whose index
 // names no tile of the grid go to side tables. While a flood spreads over frames a cell found
-// impassable stays so for the rest of that flood. A flood within the call reads each building's
-// access cells once: the evaluation at its end reuses what the flood's start read.
+// impassable stays so for the rest of that flood. A flood within the call finds the buildings
+// among the map objects once: the evaluation at its end reuses the list its start made.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -33,6 +34,28 @@ namespace korvane {
 
 class Building;
 class RoadController;
+
+// The quotient of a 32-bit number by a fixed divisor, exact for every number, by one multiply by
+// the divisor's rounded-up reciprocal in 64 bits instead of a division (a division costs tens of
+// cycles, and the reach work divides once for every access cell of every building).
+class RowDivider {
+ public:
+  explicit RowDivider(std::uint32_t divisor)
+      : _divisor(divisor),
+        _reciprocal(divisor > 1 ? std::numeric_limits<std::uint64_t>::max() / divisor + 1 : 0),
+        _whole(divisor == 1 ? std::numeric_limits<std::uint32_t>::max() : 0) {}
+  std::uint32_t divisor() const { return _divisor; }
+  // Without a branch: the reciprocal of 1 would need 65 bits, so 1 takes the number whole instead.
+  // A divisor of 0 gives 0.
+  std::uint32_t quotient(std::uint32_t n) const {
+    return static_cast<std::uint32_t>((static_cast<unsigned __int128>(_reciprocal) * n) >> 64) + (n & _whole);
+  }
+
+ private:
+  std::uint32_t _divisor;
+  std::uint64_t _reciprocal;
+  std::uint32_t _whole;
+};
 
 class ReachController : public kelmora::Object {
   KEL_CLASS(ReachController, "korvane.game.map.special.ReachController", kelmora::Object)
@@ -90,15 +113,18 @@ class ReachController : public kelmora::Object {
   void ensureTables();
   std::int64_t slotOf(kelmora::MapIndex index) const;
   // slotOf for a grid of w columns and h rows (the map's size, read once by the caller): the map's
-  // own tile slot (Map::getTileSlot), worked out in line, as every access cell of every building
-  // asks it. An index is h * gy + gx with the grid position (gx, gy) counted from 1; a negative
-  // index lies below the first row.
+  // own tile slot (Map::getTileSlot), worked out in line. An index is h * gy + gx with the grid
+  // position (gx, gy) counted from 1; a negative index lies below the first row.
   std::int64_t slotIn(kelmora::MapIndex index, std::int64_t w, std::int64_t h) const {
     if (h <= 0 || index < 0) return -1;
     // Indices of real maps fit in 32 bits, whose division is several times quicker than a 64-bit one.
     const kelmora::MapIndex gy = index <= 0xFFFFFFFF && h <= 0xFFFFFFFF
                                      ? static_cast<std::uint32_t>(index) / static_cast<std::uint32_t>(h)
                                      : index / h;
+    return slotAt(index, gy, w, h, _filled.size());
+  }
+  static std::int64_t slotAt(kelmora::MapIndex index, kelmora::MapIndex gy, std::int64_t w, std::int64_t h,
+                             std::size_t tiles) {
     const kelmora::MapIndex gx = index - gy * h;
     // Unsigned, so that one test a coordinate covers both of its bounds.
     if (static_cast<std::uint64_t>(gx - 1) >= static_cast<std::uint64_t>(w) ||
@@ -106,8 +132,11 @@ class ReachController : public kelmora::Object {
       return -1;
     }
     const std::int64_t slot = (gy - 1) * w + (gx - 1);
-    return static_cast<std::uint64_t>(slot) < _filled.size() ? slot : -1;
+    return static_cast<std::uint64_t>(slot) < tiles ? slot : -1;
   }
+  // slotIn of the index a key names, over the grid as it is when made, for walks over many
+  // access cells (in the source, by the key reader).
+  class GridSlots;
   bool isReachedIndex(kelmora::MapIndex index, std::int64_t slot) const;
   // Whether the access cell of that index counts: the cell the index names is passable.
   bool isPassableIndex(kelmora::MapIndex index, std::int64_t slot) const;
@@ -128,11 +157,9 @@ class ReachController : public kelmora::Object {
   [[gnu::noinline]] void fillOverflow(std::int64_t slot);
   void endFlood();
   struct Site;
-  struct SiteCell;
   // evaluateBuildings; given what a flood's start read of the same objects in the same order, the
-  // buildings and access cells it read are taken where they are unchanged.
-  void evaluate(const std::vector<std::shared_ptr<kelmora::MapObject>>& objects, const std::vector<Site>* sites,
-                const std::vector<SiteCell>& siteCells);
+  // buildings it found are taken from there, and their tables asked for early.
+  void evaluate(const std::vector<std::shared_ptr<kelmora::MapObject>>& objects, const std::vector<Site>* sites);
 
   kelmora::Map* _map = nullptr;
   RoadController* _roads = nullptr;
@@ -193,26 +220,19 @@ class ReachController : public kelmora::Object {
   }
   void growStack();
 
-  // What the flood's start read of every map object: the building (null for other objects), its
-  // access table (held, so that its address names it until the evaluation) and the table's
-  // version then, and where its cells begin in _siteCells, in the table's walk order.
-  struct SiteCell {
-    kelmora::MapIndex index;
-    std::int64_t slot;
-  };
+  // What the flood's start read of every map object, in the objects' order: the object, the
+  // building (null for other objects), and where the building's access table lay then. The
+  // addresses serve the evaluation's prefetches only and are never read through: by then the
+  // table may be another.
   struct Site {
     const kelmora::MapObject* object;
     Building* building;
-    kelmora::Value cells;
-    std::uint64_t version;
-    std::size_t first;
-    // Where the table's first entry lay, for a prefetch only (the table may have changed since).
-    const kelmora::Value* firstMark;
-    // The building's own access value while the start reads it (null for other objects).
     const kelmora::Value* held;
+    const void* table;
+    const void* entries;
+    const void* entriesEnd;
   };
   std::vector<Site> _sites;
-  std::vector<SiteCell> _siteCells;
   bool _sitesFresh = false;
 
   int _accessCount = 0;

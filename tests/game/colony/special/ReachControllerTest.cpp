@@ -111,6 +111,65 @@ TEST_F(ReachTest, TheFloodStepsDiagonallyBetweenBlockedCellsAndStopsAtTheLastAcc
   }
 }
 
+// The multiply that stands for the index's division by the grid's height: exact for every 32-bit
+// number, at the edges of each quotient and of the range, for small, odd, power-of-two and the
+// largest divisors.
+TEST(RowDividerTest, TheQuotientIsThatOfAPlainDivision) {
+  constexpr std::uint32_t kTop = std::numeric_limits<std::uint32_t>::max();
+  const std::uint32_t divisors[] = {1, 2, 3, 7, 10, 40, 96, 97, 128, 641, 1000, 6700417, 65535, 65536, 65537,
+                                    0x7FFFFFFF, 0x80000000, 0x80000001, kTop - 1, kTop};
+  std::mt19937 random(7);
+  for (const std::uint32_t d : divisors) {
+    SCOPED_TRACE("divisor " + std::to_string(d));
+    const RowDivider rows(d);
+    std::vector<std::uint32_t> numbers{0, 1, 2, kTop, kTop - 1, kTop - d, kTop / d * d, kTop / d * d - 1};
+    for (std::uint64_t q : {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{3}, std::uint64_t{kTop / d}}) {
+      for (const std::int64_t off : {-1, 0, 1}) {
+        const std::uint64_t n = q * d + static_cast<std::uint64_t>(off);
+        if (n <= kTop) numbers.push_back(static_cast<std::uint32_t>(n));
+      }
+    }
+    for (int i = 0; i < 2000; ++i) numbers.push_back(static_cast<std::uint32_t>(random()));
+    for (const std::uint32_t n : numbers) ASSERT_EQ(rows.quotient(n), n / d) << n;
+  }
+}
+
+// A building's check may hand a later building a new table with the same keys; the later one's
+// flags go into the table it holds when its turn comes, not the one the flood's start read.
+TEST_F(ReachTest, AFloodsFlagsGoToTheTableEachBuildingHoldsWhenItsTurnComes) {
+  struct Swapper : Store {
+    using Store::Store;
+    std::function<void()> onCheck;
+    void checkIsReachable(bool ignoreStaff) override {
+      Store::checkIsReachable(ignoreStaff);
+      if (onCheck) onCheck();
+    }
+  };
+  auto first = place<Swapper>("first", {15, 18});
+  auto second = building("second", {16, 18}, {{3, 10}, {5, 12}});
+  first->surroundingCells.set(static_cast<double>(index({4, 10})), 0);
+  Value old = second->surroundingCells;
+  first->onCheck = [&] {
+    Value fresh = Value::table();
+    old.tablePtr()->forEach([&](const Value& key, const Value&) { fresh.set(key, 7); });
+    second->surroundingCells = fresh;
+  };
+  fill(BuildingMap::TILES::Buildable);
+
+  for (const bool overFrames : {false, true}) {
+    SCOPED_TRACE(overFrames ? "over frames" : "within the call");
+    old = second->surroundingCells;
+    reach().start({2, 10}, overFrames, true);
+    for (int frames = 0; reach().isFlooding() && frames < 100; ++frames) kelmora::Engine::get().step(1.0 / 30);
+    ASSERT_FALSE(reach().isFlooding());
+    ASSERT_NE(second->surroundingCells.tablePtr(), old.tablePtr());
+    EXPECT_EQ(flag(first, {4, 10}), Value(1));
+    EXPECT_EQ(flag(second, {3, 10}), Value(1));
+    EXPECT_EQ(flag(second, {5, 12}), Value(1));
+    EXPECT_EQ(second->surroundingCells.tablePtr()->count(), 2u);
+  }
+}
+
 TEST_F(ReachTest, WithoutPassableAccessCellsTheFloodEndsAfterItsStartCell) {
   auto walled = building("walled", {10, 12}, {{10, 11}});
   setKind({10, 11}, BuildingMap::TILES::None);
