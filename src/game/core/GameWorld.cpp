@@ -46,9 +46,18 @@ void eraseFirst(std::vector<T>& list, const T& item) {
 // (a teardown takes the colony down from its newest objects, a house its residents with it), so
 // the search and the shift stay short instead of crossing the whole list for each one.
 template <typename T>
-void eraseOnly(std::vector<T>& list, const T& item) {
+void eraseOnlySearched(std::vector<T>& list, const T& item) {
   auto it = std::find(list.rbegin(), list.rend(), item);
   if (it != list.rend()) list.erase(std::next(it).base());
+}
+// The last entry, the one a teardown takes, is tried in place before any search.
+template <typename T>
+inline void eraseOnly(std::vector<T>& list, const T& item) {
+  if (!list.empty() && list.back() == item) {
+    list.pop_back();
+    return;
+  }
+  eraseOnlySearched(list, item);
 }
 }  // namespace
 

@@ -610,7 +610,11 @@ bool Map::removeMapObject(const ObjectRef& object) {
   auto it = std::find(_placed.rbegin(), _placed.rend(), object);
   const ObjectRef keep = object;  // the caller's reference may be the one we drop
   keep->removeRootFromLayer();
-  _placed.erase(std::next(it).base());
+  if (it == _placed.rbegin()) {
+    _placed.pop_back();
+  } else {
+    _placed.erase(std::next(it).base());
+  }
   _placedSet.erase(keep.get());
   _objectTree->remove(keep);
   _clearCells(*keep);
