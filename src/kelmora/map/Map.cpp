@@ -602,7 +602,8 @@ bool Map::addMapObject(const ObjectRef& object, const MapPair& pos, bool updateG
 
 bool Map::removeMapObject(const ObjectRef& object) {
   if (!object) return false;
-  if (!_placedSet.count(object.get())) {
+  // One look-up: taking the root prop off its layer below asks nothing of the map.
+  if (!_placedSet.erase(object.get())) {
     log->warn("Tried to remove a map object that is not on the map:", object->getId());
     return false;
   }
@@ -615,7 +616,6 @@ bool Map::removeMapObject(const ObjectRef& object) {
   } else {
     _placed.erase(std::next(it).base());
   }
-  _placedSet.erase(keep.get());
   _objectTree->remove(keep);
   _clearCells(*keep);
   drawOrderOnRemove(keep);
