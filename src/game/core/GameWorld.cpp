@@ -130,7 +130,8 @@ void GameWorld::removeMapObject(const MapObjectPtr& object) {
   // never erased, so the pointer stays good) and the look-up by name skipped.
   const std::string_view type = typeOf(*object);
   MapObjectList* list = _lastRemovedTypeList;
-  if (!list || type != _lastRemovedType) {
+  const bool sameText = type.data() == _lastRemovedTypeText && type.size() == _lastRemovedType.size();
+  if (!list || (!sameText && type != _lastRemovedType)) {
     auto it = _mapObjectsByType.find(std::string(type));
     list = it == _mapObjectsByType.end() ? nullptr : &it->second;
     if (list) {
@@ -138,6 +139,7 @@ void GameWorld::removeMapObject(const MapObjectPtr& object) {
       _lastRemovedTypeList = list;
     }
   }
+  if (list) _lastRemovedTypeText = type.data();
   if (list) {
     if (once) {
       eraseOnly(*list, object);
