@@ -46,9 +46,18 @@ void eraseFirst(std::vector<T>& list, const T& item) {
 // (a teardown takes the colony down from its newest objects, a house its residents with it), so
 // the search and the shift stay short instead of crossing the whole list for each one.
 template <typename T>
-void eraseOnly(std::vector<T>& list, const T& item) {
+void eraseOnlySearched(std::vector<T>& list, const T& item) {
   auto it = std::find(list.rbegin(), list.rend(), item);
   if (it != list.rend()) list.erase(std::next(it).base());
+}
+// The last entry, the one a teardown takes, is tried in place before any search.
+template <typename T>
+inline void eraseOnly(std::vector<T>& list, const T& item) {
+  if (!list.empty() && list.back() == item) {
+    list.pop_back();
+    return;
+  }
+  eraseOnlySearched(list, item);
 }
 }  // namespace
 
@@ -121,7 +130,8 @@ void GameWorld::removeMapObject(const MapObjectPtr& object) {
   // never erased, so the pointer stays good) and the look-up by name skipped.
   const std::string_view type = typeOf(*object);
   MapObjectList* list = _lastRemovedTypeList;
-  if (!list || type != _lastRemovedType) {
+  const bool sameText = type.data() == _lastRemovedTypeText && type.size() == _lastRemovedType.size();
+  if (!list || (!sameText && type != _lastRemovedType)) {
     auto it = _mapObjectsByType.find(std::string(type));
     list = it == _mapObjectsByType.end() ? nullptr : &it->second;
     if (list) {
@@ -129,6 +139,7 @@ void GameWorld::removeMapObject(const MapObjectPtr& object) {
       _lastRemovedTypeList = list;
     }
   }
+  if (list) _lastRemovedTypeText = type.data();
   if (list) {
     if (once) {
       eraseOnly(*list, object);

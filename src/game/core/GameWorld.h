@@ -283,6 +283,9 @@ class GameWorld : public kelmora::Object {
   // The same for the type list the last object left.
   std::string _lastRemovedType;
   MapObjectList* _lastRemovedTypeList = nullptr;
+  // Where the last removed type's text lives: every class hands out its own constant text, so the
+  // same address and length is the same type without reading it.
+  const char* _lastRemovedTypeText = nullptr;
   // Mutable: while a teardown runs, a removed unit may leave an empty place that the next read
   // closes (see _unitSlots).
   mutable std::vector<UnitPtr> _units;

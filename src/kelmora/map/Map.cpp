@@ -602,7 +602,8 @@ bool Map::addMapObject(const ObjectRef& object, const MapPair& pos, bool updateG
 
 bool Map::removeMapObject(const ObjectRef& object) {
   if (!object) return false;
-  if (!_placedSet.count(object.get())) {
+  // One look-up: taking the root prop off its layer below asks nothing of the map.
+  if (!_placedSet.erase(object.get())) {
     log->warn("Tried to remove a map object that is not on the map:", object->getId());
     return false;
   }
@@ -610,8 +611,11 @@ bool Map::removeMapObject(const ObjectRef& object) {
   auto it = std::find(_placed.rbegin(), _placed.rend(), object);
   const ObjectRef keep = object;  // the caller's reference may be the one we drop
   keep->removeRootFromLayer();
-  _placed.erase(std::next(it).base());
-  _placedSet.erase(keep.get());
+  if (it == _placed.rbegin()) {
+    _placed.pop_back();
+  } else {
+    _placed.erase(std::next(it).base());
+  }
   _objectTree->remove(keep);
   _clearCells(*keep);
   drawOrderOnRemove(keep);

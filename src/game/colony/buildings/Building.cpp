@@ -612,7 +612,7 @@ void BuildingOf<Base>::update(double deltaTime) {
 template <typename Base>
 void BuildingOf<Base>::destroy() {
   if (this->isDestroyed()) return;
-  if (_taskQueue) _taskQueue->clearTasksForBuilding(self(), nullptr, true);
+  if (_taskQueue) _taskQueue->clearTasksForBuilding(static_cast<const korvane::Building*>(this), nullptr, true);
   _stopWorking();
   if (_staffDisplay) _staffDisplay->destroy();
   if (_indicator) {

@@ -113,6 +113,10 @@ const std::vector<TaskPtr>& TaskQueue::getTasksByType(const kelmora::ClassInfo& 
 
 const std::vector<TaskPtr>& TaskQueue::_getTasksOfBuilding(const std::shared_ptr<kelmora::MapObject>& building,
                                                            const kelmora::ClassInfo* cls) {
+  return _tasksOfBuilding(building.get(), cls);
+}
+
+const std::vector<TaskPtr>& TaskQueue::_tasksOfBuilding(const kelmora::MapObject* building, const kelmora::ClassInfo* cls) {
   _buildingTasks.clear();
   if (!building) return _buildingTasks;
   if (!_byBuildingValid || _byBuildingMoves != Task::buildingMoves()) {
@@ -144,20 +148,26 @@ const std::vector<TaskPtr>& TaskQueue::_getTasksOfBuilding(const std::shared_ptr
     _byBuildingValid = true;
     _byBuildingMoves = Task::buildingMoves();
   }
-  auto it = _byBuilding.find(building.get());
+  auto it = _byBuilding.find(building);
   if (it == _byBuilding.end()) return _buildingTasks;
   const std::vector<TaskPtr>& all = _tasks.getData();
   const TaskQueueBuildingRun run = it->second;
   for (std::uint32_t k = run.start; k < run.start + run.count; ++k) {
     const TaskPtr& task = all[_byBuildingPlaces[k]];
-    if (!_removed.count(task.get()) && task->getBuilding() == building && ofClass(task, cls)) _buildingTasks.push_back(task);
+    if (!_removed.count(task.get()) && task->getBuilding().get() == building && ofClass(task, cls)) {
+      _buildingTasks.push_back(task);
+    }
   }
   return _buildingTasks;
 }
 
 void TaskQueue::clearTasksForBuilding(const std::shared_ptr<kelmora::MapObject>& building, const kelmora::ClassInfo* cls,
                                       bool hard) {
-  _getTasksOfBuilding(building, cls);
+  clearTasksForBuilding(building.get(), cls, hard);
+}
+
+void TaskQueue::clearTasksForBuilding(const kelmora::MapObject* building, const kelmora::ClassInfo* cls, bool hard) {
+  _tasksOfBuilding(building, cls);
   if (_buildingTasks.empty()) return;
   // Removal cancels, and cancelling may reach other code (and this queue): the found tasks are
   // taken out of the scratch list, whose room comes back afterwards unless it is in use again.

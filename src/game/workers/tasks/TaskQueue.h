@@ -68,6 +68,8 @@ class TaskQueue : public kelmora::Object {
   void clearTasksForBuildingMerchant(const std::shared_ptr<kelmora::MapObject>& building);
   void clearTasksForBuilding(const std::shared_ptr<kelmora::MapObject>& building,
                              const kelmora::ClassInfo* cls = nullptr, bool hard = false);
+  // The same by address: a building going away asks without making a handle to itself.
+  void clearTasksForBuilding(const kelmora::MapObject* building, const kelmora::ClassInfo* cls, bool hard);
   // The building's tasks (of the class) take the building's prioritised state and the priority.
   void prioritizeBuilding(const std::shared_ptr<kelmora::MapObject>& building, double priority,
                           const kelmora::ClassInfo* cls = nullptr);
@@ -88,6 +90,7 @@ class TaskQueue : public kelmora::Object {
  private:
   // The queue's list, the removed tasks dropped.
   std::vector<TaskPtr>& list();
+  const std::vector<TaskPtr>& _tasksOfBuilding(const kelmora::MapObject* building, const kelmora::ClassInfo* cls);
 
   kelmora::PriorityQueue<TaskPtr> _tasks;
   // Removed, still in _tasks until list() drops them.
