@@ -473,8 +473,10 @@ double Foundation::getConstructionPercentage() const {
 }
 
 void Foundation::update(double deltaTime) {
-  for (auto& boost : _efficiencyBoost) boost.first -= deltaTime;
-  std::erase_if(_efficiencyBoost, [](const auto& boost) { return boost.first <= 0; });
+  if (auto* list = boosts()) {
+    for (auto& boost : *list) boost.first -= deltaTime;
+    std::erase_if(*list, [](const auto& boost) { return boost.first <= 0; });
+  }
   double time = _timeTransform->getLoc().x;
   if (time > SHADER_TIME_WRAP) {
     time -= SHADER_TIME_TURN;

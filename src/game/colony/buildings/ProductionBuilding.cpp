@@ -72,7 +72,7 @@ void ProductionBuilding::loadConfig(const Value& id, const Value& record, int va
   _inputTypes = record["input"].isTable() ? record["input"] : Value::table();
   _outputSize = record["output_size"].asInt(0);
   const std::string kind = id.asString("");
-  const auto* staff = _operationStaff.tablePtr();
+  const auto* staff = operationStaff().tablePtr();
   _neverRecalculateWorkPriority = kind == "fusion_cells_factory" || kind == "space_food_factory" || !staff || staff->empty();
   if (record["mine"].truthy()) {
     _fastMiningCount = 0;
