@@ -367,7 +367,7 @@ void BuildingOf<Base>::loadConfig(const Value& id, const Value& record, int vari
   _energy = kind->energy;
   _staff.reset();
   _staffWhenAsked = false;
-  _workTasks.clear();
+  clearWorkTasks();
   ownEmptyTable(_surroundingCells);
   if (auto* list = boosts()) list->clear();
   // Read in place where the node holds it: every building of a load asks.
@@ -380,9 +380,9 @@ void BuildingOf<Base>::loadConfig(const Value& id, const Value& record, int vari
     visitable = &asked;
   }
   if (visitable && visitable->isTable()) {
-    _visitableCellSize = MapPair{(*visitable)[1].asNumber(0), (*visitable)[2].asNumber(0)};
-  } else {
-    _visitableCellSize.reset();
+    extras().visitableCellSize = MapPair{(*visitable)[1].asNumber(0), (*visitable)[2].asNumber(0)};
+  } else if (_extras) {
+    _extras->visitableCellSize.reset();
   }
   // Layers that wait lose their foundation once built: finding it now would build them all.
   _foundationToHide = kind->hideFoundation && this->hasWaitingLayers();
@@ -651,7 +651,8 @@ void BuildingOf<Base>::destroy() {
 
 template <typename Base>
 MapPair BuildingOf<Base>::getVisitableCellSize() const {
-  return _visitableCellSize ? *_visitableCellSize : this->getCellSize();
+  const auto& visitable = held().visitableCellSize;
+  return visitable ? *visitable : this->getCellSize();
 }
 
 template <typename Base>
@@ -819,7 +820,7 @@ bool BuildingOf<Base>::_stopWorking() {
     if (EconomyData* ledger = economy()) ledger->setActiveEnergyUsersDelta(-1);
   }
   if (_taskQueue) _taskQueue->clearTasksForBuilding(self(), &WorkTask::staticClass(), false);
-  _workTasks.clear();
+  clearWorkTasks();
   _emptyStaff();
   if (_staffDisplay) _staffDisplay->refresh();
   _updateAnimation();
@@ -963,7 +964,7 @@ void BuildingOf<Base>::_fillWorkTasks() {
     record->forEach([&](const Value& type, const Value& places) { types[type.asString()] = places.asNumber(0); });
   }
   if (types.empty()) return;
-  SlotUtil::fillWorkTasks(self(), types, *staff(), _workTasks, *_taskQueue);
+  SlotUtil::fillWorkTasks(self(), types, *staff(), extras().workTasks, *_taskQueue);
 }
 
 template <typename Base>
@@ -980,8 +981,9 @@ void BuildingOf<Base>::changeDisabledStaffSlots(int count) {
     for (int step = 0; step < count; ++step) {
       StaffSlotPtr slot = _staff->disableOneSlot();
       if (!slot) break;
-      auto found = _workTasks.find(slot->getType());
-      auto task = found != _workTasks.end() ? std::dynamic_pointer_cast<WorkTask>(found->second) : nullptr;
+      const auto& tasks = held().workTasks;
+      auto found = tasks.find(slot->getType());
+      auto task = found != tasks.end() ? std::dynamic_pointer_cast<WorkTask>(found->second) : nullptr;
       // A place promised to a worker on its way: that worker turns back.
       if (slot->getNumOccupiedSlots() > slot->getNumExistingContent() && task && task->getReserved() > 0) {
         task->cancelOneInstance();

@@ -291,6 +291,10 @@ class BuildingOf : public Base,
     // getExtensionOffset makes the building's own empty table.
     kelmora::Value ownOperationStaff;
     kelmora::Value ownExtensionOffset;
+    // The work tasks of a kind with operation staff, by worker type.
+    SlotUtil::TaskMap workTasks;
+    // The rotation's "visitableSize", when it gives one.
+    std::optional<kelmora::MapPair> visitableCellSize;
   };
   // What a building without the block holds.
   static const Extras kNoExtras;
@@ -301,6 +305,10 @@ class BuildingOf : public Base,
   }
   // The boosts to change; none are made for a building without them.
   std::vector<std::pair<double, double>>* boosts() { return _extras ? &_extras->efficiencyBoost : nullptr; }
+  // Every work task let go; none are made for a building without them.
+  void clearWorkTasks() {
+    if (_extras) _extras->workTasks.clear();
+  }
   mutable std::unique_ptr<Extras> _extras;
   // The kind's operation staff when its record has a table of them, else the building's own
   // (nil until asked for); the same for the extension offset.
@@ -309,12 +317,10 @@ class BuildingOf : public Base,
   double _energy = 0;
   double _efficiency = 1;
   std::shared_ptr<StaffDisplay> _staffDisplay;
-  SlotUtil::TaskMap _workTasks;
   // Null until getIndicator or a refresh with something to show makes it; what it is to be made
   // with is kept meanwhile (see _indicatorReady, _indicatorHidden, _indicatorGone).
   mutable std::shared_ptr<BuildingIndicator> _indicator;
   kelmora::Value _surroundingCells = kelmora::Value::table();
-  std::optional<kelmora::MapPair> _visitableCellSize;
   std::shared_ptr<TaskQueue> _taskQueue;
   // The flags side by side: each on its own would take a word.
   bool _reachable = false;

@@ -346,7 +346,7 @@ void ProductionBuilding::recalculateWorkPriority() {
     }
   }
   const double priority = std::max(lowest * divider * top, 1.0);
-  for (const auto& [type, task] : _workTasks) {
+  for (const auto& [type, task] : getWorkTasks()) {
     if (task) task->setPriority(priority);
   }
 }
@@ -369,7 +369,7 @@ void ProductionBuilding::checkShouldEmptyWorkers() {
 
 void ProductionBuilding::_sendWorkersAway() {
   if (_taskQueue) _taskQueue->clearTasksForBuilding(self(), &WorkTask::staticClass(), false);
-  _workTasks.clear();
+  clearWorkTasks();
   _emptyStaff();
   _timeToRecreateWorkTasks = MAX_SECONDS_TO_RECREATE_WORK_TASKS * kelmora::Random::next();
   if (_staffDisplay) _staffDisplay->refresh();
