@@ -345,7 +345,8 @@ platform::gfx::PropPtr GameObject::createAnimationProp(const Value& id, const Va
     log->warn("No frame-animation builder; layer skipped:", id, layerCfg["frame_animation"]);
     return nullptr;
   }
-  GameObjectChildFactory::FrameAnimationArgs args{_parts, _partColors, _partShaders, this};
+  // The parts, colours and shaders come from the description's parts map alone.
+  GameObjectChildFactory::FrameAnimationArgs args{Value(), Value(), Value(), this};
   const Value frameId = layerCfg["id"];
   const Value entry = partsMap[frameId];
   if (entry.isTable()) {

@@ -44,6 +44,37 @@
 
 namespace kelmora {
 
+// A list that is nothing until made (as an optional vector reads), held in a word: most game
+// objects never make the lists of a kind of child, and a colony holds thousands of objects.
+template <typename T>
+class ListWhenMade {
+ public:
+  ListWhenMade() = default;
+  ListWhenMade(const ListWhenMade& other) : _list(other._list ? std::make_unique<std::vector<T>>(*other._list) : nullptr) {}
+  ListWhenMade(ListWhenMade&&) noexcept = default;
+  ListWhenMade& operator=(const ListWhenMade& other) {
+    if (this != &other) _list = other._list ? std::make_unique<std::vector<T>>(*other._list) : nullptr;
+    return *this;
+  }
+  ListWhenMade& operator=(ListWhenMade&&) noexcept = default;
+
+  explicit operator bool() const { return _list != nullptr; }
+  bool has_value() const { return _list != nullptr; }
+  std::vector<T>& operator*() { return *_list; }
+  const std::vector<T>& operator*() const { return *_list; }
+  std::vector<T>* operator->() { return _list.get(); }
+  const std::vector<T>* operator->() const { return _list.get(); }
+  // An empty list in place of what was there.
+  std::vector<T>& emplace() {
+    _list = std::make_unique<std::vector<T>>();
+    return *_list;
+  }
+  void reset() { _list.reset(); }
+
+ private:
+  std::unique_ptr<std::vector<T>> _list;
+};
+
 class GameObject : public Object {
   KEL_CLASS(GameObject, "kelmora.map.GameObject", Object)
  public:
@@ -110,15 +141,15 @@ class GameObject : public Object {
   void setParent(const platform::gfx::TransformPtr& parent);
 
   // Nothing until the first child of the kind.
-  const std::optional<std::vector<platform::gfx::PropPtr>>& getImages() const {
+  const ListWhenMade<platform::gfx::PropPtr>& getImages() const {
     built();
     return _cachedImages;
   }
-  const std::optional<std::vector<GameObjectChildPtr>>& getSpineSkeletons() const {
+  const ListWhenMade<GameObjectChildPtr>& getSpineSkeletons() const {
     built();
     return _cachedSkeletons;
   }
-  const std::optional<std::vector<GameObjectChildPtr>>& getParticles() const {
+  const ListWhenMade<GameObjectChildPtr>& getParticles() const {
     built();
     return _cachedParticles;
   }
@@ -228,11 +259,11 @@ class GameObject : public Object {
   bool _deferNextLayers = false;
   std::unique_ptr<WaitingLayers> _waitingLayers;
   std::vector<std::function<void()>> _whenLayersBuilt;
-  std::optional<std::vector<platform::gfx::PropPtr>> _cachedImages;
-  std::optional<std::vector<GameObjectChildPtr>> _cachedSkeletons;
-  std::optional<std::vector<GameObjectChildPtr>> _cachedParticles;
-  std::optional<std::vector<std::pair<Value, GameObjectChildPtr>>> _cachedAnimControllers;
-  std::optional<std::vector<std::pair<std::string, platform::gfx::PropPtr>>> _namedProps;
+  ListWhenMade<platform::gfx::PropPtr> _cachedImages;
+  ListWhenMade<GameObjectChildPtr> _cachedSkeletons;
+  ListWhenMade<GameObjectChildPtr> _cachedParticles;
+  ListWhenMade<std::pair<Value, GameObjectChildPtr>> _cachedAnimControllers;
+  ListWhenMade<std::pair<std::string, platform::gfx::PropPtr>> _namedProps;
   std::vector<TimerPtr> _timers;
   // The culling answer last written into the root prop's fields, with those fields (held) and
   // their write count just after: an unchanged answer is not written again every frame.
@@ -241,10 +272,6 @@ class GameObject : public Object {
   std::uint64_t _seenVersion = 0;
   // The handle every tagged prop of the object holds (see tag); nil until the first tag.
   mutable Value _handle;
-
-  Value _parts;
-  Value _partColors;
-  Value _partShaders;
 };
 
 using GameObjectPtr = std::shared_ptr<GameObject>;

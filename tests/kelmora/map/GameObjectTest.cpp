@@ -41,6 +41,27 @@ TEST(GameObject, WithoutLayersOnlyTheRootProp) {
   EXPECT_EQ(o->getId(), Value("obj"));
 }
 
+// The children lists a caller copies are its own: a copy made, emptied or let go leaves the
+// object's list as it was, as a copied optional list would.
+TEST(GameObject, ACopyOfAChildrenListIsOfItsOwn) {
+  auto layer = test::layer();
+  auto o = make(layer, config({image("a"), image("b")}));
+  ASSERT_TRUE(o->getImages());
+  auto copy = o->getImages();
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(*copy, *o->getImages());
+  copy->pop_back();
+  ListWhenMade<platform::gfx::PropPtr> other;
+  EXPECT_FALSE(other);
+  other = o->getImages();
+  other.reset();
+  EXPECT_FALSE(other);
+  EXPECT_EQ(o->getImages()->size(), 2u);
+  EXPECT_EQ(copy->size(), 1u);
+  EXPECT_TRUE(other.emplace().empty());
+  EXPECT_TRUE(other);
+}
+
 TEST(GameObject, ImageChildrenAreTaggedParentedAndNamed) {
   auto layer = test::layer();
   Value cfg = config({image("body", 2, 5, 6), image("body", 3)});

@@ -301,6 +301,15 @@ BuildingOf<Base>::BuildingOf(kelmora::platform::gfx::LayerPtr layer, std::shared
 }
 
 template <typename Base>
+const typename BuildingOf<Base>::Extras BuildingOf<Base>::kNoExtras{};
+
+template <typename Base>
+const Value& BuildingOf<Base>::extensionOffset() const {
+  if (_kind && _kind->extensionOffset.isTable()) return _kind->extensionOffset;
+  return held().ownExtensionOffset;
+}
+
+template <typename Base>
 const std::shared_ptr<BuildingIndicator>& BuildingOf<Base>::getIndicator() const {
   if (!_indicator) const_cast<BuildingOf*>(this)->_makeIndicator();
   return _indicator;
@@ -341,22 +350,26 @@ void BuildingOf<Base>::loadConfig(const Value& id, const Value& record, int vari
   kelmora::MapObject::loadConfig(id, record, variation, rotation);
   _kind = kindFieldsOf(record);
   const CatalogueKind* kind = _kind.get();
-  if (kind->extensionOffset.isTable()) {
-    _extensionOffset = kind->extensionOffset;
-  } else {
-    keepOwnEmptyTableOrNone(_extensionOffset);
-  }
-  if (kind->operationStaff.isTable()) {
-    _operationStaff = kind->operationStaff;
-  } else {
-    keepOwnEmptyTableOrNone(_operationStaff);
+  _staffOfKind = kind->operationStaff.isTable() ? &kind->operationStaff : nullptr;
+  // The kind's tables are read through _kind; a table of the building's own outlives the load
+  // only for a kind without one, and only while nobody else has it.
+  if (_extras) {
+    const auto keepOwn = [](const Value& ofKind, Value& own) {
+      if (ofKind.isTable()) {
+        own = Value();
+      } else {
+        keepOwnEmptyTableOrNone(own);
+      }
+    };
+    keepOwn(kind->extensionOffset, _extras->ownExtensionOffset);
+    keepOwn(kind->operationStaff, _extras->ownOperationStaff);
   }
   _energy = kind->energy;
   _staff.reset();
   _staffWhenAsked = false;
-  _workTasks.clear();
+  clearWorkTasks();
   ownEmptyTable(_surroundingCells);
-  _efficiencyBoost.clear();
+  if (auto* list = boosts()) list->clear();
   // Read in place where the node holds it: every building of a load asks.
   Value asked;
   const Value* visitable = nullptr;
@@ -367,9 +380,9 @@ void BuildingOf<Base>::loadConfig(const Value& id, const Value& record, int vari
     visitable = &asked;
   }
   if (visitable && visitable->isTable()) {
-    _visitableCellSize = MapPair{(*visitable)[1].asNumber(0), (*visitable)[2].asNumber(0)};
-  } else {
-    _visitableCellSize.reset();
+    extras().visitableCellSize = MapPair{(*visitable)[1].asNumber(0), (*visitable)[2].asNumber(0)};
+  } else if (_extras) {
+    _extras->visitableCellSize.reset();
   }
   // Layers that wait lose their foundation once built: finding it now would build them all.
   _foundationToHide = kind->hideFoundation && this->hasWaitingLayers();
@@ -403,7 +416,7 @@ void BuildingOf<Base>::_createStaff() {
   // The display shows a row per worker type with a number of places. Most buildings of a colony
   // have none: a display of nothing, which every caller finds a no-op, is not made.
   bool typed = false, shown = false;
-  if (const auto* record = _operationStaff.tablePtr()) {
+  if (const auto* record = operationStaff().tablePtr()) {
     record->forEach([&](const Value& type, const Value& places) {
       typed = typed || type.isString();
       shown = shown || (type.isString() && places.isNumber());
@@ -423,7 +436,7 @@ void BuildingOf<Base>::_createStaff() {
   if (shown) {
     _staffDisplay = std::make_shared<StaffDisplay>();
     _staffDisplay->initialize(this->_layer, std::dynamic_pointer_cast<kelmora::GameObject>(self()), getStaff(),
-                              _operationStaff, STAFF_DISPLAY_OFFSET);
+                              operationStaff(), STAFF_DISPLAY_OFFSET);
   } else {
     _staffDisplay.reset();
   }
@@ -459,11 +472,11 @@ void BuildingOf<Base>::setRecord(Record& out) {
     kelmora::setNumbersEntry(out, "objectOffset", {this->_objectOffset->first, this->_objectOffset->second});
   }
   out.set("enabled", _enabled);
-  if (_efficiencyBoost.empty()) {
+  if (getEfficiencyBoosts().empty()) {
     out.set("efficiencyBoost", emptyEntry(out));
   } else {
     Value boosts = Value::table();
-    for (const auto& [time, boost] : _efficiencyBoost) boosts.append(Value::record({{"time", time}, {"boost", boost}}));
+    for (const auto& [time, boost] : getEfficiencyBoosts()) boosts.append(Value::record({{"time", time}, {"boost", boost}}));
     out.set("efficiencyBoost", boosts);
   }
   out.set("disabledStaff", _staff ? _staff->getNumDisabledSlots() : 0);
@@ -479,7 +492,7 @@ Value BuildingOf<Base>::serialize() {
 
 template <typename Base>
 bool BuildingOf<Base>::_recordFields(std::string& fields) const {
-  if (!_efficiencyBoost.empty() || !this->_id.isString()) {
+  if (!getEfficiencyBoosts().empty() || !this->_id.isString()) {
     fields.clear();
     return false;
   }
@@ -575,7 +588,11 @@ void BuildingOf<Base>::deserialize(const Value& data, const Value& /*parent*/) {
   // A group waiting to be made has no places to switch off.
   if (_staff) _staff->setNumDisabledSlots(disabledStaff);
   if (hasEnabled) _enabled = enabled;
-  _efficiencyBoost = std::move(boostsRead);
+  if (!boostsRead.empty()) {
+    extras().efficiencyBoost = std::move(boostsRead);
+  } else if (auto* list = boosts()) {
+    list->clear();
+  }
   _recalculateEfficiency();
   if (constructionNumber) _constructionNumber = constructionNumber;
   _generateSurroundingCells();
@@ -600,12 +617,12 @@ void BuildingOf<Base>::addToBuildingCount() {
 
 template <typename Base>
 void BuildingOf<Base>::update(double deltaTime) {
-  bool ended = false;
-  for (auto& boost : _efficiencyBoost) boost.first -= deltaTime;
-  const std::size_t before = _efficiencyBoost.size();
-  std::erase_if(_efficiencyBoost, [](const auto& boost) { return boost.first <= 0; });
-  ended = _efficiencyBoost.size() != before;
-  if (ended) _recalculateEfficiency();
+  if (auto* list = boosts(); list && !list->empty()) {
+    for (auto& boost : *list) boost.first -= deltaTime;
+    const std::size_t before = list->size();
+    std::erase_if(*list, [](const auto& boost) { return boost.first <= 0; });
+    if (list->size() != before) _recalculateEfficiency();
+  }
   updatePower();
 }
 
@@ -634,7 +651,8 @@ void BuildingOf<Base>::destroy() {
 
 template <typename Base>
 MapPair BuildingOf<Base>::getVisitableCellSize() const {
-  return _visitableCellSize ? *_visitableCellSize : this->getCellSize();
+  const auto& visitable = held().visitableCellSize;
+  return visitable ? *visitable : this->getCellSize();
 }
 
 template <typename Base>
@@ -700,9 +718,9 @@ void BuildingOf<Base>::_generateSurroundingCells() {
 template <typename Base>
 void BuildingOf<Base>::checkIsReachable(bool ignoreStaff) {
   // A building without operation staff is reachable whatever its access cells; a kind without
-  // staff leaves _operationStaff nil, so most buildings decide without reading a table.
+  // staff holds no table of them, so most buildings decide without reading one.
   bool reachable = true;
-  if (ignoreStaff || (_operationStaff.tablePtr() && !_operationStaff.tablePtr()->empty())) {
+  if (const auto* staff = operationStaff().tablePtr(); ignoreStaff || (staff && !staff->empty())) {
     reachable = false;
     if (const auto* cells = _surroundingCells.tablePtr()) {
       cells->forEach([&](const Value&, const Value& mark) { reachable = reachable || mark.asNumber(0) == 1; });
@@ -802,7 +820,7 @@ bool BuildingOf<Base>::_stopWorking() {
     if (EconomyData* ledger = economy()) ledger->setActiveEnergyUsersDelta(-1);
   }
   if (_taskQueue) _taskQueue->clearTasksForBuilding(self(), &WorkTask::staticClass(), false);
-  _workTasks.clear();
+  clearWorkTasks();
   _emptyStaff();
   if (_staffDisplay) _staffDisplay->refresh();
   _updateAnimation();
@@ -885,17 +903,17 @@ void BuildingOf<Base>::refresh() {
 template <typename Base>
 void BuildingOf<Base>::_recalculateEfficiency() {
   double staffEfficiency = 1;
-  if (_staff && _operationStaff.tablePtr() && !_operationStaff.tablePtr()->empty() && _staff->getTotalSlotSize() > 0) {
+  if (const auto* staff = operationStaff().tablePtr(); _staff && staff && !staff->empty() && _staff->getTotalSlotSize() > 0) {
     staffEfficiency = _staff->calculateEfficiency();
   }
   double boosts = 0;
-  for (const auto& [time, boost] : _efficiencyBoost) boosts += boost;
+  for (const auto& [time, boost] : getEfficiencyBoosts()) boosts += boost;
   _efficiency = staffEfficiency * (1 + boosts);
 }
 
 template <typename Base>
 void BuildingOf<Base>::addEfficiencyBoost(double amount, double seconds) {
-  _efficiencyBoost.emplace_back(seconds, amount);
+  extras().efficiencyBoost.emplace_back(seconds, amount);
   _recalculateEfficiency();
 }
 
@@ -942,11 +960,11 @@ template <typename Base>
 void BuildingOf<Base>::_fillWorkTasks() {
   if (!hasStaff() || !_taskQueue) return;
   SlotUtil::CapacityMap types;
-  if (const auto* record = _operationStaff.tablePtr()) {
+  if (const auto* record = operationStaff().tablePtr()) {
     record->forEach([&](const Value& type, const Value& places) { types[type.asString()] = places.asNumber(0); });
   }
   if (types.empty()) return;
-  SlotUtil::fillWorkTasks(self(), types, *staff(), _workTasks, *_taskQueue);
+  SlotUtil::fillWorkTasks(self(), types, *staff(), extras().workTasks, *_taskQueue);
 }
 
 template <typename Base>
@@ -963,8 +981,9 @@ void BuildingOf<Base>::changeDisabledStaffSlots(int count) {
     for (int step = 0; step < count; ++step) {
       StaffSlotPtr slot = _staff->disableOneSlot();
       if (!slot) break;
-      auto found = _workTasks.find(slot->getType());
-      auto task = found != _workTasks.end() ? std::dynamic_pointer_cast<WorkTask>(found->second) : nullptr;
+      const auto& tasks = held().workTasks;
+      auto found = tasks.find(slot->getType());
+      auto task = found != tasks.end() ? std::dynamic_pointer_cast<WorkTask>(found->second) : nullptr;
       // A place promised to a worker on its way: that worker turns back.
       if (slot->getNumOccupiedSlots() > slot->getNumExistingContent() && task && task->getReserved() > 0) {
         task->cancelOneInstance();
@@ -1127,8 +1146,8 @@ void BuildingOf<Base>::setPriority(double priority, bool force) {
   Base::setPriority(priority, force);
   if (kelmora::Map* map = colonyMap()) setFoundationGridPriority(map->getBackgroundGridFinalPriority() + FOUNDATION_GRID_PRIORITY);
   if (_staffDisplay) _staffDisplay->setPriority(priority + STAFF_DISPLAY_PRIORITY);
-  if (_arrowPointer) _arrowPointer->setPriority(priority + ARROW_PRIORITY_ON_CHANGE);
-  if (_progressSkeleton) _progressSkeleton->setPriority(priority + PROGRESS_BAR_PRIORITY);
+  if (_extras && _extras->arrowPointer) _extras->arrowPointer->setPriority(priority + ARROW_PRIORITY_ON_CHANGE);
+  if (_extras && _extras->progressSkeleton) _extras->progressSkeleton->setPriority(priority + PROGRESS_BAR_PRIORITY);
 }
 
 template <typename Base>
@@ -1154,16 +1173,18 @@ void BuildingOf<Base>::onMapAdd() {
 
 template <typename Base>
 void BuildingOf<Base>::createProgressBar(std::optional<double> value, std::optional<double> maximum) {
-  if (!_progressBar) {
-    _progressBar = std::make_shared<kelmora::GameObject>(this->_layer);
-    _progressBar->prop = std::make_shared<kelmora::platform::gfx::Prop>();
-    if (this->_layer) this->_layer->insertProp(_progressBar->prop);
+  auto& bar = extras().progressBar;
+  auto& skeleton = _extras->progressSkeleton;
+  if (!bar) {
+    bar = std::make_shared<kelmora::GameObject>(this->_layer);
+    bar->prop = std::make_shared<kelmora::platform::gfx::Prop>();
+    if (this->_layer) this->_layer->insertProp(bar->prop);
     const Value spine = kelmora::config()["construction_progress_bar"]["layers"][1]["spine"];
     if (spine.isTable()) {
       Value copy = Value::table();
       spine.tablePtr()->forEach([&](const Value& k, const Value& v) { copy.set(k, v); });
-      _progressSkeleton = BadgeSkeleton::make(*_progressBar, this->_layer, copy);
-      if (_progressSkeleton) _progressSkeleton->setAnimation("idle", true);
+      skeleton = BadgeSkeleton::make(*bar, this->_layer, copy);
+      if (skeleton) skeleton->setAnimation("idle", true);
     }
     _updateProgressBarPosition();
   }
@@ -1172,34 +1193,38 @@ void BuildingOf<Base>::createProgressBar(std::optional<double> value, std::optio
 
 template <typename Base>
 void BuildingOf<Base>::destroyProgressBar() {
-  if (!_progressBar) return;
-  if (_progressSkeleton) BadgeSkeleton::remove(*_progressBar, _progressSkeleton);
-  _progressSkeleton.reset();
-  _progressBar->destroy();
-  _progressBar.reset();
+  if (!_extras || !_extras->progressBar) return;
+  auto& bar = _extras->progressBar;
+  auto& skeleton = _extras->progressSkeleton;
+  if (skeleton) BadgeSkeleton::remove(*bar, skeleton);
+  skeleton.reset();
+  bar->destroy();
+  bar.reset();
 }
 
 template <typename Base>
 void BuildingOf<Base>::_updateProgressBar(double value, double maximum) {
   double p = maximum != 0 ? value / maximum : 0;
   p = std::clamp(std::isfinite(p) ? p : 0.0, 0.0, 1.0);
-  if (!_progressSkeleton) return;
-  _progressSkeleton->setAnimation("progress", true);
-  _progressSkeleton->setString("PERCENTAGE", Value(kelmora::formatNumber(std::round(p * 100)) + "%"));
-  _progressSkeleton->setForcedTime(1, p);
+  const auto& skeleton = held().progressSkeleton;
+  if (!skeleton) return;
+  skeleton->setAnimation("progress", true);
+  skeleton->setString("PERCENTAGE", Value(kelmora::formatNumber(std::round(p * 100)) + "%"));
+  skeleton->setForcedTime(1, p);
 }
 
 template <typename Base>
 void BuildingOf<Base>::_updateProgressBarPosition() {
-  if (!_progressBar || !_progressBar->prop) return;
+  const auto& bar = held().progressBar;
+  const auto& skeleton = held().progressSkeleton;
+  if (!bar || !bar->prop) return;
   const MapPair at = this->getRootLocation();
   // The offset of the record the last loadConfig read; none before.
   const auto offset = pairOr(_kind ? _kind->progressbarOffset : Value(), {0, 0});
-  _progressBar->prop->setLoc(at.x + offset.first,
-                             at.y + offset.second + CELL_HEIGHT * this->getVerticalSize() * 0.5);
+  bar->prop->setLoc(at.x + offset.first, at.y + offset.second + CELL_HEIGHT * this->getVerticalSize() * 0.5);
   const double priority = this->getPriority() + PROGRESS_BAR_PLACED_PRIORITY;
-  _progressBar->prop->setPriority(priority);
-  if (_progressSkeleton) _progressSkeleton->setPriority(priority);
+  bar->prop->setPriority(priority);
+  if (skeleton) skeleton->setPriority(priority);
 }
 
 template <typename Base>
@@ -1208,29 +1233,31 @@ void BuildingOf<Base>::createArrowPointer() {
   const MapPair cell = this->getCellPos();
   auto me = std::dynamic_pointer_cast<kelmora::GameObject>(self());
   auto layer = map ? map->getObjectLayer() : this->_layer;
-  if (_arrowPointer) _arrowPointer->destroy();
-  _arrowPointer = ArrowPointer::create(layer, me, Value(), cell);
-  if (this->prop) _arrowPointer->setParent(this->prop);
-  _arrowPointer->setPriority(this->getPriority() + ARROW_PRIORITY);
+  auto& arrow = extras().arrowPointer;
+  if (arrow) arrow->destroy();
+  arrow = ArrowPointer::create(layer, me, Value(), cell);
+  if (this->prop) arrow->setParent(this->prop);
+  arrow->setPriority(this->getPriority() + ARROW_PRIORITY);
   if (map) {
     const MapPair world = map->getWorldPosFromCell(cell);
     kelmora::Nikon::instance().seekZoomPercentage(ARROW_CAMERA_ZOOM, ARROW_CAMERA_TIME, world.x, world.y, {}, true);
   }
-  _lockedCamera = true;
+  _extras->lockedCamera = true;
   kelmora::Nikon::instance().enableTouches(false);
-  _arrowPointer->show();
+  arrow->show();
 }
 
 template <typename Base>
 void BuildingOf<Base>::destroyArrowPointer() {
-  if (_arrowPointer) {
-    _arrowPointer->destroy();
-    _arrowPointer.reset();
+  if (!_extras) return;
+  if (auto& arrow = _extras->arrowPointer) {
+    arrow->destroy();
+    arrow.reset();
   }
   // Only the lock this building took is given back, once: touches another owner switched off
   // stay off.
-  if (_lockedCamera) {
-    _lockedCamera = false;
+  if (_extras->lockedCamera) {
+    _extras->lockedCamera = false;
     kelmora::Nikon::instance().enableTouches(true);
   }
 }

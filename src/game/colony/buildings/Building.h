@@ -122,8 +122,8 @@ class BuildingOf : public Base,
   // A kind without operation staff gives each building an empty table of its own, made when first
   // asked: an extension never is.
   const kelmora::Value& getOperationStaff() const {
-    if (_operationStaff.isNil()) _operationStaff = kelmora::Value::table();
-    return _operationStaff;
+    if (const kelmora::Value& staff = operationStaff(); !staff.isNil()) return staff;
+    return extras().ownOperationStaff = kelmora::Value::table();
   }
   // A group without places is made when first asked (see _staffWhenAsked).
   const std::shared_ptr<StaffSlots>& getStaff() const override;
@@ -134,15 +134,17 @@ class BuildingOf : public Base,
   // A kind without an offset in its record gives each building an empty table of its own, made
   // when first asked: few buildings ever are.
   const kelmora::Value& getExtensionOffset() const {
-    if (_extensionOffset.isNil()) _extensionOffset = kelmora::Value::table();
-    return _extensionOffset;
+    if (const kelmora::Value& offset = extensionOffset(); !offset.isNil()) return offset;
+    return extras().ownExtensionOffset = kelmora::Value::table();
   }
   kelmora::MapPair getVisitableCellSize() const;
   std::string getName() const override;
   std::string getDescription() const;
   // Nothing in the base: oxygen plants give their output.
   virtual std::optional<double> getOxygen() const { return std::nullopt; }
-  const std::vector<std::pair<double, double>>& getEfficiencyBoosts() const { return _efficiencyBoost; }
+  const std::vector<std::pair<double, double>>& getEfficiencyBoosts() const {
+    return held().efficiencyBoost;
+  }
 
   // --- Status answers (the indicator's questions).
   bool isIndicatorEnabled() const override { return _enabled; }
@@ -226,14 +228,14 @@ class BuildingOf : public Base,
   void destroyProgressBar();
   void _updateProgressBar(double value, double maximum);
   void _updateProgressBarPosition();
-  const std::shared_ptr<kelmora::GameObject>& getProgressBar() const { return _progressBar; }
-  const std::shared_ptr<kelmora::spine::SpineObject>& getProgressSkeleton() const { return _progressSkeleton; }
+  const std::shared_ptr<kelmora::GameObject>& getProgressBar() const { return held().progressBar; }
+  const std::shared_ptr<kelmora::spine::SpineObject>& getProgressSkeleton() const { return held().progressSkeleton; }
   // The hint arrow over the anchor cell; the camera flies there, its touches off until the arrow
   // goes.
   void createArrowPointer();
   void destroyArrowPointer();
-  const std::shared_ptr<ArrowPointer>& getArrowPointer() const { return _arrowPointer; }
-  bool hasLockedCamera() const { return _lockedCamera; }
+  const std::shared_ptr<ArrowPointer>& getArrowPointer() const { return held().arrowPointer; }
+  bool hasLockedCamera() const { return held().lockedCamera; }
 
  protected:
   // The foundation's priority and the building's animation reach layers built after a load.
@@ -275,41 +277,69 @@ class BuildingOf : public Base,
   kelmora::KeptSaveRecord _keptRecord;
 
  protected:
-  // {remaining seconds, amount}, in the order they were added.
-  std::vector<std::pair<double, double>> _efficiencyBoost;
-  // Nil until getOperationStaff makes the building's own empty table, for a kind without one.
-  mutable kelmora::Value _operationStaff;
+  // What few buildings ever hold, made when first needed: a colony's thousands of extensions
+  // and plain kinds are each a few cache lines smaller without it.
+  struct Extras {
+    // {remaining seconds, amount}, in the order they were added.
+    std::vector<std::pair<double, double>> efficiencyBoost;
+    std::shared_ptr<kelmora::GameObject> progressBar;
+    std::shared_ptr<kelmora::spine::SpineObject> progressSkeleton;
+    std::shared_ptr<ArrowPointer> arrowPointer;
+    // Set while this building's arrow keeps the camera's touches off.
+    bool lockedCamera = false;
+    // For a kind without operation staff or extension offset: nil until getOperationStaff or
+    // getExtensionOffset makes the building's own empty table.
+    kelmora::Value ownOperationStaff;
+    kelmora::Value ownExtensionOffset;
+    // The work tasks of a kind with operation staff, by worker type.
+    SlotUtil::TaskMap workTasks;
+    // The rotation's "visitableSize", when it gives one.
+    std::optional<kelmora::MapPair> visitableCellSize;
+  };
+  // What a building without the block holds.
+  static const Extras kNoExtras;
+  const Extras& held() const { return _extras ? *_extras : kNoExtras; }
+  Extras& extras() const {
+    if (!_extras) _extras = std::make_unique<Extras>();
+    return *_extras;
+  }
+  // The boosts to change; none are made for a building without them.
+  std::vector<std::pair<double, double>>* boosts() { return _extras ? &_extras->efficiencyBoost : nullptr; }
+  // Every work task let go; none are made for a building without them.
+  void clearWorkTasks() {
+    if (_extras) _extras->workTasks.clear();
+  }
+  mutable std::unique_ptr<Extras> _extras;
+  // The kind's operation staff when its record has a table of them, else the building's own
+  // (nil until asked for); the same for the extension offset.
+  const kelmora::Value& operationStaff() const { return _staffOfKind ? *_staffOfKind : held().ownOperationStaff; }
+  const kelmora::Value& extensionOffset() const;
   double _energy = 0;
   double _efficiency = 1;
   std::shared_ptr<StaffDisplay> _staffDisplay;
-  SlotUtil::TaskMap _workTasks;
   // Null until getIndicator or a refresh with something to show makes it; what it is to be made
   // with is kept meanwhile (see _indicatorReady, _indicatorHidden, _indicatorGone).
   mutable std::shared_ptr<BuildingIndicator> _indicator;
   kelmora::Value _surroundingCells = kelmora::Value::table();
-  bool _reachable = false;
-  // Nil until getExtensionOffset makes the building's own empty table.
-  mutable kelmora::Value _extensionOffset;
-  std::optional<kelmora::MapPair> _visitableCellSize;
   std::shared_ptr<TaskQueue> _taskQueue;
+  // The flags side by side: each on its own would take a word.
+  bool _reachable = false;
   // The indicator was set up for the building by a refresh, or is to be when made: a refresh
   // without one found nothing to show.
   bool _indicatorReady = false;
   // Before the indicator is made: the building hid it, or destroyed it.
   bool _indicatorHidden = false;
   bool _indicatorGone = false;
-  std::shared_ptr<kelmora::GameObject> _progressBar;
-  std::shared_ptr<kelmora::spine::SpineObject> _progressSkeleton;
-  std::shared_ptr<ArrowPointer> _arrowPointer;
-  // Set while this building's arrow keeps the camera's touches off.
-  bool _lockedCamera = false;
-  std::string _animation = "idle";
   // The record hides the foundation of layers still waiting: it goes when they are built.
   bool _foundationToHide = false;
+  // Made from its length: the text constructor counts the letters of every new building's.
+  std::string _animation{"idle", 4};
   // The fields of the record the last loadConfig read, and while the catalogue holds the record
   // the save load found for the id, the catalogue's mark of that moment (0 otherwise): the
   // building's own record is then known without looking the id up again.
   std::shared_ptr<const CatalogueKind> _kind;
+  // The operation staff of _kind, when it has a table of them.
+  const kelmora::Value* _staffOfKind = nullptr;
   std::uint64_t _recordMark = 0;
 
  private:

@@ -410,7 +410,7 @@ void Foundation::startConstruction() {
   }
   if (_taskQueue) _taskQueue->clearTasksForBuilding(self(), nullptr, false);
   _inputTasks.clear();
-  _workTasks.clear();
+  clearWorkTasks();
   createConstructionPlaces();
   if (_working) fillConstructionTasks();
   createProgressBar(0, getDuration());
@@ -430,7 +430,7 @@ void Foundation::createConstructionPlaces() {
 
 void Foundation::fillConstructionTasks() {
   if (!_staff || !_taskQueue || _state != CONSTRUCTING) return;
-  SlotUtil::fillWorkTasks(self(), capacities(_constructionStaff), *_staff, _workTasks, *_taskQueue,
+  SlotUtil::fillWorkTasks(self(), capacities(_constructionStaff), *_staff, extras().workTasks, *_taskQueue,
                           priorityOf("construction_priority", 50), true);
 }
 
@@ -473,8 +473,10 @@ double Foundation::getConstructionPercentage() const {
 }
 
 void Foundation::update(double deltaTime) {
-  for (auto& boost : _efficiencyBoost) boost.first -= deltaTime;
-  std::erase_if(_efficiencyBoost, [](const auto& boost) { return boost.first <= 0; });
+  if (auto* list = boosts()) {
+    for (auto& boost : *list) boost.first -= deltaTime;
+    std::erase_if(*list, [](const auto& boost) { return boost.first <= 0; });
+  }
   double time = _timeTransform->getLoc().x;
   if (time > SHADER_TIME_WRAP) {
     time -= SHADER_TIME_TURN;
@@ -498,7 +500,7 @@ std::shared_ptr<korvane::Building> Foundation::finish(bool confirmed) {
   if (_handedOver || isDestroyed()) return nullptr;
   auto site = self();
   if (_taskQueue) _taskQueue->clearTasksForBuilding(site, &ConstructionTask::staticClass(), false);
-  _workTasks.clear();
+  clearWorkTasks();
   if (confirmed) {
     _emptyStaff();
     if (_staffDisplay) {
@@ -574,7 +576,7 @@ void Foundation::switchedOff() {
   _working = false;
   if (_taskQueue) _taskQueue->clearTasksForBuilding(self(), nullptr, false);
   _inputTasks.clear();
-  _workTasks.clear();
+  clearWorkTasks();
   if (_state == CONSTRUCTING) {
     _emptyStaff();
     _recalculateEfficiency();

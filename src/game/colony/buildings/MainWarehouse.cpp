@@ -168,7 +168,7 @@ void MainWarehouse::handleEvent(const std::string& event, const kelmora::Args& a
 void MainWarehouse::update(double deltaTime) {
   LogisticsCenterOf::update(deltaTime);
   _updateExoskeletons(deltaTime);
-  if (_arrowPointer) verifyFirstTimeRechargeArrow(nullptr);
+  if (getArrowPointer()) verifyFirstTimeRechargeArrow(nullptr);
 }
 
 void MainWarehouse::destroy() {
@@ -425,7 +425,7 @@ bool MainWarehouse::rechargeHintWanted() const {
 }
 
 bool MainWarehouse::verifyFirstTimeRechargeArrow(const std::shared_ptr<Exoskeleton>& exoskeleton) {
-  if (!_arrowPointer) {
+  if (!getArrowPointer()) {
     if (!exoskeleton || exoskeleton->isUsable() || !rechargeHintWanted()) return false;
     createArrowPointer();
     if (const auto& controller = GameWorld::instance().getMapController()) {

@@ -76,7 +76,7 @@ bool Powerplant::_stopWorking() {
     addProduced(-_currentPower);
     _currentPower = 0;
     if (_taskQueue) _taskQueue->clearTasksForBuilding(self(), &WorkTask::staticClass(), false);
-    _workTasks.clear();
+    clearWorkTasks();
     _emptyStaff();
     if (_staffDisplay) _staffDisplay->refresh();
     refresh();

@@ -72,7 +72,7 @@ void ProductionBuilding::loadConfig(const Value& id, const Value& record, int va
   _inputTypes = record["input"].isTable() ? record["input"] : Value::table();
   _outputSize = record["output_size"].asInt(0);
   const std::string kind = id.asString("");
-  const auto* staff = _operationStaff.tablePtr();
+  const auto* staff = operationStaff().tablePtr();
   _neverRecalculateWorkPriority = kind == "fusion_cells_factory" || kind == "space_food_factory" || !staff || staff->empty();
   if (record["mine"].truthy()) {
     _fastMiningCount = 0;
@@ -346,7 +346,7 @@ void ProductionBuilding::recalculateWorkPriority() {
     }
   }
   const double priority = std::max(lowest * divider * top, 1.0);
-  for (const auto& [type, task] : _workTasks) {
+  for (const auto& [type, task] : getWorkTasks()) {
     if (task) task->setPriority(priority);
   }
 }
@@ -369,7 +369,7 @@ void ProductionBuilding::checkShouldEmptyWorkers() {
 
 void ProductionBuilding::_sendWorkersAway() {
   if (_taskQueue) _taskQueue->clearTasksForBuilding(self(), &WorkTask::staticClass(), false);
-  _workTasks.clear();
+  clearWorkTasks();
   _emptyStaff();
   _timeToRecreateWorkTasks = MAX_SECONDS_TO_RECREATE_WORK_TASKS * kelmora::Random::next();
   if (_staffDisplay) _staffDisplay->refresh();

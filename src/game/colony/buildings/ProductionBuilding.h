@@ -94,7 +94,7 @@ class ProductionBuilding : public ExtendableBuildingOf<korvane::ProductionBuildi
   bool neverRecalculatesWorkPriority() const { return _neverRecalculateWorkPriority; }
   const SlotUtil::TaskMap& getInputTasks() const { return _inputTasks; }
   const SlotUtil::TaskMap& getOutputTasks() const { return _outputTasks; }
-  const SlotUtil::TaskMap& getWorkTasks() const { return _workTasks; }
+  const SlotUtil::TaskMap& getWorkTasks() const { return held().workTasks; }
   // Seconds until the workers sent away are called back; nothing while none are away.
   std::optional<double> getTimeToRecreateWorkTasks() const { return _timeToRecreateWorkTasks; }
   const std::shared_ptr<SlotDisplay>& getInputSlotDisplay() const { return _inputSlotDisplay; }

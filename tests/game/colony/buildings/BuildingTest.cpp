@@ -1125,6 +1125,40 @@ TEST_F(ColonyBuildingTest, WithoutAnOffsetInItsRecordEachBuildingHasATableOfItsO
   EXPECT_EQ(c->getOperationStaff().identity(), d->getOperationStaff().identity()) << "the record's own table";
 }
 
+// A building loaded again as another kind reads the tables of the kind it is now: a kind's table
+// when its record has one, else a table of its own, made anew when the kind before had one.
+TEST_F(ColonyBuildingTest, ALoadAsAnotherKindReadsTheTablesOfTheKindItIsNow) {
+  kelmora::config()["buildings"].set(
+      "annex", Value::record({{"rotations", rotation(1, 1)}, {"extension_offset", Value::list({4, 5})},
+                              {"operation_staff", Value::record({{"worker", 2}})}}));
+  struct Table {
+    const char* name;
+    std::function<Value(colony::Building& b)> of;
+    const char* key;
+  };
+  const std::vector<Table> tables = {
+      {"extension offset", [](colony::Building& b) { return b.getExtensionOffset(); }, "extension_offset"},
+      {"operation staff", [](colony::Building& b) { return b.getOperationStaff(); }, "operation_staff"},
+  };
+  const Value buildings = kelmora::config()["buildings"];
+  for (const Table& t : tables) {
+    SCOPED_TRACE(t.name);
+    auto b = make("plaza");
+    const Value own = t.of(*b);
+    b->loadConfig(Value("annex"), buildings["annex"]);
+    EXPECT_EQ(t.of(*b).identity(), buildings["annex"][t.key].identity()) << "the kind's table";
+    b->loadConfig(Value("plaza"), buildings["plaza"]);
+    const Value after = t.of(*b);
+    EXPECT_TRUE(after.tablePtr() && after.tablePtr()->empty());
+    EXPECT_NE(after.identity(), buildings["annex"][t.key].identity());
+    EXPECT_NE(after.identity(), own.identity()) << "the kind before had a table: this one is new";
+    EXPECT_EQ(t.of(*b).identity(), after.identity()) << "asked again, the same";
+    b->loadConfig(Value("plaza"), buildings["plaza"]);
+    EXPECT_NE(t.of(*b).identity(), after.identity()) << "held by the test: the load gives another";
+    b->destroy();
+  }
+}
+
 TEST_F(ColonyBuildingTest, ALoadAgainGivesEmptyTablesAndLeavesTheOldOnesToWhoeverHoldsThem) {
   struct Kept {
     const char* name;
