@@ -373,9 +373,43 @@ class Decoder {
     if (p_ != end_) {
       const char c = *p_;
       if (c == '"') return text(out);
-      if (isDigit(c) || c == '-') return number(out);
+      if (isDigit(c) || c == '-') return shortWhole(out) || number(out);
     }
     return value(out, depth);
+  }
+
+  // A whole number of up to nine digits (counts, cells, levels, times), read in place; anything
+  // else (a fraction, an exponent, more digits, a bad number) is left to number() with p_ where
+  // it was. The result is what number() gives: "-0" is 0, a leading zero ends the number.
+  [[gnu::always_inline]] bool shortWhole(Value& out) {
+    // Most are one digit before the delimiter of a written document.
+    if (end_ - p_ >= 2) {
+      const unsigned d = static_cast<unsigned char>(p_[0]) - unsigned{'0'};
+      const char next = p_[1];
+      if (d <= 9 && (next == ',' || next == '}' || next == ']')) {
+        put(out, static_cast<double>(d));
+        ++p_;
+        return true;
+      }
+    }
+    const char* p = p_;
+    const bool negative = *p == '-';
+    p += negative;
+    const char* digits = p;
+    const char* stop = end_ - p > 9 ? p + 9 : end_;
+    std::uint64_t n = 0;
+    while (p < stop) {
+      const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+      if (d > 9) break;
+      n = n * 10 + d;
+      ++p;
+    }
+    if (p == digits || (*digits == '0' && p - digits > 1)) return false;
+    if (p < end_ && (isDigit(*p) || *p == '.' || *p == 'e' || *p == 'E')) return false;
+    const auto magnitude = static_cast<std::int64_t>(n);
+    put(out, static_cast<double>(negative ? -magnitude : magnitude));
+    p_ = p;
+    return true;
   }
 
   // Tables of one kind mostly share a shape (the records of one list): each starts with room for
@@ -437,7 +471,7 @@ class Decoder {
     Table& t = *out.tablePtr();
     TableBuilder build(t);
     for (;;) {
-      if (Value* slot = build.newTextKey(key)) {
+      if (Value* slot = build.newTextKey(key, keyEnd_)) {
         if (!item(*slot, depth + 1)) return false;
         build.endKey();  // null adds nothing
       } else {
@@ -639,7 +673,7 @@ class Decoder {
     const char* run = p_ + 1;
     const char* q = skipPlain(run, end_);
     if (q < end_ && *q == '"') {
-      put(out, std::string_view(run, static_cast<std::size_t>(q - run)));
+      std::construct_at(&out, std::string_view(run, static_cast<std::size_t>(q - run)), end_);
       p_ = q + 1;
       return true;
     }
@@ -656,12 +690,14 @@ class Decoder {
     const char* q = skipPlain(run, end_);
     if (q < end_ && *q == '"') {
       out = std::string_view(run, static_cast<std::size_t>(q - run));
+      keyEnd_ = end_;
       p_ = q + 1;
       return true;
     }
     keyScratch_.clear();
     if (!string(keyScratch_)) return false;
     out = keyScratch_;
+    keyEnd_ = keyScratch_.data() + keyScratch_.size();
     return true;
   }
 
@@ -694,6 +730,8 @@ class Decoder {
   const char* p_;
   const char* end_;
   std::string keyScratch_;
+  // Where the buffer of the last key's bytes ends: the document's end, or the scratch text's.
+  const char* keyEnd_ = nullptr;
   std::uint8_t objectRoom_[kKinds] = {};
   std::uint8_t arrayRoom_[kKinds] = {};
 };

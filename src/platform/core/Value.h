@@ -237,6 +237,17 @@ class Value {
   Value(const char* s) : str_(s ? s : ""), tag_(Type::String) {}
   Value(std::string s) noexcept : str_(std::move(s)), tag_(Type::String) {}
   Value(std::string_view s) : str_(s.data(), s.size()), tag_(Type::String) {}
+  // The same for bytes inside a bigger buffer that may be read up to readableEnd (a decoder's
+  // document): a short text then takes a fixed-size copy of the buffer cut to its length, which
+  // the compiler makes in a few moves instead of a call.
+  [[gnu::always_inline]] Value(std::string_view s, const char* readableEnd) : tag_(Type::String) {
+    if (s.size() <= kInPlaceText && readableEnd - s.data() >= static_cast<std::ptrdiff_t>(kInPlaceText)) {
+      new (&str_) std::string(s.data(), kInPlaceText);
+      str_.erase(s.size());
+    } else {
+      new (&str_) std::string(s.data(), s.size());
+    }
+  }
   Value(TablePtr t) noexcept : Value() {
     if (t) {
       new (&table_) TablePtr(std::move(t));
@@ -299,6 +310,9 @@ class Value {
       destroy();
     }
   }
+
+  // The longest text a standard text holds in itself, without an allocation.
+  static constexpr std::size_t kInPlaceText = 15;
 
   // A new, empty table.
   static Value table();
@@ -571,7 +585,8 @@ class TableBuilder {
   // A slot for a text key the table does not hold yet, its key made from these bytes, nil until
   // the caller fills it and ends it with endKey(); null when the table holds the key: use
   // Table::set then. Inline: a decoder makes one for every key it reads.
-  [[gnu::always_inline]] Value* newTextKey(std::string_view key) {
+  // The key's bytes lie in a buffer that may be read up to readableEnd (Value's constructor).
+  [[gnu::always_inline]] Value* newTextKey(std::string_view key, const char* readableEnd) {
     const std::uint64_t bit = keyBit(key);
     // Most keys of a record differ in class from every key before them: nothing to search.
     if ((!tracked_ || (keyBits_ & bit) != 0) && holdsText(key)) return nullptr;
@@ -582,9 +597,10 @@ class TableBuilder {
     // The key's text is made in its place, not moved there (the entry is made empty first: not
     // every compiler makes an aggregate from parentheses; its nil key holds nothing to let go of).
     Table::Entry& e = hash.emplace_back();
-    std::construct_at(&e.key, key);
+    std::construct_at(&e.key, key, readableEnd);
     return &e.value;
   }
+  [[gnu::always_inline]] Value* newTextKey(std::string_view key) { return newTextKey(key, key.data() + key.size()); }
   // Ends the entry newTextKey gave: a nil value leaves no entry, as setting nil would.
   void endKey() {
     auto& hash = t_.hash_;

@@ -132,7 +132,10 @@ TEST(Json, MoreBadInputIsRefused) {
   const char* bad[] = {R"("\ud800")",    R"("\udc00")", R"("\ud800\u0041")", R"("\x")", R"("\u12g4")",
                        "1.",             "-",            "+1",                 ".5",      "1e",
                        "[1,]",           "{,}",          "\"a\tb\"",          "tru",     "[1 2]",
-                       "{\"a\":1,}",     "\"\xC0\x80\"", "\"\xED\xA0\x80\"",    "\"\xE2\x82\"", "\"abc"};
+                       "{\"a\":1,}",     "\"\xC0\x80\"", "\"\xED\xA0\x80\"",    "\"\xE2\x82\"", "\"abc",
+                       // numbers inside lists and records, where whole ones are read in place
+                       "[01]",           "{\"a\":-01}",   "[00,1]",             "[-]",     "[1-]",
+                       "[1.]",           "[-a]",         "[0x1]",              "[1e]",    "[12345678901234567890x]"};
   for (const char* b : bad) {
     test::LogCapture log;
     EXPECT_TRUE(json::decode(b).isNil()) << b;
@@ -163,7 +166,9 @@ TEST(Json, DecodeEdgeCases) {
                            // ones just past that
                            "0.1", "-0.7", "2.675", "0.30000000000000004", "12345678901234.5",
                            "0.00000000000001", "0.000000000000001", "99999999999999.9", "1.0000000000000002",
-                           "-0.000", "0.5e1", "3.14159265358979"};
+                           "-0.000", "0.5e1", "3.14159265358979",
+                           // whole numbers around the length read in place
+                           "123456789", "-123456789", "1234567890", "-1234567890", "9", "-9", "90"};
   for (const char* text : numbers) {
     const std::string body(text);
     const bool whole = body.find_first_of(".eE") == std::string::npos;
@@ -269,6 +274,40 @@ TEST(Json, ShortTextsOfEveryLengthAreWrittenWhole) {
         k.text(quoted.substr(0, at), quoted.substr(at));
         ASSERT_EQ(k.take(), ",\"" + escaped + "\":\"" + escaped + "\"") << at;
       }
+    }
+  }
+}
+
+// Short keys and texts are made from a fixed-size piece of the document cut to their length:
+// at every length, wherever they end (right at the document's end too, where less than the piece
+// is left, or in an escaped key's gathered bytes), they read as exactly their bytes.
+TEST(Json, ShortKeysAndTextsReadExactlyWhereverTheyEnd) {
+  for (std::size_t n = 0; n <= 20; ++n) {
+    SCOPED_TRACE(n);
+    std::string bytes;
+    for (std::size_t i = 0; i < n; ++i) bytes += static_cast<char>('a' + (i * 5 + n) % 26);
+    const std::string quoted = '"' + bytes + '"';
+    const struct {
+      std::string text;
+      Value want;
+    } cases[] = {
+        {quoted, Value(bytes)},
+        {"[" + quoted + "]", Value::list({bytes})},
+        {"{" + quoted + ":" + quoted + "}", Value::record({{bytes, bytes}})},
+        {"{" + quoted + ":1," + quoted + ":" + quoted + "}", Value::record({{bytes, bytes}})},
+        {"{\"\\u0041" + bytes + "\":" + quoted + "}", Value::record({{"A" + bytes, bytes}})},
+        {"[" + quoted + ",\"" + std::string(40, 'z') + "\"]", Value::list({bytes, std::string(40, 'z')})},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.text);
+      // The document's own buffer ends where its text does, so no byte past it is read.
+      const std::string exact = c.text;
+      const Value got = json::decode(std::string_view(exact));
+      EXPECT_EQ(json::encode(got), json::encode(c.want));
+      const Value& leaf = got.isTable() ? got.tablePtr()->entries()[0].second : got;
+      ASSERT_TRUE(leaf.isString());
+      EXPECT_EQ(leaf.asString().size(), n);
+      EXPECT_EQ(leaf.asString().c_str()[n], '\0');
     }
   }
 }

@@ -360,6 +360,27 @@ TEST(Value, FallbackSeesTheTextKeyItMissed) {
   EXPECT_EQ(asked, (std::vector<Value>{Value("gone"), Value("also gone")}));
 }
 
+// A text made from bytes inside a bigger buffer holds exactly its bytes at every length, whether
+// the buffer goes on past them or ends within a short text's length of them.
+TEST(Value, TextsMadeInsideABufferHoldExactlyTheirBytes) {
+  std::string buffer;
+  for (int i = 0; i < 64; ++i) buffer += static_cast<char>(i % 5 == 0 ? '\0' : 'A' + i % 26);
+  for (std::size_t n = 0; n <= 40; ++n) {
+    for (std::size_t at = 0; at + n <= buffer.size(); ++at) {
+      for (std::size_t readable : {buffer.size() - at, n, n + 3}) {
+        if (at + readable > buffer.size()) continue;
+        const std::string_view bytes(buffer.data() + at, n);
+        const Value v(bytes, buffer.data() + at + readable);
+        ASSERT_TRUE(v.isString());
+        ASSERT_EQ(v.asString(), bytes) << n << " at " << at << ", " << readable << " readable";
+        ASSERT_EQ(v.asString().c_str()[n], '\0');
+        ASSERT_EQ(v, Value(bytes));
+        ASSERT_EQ(v.hash(), Value(bytes).hash());
+      }
+    }
+  }
+}
+
 // Copies and assignments between every pair of kinds: nothing shared is lost, texts are copies,
 // references keep their identity, and a value assigned from inside what it holds stays whole.
 TEST(Value, CopiesAndAssignmentsBetweenEveryKind) {

@@ -157,14 +157,15 @@ bool Deserializer::takeEntry(Value& slot, const Value& parent, int depth) {
   Serializable* saved = nullptr;
   ObjectPtr object = objectFor(*id, slot, saved);
   if (!object) return false;
-  Value data = std::exchange(slot, Value(object));
+  // The object's reference moves into the slot rather than being shared with it.
+  Value data = std::exchange(slot, Value(std::move(object)));
   // The slot now holds the object: it is the entries' parent. Only this read reaches the table
   // around the slot, so nothing moves it meanwhile. A factory that kept the raw record keeps it
   // as it was.
   if (ownedAlone(data)) {
     takeTable(data, slot, depth + 1);
   } else {
-    data = readTable(*data.tablePtr(), Value(), Value(object), depth + 1);
+    data = readTable(*data.tablePtr(), Value(), slot, depth + 1);
   }
   saved->deserialize(data, parent);
   return true;
