@@ -74,6 +74,13 @@ class Logger : public Object {
   void emit(int level, const A&... a) {
     // Below the level nothing is built, unless a test is capturing every line.
     if (level < _level && !logTapsActive()) return;
+    write(level, a...);
+  }
+  // Out of line and out of the way: the values' conversion would otherwise be copied into every
+  // caller, and the code around thousands of call sites on paths run per object would spread over
+  // many more cache lines for lines that are mostly never written.
+  template <typename... A>
+  [[gnu::noinline, gnu::cold]] void write(int level, const A&... a) {
     log(level, Args{argument(a)...});
   }
   void wndValues(const Args& values);
