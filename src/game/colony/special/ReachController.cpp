@@ -49,12 +49,12 @@ void ReachController::initialize(kelmora::Map& map, RoadController& roads) {
   // The tile forms read the per-tile tables straight from the slot the search already holds.
   _pathfinder->setFilterFunc([this](double x, double y) { return _canWalkOnCell(x, y); },
                              [this](std::int64_t slot, double x, double y) {
-                               if (static_cast<std::size_t>(slot) >= _filled.size()) return _canWalkOnCell(x, y);
+                               if (static_cast<std::size_t>(slot) >= _tiles.size()) return _canWalkOnCell(x, y);
                                return isWalkableKind(_map->getObjectGridValueAtSlot(slot));
                              });
   _pathfinder->setCostFunc([this](MapIndex index) { return getFilledIndex(index); },
                            [this](MapIndex index, std::int64_t slot) {
-                             if (slot < 0 || static_cast<std::size_t>(slot) >= _filled.size()) return getFilledIndex(index);
+                             if (slot < 0 || static_cast<std::size_t>(slot) >= _tiles.size()) return getFilledIndex(index);
                              return speedAtSlot(static_cast<std::size_t>(slot));
                            });
   _pathfinder->setHighestCostDivider(roads.getHighestSpeed());
@@ -65,15 +65,13 @@ void ReachController::initialize(kelmora::Map& map, RoadController& roads) {
 void ReachController::ensureTables() {
   const auto [w, h] = _map->getSize();
   const std::size_t tiles = static_cast<std::size_t>(std::max(0, w)) * static_cast<std::size_t>(std::max(0, h));
-  if (_filled.size() == tiles) return;
-  _filled.assign(tiles, 0);
+  if (_tiles.size() == tiles) return;
+  _tiles.assign(tiles, Tile{});
   _speeds.assign(1, 1);
   _filledOverflow.clear();
   _filledDirty = false;
   _filledOutside.clear();
   _filledCount = 0;
-  _seen.assign(tiles, 0);
-  _access.assign(tiles, 0);
   _stamp = 2;
 }
 
@@ -85,7 +83,7 @@ std::int64_t ReachController::slotOf(MapIndex index) const {
 bool ReachController::_canWalkOnCell(double x, double y) const {
   if (std::floor(x) == x && std::floor(y) == y) {
     const kelmora::Map::CellTile tile = _map->getCellTile(static_cast<std::int64_t>(x), static_cast<std::int64_t>(y));
-    if (tile.slot >= 0 && static_cast<std::size_t>(tile.slot) < _filled.size()) {
+    if (tile.slot >= 0 && static_cast<std::size_t>(tile.slot) < _tiles.size()) {
       return isWalkableKind(_map->getObjectGridValueAtSlot(tile.slot));
     }
   }
@@ -99,7 +97,7 @@ bool ReachController::_canWalkOnCell(double x, double y) const {
 // --- the reached map -----------------------------------------------------------------------------
 
 bool ReachController::isReachedIndex(MapIndex index, std::int64_t slot) const {
-  if (slot >= 0) return _filled[static_cast<std::size_t>(slot)] != 0;
+  if (slot >= 0) return codeAt(static_cast<std::size_t>(slot)) != 0;
   return _filledOutside.count(index) > 0;
 }
 
@@ -148,7 +146,7 @@ void ReachController::markFilled(const MapPair& cell, double speed) {
 
 void ReachController::clear() {
   stopFlood();
-  if (_filledDirty) std::fill(_filled.begin(), _filled.end(), 0);
+  if (_filledDirty) clearFilled();
   _filledDirty = false;
   // Every code is gone, so the speeds start afresh.
   _speeds.assign(1, 1);
@@ -156,6 +154,12 @@ void ReachController::clear() {
   _filledOutside.clear();
   _filledCount = 0;
   _pathCache->invalidatePaths();
+}
+
+void ReachController::clearFilled() {
+  if (++_round != 0) return;
+  for (Tile& tile : _tiles) tile.filled = tile.round = 0;
+  _round = 1;
 }
 
 void ReachController::stopFlood() {
@@ -167,8 +171,7 @@ void ReachController::stopFlood() {
   // A new number forgets the pushed, impassable and access cells of the flood at once.
   _stamp += 2;
   if (_stamp >= std::numeric_limits<Stamp>::max() - 2) {
-    std::fill(_seen.begin(), _seen.end(), 0);
-    std::fill(_access.begin(), _access.end(), 0);
+    for (Tile& t : _tiles) t.seen = t.access = 0;
     _stamp = 2;
   }
   _pushedOutside.clear();
@@ -199,13 +202,14 @@ inline MapIndex indexOfKey(const Value& key) {
 
 class ReachController::GridSlots {
  public:
-  explicit GridSlots(const ReachController& reach) : _reach(reach), _rows(1), _filled(reach._filled.data()) {
+  explicit GridSlots(const ReachController& reach)
+      : _reach(reach), _rows(1), _tiles(reach._tiles.data()), _round(reach._round) {
     const auto [w, h] = reach._map->getSize();
     _w = w;
     _h = h;
     // Number keys of 32-bit indices on a grid of at least two rows, whose tables hold a slot for
     // every tile, take the multiply; the range test below fails for every key otherwise.
-    if (_h >= 2 && _h <= 0xFFFFFFFF && _w > 0 && static_cast<std::uint64_t>(_w) * static_cast<std::uint64_t>(_h) == reach._filled.size()) {
+    if (_h >= 2 && _h <= 0xFFFFFFFF && _w > 0 && static_cast<std::uint64_t>(_w) * static_cast<std::uint64_t>(_h) == reach._tiles.size()) {
       _rows = RowDivider(static_cast<std::uint32_t>(_h));
       _top = 4294967296.0;
     }
@@ -220,7 +224,8 @@ class ReachController::GridSlots {
   [[gnu::always_inline]] bool reached(const Value& key) const {
     std::int64_t slot;
     // A cell off the grid's tiles may still be reached, in the side table.
-    return quick(key, slot) && slot >= 0 ? _filled[slot] != 0 : reachedGeneral(key);
+    return quick(key, slot) && slot >= 0 ? _tiles[slot].round == _round && _tiles[slot].filled != 0
+                                           : reachedGeneral(key);
   }
 
  private:
@@ -249,7 +254,8 @@ class ReachController::GridSlots {
 
   const ReachController& _reach;
   RowDivider _rows;
-  const std::uint8_t* _filled;
+  const Tile* _tiles;
+  std::uint8_t _round;
   std::int64_t _w = 0;
   std::int64_t _h = 0;
   double _top = -1;
@@ -268,7 +274,7 @@ void ReachController::collectAccessCells() {
   const GridSlots slotOfKey(*this);
   // In locals: the marks written below could otherwise be the members' own bytes to the compiler.
   const kelmora::Map& map = *_map;
-  Stamp* const accessAt = _access.data();
+  Tile* const tileAt = _tiles.data();
   const Stamp stamp = _stamp;
   int accessCount = _accessCount;
   // First the buildings, then where their tables are held, then the tables: by then the objects'
@@ -323,7 +329,7 @@ void ReachController::collectAccessCells() {
       if (slot >= 0) {
         // A tile's own cell: its kind is in the per-tile cache.
         if (!isWalkableKind(map.getObjectGridValueAtSlot(slot))) return;
-        Stamp& mark = accessAt[slot];
+        Stamp& mark = tileAt[slot].access;
         if (mark == stamp) return;
         mark = stamp;
       } else if (const MapIndex index = indexOfKey(key); !isPassableIndex(index, slot) || !_accessOutside.insert(index).second) {
@@ -348,7 +354,7 @@ void ReachController::_flood(const MapPair& cell, bool multiframe) {
     const std::int64_t slot = slotOf(index);
     if (!isReachedIndex(index, slot)) {
       if (slot >= 0) {
-        _seen[static_cast<std::size_t>(slot)] = _stamp;
+        _tiles[static_cast<std::size_t>(slot)].seen = _stamp;
       } else {
         _pushedOutside.insert(index);
       }
@@ -404,8 +410,8 @@ bool ReachController::spread(std::uint64_t budget) {
   const std::vector<int>& kinds = _map->getObjectGridValueSlots();
   const int* const kindAt = kinds.data();
   const bool inner = w > 0 && h >= 5 && lastColumn >= 3 &&
-                     static_cast<std::size_t>(w) * static_cast<std::size_t>(h) == _seen.size() &&
-                     kinds.size() == _seen.size();
+                     static_cast<std::size_t>(w) * static_cast<std::size_t>(h) == _tiles.size() &&
+                     kinds.size() == _tiles.size();
   // Columns 2 .. lastColumn - 1 and rows 3 .. h - 2, as counts of unsigned ranges from their
   // first (none when the grid has no such cells).
   const auto innerColumns = inner ? static_cast<std::uint64_t>(lastColumn - 2) : 0;
@@ -417,9 +423,7 @@ bool ReachController::spread(std::uint64_t budget) {
   std::array<std::array<std::int64_t, 4>, 2> offsets;
   for (std::int64_t odd = 0; odd < 2; ++odd) offsets[odd] = {row - 1 + odd, -row - 1 + odd, row + odd, -row + odd};
   const RoadController* const roads = _roads;
-  Stamp* const seenAt = _seen.data();
-  Stamp* const accessAt = _access.data();
-  std::uint8_t* const filledAt = _filled.data();
+  Tile* const tileAt = _tiles.data();
   // The code of each road kind's speed (getSpeedAtSlot's), so that a cell's code is one read away;
   // the roads stay as they are within the call.
   std::array<std::uint8_t, 256> kindCode;
@@ -433,6 +437,7 @@ bool ReachController::spread(std::uint64_t budget) {
     roadSlots = roads->getKindsAtSlots().size();
   }
   const Stamp stamp = _stamp;
+  const std::uint8_t round = _round;
   int accessLeft = _accessCount - _reachedAccessCount;
   // The open list in locals too; every call that may push is handed it first.
   Open* open0 = _stack.data();
@@ -461,11 +466,13 @@ bool ReachController::spread(std::uint64_t budget) {
       const auto s = static_cast<std::size_t>(slot);
       const std::uint8_t code = kindCode[s < roadSlots ? roadAt[s] : 0];
       if (code == OVERFLOW_CODE) [[unlikely]] fillOverflow(slot);
-      filledAt[s] = code;
+      Tile& tile = tileAt[s];
+      tile.filled = code;
+      tile.round = round;
       // An access cell of this flood is marked with its number, and with the number + 1 once
       // reached.
-      if (accessAt[s] == stamp) {
-        accessAt[s] = static_cast<Stamp>(stamp + 1);
+      if (tile.access == stamp) {
+        tile.access = static_cast<Stamp>(stamp + 1);
         --accessLeft;
       }
     } else [[unlikely]] {
@@ -484,10 +491,10 @@ bool ReachController::spread(std::uint64_t budget) {
         room = _stack.size();
       }
       const std::int64_t* const byParity = offsets[sum & 1].data();
-      Stamp* const at = seenAt + slot;
+      Tile* const at = tileAt + slot;
       // Inlined, so that each call's neighbour is fixed at compile time.
       const auto step = [&](std::int64_t offset, std::int32_t dx, std::int32_t dy) __attribute__((always_inline)) {
-        Stamp& seen = at[offset];
+        Stamp& seen = at[offset].seen;
         // Pushed or found impassable in this flood: one mark for both, so one compare.
         if (seen == stamp) return;
         seen = stamp;
@@ -531,10 +538,10 @@ void ReachController::pushNeighboursAtEdge(const Open& open) {
   for (std::int32_t x = open.x - 1; x <= open.x + 1; ++x) {
     for (std::int32_t y = open.y - 1; y <= open.y + 1; ++y) {
       const kelmora::Map::CellTile tile = _map->getCellTile(x, y);
-      if (tile.slot >= 0 && static_cast<std::size_t>(tile.slot) < _seen.size()) {
+      if (tile.slot >= 0 && static_cast<std::size_t>(tile.slot) < _tiles.size()) {
         // A cell of its own tile, read straight from the per-tile tables. A cell reached in this
         // flood was pushed in it, so the pushed mark covers the reached map.
-        Stamp& seen = _seen[static_cast<std::size_t>(tile.slot)];
+        Stamp& seen = _tiles[static_cast<std::size_t>(tile.slot)].seen;
         if (seen == _stamp) continue;
         seen = _stamp;
         if (!isWalkableKind(_map->getObjectGridValueAtSlot(tile.slot))) continue;
@@ -546,7 +553,7 @@ void ReachController::pushNeighboursAtEdge(const Open& open) {
       const MapIndex next = _map->getObjectMapIndexFromCell(fx, fy);
       const std::int64_t nextSlot = slotOf(next);
       if (nextSlot >= 0) {
-        Stamp& seen = _seen[static_cast<std::size_t>(nextSlot)];
+        Stamp& seen = _tiles[static_cast<std::size_t>(nextSlot)].seen;
         if (seen == _stamp || !_canWalkOnCell(fx, fy)) continue;
         seen = _stamp;
       } else {

@@ -121,7 +121,7 @@ class ReachController : public kelmora::Object {
     const kelmora::MapIndex gy = index <= 0xFFFFFFFF && h <= 0xFFFFFFFF
                                      ? static_cast<std::uint32_t>(index) / static_cast<std::uint32_t>(h)
                                      : index / h;
-    return slotAt(index, gy, w, h, _filled.size());
+    return slotAt(index, gy, w, h, _tiles.size());
   }
   static std::int64_t slotAt(kelmora::MapIndex index, kelmora::MapIndex gy, std::int64_t w, std::int64_t h,
                              std::size_t tiles) {
@@ -166,41 +166,59 @@ class ReachController : public kelmora::Object {
   std::shared_ptr<kelmora::Pathfinder> _pathfinder;
   std::shared_ptr<kelmora::PathCache> _pathCache = std::make_shared<kelmora::PathCache>();
 
-  // The reached map: per tile slot a byte naming the speed factor (0 unreached), and outside the
-  // grid's slots. A byte a tile keeps the flood's writes to one pass over few cache lines; the
-  // codes name the speeds of _speeds (code 0 reads as 1, the unreached cost), made as floods and
-  // marks meet new speeds. Speeds beyond the last code are kept per slot in _filledOverflow.
+  // The reached map: per tile slot a byte naming the speed factor (0 unreached; a tile's filled,
+  // read as 0 unless the tile's round is the current one), and outside the grid's slots. The codes name the speeds of _speeds (code 0 reads as 1, the
+  // unreached cost), made as floods and marks meet new speeds. Speeds beyond the last code are
+  // kept per slot in _filledOverflow.
   static constexpr std::uint8_t OVERFLOW_CODE = 255;
-  std::vector<std::uint8_t> _filled;
+  // A tile's reached code and the flood's working marks (below), side by side: a flood reads and
+  // writes all three of a cell as it takes the cell off the stack, right after it looked at the
+  // marks of the cell's neighbours on either side, so one cache line serves what were lines of
+  // three tables apart, each a cache miss of its own. A code counts only in the round it was
+  // written in: emptying the reached map starts a new round instead of a pass over every tile.
+  using Stamp = std::uint8_t;
+  struct Tile {
+    Stamp seen = 0;
+    Stamp access = 0;
+    std::uint8_t filled = 0;
+    std::uint8_t round = 0;
+  };
+  std::vector<Tile> _tiles;
+  std::uint8_t _round = 1;
+  std::uint8_t codeAt(std::size_t slot) const {
+    const Tile& tile = _tiles[slot];
+    return tile.round == _round ? tile.filled : 0;
+  }
+  void writeCode(Tile& tile, std::uint8_t code) const {
+    tile.filled = code;
+    tile.round = _round;
+  }
   std::vector<double> _speeds{1};
   std::unordered_map<std::size_t, double> _filledOverflow;
   // The code of a speed, made when new (0 for a speed of 0, which reads as unreached).
   std::uint8_t codeOf(double speed);
   double speedAtSlot(std::size_t slot) const {
-    const std::uint8_t code = _filled[slot];
+    const std::uint8_t code = codeAt(slot);
     return code == OVERFLOW_CODE ? _filledOverflow.find(slot)->second : _speeds[code];
   }
   void writeSpeed(std::size_t slot, double speed) {
     const std::uint8_t code = codeOf(speed);
-    _filled[slot] = code;
+    writeCode(_tiles[slot], code);
     if (code == OVERFLOW_CODE) _filledOverflow[slot] = speed;
     _filledDirty = true;
   }
-  // Whether a slot was written since the table was last emptied: emptying it is one pass over
-  // a byte a tile, cheaper than keeping a list of the slots written.
+  // Whether a slot was written since the table was last emptied.
   bool _filledDirty = false;
+  // Every tile's code to unreached: a new round, and once the rounds run out every code emptied.
+  void clearFilled();
   std::unordered_map<kelmora::MapIndex, double> _filledOutside;
   std::size_t _filledCount = 0;
 
-  // Working tables of a flood, marked with the flood's number instead of being emptied; per tile
-  // slot _seen holds the number for a cell pushed or found impassable in the flood. A byte a tile
-  // keeps them small enough to stay in cache while a flood spreads; they are emptied once the
-  // numbers run out, every hundred and some floods.
-  using Stamp = std::uint8_t;
+  // Working marks of a flood, stamped with the flood's number instead of being emptied: a tile's
+  // seen holds the number for a cell pushed or found impassable in the flood, its access the
+  // number for an access cell of the flood and the number + 1 once it is reached. They are
+  // emptied once the numbers run out, every hundred and some floods.
   Stamp _stamp = 2;
-  std::vector<Stamp> _seen;
-  // Per tile slot the number for an access cell of the flood, the number + 1 once it is reached.
-  std::vector<Stamp> _access;
   std::unordered_set<kelmora::MapIndex> _pushedOutside;
   std::unordered_set<kelmora::MapIndex> _accessOutside;
   std::unordered_set<kelmora::MapIndex> _reachedAccessOutside;

@@ -99,12 +99,22 @@ TEST_F(ReachTest, TheFloodStepsDiagonallyBetweenBlockedCellsAndStopsAtTheLastAcc
   EXPECT_EQ(store->calls.count("checkIsReachable"), 1u);
   EXPECT_FALSE(peeps().isPaused());
 
-  // Flood after flood (more than the working tables number before they are emptied) reaches the
-  // same cells and flags.
+  // Flood after flood (more than the working tables and the reached map number before they are
+  // emptied) reaches the same cells and flags; emptying the working marks, which share each tile
+  // with the reached map, leaves the reached cells as they are, and a cell marked before a flood
+  // that does not reach it reads unreached after it, however many floods later.
+  reach().markFilled({4, 15}, 2);
   for (int flood = 0; flood < 600; ++flood) {
     store->surroundingCells.set(static_cast<double>(index({8, 11})), 0);
+    reach().markFilled({4, 14}, 3);
+    ASSERT_TRUE(reach().isFilled({4, 14})) << "flood " << flood;
     reach().start({2, 10}, false, true);
+    ASSERT_FALSE(reach().isFilled({4, 14})) << "flood " << flood;
+    ASSERT_DOUBLE_EQ(reach().getFilled({4, 14}), 1) << "flood " << flood;
+    ASSERT_FALSE(reach().isFilled({4, 15})) << "flood " << flood;
     ASSERT_EQ(reach().getFilledCount(), 7u) << "flood " << flood;
+    ASSERT_TRUE(reach().isFilled({6, 11}) && reach().isFilled({8, 11})) << "flood " << flood;
+    ASSERT_DOUBLE_EQ(reach().getFilledIndex(index({3, 10})), 1.5) << "flood " << flood;
     ASSERT_EQ(reach().getReachedAccessCellCount(), 1) << "flood " << flood;
     ASSERT_FALSE(reach().isFilled({9, 11})) << "flood " << flood;
     ASSERT_EQ(flag(store, {8, 11}), Value(1)) << "flood " << flood;
