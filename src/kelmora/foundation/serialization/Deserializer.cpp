@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <unordered_map>
@@ -157,8 +158,11 @@ bool Deserializer::takeEntry(Value& slot, const Value& parent, int depth) {
   Serializable* saved = nullptr;
   ObjectPtr object = objectFor(*id, slot, saved);
   if (!object) return false;
-  // The object's reference moves into the slot rather than being shared with it.
-  Value data = std::exchange(slot, Value(std::move(object)));
+  // The object's reference moves into the slot rather than being shared with it. The slot is
+  // remade in place: what is left of the moved-out table holds nothing to compare or keep.
+  Value data(std::move(slot));
+  std::destroy_at(&slot);
+  std::construct_at(&slot, std::move(object));
   // The slot now holds the object: it is the entries' parent. Only this read reaches the table
   // around the slot, so nothing moves it meanwhile. A factory that kept the raw record keeps it
   // as it was.
