@@ -113,13 +113,15 @@ void GameWorld::registerMapObject(const MapObjectPtr& object) {
   _lastAddedTypeList->push_back(object);
 }
 
-void GameWorld::removeMapObject(const MapObjectPtr& object) {
+void GameWorld::removeMapObject(const MapObjectPtr& object) { _removeMapObject(object, false); }
+
+void GameWorld::_removeMapObject(const MapObjectPtr& object, bool takenFromList) {
   if (!object) return;
   auto entries = _mapObjectEntries.find(object.get());
   const bool registered = entries != _mapObjectEntries.end();
   const bool once = registered && entries->second == 1;
   if (once) {
-    eraseOnly(_mapObjects, object);
+    if (!takenFromList) eraseOnly(_mapObjects, object);
   } else if (registered) {
     eraseAll(_mapObjects, object);
   }
@@ -228,8 +230,10 @@ void GameWorld::destroyColonyObjects() {
       }
     } bulk(_colonyMap);
     while (!_mapObjects.empty()) {
-      MapObjectPtr object = _mapObjects.back();
-      removeMapObject(object);
+      // The list's reference is taken over rather than copied and dropped again.
+      MapObjectPtr object = std::move(_mapObjects.back());
+      _mapObjects.pop_back();
+      _removeMapObject(object, true);
       object->destroy();
     }
   }

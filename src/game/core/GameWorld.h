@@ -302,6 +302,8 @@ class GameWorld : public kelmora::Object {
   mutable kelmora::AddressMap<const void*, std::size_t> _unitSlots;
   mutable bool _unitHoles = false;
   void _closeUnitHoles() const;
+  // removeMapObject; `takenFromList`: the caller took the object's one entry off _mapObjects.
+  void _removeMapObject(const MapObjectPtr& object, bool takenFromList);
   bool _tearingDown = false;
   std::vector<kelmora::ObjectPtr> _uiObjects;
   std::vector<UnitPtr> _mapBubbles;

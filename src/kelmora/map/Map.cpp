@@ -609,13 +609,15 @@ bool Map::removeMapObject(const ObjectRef& object) {
   }
   // From the back: a colony torn down goes last placed first, so each removal is at the end.
   auto it = std::find(_placed.rbegin(), _placed.rend(), object);
-  const ObjectRef keep = object;  // the caller's reference may be the one we drop
-  keep->removeRootFromLayer();
+  // The list's own reference is taken over (the caller's may be the one we drop): no count
+  // change for the copy and none for the list's release.
+  const ObjectRef keep = it != _placed.rend() ? std::move(*it) : object;
   if (it == _placed.rbegin()) {
     _placed.pop_back();
-  } else {
+  } else if (it != _placed.rend()) {
     _placed.erase(std::next(it).base());
   }
+  keep->removeRootFromLayer();
   _objectTree->remove(keep);
   _clearCells(*keep);
   drawOrderOnRemove(keep);
@@ -629,7 +631,8 @@ bool Map::removeMapObject(const ObjectRef& object) {
 }
 
 void Map::beginBulkRemoval() {
-  if (_bulkRemovals++ == 0 && _objectTree) _objectTree->holdRemovals();
+  // Room for noting every placed object, so the list never regrows while the colony goes.
+  if (_bulkRemovals++ == 0 && _objectTree) _objectTree->holdRemovals(_placed.size());
 }
 
 void Map::endBulkRemoval() {

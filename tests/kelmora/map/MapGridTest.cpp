@@ -781,3 +781,49 @@ TEST(MapGridCells, EveryCellIsPlacedFoundAndFreedWhereTheConversionsNameIt) {
     EXPECT_TRUE(map.cachesCellsOutsideTiles());
   }
 }
+
+namespace {
+
+// A removed object keeps no reference of the map's: alone, among others, or in a bulk removal
+// (where the tree lets go when it ends), the caller's is the last one, and the removal hooks ran
+// while the object was alive.
+TEST_F(MapGrid, ARemovalLeavesTheCallersReferenceTheLastOne) {
+  struct Case {
+    const char* name;
+    bool bulk;
+    int removed;  // index of the object removed, in placement order
+  };
+  const std::vector<Case> cases = {
+      {"alone, the last placed", false, 2}, {"alone, the first placed", false, 0},
+      {"in a bulk, the last placed", true, 2}, {"in a bulk, the middle one", true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::OpenMap m;
+    test::initGrid(m, 16, 32);
+    std::vector<std::shared_ptr<Block>> placed = {block("a", 1, 1), block("b", 2, 2), block("c", 1, 2)};
+    const std::vector<MapPair> at = {{2, 3}, {6, 8}, {10, 4}};
+    for (std::size_t i = 0; i < placed.size(); ++i) ASSERT_TRUE(m.addMapObject(placed[i], at[i]));
+    std::shared_ptr<Block> gone = placed[static_cast<std::size_t>(c.removed)];
+    placed[static_cast<std::size_t>(c.removed)].reset();
+    if (c.bulk) m.beginBulkRemoval();
+    ASSERT_TRUE(m.removeMapObject(gone));
+    EXPECT_EQ(gone->removals, 1);
+    EXPECT_EQ(gone->layerRemovals, 1);
+    EXPECT_EQ(gone->map(), nullptr);
+    EXPECT_FALSE(m.isOnMap(*gone));
+    EXPECT_EQ(m.getObjectOnCell(gone->getCellPos()), nullptr);
+    if (c.bulk) m.endBulkRemoval();
+    EXPECT_EQ(gone.use_count(), 1);
+    // The others stay placed, found on their cells and by the tree.
+    for (const auto& other : placed) {
+      if (!other) continue;
+      EXPECT_TRUE(m.isOnMap(*other));
+      EXPECT_EQ(m.getObjectOnCell(other->getCellPos()), other);
+      const auto near = m.getCloseObjects(other->getCellPos(), {0.5, 0.5});
+      EXPECT_NE(std::find(near.begin(), near.end(), other), near.end());
+    }
+    EXPECT_FALSE(m.removeMapObject(gone));
+  }
+}
+
+}  // namespace

@@ -141,10 +141,12 @@ class QuadTree : public QuadTreeBase {
   // object in one walk over the nodes. That leaves each node as the removals one by one would
   // have: its other objects in their order, its quarters kept. A query sees the noted objects
   // until then, so flushHeld() goes before one. Only a tree of pointers holds removals.
-  void holdRemovals()
+  // `expected`: how many removals the caller means to note, reserved up front.
+  void holdRemovals(std::size_t expected = 0)
     requires(!KEEPS_POSITIONS)
   {
     if (!_holdList) _holdList = std::make_unique<std::vector<const void*>>();
+    _holdList->reserve(expected);
   }
   void releaseHeld() {
     flushHeld();
@@ -158,7 +160,9 @@ class QuadTree : public QuadTreeBase {
     clearNodes();
   }
   // Every object out and the quarters dropped: the tree as it was made, so that what is inserted
-  // next lands where it would in a new tree. A hold stays as it was.
+  // next lands where it would in a new tree. A hold stays as it was. The dropped nodes are kept
+  // empty (with their lists' room) for the splits of the next filling: a colony torn down and
+  // loaded again makes its nodes and their lists once, not at every load.
   void reset() {
     if (_holdList) _holdList->clear();
     dropSorted();
@@ -166,11 +170,16 @@ class QuadTree : public QuadTreeBase {
     _positions.clear();
     _held = {};
     _own = {};
-    _northWest.reset();
-    _northEast.reset();
-    _southWest.reset();
-    _southEast.reset();
+    // The objects go in the order dropping the quarters would free them in.
+    if (_northWest) {
+      spareChild(_northWest);
+      spareChild(_northEast);
+      spareChild(_southWest);
+      spareChild(_southEast);
+    }
   }
+  // How many emptied nodes wait for the next splits.
+  std::size_t spareNodes() const { return _spares.size(); }
   void flushHeld() {
     if constexpr (!KEEPS_POSITIONS) {
       if (!_holdList || _holdList->empty()) return;
@@ -374,11 +383,45 @@ class QuadTree : public QuadTreeBase {
   // skips every empty leaf too.
   bool mayHold(const Box& box) const { return _held.meets(box); }
 
+  // Empties `child` and everything below it into the root's spares (`this` is its parent, or
+  // the root), freeing their objects in the order destroying the child would: its quarters last
+  // to first, each before the node's own objects.
+  void spareChild(std::unique_ptr<QuadTree>& child) {
+    QuadTree& node = *child;
+    if (node._northWest) {
+      node.spareChild(node._southEast);
+      node.spareChild(node._southWest);
+      node.spareChild(node._northEast);
+      node.spareChild(node._northWest);
+    }
+    node._objects.clear();
+    node._positions.clear();
+    node._held = {};
+    node._own = {};
+    node._sorted.reset();
+    std::vector<std::unique_ptr<QuadTree>>& spares = rootSpares();
+    node._root = nullptr;
+    spares.push_back(std::move(child));
+  }
+  std::vector<std::unique_ptr<QuadTree>>& rootSpares() { return _root ? _root->_spares : _spares; }
+
   void subdivide() {
     double x = _boundary.center[0], y = _boundary.center[1];
     double w = _boundary.halfDimension[0] / 2, h = _boundary.halfDimension[1] / 2;
+    QuadTree* root = _root ? _root : this;
     auto make = [&](double cx, double cy) {
-      return std::make_unique<QuadTree>(AABB({cx, cy}, {w, h}), _nodeCapacity, _position);
+      std::unique_ptr<QuadTree> node;
+      if (!root->_spares.empty()) {
+        // An emptied node of this tree: the same capacity and position accessor, a new box.
+        node = std::move(root->_spares.back());
+        root->_spares.pop_back();
+        node->_boundary.update({cx, cy}, {w, h});
+        node->_box = Box::of(node->_boundary);
+      } else {
+        node = std::make_unique<QuadTree>(AABB({cx, cy}, {w, h}), _nodeCapacity, _position);
+      }
+      node->_root = root;
+      return node;
     };
     _northWest = make(x - w, y + h);
     _northEast = make(x + w, y + h);
@@ -493,6 +536,8 @@ class QuadTree : public QuadTreeBase {
   Held _own;                           // a tree of values: _positions
   std::unique_ptr<QuadTree> _northWest, _northEast, _southWest, _southEast;
   std::unique_ptr<std::vector<const void*>> _holdList;  // the root's, while removals are held
+  QuadTree* _root = nullptr;                            // a quarter's tree; null at the root
+  std::vector<std::unique_ptr<QuadTree>> _spares;       // the root's emptied nodes
 };
 
 }  // namespace kelmora

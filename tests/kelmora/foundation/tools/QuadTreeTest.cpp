@@ -430,5 +430,110 @@ TEST(QuadTree, AResetTreeFillsAsANewOne) {
   EXPECT_EQ(layoutOf(reused), layoutOf(fresh));
 }
 
+// A reset keeps its emptied nodes for the next splits; whatever fills the tree next (where the
+// old nodes were, elsewhere, deeper, or nothing), the reused nodes hold and answer exactly what
+// a new tree's nodes would, and a second reset takes them all back.
+TEST(QuadTree, NodesKeptByAResetServeTheNextFillingAsNewOnes) {
+  auto points = [](int n, double x0, double y0, double step) {
+    std::vector<ThingPtr> out;
+    for (int i = 0; i < n; ++i) out.push_back(at(x0 + (i % 4) * step, y0 + (i / 4) * step));
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::vector<ThingPtr> first, next;
+  };
+  const std::vector<Case> cases = {
+      {"same places", points(30, 0.5, 0.5, 0.9), points(30, 0.5, 0.5, 0.9)},
+      {"another corner", points(30, 0.5, 0.5, 0.9), points(20, 5, 5, 0.5)},
+      {"deeper than before", points(12, 0.5, 0.5, 2), points(40, 6, 1, 0.0625)},
+      {"fewer nodes", points(40, 6, 1, 0.0625), points(3, 1, 1, 1)},
+      {"nothing", points(30, 0.5, 0.5, 0.9), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QuadTree<ThingPtr> reused(AABB({4, 4}, {4, 4}), 2), fresh(AABB({4, 4}, {4, 4}), 2);
+    for (const auto& t : c.first) ASSERT_TRUE(reused.insert(t));
+    reused.reset();
+    const std::size_t kept = reused.spareNodes();
+    EXPECT_GT(kept, 0u);
+    for (const auto& t : c.next) {
+      ASSERT_TRUE(reused.insert(t));
+      ASSERT_TRUE(fresh.insert(t));
+    }
+    EXPECT_EQ(layoutOf(reused), layoutOf(fresh));
+    for (const AABB& range : {AABB({4, 4}, {4, 4}), AABB({1, 1}, {1, 1}), AABB({6.1, 1.1}, {0.1, 0.1})}) {
+      EXPECT_EQ(reused.queryRange(range), fresh.queryRange(range));
+    }
+    reused.reset();
+    EXPECT_GE(reused.spareNodes(), kept);
+    EXPECT_EQ(reused.getChild(0), nullptr);
+  }
+}
+
+// A reset frees its objects at once and in the order it always has: the root's own first, then
+// each quarter (north-west to south-east) as dropping it frees them (its quarters last to first,
+// then its own objects), whether its nodes are kept for later or not.
+TEST(QuadTree, AResetFreesItsObjectsInTheOrderOfDroppingItsQuarters) {
+  struct Noted {
+    Noted(std::array<double, 2> p, int i, std::vector<int>* f) : pos(p), id(i), freed(f) {}
+    std::array<double, 2> pos;
+    int id;
+    std::vector<int>* freed;
+    std::array<double, 2> getCellPos() const { return pos; }
+    ~Noted() { freed->push_back(id); }
+  };
+  using Tree = QuadTree<std::shared_ptr<Noted>>;
+  auto fill = [](Tree& q, std::vector<int>& freed) {
+    for (int i = 0; i < 40; ++i) {
+      const double x = (i * 5) % 8 + 0.25 * (i % 3), y = (i * 3) % 8 + 0.125 * (i % 5);
+      ASSERT_TRUE(q.insert(std::make_shared<Noted>(std::array<double, 2>{x, y}, i, &freed)));
+    }
+  };
+  auto dropped = [](auto& self, const Tree& node, std::vector<int>& out) -> void {
+    for (int i = 3; i >= 0; --i) {
+      if (const Tree* child = node.getChild(i)) self(self, *child, out);
+    }
+    for (const auto& o : node.getObjects()) out.push_back(o->id);
+  };
+  std::vector<int> freed, twinFreed, expected;
+  Tree q(AABB({4, 4}, {4, 4}), 2), twin(AABB({4, 4}, {4, 4}), 2);
+  fill(q, freed);
+  fill(twin, twinFreed);
+  for (const auto& o : twin.getObjects()) expected.push_back(o->id);
+  for (int i = 0; i < 4; ++i) {
+    if (const Tree* child = twin.getChild(i)) dropped(dropped, *child, expected);
+  }
+  ASSERT_EQ(expected.size(), 40u);
+  q.reset();
+  EXPECT_EQ(freed, expected);
+  // Refilled and reset again, the kept nodes free theirs the same way.
+  freed.clear();
+  fill(q, freed);
+  q.reset();
+  EXPECT_EQ(freed, expected);
+}
+
+// A tree of values keeps its sorted index right through a reset and a refilling by reused nodes.
+TEST(QuadTree, AResetTreeOfValuesSortsItsRefillingAsANewOne) {
+  QuadTree<int> reused(AABB({50, 50}, {50, 50}), 2, [](const int& n) { return AABB::Pair{double(n % 97), double(n % 89)}; });
+  QuadTree<int> fresh(AABB({50, 50}, {50, 50}), 2, [](const int& n) { return AABB::Pair{double(n % 97), double(n % 89)}; });
+  for (int n = 0; n < 300; n += 7) ASSERT_TRUE(reused.insert(n));
+  std::vector<int> seen;
+  reused.visitRangeSorted(AABB({50, 50}, {50, 50}), [&](const int& n) { seen.push_back(n); });
+  reused.reset();
+  for (int n = 3; n < 200; n += 11) {
+    ASSERT_TRUE(reused.insert(n));
+    ASSERT_TRUE(fresh.insert(n));
+  }
+  for (const AABB& range : {AABB({50, 50}, {50, 50}), AABB({20, 20}, {15, 30})}) {
+    std::vector<int> a, b;
+    reused.visitRangeSorted(range, [&](const int& n) { a.push_back(n); });
+    fresh.visitRangeSorted(range, [&](const int& n) { b.push_back(n); });
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a, fresh.queryRange(range));
+  }
+}
+
 }  // namespace
 }  // namespace kelmora
