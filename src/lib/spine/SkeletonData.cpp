@@ -23,39 +23,45 @@ double pair(std::string_view hex, std::size_t i) {
 
 Rgba parseColor(std::string_view hex) { return Rgba{pair(hex, 0), pair(hex, 1), pair(hex, 2), pair(hex, 3)}; }
 
-namespace {
-void spellKey(std::string& k, int slotIndex, std::string_view name) {
-  k.clear();
-  k += std::to_string(slotIndex);
-  k += ':';
-  k += name;
+const std::vector<std::size_t>* Skin::listed(int slotIndex) const {
+  if (slotIndex < 0 || static_cast<std::size_t>(slotIndex) >= bySlot_.size()) return nullptr;
+  return &bySlot_[static_cast<std::size_t>(slotIndex)];
 }
-}  // namespace
 
-std::string Skin::key(int slotIndex, std::string_view name) {
-  std::string k;
-  spellKey(k, slotIndex, name);
-  return k;
+std::size_t Skin::find(int slotIndex, std::string_view name) const {
+  if (const auto* places = listed(slotIndex)) {
+    for (std::size_t at : *places) {
+      if (entries_[at].name == name) return at;
+    }
+    return npos;
+  }
+  if (slotIndex >= 0 && slotIndex < kMaxListedSlot) return npos;
+  for (std::size_t at : unlisted_) {
+    if (entries_[at].slotIndex == slotIndex && entries_[at].name == name) return at;
+  }
+  return npos;
 }
 
 void Skin::addAttachment(int slotIndex, const std::string& name, AttachmentPtr attachment) {
-  std::string k = key(slotIndex, name);
-  auto it = index_.find(k);
-  if (it != index_.end()) {
-    entries_[it->second].attachment = std::move(attachment);
+  const std::size_t at = find(slotIndex, name);
+  if (at != npos) {
+    entries_[at].attachment = std::move(attachment);
     return;
   }
-  index_.emplace(std::move(k), entries_.size());
+  const std::size_t place = entries_.size();
   entries_.push_back(Entry{slotIndex, name, std::move(attachment)});
+  if (slotIndex >= 0 && slotIndex < kMaxListedSlot) {
+    if (static_cast<std::size_t>(slotIndex) >= bySlot_.size()) bySlot_.resize(static_cast<std::size_t>(slotIndex) + 1);
+    bySlot_[static_cast<std::size_t>(slotIndex)].push_back(place);
+  } else {
+    unlisted_.push_back(place);
+  }
 }
 
 AttachmentPtr Skin::getAttachment(int slotIndex, std::string_view name) const {
-  // Every slot of every skeleton made asks for its setup attachment: the key is spelt in a buffer
-  // kept for the next lookup rather than in a new string.
-  thread_local std::string k;
-  spellKey(k, slotIndex, name);
-  auto it = index_.find(k);
-  return it == index_.end() ? nullptr : entries_[it->second].attachment;
+  // Every slot of every skeleton made asks for its setup attachment: a slot lists a few names.
+  const std::size_t at = find(slotIndex, name);
+  return at == npos ? nullptr : entries_[at].attachment;
 }
 
 std::vector<std::string> Skin::findNamesForSlot(int slotIndex) const {

@@ -94,10 +94,17 @@ class Skin {
   const std::vector<Entry>& entries() const { return entries_; }
 
  private:
-  static std::string key(int slotIndex, std::string_view name);
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+  // Slots past this (or negative) are listed apart rather than given a list each.
+  static constexpr int kMaxListedSlot = 4096;
+  // The entries of one slot, by place in entries_; null for a slot listed apart.
+  const std::vector<std::size_t>* listed(int slotIndex) const;
+  std::size_t find(int slotIndex, std::string_view name) const;
   std::string name_;
   std::vector<Entry> entries_;
-  std::unordered_map<std::string, std::size_t> index_;
+  // Per slot index, the places of its entries in entries_ (lookups compare names, no keys spelt).
+  std::vector<std::vector<std::size_t>> bySlot_;
+  std::vector<std::size_t> unlisted_;
 };
 using SkinPtr = std::shared_ptr<Skin>;
 

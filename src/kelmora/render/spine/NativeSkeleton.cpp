@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <typeinfo>
 
 #include "kelmora/foundation/log/Logging.h"
@@ -98,7 +99,11 @@ class NativeSkeleton::Loader : public ::spine::AttachmentLoader {
     skeleton.propsBySlot[slot.name()] = p;
     if (skeleton.layer) skeleton.layer->insertProp(p);
     // The slot processor is asked once the drawing and the attachment object can be found.
-    if (o && o->processor_) o->built_.push_back(BuiltSlot{slot.name(), att});
+    if (o && o->processor_) {
+      // Room for every slot at once: a first pose builds most of them.
+      if (o->built_.capacity() == 0) o->built_.reserve(skeleton.slots.size());
+      o->built_.push_back(BuiltSlot{slot.name(), att});
+    }
     return ::spine::AttachmentImage{p};
   }
 };
@@ -133,6 +138,13 @@ namespace {
 struct FoundFile {
   std::string path;
   platform::files::FileStamp stamp;
+  // The data cache's keys of this file, per scale and image source: spelt once a frame.
+  struct Keyed {
+    double scale;
+    const SkeletonPropSource* source;
+    std::string key;
+  };
+  std::vector<Keyed> keys;
 };
 struct FoundFilesOfFrame {
   std::uint64_t frame = 0;
@@ -156,8 +168,19 @@ FoundFilesOfFrame& foundFiles() {
     found.entries.clear();
     found.frame = frame;
   }
-  for (const auto& e : found.entries) {
-    if (e.path == path) return loadStamped(path, e.stamp, scale, source);
+  for (auto& e : found.entries) {
+    if (e.path != path) continue;
+    for (const auto& k : e.keys) {
+      // The same bits: a key spells the scale exactly.
+      if (std::memcmp(&k.scale, &scale, sizeof scale) == 0 && k.source == source.get()) {
+        const platform::files::FileStamp stamp = e.stamp;
+        return loadKeyed(k.key, path, stamp, scale, source);
+      }
+    }
+    std::string key = dataKey(path, scale, source);
+    if (e.keys.size() < kMaxFoundFiles) e.keys.push_back(FoundFile::Keyed{scale, source.get(), key});
+    const platform::files::FileStamp stamp = e.stamp;
+    return loadKeyed(key, path, stamp, scale, source);
   }
   auto stamp = platform::files::fileStamp(path);
   if (!stamp) {
@@ -165,8 +188,10 @@ FoundFilesOfFrame& foundFiles() {
     return nullptr;
   }
   // Only a file that is there: one that turns up is looked for again.
-  if (found.entries.size() < kMaxFoundFiles) found.entries.push_back(FoundFile{path, *stamp});
-  return loadStamped(path, *stamp, scale, source);
+  if (found.entries.size() >= kMaxFoundFiles) return loadStamped(path, *stamp, scale, source);
+  std::string key = dataKey(path, scale, source);
+  found.entries.push_back(FoundFile{path, *stamp, {FoundFile::Keyed{scale, source.get(), key}}});
+  return loadKeyed(key, path, *stamp, scale, source);
 }
 
 ::spine::SkeletonDataPtr NativeSkeleton::loadDataAt(const std::string& path, const std::string& /*atlasPath*/,
@@ -181,10 +206,7 @@ FoundFilesOfFrame& foundFiles() {
   return loadStamped(path, *stamp, scale, source);
 }
 
-::spine::SkeletonDataPtr NativeSkeleton::loadStamped(const std::string& path, const platform::files::FileStamp& stamp,
-                                                     double scale, const SkeletonPropSourcePtr& source) {
-  // The data is the same for every skeleton of the file, scale and image source: each skeleton
-  // draws through a factory of its own (init), so one parse serves them all.
+std::string NativeSkeleton::dataKey(const std::string& path, double scale, const SkeletonPropSourcePtr& source) {
   // The scale in hexadecimal: exact, so two scales never share a key.
   char scaleText[40];
   const auto written = std::to_chars(scaleText, scaleText + sizeof scaleText, scale, std::chars_format::hex);
@@ -192,8 +214,23 @@ FoundFilesOfFrame& foundFiles() {
   key.reserve(path.size() + 64);
   key.append(path).append(1, '\n').append(scaleText, written.ptr).append(1, '\n');
   key.append(std::to_string(reinterpret_cast<std::uintptr_t>(source.get())));
+  return key;
+}
+
+::spine::SkeletonDataPtr NativeSkeleton::loadStamped(const std::string& path, const platform::files::FileStamp& stamp,
+                                                     double scale, const SkeletonPropSourcePtr& source) {
+  return loadKeyed(dataKey(path, scale, source), path, stamp, scale, source);
+}
+
+::spine::SkeletonDataPtr NativeSkeleton::loadKeyed(const std::string& key, const std::string& path,
+                                                   const platform::files::FileStamp& stamp, double scale,
+                                                   const SkeletonPropSourcePtr& source) {
+  // The data is the same for every skeleton of the file, scale and image source: each skeleton
+  // draws through a factory of its own (init), so one parse serves them all.
   auto& cache = DeckService::instance().skeletonData();
   if (auto data = cache.find(key, stamp)) return data;
+  // Held apart: the key may live in the frame's list of found files, which a read may grow.
+  const std::string kept = key;
   ::spine::SkeletonJson reader(std::make_shared<Loader>(source));
   reader.scale = scale;
   ::spine::Error err;
@@ -202,7 +239,7 @@ FoundFilesOfFrame& foundFiles() {
     nlog->error("Skeleton file could not be read: " + path + ": " + err.message);
     return nullptr;
   }
-  cache.put(key, stamp, data);
+  cache.put(kept, stamp, data);
   return data;
 }
 
@@ -333,6 +370,9 @@ bool NativeSkeleton::processBuiltSlots() {
     if (att) setSlotOverride(att, p);
   }
   building_ = outer;
+  // The list's room serves the next pose, unless a nested pose queued slots meanwhile.
+  built.clear();
+  if (built_.empty()) built_.swap(built);
   return true;
 }
 

@@ -168,6 +168,11 @@ class NativeSkeleton : public Object {
   // The data of a file found at `path` with `stamp`: the shared cache's, else parsed and kept.
   static ::spine::SkeletonDataPtr loadStamped(const std::string& path, const platform::files::FileStamp& stamp,
                                               double scale, const SkeletonPropSourcePtr& source);
+  // The same with the data cache's key already spelt (dataKey).
+  static ::spine::SkeletonDataPtr loadKeyed(const std::string& key, const std::string& path,
+                                            const platform::files::FileStamp& stamp, double scale,
+                                            const SkeletonPropSourcePtr& source);
+  static std::string dataKey(const std::string& path, double scale, const SkeletonPropSourcePtr& source);
   void apply();
   void decorate();
   void placeOverrides();

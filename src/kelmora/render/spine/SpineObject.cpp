@@ -37,6 +37,30 @@ platform::gfx::PropPtr imageProp(const std::string& texture, double w, double h)
 }  // namespace
 
 namespace {
+// Reads several keys of a settings table in one walk, as many reads would find them: init asks a
+// dozen keys of a table of a few. A table with a lookup fallback is asked key by key.
+template <std::size_t N>
+std::array<Value, N> readKeys(const Value& settings, const std::array<std::string_view, N>& names) {
+  std::array<Value, N> out;
+  const Table* t = settings.tablePtr();
+  if (!t) return out;
+  if (t->hasIndexFallback()) {
+    for (std::size_t i = 0; i < N; ++i) out[i] = settings[names[i]];
+    return out;
+  }
+  t->forEach([&](const Value& key, const Value& value) {
+    if (!key.isString()) return;
+    const std::string_view text = key.asString();
+    for (std::size_t i = 0; i < N; ++i) {
+      if (text == names[i]) {
+        out[i] = value;
+        return;
+      }
+    }
+  });
+  return out;
+}
+
 double initScaleOf(const Value& spine) {
   double scale = spine["scale"].asNumber(1);
   if (spine["scaler"].isString()) scale *= Unpacker::instance().multiplier(spine["scaler"]);
@@ -90,7 +114,10 @@ void SpineObject::init(const ::spine::SkeletonDataPtr& spinedata) {
   // A skeleton made from the data stands in its setup pose already; one kept from before does not.
   if (!data) setToSetupPose();
   initAnimationState();
-  if (!_settings["no_animation_callbacks"].truthy()) {
+  // Nothing up to the attachments runs the owner's code: what they read is read at once.
+  const auto [noCallbacks, flip, off, shader, skin, attachments] =
+      readKeys<6>(_settings, {"no_animation_callbacks", "flip", "offset", "shader", "skin", "attachments"});
+  if (!noCallbacks.truthy()) {
     setListener([weak](int index, int count) {
       auto o = weak.lock();
       if (!o || o->_destroyed) return;
@@ -100,19 +127,16 @@ void SpineObject::init(const ::spine::SkeletonDataPtr& spinedata) {
       o->onComplete(track, o->_callbackLoops[track] + count);
     });
   }
-  Value flip = _settings["flip"];
   if (flip.isTable()) {
     setFlip((flip["flipX"].isNil() ? flip[1] : flip["flipX"]).truthy(),
             (flip["flipY"].isNil() ? flip[2] : flip["flipY"]).truthy());
   }
-  Value off = _settings["offset"];
   if (off.isTable()) root()->setLoc((off["x"].isNil() ? off[1] : off["x"]).asNumber(), (off["y"].isNil() ? off[2] : off["y"]).asNumber());
-  setShader(_settings["shader"].as<platform::gfx::Shader>());
+  setShader(shader.as<platform::gfx::Shader>());
   // The skin's pose waits for the pose at the end, unless attachments or press actions ask for
   // the drawing before then: nothing else in between moves the skeleton.
   bool unposed = false;
-  if (_settings["skin"].isString()) unposed = switchSkin(_settings["skin"].asString());
-  const Value attachments = _settings["attachments"];
+  if (skin.isString()) unposed = switchSkin(skin.asString());
   if (unposed && attachments.isTable()) {
     forceUpdate();
     unposed = false;
@@ -128,15 +152,18 @@ void SpineObject::init(const ::spine::SkeletonDataPtr& spinedata) {
       }
     }
   }
-  if (!_settings["animations"].isTable()) _settings.set("animations", Value::table());
-  if (auto* m = _settings["mixes"].tablePtr()) {
+  // Read after the attachments: a nested skeleton's making runs code that may write them.
+  const auto [animations, mixes, lock, flags, touch] =
+      readKeys<5>(_settings, {"animations", "mixes", "lock", "flags", "touch"});
+  if (!animations.isTable()) _settings.set("animations", Value::table());
+  if (auto* m = mixes.tablePtr()) {
     for (const auto& [k, v] : m->entries()) {
       if (v.isTable()) setMix(v[1].asString(""), v[2].asString(""), v[3].asNumber());
     }
   }
-  _lock = _settings["lock"];
-  _flags = unsigned(_settings["flags"].asNumber(0));
-  if (unposed && _settings["touch"].isTable()) forceUpdate();
+  _lock = lock;
+  _flags = unsigned(flags.asNumber(0));
+  if (unposed && touch.isTable()) forceUpdate();
   setupPressActions();
   forceUpdate();
 }

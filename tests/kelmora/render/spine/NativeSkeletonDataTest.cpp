@@ -107,6 +107,26 @@ TEST_F(SkeletonData, ABundleFileIsFoundOncePerFrameAndSource) {
   EXPECT_TRUE(NativeSkeleton::loadData("spine/late.json", "", 1, source));
 }
 
+// The data cache's keys are spelt once a frame per file, scale and source, but every load still
+// asks the cache: data dropped from it within the frame is not served from the kept keys.
+TEST_F(SkeletonData, KeysKeptWithinAFrameStillAskTheDataCache) {
+  source->paths["spine/copy.json"] = copy;
+  auto one = NativeSkeleton::loadData("spine/copy.json", "", 1, source);
+  auto half = NativeSkeleton::loadData("spine/copy.json", "", 0.5, source);
+  ASSERT_TRUE(one && half);
+  EXPECT_NE(one, half);
+  EXPECT_EQ(NativeSkeleton::loadData("spine/copy.json", "", 1, source), one);
+  EXPECT_EQ(NativeSkeleton::loadData("spine/copy.json", "", 0.5, source), half);
+  DeckService::instance().skeletonData().clear();
+  auto again = NativeSkeleton::loadData("spine/copy.json", "", 1, source);
+  ASSERT_TRUE(again);
+  EXPECT_NE(again, one);
+  EXPECT_EQ(NativeSkeleton::loadData("spine/copy.json", "", 1, source), again);
+  auto halfAgain = NativeSkeleton::loadData("spine/copy.json", "", 0.5, source);
+  EXPECT_NE(halfAgain, half);
+  EXPECT_NE(halfAgain, again);
+}
+
 // Two skeletons of one data: each one's images go to its own slot processor and its own props,
 // whichever was made last.
 TEST_F(SkeletonData, SkeletonsSharingDataDrawThroughTheirOwnFactories) {

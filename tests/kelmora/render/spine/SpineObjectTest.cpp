@@ -469,3 +469,32 @@ TEST_F(Spine, ASkeletonHungInASlotFollowsItsBoneAndTheLayer) {
   EXPECT_FALSE(outer->setAttachment("icon", outer));
   EXPECT_TRUE(logs.contains("no_such_slot"));
 }
+
+// The settings are read in a walk of the table; a table with a lookup fallback is asked key by
+// key, so what its fallback supplies counts just as stored entries do.
+TEST_F(Spine, SettingsReadAlikeFromEntriesAndFromALookupFallback) {
+  const Value offset = Value::list({3, 4});
+  auto stored = Value::record({{"file", "spine/badge.json"},
+                               {"skin", "gold"},
+                               {"offset", offset},
+                               {"lock", true},
+                               {"flags", double(SpineObject::HideOnce)},
+                               {"mixes", Value::list({Value::list({"idle", "spin", 0.5})})}});
+  auto fallback = Value::record({{"file", "spine/badge.json"}});
+  fallback.tablePtr()->setIndexFallback([&](const Table&, const Value& key) -> Value {
+    return stored.tablePtr()->rawGet(key);
+  });
+  for (const Value& settings : {stored, fallback}) {
+    auto o = SpineObject::create(nullptr, Value::record({{"spine", settings}}));
+    EXPECT_EQ(o->getSkin(), "gold");
+    EXPECT_EQ(o->root()->getLoc().x, 3);
+    EXPECT_EQ(o->root()->getLoc().y, 4);
+    EXPECT_TRUE(o->isLocked());
+    EXPECT_EQ(o->getFlags(), unsigned(SpineObject::HideOnce));
+    o->start();
+    Engine::get().step(0.1);
+    o->setAnimation("spin");
+    ASSERT_TRUE(o->track(1)->previous);
+    EXPECT_EQ(o->track(1)->previous->name, "idle");
+  }
+}
