@@ -166,10 +166,10 @@ class ReachController : public kelmora::Object {
   std::shared_ptr<kelmora::Pathfinder> _pathfinder;
   std::shared_ptr<kelmora::PathCache> _pathCache = std::make_shared<kelmora::PathCache>();
 
-  // The reached map: per tile slot a byte naming the speed factor (0 unreached; a tile's filled,
-  // read as 0 unless the tile's round is the current one), and outside the grid's slots. The codes name the speeds of _speeds (code 0 reads as 1, the
-  // unreached cost), made as floods and marks meet new speeds. Speeds beyond the last code are
-  // kept per slot in _filledOverflow.
+  // The reached map: per tile slot a byte naming the speed factor (0 unreached; a tile's code
+  // reads as 0 unless it was written in the current round), and outside the grid's slots. The
+  // codes name the speeds of _speeds (code 0 reads as 1, the unreached cost), made as floods and
+  // marks meet new speeds. Speeds beyond the last code are kept per slot in _filledOverflow.
   static constexpr std::uint8_t OVERFLOW_CODE = 255;
   // A tile's reached code and the flood's working marks (below), side by side: a flood reads and
   // writes all three of a cell as it takes the cell off the stack, right after it looked at the
