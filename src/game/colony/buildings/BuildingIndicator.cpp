@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <tuple>
+#include <utility>
 
 namespace korvane::colony {
 
@@ -275,11 +276,30 @@ void BuildingIndicator::releaseHeld(korvane::Building& building, std::vector<Hel
 void BuildingIndicator::makeIcon(korvane::Building& building, int kind) {
   auto icon = std::make_shared<kelmora::GameObject>(_layer);
   const Value entry = kelmora::config()["building_indicators"][CONFIG_ENTRIES[kind - 1]];
-  if (entry.isTable()) icon->loadConfig(Value(kind), entry);
+  // Over a building whose look still waits (off screen at a load) the icon's look waits too:
+  // both are built when the building's are.
+  std::weak_ptr<kelmora::Object> self = weak_from_this();
+  const bool waits = building.hasWaitingLayers() && !self.expired();
+  if (entry.isTable()) {
+    if (waits) icon->deferLayers();
+    icon->loadConfig(Value(kind), entry);
+  }
   if (!icon->prop) icon->prop = std::make_shared<kelmora::platform::gfx::Prop>();
   if (building.prop) icon->setParent(building.prop);
   icon->setVisible(_visible);
   _indicators[kind] = icon;
+  if (icon->hasWaitingLayers() && !std::exchange(_iconsWaitForBuilding, true)) {
+    // One call for every icon made while the building waits: icons come and go meanwhile.
+    building.whenLayersBuilt([self] {
+      if (auto indicator = std::static_pointer_cast<BuildingIndicator>(self.lock())) indicator->buildWaitingIcons();
+    });
+  }
+}
+
+void BuildingIndicator::buildWaitingIcons() {
+  _iconsWaitForBuilding = false;
+  if (isDestroyed()) return;
+  for (const auto& [kind, icon] : _indicators) icon->buildWaitingLayers();
 }
 
 void BuildingIndicator::dropIcon(std::map<int, kelmora::GameObjectPtr>::iterator shown) {

@@ -140,6 +140,8 @@ class BuildingIndicator : public kelmora::Object {
   // Removes the icons and images the batch's answers do not keep and lists those to make.
   void releaseHeld(korvane::Building& building, std::vector<HeldStep>& steps);
   void makeIcon(korvane::Building& building, int kind);
+  // The building's layers are built: so are those of the icons made while they waited.
+  void buildWaitingIcons();
   void dropIcon(std::map<int, kelmora::GameObjectPtr>::iterator shown);
   void removeInputImages();
   // Makes the icons of the kinds that came to hold and removes those of the kinds that stopped.
@@ -168,6 +170,8 @@ class BuildingIndicator : public kelmora::Object {
   kelmora::Value _missingType;
   std::vector<kelmora::platform::gfx::PropPtr> _inputImages;
   bool _visible = true;
+  // A call is waiting on the building's layers to build the icons' (see makeIcon).
+  bool _iconsWaitForBuilding = false;
   // Inside a batch: whether this indicator is in the batch's list, when each kind's icon would
   // have been made (0: not during the batch), the missing input the images would show, when and
   // at which stack position they would have been hung (0: not during the batch).

@@ -923,8 +923,9 @@ TEST_F(ColonyBuildingLooksTest, AWorkingBuildingWithoutEfficiencyRestsInIdle) {
   EXPECT_EQ(factory->getAnimation(), "idle");
 }
 
-// build/screenshots/buildings/status.png: a building (blue square) with the red Unreachable icon
-// under the grey Disabled one, and a construction bar three quarters full above them.
+// build/screenshots/buildings/status.png: a building (blue square) with its three free staff places,
+// a construction bar three quarters full over them and, higher up, the red Unreachable icon under
+// the grey Disabled one.
 TEST_F(ColonyBuildingLooksTest, TheIconsAndTheBarAreDrawnWhereTheyStand) {
   constexpr int W = 480, H = 720;
   ASSERT_TRUE(kelmora::platform::gfx::Window::get().open("buildings", W, H));
@@ -943,6 +944,10 @@ TEST_F(ColonyBuildingLooksTest, TheIconsAndTheBarAreDrawnWhereTheyStand) {
   b->checkIsReachable();
   b->createProgressBar(30, 40);
   b->_updateProgressBarPosition();
+  // Loaded, the building's look and its icons' wait until it comes into view, as now.
+  ASSERT_TRUE(b->getIndicator()->getIcons().at(BuildingIndicator::Unreachable)->hasWaitingLayers());
+  b->buildWaitingLayers();
+  EXPECT_FALSE(b->getIndicator()->getIcons().at(BuildingIndicator::Unreachable)->hasWaitingLayers());
   for (int i = 0; i < 3; ++i) kelmora::Engine::get().step(1.0 / 30);
 
   kelmora::platform::gfx::Image img = kelmora::test::drawOnce({layer});
