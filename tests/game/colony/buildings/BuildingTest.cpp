@@ -923,6 +923,25 @@ TEST_F(ColonyBuildingLooksTest, AWorkingBuildingWithoutEfficiencyRestsInIdle) {
   EXPECT_EQ(factory->getAnimation(), "idle");
 }
 
+TEST_F(ColonyBuildingLooksTest, IconsMadeWhileTheLookWaitsAreBuiltWithIt) {
+  auto b = finished("factory", 1);
+  ASSERT_TRUE(b->hasWaitingLayers()) << "loaded, its look waits until it is in view";
+  const auto icon = [&](int kind) { return b->getIndicator()->getIcons().at(kind); };
+  b->toggleEnable();
+  ASSERT_EQ(b->getIndicator()->getIcons().count(BuildingIndicator::Disabled), 1u);
+  b->toggleEnable();
+  EXPECT_EQ(b->getIndicator()->getIcons().count(BuildingIndicator::Disabled), 0u);
+  b->toggleEnable();  // made again while the look still waits
+  const auto disabled = icon(BuildingIndicator::Disabled);
+  EXPECT_TRUE(disabled->hasWaitingLayers());
+  b->buildWaitingLayers();
+  EXPECT_FALSE(disabled->hasWaitingLayers()) << "built with the building's look";
+  EXPECT_FALSE(disabled->getChildren().empty());
+  b->toggleEnable();
+  b->toggleEnable();
+  EXPECT_FALSE(icon(BuildingIndicator::Disabled)->hasWaitingLayers()) << "over a built building an icon is built at once";
+}
+
 // build/screenshots/buildings/status.png: a building (blue square) with its three free staff places,
 // a construction bar three quarters full over them and, higher up, the red Unreachable icon under
 // the grey Disabled one.
