@@ -200,6 +200,9 @@ void BM_ColonyTeardownAndLoad(benchmark::State& state) {
     start = RealColony::cpuMs();
     if (!RealColony::sync().load()) state.SkipWithError("the document did not load");
     loadMs += msSince(start);
+    // The game runs frames between loads: the tweens and tasks a load starts end in the next one,
+    // rather than piling up over the hundreds of loads of this loop, which no frame would follow.
+    kelmora::Engine::get().step(1.0 / 60);
   }
   const double n = static_cast<double>(state.iterations());
   const double total = (teardownMs + loadMs) / n;
