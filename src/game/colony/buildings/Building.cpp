@@ -524,6 +524,14 @@ bool BuildingOf<Base>::_recordFields(std::string& fields) const {
 }
 
 template <typename Base>
+void BuildingOf<Base>::prefetchSaveRecord() const noexcept {
+  __builtin_prefetch(_extras.get());
+  __builtin_prefetch(_staff.get());
+  if (this->_id.isString()) __builtin_prefetch(this->_id.asString().data());
+  _keptRecord.prefetch();
+}
+
+template <typename Base>
 void BuildingOf<Base>::writeBuildingRecord(kelmora::SaveRecordWriter& out) {
   // A colony's buildings mostly stand as they stood at the last save: the text written then
   // serves again while every field it was written from is the same.

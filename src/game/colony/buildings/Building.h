@@ -93,6 +93,7 @@ class BuildingOf : public Base,
   // What serialize() gives, written straight into the save document: for a final kind that keeps
   // serialize() as it is (a kind of its own record must not use it).
   void writeBuildingRecord(kelmora::SaveRecordWriter& out);
+  void prefetchSaveRecord() const noexcept override;
   // A record whose id names no catalogue record leaves the building unloaded and destroyed: the
   // colony load leaves it out.
   void deserialize(const kelmora::Value& data, const kelmora::Value& parent) override;

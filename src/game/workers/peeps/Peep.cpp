@@ -1353,6 +1353,12 @@ void Peep::setRecord(Record& record) {
   }
 }
 
+void Peep::prefetchSaveRecord() const noexcept {
+  __builtin_prefetch(_type.data());
+  __builtin_prefetch(_supplyLevels.data());
+  _keptIdentity.prefetch();
+}
+
 Value Peep::serialize() {
   Value record = Value::table();
   setRecord(record);

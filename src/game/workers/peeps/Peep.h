@@ -108,6 +108,7 @@ class Peep : public MapUnit, public kelmora::Serializable, public OfflineEater {
   // A colony holds workers by the hundred: a worker's record is written straight into the save.
   // Only for a worker of this very class, as a subclass may save a record of its own.
   bool writeSaveRecord(kelmora::SaveRecordWriter& out) override;
+  void prefetchSaveRecord() const noexcept override;
   // Identity, figure, carried item and hunger state from the record; a worker read inside the
   // main warehouse's record is a first-time worker.
   void deserialize(const kelmora::Value& data, const kelmora::Value& parent) override;

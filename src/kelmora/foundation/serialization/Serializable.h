@@ -27,6 +27,10 @@
 //   nothing, when it does not. It must set the very entries serialize() would, in its order: keep
 //   both on one shared body (a template over the record it fills) and leave it out of any class
 //   whose subclasses may override serialize().
+// - prefetchSaveRecord() asks for the memory its writeSaveRecord reads apart from the object (its
+//   lists, tables and kept texts), a few objects before the save writes it: a save of thousands
+//   of objects long unread then overlaps their waits instead of taking them one after the other.
+//   It changes nothing and may read only what the record reads.
 
 #include "platform/core/Value.h"
 
@@ -41,6 +45,7 @@ class Serializable {
   virtual void deserialize(const Value& data, const Value& parent) = 0;
   virtual void onDeserialized() {}
   virtual bool writeSaveRecord(SaveRecordWriter& /*out*/) { return false; }
+  virtual void prefetchSaveRecord() const noexcept {}
 };
 
 }  // namespace kelmora

@@ -349,6 +349,10 @@ bool SaveRecordWriter::putObjects(SaveKey key, std::size_t base) {
     // Entries are written one table deeper than the record: the list's items one deeper still.
     _w.put('[');
     for (std::size_t i = 0; i < n; ++i) {
+      // Each record is long enough that the next objects are not read ahead by themselves: their
+      // saved sides, first met here, and then what their records read apart, are asked for early.
+      if (i + 4 < n) __builtin_prefetch(sides[sidesBase + i + 4]);
+      if (i + 2 < n) sides[sidesBase + i + 2]->prefetchSaveRecord();
       if (i != 0) _w.put(',');
       // By index: the objects' own lists grow both lists while they are written.
       _serializer.writeObject(*listed[base + i], sides[sidesBase + i], _depth + 1, _w);

@@ -78,6 +78,11 @@ class KeptSaveRecord {
     _bytes.clear();
     _fieldsSize = 0;
   }
+  // Asks for what the next save's check and copy read (Serializable::prefetchSaveRecord).
+  void prefetch() const noexcept {
+    __builtin_prefetch(_bytes.data());
+    if (_bytes.size() > 64) __builtin_prefetch(_bytes.data() + 64);
+  }
 
  private:
   friend class SaveRecordWriter;
@@ -100,6 +105,11 @@ class KeptSaveTable {
   void clear() {
     _table = nullptr;
     _text.clear();
+  }
+  // Asks for what the next save's check and copy read (Serializable::prefetchSaveRecord).
+  void prefetch() const noexcept {
+    __builtin_prefetch(_table);
+    __builtin_prefetch(_text.data());
   }
 
  private:
