@@ -334,6 +334,9 @@ bool SaveRecordWriter::putObjects(SaveKey key, std::size_t base) {
   thread_local std::vector<Serializable*> sides;
   const std::size_t n = listed.size() - base, sidesBase = sides.size();
   for (std::size_t i = 0; i < n; ++i) {
+    // Each object's class is read here first, from memory long unread: the ones well ahead are
+    // asked for early, as this loop is too short for one wait to end before the next.
+    if (i + 24 < n) __builtin_prefetch(listed[base + i + 24]);
     Serializable* saved = serializableOf(listed[base + i]);
     if (!saved) {
       listed.resize(base);
