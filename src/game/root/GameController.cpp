@@ -54,6 +54,7 @@
 #include "kelmora/map/Map.h"
 #include "platform/core/Cast.h"
 #include "kelmora/map/camera/Nikon.h"
+#include "kelmora/render/system/DeckService.h"
 #include "kelmora/foundation/startup/PlatformBridges.h"
 #include "kelmora/foundation/system/Analytics.h"
 #include "kelmora/foundation/system/System.h"
@@ -437,6 +438,8 @@ void GameController::clearMap() {
   log()->debug("Clearing map!");
   KEL_ASSERT(!_running, "Cant clear the map while updates are still running");
   if (_mapController) _mapController->getBuildingSelector()->deselect();
+  // A load follows at once: the colony it builds draws mostly the same pictures.
+  kelmora::DeckService::instance().holdLiveTextures(1);
   destroyColonyObjects();
 }
 

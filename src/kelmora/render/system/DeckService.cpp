@@ -100,6 +100,9 @@ void DeckService::initService() {
   ++_imageMark;
   _textureCache.clear();
   _textureCacheStrong.clear();
+  _heldTextures.clear();
+  if (_heldTexturesRelease) _heldTexturesRelease->cancel();
+  _heldTexturesRelease.reset();
   _atlasTable.clear();
   _atlasMeta.clear();
   _decodedImages.clear();
@@ -406,6 +409,24 @@ void DeckService::releaseTextures() {
 
 void DeckService::collectGarbage() {
   std::erase_if(_textureCache, [](const auto& entry) { return entry.second.expired(); });
+}
+
+void DeckService::holdLiveTextures(double seconds) {
+  std::vector<platform::gfx::TexturePtr> held;
+  held.reserve(_textureCache.size());
+  for (const auto& [name, weak] : _textureCache) {
+    if (auto texture = weak.lock()) held.push_back(std::move(texture));
+  }
+  // The previous hold goes only now: what both hold stays alive throughout.
+  _heldTextures = std::move(held);
+  if (_heldTexturesRelease) _heldTexturesRelease->cancel();
+  std::weak_ptr<DeckService> self = std::static_pointer_cast<DeckService>(shared_from_this());
+  _heldTexturesRelease = _::performAfterDelay(seconds, [self] {
+    if (auto s = self.lock()) {
+      s->_heldTextures.clear();
+      s->_heldTexturesRelease.reset();
+    }
+  });
 }
 
 // ---- network images

@@ -122,6 +122,7 @@ class ImageDeck : public platform::gfx::QuadDeck {
 using ImageDeckPtr = std::shared_ptr<ImageDeck>;
 
 class SkeletonBuilder;
+class Timer;
 
 class DeckService : public Object, public Singleton<DeckService> {
   KEL_CLASS(DeckService, "kelmora.system.DeckService", Object)
@@ -174,6 +175,11 @@ class DeckService : public Object, public Singleton<DeckService> {
   void releaseTextures();
   // Forgets the dead entries of the weak cache now.
   void collectGarbage();
+  // Keeps every texture the weak cache holds now alive for `seconds` of simulation time, so that a
+  // colony torn down and built again finds its pictures in the cache instead of in the files. A
+  // later hold replaces this one.
+  void holdLiveTextures(double seconds);
+  std::size_t heldTextureCount() const { return _heldTextures.size(); }
 
   // The bundle lookup's full path of a name (BundleFiles::pathForBundleFile), remembered while
   // the frame, the bundle and download folders and the resolution class stay the same.
@@ -228,6 +234,9 @@ class DeckService : public Object, public Singleton<DeckService> {
   // Hashed: every image of every skeleton made looks its name up in these.
   std::unordered_map<std::string, std::weak_ptr<platform::gfx::Texture>> _textureCache;
   std::unordered_map<std::string, platform::gfx::TexturePtr> _textureCacheStrong;
+  // What holdLiveTextures keeps, until its timer lets go.
+  std::vector<platform::gfx::TexturePtr> _heldTextures;
+  std::shared_ptr<Timer> _heldTexturesRelease;
   std::unordered_map<std::string, AtlasEntryPtr> _atlasTable;
   std::uint64_t _imageMark = 0;
   std::unordered_map<std::string, Value> _atlasMeta;

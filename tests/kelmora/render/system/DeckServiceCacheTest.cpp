@@ -11,6 +11,7 @@
 #include "kelmora/foundation/system/BundleFiles.h"
 #include "kelmora/render/system/DeckService.h"
 #include "kelmora/render/system/DeckServiceTestSupport.h"
+#include "platform/core/Engine.h"
 
 namespace kelmora {
 namespace {
@@ -142,6 +143,33 @@ TEST_F(DecodedImages, AQuantisedAtlasTextureKeepsTheDecodedPixelsAsDecoded) {
   tex = again("ui/dot.png");
   ASSERT_TRUE(tex->pendingPixels());
   EXPECT_EQ((*tex->pendingPixels())[0], 17);
+}
+
+// A colony torn down and built again within a frame: the textures it drew stay in the cache for the
+// hold's time though nothing else holds them, and go once it is over.
+TEST_F(DecodedImages, HeldTexturesOutliveTheirOwnersForTheHoldOnly) {
+  bundle.flat("a.png", 4, 2, {255, 0, 0, 255});
+  bundle.flat("b.png", 4, 2, {0, 255, 0, 255});
+  auto a = ds().getTextureData("a.png").texture;
+  auto b = ds().getTextureData("b.png").texture;
+  const platform::gfx::Texture* aWas = a.get();
+  ds().holdLiveTextures(1);
+  EXPECT_EQ(ds().heldTextureCount(), 2u);
+  a.reset();
+  b.reset();
+  EXPECT_EQ(ds().getTextureData("a.png").texture.get(), aWas) << "the same texture, not made again";
+
+  // A later hold replaces the first: b, which nothing holds by then but the first hold, is kept
+  // on by the second, and the first's timer lets go of nothing.
+  Engine::get().step(0.6);
+  ds().holdLiveTextures(1);
+  Engine::get().step(0.6);
+  EXPECT_NE(ds().cachedTexture("b.png", false), nullptr);
+  Engine::get().step(0.6);
+  EXPECT_EQ(ds().heldTextureCount(), 0u);
+  ds().collectGarbage();
+  EXPECT_EQ(ds().cachedTexture("a.png", false), nullptr);
+  EXPECT_EQ(ds().cachedTexture("b.png", false), nullptr);
 }
 
 }  // namespace
