@@ -3,6 +3,7 @@
 #include <boost/context/fiber.hpp>
 #include <boost/context/protected_fixedsize_stack.hpp>
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -19,9 +20,13 @@ constexpr std::size_t kStackSize = 512 * 1024;
 Task* gCurrent = nullptr;
 
 // Finished tasks leave their stacks here for the next ones. A game starts short tasks every few
-// frames (a push after a save, a server-time query), and mapping, guarding, faulting in and
-// unmapping a fresh stack for each cost more than the task itself. A stack kept is one already
-// mapped with its guard page; at most kKeptStacks stay, the rest go back to the system.
+// frames (a push after a save, a server-time query), and a load ends every task of the colony
+// torn down and starts as many for the one it builds. Mapping, guarding, faulting in and
+// unmapping a fresh stack for each costs more than the task itself, and each unmapping
+// interrupts every core the process runs on. A stack kept is one already mapped with its guard
+// page. The pool keeps as many as were ever in use at once (at least kMinKeptStacks, at most
+// kMaxKeptStacks): memory the game has already needed, not more, and the rest go back to the
+// system.
 class StackPool {
  public:
   static StackPool& get() {
@@ -31,13 +36,18 @@ class StackPool {
   ctx::stack_context take() {
     {
       std::lock_guard lock(_mutex);
+      reserveForOneMore();
       if (!_kept.empty()) {
         ctx::stack_context stack = _kept.back();
         _kept.pop_back();
+        countTaken();
         return stack;
       }
     }
-    return ctx::protected_fixedsize_stack(kStackSize).allocate();
+    ctx::stack_context stack = ctx::protected_fixedsize_stack(kStackSize).allocate();
+    std::lock_guard lock(_mutex);
+    countTaken();
+    return stack;
   }
   std::size_t kept() {
     std::lock_guard lock(_mutex);
@@ -46,7 +56,8 @@ class StackPool {
   void give(ctx::stack_context& stack) noexcept {
     {
       std::lock_guard lock(_mutex);
-      if (_kept.size() < kKeptStacks) {
+      if (_inUse > 0) --_inUse;
+      if (_kept.size() < std::max(kMinKeptStacks, _peak) && _kept.size() < _kept.capacity()) {
         _kept.push_back(stack);
         return;
       }
@@ -55,10 +66,21 @@ class StackPool {
   }
 
  private:
-  static constexpr std::size_t kKeptStacks = 16;
-  StackPool() { _kept.reserve(kKeptStacks); }
+  static constexpr std::size_t kMinKeptStacks = 16;
+  static constexpr std::size_t kMaxKeptStacks = 4096;
+  StackPool() { _kept.reserve(kMinKeptStacks); }
+  // Room to keep every stack in use, made when one is taken because giving one back must not
+  // throw.
+  void reserveForOneMore() {
+    if (_inUse + 1 > _kept.capacity() && _kept.capacity() < kMaxKeptStacks) {
+      _kept.reserve(std::min(kMaxKeptStacks, std::max(_kept.capacity() * 2, _inUse + 1)));
+    }
+  }
+  void countTaken() { _peak = std::max(_peak, ++_inUse); }
   std::mutex _mutex;
   std::vector<ctx::stack_context> _kept;
+  std::size_t _inUse = 0;
+  std::size_t _peak = 0;
 };
 
 // The fiber's stack allocator: guarded stacks of kStackSize, taken from and given back to the pool.

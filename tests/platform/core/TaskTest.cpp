@@ -182,6 +182,29 @@ TEST(Tasks, AnEndedTasksStackServesTheNextTask) {
   ASSERT_EQ(together.size(), 20u);
   std::sort(together.begin(), together.end());
   for (std::size_t i = 1; i < together.size(); ++i) EXPECT_FALSE(same(together[i - 1], together[i]));
+
+  // More tasks than the smallest pool ended together, as at a colony's teardown, and as many
+  // started again, as at the load after it: every one runs on a stack the others gave back.
+  const auto runTogether = [&](int count) {
+    std::vector<std::uintptr_t> at;
+    for (int i = 0; i < count; ++i) {
+      Engine::startTask([&] {
+        volatile char local = 0;
+        at.push_back(reinterpret_cast<std::uintptr_t>(&local));
+        Scheduler::yield();
+      });
+    }
+    Engine::get().stepFrames(2, 0.01);
+    std::sort(at.begin(), at.end());
+    return at;
+  };
+  const std::vector<std::uintptr_t> torn = runTogether(40);
+  EXPECT_GE(Scheduler::keptStacks(), 40u) << "the pool keeps as many as were in use at once";
+  const std::vector<std::uintptr_t> built = runTogether(40);
+  ASSERT_EQ(built.size(), 40u);
+  for (const std::uintptr_t a : built) {
+    EXPECT_TRUE(std::any_of(torn.begin(), torn.end(), [&](std::uintptr_t b) { return same(a, b); }));
+  }
 }
 
 TEST(Tasks, YieldOutsideATaskIsRefused) {
